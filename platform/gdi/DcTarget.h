@@ -1,0 +1,32 @@
+// The seam between the GDI module and its users that draw into the same pixels (GDI+, the window
+// layer). A device context draws into one 32-bit pixel store: the bitmap selected into a memory
+// DC, or the backing store of a window. Pixels are B,G,R,X bytes (xRGB in a little-endian DWORD),
+// rows top-down, `stride` bytes apart.
+#pragma once
+
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+
+namespace gdi {
+
+struct DcTarget {
+  BYTE* bits = nullptr;  // top-left pixel of the store
+  int width = 0;
+  int height = 0;
+  int stride = 0;        // bytes per row
+  // Device coordinates of logical (0,0): the window origin of a child drawn into its top-level
+  // store, plus SetViewportOrgEx / SetWindowOrgEx offsets.
+  POINT origin{0, 0};
+  // The effective clip in device pixels (store coordinates), as a list of disjoint rectangles;
+  // empty with clipped == false means "no clip" (the whole store).
+  bool clipped = false;
+  std::vector<RECT> clip;
+};
+
+// Fills `out` with the current pixel store, origin and clip of `dc`. FALSE for an invalid DC or a
+// DC with no store (a memory DC with only the stock 1x1 bitmap still has one).
+BOOL GetDcTarget(HDC dc, DcTarget* out);
+
+// The window layer supplies the pixel store of a window DC through this hook (see WindowDc.h).
+}  // namespace gdi
