@@ -1,0 +1,1 @@
+#include "ReUse/GdiDrawing.h"
