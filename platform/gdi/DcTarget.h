@@ -27,6 +27,10 @@ struct DcTarget {
 // Fills `out` with the current pixel store, origin and clip of `dc`. FALSE for an invalid DC or a
 // DC with no store (a memory DC with only the stock 1x1 bitmap still has one).
 BOOL GetDcTarget(HDC dc, DcTarget* out);
+}  // namespace gdi
 
-// The window layer supplies the pixel store of a window DC through this hook (see WindowDc.h).
+namespace gdi {
+// For the window layer: a DC that draws into a store its caller owns (a window's backing store),
+// with the target's origin and clip. The store must outlive the DC; freed with DeleteDC.
+HDC CreateDcForStore(const DcTarget& target);
 }  // namespace gdi
