@@ -21,18 +21,17 @@ function(montaro_add_subdirs_of dir)
 endfunction()
 
 # montaro_test(name SOURCES a.cpp b.cpp LIBS target...)
-# One GoogleTest executable; its tests run headless with SDL's dummy drivers.
+# One GoogleTest executable; its main (tests/support) makes every run headless, with SDL's
+# dummy drivers and the tree's sanitizer settings.
 function(montaro_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} montaro_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES
-      TIMEOUT 600
-      ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;MONTARO_HEADLESS=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+    PROPERTIES TIMEOUT 600
 endfunction()
 
 # montaro_bench(name SOURCES a.cpp LIBS target...)
