@@ -31,7 +31,7 @@ function(montaro_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600
+    PROPERTIES TIMEOUT 600)
 endfunction()
 
 # montaro_bench(name SOURCES a.cpp LIBS target...)
