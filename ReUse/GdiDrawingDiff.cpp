@@ -6,21 +6,9 @@
 #include <vector>
 
 #include "ReUse/GdiDrawing.h"
+#include "platform/base/LittleEndian.h"
 
 namespace {
-
-void PutInt32(BYTE* p, int32_t v) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  p[0] = static_cast<BYTE>(u);
-  p[1] = static_cast<BYTE>(u >> 8);
-  p[2] = static_cast<BYTE>(u >> 16);
-  p[3] = static_cast<BYTE>(u >> 24);
-}
-
-int32_t GetInt32(const BYTE* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
 
 bool Differs(const BYTE* a, const BYTE* b, int64_t offset, int64_t size) {
   return size > 0 && std::memcmp(a + offset, b + offset, static_cast<size_t>(size)) != 0;
@@ -49,7 +37,7 @@ int CGdiDrawing::DiffFrameBuffers(int total, const BYTE* reference, const BYTE* 
     if (subBlocks < 2) {
       if (!fits(4 + blockLength)) return 0;
       if (count < 0) count = 0;
-      PutInt32(out + count, static_cast<int32_t>(blockOffset));
+      WriteLE32(out + count, static_cast<int32_t>(blockOffset));
       std::memcpy(out + count + 4, current + blockOffset, static_cast<size_t>(blockLength));
       count += 4 + blockLength;
     } else {
@@ -60,8 +48,8 @@ int CGdiDrawing::DiffFrameBuffers(int total, const BYTE* reference, const BYTE* 
         if (Differs(reference, current, subOffset, subLength)) {
           if (!fits(8 + subLength)) return 0;
           if (count < 0) count = 0;
-          PutInt32(out + count, static_cast<int32_t>(subOffset));
-          PutInt32(out + count + 4, static_cast<int32_t>(subLength));
+          WriteLE32(out + count, static_cast<int32_t>(subOffset));
+          WriteLE32(out + count + 4, static_cast<int32_t>(subLength));
           std::memcpy(out + count + 8, current + subOffset, static_cast<size_t>(subLength));
           count += 8 + subLength;
         }
@@ -82,8 +70,8 @@ int CGdiDrawing::ApplyFrameDiff(int total, const BYTE* reference, const BYTE* di
   // Check every entry before anything is written, so a damaged list leaves out untouched.
   int64_t pos = 0;
   while (diffLength - pos >= 8) {
-    const int64_t offset = GetInt32(diff + pos);
-    const int64_t length = GetInt32(diff + pos + 4);
+    const int64_t offset = ReadLE32(diff + pos);
+    const int64_t length = ReadLE32(diff + pos + 4);
     if (offset < 0 || length < 0 || length > diffLength - pos - 8 || offset + length > total) return 0;
     pos += 8 + length;
   }
@@ -91,8 +79,8 @@ int CGdiDrawing::ApplyFrameDiff(int total, const BYTE* reference, const BYTE* di
   if (out != reference) std::memmove(out, reference, static_cast<size_t>(total));
   pos = 0;
   while (diffLength - pos >= 8) {
-    const int64_t offset = GetInt32(diff + pos);
-    const int64_t length = GetInt32(diff + pos + 4);
+    const int64_t offset = ReadLE32(diff + pos);
+    const int64_t length = ReadLE32(diff + pos + 4);
     std::memcpy(out + offset, diff + pos + 8, static_cast<size_t>(length));
     pos += 8 + length;
   }
@@ -112,7 +100,7 @@ void CGdiDrawing::DiffFrameRangeRecursive(const BYTE* reference, const BYTE* cur
     if (halfSize > minSize) {
       DiffFrameRangeRecursive(reference, current, halfOffset, halfSize, minSize, out, written);
     } else {
-      PutInt32(out + *written, halfOffset);
+      WriteLE32(out + *written, halfOffset);
       std::memcpy(out + *written + 4, current + halfOffset, static_cast<size_t>(halfSize));
       *written += 4 + halfSize;
     }
@@ -145,7 +133,7 @@ int CGdiDrawing::DiffFrameBuffersByHalving(int total, const BYTE* reference, con
   std::sort(found.begin(), found.end());
   int written = 0;
   for (const auto& [offset, size] : found) {
-    PutInt32(out + written, offset);
+    WriteLE32(out + written, offset);
     std::memcpy(out + written + 4, current + offset, static_cast<size_t>(size));
     written += 4 + size;
   }

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "ReUse/AES/AesCipher.h"
+#include "platform/base/LittleEndian.h"
 
 namespace {
 
@@ -21,17 +22,17 @@ constexpr int64_t kTrailerSize = 8;
 
 int64_t RoundUpToBlock(int64_t n) { return (n + 15) / 16 * 16; }
 
-void PutInt32(BYTE* p, int32_t v) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  p[0] = static_cast<BYTE>(u);
-  p[1] = static_cast<BYTE>(u >> 8);
-  p[2] = static_cast<BYTE>(u >> 16);
-  p[3] = static_cast<BYTE>(u >> 24);
-}
-
-int32_t GetInt32(const BYTE* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+// The length of the bytes a call works on: start to end inclusive when end is above 0, else from
+// start to the end of the file less a trailer. -1 when those bytes do not lie in the file.
+int64_t RangeLength(int64_t fileSize, int start, int end, int64_t trailer) {
+  if (start < 0) return -1;
+  if (end <= 0) {
+    const int64_t length = fileSize - start - trailer;
+    return length < 0 ? -1 : length;
+  }
+  if (end < start) return -1;
+  const int64_t length = static_cast<int64_t>(end) - start + 1;
+  return start + length > fileSize ? -1 : length;
 }
 
 // A file descriptor closed when it goes out of scope.
@@ -189,14 +190,7 @@ int CAesManager::EncryptFile(const CString& sourcePath, const CString& destPath,
   if (!OpenForReading(sourcePath, &source, &fileSize)) return 0;
 
   const bool wholeFile = end <= 0;
-  int64_t length = 0;
-  if (wholeFile) {
-    length = fileSize - start;
-  } else {
-    if (end < start) return 0;
-    length = static_cast<int64_t>(end) - start + 1;
-    if (start + length > fileSize) return 0;
-  }
+  const int64_t length = RangeLength(fileSize, start, end, 0);
   // The trailer stores the length in 32 bits.
   if (length < 0 || RoundUpToBlock(length) + kTrailerSize > INT_MAX) return 0;
 
@@ -209,7 +203,7 @@ int CAesManager::EncryptFile(const CString& sourcePath, const CString& destPath,
   BYTE key[32];
   MakeKeyBuffer(keyText, key);
   MakeCipher(key).EncryptEcb(buffer.get(), static_cast<unsigned>(n), buffer.get());
-  if (wholeFile) PutInt32(buffer.get() + n, static_cast<int32_t>(length));
+  if (wholeFile) WriteLE32(buffer.get() + n, static_cast<int32_t>(length));
 
   return WriteAtOffset(destPath, destOffset, buffer.get(), outSize, wholeFile) ? 1 : 0;
 }
@@ -224,14 +218,7 @@ int CAesManager::DecryptFileToBuffer(const CString& sourcePath, const CString& k
   if (!OpenForReading(sourcePath, &source, &fileSize)) return 0;
 
   const bool wholeFile = end <= 0;
-  int64_t dataLength = 0;
-  if (wholeFile) {
-    dataLength = fileSize - start - kTrailerSize;
-  } else {
-    if (end < start) return 0;
-    dataLength = static_cast<int64_t>(end) - start + 1;
-    if (start + dataLength > fileSize) return 0;
-  }
+  const int64_t dataLength = RangeLength(fileSize, start, end, kTrailerSize);
   if (dataLength < 0 || RoundUpToBlock(dataLength) + 1 > INT_MAX) return 0;
 
   const int64_t n = RoundUpToBlock(dataLength);
@@ -242,7 +229,7 @@ int CAesManager::DecryptFileToBuffer(const CString& sourcePath, const CString& k
   if (wholeFile) {
     BYTE trailer[kTrailerSize];
     if (!ReadFully(source.get(), start + dataLength, trailer, kTrailerSize)) return 0;
-    size = GetInt32(trailer);
+    size = ReadLE32(trailer);
     if (size < 0 || size > dataLength) return 0;
   }
 
