@@ -11,12 +11,13 @@ class CGdiDrawing {
   // ---- Shapes, fills, bitmaps, screen capture and .bmp files ----
 
   // ---- Frame difference coding (GdiDrawingDiff.cpp) ----
-  // A change list is a run of entries laid end to end, little-endian, in increasing offset order.
-  // Two-level entries (sub-block count 2 or more, the form recordings store): int32 offset into
-  // the frame, int32 length n, then the n bytes of the new frame. Single-level entries (sub-block
-  // count below 2, and the two older coders): int32 offset, then the bytes of the piece, whose
-  // size the reader must know. The reported length of a change list is the bytes of its entries
-  // plus one (a trailing zero byte that belongs to no entry), or 0 when nothing differs.
+  // A change list (FrameDiff) is a run of entries laid end to end, little-endian, in increasing
+  // offset order. Two-level entries (sub-block count 2 or more, the form recordings store): int32
+  // offset into the frame, int32 length n, then the n bytes of the new frame. Single-level entries
+  // (sub-block count below 2, and the two older coders): int32 offset, then the bytes of the
+  // piece, whose size the reader must know. The reported length of a change list is the bytes of
+  // its entries plus one (a trailing zero byte that belongs to no entry), or 0 when nothing
+  // differs.
 
   // Codes the difference of current against reference (both total bytes) into out. The frame is
   // cut into `blocks` blocks (the last one takes the rest); a differing block is written whole in
