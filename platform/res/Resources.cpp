@@ -58,7 +58,8 @@ std::string ExecutableDir() {
 
 // Reads a whole file of at most kMaxScriptBytes.
 bool ReadSmallFile(const std::string& path, std::string* text, std::string* error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO or device in place of the file cannot hang the reader.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     *error = path + ": " + strerror(errno);
     return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -179,6 +180,7 @@ TEST_F(ResourceModules, MissingAndDamagedModulesLoadNothing) {
   WriteFile(dir_ / "damaged.dat", "STRINGTABLE\nBEGIN\n  215 \"Broken\n  216 \"x\"\nEND\n");
   WriteFile(dir_ / "binary.dat", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10));
   fs::create_directory(dir_ / "folder.dat");
+  ASSERT_EQ(mkfifo((dir_ / "fifo.dat").c_str(), 0600), 0);
   struct Case {
     std::string path;
     std::string error;
@@ -187,6 +189,7 @@ TEST_F(ResourceModules, MissingAndDamagedModulesLoadNothing) {
       {(dir_ / "damaged.dat").string(), (dir_ / "damaged.dat").string() + ":3: unterminated string"},
       {(dir_ / "binary.dat").string(), (dir_ / "binary.dat").string() + ":1: NUL byte in the text"},
       {(dir_ / "folder.dat").string(), (dir_ / "folder.dat").string() + ": not a file"},
+      {(dir_ / "fifo.dat").string(), (dir_ / "fifo.dat").string() + ": not a file"},
       {"", "no module path"},
   };
   for (const auto& c : cases) {
