@@ -68,10 +68,7 @@ CString CalloutRecord::ShapeIdText() const {
   return s;
 }
 
-void CalloutRecord::SetShapeId(const char* id) {
-  std::memset(shapeId, 0, sizeof shapeId);
-  if (id) std::memcpy(shapeId, id, strnlen(id, sizeof shapeId));
-}
+void CalloutRecord::SetShapeId(const char* id) { SetFixedText(shapeId, sizeof shapeId, id, sizeof shapeId); }
 
 void EncodeCalloutRecord(const CalloutRecord& c, uint8_t* b) {
   namespace L = CalloutRecordLayout;

@@ -114,3 +114,11 @@ struct SurveyRecord {
 };
 void EncodeSurveyRecord(const SurveyRecord& s, uint8_t* b);
 void DecodeSurveyRecord(const uint8_t* b, SurveyRecord* s);
+
+// The int32 at byte 8 of a stored item, which the key search compares with an item id: a callout's
+// id; for the other items the value their editors keep there (0 for a marker).
+inline int32_t ItemKeyId(const CalloutRecord& c) { return c.id; }
+inline int32_t ItemKeyId(const CaptionRecord& c) { return layout::GetI32(c.bytes8, 0); }
+inline int32_t ItemKeyId(const CursorRecord& c) { return layout::GetI32(c.bytes8, 0); }
+inline int32_t ItemKeyId(const SurveyRecord& s) { return layout::GetI32(s.body, 0); }
+inline int32_t ItemKeyId(const MarkerRecord&) { return 0; }

@@ -64,6 +64,13 @@ inline void GetText(const uint8_t* b, size_t off, char* dst, size_t n) {
   if (n) dst[n - 1] = '\0';
 }
 
+// Sets a fixed text field of a record in memory: at most `max` characters of `text` (none when it is
+// null), the rest of the n bytes zero.
+inline void SetFixedText(char* dst, size_t n, const char* text, size_t max) {
+  std::memset(dst, 0, n);
+  if (text) std::memcpy(dst, text, strnlen(text, max < n ? max : n));
+}
+
 // One field of a stored record: its name, byte offset and byte size.
 struct Field {
   const char* name;

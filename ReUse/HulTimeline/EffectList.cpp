@@ -4,10 +4,7 @@
 
 using namespace layout;
 
-void EffectEntry::SetName(const char* text) {
-  std::memset(name, 0, sizeof name);
-  if (text) std::strncpy(name, text, sizeof name - 1);
-}
+void EffectEntry::SetName(const char* text) { SetFixedText(name, sizeof name, text, sizeof name - 1); }
 
 void EncodeEffectEntry(const EffectEntry& e, uint8_t* b) {
   namespace L = EffectEntryLayout;
@@ -43,10 +40,7 @@ int32_t DecodeEffectEntry(const uint8_t* b, EffectEntry* e) {
   return GetI32(b, L::paramSize);
 }
 
-void EffectList::SetId(const char* text) {
-  std::memset(id, 0, sizeof id);
-  if (text) std::strncpy(id, text, sizeof id - 1);
-}
+void EffectList::SetId(const char* text) { SetFixedText(id, sizeof id, text, sizeof id - 1); }
 
 void EncodeEffectList(const EffectList& l, uint8_t* b) {
   namespace L = EffectListLayout;

@@ -188,15 +188,9 @@ float ClipRecord::StreamFrameRate() const {
   return GetF32(streamInfo.data(), VideoStreamInfoLayout::frameRate);
 }
 
-void ClipRecord::SetSourcePath(const char* path) {
-  std::memset(sourcePath, 0, sizeof sourcePath);
-  if (path) std::strncpy(sourcePath, path, sizeof sourcePath - 1);
-}
+void ClipRecord::SetSourcePath(const char* path) { SetFixedText(sourcePath, sizeof sourcePath, path, sizeof sourcePath - 1); }
 
-void ClipRecord::SetFormatName(const char* name) {
-  std::memset(formatName, 0, sizeof formatName);
-  if (name) std::strncpy(formatName, name, sizeof formatName - 1);
-}
+void ClipRecord::SetFormatName(const char* name) { SetFixedText(formatName, sizeof formatName, name, sizeof formatName - 1); }
 
 void EncodeClipRecord(const ClipRecord& c, uint8_t* b) {
   namespace L = ClipRecordLayout;
@@ -240,15 +234,10 @@ ClipBlockFlags DecodeClipRecord(const uint8_t* b, ClipRecord* c) {
   return f;
 }
 
-void TrackRecord::SetTrackName(const char* name) {
-  std::memset(trackName, 0, sizeof trackName);
-  if (name) std::strncpy(trackName, name, sizeof trackName - 1);
-}
+void TrackRecord::SetTrackName(const char* name) { SetFixedText(trackName, sizeof trackName, name, sizeof trackName - 1); }
 
-void TrackRecord::SetEffectListId(const char* id) {
-  std::memset(effectListId, 0, sizeof effectListId);
-  if (id) std::strncpy(effectListId, id, 36);
-}
+// A GUID text of 36 characters; the rest of the field stays zero.
+void TrackRecord::SetEffectListId(const char* id) { SetFixedText(effectListId, sizeof effectListId, id, 36); }
 
 void EncodeTrackRecord(const TrackRecord& t, uint8_t* b) {
   namespace L = TrackRecordLayout;

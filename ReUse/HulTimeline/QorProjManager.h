@@ -213,13 +213,7 @@ int CQorProjManager::FindItemIndexByKey(const CArray<T>& list, int64_t time, int
   for (INT_PTR i = 0; i < list.GetSize(); ++i) {
     const T& item = list[i];
     if (item.start != time) continue;
-    if (id > 0) {
-      if constexpr (requires { item.id; }) {
-        if (item.id != id) continue;
-      } else {
-        continue;  // records without an id at byte 8 hold 0 there
-      }
-    }
+    if (id > 0 && ItemKeyId(item) != id) continue;
     return static_cast<int>(i);
   }
   return -1;
