@@ -22,7 +22,7 @@ constexpr UINT UM_TIMELINE_ITEM_SELECTED = 0x0400 + 686;
 constexpr UINT UM_ADD_TO_MEDIA_LIBRARY = 0x0400 + 689;
 constexpr UINT UM_MARKER_ADDED = 0x0400 + 693;
 
-// The extensions of the project file and of its companion files.
+// The extension of the project file.
 constexpr const char* kProjectFileExtension = ".umproj";
 
 class CQorProjManager {

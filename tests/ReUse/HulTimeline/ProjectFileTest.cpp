@@ -472,3 +472,46 @@ TEST_F(ProjectFileTest, DurationIsTheLongestTrackAndNeverShownBelowTwoMinutes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, CopiedClipsOwnTheirBlocksAndShareTheirDecoder) {
+  ClipRecord a = MakeClip("/media/a.mp4", 0, 1000);
+  a.videoConfig.emplace().rotation = 10;
+  a.overlay.emplace().maskReference = 1;
+  a.audioSettings.emplace().values[0] = 100;
+  a.transition.emplace().duration = 1000;
+  a.streamInfo = VideoInfoBlock(0, 25.0f);
+  a.decoder = services.CreateMediaReader("/media/a.mp4");
+  a.frameImage = AdoptBitmap(NewPicture(1, 8, 8));
+
+  ClipRecord b = a;  // a split or a duplicate starts as a copy
+  EXPECT_NE(a.videoConfig.get(), b.videoConfig.get());
+  EXPECT_NE(a.overlay.get(), b.overlay.get());
+  EXPECT_NE(a.transition.get(), b.transition.get());
+  b.videoConfig->rotation = 20;
+  b.streamInfo[76] = 9;
+  EXPECT_EQ(a.videoConfig->rotation, 10);
+  EXPECT_EQ(a.StreamIndex(), 0);
+  EXPECT_EQ(a.decoder, b.decoder);
+
+  // A clip moved to a new array keeps the address of its blocks, which the dialogs and the play
+  // list hold.
+  ClipVideoConfig* config = a.videoConfig.get();
+  std::vector<ClipRecord> array;
+  array.push_back(std::move(a));
+  array.reserve(100);
+  EXPECT_EQ(array[0].videoConfig.get(), config);
+
+  // Deleting one clip never frees what the other still uses.
+  array.clear();
+  ASSERT_TRUE(b.decoder);
+  EXPECT_EQ(b.decoder->Seek(0), 1);
+  ASSERT_TRUE(b.frameImage);
+  EXPECT_EQ(Picture(b.frameImage)->id, 1);
+  b = ClipRecord();
+  services.created.clear();
+  ExpectAllReleased();
+}
+
+}  // namespace
