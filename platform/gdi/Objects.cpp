@@ -420,10 +420,7 @@ int GetDeviceCaps(HDC hdc, int index) {
     case VERTRES: case DESKTOPVERTRES: return ScreenHeight();
     case HORZSIZE: return ScreenWidth() * 254 / 960;   // millimetres at 96 pixels per inch
     case VERTSIZE: return ScreenHeight() * 254 / 960;
-    case BITSPIXEL: {
-      if (dc->kind == DcObj::kMemory && dc->st.bitmap && dc->st.bitmap->mono) return 1;
-      return 32;
-    }
+    case BITSPIXEL: return 32;  // the device's depth, whatever bitmap a memory DC holds
     case PLANES: return 1;
     case NUMCOLORS: return -1;
     case NUMBRUSHES: case NUMPENS: return -1;

@@ -257,7 +257,6 @@ TEST(GdiDrawing, MonochromeConversions) {
   HDC mdc = CreateCompatibleDC(color.dc);
   HBITMAP mono = CreateBitmap(3, 1, 1, 1, nullptr);
   HGDIOBJ old = SelectObject(mdc, mono);
-  EXPECT_EQ(GetDeviceCaps(mdc, BITSPIXEL), 1);
   // Colour to monochrome: the source's background colour becomes white, the rest black.
   SetBkColor(color.dc, RGB(0x12, 0x34, 0x56));
   BitBlt(mdc, 0, 0, 3, 1, color.dc, 0, 0, SRCCOPY);
