@@ -46,7 +46,9 @@ BYTE Expand(DWORD v, DWORD mask) {
 
 bool DibFormat::Parse(const BITMAPINFO* bmi, UINT usage, bool forRead) {
   if (!bmi) return false;
-  const BITMAPINFOHEADER& h = bmi->bmiHeader;
+  // Headers inside file images may sit at any address.
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, bmi, sizeof(h));
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 1024) return false;
   if (h.biPlanes != 1 && h.biPlanes != 0) return false;
   width = h.biWidth;
@@ -80,9 +82,11 @@ bool DibFormat::Parse(const BITMAPINFO* bmi, UINT usage, bool forRead) {
     if (forRead) {
       const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(after);
       if (usage == DIB_PAL_COLORS) {
-        const WORD* idx = reinterpret_cast<const WORD*>(after);
+        (void)table;
         for (size_t i = 0; i < n; ++i) {
-          DWORD p = ColorToPixel(PALETTEINDEX(idx[i]));
+          WORD index;
+          std::memcpy(&index, after + 2 * i, sizeof(index));
+          DWORD p = ColorToPixel(PALETTEINDEX(index));
           colors.push_back(RGBQUAD{BYTE(p), BYTE(p >> 8), BYTE(p >> 16), 0});
         }
       } else {
