@@ -210,19 +210,29 @@ std::vector<RGBQUAD> DefaultColorTable(int bpp) {
   return t;
 }
 
-void BitmapObj::Import() {
-  std::lock_guard<std::mutex> lock(syncMutex);
+namespace {
+
+// The row format of a DIB section's own bits.
+DibFormat SectionFormat(const BitmapObj& b) {
   DibFormat f;
-  f.width = width;
-  f.height = height;
-  f.bpp = bpp;
-  f.colors = colors;
-  std::memcpy(f.masks, masks, sizeof(masks));
-  if (bpp == 16 && !masks[0]) {
+  f.width = b.width;
+  f.height = b.height;
+  f.bpp = b.bpp;
+  f.colors = b.colors;
+  std::memcpy(f.masks, b.masks, sizeof(f.masks));
+  if (b.bpp == 16 && !b.masks[0]) {
     f.masks[0] = 0x7C00;
     f.masks[1] = 0x03E0;
     f.masks[2] = 0x001F;
   }
+  return f;
+}
+
+}  // namespace
+
+void BitmapObj::Import() {
+  std::lock_guard<std::mutex> lock(syncMutex);
+  DibFormat f = SectionFormat(*this);
   int stride = DibStride();
   for (int y = 0; y < height; ++y) {
     int row = topDown ? y : height - 1 - y;
@@ -232,11 +242,7 @@ void BitmapObj::Import() {
 
 void BitmapObj::Export() {
   std::lock_guard<std::mutex> lock(syncMutex);
-  DibFormat f;
-  f.width = width;
-  f.height = height;
-  f.bpp = bpp;
-  f.colors = colors;
+  DibFormat f = SectionFormat(*this);
   int stride = DibStride();
   for (int y = 0; y < height; ++y) {
     int row = topDown ? y : height - 1 - y;

@@ -83,16 +83,25 @@ PatternSource MakePattern(DcObj& dc) {
   tile.width = w;
   tile.height = h;
   tile.stride = w * 4;
-  DcState saved = dc.st;
-  dc.st.brushOrg = POINT{0, 0};
-  DcObj& tmp = dc;
-  POINT base = DcBase(tmp);
-  dc.st.brushOrg = POINT{-base.x, -base.y};
+  POINT base = DcBase(dc), org = dc.st.brushOrg;
+  dc.st.brushOrg = POINT{-base.x, -base.y};  // the tile starts at the pattern's own origin
   FillWithBrush(dc, tile, Region(RECT{0, 0, w, h}), b, R2_COPYPEN);
-  dc.st.brushOrg = saved.brushOrg;
-  ps.orgX = base.x + saved.brushOrg.x;
-  ps.orgY = base.y + saved.brushOrg.y;
+  dc.st.brushOrg = org;
+  ps.orgX = base.x + org.x;
+  ps.orgY = base.y + org.y;
   return ps;
+}
+
+// A source that is also the destination is read from a copy, so overlapping transfers see the
+// picture as it was before the call.
+Surface DetachedSource(const Surface& s, const Surface& d, std::vector<DWORD>* copy) {
+  if (s.bits != d.bits) return s;
+  copy->resize(size_t(s.width) * s.height);
+  for (int r = 0; r < s.height; ++r) std::memcpy(&(*copy)[size_t(r) * s.width], s.Row(r), size_t(s.width) * 4);
+  Surface out = s;
+  out.bits = reinterpret_cast<BYTE*>(copy->data());
+  out.stride = s.width * 4;
+  return out;
 }
 
 // The area of a destination rectangle (store coordinates) that a call may paint.
@@ -163,15 +172,8 @@ BOOL Transfer(DcObj& dst, int x, int y, int w, int h, const Source* src, int xs,
   area = area.Intersect(RECT{x + cx0, y + cy0, x + cx1, y + cy1});
   if (area.Empty()) return TRUE;
 
-  // A source overlapping its own destination is read from a copy.
   std::vector<DWORD> copy;
-  Surface sv = s;
-  if (s.bits == d.bits) {
-    copy.resize(size_t(s.width) * s.height);
-    for (int r = 0; r < s.height; ++r) std::memcpy(&copy[size_t(r) * s.width], s.Row(r), size_t(s.width) * 4);
-    sv.bits = reinterpret_cast<BYTE*>(copy.data());
-    sv.stride = s.width * 4;
-  }
+  Surface sv = DetachedSource(s, d, &copy);
   bool convert = s.mono != d.mono;
   DWORD srcBk = ColorToPixel(src->bkColor);
   bool halftone = stretch && dst.st.stretchMode == HALFTONE && !s.mono && !d.mono;
@@ -299,13 +301,7 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
   const uint32_t sca = bf.SourceConstantAlpha;
   const bool perPixel = (bf.AlphaFormat & AC_SRC_ALPHA) != 0;
   std::vector<DWORD> copy;
-  Surface sv = src.s;
-  if (sv.bits == d.bits) {
-    copy.resize(size_t(sv.width) * sv.height);
-    for (int r = 0; r < sv.height; ++r) std::memcpy(&copy[size_t(r) * sv.width], sv.Row(r), size_t(sv.width) * 4);
-    sv.bits = reinterpret_cast<BYTE*>(copy.data());
-    sv.stride = sv.width * 4;
-  }
+  Surface sv = DetachedSource(src.s, d, &copy);
   for (const auto& band : area.Bands())
     for (int yy = band.y0; yy < band.y1; ++yy) {
       DWORD* row = d.Row(yy);

@@ -381,9 +381,6 @@ BOOL DeleteDC(HDC hdc) {
   auto dc = LookupDc(hdc);
   if (!dc) return FALSE;
   ReleaseSelections(*dc);
-  for (auto& s : dc->saved) {
-    (void)s;
-  }
   Unregister(hdc);
   return TRUE;
 }
