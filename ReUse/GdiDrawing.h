@@ -2,13 +2,96 @@
 // screen capture, .bmp files) and the frame difference coder of the recording format.
 #pragma once
 
+#include <cstdio>
+
 #include "platform/base/base.h"
+#include "platform/gdi/gdi.h"
+#include "platform/mfc/CDC.h"
+
+// The shapes DrawShape draws inside a rectangle.
+enum ShapeKind {
+  SHAPE_RECTANGLE = 0,
+  SHAPE_ROUNDRECT = 1,
+  SHAPE_FLAT_RECTANGLE = 2,
+  SHAPE_FLAT_ROUNDRECT = 3,
+  SHAPE_TRIANGLE_LEFT = 4,
+  SHAPE_TRIANGLE_RIGHT = 5,
+  SHAPE_TRIANGLE_UP = 6,
+  SHAPE_TRIANGLE_DOWN = 7,
+  SHAPE_OCTAGON = 8,
+  SHAPE_DIAMOND = 9,
+  SHAPE_PENTAGON = 10,
+  SHAPE_HEXAGON = 11,
+  SHAPE_ELLIPSE = 12,
+  SHAPE_FLAT_ELLIPSE = 13,
+  SHAPE_THREE_RINGS = 14,
+  SHAPE_SQUARE_DIAMOND = 15,
+  SHAPE_PLUS = 16,
+  SHAPE_ARROW_LEFT = 17,
+  SHAPE_ARROW_RIGHT = 18,
+  SHAPE_ARROW_UP = 19,
+  SHAPE_ARROW_DOWN = 20,
+  SHAPE_ARROW_TOPLEFT = 21,
+  SHAPE_FLOWER = 22,
+  SHAPE_NOTCH_LEFT = 23,
+  SHAPE_NOTCH_RIGHT = 24,
+};
 
 class CGdiDrawing {
  public:
   virtual ~CGdiDrawing() = default;
 
   // ---- Shapes, fills, bitmaps, screen capture and .bmp files ----
+
+  // Shapes and fills.
+  static void DrawShape(CDC* pDC, COLORREF lineColor, COLORREF fillColor, int kind, CRect* rect);
+  static void DrawShadedRectWithFloor(CDC* pDC, CRect* rect, int direction, int red, int blue, int green, int step,
+                                      int minRed, int minBlue, int minGreen);
+  static void DrawShadedRect(CDC* pDC, CRect* rect, int direction, int red, int blue, int green, int step);
+  static void DrawShadedRoundRect(CDC* pDC, CRect* rect, int direction, int radius, int red, int blue, int green,
+                                  int step, int minRed, int minBlue, int minGreen);
+  static void DrawRectOutline(CDC* pDC, CRect* rect);
+  static void FillRectAlpha(CDC* pDC, CRect* rect, COLORREF color, int alpha);
+  static int DeleteGdiObjects(CArray<HGDIOBJ, HGDIOBJ>& objects);
+  static void DrawPolygon(CDC* pDC, COLORREF lineColor, COLORREF fillColor, POINT* points, int count);
+  static HPALETTE CreateGradientPalette(int colorFlags);
+  static void DrawGradientBands(HDC hdc, RECT* rect, int steps, int direction, int colorFlags, COLORREF color);
+  static void DrawGradientBandsPlain(HDC hdc, RECT* rect, int steps, int direction, int colorFlags);
+  static void DrawGradientBandsWithPalette(HDC hdc, RECT* rect, int steps, int direction, int colorFlags,
+                                           COLORREF color);
+  static void DrawGradientBandsWithPalettePlain(HDC hdc, RECT* rect, int steps, int direction, int colorFlags);
+  static void AddEdgeNoise(CDC* pDC, CRect* rect);
+  static void AddNoise(CDC* pDC, CRect* rect, int amount);
+  static void CopyCellsReverse(CDC* pDC, CRect* rect, int x, int y, int cellSize);
+  static void DrawDotGrid(CDC* pDC, CRect* rect, int dotSize, int columns, int rows);
+
+  // Bitmaps.
+  static void DrawBitmap(HBITMAP bitmap, HDC hdc, CRect* area, BOOL stretch);
+  static void StretchBitmap(HBITMAP bitmap, HDC hdc, CRect* area);
+  static void DrawBitmapTransparent(HBITMAP bitmap, HDC hdc, CRect* area);
+  static HBITMAP CopyDCToBitmap(HDC* source, CRect* rect, BOOL as24Bit);
+  static HBITMAP CaptureScreen(RECT* screenRect, BOOL withCursor);
+  static HBITMAP CropBitmap(HBITMAP bitmap, RECT* rect);
+  static int BitmapToDib(HBITMAP bitmap, BITMAPFILEHEADER* fileHeader, BYTE** block, HGLOBAL* blockHandle);
+  // The .bmp writers return 0 when the file cannot be made or a write fails.
+  static int WriteBitmapToBmpFile(HBITMAP bitmap, FILE* file);
+  static int WriteBitmapToBmpFileAtDepth(HBITMAP bitmap, FILE* file, int depth);
+  static int SaveBitmapToBmpFile(HBITMAP bitmap, LPCTSTR path);
+  static int SaveBitmapToBmpFileAtDepth(HBITMAP bitmap, LPCTSTR path, int depth);
+  static int WritePixelsToBmpFile(LPCTSTR path, int width, int height, int bitsPerPixel, const BYTE* pixels,
+                                  int size);
+  static int AppendBitmapToBmpFile(HBITMAP bitmap, LPCTSTR path);
+  static int AppendBitmapRecord(LPCTSTR path, HBITMAP* bitmap);
+  static int SaveScreenToBmpFile(int width, int height, LPCTSTR path);
+  static int CompareBitmapsByFile(HBITMAP first, HBITMAP second, LPCTSTR text);
+  static int FadeBitmap(HDC* target, HBITMAP bitmap, BOOL fadeIn, int delayMs, float step);
+  static void DrawBitmapDimmed(HDC* target, HBITMAP bitmap, int* level);
+  static void FadeBitmapAlpha(CDC* target, HBITMAP* bitmap, BOOL fadeIn, int delayMs, float step);
+  static void DrawTransparent(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                              int sourceWidth, int sourceHeight, COLORREF transparent);
+
+  // The colour depth of .bmp files and DIBs written "at the display's depth": 1, 4, 8 or 24.
+  static int DisplayDepth();
 
   // ---- Frame difference coding (GdiDrawingDiff.cpp) ----
   // A change list (FrameDiff) is a run of entries laid end to end, little-endian, in increasing
@@ -50,4 +133,15 @@ class CGdiDrawing {
   // a total below 1.
   static int DiffFrameBuffersByHalving(int total, const BYTE* reference, const BYTE* current, int minSize, BYTE* out,
                                        int* outLength);
+};
+
+// The second drawing class: the same .bmp writers under another name.
+class CGdiDrawing2 {
+ public:
+  virtual ~CGdiDrawing2() = default;
+  static int SaveBitmapToBmpFile(HBITMAP bitmap, LPCTSTR path) { return CGdiDrawing::SaveBitmapToBmpFile(bitmap, path); }
+  static int WritePixelsToBmpFile(LPCTSTR path, int width, int height, int bitsPerPixel, const BYTE* pixels,
+                                  int size) {
+    return CGdiDrawing::WritePixelsToBmpFile(path, width, height, bitsPerPixel, pixels, size);
+  }
 };

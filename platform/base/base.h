@@ -5,5 +5,6 @@
 #include "platform/base/CString.h"
 #include "platform/base/Collections.h"
 #include "platform/base/Geometry.h"
+#include "platform/base/GlobalMemory.h"
 #include "platform/base/Guid.h"
 #include "platform/base/Time.h"
