@@ -9,6 +9,7 @@
 // and returns its failure result). Nothing here is thrown through library code.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 

@@ -7,6 +7,7 @@
 
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "FileContextFixture.h"
 #include "TestSupport.h"
 
 extern "C" {
@@ -17,36 +18,7 @@ extern "C" {
 
 namespace {
 
-std::string DictValue(AVDictionary* d, const char* key) {
-  const AVDictionaryEntry* e = FFCALL(av_dict_get)(d, key, nullptr, 0);
-  return e ? e->value : "<none>";
-}
-
-// One engine with an output file's option context whose group is its own.
-class OptFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    engine.m_opt.ResetOptions(engine.m_globals);
-    memset(&group, 0, sizeof(group));
-    engine.m_opt.init_options(&o, 0);
-    o.g = &group;
-  }
-  void TearDown() override {
-    engine.m_opt.uninit_options(&o, 0);
-    FFCALL(av_dict_free)(&group.codec_opts);
-    FFCALL(av_dict_free)(&group.format_opts);
-  }
-  int Apply(const char* key, const char* arg) { return parse_option(&o, key, arg, engine.m_opt.options(), &engine); }
-  // The value of a per-stream list entry as text.
-  static std::string Last(SpecifierOpt* list, int n) {
-    if (!n) return "<none>";
-    return std::string(list[n - 1].specifier) + "=" + reinterpret_cast<char*>(list[n - 1].u.str);
-  }
-
-  CFFMpeg engine;
-  OptionGroup group;
-  OptionsContext o;
-};
+using OptFixture = FileContextFixture;
 
 }  // namespace
 
@@ -226,14 +198,14 @@ TEST_F(OptFixture, BitRateAndProfileGoToTheCodecStore) {
   LogCapture log;
   EXPECT_EQ(Apply("b", "800k"), 1);
   EXPECT_TRUE(log.Contains("Please use -b:a or -b:v, -b is ambiguous"));
-  EXPECT_EQ(DictValue(group.codec_opts, "b:v"), "800k");
+  EXPECT_EQ(Codec("b:v"), "800k");
   EXPECT_EQ(Apply("b:a", "128k"), 1);
-  EXPECT_EQ(DictValue(group.codec_opts, "b:a"), "128k");
+  EXPECT_EQ(Codec("b:a"), "128k");
   EXPECT_EQ(Apply("b:v", "900k"), 1);
-  EXPECT_EQ(DictValue(group.codec_opts, "b:v"), "900k");
+  EXPECT_EQ(Codec("b:v"), "900k");
   EXPECT_EQ(Apply("profile", "main"), 1);
   EXPECT_TRUE(log.Contains("Please use -profile:a or -profile:v, -profile is ambiguous"));
-  EXPECT_EQ(DictValue(group.codec_opts, "profile:v"), "main");
+  EXPECT_EQ(Codec("profile:v"), "main");
 }
 
 TEST_F(OptFixture, RemovedAndDeprecatedOptions) {
@@ -282,14 +254,14 @@ TEST_F(OptFixture, StreamIds) {
 
 TEST_F(OptFixture, ChannelLayouts) {
   EXPECT_GE(Apply("channel_layout", "stereo"), 0);
-  EXPECT_EQ(DictValue(group.codec_opts, "channel_layout"), "3");
+  EXPECT_EQ(Codec("channel_layout"), "3");
   ASSERT_EQ(o.nb_audio_channels, 1);
   EXPECT_STREQ(o.audio_channels[0].specifier, "");
   EXPECT_EQ(o.audio_channels[0].u.i, 2);
   EXPECT_GE(Apply("channel_layout:a:0", "5.1"), 0);
   AVChannelLayout six{};
   ASSERT_EQ(FFCALL(av_channel_layout_from_string)(&six, "5.1"), 0);
-  EXPECT_EQ(DictValue(group.codec_opts, "channel_layout:a:0"), std::to_string(six.u.mask));
+  EXPECT_EQ(Codec("channel_layout:a:0"), std::to_string(six.u.mask));
   ASSERT_EQ(o.nb_audio_channels, 2);
   EXPECT_STREQ(o.audio_channels[1].specifier, "a:0");
   EXPECT_EQ(o.audio_channels[1].u.i, 6);
@@ -301,7 +273,7 @@ TEST_F(OptFixture, ChannelLayouts) {
 TEST_F(OptFixture, TimecodeAndTimestampBecomeMetadata) {
   EXPECT_EQ(Apply("timecode", "01:02:03:04"), 1);
   EXPECT_EQ(Last(o.metadata, o.nb_metadata), "g=timecode=01:02:03:04");
-  EXPECT_EQ(DictValue(group.codec_opts, "gop_timecode"), "01:02:03:04");
+  EXPECT_EQ(Codec("gop_timecode"), "01:02:03:04");
   LogCapture log;
   EXPECT_EQ(Apply("timestamp", "2012-03-04 05:06:07"), 1);
   EXPECT_TRUE(log.Contains("timestamp is deprecated, set the 'creation_time' metadata tag instead."));

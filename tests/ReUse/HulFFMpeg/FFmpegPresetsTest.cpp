@@ -7,6 +7,7 @@
 
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "FileContextFixture.h"
 #include "TestSupport.h"
 
 extern "C" {
@@ -15,33 +16,8 @@ extern "C" {
 
 namespace {
 
-std::string DictValue(AVDictionary* d, const char* key) {
-  const AVDictionaryEntry* e = FFCALL(av_dict_get)(d, key, nullptr, 0);
-  return e ? e->value : "<none>";
-}
-
-std::string Last(SpecifierOpt* list, int n) {
-  if (!n) return "<none>";
-  return std::string(list[n - 1].specifier) + "=" + reinterpret_cast<char*>(list[n - 1].u.str);
-}
-
-class PresetFixture : public ::testing::Test {
+class PresetFixture : public FileContextFixture {
  protected:
-  void SetUp() override {
-    engine.m_opt.ResetOptions(engine.m_globals);
-    memset(&group, 0, sizeof(group));
-    engine.m_opt.init_options(&o, 0);
-    o.g = &group;
-  }
-  void TearDown() override {
-    engine.m_opt.uninit_options(&o, 0);
-    FFCALL(av_dict_free)(&group.codec_opts);
-    FFCALL(av_dict_free)(&group.format_opts);
-    engine.exit_program();
-  }
-  int Apply(const char* key, const char* arg) { return parse_option(&o, key, arg, engine.m_opt.options(), &engine); }
-  std::string Codec(const char* k) { return DictValue(group.codec_opts, k); }
-  std::string Format(const char* k) { return DictValue(group.format_opts, k); }
   int LastInt(SpecifierOpt* list, int n) { return n ? list[n - 1].u.i : -1; }
   // Opens a raw video input at `rate` frames per second.
   void OpenRawInput(const char* rate) {
@@ -50,11 +26,7 @@ class PresetFixture : public ::testing::Test {
     Args args({"-f", "rawvideo", "-s", "16x16", "-r", rate, "-i", raw});
     ASSERT_EQ(CFFmpeg_opt::ffmpeg_parse_options(args.argc(), args.argv(), 0, &engine.m_opt, &engine), 0);
   }
-
   TempDir dir;
-  CFFMpeg engine;
-  OptionGroup group;
-  OptionsContext o;
 };
 
 }  // namespace
@@ -62,7 +34,7 @@ class PresetFixture : public ::testing::Test {
 TEST_F(PresetFixture, PalVcd) {
   EXPECT_EQ(Apply("target", "pal-vcd"), 1);
   EXPECT_EQ(Last(o.codec_names, o.nb_codec_names), "a=mp2");
-  EXPECT_EQ(std::string(o.codec_names[0].specifier) + "=" + reinterpret_cast<char*>(o.codec_names[0].u.str),
+  EXPECT_EQ(SpecText(o.codec_names[0]),
             "v=mpeg1video");
   EXPECT_STREQ(o.format, "vcd");
   EXPECT_EQ(Last(o.frame_sizes, o.nb_frame_sizes), "=352x288");
@@ -198,7 +170,7 @@ TEST_F(PresetFixture, PresetFilesSetCodecsAndOptions) {
             "maxrate=2M\n");
   LogCapture log;
   EXPECT_EQ(Apply("vpre", "good"), 1);
-  EXPECT_EQ(std::string(o.codec_names[0].specifier) + "=" + reinterpret_cast<char*>(o.codec_names[0].u.str),
+  EXPECT_EQ(SpecText(o.codec_names[0]),
             "v=libx264");
   EXPECT_EQ(Last(o.codec_names, o.nb_codec_names), "a=mp2");
   EXPECT_EQ(Codec("g"), "250");
