@@ -85,9 +85,10 @@ struct FFmpegRunStats {
   uint8_t* subtitle_out;
 };
 
-// Progress report of the main loop: thirteen figures, then the owner.
-typedef void (*FFProgressCallback)(int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t,
-                                   int64_t, int64_t, int64_t, int64_t, void* owner);
+// Progress report of the main loop: (callback id, output file index, frame count, frames per
+// second, quality, bit rate in kbit/s, video bytes, elapsed and total time in microseconds, owner).
+typedef void (*FFProgressCallback)(int id, int file_index, int frames, int fps, float quality, float kbps,
+                                   int64_t video_size, int64_t elapsed_us, int64_t total_us, void* owner);
 // (callback id, end of input reached, error, error text, owner)
 typedef void (*FFEndCallback)(int id, int eof, int error, const char* text, void* owner);
 
