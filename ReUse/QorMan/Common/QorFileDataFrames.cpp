@@ -1,0 +1,355 @@
+// Frame decoding: each frame is rebuilt from its key frame and its zlib-compressed change list;
+// frame export as .bmp files and the raw image-block extractors.
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "ReUse/GdiDrawing.h"
+#include "ReUse/QorMan/Common/QorLayout.h"
+
+namespace {
+
+// A change entry longer than this ends the decoding.
+constexpr int64_t kMaxChangeLength = 200000000;
+
+// Inflates src into dst; the inflated size, or -1 when the data is damaged or does not fit.
+int64_t Inflate(const BYTE* src, int64_t srcSize, BYTE* dst, int64_t capacity) {
+  uLongf size = static_cast<uLongf>(capacity);
+  if (uncompress(dst, &size, src, static_cast<uLong>(srcSize)) != Z_OK) return -1;
+  return static_cast<int64_t>(size);
+}
+
+std::unique_ptr<QorPicture> WrapPicture(const VideoStreamInfo& video, int stride, const BYTE* pixels, int64_t bytes) {
+  auto picture = std::make_unique<QorPicture>();
+  picture->width = video.width;
+  picture->height = video.height;
+  picture->stride = stride;
+  picture->pixels.assign(pixels, pixels + bytes);
+  return picture;
+}
+
+// Reads the image block (int32 n, n bytes of zlib data) at offset and inflates it into a whole
+// picture of pictureBytes bytes. Empty when the block is damaged or not inside the file.
+std::vector<BYTE> ReadKeyPixels(const CQorFile* f, int64_t offset, int64_t pictureBytes) {
+  std::vector<BYTE> pixels;
+  int32_t n = 0;
+  if (!QorReadInt(f, offset, &n) || n <= 0 || offset + 4 + static_cast<int64_t>(n) > f->Length()) return pixels;
+  std::vector<BYTE> packed(static_cast<size_t>(n));
+  if (f->ReadAt(offset + 4, packed.data(), n) != n) return pixels;
+  pixels.resize(static_cast<size_t>(pictureBytes));
+  if (Inflate(packed.data(), n, pixels.data(), pictureBytes) != pictureBytes) pixels.clear();
+  return pixels;
+}
+
+#pragma pack(push, 1)
+struct BmpFileHeader {
+  uint16_t type;
+  uint32_t size;
+  uint32_t reserved;
+  uint32_t offBits;
+};
+struct BmpInfoHeader {
+  uint32_t size;
+  int32_t width;
+  int32_t height;
+  uint16_t planes;
+  uint16_t bitCount;
+  uint32_t compression;
+  uint32_t sizeImage;
+  int32_t xPelsPerMeter;
+  int32_t yPelsPerMeter;
+  uint32_t clrUsed;
+  uint32_t clrImportant;
+};
+#pragma pack(pop)
+static_assert(sizeof(BmpFileHeader) == 14 && sizeof(BmpInfoHeader) == 40);
+
+// Writes a 24-bit Windows .bmp file of the picture (rows bottom-up, as the format stores them).
+bool WriteBmpFile(const QorPicture& picture, const CString& path) {
+  const int64_t rows = static_cast<int64_t>(picture.stride) * picture.height;
+  std::vector<BYTE> file(14 + 40 + static_cast<size_t>(rows));
+  BmpFileHeader fh{0x4D42, static_cast<uint32_t>(file.size()), 0, 54};
+  BmpInfoHeader ih{40, picture.width, picture.height, 1, 24, 0, static_cast<uint32_t>(rows), 2835, 2835, 0, 0};
+  std::memcpy(file.data(), &fh, 14);
+  std::memcpy(file.data() + 14, &ih, 40);
+  for (int y = 0; y < picture.height; ++y)
+    std::memcpy(file.data() + 54 + static_cast<size_t>(y) * picture.stride,
+                picture.pixels.data() + static_cast<size_t>(picture.height - 1 - y) * picture.stride,
+                static_cast<size_t>(picture.stride));
+  QorDeleteFile(path);
+  return QorWriteFileWhole(path, file.data(), static_cast<int64_t>(file.size()));
+}
+
+}  // namespace
+
+std::unique_ptr<QorPicture> ReadKeyFrameBitmap(CString path, int offset, const VideoStreamInfo* video,
+                                               std::vector<BYTE>* pixels, HANDLE file) {
+  if (pixels) pixels->clear();
+  if (!video) return nullptr;
+  CQorFile* own = file ? nullptr : CQorFile::OpenRead(path);
+  const CQorFile* f = file ? CQorFile::FromHandle(file) : own;
+  std::unique_ptr<QorPicture> picture;
+  int stride = 0;
+  int64_t bytes = 0;
+  if (f && QorPictureGeometry(*video, f->Length(), &stride, &bytes)) {
+    std::vector<BYTE> inflated = ReadKeyPixels(f, offset, bytes);
+    if (!inflated.empty()) {
+      picture = WrapPicture(*video, stride, inflated.data(), bytes);
+      if (pixels) *pixels = std::move(inflated);
+    }
+  }
+  delete own;
+  return picture;
+}
+
+HANDLE DecodeRecordingFrames(CString path, HANDLE file, const VideoStreamInfo* video,
+                             const TimestampOverlaySettings* stamp, CString sparePath, double startSeconds,
+                             double endSeconds, const int32_t* frameTable, int dataStart, int* firstFrame,
+                             int* frameCount, QorKeyFrameCache* cache, FrameOutputRecord* out) {
+  (void)sparePath;
+  (void)stamp;  // capture times are drawn by the caller's overlay layer; this writer stores none
+  if (!file) {
+    if (!out) {
+      if (frameCount) *frameCount = 0;
+      return nullptr;
+    }
+    CQorFile* opened = CQorFile::OpenRead(path);
+    if (!opened) {
+      if (frameCount) *frameCount = 0;
+      return nullptr;
+    }
+    file = opened->AsHandle();
+  }
+  if (!out || !video || !firstFrame || !frameCount || !cache) {
+    if (frameCount) *frameCount = 0;
+    return file;
+  }
+  const CQorFile* f = CQorFile::FromHandle(file);
+  const int64_t fileLength = f->Length();
+  const float rate = video->frameRate;
+
+  if (*firstFrame < 0) *firstFrame = std::isfinite(rate * startSeconds) ? static_cast<int>(rate * startSeconds) : 0;
+  if (*frameCount < 0) {
+    const double last = rate * endSeconds;
+    *frameCount = std::isfinite(last) ? static_cast<int>(last) - *firstFrame + 1 : 0;
+  }
+  const int wanted = *frameCount;
+  int decoded = 0;
+  int stride = 0;
+  int64_t pictureBytes = 0;
+  if (wanted <= 0 || !frameTable || !QorPictureGeometry(*video, fileLength, &stride, &pictureBytes)) {
+    *frameCount = 0;
+    return file;
+  }
+
+  // Loads key frame `key` into the cache (its number is kept even when it cannot be read).
+  auto loadKey = [&](int key) {
+    cache->keyIndex = key;
+    cache->keyBytes = 0;
+    cache->pixels.clear();
+    cache->picture.reset();
+    if (key < 0 || key >= video->frameCount) return;
+    const int64_t at = static_cast<int64_t>(frameTable[key]) + dataStart + 9;
+    std::vector<BYTE> pixels = ReadKeyPixels(f, at, pictureBytes);
+    if (pixels.empty()) return;
+    cache->picture = WrapPicture(*video, stride, pixels.data(), pictureBytes);
+    cache->pixels = std::move(pixels);
+    cache->keyBytes = static_cast<int>(pictureBytes);
+  };
+
+  std::vector<BYTE> work(static_cast<size_t>(pictureBytes), 0);
+  std::vector<BYTE> packed;
+  std::vector<BYTE> changes;
+  for (int i = 0; i < wanted; ++i) {
+    const int64_t frame = static_cast<int64_t>(*firstFrame) + i;
+    if (frame < 0 || frame >= video->frameCount) break;
+    int64_t pos = static_cast<int64_t>(frameTable[frame]) + dataStart;
+    if (frameTable[frame] < 0 || !(pos >= 0 && pos + 13 <= fileLength)) break;
+    BYTE head[13];
+    if (f->ReadAt(pos, head, 13) != 13) break;
+    const int32_t time = ReadLE32(head);
+    const BYTE hasData = head[4];
+    const int32_t key = ReadLE32(head + 5);
+    const int32_t size = ReadLE32(head + 9);
+    pos += 13;
+    if (key < -1 || key >= video->frameCount) break;
+
+    std::unique_ptr<QorPicture> picture;
+    if (hasData == 0) {
+      if (key >= 0) {
+        if (cache->keyIndex != key || !cache->picture) loadKey(key);
+        if (cache->picture) picture = std::make_unique<QorPicture>(*cache->picture);
+      }
+      // The writer stores a size field (0) behind the key index; a payload it names is skipped.
+      if (size > 0) pos += size;
+    } else {
+      if (key >= 0) {
+        if (cache->pixels.empty() || cache->keyIndex != key) loadKey(key);
+        if (cache->keyIndex == key && static_cast<int64_t>(cache->pixels.size()) == pictureBytes)
+          std::memcpy(work.data(), cache->pixels.data(), static_cast<size_t>(pictureBytes));
+      }
+      if (size < 0 || pos + size > fileLength) break;
+      packed.resize(static_cast<size_t>(size));
+      if (size > 0 && f->ReadAt(pos, packed.data(), size) != size) break;
+      pos += size;
+      if (key == -1) {
+        if (Inflate(packed.data(), size, work.data(), pictureBytes) != pictureBytes) break;
+      } else {
+        changes.resize(static_cast<size_t>(pictureBytes + pictureBytes / 2 + 1024));
+        const int64_t length = Inflate(packed.data(), size, changes.data(), static_cast<int64_t>(changes.size()));
+        if (length < 0) break;
+        // Every entry is checked before any is applied: a damaged list ends the run.
+        bool tooLong = false;
+        for (int64_t p = 0; length - p >= 8;) {
+          const int64_t entry = ReadLE32(changes.data() + p + 4);
+          if (entry > kMaxChangeLength || entry < 0) {
+            tooLong = true;
+            break;
+          }
+          p += 8 + entry;
+        }
+        if (tooLong || !CGdiDrawing::ApplyFrameDiff(static_cast<int>(pictureBytes), work.data(), changes.data(),
+                                                    static_cast<int>(length), work.data()))
+          break;
+      }
+      picture = WrapPicture(*video, stride, work.data(), pictureBytes);
+      if (key == -1) {
+        cache->picture = std::make_unique<QorPicture>(*picture);
+        cache->pixels = work;
+        cache->keyBytes = static_cast<int>(pictureBytes);
+        cache->keyIndex = static_cast<int>(frame);
+      }
+    }
+    (void)time;  // capture times (0 from this writer) are drawn by the overlay layer
+
+    FrameOutputRecord& record = out[i];
+    record.picture = std::move(picture);
+    if (video->cursorFlag != 0) {
+      BYTE tail[16];
+      if (f->ReadAt(pos, tail, 16) != 16) break;
+      for (int k = 0; k < 4; ++k) record.tail16[k] = ReadLE32(tail + 4 * k);
+      pos += 16;
+    }
+    if (video->cursorImageFlag != 0) {
+      if (f->ReadAt(pos, &record.tail1, 1) != 1) break;
+      pos += 1;
+    }
+    ++decoded;
+  }
+  *frameCount = decoded;
+  return file;
+}
+
+int ExportRecordingFrames(CString path, int frameNumber, CString bmpPath) {
+  const QorHead head = QorLoadHead(path, 0, CString(), false);
+  if (!head.ok || head.video.frameCount <= 0) return 0;
+  const std::vector<int32_t> table = ReadFrameTable(path, head.video, head.DataStart());
+  if (table.empty()) return 1;
+  QorKeyFrameCache cache;
+  FrameOutputRecord record;
+  int first = frameNumber;
+  int count = 1;
+  const double rate = head.video.frameRate;
+  const double start = rate > 0 ? frameNumber / rate : 0;
+  int settings = QorToInt(head.SettingsOffset());
+  RecordingWindowSettings window;
+  RecordingTextOverlay text;
+  TimestampOverlaySettings stamp;
+  ReadWindowSettings(path, CString(), &settings, &window, nullptr);
+  ReadTextOverlay(path, CString(), &settings, &text, nullptr);
+  ReadSettingsBlock84(path, &settings, &stamp);
+  HANDLE file = DecodeRecordingFrames(path, nullptr, &head.video, &stamp, CString(), start,
+                                      rate > 0 ? start + 1 / rate : 0, table.data(), kQorDataStart, &first, &count,
+                                      &cache, &record);
+  QorCloseHandle(file);
+  if (count == 1 && record.picture) WriteBmpFile(*record.picture, bmpPath);
+  return 1;
+}
+
+int ExtractRecordingBlock(CString path, int offset, int hasTail16, int hasTail1, CString outPath, BYTE tail16[16],
+                          BYTE* tail1) {
+  std::vector<BYTE> buffer(kQorBlockBufferBytes);
+  int size = 0;
+  const int result = ReadRecordingBlock(path, offset, hasTail16, hasTail1, buffer.data(), &size, tail16, tail1);
+  QorDeleteFile(outPath);
+  if (size > 0 && size <= kQorBlockBufferBytes) QorWriteAt(outPath, 0, buffer.data(), size);
+  return result;
+}
+
+int ExtractRecordingBlockAt(CString path, int offset, CString outPath) {
+  CQorFile* f = CQorFile::OpenRead(path);
+  if (!f) return 0;
+  int32_t n = 0;
+  int result = 0;
+  if (QorReadInt(f, offset, &n) && n > 0 && n <= kQorBlockBufferBytes && offset + 4LL + n <= f->Length()) {
+    std::vector<BYTE> data(static_cast<size_t>(n));
+    if (f->ReadAt(offset + 4LL, data.data(), n) == n) {
+      QorDeleteFile(outPath);
+      result = QorWriteAt(outPath, 0, data.data(), n) ? 1 : 0;
+    }
+  }
+  delete f;
+  return result;
+}
+
+int ReadRecordingFrameBlock(CString path, int frameNumber, int hasTail16, int hasTail1, BYTE* buffer, int* blockBytes,
+                            BYTE tail16[16], BYTE* tail1) {
+  if (blockBytes) *blockBytes = 0;
+  const QorHead head = QorLoadHead(path, 0, CString(), false);
+  if (!head.ok || frameNumber < 0 || frameNumber >= head.video.frameCount || !buffer) return 0;
+  CQorFile* f = CQorFile::OpenRead(path);
+  if (!f) return 0;
+  int result = 0;
+  int32_t entry = 0;
+  int32_t n = 0;
+  if (QorReadInt(f, head.TableStart() + 4LL * frameNumber, &entry) && entry >= 0) {
+    const int64_t at = head.DataStart() + entry + 9;
+    if (QorReadInt(f, at, &n) && n >= 0 && n <= kQorBlockBufferBytes && f->ReadAt(at + 4, buffer, n) == n) {
+      int64_t p = at + 4 + n;
+      result = 1;
+      if (hasTail16) {
+        BYTE t[16] = {};
+        if (f->ReadAt(p, t, 16) != 16) result = 0;
+        if (tail16) std::memcpy(tail16, t, 16);
+        p += 16;
+      }
+      if (result && hasTail1) {
+        BYTE t = 0;
+        if (f->ReadAt(p, &t, 1) != 1) result = 0;
+        if (tail1) *tail1 = t;
+      }
+    }
+  }
+  delete f;
+  if (result && blockBytes) *blockBytes = n;
+  return result;
+}
+
+int ExtractRecordingFrameBlock(CString path, int frameNumber, int hasTail16, int hasTail1, CString outPath,
+                               BYTE tail16[16], BYTE* tail1) {
+  std::vector<BYTE> buffer(kQorBlockBufferBytes);
+  int bytes = 0;
+  const int result = ReadRecordingFrameBlock(path, frameNumber, hasTail16, hasTail1, buffer.data(), &bytes, tail16,
+                                             tail1);
+  if (result) {
+    QorDeleteFile(outPath);
+    QorWriteAt(outPath, 0, buffer.data(), bytes);
+  }
+  return result;
+}
+
+double GetRecordingDuration(int asFrames, CString path) {
+  const QorHead head = QorLoadHead(path, 0, CString(), false);
+  if (asFrames) return head.video.frameCount;
+  if (!(head.video.frameRate > 0)) return 0;
+  return static_cast<double>(static_cast<int64_t>(head.video.frameCount / head.video.frameRate * 1000));
+}
+
+double ConvertRecordingTime(CString path, int toMilliseconds, int64_t value) {
+  const QorHead head = QorLoadHead(path, 0, CString(), false);
+  const double rate = head.video.frameRate;
+  if (!(rate > 0)) return 0;
+  const double r = toMilliseconds ? value / rate * 1000 : value / 1000.0 * rate;
+  return std::isfinite(r) ? static_cast<double>(static_cast<int64_t>(r)) : 0;
+}

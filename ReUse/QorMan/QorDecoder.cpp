@@ -1,0 +1,145 @@
+#include "ReUse/QorMan/QorDecoder.h"
+
+#include "ReUse/QorMan/Common/QorLayout.h"
+
+CQorDecoder::CQorDecoder() = default;
+
+CQorDecoder::~CQorDecoder() { Close(); }
+
+void CQorDecoder::ClearCursorTrack() {
+  cursorImagesA.RemoveAll();
+  cursorImagesB.RemoveAll();
+  cursorRecords.RemoveAll();
+  currentCursor = RecordingCursor();
+}
+
+void CQorDecoder::ReleaseBuffers() {
+  windowPicture.clear();
+  overlayGraphic.clear();
+  frameTable_.clear();
+  cache_ = QorKeyFrameCache();
+  ClearCursorTrack();
+}
+
+void CQorDecoder::PrepareOpen() {
+  Close();
+  dataStart = 0;
+  currentFrame_ = 0;
+  header = QorZeroRecord<RecordingHeader>();
+  video = QorZeroRecord<VideoStreamInfo>();
+  audioInfo = QorZeroRecord<AudioStreamInfo>();
+  audioInfo2 = QorZeroRecord<AudioStreamInfo>();
+}
+
+int CQorDecoder::Open() {
+  QorCloseHandle(file_);
+  file_ = nullptr;
+  ReleaseBuffers();
+  int64_t position = startOffset > 0 ? startOffset : 0;
+  position += QorBaseOffset();
+  const QorHead head = QorLoadHead(path, position, key, true);
+  header = head.header;
+  video = head.video;
+  audioInfo = head.audio;
+  dataStart = QorToInt(head.DataStart());
+  audioPosition = 0;
+  if (!head.ok) {
+    video.frameCount = 0;
+    return 0;
+  }
+  // A frame table that does not lie inside the file leaves no frames to play.
+  frameTable_ = ReadFrameTable(path, video, head.DataStart());
+  if (static_cast<int64_t>(frameTable_.size()) != head.FrameCount()) frameTable_.clear();
+
+  int settings = QorToInt(head.SettingsOffset());
+  ReadWindowSettings(path, tempFolder, &settings, &windowSettings, &windowPicture);
+  ReadTextOverlay(path, tempFolder, &settings, &textOverlay, &overlayGraphic);
+  ReadSettingsBlock84(path, &settings, &stamp);
+  LoadCursorTrack(path, tempFolder, &cursorImagesA, &cursorImagesB, &cursorRecords);
+
+  audioOffset = QorToInt(head.AudioDataStart());
+  audioSize = head.audio.dataSize;
+  if (header.audioStreamCount > 1 && !streamOnePath.IsEmpty()) {
+    const int64_t p = head.AudioDataStart() + head.AudioSize() + head.FurtherVideo();
+    CQorFile* f = CQorFile::OpenRead(path);
+    if (f && QorReadRecordAt(f, p, &audioInfo2) == static_cast<int64_t>(sizeof(audioInfo2)) &&
+        audioInfo2.dataSize > 0 && head.InFile(p + 68, audioInfo2.dataSize)) {
+      const std::vector<BYTE> data = QorReadRange(path, p + 68, audioInfo2.dataSize);
+      QorDeleteFile(streamOnePath);
+      QorWriteFileWhole(streamOnePath, data.data(), static_cast<int64_t>(data.size()));
+    }
+    delete f;
+  }
+  audioChannels = audioInfo.channels;
+  audioWord = audioInfo.bitsPerSample;
+  audioRate = audioInfo.sampleRate;
+  return 1;
+}
+
+int CQorDecoder::Seek(int64_t position, int byFrame) {
+  if (byFrame) {
+    currentFrame_ = static_cast<uint32_t>(position);
+  } else {
+    const double frame = static_cast<double>(position) / 1000 * video.frameRate;
+    currentFrame_ = frame >= 0 && frame < 4294967296.0 ? static_cast<uint32_t>(frame) : UINT32_MAX;
+  }
+  return currentFrame_ < frameTable_.size() ? 0 : -1;
+}
+
+void CQorDecoder::SelectCursorRecord(int64_t timeMs) {
+  const INT_PTR n = cursorRecords.GetSize();
+  for (INT_PTR i = 0; i < n; ++i) {
+    const int64_t start = cursorRecords[i].record.start;
+    if (i + 1 < n) {
+      if (start < timeMs && timeMs <= cursorRecords[i + 1].record.start) currentCursor = cursorRecords[i];
+    } else if (start < timeMs) {
+      currentCursor = cursorRecords[i];
+    }
+  }
+}
+
+int CQorDecoder::GetFrame(int unused1, std::unique_ptr<QorPicture>* out, int unused2) {
+  (void)unused1;
+  (void)unused2;
+  if (currentFrame_ >= frameTable_.size()) return -1;
+  const double rate = video.frameRate;
+  const int64_t t = rate > 0 ? static_cast<int64_t>(currentFrame_ * 1000.0 / rate) : 0;
+  if (currentCursor.record.start >= t) SelectCursorRecord(t);
+
+  FrameOutputRecord record;
+  int first = static_cast<int>(currentFrame_);
+  int count = 1;
+  file_ = DecodeRecordingFrames(path, file_, &video, &stamp, CString(), t / 1000.0,
+                                rate > 0 ? (t + 1000 / rate) / 1000.0 : 0, frameTable_.data(), dataStart, &first,
+                                &count, &cache_, &record);
+  if (out) *out = count == 1 ? std::move(record.picture) : nullptr;
+  if (count == 1) {
+    std::copy(record.tail16, record.tail16 + 4, lastTail16);
+    lastTail1 = record.tail1;
+  }
+  return 0;
+}
+
+int CQorDecoder::ReadAudio(int streamIndex, int lengthMs, BYTE** pcm, int* pcmBytes, int64_t* durationMs) {
+  if (pcm) *pcm = nullptr;
+  if (pcmBytes) *pcmBytes = 0;
+  if (durationMs) *durationMs = 0;
+  if (audioRate == 0) return -1;
+  BYTE* data = nullptr;
+  int bytes = 0;
+  int64_t seconds = 0;
+  AudioStreamInfo info = QorZeroRecord<AudioStreamInfo>();
+  if (!ReadRecordingAudioWindow(path, streamIndex - header.videoStreamCount, audioPosition, lengthMs, &data, &bytes,
+                                &seconds, &info))
+    return -1;
+  const int result = DecodeRecordingMp3(data, bytes, tempFolder, info.sampleRate, info.channels, pcm, pcmBytes,
+                                        durationMs);
+  delete[] data;
+  return result;
+}
+
+void CQorDecoder::Close() {
+  ReleaseBuffers();
+  QorCloseHandle(file_);
+  file_ = nullptr;
+}

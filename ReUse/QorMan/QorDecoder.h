@@ -1,0 +1,79 @@
+// CQorDecoder: opens one recording of the system's own container and delivers its frames one at a
+// time, with the recording's settings section (window settings, text overlay, time-stamp
+// settings) and cursor track read for the overlay drawing.
+//
+// Owners: set path (and key for an enciphered head), PrepareOpen, Open, then Seek and GetFrame
+// per picture, and Close. The key frame of the last decoding is kept, so frames that share it
+// (sequential playback) inflate it once.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ReUse/QorMan/Common/QorFileDataManager.h"
+
+class CQorDecoder {
+ public:
+  CQorDecoder();
+  virtual ~CQorDecoder();
+  CQorDecoder(const CQorDecoder&) = delete;
+  CQorDecoder& operator=(const CQorDecoder&) = delete;
+
+  // Forgets the previous recording.
+  void PrepareOpen();
+  // Reads the head and the sections. 1 when the head was read, 0 when the file holds none (the
+  // frame count is then 0 and every Seek and GetFrame fails).
+  int Open();
+  // Sets the current frame: position is a frame number when byFrame is not 0, else milliseconds.
+  // 0 when the frame exists, else -1.
+  int Seek(int64_t position, int byFrame);
+  // Decodes the current frame (the current frame is not advanced) into *out (null when nothing
+  // decoded). 0, or -1 when the current frame does not exist (*out untouched).
+  int GetFrame(int unused1, std::unique_ptr<QorPicture>* out, int unused2);
+  // PCM (interleaved 16-bit, the stream's own format) of audio stream streamIndex (counted with
+  // the video streams first) from audioPosition for lengthMs. The result of the decoding, or -1.
+  int ReadAudio(int streamIndex, int lengthMs, BYTE** pcm, int* pcmBytes, int64_t* durationMs);
+  void Close();
+
+  // Set by the owner.
+  CString path;
+  CString tempFolder;
+  CString key;            // key text of an enciphered head
+  CString streamOnePath;  // receives the data of audio stream 1 when set
+  int startOffset = 0;
+
+  // Read by Open.
+  RecordingHeader header = QorZeroRecord<RecordingHeader>();
+  VideoStreamInfo video = QorZeroRecord<VideoStreamInfo>();
+  AudioStreamInfo audioInfo = QorZeroRecord<AudioStreamInfo>();
+  AudioStreamInfo audioInfo2 = QorZeroRecord<AudioStreamInfo>();
+  int dataStart = 0;
+  int audioChannels = 0, audioWord = 0, audioRate = 0;
+  int audioOffset = 0, audioSize = 0;
+  int64_t audioPosition = 0;
+  RecordingWindowSettings windowSettings = QorZeroRecord<RecordingWindowSettings>();
+  QorImage windowPicture;
+  RecordingTextOverlay textOverlay = QorZeroRecord<RecordingTextOverlay>();
+  QorImage overlayGraphic;
+  TimestampOverlaySettings stamp = QorZeroRecord<TimestampOverlaySettings>();
+  CArray<QorImage> cursorImagesA;
+  CArray<QorImage> cursorImagesB;
+  CArray<RecordingCursor> cursorRecords;
+  RecordingCursor currentCursor;
+  // The tails of the last frame decoded (cursor position and image index).
+  int32_t lastTail16[4] = {};
+  BYTE lastTail1 = 0;
+
+  uint32_t GetCurrentFrame() const { return currentFrame_; }
+  int GetFrameCount() const { return static_cast<int>(frameTable_.size()); }
+
+ private:
+  void ReleaseBuffers();
+  void ClearCursorTrack();
+  void SelectCursorRecord(int64_t timeMs);
+
+  uint32_t currentFrame_ = 0;
+  HANDLE file_ = nullptr;
+  std::vector<int32_t> frameTable_;
+  QorKeyFrameCache cache_;
+};

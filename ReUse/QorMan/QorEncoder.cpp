@@ -1,0 +1,267 @@
+#include "ReUse/QorMan/QorEncoder.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "ReUse/GdiDrawing.h"
+#include "ReUse/QorMan/Common/QorLayout.h"
+#include "platform/base/LittleEndian.h"
+
+namespace {
+
+// Change-coder cuts: the frame in 16 blocks, a differing block in 20 sub-blocks.
+constexpr int kBlocks = 16;
+constexpr int kSubBlocks = 20;
+
+unsigned TickCount() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<unsigned>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+}
+
+}  // namespace
+
+CQorEncoder::CQorEncoder() = default;
+
+CQorEncoder::~CQorEncoder() {
+  delete file_;
+  if (!workPath_.IsEmpty()) QorDeleteFile(workPath_);
+}
+
+int CQorEncoder::Open(const RecordSettings* settings) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!settings) return -1;
+  settings_ = *settings;
+  path_ = settings_.outputPath;
+  delete file_;
+  file_ = nullptr;
+  failed_ = false;
+
+  header_ = QorZeroRecord<RecordingHeader>();
+  videoInfo_ = QorZeroRecord<VideoStreamInfo>();
+  audioInfo_ = QorZeroRecord<AudioStreamInfo>();
+  std::strncpy(header_.headerText, settings_.headerText.GetString(), sizeof(header_.headerText) - 1);
+  header_.videoStreamCount = 1;
+
+  videoInfo_.width = settings_.width;
+  videoInfo_.height = settings_.height;
+  videoInfo_.frameRate = settings_.frameRate;
+  videoInfo_.formatWord = settings_.videoWordA;
+  videoInfo_.formatWord2 = settings_.videoWordB;
+  videoInfo_.blockCursorFlag = settings_.cursorOption;
+  // The frame records carry the cursor tails exactly when these are set, so readers find them.
+  videoInfo_.cursorFlag = settings_.cursorOption != 0 ? 1 : 0;
+  videoInfo_.cursorImageFlag = settings_.cursorImageOption != 0 ? 1 : 0;
+  // Sample rate first, channel count at +8, as the format orders them.
+  audioInfo_.sampleRate = settings_.sampleRate;
+  audioInfo_.bitsPerSample = settings_.audioWordA;
+  audioInfo_.channels = settings_.channels;
+  audioInfo_.sampleFormat = settings_.audioWordB;
+
+  frameTable_.clear();
+  frameCount_ = 0;
+  dataBytes_ = 0;
+  keySlot_ = -1;
+  currentSlot_ = 0;
+  keyIndex_ = -1;
+  audioSamples_ = 0;
+  if (path_.IsEmpty() || settings_.width <= 0 || settings_.height <= 0) return -1;
+
+  workPath_ = path_ + ".saving";
+  file_ = CQorFile::OpenWrite(workPath_, true);
+  if (!file_) return -1;
+  BYTE head[kQorDataStart];
+  WriteLE32(head, -1);
+  QorWriteRecord(header_, head + kQorHeaderOffset);
+  QorWriteRecord(videoInfo_, head + kQorVideoInfoOffset);
+  QorWriteRecord(audioInfo_, head + kQorAudioInfoOffset);
+  if (!file_->WriteAt(0, head, sizeof(head))) failed_ = true;
+  return 0;
+}
+
+int CQorEncoder::AddFramePixels(const BYTE* pixels32, int width, int height, int stride) {
+  if (!pixels32 || width <= 0 || height <= 0 || stride < width * 4) return -1;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (width != settings_.width || height != settings_.height) return -1;
+  // Convert straight into the slot that receives the frame, reusing its memory.
+  QorPicture& slot = slots_[currentSlot_];
+  slot.width = width;
+  slot.height = height;
+  slot.stride = QorPicture::StrideFor(width);
+  slot.pixels.resize(static_cast<size_t>(slot.stride) * height);
+  for (int y = 0; y < height; ++y) {
+    const BYTE* s = pixels32 + static_cast<size_t>(y) * stride;
+    BYTE* d = slot.pixels.data() + static_cast<size_t>(y) * slot.stride;
+    for (int x = 0; x < width; ++x, s += 4, d += 3) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+    }
+    std::memset(d, 0, static_cast<size_t>(slot.stride - width * 3));
+  }
+  return EncodeLocked(slot);
+}
+
+int CQorEncoder::EncodePicture(const QorPicture& picture) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (picture.width != settings_.width || picture.height != settings_.height ||
+      picture.stride != QorPicture::StrideFor(picture.width) ||
+      picture.pixels.size() != static_cast<size_t>(picture.stride) * picture.height)
+    return -1;
+  if (&picture != &slots_[currentSlot_]) slots_[currentSlot_] = picture;
+  return EncodeLocked(slots_[currentSlot_]);
+}
+
+int CQorEncoder::EncodeLocked(const QorPicture& current) {
+  if (!file_) return -1;
+  if (settings_.outputMode != 0 && settings_.outputMode != 1) return 0;
+  if (frameCount_ >= kTableCapacity) return -1;
+  const int raw = static_cast<int>(current.pixels.size());
+  videoInfo_.imageBytes = raw;
+
+  BYTE hasData = 1;
+  int32_t reference = -1;
+  const BYTE* stored = current.pixels.data();
+  int storedBytes = raw;
+  if (keySlot_ >= 0) {
+    const QorPicture& key = slots_[keySlot_];
+    reference = keyIndex_;
+    if (std::memcmp(key.pixels.data(), current.pixels.data(), static_cast<size_t>(raw)) == 0) {
+      hasData = 0;
+    } else {
+      diffBuffer_.resize(static_cast<size_t>(raw));
+      int diffLength = 0;
+      if (CGdiDrawing::DiffFrameBuffers(raw, key.pixels.data(), current.pixels.data(), kBlocks, kSubBlocks,
+                                        diffBuffer_.data(), &diffLength, raw)) {
+        stored = diffBuffer_.data();
+        storedBytes = diffLength;
+      } else {
+        reference = -1;  // too many changes: the frame is stored whole and becomes the key
+      }
+    }
+  }
+
+  // The output room zlib may need, so that no frame is ever dropped for compressing badly.
+  uLongf packed = 0;
+  if (hasData) {
+    packBuffer_.resize(compressBound(static_cast<uLong>(storedBytes)));
+    packed = static_cast<uLongf>(packBuffer_.size());
+    if (compress2(packBuffer_.data(), &packed, stored, static_cast<uLong>(storedBytes), 1) != Z_OK) return -1;
+  }
+
+  const int tails = (settings_.cursorOption ? 16 : 0) + (settings_.cursorImageOption ? 1 : 0);
+  record_.assign(13 + packed + tails, 0);
+  WriteLE32(record_.data(), 0);  // no capture time
+  record_[4] = hasData;
+  WriteLE32(record_.data() + 5, reference);
+  WriteLE32(record_.data() + 9, static_cast<int32_t>(packed));
+  if (packed) std::memcpy(record_.data() + 13, packBuffer_.data(), packed);
+  if (settings_.cursorImageOption) record_.back() = 255;  // no cursor image
+  if (dataBytes_ + static_cast<int64_t>(record_.size()) > INT32_MAX / 2) return -1;  // the format's 32-bit offsets
+  if (!file_->WriteAt(kQorDataStart + dataBytes_, record_.data(), static_cast<int64_t>(record_.size()))) {
+    failed_ = true;
+    return -1;
+  }
+  frameTable_.push_back(static_cast<int32_t>(dataBytes_));
+  ++frameCount_;
+  dataBytes_ += static_cast<int64_t>(record_.size());
+  if (reference == -1) {
+    keyIndex_ = frameCount_ - 1;
+    keySlot_ = currentSlot_;
+    currentSlot_ = 1 - currentSlot_;  // the key frame's pixels stay untouched in their slot
+  }
+  return 0;
+}
+
+int CQorEncoder::StartAudio(int sampleRate, int channels, int unused, int bitrate) {
+  (void)channels;
+  (void)unused;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const CString folder = mp3Folder.IsEmpty() ? QorProgramTempFolder() : mp3Folder;
+  mp3_.SetLibraryFolder(mp3Folder);
+  unsigned tick = TickCount();
+  do {
+    mp3Path_.Format("%s/%u", folder.GetString(), tick++);
+  } while (QorFileExists(mp3Path_));
+  audioRate_ = sampleRate;
+  audioSamples_ = 0;
+  mp3_.OpenEncoder(mp3Path_, static_cast<UINT>(bitrate), static_cast<UINT>(sampleRate), 0);
+  return 0;
+}
+
+int CQorEncoder::AddAudioSamples(const BYTE* pcm, int bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!pcm || bytes < 0) return -1;
+  if (!mp3_.EncodeBuffer(pcm, static_cast<UINT>(bytes))) return -1;
+  audioSamples_ += bytes / 4;
+  return 0;
+}
+
+int CQorEncoder::StopAudio() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  mp3_.CloseOutput();
+  return 1;
+}
+
+int CQorEncoder::Close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!file_) return 0;
+  mp3_.CloseOutput();  // audio still open is flushed into its file first
+
+  videoInfo_.frameTableOffset = static_cast<int32_t>(dataBytes_);
+  std::vector<BYTE> table(frameTable_.size() * 4);
+  for (size_t i = 0; i < frameTable_.size(); ++i) WriteLE32(table.data() + 4 * i, frameTable_[i]);
+  bool ok = !failed_ && file_->WriteAt(-1, table.data(), static_cast<int64_t>(table.size()));
+  delete file_;
+  file_ = nullptr;
+
+  if (ok && settings_.cursorOption) {
+    WriteCursorImageList(workPath_, tempFolder, &cursorImagesA);
+    BYTE empty[4 + 96 + 4] = {};
+    WriteLE32(empty, 1);  // one empty cursor record, then an empty image list
+    ok = QorWriteAt(workPath_, -1, empty, sizeof(empty));
+  }
+  if (ok && settings_.cursorImageOption) ok = WriteCursorImageList(workPath_, tempFolder, &cursorImagesB) == 1;
+
+  videoInfo_.durationMs =
+      settings_.frameRate > 0 ? static_cast<int32_t>(frameCount_ * 1000.0 / settings_.frameRate) : 0;
+  header_.durationMs = videoInfo_.durationMs;
+  videoInfo_.frameCount = frameCount_;
+  // The audio readers map milliseconds to bytes through the stream's duration.
+  audioInfo_.durationSeconds = audioRate_ > 0 ? static_cast<float>(static_cast<double>(audioSamples_) / audioRate_) : 0;
+  CQorFile* f = ok ? CQorFile::OpenWrite(workPath_) : nullptr;
+  ok = f && QorWriteRecordAt(f, kQorVideoInfoOffset, videoInfo_) && QorWriteRecordAt(f, kQorHeaderOffset, header_) &&
+       QorWriteRecordAt(f, kQorAudioInfoOffset, audioInfo_);
+  delete f;
+
+  frameTable_ = {};
+  diffBuffer_ = {};
+  packBuffer_ = {};
+  slots_[0] = QorPicture();
+  slots_[1] = QorPicture();
+  keySlot_ = -1;
+
+  ok = ok && FinishFile(workPath_, mp3Path_, audioInfo_);
+  if (!mp3Path_.IsEmpty()) QorDeleteFile(mp3Path_);
+  mp3Path_.Empty();
+  ok = ok && QorRenameFile(workPath_, path_);
+  if (!ok) QorDeleteFile(workPath_);
+  workPath_.Empty();
+  return ok ? 1 : 0;
+}
+
+bool CQorEncoder::FinishFile(const CString& workPath, const CString& mp3Path, AudioStreamInfo audio) {
+  if (settings_.outputMode != 0 && settings_.outputMode != 1) return true;
+  CQorFile* f = CQorFile::OpenWrite(workPath);
+  if (!f) return false;
+  VideoStreamInfo video = QorZeroRecord<VideoStreamInfo>();
+  QorReadRecordAt(f, kQorVideoInfoOffset, &video);
+  video.dataSize = static_cast<int32_t>(f->Length() - kQorDataStart);
+  bool ok = QorWriteRecordAt(f, kQorVideoInfoOffset, video);
+  delete f;
+  if (ok && !mp3Path.IsEmpty() && QorFileLength(mp3Path) > 0) ReplaceRecordingAudio(workPath, 0, mp3Path, &audio);
+  WriteRecordingSettings(&settings_.captureRect, workPath, settingsIniPath, settingsIniPath);
+  const BYTE stamp[sizeof(TimestampOverlaySettings)] = {};
+  return ok && QorWriteAt(workPath, -1, stamp, sizeof(stamp));
+}

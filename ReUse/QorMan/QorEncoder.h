@@ -1,0 +1,86 @@
+// CQorEncoder: writes a recording of the system's own container. Each frame is stored whole (a
+// key frame) or as its changes against the current key frame, zlib-compressed at level 1; at the
+// end the frame offset table, the cursor sections, the audio stream (MP3, encoded while frames
+// arrive) and the settings section are added. The recording is written beside its final path and
+// renamed over it when it is complete, so an existing file is replaced only by a finished one.
+//
+// Frames and audio may arrive from two threads (the production driver's frame callback and its
+// audio callback): every member takes the encoder's lock.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "ReUse/Audio/MP3/Encode/Mp3Manager.h"
+#include "ReUse/QorMan/Common/QorFileDataManager.h"
+#include "ReUse/QorMan/Common/QorFileIo.h"
+#include "ReUse/QorMan/RecordSettings.h"
+
+class CQorEncoder {
+ public:
+  // Most frames a recording holds; further frames are not recorded.
+  static constexpr int kTableCapacity = 6912000;
+
+  CQorEncoder();
+  virtual ~CQorEncoder();
+  CQorEncoder(const CQorEncoder&) = delete;
+  CQorEncoder& operator=(const CQorEncoder&) = delete;
+
+  // Creates the output and writes its head. 0 on success, -1 when the output cannot be created.
+  int Open(const RecordSettings* settings);
+
+  // Appends one frame of 32-bit xRGB pixels (blue, green, red, unused; rows top-down; stride
+  // bytes per row) of the recording's size. 0 when stored, -1 when refused (no pixels, another
+  // size, not open).
+  int AddFramePixels(const BYTE* pixels32, int width, int height, int stride);
+
+  // Appends one frame given as a 24-bit picture of the recording's size; as AddFramePixels.
+  int EncodePicture(const QorPicture& picture);
+
+  // Starts the MP3 track (interleaved stereo 16-bit PCM at sampleRate). 0.
+  int StartAudio(int sampleRate, int channels, int unused, int bitrate);
+  // Encodes 16-bit PCM into the track. 0 when it succeeded, -1 otherwise.
+  int AddAudioSamples(const BYTE* pcm, int bytes);
+  // Ends the MP3 track (its last frame is flushed). 1.
+  int StopAudio();
+
+  // Finishes the recording: table, cursor sections, head, audio, settings. 1 when the finished
+  // recording is in place, 0 when it could not be written (the old file, if any, is kept).
+  int Close();
+
+  CArray<QorImage> cursorImagesA;
+  CArray<QorImage> cursorImagesB;
+  CString mp3Folder;        // folder of the temporary MP3 file (the program's Temp when empty)
+  CString tempFolder;
+  CString settingsIniPath;  // INI the settings section is written from
+
+  int GetFrameCount() const { return frameCount_; }
+
+ private:
+  int EncodeLocked(const QorPicture& picture);
+  bool FinishFile(const CString& workPath, const CString& mp3Path, AudioStreamInfo audio);
+
+  std::mutex mutex_;
+  CMp3Manager mp3_;
+  CString mp3Path_;
+  CString path_;
+  CString workPath_;
+  CQorFile* file_ = nullptr;
+  bool failed_ = false;
+  RecordSettings settings_;
+  RecordingHeader header_ = QorZeroRecord<RecordingHeader>();
+  VideoStreamInfo videoInfo_ = QorZeroRecord<VideoStreamInfo>();
+  AudioStreamInfo audioInfo_ = QorZeroRecord<AudioStreamInfo>();
+  std::vector<int32_t> frameTable_;
+  int frameCount_ = 0;
+  int64_t dataBytes_ = 0;
+  QorPicture slots_[2];
+  int keySlot_ = -1;
+  int currentSlot_ = 0;
+  int keyIndex_ = -1;
+  std::vector<BYTE> diffBuffer_;
+  std::vector<BYTE> packBuffer_;
+  std::vector<BYTE> record_;
+  int64_t audioSamples_ = 0;  // stereo sample pairs encoded
+  int audioRate_ = 0;
+};

@@ -1,0 +1,321 @@
+// Recordings written by the encoder and read back by the decoder: pixels frame by frame, seeking,
+// the byte layout of what was written, audio and the settings section.
+#include <cstring>
+#include <thread>
+
+#include "QorTestSupport.h"
+
+namespace qortest {
+namespace {
+
+constexpr int W = 64;
+constexpr int H = 48;
+
+std::vector<QorPicture> ScreenFrames(int n) {
+  std::vector<QorPicture> frames;
+  for (int i = 0; i < n; ++i) frames.push_back(ScreenFrame(W, H, i));
+  return frames;
+}
+
+class EncoderDecoderTest : public TempFolderTest {};
+
+TEST_F(EncoderDecoderTest, DecodedFramesEqualTheEncodedOnes) {
+  auto frames = ScreenFrames(40);
+  frames[20] = FlashFrame(W, H, 1);  // a new key frame in the middle
+  const CString path = Path("rec.dqz");
+  ASSERT_EQ(WriteRecording(path, frames, 15.0f, 2.0), 1);
+  EXPECT_FALSE(QorFileExists(path + ".saving"));
+
+  const auto decoded = DecodeAll(path);
+  ASSERT_EQ(decoded.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(decoded[i] == frames[i]) << "frame " << i;
+}
+
+TEST_F(EncoderDecoderTest, AddFramePixelsTakes32BitFrames) {
+  const CString path = Path("rec32.dqv");
+  CQorEncoder encoder;
+  const RecordSettings s = MakeSettings(path, W, H, 10.0f);
+  ASSERT_EQ(encoder.Open(&s), 0);
+  std::vector<QorPicture> expected;
+  for (int f = 0; f < 5; ++f) {
+    const QorPicture p = ScreenFrame(W, H, f * 4);
+    std::vector<BYTE> bgrx(static_cast<size_t>(W) * H * 4, 0xEE);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) std::memcpy(&bgrx[(static_cast<size_t>(y) * W + x) * 4], p.Pixel(x, y), 3);
+    EXPECT_EQ(encoder.AddFramePixels(bgrx.data(), W, H, W * 4), 0);
+    expected.push_back(p);
+  }
+  std::vector<BYTE> other(static_cast<size_t>(W + 2) * H * 4);
+  EXPECT_EQ(encoder.AddFramePixels(other.data(), W + 2, H, (W + 2) * 4), -1);  // another size
+  EXPECT_EQ(encoder.AddFramePixels(nullptr, W, H, W * 4), -1);
+  ASSERT_EQ(encoder.Close(), 1);
+  const auto decoded = DecodeAll(path);
+  ASSERT_EQ(decoded.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(decoded[i] == expected[i]) << i;
+}
+
+TEST_F(EncoderDecoderTest, LayoutOfAWrittenRecording) {
+  // 250 frames at 25 per second: unchanged runs, small changes and one change of the whole frame.
+  std::vector<QorPicture> frames;
+  for (int i = 0; i < 250; ++i) frames.push_back(ScreenFrame(W, H, i / 10));
+  frames[100] = FlashFrame(W, H, 3);
+  const CString path = Path("layout.dqz");
+  ASSERT_EQ(WriteRecording(path, frames, 25.0f), 1);
+  const auto b = ReadFile(path);
+
+  EXPECT_EQ(Int32At(b, 0), -1);                // plain head
+  RecordingHeader h;
+  QorReadRecord(b.data() + 4, &h);
+  VideoStreamInfo v;
+  QorReadRecord(b.data() + 1828, &v);
+  AudioStreamInfo a;
+  QorReadRecord(b.data() + 1928, &a);
+  EXPECT_EQ(h.videoStreamCount, 1);
+  EXPECT_EQ(h.audioStreamCount, 0);
+  EXPECT_EQ(h.furtherVideoBytes, 0);
+  EXPECT_EQ(h.furtherAudioBytes, 0);
+  EXPECT_EQ(h.durationMs, 10000);
+  EXPECT_EQ(v.durationMs, 10000);
+  EXPECT_EQ(v.frameCount, 250);
+  EXPECT_EQ(v.width, W);
+  EXPECT_EQ(v.height, H);
+  EXPECT_EQ(v.imageBytes, QorPicture::StrideFor(W) * H);
+  EXPECT_FLOAT_EQ(v.frameRate, 25.0f);
+  EXPECT_EQ(v.cursorFlag, 0);
+  EXPECT_EQ(v.cursorImageFlag, 0);
+  EXPECT_EQ(a.sampleRate, 44100);  // sample rate at +0, channel count at +8
+  EXPECT_EQ(a.channels, 2);
+  EXPECT_EQ(a.dataSize, 0);
+  // No cursor options: the video data ends with the frame offset table, and without audio the
+  // settings section follows at once.
+  EXPECT_EQ(v.dataSize, v.frameTableOffset + 4 * 250);
+  EXPECT_EQ(GetRecordingTailOffset(path, ""), 1996 + v.dataSize);
+  EXPECT_EQ(static_cast<int64_t>(b.size()), 1996 + v.dataSize + 136 + 1144 + 84);
+  EXPECT_EQ(GetRecordingEndOffset(path, ""), static_cast<int>(b.size()));
+
+  auto entry = [&](int n) { return Int32At(b, 1996 + v.frameTableOffset + 4 * n); };
+  auto record = [&](int n) { return 1996 + entry(n); };
+  EXPECT_EQ(entry(0), 0);
+  EXPECT_EQ(b[record(0) + 4], 1);           // has data
+  EXPECT_EQ(Int32At(b, record(0) + 5), -1);  // the first frame is a key frame
+  // Frame 1 repeats frame 0: a 13-byte record pointing at key 0.
+  EXPECT_EQ(b[record(1) + 4], 0);
+  EXPECT_EQ(Int32At(b, record(1) + 5), 0);
+  EXPECT_EQ(Int32At(b, record(1) + 9), 0);
+  EXPECT_EQ(entry(2) - entry(1), 13);
+  // Frame 10 changes a little: change entries against key 0.
+  EXPECT_EQ(b[record(10) + 4], 1);
+  EXPECT_EQ(Int32At(b, record(10) + 5), 0);
+  // Frame 100 changes everything: stored whole. Frame 101 changes everything back and becomes the
+  // key of the frames after it.
+  EXPECT_EQ(Int32At(b, record(100) + 5), -1);
+  EXPECT_EQ(Int32At(b, record(101) + 5), -1);
+  EXPECT_EQ(Int32At(b, record(102) + 5), 101);
+  EXPECT_EQ(b[record(102) + 4], 0);
+  for (int n = 1; n < 250; ++n) {
+    EXPECT_EQ(entry(n) - entry(n - 1), 13 + Int32At(b, record(n - 1) + 9));
+  }
+}
+
+TEST_F(EncoderDecoderTest, SeekByFrameAndTime) {
+  const CString path = Path("seek.dqz");
+  ASSERT_EQ(WriteRecording(path, ScreenFrames(30), 15.0f), 1);
+  CQorDecoder d;
+  d.path = path;
+  d.PrepareOpen();
+  ASSERT_EQ(d.Open(), 1);
+  const struct {
+    int64_t position;
+    int byFrame;
+    int result;
+    uint32_t frame;
+  } cases[] = {
+      {1000, 0, 0, 15}, {0, 0, 0, 0}, {1999, 0, 0, 29}, {2000, 0, -1, 30}, {29, 1, 0, 29}, {30, 1, -1, 30},
+      {-1, 1, -1, UINT32_MAX}, {-5000, 0, -1, UINT32_MAX},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(d.Seek(c.position, c.byFrame), c.result) << c.position << " " << c.byFrame;
+    EXPECT_EQ(d.GetCurrentFrame(), c.frame) << c.position;
+  }
+  // GetFrame decodes the current frame and stays on it.
+  ASSERT_EQ(d.Seek(1000, 0), 0);
+  std::unique_ptr<QorPicture> a, b;
+  EXPECT_EQ(d.GetFrame(0, &a, 0), 0);
+  EXPECT_EQ(d.GetFrame(0, &b, 0), 0);
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(*a == *b);
+  EXPECT_TRUE(*a == ScreenFrame(W, H, 15));
+  d.Seek(40, 1);
+  std::unique_ptr<QorPicture> none;
+  EXPECT_EQ(d.GetFrame(0, &none, 0), -1);
+}
+
+TEST_F(EncoderDecoderTest, RandomAccessAfterSequentialDecoding) {
+  auto frames = ScreenFrames(30);
+  frames[10] = FlashFrame(W, H, 5);
+  frames[20] = FlashFrame(W, H, 6);
+  const CString path = Path("random.dqz");
+  ASSERT_EQ(WriteRecording(path, frames, 10.0f), 1);
+  CQorDecoder d;
+  d.path = path;
+  d.PrepareOpen();
+  ASSERT_EQ(d.Open(), 1);
+  for (int n : {25, 3, 12, 21, 0, 29, 11, 19, 10}) {
+    ASSERT_EQ(d.Seek(n, 1), 0);
+    std::unique_ptr<QorPicture> p;
+    d.GetFrame(0, &p, 0);
+    ASSERT_TRUE(p) << n;
+    EXPECT_TRUE(*p == frames[n]) << n;
+  }
+}
+
+TEST_F(EncoderDecoderTest, AudioTrackIsStoredAndReadBack) {
+  const CString path = Path("audio.dqz");
+  ASSERT_EQ(WriteRecording(path, ScreenFrames(20), 10.0f, 2.0), 1);
+  RecordingHeader h;
+  CArray<AudioStreamInfo> audios;
+  CArray<VideoStreamInfo> videos;
+  ASSERT_EQ(ReadRecordingInfo(path, &h, &audios, &videos), 1);
+  ASSERT_EQ(audios.GetSize(), 1);
+  ASSERT_EQ(videos.GetSize(), 1);
+  EXPECT_EQ(h.audioStreamCount, 1);
+  EXPECT_EQ(audios[0].ordinal, 0);
+  EXPECT_EQ(audios[0].dataOffset, 1996 + videos[0].dataSize);
+  EXPECT_EQ(videos[0].dataOffset, 1996);
+  EXPECT_NEAR(audios[0].durationSeconds, 2.0, 0.01);
+  EXPECT_GT(audios[0].dataSize, 30000);
+  EXPECT_LT(audios[0].dataSize, 36000);
+  // The MP3 bytes start right behind the video part.
+  const auto b = ReadFile(path);
+  EXPECT_EQ(b[audios[0].dataOffset], 0xFF);
+  EXPECT_EQ(GetRecordingTailOffset(path, ""), 1996 + videos[0].dataSize + audios[0].dataSize);
+
+  CQorFileDataManager m;
+  ASSERT_EQ(m.Open(path), 1);
+  ASSERT_EQ(m.audioDataOffsets.GetSize(), 1);
+  EXPECT_EQ(m.audioDataOffsets[0], static_cast<uint32_t>(1996 + videos[0].dataSize));
+  BYTE* pcm = nullptr;
+  int bytes = 0;
+  int64_t info = -1;
+  ASSERT_EQ(m.ReadAudioPcm(1, -1, 500, 1000, &pcm, &bytes, &info), 0);
+  // About one second of stereo 16-bit PCM comes back for a one-second window.
+  EXPECT_GT(bytes, 44100 * 4 * 9 / 10);
+  EXPECT_LT(bytes, 44100 * 4 * 12 / 10);
+  EXPECT_GT(info, 900);
+  int crossings = 0;
+  const auto* s = reinterpret_cast<const short*>(pcm);
+  for (int i = 2 * 2000; i < bytes / 2 - 2; i += 2) crossings += (s[i] < 0) != (s[i + 2] < 0);
+  EXPECT_NEAR(crossings * 44100.0 / (bytes / 4 - 2000), 880.0, 20.0);
+  delete[] pcm;
+  EXPECT_EQ(m.ReadAudioPcm(0, -1, 0, 1000, &pcm, &bytes, &info), -1);  // ordinal -1
+  EXPECT_EQ(m.ReadAudioPcm(1, -1, 0, 0, &pcm, &bytes, &info), -1);     // empty window
+  EXPECT_EQ(m.Close(), 1);
+}
+
+TEST_F(EncoderDecoderTest, FramesAndAudioFromTwoThreads) {
+  const CString path = Path("threads.dqz");
+  CQorEncoder encoder;
+  const RecordSettings s = MakeSettings(path, W, H, 20.0f);
+  ASSERT_EQ(encoder.Open(&s), 0);
+  encoder.StartAudio(44100, 2, 1, 128);
+  std::thread audio([&] {
+    const auto pcm = ToneStereo(44100, 44100, 330.0);
+    const auto* bytes = reinterpret_cast<const BYTE*>(pcm.data());
+    for (size_t at = 0; at < pcm.size() * 2; at += 4608)
+      encoder.AddAudioSamples(bytes + at, static_cast<int>(std::min<size_t>(4608, pcm.size() * 2 - at)));
+  });
+  const auto frames = ScreenFrames(20);
+  for (const auto& f : frames) encoder.EncodePicture(f);
+  audio.join();
+  encoder.StopAudio();
+  ASSERT_EQ(encoder.Close(), 1);
+  const auto decoded = DecodeAll(path);
+  ASSERT_EQ(decoded.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(decoded[i] == frames[i]);
+  CArray<AudioStreamInfo> audios;
+  ReadRecordingInfo(path, nullptr, &audios, nullptr);
+  ASSERT_EQ(audios.GetSize(), 1);
+  EXPECT_NEAR(audios[0].durationSeconds, 1.0, 0.01);
+}
+
+TEST_F(EncoderDecoderTest, CursorOptionsWriteTailsAndSections) {
+  const CString path = Path("cursor.dqz");
+  CQorEncoder encoder;
+  RecordSettings s = MakeSettings(path, W, H, 10.0f);
+  s.cursorOption = 1;
+  s.cursorImageOption = 1;
+  ASSERT_EQ(encoder.Open(&s), 0);
+  encoder.cursorImagesA.Add(QorImage{1, 2, 3, 4, 5});
+  encoder.cursorImagesB.Add(QorImage{9, 8, 7});
+  const auto frames = ScreenFrames(6);
+  for (const auto& f : frames) encoder.EncodePicture(f);
+  ASSERT_EQ(encoder.Close(), 1);
+
+  CArray<QorImage> a, b;
+  CArray<RecordingCursor> records;
+  EXPECT_EQ(LoadCursorTrack(path, Path("t.dat"), &a, &b, &records), 1);
+  ASSERT_EQ(a.GetSize(), 1);
+  EXPECT_EQ(a[0], (QorImage{1, 2, 3, 4, 5}));
+  ASSERT_EQ(b.GetSize(), 1);
+  EXPECT_EQ(b[0], (QorImage{9, 8, 7}));
+  ASSERT_EQ(records.GetSize(), 1);
+  EXPECT_EQ(records[0].record.start, 0);
+
+  CQorDecoder d;
+  d.path = path;
+  d.PrepareOpen();
+  ASSERT_EQ(d.Open(), 1);
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(d.Seek(i, 1), 0);
+    std::unique_ptr<QorPicture> p;
+    d.GetFrame(0, &p, 0);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(*p == frames[i]);
+    EXPECT_EQ(d.lastTail1, 255);  // no cursor image
+    EXPECT_EQ(d.lastTail16[1], 0);
+  }
+}
+
+TEST_F(EncoderDecoderTest, ExportAndQueries) {
+  const CString path = Path("q.dqz");
+  std::vector<QorPicture> frames;
+  for (int i = 0; i < 450; ++i) frames.push_back(ScreenFrame(16, 8, i % 3));
+  ASSERT_EQ(WriteRecording(path, frames, 15.0f), 1);
+  EXPECT_EQ(GetRecordingDuration(1, path), 450);
+  EXPECT_EQ(GetRecordingDuration(0, path), 30000);
+  EXPECT_EQ(ConvertRecordingTime(path, 1, 15), 1000);
+  EXPECT_EQ(ConvertRecordingTime(path, 0, 1000), 15);
+
+  const CString bmp = Path("frame.bmp");
+  EXPECT_EQ(ExportRecordingFrames(path, 4, bmp), 1);
+  const auto file = ReadFile(bmp);
+  ASSERT_EQ(file.size(), 54u + 16 * 3 * 8);
+  EXPECT_EQ(file[0], 'B');
+  EXPECT_EQ(file[1], 'M');
+  EXPECT_EQ(Int32At(file, 18), 16);
+  EXPECT_EQ(Int32At(file, 22), 8);
+  // The bottom row of the file is the top row of the frame.
+  const QorPicture expected = ScreenFrame(16, 8, 1);
+  EXPECT_EQ(0, std::memcmp(file.data() + 54 + 7 * 48, expected.Pixel(0, 0), 48));
+  // The key frame's image block.
+  const CString block = Path("block.dat");
+  EXPECT_EQ(ExtractRecordingFrameBlock(path, 0, 0, 0, block, nullptr, nullptr), 1);
+  EXPECT_GT(QorFileLength(block), 0);
+  EXPECT_EQ(ExtractRecordingFrameBlock(path, 450, 0, 0, block, nullptr, nullptr), 0);
+  // A recording without frames exports nothing.
+  EXPECT_EQ(ExportRecordingFrames(Path("missing.dqz"), 0, bmp), 0);
+}
+
+TEST_F(EncoderDecoderTest, AFailedOutputKeepsTheOldFile) {
+  const CString path = Path("keep.dqz");
+  WriteFile(path, {1, 2, 3});
+  CQorEncoder encoder;
+  RecordSettings s = MakeSettings(path, W, H, 10.0f);
+  s.width = 0;  // refused
+  EXPECT_EQ(encoder.Open(&s), -1);
+  EXPECT_EQ(encoder.Close(), 0);
+  EXPECT_EQ(ReadFile(path), (std::vector<BYTE>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace qortest
