@@ -23,7 +23,8 @@ int32_t Thousandths(int32_t value, int32_t extent) {
 
 RecordingWindowSettings MakeWindowRecord(const PlaySettings& play, int32_t pictureSize) {
   RecordingWindowSettings r = QorZeroRecord<RecordingWindowSettings>();
-  std::strncpy(r.title, play.title, 100);  // at most 100 characters, then the terminating 0
+  // At most 100 characters, then the terminating 0.
+  std::memcpy(r.title, play.title, strnlen(play.title, 100));
   r.windowMode = static_cast<BYTE>(play.windowMode);
   r.borderless = static_cast<BYTE>(play.borderless);
   r.backgroundColour = play.backgroundColour;
