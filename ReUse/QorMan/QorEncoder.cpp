@@ -86,20 +86,7 @@ int CQorEncoder::AddFramePixels(const BYTE* pixels32, int width, int height, int
   if (width != settings_.width || height != settings_.height) return -1;
   // Convert straight into the slot that receives the frame, reusing its memory.
   QorPicture& slot = slots_[currentSlot_];
-  slot.width = width;
-  slot.height = height;
-  slot.stride = QorPicture::StrideFor(width);
-  slot.pixels.resize(static_cast<size_t>(slot.stride) * height);
-  for (int y = 0; y < height; ++y) {
-    const BYTE* s = pixels32 + static_cast<size_t>(y) * stride;
-    BYTE* d = slot.pixels.data() + static_cast<size_t>(y) * slot.stride;
-    for (int x = 0; x < width; ++x, s += 4, d += 3) {
-      d[0] = s[0];
-      d[1] = s[1];
-      d[2] = s[2];
-    }
-    std::memset(d, 0, static_cast<size_t>(slot.stride - width * 3));
-  }
+  slot.AssignBgrx32(pixels32, width, height, stride);
   return EncodeLocked(slot);
 }
 

@@ -156,21 +156,8 @@ int ReadRecordingBlock(CString path, int offset, int hasTail16, int hasTail1, BY
   int32_t n = 0;
   if (QorReadInt(f, offset, &n)) {
     if (size) *size = n;
-    if (n >= 0 && n <= kQorBlockBufferBytes && buffer && f->ReadAt(offset + 4LL, buffer, n) == n) {
-      int64_t p = offset + 4LL + n;
-      result = 1;
-      if (hasTail16) {
-        BYTE t[16] = {};
-        if (f->ReadAt(p, t, 16) != 16) result = 0;
-        if (tail16) std::memcpy(tail16, t, 16);
-        p += 16;
-      }
-      if (result && hasTail1) {
-        BYTE t = 0;
-        if (f->ReadAt(p, &t, 1) != 1) result = 0;
-        if (tail1) *tail1 = t;
-      }
-    }
+    if (n >= 0 && n <= kQorBlockBufferBytes && buffer && f->ReadAt(offset + 4LL, buffer, n) == n)
+      result = QorReadBlockTails(f, offset + 4LL + n, hasTail16, hasTail1, tail16, tail1) ? 1 : 0;
   }
   delete f;
   return result;

@@ -305,21 +305,8 @@ int ReadRecordingFrameBlock(CString path, int frameNumber, int hasTail16, int ha
   int32_t n = 0;
   if (QorReadInt(f, head.TableStart() + 4LL * frameNumber, &entry) && entry >= 0) {
     const int64_t at = head.DataStart() + entry + 9;
-    if (QorReadInt(f, at, &n) && n >= 0 && n <= kQorBlockBufferBytes && f->ReadAt(at + 4, buffer, n) == n) {
-      int64_t p = at + 4 + n;
-      result = 1;
-      if (hasTail16) {
-        BYTE t[16] = {};
-        if (f->ReadAt(p, t, 16) != 16) result = 0;
-        if (tail16) std::memcpy(tail16, t, 16);
-        p += 16;
-      }
-      if (result && hasTail1) {
-        BYTE t = 0;
-        if (f->ReadAt(p, &t, 1) != 1) result = 0;
-        if (tail1) *tail1 = t;
-      }
-    }
+    if (QorReadInt(f, at, &n) && n >= 0 && n <= kQorBlockBufferBytes && f->ReadAt(at + 4, buffer, n) == n)
+      result = QorReadBlockTails(f, at + 4 + n, hasTail16, hasTail1, tail16, tail1) ? 1 : 0;
   }
   delete f;
   if (result && blockBytes) *blockBytes = n;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
 #include "ReUse/QorMan/Common/QorFileIo.h"
@@ -72,6 +73,25 @@ inline bool QorWriteRecordAt(CQorFile* f, int64_t offset, const T& record) {
   BYTE b[sizeof(T)];
   QorWriteRecord(record, b);
   return f && f->WriteAt(offset, b, sizeof(T));
+}
+
+// Reads the tails of an image block at offset: 16 bytes when hasTail16, then 1 byte when
+// hasTail1 (each into its target when not null). false on a short read.
+inline bool QorReadBlockTails(const CQorFile* f, int64_t offset, int hasTail16, int hasTail1, BYTE tail16[16],
+                              BYTE* tail1) {
+  if (hasTail16) {
+    BYTE t[16] = {};
+    const bool whole = f->ReadAt(offset, t, 16) == 16;
+    if (tail16) std::memcpy(tail16, t, 16);
+    if (!whole) return false;
+    offset += 16;
+  }
+  if (hasTail1) {
+    BYTE t = 0;
+    if (f->ReadAt(offset, &t, 1) != 1) return false;
+    if (tail1) *tail1 = t;
+  }
+  return true;
 }
 
 // Greatest picture size a recording of fileLength bytes can hold: zlib cannot inflate one byte

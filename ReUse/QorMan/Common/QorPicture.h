@@ -27,17 +27,27 @@ struct QorPicture {
 
   // Converts 32-bit xRGB pixels (blue, green, red, unused bytes; rows top-down) to this form.
   static QorPicture FromBgrx32(const BYTE* pixels32, int width, int height, int stride32) {
-    QorPicture p = Make(width, height);
-    for (int y = 0; y < height; ++y) {
+    QorPicture p;
+    p.AssignBgrx32(pixels32, width, height, stride32);
+    return p;
+  }
+
+  // The same into this picture, reusing its memory.
+  void AssignBgrx32(const BYTE* pixels32, int w, int h, int stride32) {
+    width = w;
+    height = h;
+    stride = StrideFor(w);
+    pixels.resize(static_cast<size_t>(stride) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
       const BYTE* s = pixels32 + static_cast<size_t>(y) * static_cast<size_t>(stride32);
-      BYTE* d = p.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(p.stride);
-      for (int x = 0; x < width; ++x, s += 4, d += 3) {
+      BYTE* d = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(stride);
+      for (int x = 0; x < w; ++x, s += 4, d += 3) {
         d[0] = s[0];
         d[1] = s[1];
         d[2] = s[2];
       }
+      std::memset(d, 0, static_cast<size_t>(stride - w * 3));
     }
-    return p;
   }
 
   BYTE* Pixel(int x, int y) { return pixels.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3; }
