@@ -1,6 +1,7 @@
 #include "ReUse/QorMan/QorDecoder.h"
 
 #include "ReUse/QorMan/Common/QorLayout.h"
+#include "ReUse/QorMan/QorOverlay.h"
 
 CQorDecoder::CQorDecoder() = default;
 
@@ -117,7 +118,38 @@ int CQorDecoder::GetFrame(int unused1, std::unique_ptr<QorPicture>* out, int unu
     std::copy(record.tail16, record.tail16 + 4, lastTail16);
     lastTail1 = record.tail1;
   }
+  if (out && *out) {
+    const bool cursorA = static_cast<signed char>(lastTail16[0] & 0xFF) >= 0 && !cursorImagesA.IsEmpty();
+    const bool cursorB = static_cast<signed char>(lastTail1) >= 0 && !cursorImagesB.IsEmpty();
+    if (textOverlay.showText == 1 || cursorA || cursorB) DrawOverlays(out->get());
+  }
   return 0;
+}
+
+void CQorDecoder::DrawOverlays(QorPicture* picture) {
+  HBITMAP bitmap = QorPictureToBitmap(*picture);
+  HDC memory = CreateCompatibleDC(nullptr);
+  if (bitmap && memory) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    CDC dc(memory);
+    const RECT frame{0, 0, picture->width, picture->height};
+    // The cursor images are PNG files; they are drawn once pictures can be made from them.
+    const CArray<HBITMAP> none;
+    DrawRecordingOverlays(&dc, &frame, &textOverlay, &video, &none, &currentCursor.record, nullptr, lastTail16, &none,
+                          static_cast<signed char>(lastTail1));
+    SelectObject(memory, old);
+    QorPicture drawn = QorBitmapToPicture(bitmap);
+    if (drawn.width == picture->width && drawn.height == picture->height) *picture = std::move(drawn);
+  }
+  if (memory) DeleteDC(memory);
+  if (bitmap) DeleteObject(bitmap);
+}
+
+int CQorDecoder::GetFrameHBitmap(int unused1, HBITMAP* out, int unused2) {
+  std::unique_ptr<QorPicture> picture;
+  const int result = GetFrame(unused1, &picture, unused2);
+  if (out) *out = picture ? QorPictureToBitmap(*picture) : nullptr;
+  return result;
 }
 
 int CQorDecoder::ReadAudio(int streamIndex, int lengthMs, BYTE** pcm, int* pcmBytes, int64_t* durationMs) {

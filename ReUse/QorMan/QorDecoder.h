@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
+#include "platform/gdi/gdi.h"
 
 class CQorDecoder {
  public:
@@ -30,6 +31,8 @@ class CQorDecoder {
   // Decodes the current frame (the current frame is not advanced) into *out (null when nothing
   // decoded). 0, or -1 when the current frame does not exist (*out untouched).
   int GetFrame(int unused1, std::unique_ptr<QorPicture>* out, int unused2);
+  // GetFrame as a bitmap (null when nothing decoded); the caller deletes it.
+  int GetFrameHBitmap(int unused1, HBITMAP* out, int unused2);
   // PCM (interleaved 16-bit, the stream's own format) of audio stream streamIndex (counted with
   // the video streams first) from audioPosition for lengthMs. The result of the decoding, or -1.
   int ReadAudio(int streamIndex, int lengthMs, BYTE** pcm, int* pcmBytes, int64_t* durationMs);
@@ -71,6 +74,7 @@ class CQorDecoder {
   void ReleaseBuffers();
   void ClearCursorTrack();
   void SelectCursorRecord(int64_t timeMs);
+  void DrawOverlays(QorPicture* picture);
 
   uint32_t currentFrame_ = 0;
   HANDLE file_ = nullptr;

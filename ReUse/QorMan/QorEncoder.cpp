@@ -6,6 +6,7 @@
 
 #include "ReUse/GdiDrawing.h"
 #include "ReUse/QorMan/Common/QorLayout.h"
+#include "ReUse/QorMan/QorOverlay.h"
 #include "platform/base/LittleEndian.h"
 
 namespace {
@@ -88,6 +89,13 @@ int CQorEncoder::AddFramePixels(const BYTE* pixels32, int width, int height, int
   QorPicture& slot = slots_[currentSlot_];
   slot.AssignBgrx32(pixels32, width, height, stride);
   return EncodeLocked(slot);
+}
+
+void CQorEncoder::EncodeFrame(HBITMAP* frame) {
+  if (!frame || !*frame) return;
+  if (settings_.outputMode == 2 || settings_.captureKind == 3) return;  // nothing is converted
+  const QorPicture picture = QorBitmapToPicture(*frame);
+  if (!picture.pixels.empty()) EncodePicture(picture);
 }
 
 int CQorEncoder::EncodePicture(const QorPicture& picture) {

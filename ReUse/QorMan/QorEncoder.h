@@ -34,6 +34,9 @@ class CQorEncoder {
   // size, not open).
   int AddFramePixels(const BYTE* pixels32, int width, int height, int stride);
 
+  // Appends one frame given as a bitmap of the recording's size (nothing for a null bitmap).
+  void EncodeFrame(HBITMAP* frame);
+
   // Appends one frame given as a 24-bit picture of the recording's size; as AddFramePixels.
   int EncodePicture(const QorPicture& picture);
 

@@ -7,6 +7,7 @@
 
 #include "ReUse/GdiDrawing.h"
 #include "ReUse/QorMan/Common/QorLayout.h"
+#include "ReUse/QorMan/QorOverlay.h"
 
 namespace {
 
@@ -40,45 +41,6 @@ std::vector<BYTE> ReadKeyPixels(const CQorFile* f, int64_t offset, int64_t pictu
   pixels.resize(static_cast<size_t>(pictureBytes));
   if (Inflate(packed.data(), n, pixels.data(), pictureBytes) != pictureBytes) pixels.clear();
   return pixels;
-}
-
-#pragma pack(push, 1)
-struct BmpFileHeader {
-  uint16_t type;
-  uint32_t size;
-  uint32_t reserved;
-  uint32_t offBits;
-};
-struct BmpInfoHeader {
-  uint32_t size;
-  int32_t width;
-  int32_t height;
-  uint16_t planes;
-  uint16_t bitCount;
-  uint32_t compression;
-  uint32_t sizeImage;
-  int32_t xPelsPerMeter;
-  int32_t yPelsPerMeter;
-  uint32_t clrUsed;
-  uint32_t clrImportant;
-};
-#pragma pack(pop)
-static_assert(sizeof(BmpFileHeader) == 14 && sizeof(BmpInfoHeader) == 40);
-
-// Writes a 24-bit Windows .bmp file of the picture (rows bottom-up, as the format stores them).
-bool WriteBmpFile(const QorPicture& picture, const CString& path) {
-  const int64_t rows = static_cast<int64_t>(picture.stride) * picture.height;
-  std::vector<BYTE> file(14 + 40 + static_cast<size_t>(rows));
-  BmpFileHeader fh{0x4D42, static_cast<uint32_t>(file.size()), 0, 54};
-  BmpInfoHeader ih{40, picture.width, picture.height, 1, 24, 0, static_cast<uint32_t>(rows), 2835, 2835, 0, 0};
-  std::memcpy(file.data(), &fh, 14);
-  std::memcpy(file.data() + 14, &ih, 40);
-  for (int y = 0; y < picture.height; ++y)
-    std::memcpy(file.data() + 54 + static_cast<size_t>(y) * picture.stride,
-                picture.pixels.data() + static_cast<size_t>(picture.height - 1 - y) * picture.stride,
-                static_cast<size_t>(picture.stride));
-  QorDeleteFile(path);
-  return QorWriteFileWhole(path, file.data(), static_cast<int64_t>(file.size()));
 }
 
 }  // namespace
@@ -263,7 +225,14 @@ int ExportRecordingFrames(CString path, int frameNumber, CString bmpPath) {
                                       rate > 0 ? start + 1 / rate : 0, table.data(), kQorDataStart, &first, &count,
                                       &cache, &record);
   QorCloseHandle(file);
-  if (count == 1 && record.picture) WriteBmpFile(*record.picture, bmpPath);
+  if (count == 1 && record.picture) {
+    HBITMAP bitmap = QorPictureToBitmap(*record.picture);
+    QorDeleteFile(bmpPath);
+    if (bitmap) {
+      CGdiDrawing::SaveBitmapToBmpFile(bitmap, bmpPath);
+      DeleteObject(bitmap);
+    }
+  }
   return 1;
 }
 

@@ -1,0 +1,111 @@
+#include "ReUse/QorMan/QorOverlay.h"
+
+#include <cstring>
+#include <vector>
+
+#include "ReUse/GdiDrawing.h"
+
+namespace {
+
+BITMAPINFO TopDownInfo(int width, int height, int bits) {
+  BITMAPINFO bmi;
+  std::memset(&bmi, 0, sizeof(bmi));
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = width;
+  bmi.bmiHeader.biHeight = -height;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = static_cast<WORD>(bits);
+  bmi.bmiHeader.biCompression = BI_RGB;
+  return bmi;
+}
+
+HBITMAP ImageAt(const CArray<HBITMAP>* images, int index) {
+  return images && index >= 0 && index < images->GetSize() ? images->GetAt(index) : nullptr;
+}
+
+void DrawImage(HDC hdc, HBITMAP image, int x, int y, int right, int bottom) {
+  if (!image) return;
+  CRect area(x, y, right, bottom);
+  CGdiDrawing::DrawBitmapTransparent(image, hdc, &area);
+}
+
+}  // namespace
+
+HBITMAP QorPictureToBitmap(const QorPicture& picture) {
+  if (picture.width <= 0 || picture.height <= 0) return nullptr;
+  const BITMAPINFO bmi = TopDownInfo(picture.width, picture.height, 24);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) return bitmap;
+  std::memcpy(bits, picture.pixels.data(), picture.pixels.size());
+  return bitmap;
+}
+
+QorPicture QorBitmapToPicture(HBITMAP bitmap) {
+  BITMAP bm;
+  std::memset(&bm, 0, sizeof(bm));
+  if (!bitmap || !GetObject(bitmap, sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return QorPicture();
+  BITMAPINFO bmi = TopDownInfo(bm.bmWidth, bm.bmHeight, 32);
+  std::vector<BYTE> pixels(static_cast<size_t>(bm.bmWidth) * bm.bmHeight * 4);
+  HDC dc = CreateCompatibleDC(nullptr);
+  const int rows = GetDIBits(dc, bitmap, 0, static_cast<UINT>(bm.bmHeight), pixels.data(), &bmi, DIB_RGB_COLORS);
+  DeleteDC(dc);
+  if (rows != bm.bmHeight) return QorPicture();
+  return QorPicture::FromBgrx32(pixels.data(), bm.bmWidth, bm.bmHeight, bm.bmWidth * 4);
+}
+
+void DrawRecordingOverlays(CDC* dc, const RECT* frame, const RecordingTextOverlay* text, const VideoStreamInfo* video,
+                           const CArray<HBITMAP>* imagesA, const RecordingCursorRecord* cursor, HBITMAP cursorImage,
+                           const int32_t cursorBlock[4], const CArray<HBITMAP>* imagesB, signed char imageIndexB) {
+  if (!dc || !frame) return;
+  const HDC hdc = dc->GetSafeHdc();
+  const int64_t w = frame->right - frame->left;
+  const int64_t h = frame->bottom - frame->top;
+  auto x = [&](int32_t thousandths) { return static_cast<int>(frame->left + w * thousandths / 1000); };
+  auto y = [&](int32_t thousandths) { return static_cast<int>(frame->top + h * thousandths / 1000); };
+
+  if (text && text->showText) {
+    LOGFONT lf;
+    std::memcpy(&lf, text->font, sizeof(lf));
+    lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    HFONT font = CreateFontIndirect(&lf);
+    HGDIOBJ old = font ? SelectObject(hdc, font) : nullptr;
+    RECT box{x(text->textLeft), y(text->textTop), x(text->textLeft) + static_cast<int>(w * text->textWidth / 1000),
+             y(text->textTop) + static_cast<int>(h * text->textHeight / 1000)};
+    SetTextColor(hdc, static_cast<COLORREF>(text->textColour));
+    SetBkColor(hdc, static_cast<COLORREF>(text->textBackColour));
+    char body[sizeof(text->text) + 1] = {};
+    std::memcpy(body, text->text, sizeof(text->text));
+    DrawText(hdc, body, -1, &box, 0);
+    if (font) {
+      SelectObject(hdc, old);
+      DeleteObject(font);
+    }
+  }
+
+  if (video && video->cursorFlag && cursorBlock) {
+    const int cx = x(cursorBlock[1]);
+    const int cy = y(cursorBlock[2]);
+    const signed char index = static_cast<signed char>(cursorBlock[0] & 0xFF);
+    const int click = cursorBlock[3] & 0xFF;
+    if (!cursor || cursor->start < 0) {
+      DrawImage(hdc, ImageAt(imagesA, index), cx, cy, cx, cy);
+    } else {
+      const HBITMAP image = cursorImage ? cursorImage : ImageAt(imagesA, index);
+      CRect area(cx, cy, cx + cursor->width, cy + cursor->height);
+      DrawImage(hdc, image, area.left, area.top, area.right, area.bottom);
+      if (cursor->highlightShape > 0)
+        CGdiDrawing::DrawShape(dc, cursor->highlightColour, cursor->highlightColour, cursor->highlightShape, &area);
+      if (click == 1 && cursor->leftShape > 0)
+        CGdiDrawing::DrawShape(dc, cursor->leftColour, cursor->leftColour, cursor->leftShape, &area);
+      if (click == 2 && cursor->rightShape > 0)
+        CGdiDrawing::DrawShape(dc, cursor->rightColour, cursor->rightColour, cursor->rightShape, &area);
+    }
+  }
+
+  if (video && video->cursorImageFlag && imageIndexB >= 0) {
+    const int cx = static_cast<int>(frame->left + w / 2);
+    const int cy = static_cast<int>(frame->top + h / 2);
+    DrawImage(hdc, ImageAt(imagesB, imageIndexB), cx, cy, cx, cy);
+  }
+}
