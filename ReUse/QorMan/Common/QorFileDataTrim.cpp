@@ -302,6 +302,8 @@ int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int
 
   video.startMs = static_cast<int32_t>(static_cast<double>(inserted) * 1000 / rate);
   video.durationMs = static_cast<int32_t>(static_cast<double>(video.frameCount) * 1000 / rate);
+  // Further video streams are not carried: the output holds one.
+  header.videoStreamCount = 1;
   header.furtherVideoBytes = 0;
   header.furtherAudioBytes = static_cast<int32_t>(furtherAudio);
   header.audioStreamCount = static_cast<int32_t>(streamCount);
