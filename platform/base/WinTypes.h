@@ -142,6 +142,12 @@ typedef void* HLOCAL;
 
 #define UNREFERENCED_PARAMETER(p) ((void)(p))
 
+// Calling-convention markers of the Win32 headers; nothing on this platform.
+#define WINAPI
+#define CALLBACK
+#define APIENTRY
+#define VOID void
+
 struct POINT {
   LONG x;
   LONG y;
@@ -201,6 +207,39 @@ struct GUID {
 };
 typedef GUID CLSID;
 typedef GUID IID;
+
+// Security attributes are accepted by the creating functions and ignored, except
+// bInheritHandle, which this platform does not need either (handles reach child processes only
+// as their redirected standard handles).
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+
+// The logical font record that fonts are created from and that settings files store as text.
+#define LF_FACESIZE 32
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  CHAR lfFaceName[LF_FACESIZE];
+};
+typedef LOGFONTA LOGFONT;
+typedef LOGFONTA* LPLOGFONTA;
+typedef LOGFONTA* LPLOGFONT;
+static_assert(sizeof(LOGFONTA) == 60, "LOGFONTA layout");
 
 static_assert(sizeof(POINT) == 8 && sizeof(SIZE) == 8 && sizeof(RECT) == 16, "Win32 geometry layouts");
 static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(GUID) == 16, "Win32 record layouts");
