@@ -3,7 +3,9 @@
 
 #include "platform/base/WinTypes.h"
 
-typedef INT_PTR (*FARPROC)();
+// A function pointer of no particular type; callers cast it to the function's type (void(void)
+// is the type that such casts accept without a -Wcast-function-type warning).
+typedef void (*FARPROC)();
 
 // dlopen of the name (a name without '/' is searched as dlopen searches); null with
 // ERROR_MOD_NOT_FOUND when it cannot be loaded. Each load is paired with a FreeLibrary.

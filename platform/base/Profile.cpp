@@ -124,7 +124,7 @@ BOOL Save(IniFile& ini, const std::string& path) {
 DWORD CopyValue(std::string_view value, LPSTR buffer, DWORD size) {
   if (!buffer || size == 0) return 0;
   size_t n = value.size() < size ? value.size() : size - 1;
-  std::memcpy(buffer, value.data(), n);
+  if (n > 0) std::memcpy(buffer, value.data(), n);
   buffer[n] = '\0';
   return static_cast<DWORD>(n);
 }
