@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/base/Error.h"
 #include "platform/base/WinTypes.h"
 
 namespace kernel {
@@ -72,6 +73,21 @@ class Waitable : public Object {
 // Frees the mutexes the calling thread still owns, marking them abandoned; run by a thread as it
 // ends, before its thread object is signalled.
 void AbandonOwnedMutexes();
+
+// Runs op(object) with WaitLock() held on the object of type T behind `h` and wakes the waiters
+// afterwards; returns `failure` with ERROR_INVALID_HANDLE when `h` is no such object.
+template <class T, class R, class Op>
+R WithLocked(HANDLE h, R failure, Op op) {
+  auto object = LookupAs<T>(h);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return failure;
+  }
+  std::lock_guard<std::mutex> g(WaitLock());
+  R result = op(*object);
+  WakeWaiters();
+  return result;
+}
 
 // The calling thread's system thread id (a Linux TID; unique among live threads).
 DWORD CurrentThreadId();

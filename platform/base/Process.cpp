@@ -373,29 +373,18 @@ BOOL CreateProcess(const std::vector<std::string>& argv, LPCSTR currentDirectory
 }
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
-  auto p = kernel::LookupAs<ProcessObject>(process);
-  if (!p) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  std::lock_guard<std::mutex> g(kernel::WaitLock());
-  if (exitCode) *exitCode = p->Ended() ? p->ExitCode() : STILL_ACTIVE;
-  return TRUE;
+  return kernel::WithLocked<ProcessObject>(process, FALSE, [&](ProcessObject& p) {
+    if (exitCode) *exitCode = p.Ended() ? p.ExitCode() : STILL_ACTIVE;
+    return TRUE;
+  });
 }
 
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
-  auto p = kernel::LookupAs<ProcessObject>(process);
-  if (!p) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  std::lock_guard<std::mutex> g(kernel::WaitLock());
-  if (!p->Terminate(exitCode)) {
+  return kernel::WithLocked<ProcessObject>(process, FALSE, [&](ProcessObject& p) {
+    if (p.Terminate(exitCode)) return TRUE;
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
-  }
-  kernel::WakeWaiters();
-  return TRUE;
+  });
 }
 
 HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {

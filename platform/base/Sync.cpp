@@ -185,19 +185,6 @@ HANDLE CreateNamed(LPCSTR name, Make make) {
   return kernel::Insert(object);
 }
 
-template <class T, class Op>
-BOOL WithObject(HANDLE h, Op op) {
-  auto object = kernel::LookupAs<T>(h);
-  if (!object) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  std::lock_guard<std::mutex> g(kernel::WaitLock());
-  BOOL ok = op(*object);
-  kernel::WakeWaiters();
-  return ok;
-}
-
 }  // namespace
 
 void kernel::AbandonOwnedMutexes() {
@@ -217,15 +204,15 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
 }
 
 BOOL SetEvent(HANDLE event) {
-  return WithObject<Event>(event, [](Event& e) { e.Set(); return TRUE; });
+  return kernel::WithLocked<Event>(event, FALSE, [](Event& e) { e.Set(); return TRUE; });
 }
 
 BOOL ResetEvent(HANDLE event) {
-  return WithObject<Event>(event, [](Event& e) { e.Reset(); return TRUE; });
+  return kernel::WithLocked<Event>(event, FALSE, [](Event& e) { e.Reset(); return TRUE; });
 }
 
 BOOL PulseEvent(HANDLE event) {
-  return WithObject<Event>(event, [](Event& e) { e.Pulse(); return TRUE; });
+  return kernel::WithLocked<Event>(event, FALSE, [](Event& e) { e.Pulse(); return TRUE; });
 }
 
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
@@ -245,7 +232,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
 }
 
 BOOL ReleaseMutex(HANDLE mutex) {
-  return WithObject<Mutex>(mutex, [](Mutex& m) {
+  return kernel::WithLocked<Mutex>(mutex, FALSE, [](Mutex& m) {
     if (m.Release(kernel::CurrentThreadId())) return TRUE;
     SetLastError(ERROR_NOT_OWNER);
     return FALSE;
@@ -261,7 +248,7 @@ HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCo
 }
 
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount) {
-  return WithObject<Semaphore>(semaphore, [&](Semaphore& s) {
+  return kernel::WithLocked<Semaphore>(semaphore, FALSE, [&](Semaphore& s) {
     if (s.Release(releaseCount, previousCount)) return TRUE;
     SetLastError(releaseCount <= 0 ? ERROR_INVALID_PARAMETER : ERROR_TOO_MANY_POSTS);
     return FALSE;

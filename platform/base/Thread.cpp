@@ -55,19 +55,6 @@ void ThreadMain(std::weak_ptr<ThreadObject> weak, std::shared_ptr<ThreadObject> 
   kernel::WakeWaiters();
 }
 
-template <class Op>
-auto WithThread(HANDLE h, Op op, decltype(op(std::declval<ThreadObject&>())) failure) {
-  auto t = kernel::LookupAs<ThreadObject>(h);
-  if (!t) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return failure;
-  }
-  std::lock_guard<std::mutex> g(kernel::WaitLock());
-  auto r = op(*t);
-  kernel::WakeWaiters();
-  return r;
-}
-
 }  // namespace
 
 DWORD GetCurrentThreadId() { return kernel::CurrentThreadId(); }
@@ -96,39 +83,39 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
 }
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
-  return WithThread(thread, [&](ThreadObject& t) {
+  return kernel::WithLocked<ThreadObject>(thread, FALSE, [&](ThreadObject& t) {
     if (exitCode) *exitCode = t.ended ? t.exitCode : STILL_ACTIVE;
     return TRUE;
-  }, FALSE);
+  });
 }
 
 DWORD ResumeThread(HANDLE thread) {
-  return WithThread(thread, [](ThreadObject& t) {
+  return kernel::WithLocked<ThreadObject>(thread, static_cast<DWORD>(-1), [](ThreadObject& t) {
     DWORD previous = t.suspendCount;
     if (t.suspendCount > 0) --t.suspendCount;
     return previous;
-  }, static_cast<DWORD>(-1));
+  });
 }
 
 DWORD SuspendThread(HANDLE thread) {
-  return WithThread(thread, [](ThreadObject& t) {
+  return kernel::WithLocked<ThreadObject>(thread, static_cast<DWORD>(-1), [](ThreadObject& t) {
     if (t.started) {
       SetLastError(ERROR_NOT_SUPPORTED);
       return static_cast<DWORD>(-1);
     }
     return t.suspendCount++;
-  }, static_cast<DWORD>(-1));
+  });
 }
 
 BOOL SetThreadPriority(HANDLE thread, int priority) {
-  return WithThread(thread, [&](ThreadObject& t) {
+  return kernel::WithLocked<ThreadObject>(thread, FALSE, [&](ThreadObject& t) {
     t.priority = priority;
     return TRUE;
-  }, FALSE);
+  });
 }
 
 int GetThreadPriority(HANDLE thread) {
-  return WithThread(thread, [](ThreadObject& t) { return t.priority; }, 0x7FFFFFFF);
+  return kernel::WithLocked<ThreadObject>(thread, 0x7FFFFFFF, [](ThreadObject& t) { return t.priority; });
 }
 
 CWinThread::CWinThread(AFX_THREADPROC proc, LPVOID param) : m_pfnThreadProc(proc), m_pThreadParams(param) {}
