@@ -327,14 +327,15 @@ void CStringManager::StringToLogFont(CString text, LOGFONT* font) {
   if (count > 13) {
     CString face = Trimmed(pieces[13]);
     // At most 31 bytes, never cutting a character in two.
-    int n = 0;
-    while (n < face.GetLength()) {
-      int len = CharLength(static_cast<unsigned char>(face[n]));
-      if (n + len > LF_FACESIZE - 1) break;
+    size_t n = 0;
+    const size_t length = static_cast<size_t>(face.GetLength());
+    while (n < length) {
+      size_t len = static_cast<size_t>(CharLength(static_cast<unsigned char>(face[static_cast<int>(n)])));
+      if (n + len > LF_FACESIZE - 1 || n + len > length) break;
       n += len;
     }
     std::memset(font->lfFaceName, 0, sizeof(font->lfFaceName));
-    std::memcpy(font->lfFaceName, face.GetString(), static_cast<size_t>(std::min(n, face.GetLength())));
+    std::memcpy(font->lfFaceName, face.GetString(), n);
   }
 }
 

@@ -30,6 +30,13 @@ bool SameName(std::string_view a, std::string_view b) {
 
 bool HasLineBreak(LPCSTR s) { return s && std::strpbrk(s, "\r\n"); }
 
+std::string SectionLine(std::string_view name) {
+  std::string line(1, '[');
+  line.append(name);
+  line += ']';
+  return line;
+}
+
 struct Line {
   enum Kind { kBlank, kComment, kSection, kEntry, kOther } kind;
   std::string_view name;   // section or key, trimmed
@@ -51,15 +58,16 @@ Line Classify(std::string_view text) {
 
 class IniFile {
  public:
-  // A missing or unreadable file loads as an empty one.
-  explicit IniFile(const std::string& path) {
+  // A missing or unreadable file loads as an empty one. A file loaded for writing remembers its
+  // text, so that a write that changes nothing leaves the file alone.
+  explicit IniFile(const std::string& path, bool forWriting = false) {
     std::string text;
     if (!ReadFileContents(path.c_str(), &text)) return;
     if (text.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0) {
       bom_ = true;
       text.erase(0, kUtf8Bom.size());
     }
-    if (text.find('\n') != std::string::npos && text.find("\r\n") == std::string::npos) newline_ = "\n";
+    if (text.find('\n') != std::string::npos && text.find("\r\n") == std::string::npos) newline_.erase(0, 1);
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find('\n', start);
@@ -69,7 +77,7 @@ class IniFile {
       lines_.push_back(std::move(line));
       start = end + 1;
     }
-    original_ = Serialize();
+    if (forWriting) original_ = Serialize();
   }
 
   std::vector<std::string>& lines() { return lines_; }
@@ -239,7 +247,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   }
   std::lock_guard<std::mutex> g(WriteLock());
   const std::string path = ResolvedPath(fileName);
-  IniFile ini(path);
+  IniFile ini(path, true);
   auto& lines = ini.lines();
   const std::string_view name = Trim(section);
   long header = ini.FindSection(name);
@@ -268,7 +276,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     }
     if (value) lines.insert(lines.begin() + static_cast<long>(ini.SectionContentEnd(header)), std::string(keyName) + "=" + value);
   } else if (value) {
-    lines.push_back("[" + std::string(name) + "]");
+    lines.push_back(SectionLine(name));
     lines.push_back(std::string(keyName) + "=" + value);
   }
   return Save(ini, path);
@@ -305,11 +313,11 @@ BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR entries, LPCSTR fileName
   }
   std::lock_guard<std::mutex> g(WriteLock());
   const std::string path = ResolvedPath(fileName);
-  IniFile ini(path);
+  IniFile ini(path, true);
   auto& lines = ini.lines();
   long header = ini.FindSection(Trim(section));
   if (header < 0) {
-    lines.push_back("[" + std::string(Trim(section)) + "]");
+    lines.push_back(SectionLine(Trim(section)));
     lines.insert(lines.end(), added.begin(), added.end());
   } else {
     auto first = lines.begin() + header + 1;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/base/Environment.h"
 #include "platform/base/Error.h"
@@ -111,4 +112,14 @@ TEST(Environment, Folders) {
   char* cwd = getcwd(nullptr, 0);
   EXPECT_STREQ(buf, cwd);
   free(cwd);
+}
+
+TEST(LastError, IsKeptPerThread) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  std::thread other([] {
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+  });
+  other.join();
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
