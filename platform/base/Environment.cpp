@@ -9,14 +9,11 @@
 #include <string>
 
 #include "platform/base/Error.h"
+#include "platform/base/Kernel.h"
 
 namespace {
 
-// setenv and getenv are not safe against each other; every use here goes through this lock.
-std::mutex& EnvironmentLock() {
-  static auto* lock = new std::mutex;
-  return *lock;
-}
+using kernel::EnvironmentLock;
 
 DWORD CopyOut(const std::string& value, LPSTR buffer, DWORD size) {
   if (!buffer || value.size() + 1 > size) return static_cast<DWORD>(value.size() + 1);

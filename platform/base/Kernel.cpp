@@ -123,6 +123,11 @@ DWORD CurrentThreadId() {
 
 std::mutex& NamedLock() { return Named().lock; }
 
+std::mutex& EnvironmentLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
 std::shared_ptr<Object> FindNamed(const std::string& name) {
   auto& map = Named().byName;
   auto it = map.find(name);

@@ -92,6 +92,10 @@ R WithLocked(HANDLE h, R failure, Op op) {
 // The calling thread's system thread id (a Linux TID; unique among live threads).
 DWORD CurrentThreadId();
 
+// getenv, setenv and reading `environ` are not safe against each other; every use in the base
+// module holds this lock.
+std::mutex& EnvironmentLock();
+
 // Named events, mutexes and semaphores share one namespace within the process.
 // Returns the live object of that name or null; `store` records a new one.
 std::shared_ptr<Object> FindNamed(const std::string& name);

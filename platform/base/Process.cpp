@@ -217,6 +217,7 @@ BOOL Spawn(const std::string& program, const std::vector<std::string>& argv, con
 }
 
 std::vector<std::string> CurrentEnvironment() {
+  std::lock_guard<std::mutex> g(kernel::EnvironmentLock());
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
   return env;
