@@ -26,7 +26,7 @@ class Object {
 
 // Enters `object` in the table; never fails short of memory exhaustion.
 HANDLE Insert(std::shared_ptr<Object> object);
-// The object of a live handle, or null (ERROR_INVALID_HANDLE is set by the typed lookup).
+// The object of a live handle, or null (the caller reports ERROR_INVALID_HANDLE).
 std::shared_ptr<Object> Lookup(HANDLE h);
 // Removes the handle; false when it was not a live handle.
 bool Remove(HANDLE h);

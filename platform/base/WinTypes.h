@@ -146,7 +146,6 @@ typedef void* HLOCAL;
 #define WINAPI
 #define CALLBACK
 #define APIENTRY
-#define VOID void
 
 struct POINT {
   LONG x;
