@@ -5,6 +5,8 @@
 #include "platform/base/CString.h"
 #include "platform/base/Collections.h"
 #include "platform/base/Geometry.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/Guid.h"
 #include "platform/base/Time.h"
 #include "platform/base/Error.h"
 #include "platform/base/Handle.h"

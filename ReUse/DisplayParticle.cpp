@@ -1,0 +1,4 @@
+#include "ReUse/DisplayParticle.h"
+
+CDisplayParticle::CDisplayParticle() = default;
+CDisplayParticle::~CDisplayParticle() = default;

@@ -1,0 +1,350 @@
+#include "ReUse/HulFFMpeg/FFMpeg.h"
+
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/FrameBufferPool.h"
+
+extern "C" {
+#include <libavutil/eval.h>
+#include <libavutil/log.h>
+}
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <new>
+
+std::atomic<int> received_sigterm{0};
+std::atomic<int> received_nb_signals{0};
+
+namespace {
+
+// Result of an entry point other than main whose run ended where the tool would have exited.
+const int kRunEnded = AVERROR_EXIT;
+
+FFmpegToolGlobals* NewGlobals() {
+  auto* g = new FFmpegToolGlobals();  // zeroed
+  g->program_name = "";
+  g->int_cb.callback = decode_interrupt_cb;
+  g->int_cb.opaque = nullptr;
+  g->audio_volume = 100;  // every run sets its default first
+  return g;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Signals and small run helpers
+
+void sigterm_handler(int sig) {
+  // Only lock-free stores here: the handler may interrupt any thread, in any library call.
+  received_sigterm.store(sig);
+  int n = received_nb_signals.fetch_add(1) + 1;
+  if (n > 3) _exit(123);
+}
+
+void term_exit() { fflog(nullptr, AV_LOG_QUIET, "%s", ""); }
+
+void term_init() {
+  FFCALL(avformat_network_deinit)();
+  signal(SIGINT, sigterm_handler);
+  signal(SIGTERM, sigterm_handler);
+}
+
+int decode_interrupt_cb(void*) { return received_nb_signals.load() > 1; }
+
+void assert_avoptions(AVDictionary* m) {
+  const AVDictionaryEntry* t = FFCALL(av_dict_get)(m, "", nullptr, AV_DICT_IGNORE_SUFFIX);
+  if (t) {
+    fflog(nullptr, AV_LOG_FATAL, "Option %s not found.\n", t->key);
+    exit_run(1);
+  }
+}
+
+void abort_codec_experimental(const AVCodec*, int) { exit_run(1); }
+
+int64_t getutime() {
+  struct rusage ru {};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<int64_t>(ru.ru_utime.tv_sec) * 1000000 + ru.ru_utime.tv_usec;
+}
+
+int64_t getmaxrss() {
+  struct rusage ru {};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<int64_t>(ru.ru_maxrss) * 1024;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The engine
+
+CFFMpeg::CFFMpeg() : m_globals(NewGlobals()), m_cmdUtils(this), m_opt(this) {}
+
+CFFMpeg::~CFFMpeg() {
+  close_report();
+  FreeRunState();
+  if (FFmpegBound()) {
+    FFCALL(av_freep)(&m_globals->vstats_filename);
+    FFCALL(av_frame_free)(&m_frame);
+  }
+  CloseDebugFile();
+  delete m_globals;
+  m_globals = nullptr;
+}
+
+void CFFMpeg::CloseDebugFile() {
+  if (m_debugFile) fclose(m_debugFile);
+  m_debugFile = nullptr;
+}
+
+void CFFMpeg::DecodeAllInputStreams() {
+  for (int i = 0; i < m_globals->nb_input_streams; i++) {
+    InputStream* ist = m_globals->input_streams[i];
+    if (!ist) continue;
+    ist->discard = 0;
+    ist->st->discard = AVDISCARD_NONE;
+    ist->decoding_needed++;
+  }
+}
+
+int CFFMpeg::main(int argc, char** argv) {
+  m_stop = 0;
+  g_currentCmdUtils = &m_cmdUtils;
+  m_opt.ResetOptions(m_globals);
+  if (!FFmpegBound() || argc < 0 || (argc > 0 && !argv)) return 1;
+
+  setvbuf(stderr, nullptr, _IONBF, 0);
+  FFCALL(av_log_set_flags)(AV_LOG_SKIP_REPEATED);
+  FFCALL(av_log_set_level)(AV_LOG_DEBUG);
+  try {
+    m_cmdUtils.parse_loglevel(argc, argv, m_globals->options);
+    m_globals->debug_ts = 1;
+    FFCALL(av_log_set_callback)(log_callback_report);
+    FFCALL(avformat_network_init)();
+    m_cmdUtils.show_banner(argc, argv, m_globals->options);
+    term_init();
+
+    if (CFFmpeg_opt::ffmpeg_parse_options(argc, argv, 2, &m_opt, this) < 0) exit_run(1);
+
+    if (m_globals->nb_output_files <= 0 && m_globals->nb_input_files == 0) {
+      CFFmpeg_opt::show_usage(this);
+      fflog(nullptr, AV_LOG_WARNING, "Use -h to get full help or, even better, run 'man %s'\n",
+            m_globals->program_name);
+      exit_run(1);
+    }
+    if (m_globals->nb_output_files <= 0) {
+      fflog(nullptr, AV_LOG_FATAL, "At least one output file must be specified\n");
+      exit_run(1);
+    }
+
+    int64_t ti = getutime();
+    m_runStats.current_time = ti;
+    if (transcode() < 0) exit_run(1);
+    ti = getutime() - ti;
+    if (m_globals->do_benchmark) printf("bench: utime=%0.3fs\n", ti / 1000000.0);
+  } catch (const FFRunEnded&) {
+    exit_program();
+    CloseDebugFile();
+    return 1;
+  } catch (const std::bad_alloc&) {
+    exit_program();
+    CloseDebugFile();
+    return 1;
+  }
+  exit_program();
+  CloseDebugFile();
+  return 0;
+}
+
+int CFFMpeg::OpenTranscode(const char* outputPath, const EncoderParams* params) {
+  if (m_writeFrames[0]) FFCALL(av_frame_free)(&m_writeFrames[0]);
+  m_writeFrames[0] = nullptr;
+  m_opt.ResetOptions(m_globals);
+  // These runs log nothing into a report: one that is open is closed.
+  close_report();
+  g_currentCmdUtils = &m_cmdUtils;
+  if (!FFmpegBound() || !outputPath) return AVERROR(EINVAL);
+  setvbuf(stderr, nullptr, _IONBF, 0);
+  FFCALL(av_log_set_flags)(AV_LOG_SKIP_REPEATED);
+  FFCALL(av_log_set_level)(AV_LOG_DEBUG);
+
+  m_parseMode = 2;
+  if (params) memcpy(&m_encoderParams, params, sizeof(m_encoderParams));
+
+  char* args[] = {const_cast<char*>("-i"), m_inputPath, const_cast<char*>("-qscale"), const_cast<char*>("0"),
+                  const_cast<char*>(outputPath)};
+  try {
+    int ret = CFFmpeg_opt::ffmpeg_parse_options(5, args, m_parseMode, &m_opt, this);
+    if (ret < 0) {
+      exit_program();
+      return ret;
+    }
+    DecodeAllInputStreams();
+    ret = transcode_init();
+    if (ret < 0) {
+      exit_program();
+      return ret;
+    }
+    reap_filters_prime();
+  } catch (const FFRunEnded&) {
+    exit_program();
+    return kRunEnded;
+  } catch (const std::bad_alloc&) {
+    exit_program();
+    return AVERROR(ENOMEM);
+  }
+  m_pendingAudioSize = 0;
+  if (m_pendingAudio) FFCALL(av_freep)(&m_pendingAudio);
+  return 0;
+}
+
+int CFFMpeg::WriteFrame(uint8_t* planes[8], int strides[8], int streamIndex, int kind) {
+  try {
+    WriteStreamFrame(planes, strides, streamIndex, kind);
+  } catch (const FFRunEnded&) {
+    exit_program();
+  }
+  return 0;
+}
+
+int CFFMpeg::FinishTranscode() {
+  if (FFmpegBound()) {
+    try {
+      flush_encoders();
+      for (int i = 0; i < m_globals->nb_output_files; i++) {
+        OutputFile* of = m_globals->output_files[i];
+        if (of && of->ctx) FFCALL(av_write_trailer)(of->ctx);
+      }
+      for (int i = 0; i < m_globals->nb_output_streams; i++) {
+        OutputStream* ost = m_globals->output_streams[i];
+        if (!ost) continue;
+        if (ost->encoding_needed && ost->enc_ctx) {
+          FFCALL(av_freep)(&ost->enc_ctx->stats_in);
+          FFCALL(avcodec_close)(ost->enc_ctx);
+        }
+        if (ost->logfile) {
+          fclose(ost->logfile);
+          ost->logfile = nullptr;
+        }
+        FFCALL(av_freep)(&ost->forced_kf_pts);
+        FFCALL(av_dict_free)(&ost->opts);
+        FFCALL(av_dict_free)(&ost->swr_opts);
+        FFCALL(av_dict_free)(&ost->resample_opts);
+      }
+    } catch (const FFRunEnded&) {
+    }
+  }
+  exit_program();
+  CloseDebugFile();
+  return 0;
+}
+
+void CFFMpeg::exit_program() {
+  if (m_globals->do_benchmark) printf("bench: maxrss=%ikB\n", static_cast<int>(getmaxrss() / 1024));
+  FreeRunState();
+}
+
+void CFFMpeg::FreeRunState() {
+  FFmpegToolGlobals* G = m_globals;
+  if (!G) return;
+  if (!FFmpegBound()) {  // nothing of a run exists without the libraries
+    if (G->vstats_file) fclose(G->vstats_file);
+    G->vstats_file = nullptr;
+    return;
+  }
+
+  for (int i = 0; i < G->nb_filtergraphs; i++) {
+    FilterGraph* fg = G->filtergraphs[i];
+    if (!fg) continue;
+    FFCALL(avfilter_graph_free)(&fg->graph);
+    for (int j = 0; j < fg->nb_inputs; j++) {
+      if (!fg->inputs[j]) continue;
+      FFCALL(av_freep)(&fg->inputs[j]->name);
+      FFCALL(av_freep)(&fg->inputs[j]);
+    }
+    FFCALL(av_freep)(&fg->inputs);
+    for (int j = 0; j < fg->nb_outputs; j++) {
+      if (!fg->outputs[j]) continue;
+      FFCALL(av_freep)(&fg->outputs[j]->name);
+      FFCALL(avfilter_inout_free)(&fg->outputs[j]->out_tmp);
+      FFCALL(av_freep)(&fg->outputs[j]);
+    }
+    FFCALL(av_freep)(&fg->outputs);
+    FFCALL(av_freep)(&G->filtergraphs[i]);
+  }
+  FFCALL(av_freep)(&G->filtergraphs);
+  G->nb_filtergraphs = 0;
+
+  FFCALL(av_freep)(&m_runStats.subtitle_out);
+
+  for (int i = 0; i < G->nb_output_files; i++) {
+    OutputFile* of = G->output_files[i];
+    if (!of) continue;
+    AVFormatContext* s = of->ctx;
+    if (s && s->oformat && !(s->oformat->flags & AVFMT_NOFILE) && s->pb) FFCALL(avio_closep)(&s->pb);
+    FFCALL(avformat_free_context)(s);
+    FFCALL(av_dict_free)(&of->opts);
+    FFCALL(av_freep)(&G->output_files[i]);
+  }
+  G->nb_output_files = 0;
+
+  for (int i = 0; i < G->nb_output_streams; i++) {
+    OutputStream* ost = G->output_streams[i];
+    if (!ost) continue;
+    for (int j = 0; j < ost->nb_bitstream_filters; j++) FFCALL(av_bsf_free)(&ost->bsf_ctx[j]);
+    FFCALL(av_freep)(&ost->bsf_ctx);
+    ost->nb_bitstream_filters = 0;
+    FFCALL(av_frame_free)(&ost->filtered_frame);
+    FFCALL(av_freep)(&ost->forced_keyframes);
+    FFCALL(av_expr_free)(ost->forced_keyframes_pexpr);
+    ost->forced_keyframes_pexpr = nullptr;
+    FFCALL(av_freep)(&ost->avfilter);
+    FFCALL(av_freep)(&ost->logfile_prefix);
+    if (ost->logfile) fclose(ost->logfile);
+    ost->logfile = nullptr;
+    FFCALL(av_freep)(&ost->forced_kf_pts);
+    FFCALL(av_dict_free)(&ost->opts);
+    FFCALL(av_dict_free)(&ost->swr_opts);
+    FFCALL(av_dict_free)(&ost->resample_opts);
+    FFCALL(avcodec_free_context)(&ost->enc_ctx);
+    FFCALL(av_freep)(&G->output_streams[i]);
+  }
+  G->nb_output_streams = 0;
+
+  for (int i = 0; i < G->nb_input_files; i++) {
+    InputFile* f = G->input_files[i];
+    if (!f) continue;
+    FFCALL(avformat_close_input)(&f->ctx);
+    FFCALL(av_freep)(&G->input_files[i]);
+  }
+  G->nb_input_files = 0;
+
+  for (int i = 0; i < G->nb_input_streams; i++) {
+    InputStream* ist = G->input_streams[i];
+    if (!ist) continue;
+    FFCALL(av_frame_free)(&ist->decoded_frame);
+    FFCALL(av_dict_free)(&ist->opts);
+    FFCALL(avsubtitle_free)(&ist->prev_sub.subtitle);
+    FFCALL(av_frame_free)(&ist->sub2video.frame);
+    FFCALL(av_freep)(&ist->filters);
+    FFCALL(avcodec_free_context)(&ist->dec_ctx);
+    free_buffer_pool(&ist->buffer_pool);  // buffers still held come back to a closed pool
+    FFCALL(av_freep)(&G->input_streams[i]);
+  }
+  G->nb_input_streams = 0;
+
+  if (G->vstats_file) fclose(G->vstats_file);
+  G->vstats_file = nullptr;
+  FFCALL(av_freep)(&G->vstats_filename);
+
+  FFCALL(av_freep)(&G->input_streams);
+  FFCALL(av_freep)(&G->input_files);
+  FFCALL(av_freep)(&G->output_streams);
+  FFCALL(av_freep)(&G->output_files);
+
+  if (m_runStats.progress_avio) FFCALL(avio_closep)(&m_runStats.progress_avio);
+  for (AVFrame*& f : m_writeFrames) FFCALL(av_frame_free)(&f);
+  FFCALL(av_freep)(&m_pendingAudio);
+  m_pendingAudioSize = 0;
+}

@@ -1,0 +1,118 @@
+#include "ReUse/HulTimeline/ModelFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ReUse/HulTimeline/ByteLayout.h"
+
+namespace modelfile {
+
+bool FileExists(const char* path) {
+  struct stat st;
+  return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
+  out->clear();
+  if (!path || !*path) return false;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  // The size only reserves; the loop reads to the real end, so a file that changes size while it is
+  // read is still read whole and never past its end.
+  out->reserve(static_cast<size_t>(st.st_size));
+  uint8_t chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      out->clear();
+      return false;
+    }
+    if (n == 0) break;
+    out->insert(out->end(), chunk, chunk + n);
+  }
+  ::close(fd);
+  return true;
+}
+
+namespace {
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const char* path, const void* data, size_t size) {
+  if (!path || !*path) return false;
+  std::string temp = std::string(path) + ".saveXXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  // A new file gets the usual permissions; a replaced file keeps its own.
+  struct stat old;
+  mode_t mode = 0644;
+  if (::stat(path, &old) == 0) mode = old.st_mode & 07777;
+  bool ok = ::fchmod(fd, mode) == 0;
+  ok = ok && WriteAll(fd, static_cast<const uint8_t*>(data), size);
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.c_str(), path) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+bool RemoveFileIfPresent(const char* path) {
+  if (!path || !*path) return true;
+  if (::unlink(path) == 0) return true;
+  return errno == ENOENT;
+}
+
+bool ByteReader::ReadI32(int32_t* v) {
+  const uint8_t* p = Take(4);
+  if (!p) return false;
+  *v = layout::GetI32(p, 0);
+  return true;
+}
+
+bool ByteReader::ReadI64(int64_t* v) {
+  const uint8_t* p = Take(8);
+  if (!p) return false;
+  *v = layout::GetI64(p, 0);
+  return true;
+}
+
+uint8_t* ByteWriter::Grow(size_t n) {
+  size_t old = out_->size();
+  out_->resize(old + n, 0);
+  return out_->data() + old;
+}
+
+void ByteWriter::PutI32(int32_t v) { layout::PutI32(Grow(4), 0, v); }
+void ByteWriter::PutI64(int64_t v) { layout::PutI64(Grow(8), 0, v); }
+void ByteWriter::PutBytes(const void* data, size_t n) {
+  if (n) std::memcpy(Grow(n), data, n);
+}
+
+}  // namespace modelfile

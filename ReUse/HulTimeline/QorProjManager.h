@@ -1,0 +1,233 @@
+// CQorProjManager: owns the open project and every record under it (the project tree, the
+// annotation and effect lists, the clip-bin and media-library entries), the companion-file paths,
+// the editing state (position, current project, track and clip, selection), the tables filled at
+// start-up, the list of windows told of every change, and the undo and redo snapshots. Every
+// window, engine and panel reaches the project through it, on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ReUse/HulTimeline/AnnotationRecords.h"
+#include "ReUse/HulTimeline/EffectList.h"
+#include "ReUse/HulTimeline/ModelServices.h"
+#include "ReUse/HulTimeline/ProjectRecords.h"
+
+// The private messages the project manager sends to the registered windows.
+constexpr UINT UM_POSITION_CHANGED = 0x0400 + 683;
+constexpr UINT UM_TRACK_CHANGED = 0x0400 + 684;
+constexpr UINT UM_TIMELINE_REDRAW = 0x0400 + 685;
+constexpr UINT UM_TIMELINE_ITEM_SELECTED = 0x0400 + 686;
+constexpr UINT UM_ADD_TO_MEDIA_LIBRARY = 0x0400 + 689;
+constexpr UINT UM_MARKER_ADDED = 0x0400 + 693;
+
+// The extension of the project file.
+constexpr const char* kProjectFileExtension = ".umproj";
+
+class CQorProjManager {
+ public:
+  CQorProjManager();
+  virtual ~CQorProjManager();
+  CQorProjManager(const CQorProjManager&) = delete;
+  CQorProjManager& operator=(const CQorProjManager&) = delete;
+
+  // ---- Paths ----
+  CString projectPath;    // the project file (".umproj")
+  CString projectName;    // the file name without folder and extension
+  CString projectFolder;  // folder of a new or saved-as project
+  CString calloutListPath;     // ".cot"
+  CString captionListPath;     // ".cap"
+  CString effectListPath;      // ".spe"
+  CString cursorListPath;      // ".cse"
+  CString surveyDataPath;      // ".sqz"
+  CString markerListPath;      // ".mrk"
+  CString transitionListPath;  // ".tsn"
+
+  int currentEffectList = -1;  // index of the current track's EffectList, -1 when none
+  int playStateFlags[3] = {0, 1, 1};
+  int stoppedFlag = 1;  // 0 while the preview plays
+
+  // ---- Item lists, each in ascending start order ----
+  CArray<CalloutRecord> calloutList;
+  CArray<MarkerRecord> markerList;
+  CArray<CursorRecord> cursorList;
+  CArray<TransitionRecord> transitionList;
+  std::vector<std::shared_ptr<ClipBinItem>> clipBinItems;    // held for the clip bin
+  std::vector<std::shared_ptr<MediaLibItem>> mediaLibItems;  // held for the media library
+  CArray<CaptionRecord> captionList;
+  CArray<CaptionRecord> secondCaptionList;
+  CArray<int64_t> timeList;
+  CArray<EffectList> effectLists;
+  CArray<SurveyRecord> surveyList;
+
+  // ---- Selection ----
+  int firstActiveCallout = -1;
+  int lastActiveCallout = -1;
+  int selectionIndicesA[2] = {-1, -1};
+  int firstActiveCaption = -1;
+  int lastActiveCaption = -1;
+  int currentMarker = -1;
+  int selectionIndicesB[3] = {-1, -1, -1};
+
+  // ---- Position ----
+  int64_t position = 0;
+  int currentProject = 0;
+  int currentTrack = 0;
+  int currentClip = 0;
+  int64_t committedPosition = -1;
+  int committedProject = -1;
+  int committedTrack = -1;
+  BitmapRef positionFrame;  // the composed frame of the position
+
+  CString firstText;
+  CString decoderTempFolder;  // temporary folder handed to recording decoders
+  CString frameToolFolder;    // folder handed to the external tool's frame extraction
+  int defaultOutputWidth = 640;
+  int defaultOutputHeight = 360;
+  CRect unusedRect;
+
+  // The clip placed last, the time of its last frame and its path.
+  struct LastPlacedClip {
+    ClipRecord* clip = nullptr;
+    int64_t time = 0;
+    CString path;
+  } lastPlacedClip;
+
+  // ---- Start-up tables of column arrays ----
+  CPtrArray tableA;  // the callout shapes: column 1 the shape ids, column 2 their path texts
+  CStringArray tableAColumns[3];
+  CPtrArray tableB;  // the transitions
+  CStringArray tableBColumns[2];
+
+  // ---- Notification and project ----
+  CArray<HWND> notifyWindows;
+  ProjectList projectList;
+  CArray<uint32_t> handleList;
+  int undoDepth = 10;
+  std::vector<std::unique_ptr<ProjectList>> undoSnapshots;  // oldest first
+  std::vector<std::unique_ptr<ProjectList>> redoSnapshots;
+
+  // ---- Services of the other subsystems ----
+  // The decoders, images, effect defaults and preset names; never null.
+  IModelServices* Services() const { return services_; }
+  void SetServices(IModelServices* services);
+  // How messages reach the windows; starts as the process-wide default sender.
+  void SetMessageSender(MessageSender sender) { sender_ = std::move(sender); }
+
+  // ---- Project records ----
+  ProjectList* GetProjectList() { return &projectList; }
+  ProjectRecord* GetCurrentProject();
+  TrackRecord* GetTrack(int i);
+  TrackRecord* GetCurrentTrack();
+  void InitMembers();
+
+  // ---- Project file ----
+  int WriteProjectFile(const CString& path);
+  int SaveProject();
+  int LoadProject(const CString& path);
+  // Sets projectName from projectPath and the seven companion paths from projectFolder and
+  // projectName (folder + "/" + name + extension).
+  void SetCompanionPaths();
+  ClipDecoderRef FindDecoderByPath(const TrackRecord* track, const CString& path);
+  int64_t GetTrackEnd(int project, int track);
+  int64_t UpdateDuration();
+
+  // ---- Annotation lists ----
+  template <class T>
+  static int FindItemIndexByKey(const CArray<T>& list, int64_t time, int id);
+  template <class T>
+  static int FindInsertIndexByTime(const CArray<T>& list, int64_t time);
+
+  int InsertMarkerRecord(const CString& listPath, CArray<MarkerRecord>* list, int64_t time, MarkerRecord marker);
+  int InsertCaptionRecord(const CString& listPath, CArray<CaptionRecord>* list, int64_t time,
+                          const CaptionRecord* caption, const CString& unused = CString());
+  int InsertCursorRecord(const CString& unused1, const CString& unused2, CArray<CursorRecord>* list, int64_t time,
+                         const CursorRecord* cursor);
+  int InsertCalloutRecord(const CString& listPath, CArray<CalloutRecord>* list, int64_t time,
+                          const CalloutRecord* callout);
+  int InsertCalloutSorted(CalloutRecord callout, int64_t time, const CString& listPath, CArray<CalloutRecord>* list,
+                          int layoutCode = 4);
+
+  int SaveMarkerRecords(const CString& path, const CArray<MarkerRecord>& list);
+  int LoadMarkerRecords(const CString& path, CArray<MarkerRecord>* list);
+  int SaveCaptionRecords(const CString& path, const CArray<CaptionRecord>& list, const CString& unused = CString());
+  int LoadCaptionRecords(const CString& path, CArray<CaptionRecord>* list, const CString& unused = CString());
+  int SaveCalloutRecords(const CString& path, const CArray<CalloutRecord>& list);
+  int LoadCalloutRecords(const CString& path, CArray<CalloutRecord>* list);
+  int SaveCursorRecords(const CString& path, const CString& folder, const CArray<CursorRecord>& list);
+  int LoadCursorRecords(const CString& path, const CString& tempImagePath, CArray<CursorRecord>* list);
+  int SaveCursorImages(const CString& path, const CString& folder, const std::vector<HBITMAP>& images);
+  int LoadCursorImages(const CString& path, const CString& tempImagePath, int* offset,
+                       std::vector<BitmapHandleRef>* images);
+  int SaveTransitionList(const CString& path, const CArray<TransitionRecord>& list);
+  int LoadTransitionList(const CString& path, CArray<TransitionRecord>* list);
+  int SaveTimeList(const CString& path, const CArray<int64_t>& list);
+  int LoadTimeList(const CString& path, CArray<int64_t>* list);
+  int ReturnZero(const CString&) { return 0; }
+  int ReturnOne(const CString&) { return 1; }
+
+  // ---- Position, selection and notification ----
+  int AddNotifyWindow(HWND window);
+  int RemoveNotifyWindow(HWND window);
+  int BroadcastMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  int NotifyTimelineRedraw();
+  int SendPositionChanged();
+  int SendTrackChanged();
+  int NotifyAddToMediaLibrary();
+  int NotifyItemSelected(int kind);
+  void NotifyTrackChanged();
+  int NotifyPositionChanged();
+  void AddMarker();
+  void ClearProject();
+  void FreeProjectList(ProjectList* list, int releaseAll);
+  void FreeProjectListArrays(ProjectList* list);
+  void ClearProjectKeepClipData();
+  void LoadTableA(const CString& path);
+  void LoadTableB(const CString& path);
+
+  // ---- Effect lists ----
+  int AddEffect(int effectId, const char* name);
+  int InsertEffectEntry(const EffectEntry* entry, int64_t start, EffectList* list);
+  int DeleteEffectEntry(int index, EffectList* list);
+  void ReplaceEffectEntry(const EffectEntry* source, int index);
+  static void FreeEffectParams(int effectId, std::vector<uint8_t>* params);
+  int FindEffectListOfTrack(int track);
+  int GetCurrentTrackEffectList();
+  void RefreshTrackEffectLinks();
+  int LoadEffectLists(const CString& path, CArray<EffectList>* lists);
+  int SaveEffectLists(const CString& path, CArray<EffectList>* lists);
+
+ private:
+  void LoadClipRuntime(const TrackRecord& track, ClipRecord* clip);
+  void EmptyItemLists();
+
+  IModelServices* services_;
+  MessageSender sender_;
+};
+
+// ---- Templates ----
+
+template <class T>
+int CQorProjManager::FindItemIndexByKey(const CArray<T>& list, int64_t time, int id) {
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+    const T& item = list[i];
+    if (item.start != time) continue;
+    if (id > 0 && ItemKeyId(item) != id) continue;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+template <class T>
+int CQorProjManager::FindInsertIndexByTime(const CArray<T>& list, int64_t time) {
+  const INT_PTR count = list.GetSize();
+  for (INT_PTR i = 0; i < count; ++i) {
+    const int64_t s = list[i].start;
+    // An item with an equal start goes right after the first item of that start.
+    if (s == time) return static_cast<int>(i + 1);
+    if (i + 1 < count && s < time && time < list[i + 1].start) return static_cast<int>(i + 1);
+  }
+  if (count > 0 && time < list[0].start) return 0;
+  return -1;
+}

@@ -1,0 +1,191 @@
+// The project file: the record tree written depth first, each clip followed by the blocks it
+// carries; and the load that rebuilds the arrays, the shared clip decoders, the first frames and the
+// total source length.
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "ReUse/HulTimeline/ModelFile.h"
+#include "ReUse/HulTimeline/QorProjManager.h"
+
+using modelfile::ByteReader;
+using modelfile::ByteWriter;
+
+namespace {
+
+void WriteClip(const ClipRecord& clip, ByteWriter* out) {
+  EncodeClipRecord(clip, out->Grow(ClipRecordLayout::kSize));
+  if (clip.transition) EncodeTransitionRecord(*clip.transition, out->Grow(TransitionRecordLayout::kSize));
+  if (clip.overlay) EncodeClipOverlaySettings(*clip.overlay, out->Grow(ClipOverlaySettingsLayout::kSize));
+  if (clip.videoConfig) EncodeClipVideoConfig(*clip.videoConfig, out->Grow(ClipVideoConfigLayout::kSize));
+  if (clip.audioSettings) EncodeClipAudioSettings(*clip.audioSettings, out->Grow(ClipAudioSettingsLayout::kSize));
+  out->PutBytes(clip.streamInfo.data(), clip.streamInfo.size());
+}
+
+// Reads one stored clip and the blocks it carries; false, with nothing consumed that matters, when
+// the file ends inside them.
+bool ReadClip(ByteReader* in, ClipRecord* clip) {
+  const uint8_t* b = in->Take(ClipRecordLayout::kSize);
+  if (!b) return false;
+  ClipBlockFlags flags = DecodeClipRecord(b, clip);
+  if (flags.transition) {
+    if (!(b = in->Take(TransitionRecordLayout::kSize))) return false;
+    clip->transition.emplace(DecodeTransitionRecord(b));
+  }
+  if (flags.overlay) {
+    if (!(b = in->Take(ClipOverlaySettingsLayout::kSize))) return false;
+    clip->overlay.emplace(DecodeClipOverlaySettings(b));
+  }
+  if (flags.videoConfig) {
+    if (!(b = in->Take(ClipVideoConfigLayout::kSize))) return false;
+    clip->videoConfig.emplace(DecodeClipVideoConfig(b));
+  }
+  if (flags.audioSettings) {
+    if (!(b = in->Take(ClipAudioSettingsLayout::kSize))) return false;
+    clip->audioSettings.emplace(DecodeClipAudioSettings(b));
+  }
+  if (flags.streamInfoSize > 0) {
+    if (!(b = in->Take(static_cast<size_t>(flags.streamInfoSize)))) return false;
+    clip->streamInfo.assign(b, b + flags.streamInfoSize);
+  }
+  return true;
+}
+
+// Room for at most as many records as the rest of the file can hold.
+size_t BoundedCount(int64_t count, size_t remaining, size_t recordSize) {
+  if (count <= 0) return 0;
+  return static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(remaining / recordSize)));
+}
+
+}  // namespace
+
+int CQorProjManager::WriteProjectFile(const CString& path) {
+  // Counts of projects and tracks are stored in one signed byte.
+  if (projectList.projects.size() > 127) return 0;
+  for (const ProjectRecord& project : projectList.projects) {
+    if (project.tracks.size() > 127) return 0;
+  }
+  std::vector<uint8_t> bytes;
+  ByteWriter out(&bytes);
+  uint8_t* head = out.Grow(ProjectListLayout::kSize);
+  layout::PutI8(head, ProjectListLayout::projectCount, projectList.projectCount());
+  for (const ProjectRecord& project : projectList.projects) {
+    EncodeProjectRecord(project, out.Grow(ProjectRecordLayout::kSize));
+    for (const TrackRecord& track : project.tracks) {
+      EncodeTrackRecord(track, out.Grow(TrackRecordLayout::kSize));
+      for (const ClipRecord& clip : track.clips) WriteClip(clip, &out);
+    }
+  }
+  return modelfile::WriteFileReplacing(path, bytes.data(), bytes.size()) ? 1 : 0;
+}
+
+int CQorProjManager::SaveProject() { return WriteProjectFile(projectPath); }
+
+ClipDecoderRef CQorProjManager::FindDecoderByPath(const TrackRecord* track, const CString& path) {
+  if (!track) return nullptr;
+  for (const ClipRecord& clip : track->clips) {
+    if (strcasecmp(clip.sourcePath, path) == 0) return clip.decoder;
+  }
+  return nullptr;
+}
+
+void CQorProjManager::LoadClipRuntime(const TrackRecord& track, ClipRecord* clip) {
+  if (track.kind != kTrackVideo && track.kind != kTrackAudio) return;
+  // Clips of one track cut from one source share one decoder.
+  ClipDecoderRef decoder = FindDecoderByPath(&track, clip->sourcePath);
+  if (!decoder) {
+    if (IsOwnRecordingPath(clip->sourcePath)) {
+      decoder = services_->CreateRecordingDecoder(clip->sourcePath, decoderTempFolder);
+    } else {
+      decoder = services_->CreateMediaReader(clip->sourcePath);
+    }
+  }
+  clip->decoder = decoder;
+  if (!decoder) return;
+  decoder->Seek(clip->inPoint);
+  // The first frame and its thumbnail; only a video stream-info block names a video stream.
+  if (track.kind == kTrackVideo && clip->StreamIndex() >= 0) {
+    BitmapRef frame = AdoptBitmap(decoder->GetFrame(clip->StreamIndex()));
+    if (frame) {
+      clip->frameImage = frame;
+      clip->thumbnail = AdoptBitmap(services_->MakeThumbnail(frame.get(), 60, 60));
+    }
+  }
+}
+
+int CQorProjManager::LoadProject(const CString& path) {
+  std::vector<uint8_t> bytes;
+  if (!modelfile::ReadWholeFile(path, &bytes)) return 0;
+  ByteReader in(bytes);
+  const uint8_t* head = in.Take(ProjectListLayout::kSize);
+  if (!head) return 0;  // too short to be a project file: nothing changes
+
+  // The tree is read into a list of its own; a count that reaches past the end of the file ends the
+  // load with the records read before it.
+  ProjectList loaded;
+  const int8_t projectCount = layout::GetI8(head, ProjectListLayout::projectCount);
+  loaded.projects.reserve(BoundedCount(projectCount, in.Remaining(), ProjectRecordLayout::kSize));
+  bool damaged = false;
+  for (int p = 0; p < projectCount && !damaged; ++p) {
+    const uint8_t* b = in.Take(ProjectRecordLayout::kSize);
+    if (!b) break;
+    ProjectRecord& project = loaded.projects.emplace_back();
+    const int8_t trackCount = DecodeProjectRecord(b, &project);
+    project.tracks.reserve(BoundedCount(trackCount, in.Remaining(), TrackRecordLayout::kSize));
+    int64_t sourceSum = 0;
+    for (int t = 0; t < trackCount && !damaged; ++t) {
+      if (!(b = in.Take(TrackRecordLayout::kSize))) {
+        damaged = true;
+        break;
+      }
+      TrackRecord& track = project.tracks.emplace_back();
+      const int32_t clipCount = DecodeTrackRecord(b, &track);
+      track.clips.reserve(BoundedCount(clipCount, in.Remaining(), ClipRecordLayout::kSize));
+      for (int32_t c = 0; c < clipCount; ++c) {
+        ClipRecord clip;
+        if (!ReadClip(&in, &clip)) {
+          damaged = true;
+          break;
+        }
+        LoadClipRuntime(track, &clip);
+        if (track.kind == kTrackVideo || track.kind == kTrackAudio) sourceSum += clip.sourceLength;
+        track.clips.push_back(std::move(clip));
+      }
+      if (sourceSum > project.totalSourceLength) project.totalSourceLength = sourceSum;
+    }
+  }
+
+  projectList = std::move(loaded);
+  EmptyItemLists();
+  UpdateDuration();
+  return 1;
+}
+
+void CQorProjManager::SetCompanionPaths() {
+  const CString base = projectFolder + "/" + projectName;
+  calloutListPath = base + ".cot";
+  captionListPath = base + ".cap";
+  effectListPath = base + ".spe";
+  cursorListPath = base + ".cse";
+  surveyDataPath = base + ".sqz";
+  markerListPath = base + ".mrk";
+  transitionListPath = base + ".tsn";
+}
+
+int64_t CQorProjManager::GetTrackEnd(int project, int track) {
+  if (project < 0 || project >= projectList.projectCount()) return 0;
+  const ProjectRecord& p = projectList.projects[static_cast<size_t>(project)];
+  if (track < 0 || track >= p.trackCount()) return 0;
+  int64_t end = 0;
+  for (const ClipRecord& clip : p.tracks[static_cast<size_t>(track)].clips) end += clip.timelineLength;
+  return end;
+}
+
+int64_t CQorProjManager::UpdateDuration() {
+  ProjectRecord* project = GetCurrentProject();
+  if (!project || project->trackCount() <= 0) return 120000;
+  int64_t duration = 0;
+  for (int t = 0; t < project->trackCount(); ++t) duration = std::max(duration, GetTrackEnd(currentProject, t));
+  project->duration = duration;
+  return duration > 119999 ? duration : 120000;
+}
