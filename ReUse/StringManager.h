@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/base/base.h"
+#include "platform/gdi/WinGdi.h"
 
 class CStringManager {
  public:

@@ -217,28 +217,5 @@ struct SECURITY_ATTRIBUTES {
 };
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
-// The logical font record that fonts are created from and that settings files store as text.
-#define LF_FACESIZE 32
-struct LOGFONTA {
-  LONG lfHeight;
-  LONG lfWidth;
-  LONG lfEscapement;
-  LONG lfOrientation;
-  LONG lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  CHAR lfFaceName[LF_FACESIZE];
-};
-typedef LOGFONTA LOGFONT;
-typedef LOGFONTA* LPLOGFONTA;
-typedef LOGFONTA* LPLOGFONT;
-static_assert(sizeof(LOGFONTA) == 60, "LOGFONTA layout");
-
 static_assert(sizeof(POINT) == 8 && sizeof(SIZE) == 8 && sizeof(RECT) == 16, "Win32 geometry layouts");
 static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(GUID) == 16, "Win32 record layouts");

@@ -267,7 +267,7 @@ TEST(FileManagerPaths, Pieces) {
   GetModuleFileNameA(nullptr, exe, MAX_PATH);
   std::string path = exe;
   EXPECT_EQ(CFileManager::GetAppFolder(), path.substr(0, path.rfind('/')));
-  EXPECT_EQ(CFileManager::GetAppTitle(), "test_reuse_foundation");
+  EXPECT_EQ(CFileManager::GetAppTitle(), "test_reuse_filemanager");
   EXPECT_EQ(CFileManager::GetContainingFolder("/clips/a.mp4"), "/clips");
   EXPECT_EQ(CFileManager::GetContainingFolder("a.mp4"), "");
   EXPECT_EQ(CFileManager::GetContainingFolder("/no-such-file-here"), "");
