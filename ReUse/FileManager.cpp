@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ReUse/DateTimeManager.h"
 #include "ReUse/StringManager.h"
 
 HANDLE g_sharedFileHandle = nullptr;
@@ -68,16 +69,6 @@ CString ReadText(const char* path, int offset, int length) {
   CloseHandle(h);
   bytes.resize(read);
   return CString(bytes.c_str());
-}
-
-// Text of a file time in local time, "%d-%d-%d %d:%d:%d" without padding.
-CString LocalTimeText(const FILETIME& ft) {
-  FILETIME local;
-  SYSTEMTIME st{};
-  if (!FileTimeToLocalFileTime(&ft, &local) || !FileTimeToSystemTime(&local, &st)) return CString();
-  CString text;
-  text.Format("%d-%d-%d %d:%d:%d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
-  return text;
 }
 
 CString ModulePath() {
@@ -477,9 +468,9 @@ BOOL CFileManager::GetFileTimes(const char* path, CString* created, CString* acc
   if (!h) return FALSE;
   FILETIME c{}, a{}, w{};
   if (GetFileTime(h, &c, &a, &w)) {
-    if (created) *created = LocalTimeText(c);
-    if (accessed) *accessed = LocalTimeText(a);
-    if (written) *written = LocalTimeText(w);
+    CDateTimeManager::FormatFileTime(&c, created);
+    CDateTimeManager::FormatFileTime(&a, accessed);
+    CDateTimeManager::FormatFileTime(&w, written);
   }
   return CloseHandle(h);
 }
