@@ -1,61 +1,94 @@
 #include "platform/base/GlobalMemory.h"
 
 #include <cstdlib>
-#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/base/Error.h"
 
 namespace {
 
-// Each block carries its size and lock count in front of its bytes.
-struct BlockHeader {
+struct Block {
   SIZE_T size;
+  bool moveable;
   LONG locks;
-  DWORD magic;
 };
-constexpr DWORD kMagic = 0x474D454Du;
-constexpr SIZE_T kHeader = (sizeof(BlockHeader) + 15) & ~SIZE_T(15);
 
-BlockHeader* HeaderOf(HGLOBAL mem) {
-  if (!mem) return nullptr;
-  auto* h = reinterpret_cast<BlockHeader*>(static_cast<BYTE*>(mem) - kHeader);
-  return h->magic == kMagic ? h : nullptr;
+struct Blocks {
+  std::mutex lock;
+  std::unordered_map<void*, Block> live;
+};
+
+Blocks& All() {
+  static Blocks* blocks = new Blocks;
+  return *blocks;
 }
 
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-  if (bytes > (SIZE_T(1) << 40)) return nullptr;
-  void* p = (flags & GMEM_ZEROINIT) ? std::calloc(1, kHeader + bytes) : std::malloc(kHeader + bytes);
-  if (!p) return nullptr;
-  auto* h = static_cast<BlockHeader*>(p);
-  h->size = bytes;
-  h->locks = 0;
-  h->magic = kMagic;
-  return static_cast<BYTE*>(p) + kHeader;
+  if (bytes > (SIZE_T(1) << 40)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  // At least one byte, so that every block has an address of its own.
+  void* p = (flags & GMEM_ZEROINIT) ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
+  if (!p) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  Blocks& b = All();
+  std::lock_guard<std::mutex> g(b.lock);
+  b.live[p] = Block{bytes, (flags & GMEM_MOVEABLE) != 0, 0};
+  return p;
 }
 
 LPVOID GlobalLock(HGLOBAL mem) {
-  BlockHeader* h = HeaderOf(mem);
-  if (!h) return nullptr;
-  h->locks++;
+  Blocks& b = All();
+  std::lock_guard<std::mutex> g(b.lock);
+  auto it = b.live.find(mem);
+  if (it == b.live.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (it->second.moveable) ++it->second.locks;
   return mem;
 }
 
 BOOL GlobalUnlock(HGLOBAL mem) {
-  BlockHeader* h = HeaderOf(mem);
-  if (!h || h->locks <= 0) return FALSE;
-  return --h->locks > 0 ? TRUE : FALSE;
+  Blocks& b = All();
+  std::lock_guard<std::mutex> g(b.lock);
+  auto it = b.live.find(mem);
+  if (it == b.live.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (it->second.locks > 0 && --it->second.locks > 0) return TRUE;
+  SetLastError(NO_ERROR);
+  return FALSE;
+}
+
+SIZE_T GlobalSize(HGLOBAL mem) {
+  Blocks& b = All();
+  std::lock_guard<std::mutex> g(b.lock);
+  auto it = b.live.find(mem);
+  if (it == b.live.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return it->second.size;
 }
 
 HGLOBAL GlobalFree(HGLOBAL mem) {
   if (!mem) return nullptr;
-  BlockHeader* h = HeaderOf(mem);
-  if (!h) return mem;
-  h->magic = 0;
-  std::free(h);
+  {
+    Blocks& b = All();
+    std::lock_guard<std::mutex> g(b.lock);
+    if (b.live.erase(mem) == 0) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return mem;
+    }
+  }
+  std::free(mem);
   return nullptr;
-}
-
-SIZE_T GlobalSize(HGLOBAL mem) {
-  BlockHeader* h = HeaderOf(mem);
-  return h ? h->size : 0;
 }

@@ -1,5 +1,8 @@
-// GlobalAlloc and its companions: movable memory blocks handed between libraries (device-
-// independent bitmaps). A handle is the block itself; locking returns its bytes.
+// GlobalAlloc and its companions: memory blocks handed between libraries (device-independent
+// bitmaps). Blocks never move here, so the handle of a block is also its address (for both
+// kinds); GlobalLock still counts locks on moveable blocks. The functions know every live block:
+// given a pointer that is not one (freed, or never allocated here) they fail with
+// ERROR_INVALID_HANDLE and never touch it.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -12,6 +15,9 @@
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 LPVOID GlobalLock(HGLOBAL mem);
+// TRUE while the block is still locked; FALSE (last error NO_ERROR) once it is unlocked.
 BOOL GlobalUnlock(HGLOBAL mem);
+// Null on success; the handle itself when it is not a live block.
 HGLOBAL GlobalFree(HGLOBAL mem);
+// The size asked for at allocation; 0 (with ERROR_INVALID_HANDLE) for an unknown block.
 SIZE_T GlobalSize(HGLOBAL mem);

@@ -142,6 +142,11 @@ typedef void* HLOCAL;
 
 #define UNREFERENCED_PARAMETER(p) ((void)(p))
 
+// Calling-convention markers of the Win32 headers; nothing on this platform.
+#define WINAPI
+#define CALLBACK
+#define APIENTRY
+
 struct POINT {
   LONG x;
   LONG y;
@@ -201,6 +206,16 @@ struct GUID {
 };
 typedef GUID CLSID;
 typedef GUID IID;
+
+// Security attributes are accepted by the creating functions and ignored, except
+// bInheritHandle, which this platform does not need either (handles reach child processes only
+// as their redirected standard handles).
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 static_assert(sizeof(POINT) == 8 && sizeof(SIZE) == 8 && sizeof(RECT) == 16, "Win32 geometry layouts");
 static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(GUID) == 16, "Win32 record layouts");

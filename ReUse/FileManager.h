@@ -1,0 +1,106 @@
+// CFileManager: the foundation library's layer over the file functions. Existence and size,
+// reading and writing at byte offsets, the sequential chunk reader and writer through which the
+// binary formats are written, whole-text readers, copies of byte ranges between files, and the
+// pieces of a path ('/' separates folders). Every member is static.
+//
+// File offsets follow one convention wherever a file is opened: 0 is the start, -1 the end (the
+// next write appends), a value above 0 an absolute position; other negative values leave the file
+// at its start. Sizes are 32-bit; in the readers a size of 0 means the whole file. A handle handed
+// out is closed by the caller with CloseHandle; failure is always a null handle. Buffers handed
+// out are new[] arrays, freed with delete[].
+#pragma once
+
+#include "platform/base/base.h"
+
+class CFileManager {
+ public:
+  virtual ~CFileManager() = default;
+
+  // ---- Existence and size ----
+  // 1 for an existing file or folder, a wildcard pattern with a match, or a URL (scheme://...),
+  // which is not looked up; 0 otherwise, also for a path that ends in '/'.
+  static BOOL FileExists(const char* path);
+  // The low 32 bits of the file's size; 0 when it is missing or cannot be opened.
+  static DWORD GetFileLength(const char* path);
+
+  // ---- Opening ----
+  // An existing file for reading (shared for reading and writing), positioned by the offset.
+  static HANDLE OpenFileForRead(const char* path, int offset);
+  // For reading and writing, created when missing, never cut; a file that refuses writing opens
+  // read-only (its writes then write nothing).
+  static HANDLE OpenFileForWrite(const char* path, int offset);
+
+  // ---- One-call reads and writes ----
+  // Returns offset + bytes written, -1 for a null buffer or a file that cannot be opened.
+  static int WriteFileAt(const char* path, const void* buffer, int offset, int size, DWORD* written);
+  // 1 on success, 0 when the file cannot be opened or read. A null buffer reads nothing and
+  // reports the file's whole size in *read.
+  static int ReadFileAt(const char* path, void* buffer, int offset, int size, DWORD* read);
+  // Reads the file from the offset into a new[] buffer of exactly the bytes there; 0 (nothing
+  // allocated) for an empty or missing file or an offset at or past its end.
+  static int ReadFileToBuffer(const char* path, BYTE** out, int offset, DWORD* read);
+
+  // ---- Sequential chunks (the handle stays open between calls) ----
+  // A null handle opens the path for writing at *offset; every call writes at the current position
+  // and adds the bytes written to *offset. Null for a null buffer or path or a failed open.
+  static HANDLE WriteFileChunk(HANDLE file, const char* path, const void* buffer, int* offset, int size,
+                               DWORD* written);
+  // A null handle opens the path for reading at the offset; an open handle moves to an offset above
+  // 0 first, else reads on. A null buffer reports the file size. A failed read closes the file and
+  // returns null.
+  static HANDLE ReadFileChunk(HANDLE file, const char* path, void* buffer, int offset, int size, DWORD* read);
+
+  // ---- Text files ----
+  // The whole file as text, ending at its first zero byte; "" when missing or empty.
+  static CString ReadTextFile(const char* path);
+  // The file as UTF-16 after its two-byte mark (big-endian when the mark is FE FF), as UTF-8 text.
+  static CString ReadUnicodeTextFile(const char* path);
+  // `length` bytes at the offset, or to the end when length is 0 or less; never more than the file.
+  static CString ReadTextFileRange(const char* path, int offset, int length);
+  static CString ReadTextFileFrom(const char* path, int offset);
+  // Makes the text the file's whole content (created when missing), replacing an old file as one
+  // step; returns the bytes written, 0 on failure.
+  static int WriteTextToFile(const char* path, CString text);
+  // Appends the text (the file is created when missing); returns the bytes written.
+  static int AppendTextToFile(const char* path, CString text);
+
+  // ---- Copies between files (20 MB chunks) ----
+  // Copies `length` bytes from the source offset to the destination offset and ends the
+  // destination right after them. 1, also when the source is missing or empty; 0 when the source
+  // could not be read or a write fell short.
+  static int CopyFileRange(CString destination, int destinationOffset, CString source, int sourceOffset, int length);
+  // Copies the source from its offset to its end to the destination offset (below 0: the
+  // destination's end) and ends the destination after them. 0 when the source is missing or
+  // empty, the source offset is below 0, or a write falls short.
+  static int CopyFileFromOffset(CString destination, CString source, int destinationOffset, int sourceOffset);
+
+  // ---- Path pieces ----
+  static CString GetFileExtension(const char* path);       // from the last '.' of the whole path
+  static CString GetFileNameFromPath(const char* path);    // after the last '/'
+  static CString GetFileTitleFromPath(const char* path);   // the name up to its last '.'
+  static CString GetFolderFromPath(const char* path);      // before the last '/'
+  static CString GetAppFolder();                           // the running program's folder
+
+  // ---- Further members ----
+  static int CreateEmptyFile(const char* path);
+  static int TruncateFile(const char* path);
+  static int TruncateFileLocked(const char* path);
+  static int WriteFileLocked(const char* path, const void* buffer, int offset, int size, DWORD* written, BOOL setEnd);
+  static int ReadFileLocked(const char* path, void* buffer, int offset, int size, DWORD* read);
+  static CString ReadTextFileLocked(const char* path);
+  static CString ReadTextFileAnyEncoding(const char* path);
+  static BOOL ForceDeleteFile(const char* path);
+  static BOOL GetFileTimes(const char* path, CString* created, CString* accessed, CString* written);
+  static CString GetAppTitle();
+  static CString GetContainingFolder(CString path);
+  static int WriteSharedFile(const char* path, const void* buffer, int offset, int size, DWORD* written);
+  static BOOL CloseFileHandle(HANDLE file);
+  static void CloseSharedFile();
+  static int ResetSharedFile();
+
+  // ---- Folders, drives, file dialogs and downloads ----
+  // (declared here by the sources that provide them)
+};
+
+// The one handle of the shared-file writer (WriteSharedFile); null until its first use.
+extern HANDLE g_sharedFileHandle;
