@@ -1,6 +1,10 @@
 #include "ReUse/GdiplusDrawing.h"
 
+#include "platform/res/Resources.h"
+
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -166,6 +170,92 @@ void CGdiplusDrawing::DrawShapeOutline(HDC* dc, COLORREF lineColor, int, int lin
   if (ShapePolygon(kind, L, T, R, B, &points)) drawPolygon(points);
 }
 
+namespace {
+// Clips the DC to a GDI region made for the call (replacing any clip) and deletes the region.
+void ClipTo(HDC dc, HRGN region) {
+  SelectClipRgn(dc, region);
+  DeleteObject(region);
+}
+}  // namespace
+
+void CGdiplusDrawing::DrawLevelBars(CDC* target, int left, int top, int right, int bottom, int barWidth, int gap, int stepHeight,
+                                    Color topColor, Color bottomColor) {
+  if (!target) return;
+  HDC dc = target->GetSafeHdc();
+  ClipTo(dc, CreateRectRgn(left, top, right, bottom));
+  {
+    Graphics g(dc);
+    int pitch = barWidth + gap;
+    for (int i = 0;; ++i) {
+      int x = left + i * pitch;
+      if (x > right) break;
+      int height = i * stepHeight;
+      Rect bar(x, bottom - height, barWidth, height);
+      if (height > 0 && barWidth > 0) {
+        LinearGradientBrush brush(bar, topColor, bottomColor, LinearGradientModeVertical);
+        g.FillRectangle(&brush, bar);
+      }
+      // Bars that do not move right would repeat for ever.
+      if (pitch <= 0) break;
+    }
+  }
+  SelectClipRgn(dc, nullptr);
+}
+
+void CGdiplusDrawing::FillRoundRectGradient(CDC* target, CRect* rect, Color topColor, Color bottomColor) {
+  if (!target || !rect) return;
+  HDC dc = target->GetSafeHdc();
+  ClipTo(dc, CreateRoundRectRgn(rect->left, rect->top, rect->right, rect->bottom, 6, 6));
+  {
+    Graphics g(dc);
+    Rect r(rect->left, rect->top, rect->Width(), rect->Height());
+    LinearGradientBrush brush(r, topColor, bottomColor, LinearGradientModeVertical);
+    g.FillRectangle(&brush, r);
+  }
+  SelectClipRgn(dc, nullptr);
+}
+
+void CGdiplusDrawing::FillRoundRectGradientTwin(CDC* target, CRect* rect, Color topColor, Color bottomColor) {
+  FillRoundRectGradient(target, rect, topColor, bottomColor);
+}
+
+void CGdiplusDrawing::FillRoundRectGradientRef(CDC* target, CRect* rect, Color& topColor, Color& bottomColor) {
+  FillRoundRectGradient(target, rect, topColor, bottomColor);
+}
+
+void CGdiplusDrawing::FillRoundRectWithText(CDC* target, CRect* rect, CString text, Color fillColor, COLORREF textColor) {
+  if (!target || !rect) return;
+  HDC dc = target->GetSafeHdc();
+  ClipTo(dc, CreateRoundRectRgn(rect->left, rect->top, rect->right, rect->bottom, 6, 6));
+  {
+    Graphics g(dc);
+    SolidBrush brush(fillColor);
+    g.FillRectangle(&brush, rect->left, rect->top, rect->Width(), rect->Height());
+  }
+  SelectClipRgn(dc, nullptr);
+  if (text.IsEmpty()) return;
+  int oldMode = SetBkMode(dc, TRANSPARENT);
+  COLORREF oldColor = SetTextColor(dc, textColor);
+  RECT r = *rect;
+  DrawText(dc, text, -1, &r, DT_VCENTER | DT_SINGLELINE);
+  SetTextColor(dc, oldColor);
+  SetBkMode(dc, oldMode);
+}
+
+void CGdiplusDrawing::DrawDropDownBox(CDC* target, CRect* rect, CString text, Color arrowColor) {
+  if (!target || !rect) return;
+  FillRoundRectWithText(target, rect, text, Color(255, 180, 180, 180), RGB(255, 255, 255));
+  int H = rect->Height(), R = rect->right, T = rect->top;
+  int side = H / 3;
+  double height = side * std::sin(3.14159265358979323846 / 3);
+  int inset = static_cast<int>(std::trunc((H - height) / 2));
+  Point pts[3] = {Point(R - inset, T + inset), Point(R - inset - side / 2, static_cast<int>(std::trunc(T + inset + height))),
+                  Point(R - inset - side, T + inset)};
+  Graphics g(target->GetSafeHdc());
+  SolidBrush brush(arrowColor);
+  g.FillPolygon(&brush, pts, 3, FillModeWinding);
+}
+
 CRect CGdiplusDrawing::GetEdgeHandleRect(CRect* rect, int size, int edge) {
   if (!rect) return CRect();
   int W = rect->Width(), H = rect->Height();
@@ -186,6 +276,32 @@ Image* CGdiplusDrawing::LoadImageFile(CString path) {
   std::wstring wide = path.ToWide();
   // Made as a Bitmap, so callers may use it with the bitmap operations.
   return new (std::nothrow) Bitmap(wide.c_str(), FALSE);
+}
+
+int CGdiplusDrawing::LoadImageFromResource(UINT id, LPCSTR type, Bitmap** out) {
+  if (!out) return 0;
+  *out = nullptr;
+  res::ImageKind kind;
+  if (!res::ImageKindFromType(type, &kind)) return 0;
+  const res::ImageEntry* entry = res::FindImage(res::BuiltinModule(), LOWORD(id), kind);
+  if (!entry) return 0;
+  std::ifstream in(entry->path, std::ios::binary);
+  if (!in) return 0;
+  std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() > 0xFFFFFFFFu) return 0;
+  IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
+  if (!stream) return 0;
+  auto* image = new (std::nothrow) Bitmap(stream, FALSE);
+  stream->Release();
+  if (kind == res::ImageKind::Bitmap) {
+    // A bitmap resource becomes a copy in its own pixel format.
+    if (image && image->GetLastStatus() == Ok)
+      *out = image->Clone(Rect(0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight())), image->GetPixelFormat());
+    delete image;
+  } else {
+    *out = image;
+  }
+  return 1;
 }
 
 int CGdiplusDrawing::FindEncoderClsid(const WCHAR* mimeType, CLSID* out) {

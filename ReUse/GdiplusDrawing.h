@@ -6,7 +6,9 @@
 #pragma once
 
 #include "platform/base/base.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/mfc/CDC.h"
 
 class CGdiplusDrawing {
  public:
@@ -23,6 +25,20 @@ class CGdiplusDrawing {
   // colour and width (nothing when the width is below 1). Kinds 17 to 20 leave the caller's
   // rectangle set to their head rectangle. The ignored arguments keep their places.
   static void DrawShapeOutline(HDC* dc, COLORREF lineColor, int unused1, int lineWidth, int unused2, int unused3, int kind, CRect* rect);
+  // A row of bars standing on `bottom`, each `stepHeight` taller than the one before (the first
+  // has no height), `barWidth` wide and `gap` apart, each filled with a vertical gradient, clipped
+  // to (left, top, right, bottom). The DC is left without a clip region.
+  static void DrawLevelBars(CDC* target, int left, int top, int right, int bottom, int barWidth, int gap, int stepHeight,
+                            Gdiplus::Color topColor, Gdiplus::Color bottomColor);
+  // A vertical gradient over the rectangle, clipped to its rounded shape (6 x 6 corners). The DC
+  // is left without a clip region.
+  static void FillRoundRectGradient(CDC* target, CRect* rect, Gdiplus::Color topColor, Gdiplus::Color bottomColor);
+  static void FillRoundRectGradientTwin(CDC* target, CRect* rect, Gdiplus::Color topColor, Gdiplus::Color bottomColor);
+  static void FillRoundRectGradientRef(CDC* target, CRect* rect, Gdiplus::Color& topColor, Gdiplus::Color& bottomColor);
+  // The rounded rectangle filled with the colour, then the text on one line, vertically centred.
+  static void FillRoundRectWithText(CDC* target, CRect* rect, CString text, Gdiplus::Color fillColor, COLORREF textColor);
+  // A grey rounded box with white text and a small triangle pointing down near its right edge.
+  static void DrawDropDownBox(CDC* target, CRect* rect, CString text, Gdiplus::Color arrowColor);
   // The square of side `size` centred on the middle of one edge (0 top, 1 bottom, 2 left,
   // 3 right) of the rectangle; an empty rectangle for other edges.
   static CRect GetEdgeHandleRect(CRect* rect, int size, int edge);
@@ -32,6 +48,11 @@ class CGdiplusDrawing {
   // A new picture from the file (the caller deletes it). Never null for lack of a file: a missing
   // or unreadable file gives an object whose status reports the failure and whose size is 0.
   static Gdiplus::Image* LoadImageFile(CString path);
+  // Sets *out to a new picture made from the image resource of that id and type (a type name such
+  // as "png", or RT_BITMAP) of the program's own module, or to null. 1 when the resource was found
+  // and its file read; 0 when there is no such resource or its file cannot be read. A picture that
+  // cannot be decoded still gives 1, with a failed status (null for RT_BITMAP).
+  static int LoadImageFromResource(UINT id, LPCSTR type, Gdiplus::Bitmap** out);
   // The index of the first encoder whose MIME type equals the text exactly, with its class id in
   // *out; -1 when there is none (*out untouched).
   static int FindEncoderClsid(const WCHAR* mimeType, CLSID* out);
