@@ -31,16 +31,94 @@ Status SolidBrush::GetColor(Color* color) const {
   return Ok;
 }
 
+// ---- Shared pieces ----
+
+namespace detail {
+
+Status PatternBrush::SetWrapMode(WrapMode mode) {
+  if (mode < WrapModeTile || mode > WrapModeClamp) return Fail(InvalidParameter);
+  wrap_ = mode;
+  return Ok;
+}
+
+Status PatternBrush::SetTransform(const Matrix* matrix) {
+  if (!matrix) return Fail(InvalidParameter);
+  transform_ = *matrix;
+  return Ok;
+}
+
+Status PatternBrush::GetTransform(Matrix* matrix) const {
+  if (!matrix) return Fail(InvalidParameter);
+  *matrix = transform_;
+  return Ok;
+}
+
+Status PatternBrush::MultiplyTransform(const Matrix* matrix, MatrixOrder order) {
+  if (!matrix) return Fail(InvalidParameter);
+  return transform_.Multiply(matrix, order);
+}
+
+bool GradientRamp::SetBlend(const REAL* factors, const REAL* positions, INT count) {
+  if (!factors || !ValidStops(positions, count)) return false;
+  blendFactors_.assign(factors, factors + count);
+  blendPositions_.assign(positions, positions + count);
+  presetColors_.clear();
+  presetPositions_.clear();
+  return true;
+}
+
+bool GradientRamp::GetBlend(REAL* factors, REAL* positions, INT count) const {
+  if (!factors || !positions || count < BlendCount()) return false;
+  std::copy(blendFactors_.begin(), blendFactors_.end(), factors);
+  std::copy(blendPositions_.begin(), blendPositions_.end(), positions);
+  return true;
+}
+
+bool GradientRamp::SetPresets(const Color* colors, const REAL* positions, INT count) {
+  if (!colors || !ValidStops(positions, count)) return false;
+  presetColors_.clear();
+  for (INT i = 0; i < count; ++i) presetColors_.push_back(colors[i].GetValue());
+  presetPositions_.assign(positions, positions + count);
+  blendFactors_.clear();
+  blendPositions_.clear();
+  return true;
+}
+
+bool GradientRamp::GetPresets(Color* colors, REAL* positions, INT count) const {
+  if (!colors || !positions || count < PresetCount()) return false;
+  for (size_t i = 0; i < presetColors_.size(); ++i) {
+    colors[i] = Color(presetColors_[i]);
+    positions[i] = presetPositions_[i];
+  }
+  return true;
+}
+
+std::vector<GradientStop> GradientRamp::Stops(ARGB from, ARGB to) const {
+  std::vector<GradientStop> stops;
+  if (!presetColors_.empty()) {
+    for (size_t i = 0; i < presetColors_.size(); ++i) stops.push_back({presetPositions_[i], presetColors_[i]});
+  } else if (!blendFactors_.empty()) {
+    for (size_t i = 0; i < blendFactors_.size(); ++i)
+      stops.push_back({blendPositions_[i], Lerp(from, to, std::clamp<double>(blendFactors_[i], 0, 1))});
+  } else {
+    stops.push_back({0.0, from});
+    stops.push_back({1.0, to});
+  }
+  return stops;
+}
+
+}  // namespace detail
+
 // ---- LinearGradientBrush ----
 
 LinearGradientBrush::LinearGradientBrush(const PointF& p1, const PointF& p2, const Color& c1, const Color& c2)
-    : Brush(BrushTypeLinearGradient), start_(p1), end_(p2), colors_{c1, c2} {
+    : PatternBrush(BrushTypeLinearGradient, WrapModeTile), start_(p1), end_(p2), colors_{c1, c2} {
   if (p1.X == p2.X && p1.Y == p2.Y) last_ = OutOfMemory;  // GDI+ refuses a gradient of no length
   rect_ = RectF(std::min(p1.X, p2.X), std::min(p1.Y, p2.Y), std::fabs(p2.X - p1.X), std::fabs(p2.Y - p1.Y));
 }
 
 LinearGradientBrush::LinearGradientBrush(const RectF& rect, const Color& c1, const Color& c2, LinearGradientMode mode)
-    : Brush(BrushTypeLinearGradient), colors_{c1, c2} {
+    : PatternBrush(BrushTypeLinearGradient, WrapModeTile), colors_{c1, c2} {
   double angle = mode == LinearGradientModeVertical ? 90 : mode == LinearGradientModeForwardDiagonal ? 45
                  : mode == LinearGradientModeBackwardDiagonal                                        ? 135
                                                                                                      : 0;
@@ -48,7 +126,7 @@ LinearGradientBrush::LinearGradientBrush(const RectF& rect, const Color& c1, con
 }
 
 LinearGradientBrush::LinearGradientBrush(const RectF& rect, const Color& c1, const Color& c2, REAL angle, BOOL)
-    : Brush(BrushTypeLinearGradient), colors_{c1, c2} {
+    : PatternBrush(BrushTypeLinearGradient, WrapModeTile), colors_{c1, c2} {
   InitRect(rect, angle);
 }
 
@@ -94,41 +172,6 @@ Status LinearGradientBrush::GetRectangle(RectF* rect) const {
 Status LinearGradientBrush::GetRectangle(Rect* rect) const {
   if (!rect) return Fail(InvalidParameter);
   *rect = Rect(INT(std::lround(rect_.X)), INT(std::lround(rect_.Y)), INT(std::lround(rect_.Width)), INT(std::lround(rect_.Height)));
-  return Ok;
-}
-
-Status LinearGradientBrush::SetBlend(const REAL* factors, const REAL* positions, INT count) {
-  if (!factors || !ValidStops(positions, count)) return Fail(InvalidParameter);
-  blendFactors_.assign(factors, factors + count);
-  blendPositions_.assign(positions, positions + count);
-  presetColors_.clear();
-  presetPositions_.clear();
-  return Ok;
-}
-
-Status LinearGradientBrush::GetBlend(REAL* factors, REAL* positions, INT count) const {
-  if (!factors || !positions || count < GetBlendCount()) return Fail(InvalidParameter);
-  std::copy(blendFactors_.begin(), blendFactors_.end(), factors);
-  std::copy(blendPositions_.begin(), blendPositions_.end(), positions);
-  return Ok;
-}
-
-Status LinearGradientBrush::SetInterpolationColors(const Color* colors, const REAL* positions, INT count) {
-  if (!colors || !ValidStops(positions, count)) return Fail(InvalidParameter);
-  presetColors_.clear();
-  for (INT i = 0; i < count; ++i) presetColors_.push_back(colors[i].GetValue());
-  presetPositions_.assign(positions, positions + count);
-  blendFactors_.clear();
-  blendPositions_.clear();
-  return Ok;
-}
-
-Status LinearGradientBrush::GetInterpolationColors(Color* colors, REAL* positions, INT count) const {
-  if (!colors || !positions || count < GetInterpolationColorCount()) return Fail(InvalidParameter);
-  for (size_t i = 0; i < presetColors_.size(); ++i) {
-    colors[i] = Color(presetColors_[i]);
-    positions[i] = presetPositions_[i];
-  }
   return Ok;
 }
 
@@ -182,43 +225,6 @@ Status LinearGradientBrush::SetBlendBellShape(REAL focus, REAL scale) {
   return SetBlend(pf.data(), pp.data(), static_cast<INT>(pf.size()));
 }
 
-Status LinearGradientBrush::SetWrapMode(WrapMode mode) {
-  if (mode < WrapModeTile || mode > WrapModeClamp) return Fail(InvalidParameter);
-  wrap_ = mode;
-  return Ok;
-}
-
-Status LinearGradientBrush::SetTransform(const Matrix* matrix) {
-  if (!matrix) return Fail(InvalidParameter);
-  transform_ = *matrix;
-  return Ok;
-}
-
-Status LinearGradientBrush::GetTransform(Matrix* matrix) const {
-  if (!matrix) return Fail(InvalidParameter);
-  *matrix = transform_;
-  return Ok;
-}
-
-Status LinearGradientBrush::MultiplyTransform(const Matrix* matrix, MatrixOrder order) {
-  if (!matrix) return Fail(InvalidParameter);
-  return transform_.Multiply(matrix, order);
-}
-
-std::vector<GradientStop> LinearGradientBrush::Stops() const {
-  std::vector<GradientStop> stops;
-  if (!presetColors_.empty()) {
-    for (size_t i = 0; i < presetColors_.size(); ++i) stops.push_back({presetPositions_[i], presetColors_[i]});
-  } else if (!blendFactors_.empty()) {
-    for (size_t i = 0; i < blendFactors_.size(); ++i)
-      stops.push_back({blendPositions_[i], Lerp(colors_[0].GetValue(), colors_[1].GetValue(), std::clamp<double>(blendFactors_[i], 0, 1))});
-  } else {
-    stops.push_back({0.0, colors_[0].GetValue()});
-    stops.push_back({1.0, colors_[1].GetValue()});
-  }
-  return stops;
-}
-
 // ---- PathGradientBrush ----
 
 void PathGradientBrush::InitBoundary(std::vector<detail::Polyline> figures) {
@@ -253,7 +259,7 @@ void PathGradientBrush::InitBoundary(std::vector<detail::Polyline> figures) {
   else centerPoint_ = PointF(static_cast<REAL>(sx / n), static_cast<REAL>(sy / n));
 }
 
-PathGradientBrush::PathGradientBrush(const PointF* points, INT count, WrapMode wrapMode) : Brush(BrushTypePathGradient), wrap_(wrapMode) {
+PathGradientBrush::PathGradientBrush(const PointF* points, INT count, WrapMode wrapMode) : PatternBrush(BrushTypePathGradient, wrapMode) {
   if (!points || count < 2) {
     last_ = InvalidParameter;
     return;
@@ -263,7 +269,7 @@ PathGradientBrush::PathGradientBrush(const PointF* points, INT count, WrapMode w
   InitBoundary({f});
 }
 
-PathGradientBrush::PathGradientBrush(const Point* points, INT count, WrapMode wrapMode) : Brush(BrushTypePathGradient), wrap_(wrapMode) {
+PathGradientBrush::PathGradientBrush(const Point* points, INT count, WrapMode wrapMode) : PatternBrush(BrushTypePathGradient, wrapMode) {
   if (!points || count < 2) {
     last_ = InvalidParameter;
     return;
@@ -273,7 +279,7 @@ PathGradientBrush::PathGradientBrush(const Point* points, INT count, WrapMode wr
   InitBoundary({f});
 }
 
-PathGradientBrush::PathGradientBrush(const GraphicsPath* path) : Brush(BrushTypePathGradient) {
+PathGradientBrush::PathGradientBrush(const GraphicsPath* path) : PatternBrush(BrushTypePathGradient, WrapModeClamp) {
   if (!path) {
     last_ = InvalidParameter;
     return;
@@ -321,41 +327,6 @@ ARGB PathGradientBrush::SurroundColorAt(size_t index) const {
   return surround_[std::min(index, surround_.size() - 1)];
 }
 
-Status PathGradientBrush::SetInterpolationColors(const Color* colors, const REAL* positions, INT count) {
-  if (!colors || !ValidStops(positions, count)) return Fail(InvalidParameter);
-  presetColors_.clear();
-  for (INT i = 0; i < count; ++i) presetColors_.push_back(colors[i].GetValue());
-  presetPositions_.assign(positions, positions + count);
-  blendFactors_.clear();
-  blendPositions_.clear();
-  return Ok;
-}
-
-Status PathGradientBrush::GetInterpolationColors(Color* colors, REAL* positions, INT count) const {
-  if (!colors || !positions || count < GetInterpolationColorCount()) return Fail(InvalidParameter);
-  for (size_t i = 0; i < presetColors_.size(); ++i) {
-    colors[i] = Color(presetColors_[i]);
-    positions[i] = presetPositions_[i];
-  }
-  return Ok;
-}
-
-Status PathGradientBrush::SetBlend(const REAL* factors, const REAL* positions, INT count) {
-  if (!factors || !ValidStops(positions, count)) return Fail(InvalidParameter);
-  blendFactors_.assign(factors, factors + count);
-  blendPositions_.assign(positions, positions + count);
-  presetColors_.clear();
-  presetPositions_.clear();
-  return Ok;
-}
-
-Status PathGradientBrush::GetBlend(REAL* factors, REAL* positions, INT count) const {
-  if (!factors || !positions || count < GetBlendCount()) return Fail(InvalidParameter);
-  std::copy(blendFactors_.begin(), blendFactors_.end(), factors);
-  std::copy(blendPositions_.begin(), blendPositions_.end(), positions);
-  return Ok;
-}
-
 Status PathGradientBrush::GetRectangle(RectF* rect) const {
   if (!rect) return Fail(InvalidParameter);
   bool any = false;
@@ -376,46 +347,9 @@ Status PathGradientBrush::GetRectangle(RectF* rect) const {
   return Ok;
 }
 
-Status PathGradientBrush::SetWrapMode(WrapMode mode) {
-  if (mode < WrapModeTile || mode > WrapModeClamp) return Fail(InvalidParameter);
-  wrap_ = mode;
-  return Ok;
-}
-
-Status PathGradientBrush::SetTransform(const Matrix* matrix) {
-  if (!matrix) return Fail(InvalidParameter);
-  transform_ = *matrix;
-  return Ok;
-}
-
-Status PathGradientBrush::GetTransform(Matrix* matrix) const {
-  if (!matrix) return Fail(InvalidParameter);
-  *matrix = transform_;
-  return Ok;
-}
-
-Status PathGradientBrush::MultiplyTransform(const Matrix* matrix, MatrixOrder order) {
-  if (!matrix) return Fail(InvalidParameter);
-  return transform_.Multiply(matrix, order);
-}
-
-std::vector<GradientStop> PathGradientBrush::Stops(ARGB surround) const {
-  std::vector<GradientStop> stops;
-  if (!presetColors_.empty()) {
-    for (size_t i = 0; i < presetColors_.size(); ++i) stops.push_back({presetPositions_[i], presetColors_[i]});
-  } else if (!blendFactors_.empty()) {
-    for (size_t i = 0; i < blendFactors_.size(); ++i)
-      stops.push_back({blendPositions_[i], Lerp(surround, center_.GetValue(), std::clamp<double>(blendFactors_[i], 0, 1))});
-  } else {
-    stops.push_back({0.0, surround});
-    stops.push_back({1.0, center_.GetValue()});
-  }
-  return stops;
-}
-
 // ---- TextureBrush ----
 
-TextureBrush::TextureBrush(Image* image, WrapMode wrapMode) : Brush(BrushTypeTextureFill), wrap_(wrapMode) {
+TextureBrush::TextureBrush(Image* image, WrapMode wrapMode) : PatternBrush(BrushTypeTextureFill, wrapMode) {
   if (!image || !image->Store()) {
     last_ = InvalidParameter;
     return;
@@ -424,7 +358,7 @@ TextureBrush::TextureBrush(Image* image, WrapMode wrapMode) : Brush(BrushTypeTex
   if (!image_) last_ = OutOfMemory;
 }
 
-TextureBrush::TextureBrush(Image* image, WrapMode wrapMode, const RectF& dstRect) : Brush(BrushTypeTextureFill), wrap_(wrapMode) {
+TextureBrush::TextureBrush(Image* image, WrapMode wrapMode, const RectF& dstRect) : PatternBrush(BrushTypeTextureFill, wrapMode) {
   if (!image || !image->Store()) {
     last_ = InvalidParameter;
     return;
@@ -439,35 +373,12 @@ TextureBrush::TextureBrush(Image* image, WrapMode wrapMode, const RectF& dstRect
   image_.reset(part);
 }
 
-TextureBrush::TextureBrush(const TextureBrush& other) : Brush(other), wrap_(other.wrap_), transform_(other.transform_) {
+TextureBrush::TextureBrush(const TextureBrush& other) : PatternBrush(other) {
   if (other.image_) image_.reset(other.image_->Clone());
 }
 
 TextureBrush::~TextureBrush() = default;
 
 Image* TextureBrush::GetImage() const { return image_ ? image_->Clone() : nullptr; }
-
-Status TextureBrush::SetWrapMode(WrapMode mode) {
-  if (mode < WrapModeTile || mode > WrapModeClamp) return Fail(InvalidParameter);
-  wrap_ = mode;
-  return Ok;
-}
-
-Status TextureBrush::SetTransform(const Matrix* matrix) {
-  if (!matrix) return Fail(InvalidParameter);
-  transform_ = *matrix;
-  return Ok;
-}
-
-Status TextureBrush::GetTransform(Matrix* matrix) const {
-  if (!matrix) return Fail(InvalidParameter);
-  *matrix = transform_;
-  return Ok;
-}
-
-Status TextureBrush::MultiplyTransform(const Matrix* matrix, MatrixOrder order) {
-  if (!matrix) return Fail(InvalidParameter);
-  return transform_.Multiply(matrix, order);
-}
 
 }  // namespace Gdiplus

@@ -46,7 +46,51 @@ struct GradientStop {
   ARGB color;
 };
 
-class LinearGradientBrush : public Brush {
+namespace detail {
+
+// What the patterned brushes share: a wrap mode and a transform of their own (brush space to
+// world space).
+class PatternBrush : public Brush {
+ public:
+  Status SetWrapMode(WrapMode mode);
+  WrapMode GetWrapMode() const { return wrap_; }
+  Status SetTransform(const Matrix* matrix);
+  Status GetTransform(Matrix* matrix) const;
+  Status ResetTransform() { return transform_.Reset(); }
+  Status MultiplyTransform(const Matrix* matrix, MatrixOrder order = MatrixOrderPrepend);
+  Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend) { return transform_.Translate(dx, dy, order); }
+  Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend) { return transform_.Scale(sx, sy, order); }
+  Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend) { return transform_.Rotate(angle, order); }
+  const Matrix& Transform() const { return transform_; }
+
+ protected:
+  PatternBrush(BrushType type, WrapMode wrap) : Brush(type), wrap_(wrap) {}
+  WrapMode wrap_;
+  Matrix transform_;
+};
+
+// The colour ramp of a gradient: blend factors between its two end colours, or preset colours,
+// each at positions from 0 to 1.
+class GradientRamp {
+ public:
+  bool SetBlend(const REAL* factors, const REAL* positions, INT count);
+  bool GetBlend(REAL* factors, REAL* positions, INT count) const;
+  INT BlendCount() const { return static_cast<INT>(blendFactors_.size()); }
+  bool SetPresets(const Color* colors, const REAL* positions, INT count);
+  bool GetPresets(Color* colors, REAL* positions, INT count) const;
+  INT PresetCount() const { return static_cast<INT>(presetColors_.size()); }
+  // The stops from `from` (position 0) to `to` (position 1).
+  std::vector<GradientStop> Stops(ARGB from, ARGB to) const;
+
+ private:
+  std::vector<REAL> blendFactors_, blendPositions_;
+  std::vector<ARGB> presetColors_;
+  std::vector<REAL> presetPositions_;
+};
+
+}  // namespace detail
+
+class LinearGradientBrush : public detail::PatternBrush {
  public:
   LinearGradientBrush(const PointF& p1, const PointF& p2, const Color& c1, const Color& c2);
   LinearGradientBrush(const Point& p1, const Point& p2, const Color& c1, const Color& c2)
@@ -65,44 +109,30 @@ class LinearGradientBrush : public Brush {
   Status GetRectangle(Rect* rect) const;
   Status SetGammaCorrection(BOOL useGamma) { gamma_ = useGamma; return Ok; }
   BOOL GetGammaCorrection() const { return gamma_; }
-  INT GetBlendCount() const { return static_cast<INT>(blendFactors_.size()); }
-  Status SetBlend(const REAL* factors, const REAL* positions, INT count);
-  Status GetBlend(REAL* factors, REAL* positions, INT count) const;
-  INT GetInterpolationColorCount() const { return static_cast<INT>(presetColors_.size()); }
-  Status SetInterpolationColors(const Color* colors, const REAL* positions, INT count);
-  Status GetInterpolationColors(Color* colors, REAL* positions, INT count) const;
+  INT GetBlendCount() const { return ramp_.BlendCount(); }
+  Status SetBlend(const REAL* factors, const REAL* positions, INT count) { return ramp_.SetBlend(factors, positions, count) ? Ok : Fail(InvalidParameter); }
+  Status GetBlend(REAL* factors, REAL* positions, INT count) const { return ramp_.GetBlend(factors, positions, count) ? Ok : Fail(InvalidParameter); }
+  INT GetInterpolationColorCount() const { return ramp_.PresetCount(); }
+  Status SetInterpolationColors(const Color* colors, const REAL* positions, INT count) { return ramp_.SetPresets(colors, positions, count) ? Ok : Fail(InvalidParameter); }
+  Status GetInterpolationColors(Color* colors, REAL* positions, INT count) const { return ramp_.GetPresets(colors, positions, count) ? Ok : Fail(InvalidParameter); }
   Status SetBlendBellShape(REAL focus, REAL scale = 1.0f);
   Status SetBlendTriangularShape(REAL focus, REAL scale = 1.0f);
-  Status SetWrapMode(WrapMode mode);
-  WrapMode GetWrapMode() const { return wrap_; }
-  Status SetTransform(const Matrix* matrix);
-  Status GetTransform(Matrix* matrix) const;
-  Status ResetTransform() { return transform_.Reset(); }
-  Status MultiplyTransform(const Matrix* matrix, MatrixOrder order = MatrixOrderPrepend);
-  Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend) { return transform_.Translate(dx, dy, order); }
-  Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend) { return transform_.Scale(sx, sy, order); }
-  Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend) { return transform_.Rotate(angle, order); }
 
-  // For the drawing code: the axis start and end in brush space, the stops, the transform.
+  // For the drawing code: the axis start and end in brush space, and the stops.
   PointF AxisStart() const { return start_; }
   PointF AxisEnd() const { return end_; }
-  std::vector<GradientStop> Stops() const;
-  const Matrix& Transform() const { return transform_; }
+  std::vector<GradientStop> Stops() const { return ramp_.Stops(colors_[0].GetValue(), colors_[1].GetValue()); }
 
  private:
   void InitRect(const RectF& rect, double angleDegrees);
   PointF start_, end_;
   RectF rect_;
   Color colors_[2];
-  std::vector<REAL> blendFactors_, blendPositions_;
-  std::vector<ARGB> presetColors_;
-  std::vector<REAL> presetPositions_;
-  WrapMode wrap_ = WrapModeTile;
+  detail::GradientRamp ramp_;
   BOOL gamma_ = FALSE;
-  Matrix transform_;
 };
 
-class PathGradientBrush : public Brush {
+class PathGradientBrush : public detail::PatternBrush {
  public:
   PathGradientBrush(const PointF* points, INT count, WrapMode wrapMode = WrapModeClamp);
   PathGradientBrush(const Point* points, INT count, WrapMode wrapMode = WrapModeClamp);
@@ -120,22 +150,14 @@ class PathGradientBrush : public Brush {
   Status GetSurroundColors(Color* colors, INT* count) const;
   // One colour per boundary point, or a single colour for all; *count is set to the number used.
   Status SetSurroundColors(const Color* colors, INT* count);
-  INT GetInterpolationColorCount() const { return static_cast<INT>(presetColors_.size()); }
-  Status SetInterpolationColors(const Color* colors, const REAL* positions, INT count);
-  Status GetInterpolationColors(Color* colors, REAL* positions, INT count) const;
-  INT GetBlendCount() const { return static_cast<INT>(blendFactors_.size()); }
-  Status SetBlend(const REAL* factors, const REAL* positions, INT count);
-  Status GetBlend(REAL* factors, REAL* positions, INT count) const;
+  // Interpolation colours and blends run from the boundary (position 0) to the centre (1).
+  INT GetInterpolationColorCount() const { return ramp_.PresetCount(); }
+  Status SetInterpolationColors(const Color* colors, const REAL* positions, INT count) { return ramp_.SetPresets(colors, positions, count) ? Ok : Fail(InvalidParameter); }
+  Status GetInterpolationColors(Color* colors, REAL* positions, INT count) const { return ramp_.GetPresets(colors, positions, count) ? Ok : Fail(InvalidParameter); }
+  INT GetBlendCount() const { return ramp_.BlendCount(); }
+  Status SetBlend(const REAL* factors, const REAL* positions, INT count) { return ramp_.SetBlend(factors, positions, count) ? Ok : Fail(InvalidParameter); }
+  Status GetBlend(REAL* factors, REAL* positions, INT count) const { return ramp_.GetBlend(factors, positions, count) ? Ok : Fail(InvalidParameter); }
   Status GetRectangle(RectF* rect) const;
-  Status SetWrapMode(WrapMode mode);
-  WrapMode GetWrapMode() const { return wrap_; }
-  Status SetTransform(const Matrix* matrix);
-  Status GetTransform(Matrix* matrix) const;
-  Status ResetTransform() { return transform_.Reset(); }
-  Status MultiplyTransform(const Matrix* matrix, MatrixOrder order = MatrixOrderPrepend);
-  Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend) { return transform_.Translate(dx, dy, order); }
-  Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend) { return transform_.Scale(sx, sy, order); }
-  Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend) { return transform_.Rotate(angle, order); }
 
   // For the drawing code. The boundary as closed polylines, each boundary point with its colour.
   const std::vector<detail::Polyline>& Boundary() const { return boundary_; }
@@ -143,8 +165,7 @@ class PathGradientBrush : public Brush {
   ARGB CenterColor() const { return center_.GetValue(); }
   PointF CenterPoint() const { return centerPoint_; }
   // Stops from the boundary (position 0) to the centre (position 1).
-  std::vector<GradientStop> Stops(ARGB surround) const;
-  const Matrix& Transform() const { return transform_; }
+  std::vector<GradientStop> Stops(ARGB surround) const { return ramp_.Stops(surround, center_.GetValue()); }
 
  private:
   void InitBoundary(std::vector<detail::Polyline> figures);
@@ -153,14 +174,10 @@ class PathGradientBrush : public Brush {
   Color center_{0xFFFFFFFF};
   PointF centerPoint_;
   std::vector<ARGB> surround_{0xFFFFFFFF};
-  std::vector<REAL> blendFactors_, blendPositions_;
-  std::vector<ARGB> presetColors_;
-  std::vector<REAL> presetPositions_;
-  WrapMode wrap_ = WrapModeClamp;
-  Matrix transform_;
+  detail::GradientRamp ramp_;
 };
 
-class TextureBrush : public Brush {
+class TextureBrush : public detail::PatternBrush {
  public:
   TextureBrush(Image* image, WrapMode wrapMode = WrapModeTile);
   TextureBrush(Image* image, WrapMode wrapMode, const RectF& dstRect);
@@ -172,24 +189,12 @@ class TextureBrush : public Brush {
   Brush* Clone() const override { return new TextureBrush(*this); }
 
   Image* GetImage() const;  // a copy the caller deletes
-  Status SetWrapMode(WrapMode mode);
-  WrapMode GetWrapMode() const { return wrap_; }
-  Status SetTransform(const Matrix* matrix);
-  Status GetTransform(Matrix* matrix) const;
-  Status ResetTransform() { return transform_.Reset(); }
-  Status MultiplyTransform(const Matrix* matrix, MatrixOrder order = MatrixOrderPrepend);
-  Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend) { return transform_.Translate(dx, dy, order); }
-  Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend) { return transform_.Scale(sx, sy, order); }
-  Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend) { return transform_.Rotate(angle, order); }
 
   // For the drawing code: the brush's own copy of the picture (null when it could not be made).
   const Image* Texture() const { return image_.get(); }
-  const Matrix& Transform() const { return transform_; }
 
  private:
   std::unique_ptr<Image> image_;
-  WrapMode wrap_;
-  Matrix transform_;
 };
 
 }  // namespace Gdiplus

@@ -14,7 +14,7 @@
 #include "platform/gdiplus/detail/Codecs.h"
 #include "platform/gdiplus/detail/GdiBridge.h"
 #include "platform/gdiplus/detail/Pixels.h"
-#include "platform/gdiplus/detail/Wide.h"
+#include "platform/base/CString.h"
 
 namespace Gdiplus {
 namespace detail {
@@ -156,7 +156,7 @@ Image::Image(const WCHAR* filename, BOOL) {
   }
   std::vector<BYTE> bytes;
   Status status;
-  if (!detail::ReadWholeFile(detail::WideToUtf8(filename), &bytes, &status)) {
+  if (!detail::ReadWholeFile(CString(filename).str(), &bytes, &status)) {
     last_ = status;
     return;
   }
@@ -395,7 +395,7 @@ Status Image::Save(const WCHAR* filename, const CLSID* clsidEncoder, const Encod
   std::vector<BYTE> bytes;
   Status s = detail::EncodeImage(*store_, *clsidEncoder, params, &bytes);
   if (s != Ok) return SetStatus(s);
-  s = detail::WriteFileSafely(detail::WideToUtf8(filename), bytes);
+  s = detail::WriteFileSafely(CString(filename).str(), bytes);
   return s == Ok ? Ok : SetStatus(s);
 }
 

@@ -7,7 +7,7 @@
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/GraphicsPath.h"
 #include "platform/gdiplus/detail/Render.h"
-#include "platform/gdiplus/detail/Wide.h"
+#include "platform/base/CString.h"
 
 namespace Gdiplus {
 namespace {
@@ -72,8 +72,7 @@ FontFamily::FontFamily(const WCHAR* name, const FontCollection*) {
     return;
   }
   requested_ = name;
-  std::string utf8 = detail::WideToUtf8(name);
-  resolved_ = gdi::ResolveFontFamily(utf8.c_str());
+  resolved_ = gdi::ResolveFontFamily(CString(name).GetString());
 }
 
 const FontFamily* FontFamily::GenericSansSerif() {
@@ -212,13 +211,13 @@ bool LayoutText(cairo_t* cr, const WCHAR* text, INT length, const FontFamily& fa
   const StringFormat& f = format ? *format : defaults;
   std::wstring wide(text, n);
   if (f.GetHotkeyPrefix() != HotkeyPrefixNone) wide = StripPrefix(wide);
-  std::string utf8 = WideToUtf8(wide.c_str(), static_cast<int>(wide.size()));
+  std::string utf8 = CString(wide.c_str()).str();
   std::string familyName = family.ResolvedName().empty() ? gdi::ResolveFontFamily(nullptr) : family.ResolvedName();
   // CJK text in a face without CJK glyphs resolves to a CJK face.
   if (gdi::HasCjkText(utf8.c_str())) {
     std::wstring requested(LF_FACESIZE_GDIPLUS, L'\0');
     family.GetFamilyName(requested.data());
-    familyName = gdi::ResolveFontFamily(WideToUtf8(requested.c_str()).c_str(), utf8.c_str());
+    familyName = gdi::ResolveFontFamily(CString(requested.c_str()).GetString(), utf8.c_str());
   }
 
   PangoLayout* layout = pango_cairo_create_layout(cr);

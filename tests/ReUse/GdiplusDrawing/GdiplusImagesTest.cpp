@@ -5,33 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "Helpers.h"
 #include "ReUse/GdiplusDrawing.h"
 
 using namespace Gdiplus;
+using gptest::Px;
+using gptest::TempDir;
 
 namespace {
-
-ARGB At(Bitmap& b, int x, int y) {
-  Color c;
-  b.GetPixel(x, y, &c);
-  return c.GetValue();
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "gdiplusdrawing-XXXXXX").string();
-    path_ = mkdtemp(t.data()) ? t : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // A 640 x 480 picture whose pixels tell their position: red = x / 3, green = y / 2.
 std::unique_ptr<Bitmap> Positions() {
@@ -74,7 +55,7 @@ TEST(GdiplusImages, SaveAndLoad) {
   std::unique_ptr<Image> png(CGdiplusDrawing::LoadImageFile(dir.File("a.png").c_str()));
   ASSERT_EQ(png->GetLastStatus(), Ok);
   EXPECT_EQ(png->GetWidth(), 640u);
-  EXPECT_EQ(At(*static_cast<Bitmap*>(png.get()), 300, 200), Color::MakeARGB(255, 100, 100, 0));
+  EXPECT_EQ(Px(*static_cast<Bitmap*>(png.get()), 300, 200), Color::MakeARGB(255, 100, 100, 0));
   std::unique_ptr<Image> jpg(CGdiplusDrawing::LoadImageFile(dir.File("a.jpg").c_str()));
   EXPECT_EQ(jpg->GetHeight(), 480u);
 
@@ -100,7 +81,7 @@ TEST(GdiplusImages, ConvertKeepsTheBottomRightPart) {
   Bitmap part(CString(dir.File("part.png").c_str()).ToWide().c_str());
   ASSERT_EQ(part.GetWidth(), 100u);
   ASSERT_EQ(part.GetHeight(), 50u);
-  EXPECT_EQ(At(part, 0, 0), Color::MakeARGB(255, 540 / 3, 430 / 2, 0));
+  EXPECT_EQ(Px(part, 0, 0), Color::MakeARGB(255, 540 / 3, 430 / 2, 0));
   ASSERT_EQ(CGdiplusDrawing::ConvertImageFile(src.c_str(), dir.File("whole.bmp").c_str(), "IMAGE/BMP", 0, 0), 1);
   Bitmap whole(CString(dir.File("whole.bmp").c_str()).ToWide().c_str());
   EXPECT_EQ(whole.GetWidth(), 640u);
@@ -118,10 +99,10 @@ TEST(GdiplusImages, RotateAboutTheCentreLeavesBlackBands) {
   }
   CGdiplusDrawing::RotateBitmap(&b, 100, 50, 90);
   EXPECT_EQ(b.GetWidth(), 200u);
-  EXPECT_EQ(At(b, 20, 50), 0xFF000000u);
-  EXPECT_EQ(At(b, 180, 50), 0xFF000000u);
-  EXPECT_EQ(At(b, 100, 50), 0xFFFFFFFFu);
-  EXPECT_EQ(At(b, 60, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(Px(b, 20, 50), 0xFF000000u);
+  EXPECT_EQ(Px(b, 180, 50), 0xFF000000u);
+  EXPECT_EQ(Px(b, 100, 50), 0xFFFFFFFFu);
+  EXPECT_EQ(Px(b, 60, 5), 0xFFFFFFFFu);
 
   // Angles outside one turn wrap: 450 draws as 90, -450 as 270.
   Bitmap c(20, 10, PixelFormat32bppRGB), d(20, 10, PixelFormat32bppRGB);
@@ -134,7 +115,7 @@ TEST(GdiplusImages, RotateAboutTheCentreLeavesBlackBands) {
   CGdiplusDrawing::RotateBitmap(&c, 10, 5, 450);
   CGdiplusDrawing::RotateBitmap(&d, 10, 5, 90);
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 20; ++x) ASSERT_EQ(At(c, x, y), At(d, x, y)) << x << "," << y;
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(Px(c, x, y), Px(d, x, y)) << x << "," << y;
 }
 
 TEST(GdiplusImages, ResizeMakesANewBitmap) {
@@ -147,7 +128,7 @@ TEST(GdiplusImages, ResizeMakesANewBitmap) {
   std::unique_ptr<Bitmap> owned(out);
   EXPECT_EQ(out->GetWidth(), 64u);
   EXPECT_EQ(out->GetHeight(), 48u);
-  ARGB mid = At(*out, 32, 24);
+  ARGB mid = Px(*out, 32, 24);
   EXPECT_NEAR(int((mid >> 16) & 0xff), 320 / 3, 4);
   EXPECT_NEAR(int((mid >> 8) & 0xff), 240 / 2, 4);
   EXPECT_EQ(mid >> 24, 255u);
@@ -160,25 +141,25 @@ TEST(GdiplusImages, TransparencyFadesOpaquePixelsOnce) {
   b.SetPixel(0, 0, Color(255, 10, 20, 30));
   b.SetPixel(1, 0, Color(200, 10, 20, 30));
   CGdiplusDrawing::SetBitmapTransparency(&b, 50);
-  EXPECT_EQ(At(b, 0, 0), Color::MakeARGB(127, 10, 20, 30));
-  EXPECT_EQ(At(b, 1, 0), Color::MakeARGB(200, 10, 20, 30));
+  EXPECT_EQ(Px(b, 0, 0), Color::MakeARGB(127, 10, 20, 30));
+  EXPECT_EQ(Px(b, 1, 0), Color::MakeARGB(200, 10, 20, 30));
   CGdiplusDrawing::SetBitmapTransparency(&b, 80);
-  EXPECT_EQ(At(b, 0, 0), Color::MakeARGB(127, 10, 20, 30));
+  EXPECT_EQ(Px(b, 0, 0), Color::MakeARGB(127, 10, 20, 30));
   Bitmap c(1, 1, PixelFormat32bppARGB);
   c.SetPixel(0, 0, Color(254, 1, 2, 3));
   CGdiplusDrawing::SetBitmapTransparency(&c, 0);
-  EXPECT_EQ(At(c, 0, 0) >> 24, 255u);
+  EXPECT_EQ(Px(c, 0, 0) >> 24, 255u);
   CGdiplusDrawing::SetBitmapTransparency(&c, 100);
-  EXPECT_EQ(At(c, 0, 0) >> 24, 0u);
+  EXPECT_EQ(Px(c, 0, 0) >> 24, 0u);
 }
 
 TEST(GdiplusImages, BrightnessAddsAndClamps) {
   Bitmap b(1, 1, PixelFormat32bppARGB);
   b.SetPixel(0, 0, Color(77, 200, 50, 95));
   CGdiplusDrawing::AdjustBitmapBrightness(&b, 160, 0, 255);
-  EXPECT_EQ(At(b, 0, 0), Color::MakeARGB(77, 255, 210, 255));
+  EXPECT_EQ(Px(b, 0, 0), Color::MakeARGB(77, 255, 210, 255));
   CGdiplusDrawing::AdjustBitmapBrightness(&b, -100, 120, 255);
-  EXPECT_EQ(At(b, 0, 0), Color::MakeARGB(77, 155, 120, 155));
+  EXPECT_EQ(Px(b, 0, 0), Color::MakeARGB(77, 155, 120, 155));
 }
 
 TEST(GdiplusImages, CopyPixelsPadsRowsAndReportsFailure) {
@@ -267,7 +248,7 @@ TEST(GdiplusImages, UncalledHelpers) {
   b.SetPixel(0, 0, Color(255, 10, 20, 30));
   b.SetPixel(1, 0, Color(100, 10, 20, 30));
   CGdiplusDrawing::DrawBitmapOverItself(&b, 50);
-  EXPECT_EQ(At(b, 0, 0), Color::MakeARGB(255, 10, 20, 30));  // opaque pixels come out unchanged
+  EXPECT_EQ(Px(b, 0, 0), Color::MakeARGB(255, 10, 20, 30));  // opaque pixels come out unchanged
   Bitmap target(4, 4, PixelFormat32bppARGB);
   Graphics g(&target);
   EXPECT_EQ(CGdiplusDrawing::DrawImageOnGraphics(&g, &b, 0, 0, 4, 4), Ok);

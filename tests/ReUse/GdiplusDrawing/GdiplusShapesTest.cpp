@@ -2,18 +2,14 @@
 
 #include <memory>
 
+#include "Helpers.h"
 #include "ReUse/GdiplusDrawing.h"
 
 using namespace Gdiplus;
+using gptest::Px;
 
 namespace {
 constexpr ARGB kInk = 0xFF808080, kPaper = 0xFFFFFFFF;
-
-ARGB At(Bitmap& b, int x, int y) {
-  Color c;
-  b.GetPixel(x, y, &c);
-  return c.GetValue();
-}
 
 // Fills one kind on a white 200 x 120 picture with a grey brush.
 std::unique_ptr<Bitmap> Fill(int kind, Rect r) {
@@ -28,7 +24,7 @@ std::unique_ptr<Bitmap> Fill(int kind, Rect r) {
 int Inked(Bitmap& b) {
   int n = 0;
   for (int y = 0; y < 120; ++y)
-    for (int x = 0; x < 200; ++x) n += At(b, x, y) == kInk;
+    for (int x = 0; x < 200; ++x) n += Px(b, x, y) == kInk;
   return n;
 }
 }  // namespace
@@ -36,12 +32,12 @@ int Inked(Bitmap& b) {
 TEST(GdiplusShapes, FillShapeTriangleDown) {
   auto b = Fill(7, Rect(100, 50, 10, 10));
   // Inside the triangle (100, 50), (110, 50), (105, 60) and outside it.
-  EXPECT_EQ(At(*b, 105, 52), kInk);
-  EXPECT_EQ(At(*b, 102, 51), kInk);
-  EXPECT_EQ(At(*b, 105, 58), kInk);
-  EXPECT_EQ(At(*b, 101, 58), kPaper);
-  EXPECT_EQ(At(*b, 109, 58), kPaper);
-  EXPECT_EQ(At(*b, 105, 61), kPaper);
+  EXPECT_EQ(Px(*b, 105, 52), kInk);
+  EXPECT_EQ(Px(*b, 102, 51), kInk);
+  EXPECT_EQ(Px(*b, 105, 58), kInk);
+  EXPECT_EQ(Px(*b, 101, 58), kPaper);
+  EXPECT_EQ(Px(*b, 109, 58), kPaper);
+  EXPECT_EQ(Px(*b, 105, 61), kPaper);
 }
 
 TEST(GdiplusShapes, FillShapeArrowFillsOnlyTheHeadAndLeavesTheRectangle) {
@@ -52,9 +48,9 @@ TEST(GdiplusShapes, FillShapeArrowFillsOnlyTheHeadAndLeavesTheRectangle) {
   SolidBrush grey{Color(kInk)};
   CGdiplusDrawing::FillShape(&g, &grey, FillModeAlternate, &r, 18);
   EXPECT_TRUE(r.Equals(Rect(0, 0, 40, 20)));
-  EXPECT_EQ(At(*b, 36, 10), kInk);   // the head (34, 0), (40, 10), (34, 20)
-  EXPECT_EQ(At(*b, 20, 10), kPaper);  // no shaft
-  EXPECT_EQ(At(*b, 39, 2), kPaper);
+  EXPECT_EQ(Px(*b, 36, 10), kInk);   // the head (34, 0), (40, 10), (34, 20)
+  EXPECT_EQ(Px(*b, 20, 10), kPaper);  // no shaft
+  EXPECT_EQ(Px(*b, 39, 2), kPaper);
 }
 
 TEST(GdiplusShapes, FillShapeKindsTable) {
@@ -71,8 +67,8 @@ TEST(GdiplusShapes, FillShapeKindsTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     auto b = Fill(c.kind, Rect(0, 0, 40, 40));
-    EXPECT_EQ(At(*b, c.inX, c.inY), kInk);
-    EXPECT_EQ(At(*b, c.outX, c.outY), kPaper);
+    EXPECT_EQ(Px(*b, c.inX, c.inY), kInk);
+    EXPECT_EQ(Px(*b, c.outX, c.outY), kPaper);
   }
   // No fill of their own, out of range, negative: nothing drawn.
   for (int kind : {1, 3, 12, 13, 14, 16, 21, 22, 25, -1}) {
