@@ -35,6 +35,7 @@ struct Canvas {
   INT ox = 0, oy = 0;
   cairo_surface_t* mask = nullptr;  // a clip that plain shapes cannot express
   cairo_matrix_t op{};              // world -> surface for this call
+  double shiftX = 0, shiftY = 0;    // the half-pixel move of shapes, in world units
 
   ~Canvas() {
     if (cr) cairo_destroy(cr);
@@ -236,6 +237,20 @@ cairo_pattern_t* MakeBrushPattern(const Brush* brush, cairo_filter_t filter) {
 }
 
 namespace {
+
+// A brush pattern for a canvas: shapes move by half a pixel, their brushes do not (except a path
+// gradient, which paints nothing outside its own outline and so moves with the shape it fills).
+cairo_pattern_t* CanvasPattern(const Canvas& c, const Brush* brush, cairo_filter_t filter) {
+  cairo_pattern_t* p = MakeBrushPattern(brush, filter);
+  if (p && (c.shiftX != 0 || c.shiftY != 0) && brush->GetType() != BrushTypePathGradient) {
+    cairo_matrix_t m, shift, out;
+    cairo_pattern_get_matrix(p, &m);
+    cairo_matrix_init_translate(&shift, c.shiftX, c.shiftY);
+    cairo_matrix_multiply(&out, &shift, &m);
+    cairo_pattern_set_matrix(p, &out);
+  }
+  return p;
+}
 
 bool IsSimpleClip(const RegionNode& n) {
   switch (n.kind) {
@@ -804,6 +819,15 @@ bool Graphics::OpenCanvas(Canvas& c, double x0, double y0, double x1, double y1,
   cairo_matrix_t world = detail::ToCairo(device);
   cairo_matrix_multiply(&c.op, &world, &base);
   cairo_set_matrix(cr, &c.op);
+  if (forShapes && !detail::HalfPixelOffset(state_.pixelOffset)) {
+    // Brushes still sample at the pixels' own centres.
+    PointF v[1] = {PointF(0.5f, 0.5f)};
+    Matrix back = device;
+    back.Invert();
+    back.TransformVectors(v, 1);
+    c.shiftX = v[0].X;
+    c.shiftY = v[0].Y;
+  }
   return true;
 }
 
@@ -855,7 +879,7 @@ Status Graphics::FillPathData(const Brush* brush, const std::vector<PointF>& poi
   if (!detail::PointBounds(points, device, b)) return Ok;
   Canvas c;
   if (!OpenCanvas(c, b[0], b[1], b[2], b[3], true)) return Ok;
-  cairo_pattern_t* p = detail::MakeBrushPattern(brush, detail::FilterFor(state_.interpolation));
+  cairo_pattern_t* p = detail::CanvasPattern(c, brush, detail::FilterFor(state_.interpolation));
   if (p) {
     detail::AddPathData(c.cr, points, types);
     cairo_set_fill_rule(c.cr, mode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
@@ -881,7 +905,7 @@ Status Graphics::StrokePath(const Pen* pen, const std::vector<PointF>& points, c
   Canvas c;
   if (!OpenCanvas(c, b[0] - grow, b[1] - grow, b[2] + grow, b[3] + grow, true)) return Ok;
   cairo_t* cr = c.cr;
-  cairo_pattern_t* p = detail::MakeBrushPattern(pen->PaintBrush(), detail::FilterFor(state_.interpolation));
+  cairo_pattern_t* p = detail::CanvasPattern(c, pen->PaintBrush(), detail::FilterFor(state_.interpolation));
   if (p) {
     bool inset = pen->GetAlignment() == PenAlignmentInset && closedShape;
     if (inset) {
