@@ -1,6 +1,7 @@
 // Frame-sized work of the GDI+ layer, each timed against a baseline measured in the same run:
 // the counter "ratio" is (time of the GDI+ call) / (time of the baseline), both per iteration.
 //   DrawImageOneToOne  1:1 DrawImage of an opaque 1920x1080 frame   vs memcpy of the same bytes
+//   ...CallerBuffer    the same frame over a caller's buffer, whose opacity is checked every time
 //   DrawImageScaled    1280x720 -> 1920x1080, bilinear               vs the same scale with Cairo
 //   OpacityPass        colour-matrix alpha 0.5 over 1920x1080         vs paint_with_alpha with Cairo
 //   LockBitsTo24       LockBits 32bppARGB -> 24bppRGB of 1920x1080    vs memcpy of the source bytes
@@ -83,6 +84,28 @@ void DrawImageOneToOne(benchmark::State& state) {
       });
 }
 
+void DrawImageOneToOneCallerBuffer(benchmark::State& state) {
+  auto owned = Frame(1920, 1080);
+  std::vector<BYTE> pixels(1920 * 1080 * 4);
+  BitmapData d;
+  d.Scan0 = pixels.data();
+  d.Stride = 1920 * 4;
+  Rect all(0, 0, 1920, 1080);
+  owned->LockBits(&all, ImageLockModeRead | ImageLockModeUserInputBuf, PixelFormat32bppARGB, &d);
+  owned->UnlockBits(&d);
+  Bitmap src(1920, 1080, 1920 * 4, PixelFormat32bppARGB, pixels.data());
+  Bitmap dst(1920, 1080, PixelFormat32bppARGB);
+  Graphics g(&dst);
+  g.Clear(Color(255, 0, 0, 0));
+  std::vector<BYTE> a(1920 * 1080 * 4, 1), b(1920 * 1080 * 4);
+  Compare(
+      state, [&] { g.DrawImage(&src, 0, 0, 1920, 1080); },
+      [&] {
+        std::memcpy(b.data(), a.data(), a.size());
+        benchmark::ClobberMemory();
+      });
+}
+
 void DrawImageScaled(benchmark::State& state) {
   auto src = Frame(1280, 720);
   Bitmap dst(1920, 1080, PixelFormat32bppARGB);
@@ -155,6 +178,7 @@ void LockBitsTo24(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(DrawImageOneToOne)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawImageOneToOneCallerBuffer)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawImageScaled)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(OpacityPass)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LockBitsTo24)->UseManualTime()->Unit(benchmark::kMillisecond);
