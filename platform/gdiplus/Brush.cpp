@@ -171,7 +171,8 @@ Status LinearGradientBrush::GetRectangle(RectF* rect) const {
 
 Status LinearGradientBrush::GetRectangle(Rect* rect) const {
   if (!rect) return Fail(InvalidParameter);
-  *rect = Rect(INT(std::lround(rect_.X)), INT(std::lround(rect_.Y)), INT(std::lround(rect_.Width)), INT(std::lround(rect_.Height)));
+  *rect = Rect(detail::ToInt(std::round(rect_.X)), detail::ToInt(std::round(rect_.Y)), detail::ToInt(std::round(rect_.Width)),
+               detail::ToInt(std::round(rect_.Height)));
   return Ok;
 }
 
@@ -301,7 +302,7 @@ Status PathGradientBrush::GetCenterPoint(PointF* point) const {
 
 Status PathGradientBrush::GetCenterPoint(Point* point) const {
   if (!point) return Fail(InvalidParameter);
-  *point = Point(INT(std::lround(centerPoint_.X)), INT(std::lround(centerPoint_.Y)));
+  *point = Point(detail::ToInt(std::round(centerPoint_.X)), detail::ToInt(std::round(centerPoint_.Y)));
   return Ok;
 }
 

@@ -572,6 +572,18 @@ inline bool IsEqualGUID(const GUID& a, const GUID& b) {
   return true;
 }
 
+namespace detail {
+// A coordinate as an integer, kept in a range where sums of two cannot overflow (NaN gives 0).
+inline INT ToInt(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<INT>(std::clamp(v, -1073741823.0, 1073741823.0));
+}
+// Whether the rectangle lies inside a width x height picture and is not empty.
+inline bool InsidePicture(const Rect& r, INT width, INT height) {
+  return r.Width > 0 && r.Height > 0 && r.X >= 0 && r.Y >= 0 && int64_t{r.X} + r.Width <= width && int64_t{r.Y} + r.Height <= height;
+}
+}  // namespace detail
+
 // ---- Start-up ----
 typedef BOOL (*DebugEventProc)(int level, CHAR* message);
 typedef BOOL (*ImageAbort)(void* data);

@@ -617,8 +617,8 @@ Status Graphics::GetClipBounds(Rect* rect) const {
   if (!rect) return Fail(InvalidParameter);
   RectF r;
   Status s = GetClipBounds(&r);
-  INT x = INT(std::floor(r.X)), y = INT(std::floor(r.Y));
-  *rect = Rect(x, y, INT(std::ceil(r.GetRight())) - x, INT(std::ceil(r.GetBottom())) - y);
+  INT x = detail::ToInt(std::floor(r.X)), y = detail::ToInt(std::floor(r.Y));
+  *rect = Rect(x, y, detail::ToInt(std::ceil(r.GetRight())) - x, detail::ToInt(std::ceil(r.GetBottom())) - y);
   return s;
 }
 
@@ -639,8 +639,8 @@ Status Graphics::GetVisibleClipBounds(Rect* rect) const {
   if (!rect) return Fail(InvalidParameter);
   RectF r;
   Status s = GetVisibleClipBounds(&r);
-  INT x = INT(std::floor(r.X)), y = INT(std::floor(r.Y));
-  *rect = Rect(x, y, INT(std::ceil(r.GetRight())) - x, INT(std::ceil(r.GetBottom())) - y);
+  INT x = detail::ToInt(std::floor(r.X)), y = detail::ToInt(std::floor(r.Y));
+  *rect = Rect(x, y, detail::ToInt(std::ceil(r.GetRight())) - x, detail::ToInt(std::ceil(r.GetBottom())) - y);
   return s;
 }
 
@@ -1313,8 +1313,11 @@ bool Graphics::TryCopyImage(Image* image, const double dev[6], const RectF& src)
   if (dev[3] != dev[1] || dev[4] != dev[0] || w != src.Width || h != src.Height) return false;
   if (src.X != std::floor(src.X) || src.Y != std::floor(src.Y) || src.Width != std::floor(src.Width) || src.Height != std::floor(src.Height)) return false;
   if (dev[0] != std::floor(dev[0]) || dev[1] != std::floor(dev[1])) return false;
+  if (std::fabs(dev[0]) > 1e9 || std::fabs(dev[1]) > 1e9 || std::fabs(src.X) > 1e9 || std::fabs(src.Y) > 1e9 || src.Width > 1e9 ||
+      src.Height > 1e9)
+    return false;
   Rect sr(INT(src.X), INT(src.Y), INT(src.Width), INT(src.Height));
-  if (sr.IsEmptyArea() || !Rect(0, 0, s.width, s.height).Contains(sr)) return false;
+  if (!detail::InsidePicture(sr, s.width, s.height)) return false;
   bool srcFrame = s.format == PixelFormat32bppRGB || s.format == PixelFormat32bppARGB || s.format == PixelFormat24bppRGB;
   if (!srcFrame || s.stride <= 0) return false;
   Canvas c;
@@ -1337,7 +1340,7 @@ bool Graphics::TryCopyImage(Image* image, const double dev[6], const RectF& src)
     if (clip.X != std::floor(clip.X) || clip.Y != std::floor(clip.Y) || clip.Width != std::floor(clip.Width) ||
         clip.Height != std::floor(clip.Height))
       return false;
-    Rect cr(INT(clip.X) + c.origin.x, INT(clip.Y) + c.origin.y, INT(clip.Width), INT(clip.Height));
+    Rect cr(detail::ToInt(clip.X) + c.origin.x, detail::ToInt(clip.Y) + c.origin.y, detail::ToInt(clip.Width), detail::ToInt(clip.Height));
     if (!Rect::Intersect(area, area, cr)) return true;
   }
   std::vector<Rect> parts;
@@ -1396,8 +1399,8 @@ Status Graphics::DrawImageCore(Image* image, const PointF dest[3], const RectF& 
   // The part of the source that exists.
   double sx0 = std::min(src.X, src.GetRight()), sx1 = std::max(src.X, src.GetRight());
   double sy0 = std::min(src.Y, src.GetBottom()), sy1 = std::max(src.Y, src.GetBottom());
-  INT cx0 = std::max(0, INT(std::floor(sx0))), cy0 = std::max(0, INT(std::floor(sy0)));
-  INT cx1 = std::min(s.width, INT(std::ceil(sx1))), cy1 = std::min(s.height, INT(std::ceil(sy1)));
+  INT cx0 = std::max(0, detail::ToInt(std::floor(sx0))), cy0 = std::max(0, detail::ToInt(std::floor(sy0)));
+  INT cx1 = std::min(s.width, detail::ToInt(std::ceil(sx1))), cy1 = std::min(s.height, detail::ToInt(std::ceil(sy1)));
   if (cx1 <= cx0 || cy1 <= cy0) return Ok;
   Rect cut(cx0, cy0, cx1 - cx0, cy1 - cy0);
   double vx0 = std::max(sx0, double(cx0)), vx1 = std::min(sx1, double(cx1));

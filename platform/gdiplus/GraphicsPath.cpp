@@ -213,7 +213,9 @@ void GraphicsPath::AppendArcBeziers(const RectF& rect, double startAngle, double
   double t1 = ParamOfAngle(a1, rx, ry);
   if (sweepAngle > 0 && t1 < t0) t1 += 2 * kPi * std::ceil((t0 - t1) / (2 * kPi));
   if (sweepAngle < 0 && t1 > t0) t1 -= 2 * kPi * std::ceil((t1 - t0) / (2 * kPi));
-  if (std::fabs(sweepAngle) >= 360) t1 = t0 + (sweepAngle > 0 ? 2 * kPi : -2 * kPi);
+  // Whole turns, and start angles so large that the two ends lose their precision, sweep at most
+  // one turn.
+  if (std::fabs(sweepAngle) >= 360 || std::fabs(t1 - t0) > 2 * kPi) t1 = t0 + (sweepAngle >= 0 ? 2 * kPi : -2 * kPi) * std::min(1.0, std::fabs(sweepAngle) / 360.0);
   AddFirstPoint(PointF(static_cast<REAL>(cx + rx * std::cos(t0)), static_cast<REAL>(cy + ry * std::sin(t0))));
   int segments = std::max(1, static_cast<int>(std::ceil(std::fabs(t1 - t0) / (kPi / 2) - 1e-9)));
   for (int i = 0; i < segments; ++i) {
@@ -432,8 +434,8 @@ Status GraphicsPath::GetBounds(Rect* bounds, const Matrix* matrix, const Pen* pe
   RectF r;
   Status s = GetBounds(&r, matrix, pen);
   if (s != Ok) return s;
-  INT x = static_cast<INT>(std::floor(r.X)), y = static_cast<INT>(std::floor(r.Y));
-  *bounds = Rect(x, y, static_cast<INT>(std::ceil(r.GetRight())) - x, static_cast<INT>(std::ceil(r.GetBottom())) - y);
+  INT x = detail::ToInt(std::floor(r.X)), y = detail::ToInt(std::floor(r.Y));
+  *bounds = Rect(x, y, detail::ToInt(std::ceil(r.GetRight())) - x, detail::ToInt(std::ceil(r.GetBottom())) - y);
   return Ok;
 }
 
@@ -446,7 +448,7 @@ Status GraphicsPath::GetPathPoints(PointF* points, INT count) const {
 Status GraphicsPath::GetPathPoints(Point* points, INT count) const {
   if (!points || count < GetPointCount()) return Fail(InvalidParameter);
   for (size_t i = 0; i < points_.size(); ++i)
-    points[i] = Point(static_cast<INT>(std::lround(points_[i].X)), static_cast<INT>(std::lround(points_[i].Y)));
+    points[i] = Point(detail::ToInt(std::round(points_[i].X)), detail::ToInt(std::round(points_[i].Y)));
   return Ok;
 }
 

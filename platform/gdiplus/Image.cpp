@@ -516,8 +516,7 @@ Bitmap* Bitmap::FromHBITMAP(HBITMAP hbm, HPALETTE hpal) { return new (std::nothr
 Bitmap* Bitmap::Clone(const Rect& rect, PixelFormat format) {
   if (!store_) return SetStatus(InvalidParameter), nullptr;
   if (format == PixelFormatDontCare) format = store_->format;
-  Rect whole(0, 0, store_->width, store_->height);
-  if (rect.IsEmptyArea() || !whole.Contains(rect) || !detail::SupportedFormat(format)) return SetStatus(InvalidParameter), nullptr;
+  if (!detail::InsidePicture(rect, store_->width, store_->height) || !detail::SupportedFormat(format)) return SetStatus(InvalidParameter), nullptr;
   auto copy = detail::CopyStore(*store_, rect, format);
   if (!copy) return SetStatus(OutOfMemory), nullptr;
   copy->rawFormat = store_->rawFormat;
@@ -525,8 +524,8 @@ Bitmap* Bitmap::Clone(const Rect& rect, PixelFormat format) {
 }
 
 Bitmap* Bitmap::Clone(const RectF& rect, PixelFormat format) {
-  Rect r(static_cast<INT>(std::lround(rect.X)), static_cast<INT>(std::lround(rect.Y)), static_cast<INT>(std::lround(rect.Width)),
-         static_cast<INT>(std::lround(rect.Height)));
+  Rect r(detail::ToInt(std::round(rect.X)), detail::ToInt(std::round(rect.Y)), detail::ToInt(std::round(rect.Width)),
+         detail::ToInt(std::round(rect.Height)));
   return Clone(r, format);
 }
 
@@ -534,7 +533,7 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
   if (!store_ || !data) return SetStatus(InvalidParameter);
   PixelStore& s = *store_;
   Rect r = rect ? *rect : Rect(0, 0, s.width, s.height);
-  if (r.IsEmptyArea() || !Rect(0, 0, s.width, s.height).Contains(r)) return SetStatus(InvalidParameter);
+  if (!detail::InsidePicture(r, s.width, s.height)) return SetStatus(InvalidParameter);
   if (!(flags & (ImageLockModeRead | ImageLockModeWrite)) || (flags & ~UINT(7))) return SetStatus(InvalidParameter);
   if (!detail::SupportedFormat(format)) return SetStatus(InvalidParameter);
   if (s.locked) return SetStatus(WrongState);

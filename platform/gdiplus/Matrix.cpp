@@ -148,7 +148,7 @@ Status Matrix::TransformPoints(Point* pts, INT count) const {
   for (INT i = 0; i < count; ++i) {
     double x, y;
     Apply(pts[i].X, pts[i].Y, &x, &y);
-    pts[i] = Point(static_cast<INT>(std::lround(x)), static_cast<INT>(std::lround(y)));
+    pts[i] = Point(detail::ToInt(std::round(x)), detail::ToInt(std::round(y)));
   }
   return Ok;
 }
@@ -168,7 +168,7 @@ Status Matrix::TransformVectors(Point* pts, INT count) const {
   for (INT i = 0; i < count; ++i) {
     double x = pts[i].X * e_[0] + pts[i].Y * e_[2];
     double y = pts[i].X * e_[1] + pts[i].Y * e_[3];
-    pts[i] = Point(static_cast<INT>(std::lround(x)), static_cast<INT>(std::lround(y)));
+    pts[i] = Point(detail::ToInt(std::round(x)), detail::ToInt(std::round(y)));
   }
   return Ok;
 }

@@ -311,8 +311,8 @@ Status Region::GetBounds(Rect* rect, const Graphics* g) const {
   if (!rect) return last_ = InvalidParameter;
   RectF r;
   GetBounds(&r, g);
-  INT x = INT(std::floor(r.X)), y = INT(std::floor(r.Y));
-  *rect = Rect(x, y, INT(std::ceil(r.GetRight())) - x, INT(std::ceil(r.GetBottom())) - y);
+  INT x = detail::ToInt(std::floor(r.X)), y = detail::ToInt(std::floor(r.Y));
+  *rect = Rect(x, y, detail::ToInt(std::ceil(r.GetRight())) - x, detail::ToInt(std::ceil(r.GetBottom())) - y);
   return Ok;
 }
 

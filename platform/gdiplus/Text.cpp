@@ -23,7 +23,8 @@ PangoFontDescription* Describe(const std::string& family, INT style, double emSi
   pango_font_description_set_family(desc, family.c_str());
   pango_font_description_set_weight(desc, (style & FontStyleBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(desc, (style & FontStyleItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_font_description_set_absolute_size(desc, std::max(1.0, emSize * PANGO_SCALE));
+  // Sizes beyond any screen are held to one that Pango's integer units can carry.
+  pango_font_description_set_absolute_size(desc, std::clamp(emSize, 1.0 / PANGO_SCALE, 100000.0) * PANGO_SCALE);
   return desc;
 }
 

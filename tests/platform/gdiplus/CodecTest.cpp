@@ -193,3 +193,40 @@ TEST(Codecs, IndexedBmpAndGifKeepTheirPalette) {
     for (int x = 0; x < 5; ++x) EXPECT_EQ(Px(back, x, 2), Px(idx, x, 2));
   }
 }
+
+TEST(Codecs, DamagedBytesNeverCrash) {
+  // Every codec's output with bytes overwritten at spread-out places: each load either fails
+  // with a status or gives a picture of some size, and never reads out of bounds.
+  auto src = Sample(true);
+  for (const wchar_t* mime : {L"image/png", L"image/jpeg", L"image/gif", L"image/tiff", L"image/bmp"}) {
+    IStream* out = SHCreateMemStream(nullptr, 0);
+    CLSID clsid = EncoderFor(mime);
+    ASSERT_EQ(src->Save(out, &clsid), Ok);
+    ULONGLONG size = 0;
+    out->GetSize(&size);
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    out->Seek(zero, STREAM_SEEK_SET, nullptr);
+    out->Read(bytes.data(), static_cast<ULONG>(size), nullptr);
+    out->Release();
+    uint32_t seed = 12345;
+    for (int round = 0; round < 60; ++round) {
+      std::vector<BYTE> damaged = bytes;
+      for (int k = 0; k < 1 + round % 4; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        size_t at = (seed >> 8) % damaged.size();
+        damaged[at] = static_cast<BYTE>(seed >> 3);
+      }
+      if (round % 10 == 9) damaged.resize(damaged.size() / 2);
+      IStream* in = SHCreateMemStream(damaged.data(), static_cast<UINT>(damaged.size()));
+      Bitmap b(in);
+      in->Release();
+      if (b.GetLastStatus() == Ok) {
+        EXPECT_GT(b.GetWidth(), 0u);
+        Color c;
+        b.GetPixel(0, 0, &c);
+      }
+    }
+  }
+}

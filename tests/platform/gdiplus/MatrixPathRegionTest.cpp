@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
 #include <vector>
 
 #include "Helpers.h"
@@ -177,4 +179,33 @@ TEST(Region, CombineModes) {
   moved.GetBounds(&bounds);
   EXPECT_FLOAT_EQ(bounds.X, 5);
   EXPECT_FLOAT_EQ(bounds.Y, 6);
+}
+
+TEST(Robustness, ExtremeValuesEndQuicklyWithAStatus) {
+  GraphicsPath arc;
+  EXPECT_EQ(arc.AddArc(RectF(0, 0, 10, 10), 1e30f, 90), Ok);  // no endless split of the sweep
+  EXPECT_LT(arc.GetPointCount(), 20);
+  EXPECT_EQ(arc.AddArc(RectF(0, 0, 10, 10), 0, std::numeric_limits<REAL>::quiet_NaN()), InvalidParameter);
+  GraphicsPath far;
+  far.AddLine(-1e30f, 0.0f, 1e30f, 1e30f);
+  Rect bounds;
+  EXPECT_EQ(far.GetBounds(&bounds), Ok);
+  EXPECT_LT(bounds.X, 0);
+
+  Bitmap b(8, 8, PixelFormat32bppARGB);
+  BitmapData data;
+  Rect beyond(INT_MAX - 1, 0, 10, 10);
+  EXPECT_EQ(b.LockBits(&beyond, ImageLockModeRead, PixelFormat32bppARGB, &data), InvalidParameter);
+  EXPECT_EQ(b.Clone(Rect(1, 1, INT_MAX, 1), PixelFormat32bppARGB), nullptr);
+  EXPECT_EQ(b.Clone(RectF(1e20f, 0, 4, 4), PixelFormat32bppARGB), nullptr);
+  Graphics g(&b);
+  SolidBrush red{Color(255, 255, 0, 0)};
+  EXPECT_EQ(g.FillRectangle(&red, RectF(-1e30f, -1e30f, 2e30f, 2e30f)), Ok);
+  EXPECT_EQ(g.DrawImage(&b, RectF(1e12f, 1e12f, 10, 10)), Ok);
+  g.SetClip(RectF(-1e20f, -1e20f, 1e20f, 1e20f));
+  Rect clip;
+  EXPECT_EQ(g.GetClipBounds(&clip), Ok);
+  Font huge(L"Arial", 1e30f, FontStyleRegular, UnitPixel);
+  RectF box;
+  EXPECT_EQ(g.MeasureString(L"x", 1, &huge, PointF(0, 0), &box), Ok);
 }
