@@ -1,17 +1,17 @@
 #include "ReUse/GdiplusDrawing.h"
 
-#include "platform/res/Resources.h"
-
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
+
+#include "platform/res/Resources.h"
 
 using namespace Gdiplus;
 
