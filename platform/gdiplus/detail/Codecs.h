@@ -1,0 +1,39 @@
+// The picture codecs of the GDI+ layer: PNG, JPEG, GIF (first frame), TIFF (first page) and BMP.
+// Decoders take the whole file in memory; encoders write into a byte vector.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/gdiplus/Image.h"
+
+namespace Gdiplus::detail {
+
+// A decoded picture, or null with *status telling why (UnknownImageFormat for data that no codec
+// recognises, OutOfMemory for damaged data or sizes out of proportion to the file).
+std::unique_ptr<PixelStore> DecodeImage(const BYTE* data, size_t size, Status* status);
+
+// Encodes with the encoder of that class id; UnknownImageFormat for an unknown id.
+Status EncodeImage(const PixelStore& store, const CLSID& encoder, const EncoderParameters* params, std::vector<BYTE>* out);
+
+// Per-format codecs.
+std::unique_ptr<PixelStore> DecodePng(const BYTE* data, size_t size, Status* status);
+std::unique_ptr<PixelStore> DecodeJpeg(const BYTE* data, size_t size, Status* status);
+std::unique_ptr<PixelStore> DecodeGif(const BYTE* data, size_t size, Status* status);
+std::unique_ptr<PixelStore> DecodeTiff(const BYTE* data, size_t size, Status* status);
+std::unique_ptr<PixelStore> DecodeBmp(const BYTE* data, size_t size, Status* status);
+Status EncodePng(const PixelStore& store, std::vector<BYTE>* out);
+Status EncodeJpeg(const PixelStore& store, int quality, std::vector<BYTE>* out);
+Status EncodeGif(const PixelStore& store, std::vector<BYTE>* out);
+Status EncodeTiff(const PixelStore& store, std::vector<BYTE>* out);
+Status EncodeBmp(const PixelStore& store, std::vector<BYTE>* out);
+
+// Whether a decoded size is in proportion to the file it comes from: no compressed format packs
+// more than `ratio` output bytes into one input byte, so larger claims are damaged or hostile.
+bool PlausibleSize(INT width, INT height, INT bytesPerPixel, size_t fileSize, size_t ratio);
+
+// The picture's rows as straight-alpha BGRA (B,G,R,A bytes), top-down, 4·width bytes apart.
+std::vector<BYTE> ToBgra(const PixelStore& store);
+
+}  // namespace Gdiplus::detail

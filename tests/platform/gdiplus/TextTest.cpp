@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Helpers.h"
+
+using namespace Gdiplus;
+using gptest::Px;
+
+namespace {
+int Inked(Bitmap& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += (Px(b, x, y) >> 24) != 0;
+  return n;
+}
+}  // namespace
+
+TEST(Text, ExtentsGrowWithText) {
+  Bitmap b(10, 10, PixelFormat32bppARGB);
+  Graphics g(&b);
+  Font font(L"Arial", 12, FontStyleRegular, UnitPoint);
+  ASSERT_EQ(font.GetLastStatus(), Ok);
+  RectF shortBox, longBox, twoLines;
+  ASSERT_EQ(g.MeasureString(L"abc", -1, &font, PointF(0, 0), &shortBox), Ok);
+  ASSERT_EQ(g.MeasureString(L"abcabcabc", -1, &font, PointF(0, 0), &longBox), Ok);
+  ASSERT_EQ(g.MeasureString(L"abc\nabc", -1, &font, PointF(0, 0), &twoLines), Ok);
+  EXPECT_GT(shortBox.Width, 5);
+  EXPECT_GT(longBox.Width, shortBox.Width * 2);
+  EXPECT_NEAR(twoLines.Width, shortBox.Width, 1);
+  EXPECT_GT(twoLines.Height, shortBox.Height * 1.5);
+  // 12 points at 96 dpi is 16 pixels of em.
+  EXPECT_GT(shortBox.Height, 14);
+  EXPECT_LT(shortBox.Height, 26);
+  Font bigger(L"Arial", 24, FontStyleBold, UnitPixel);
+  RectF big;
+  g.MeasureString(L"abc", 3, &bigger, PointF(0, 0), &big);
+  EXPECT_GT(big.Width, shortBox.Width);
+
+  // Wrapping inside a narrow rectangle makes more lines.
+  RectF wrapped;
+  INT lines = 0, fitted = 0;
+  g.MeasureString(L"one two three four five", -1, &font, RectF(0, 0, 60, 500), nullptr, &wrapped, &fitted, &lines);
+  EXPECT_GT(lines, 2);
+  EXPECT_EQ(fitted, 23);
+  EXPECT_LE(wrapped.Width, 60);
+  EXPECT_EQ(g.MeasureString(nullptr, 1, &font, PointF(0, 0), &wrapped), InvalidParameter);
+}
+
+TEST(Text, DrawStringPaintsInsideItsRectangle) {
+  Bitmap b(120, 40, PixelFormat32bppARGB);
+  Graphics g(&b);
+  Font font(L"Arial", 14, FontStyleRegular, UnitPixel);
+  SolidBrush black(Color(255, 0, 0, 0));
+  StringFormat centred;
+  centred.SetAlignment(StringAlignmentCenter);
+  centred.SetLineAlignment(StringAlignmentCenter);
+  ASSERT_EQ(g.DrawString(L"Hi", -1, &font, RectF(0, 0, 120, 40), &centred, &black), Ok);
+  EXPECT_GT(Inked(b, 45, 8, 75, 32), 10);
+  EXPECT_EQ(Inked(b, 0, 0, 40, 40), 0);
+  EXPECT_EQ(Inked(b, 80, 0, 120, 40), 0);
+
+  // Clipped to the layout rectangle unless NoClip.
+  Bitmap c(100, 40, PixelFormat32bppARGB);
+  Graphics gc(&c);
+  StringFormat noWrap(StringFormatFlagsNoWrap);
+  gc.DrawString(L"WWWWWWWWWWWWWWW", -1, &font, RectF(0, 0, 30, 40), &noWrap, &black);
+  EXPECT_GT(Inked(c, 0, 0, 30, 40), 10);
+  EXPECT_EQ(Inked(c, 31, 0, 100, 40), 0);
+}
+
+TEST(Text, CjkTextDraws) {
+  Bitmap b(60, 30, PixelFormat32bppARGB);
+  Graphics g(&b);
+  Font font(L"SimSun", 16, FontStyleRegular, UnitPixel);
+  SolidBrush black(Color(255, 0, 0, 0));
+  g.DrawString(L"\x4e2d\x6587", -1, &font, PointF(0, 0), &black);
+  EXPECT_GT(Inked(b, 0, 0, 60, 30), 20);
+}
+
+TEST(Text, FamiliesAndFormats) {
+  FontFamily family(L"Times New Roman");
+  WCHAR name[32];
+  family.GetFamilyName(name);
+  EXPECT_STREQ(name, L"Times New Roman");
+  EXPECT_TRUE(family.IsAvailable());
+  EXPECT_EQ(family.GetEmHeight(FontStyleRegular), 2048);
+  EXPECT_GT(family.GetLineSpacing(FontStyleRegular), 2048);
+  Font f(&family, 10, FontStyleItalic, UnitPoint);
+  EXPECT_EQ(f.GetStyle(), FontStyleItalic);
+  EXPECT_GT(f.GetHeight(96.0f), 12);
+  Font bad(L"Arial", -3);
+  EXPECT_EQ(bad.GetLastStatus(), InvalidParameter);
+  StringFormat fmt;
+  EXPECT_EQ(fmt.SetAlignment(static_cast<StringAlignment>(7)), InvalidParameter);
+}
+
+TEST(Text, PathFromString) {
+  GraphicsPath path;
+  FontFamily family(L"Arial");
+  ASSERT_EQ(path.AddString(L"O", -1, &family, FontStyleRegular, 40, PointF(10, 10), nullptr), Ok);
+  EXPECT_GT(path.GetPointCount(), 8);
+  RectF bounds;
+  path.GetBounds(&bounds);
+  EXPECT_GT(bounds.X, 10);
+  EXPECT_GT(bounds.Height, 20);
+  EXPECT_LT(bounds.Height, 45);
+  // The ring of the O: its middle is outside the filled glyph.
+  EXPECT_FALSE(path.IsVisible(bounds.X + bounds.Width / 2, bounds.Y + bounds.Height / 2));
+}
