@@ -111,7 +111,6 @@ SpecifierOpt* match_per_stream_opt(AVFormatContext* s, AVStream* st, SpecifierOp
   }
   return found;
 }
-#define MATCH_PER_STREAM_OPT(name, s, st) match_per_stream_opt(s, st, o->name, o->nb_##name)
 
 // ---------------------------------------------------------------------------------------------
 // Construction, table and defaults
@@ -706,7 +705,8 @@ int CFFmpeg_opt::open_input_file(OptionsContext* o, const char* filename, CFFmpe
   f->ctx = ic;
   guard.ic = nullptr;  // owned by the input file now
   f->ist_index = ist_index;
-  f->ts_offset = o->input_ts_offset;
+  // Timestamps of the input start at 0 from the position sought (or the file's start).
+  f->ts_offset = o->input_ts_offset - (G->copy_ts ? 0 : timestamp);
   f->nb_streams = static_cast<int>(ic->nb_streams);
   f->rate_emu = o->rate_emu;
 
