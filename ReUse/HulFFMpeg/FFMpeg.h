@@ -215,8 +215,9 @@ class CFFMpeg {
   // `flushing` is the drain at the end of the run (statistics per packet, no timestamp guess);
   // `failure` is the message when the encoder fails.
   int ReceivePackets(AVFormatContext* s, OutputStream* ost, bool window, bool flushing, const char* failure);
-  // Sends `pkt` to a decoder when given (a packet of size 0 ends the stream) and takes one frame.
-  int DecodeStep(AVCodecContext* dec, AVPacket* pkt, AVFrame* frame, int* got_output);
+  // Sends `pkt` to a decoder when given (a packet of size 0 ends the stream) and takes one frame;
+  // `pending` stays set while the decoder refuses the packet for now.
+  int DecodeStep(AVCodecContext* dec, AVPacket* pkt, AVFrame* frame, int* got_output, int* pending);
   // Transcode step; `forced` is the output stream to feed (null: the one furthest behind).
   int TranscodeStep(OutputStream* forced, bool window, bool callbacks);
   // The progress callback with the figures of `ost` and `ist` (the final call when `last`).

@@ -112,12 +112,25 @@ int CFFMpeg::init_input_stream(int ist_index, char* error, int error_len) {
   return 0;
 }
 
-int CFFMpeg::DecodeStep(AVCodecContext* dec, AVPacket* pkt, AVFrame* frame, int* got_output) {
+int CFFMpeg::DecodeStep(AVCodecContext* dec, AVPacket* pkt, AVFrame* frame, int* got_output, int* pending) {
   *got_output = 0;
-  if (pkt) {
+  if (pkt && *pending) {
     int ret = FFCALL(avcodec_send_packet)(dec, pkt->size ? pkt : nullptr);
-    // A decoder that was already told of the end answers with end of file: nothing to send.
-    if (ret < 0 && ret != AVERROR_EOF) return ret;
+    if (ret == AVERROR(EAGAIN)) {
+      // The decoder still holds input: what it has ready is taken first, and taking makes room.
+      ret = FFCALL(avcodec_receive_frame)(dec, frame);
+      if (ret >= 0) {
+        *got_output = 1;
+        return 0;
+      }
+      if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) return ret;
+      ret = FFCALL(avcodec_send_packet)(dec, pkt->size ? pkt : nullptr);
+    }
+    if (ret != AVERROR(EAGAIN)) {
+      *pending = 0;
+      // A decoder that was already told of the end answers with end of file: nothing to send.
+      if (ret < 0 && ret != AVERROR_EOF) return ret;
+    }
   }
   int ret = FFCALL(avcodec_receive_frame)(dec, frame);
   if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return 0;
@@ -162,7 +175,7 @@ int CFFMpeg::decode_audio(InputStream* ist, AVPacket* pkt, int* got_output, int 
   AVFrame* frame = ist->decoded_frame;
 
   update_benchmark(nullptr);
-  int ret = DecodeStep(avctx, pkt, frame, got_output);
+  int ret = DecodeStep(avctx, pkt, frame, got_output, &ist->packet_pending);
   update_benchmark("decode_audio %d.%d", ist->file_index, ist->st->index);
 
   if (ret >= 0 && avctx->sample_rate <= 0) {
@@ -237,10 +250,8 @@ int CFFMpeg::decode_video(InputStream* ist, AVPacket* pkt, int* got_output, int 
   FFmpegToolGlobals* G = m_globals;
   if (!ist->decoded_frame && !(ist->decoded_frame = FFCALL(av_frame_alloc)())) return AVERROR(ENOMEM);
   AVFrame* decoded_frame = ist->decoded_frame;
-  if (pkt && pkt->size) pkt->dts = FFCALL(av_rescale_q)(ist->dts, AV_TIME_BASE_Q, ist->st->time_base);
-
   update_benchmark(nullptr);
-  int ret = DecodeStep(ist->dec_ctx, pkt, decoded_frame, got_output);
+  int ret = DecodeStep(ist->dec_ctx, pkt, decoded_frame, got_output, &ist->packet_pending);
   update_benchmark("decode_video %d.%d", ist->file_index, ist->st->index);
 
   if (!*got_output || ret < 0) {
@@ -379,8 +390,11 @@ int CFFMpeg::output_packet(InputStream* ist, const AVPacket* pkt) {
   const int eof = !pkt;
   bool first = true;
   int got_output = 0;
-  while (ist->decoding_needed && (first ? (eof || avpkt->size > 0) : got_output)) {
-    AVPacket* send = first ? avpkt : nullptr;
+  ist->packet_pending = ist->decoding_needed && (eof || avpkt->size > 0);
+  if (type == AVMEDIA_TYPE_VIDEO && avpkt->size)
+    avpkt->dts = FFCALL(av_rescale_q)(ist->next_dts, AV_TIME_BASE_Q, ist->st->time_base);
+  while (ist->decoding_needed && (first ? ist->packet_pending : (got_output || ist->packet_pending))) {
+    AVPacket* send = ist->packet_pending ? avpkt : nullptr;
     int ret;
     ist->pts = ist->next_pts;
     ist->dts = ist->next_dts;
@@ -405,14 +419,18 @@ int CFFMpeg::output_packet(InputStream* ist, const AVPacket* pkt) {
       }
       case AVMEDIA_TYPE_SUBTITLE:
         ret = transcode_subtitles(ist, avpkt, &got_output, eof);
+        ist->packet_pending = 0;
         if (!eof) got_output = 0;  // one subtitle per packet
         break;
       default:
         return -1;
     }
-    if (ret < 0) return ret;
+    if (ret < 0) {
+      ist->packet_pending = 0;
+      return ret;
+    }
+    if (!got_output && ist->packet_pending) ist->packet_pending = 0;  // refused with nothing to take: dropped
     first = false;
-    avpkt->pts = avpkt->dts = AV_NOPTS_VALUE;
   }
 
   if (!ist->decoding_needed) {

@@ -181,6 +181,8 @@ int CFFMpeg::ReceivePackets(AVFormatContext* s, OutputStream* ost, bool window, 
     KeepQualityStats(ost, pkt);
     if (video && !flushing && pkt->pts == AV_NOPTS_VALUE && !(enc->codec->capabilities & AV_CODEC_CAP_DELAY))
       pkt->pts = ost->sync_opts;
+    // Each encoded picture lasts one tick of the encoder's time base (one frame).
+    if (video && pkt->duration <= 0) pkt->duration = 1;
     FFCALL(av_packet_rescale_ts)(pkt, enc->time_base, ost->st->time_base);
     if (G->debug_ts && !flushing) {
       fflog(nullptr, AV_LOG_INFO, "encoder -> type:%s pkt_pts:%s pkt_pts_time:%s pkt_dts:%s pkt_dts_time:%s\n",

@@ -93,6 +93,9 @@ struct InputStream {
   InputFilter** filters;
   int nb_filters;
   int reinit_filters;
+  // Set while the decoder has not yet taken the packet in hand (it first wants its pictures or
+  // sound blocks taken).
+  int packet_pending;
 };
 
 struct InputFile {

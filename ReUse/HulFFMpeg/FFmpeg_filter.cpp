@@ -34,19 +34,23 @@ T* NewRecord() {
   return r;
 }
 
-// The encoder's pixel formats, with the wider lists that the JPEG encoders take when the
-// encoder context allows unofficial formats.
+// The encoder's pixel formats. The JPEG encoders list limited-range formats too, but take them
+// only when the encoder context allows unofficial formats; otherwise their full-range formats.
 const enum AVPixelFormat* EncoderPixFmts(const AVCodecContext* enc_ctx, const AVCodec* codec) {
-  static const enum AVPixelFormat mjpeg[] = {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV420P,
-                                             AV_PIX_FMT_YUV422P, AV_PIX_FMT_NONE};
-  static const enum AVPixelFormat ljpeg[] = {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUVJ444P,
-                                             AV_PIX_FMT_YUV420P,  AV_PIX_FMT_YUV422P,  AV_PIX_FMT_YUV444P,
-                                             AV_PIX_FMT_BGRA,     AV_PIX_FMT_NONE};
+  static const enum AVPixelFormat mjpeg_unofficial[] = {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV420P,
+                                                        AV_PIX_FMT_YUV422P, AV_PIX_FMT_NONE};
+  static const enum AVPixelFormat ljpeg_unofficial[] = {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUVJ444P,
+                                                        AV_PIX_FMT_YUV420P,  AV_PIX_FMT_YUV422P,  AV_PIX_FMT_YUV444P,
+                                                        AV_PIX_FMT_BGRA,     AV_PIX_FMT_NONE};
+  static const enum AVPixelFormat mjpeg[] = {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUVJ444P,
+                                             AV_PIX_FMT_NONE};
+  static const enum AVPixelFormat ljpeg[] = {AV_PIX_FMT_BGR24,    AV_PIX_FMT_BGRA,     AV_PIX_FMT_BGR0,
+                                             AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUVJ422P,
+                                             AV_PIX_FMT_NONE};
   if (!codec || !codec->pix_fmts) return nullptr;
-  if (enc_ctx && enc_ctx->strict_std_compliance <= FF_COMPLIANCE_UNOFFICIAL) {
-    if (codec->id == AV_CODEC_ID_MJPEG) return mjpeg;
-    if (codec->id == AV_CODEC_ID_LJPEG) return ljpeg;
-  }
+  const bool unofficial = enc_ctx && enc_ctx->strict_std_compliance <= FF_COMPLIANCE_UNOFFICIAL;
+  if (codec->id == AV_CODEC_ID_MJPEG) return unofficial ? mjpeg_unofficial : mjpeg;
+  if (codec->id == AV_CODEC_ID_LJPEG) return unofficial ? ljpeg_unofficial : ljpeg;
   return codec->pix_fmts;
 }
 
