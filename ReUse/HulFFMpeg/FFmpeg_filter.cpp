@@ -76,6 +76,12 @@ std::string Hex64(uint64_t v, bool upper) {
   return buf;
 }
 
+// Lists of the format filters are separated with '|'.
+void AppendItem(std::string& list, const std::string& item) {
+  if (!list.empty()) list += '|';
+  list += item;
+}
+
 uint64_t NativeMask(const AVChannelLayout& l) {
   return l.order == AV_CHANNEL_ORDER_NATIVE ? l.u.mask : 0;
 }
@@ -123,7 +129,7 @@ std::string choose_pix_fmts(OutputStream* ost, AVFilterGraph* graph) {
   if (!p) return "";
   std::string s;
   for (; *p != AV_PIX_FMT_NONE; p++) {
-    if (const char* n = FFCALL(av_get_pix_fmt_name)(*p)) s += std::string(s.empty() ? "" : "|") + n;
+    if (const char* n = FFCALL(av_get_pix_fmt_name)(*p)) AppendItem(s, n);
   }
   return s;
 }
@@ -137,7 +143,7 @@ std::string choose_sample_fmts(OutputStream* ost) {
   std::string s;
   if (ost->enc && ost->enc->sample_fmts) {
     for (const enum AVSampleFormat* p = ost->enc->sample_fmts; *p != AV_SAMPLE_FMT_NONE; p++) {
-      if (const char* n = FFCALL(av_get_sample_fmt_name)(*p)) s += std::string(s.empty() ? "" : "|") + n;
+      if (const char* n = FFCALL(av_get_sample_fmt_name)(*p)) AppendItem(s, n);
     }
   }
   return s;
@@ -148,7 +154,7 @@ std::string choose_sample_rates(OutputStream* ost) {
   if (enc->sample_rate) return std::to_string(enc->sample_rate);
   std::string s;
   if (ost->enc && ost->enc->supported_samplerates) {
-    for (const int* p = ost->enc->supported_samplerates; *p; p++) s += (s.empty() ? "" : "|") + std::to_string(*p);
+    for (const int* p = ost->enc->supported_samplerates; *p; p++) AppendItem(s, std::to_string(*p));
   }
   return s;
 }
@@ -159,7 +165,7 @@ std::string choose_channel_layouts(OutputStream* ost) {
   std::string s;
   if (ost->enc && ost->enc->ch_layouts) {
     for (const AVChannelLayout* p = ost->enc->ch_layouts; p->nb_channels; p++) {
-      if (uint64_t mask = NativeMask(*p)) s += (s.empty() ? "" : "|") + Hex64(mask, true);
+      if (uint64_t mask = NativeMask(*p)) AppendItem(s, Hex64(mask, true));
     }
   }
   return s;

@@ -360,3 +360,43 @@ TEST(Transcode, APausedRunGoesOnSlowly) {
   EXPECT_LT(during, 50);
   EXPECT_EQ(ProbeMedia(dir.File("paused.avi")).First(AVMEDIA_TYPE_VIDEO).packets, 50);
 }
+
+namespace {
+
+struct FilterCase {
+  std::vector<std::string> args;  // "$OUT" stands for the output file
+  int result;
+  const char* message;
+};
+
+class FilterSetUpTest : public ::testing::TestWithParam<FilterCase> {};
+
+const std::vector<std::string> kStereoTone = {"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=0.5,pan=stereo|c0=c0|c1=c0"};
+
+}  // namespace
+
+// The filters that the stream settings put into the graphs, as the run reports them.
+TEST_P(FilterSetUpTest, TheGraphIsBuiltAsTheOptionsAsk) {
+  TempDir dir;
+  std::vector<std::string> args{"-y"};
+  for (std::string w : GetParam().args) args.push_back(w == "$OUT" ? dir.File("out.wav") : w);
+  std::string report;
+  EXPECT_EQ(RunEngine(args, &report), GetParam().result);
+  EXPECT_NE(report.find(GetParam().message), std::string::npos) << GetParam().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, FilterSetUpTest,
+    ::testing::Values(
+        FilterCase{Join({kStereoTone, {"-vol", "512", "$OUT"}}), 0,
+                   "-vol is forwarded to lavfi similarly to -af volume=2.000000.\n"},
+        FilterCase{Join({kStereoTone, {"-async", "1", "$OUT"}}), 0,
+                   "-async is forwarded to lavfi similarly to -af aresample=async=1:min_hard_comp=0.100000:first_pts=0.\n"},
+        FilterCase{Join({kStereoTone, {"-map_channel", "0.0.1", "-map_channel", "0.0.0", "$OUT"}}), 0,
+                   "-map_channel is forwarded to lavfi similarly to -af pan=0x3|c0=c1|c1=c0.\n"},
+        FilterCase{Join({kStereoTone, {"-af", "asplit", "$OUT"}}), 1,
+                   "Simple filtergraph 'asplit' does not have exactly one input and output.\n"},
+        FilterCase{Join({kStereoTone, {"-filter_complex", "[1:a]anull", "$OUT"}}), 1,
+                   "Invalid file index 1 in filtergraph description [1:a]anull.\n"},
+        FilterCase{Join({kStereoTone, {"-filter_complex", "[0:a]anull[out]", "-map", "[nowhere]", "$OUT"}}), 1,
+                   "Output with label 'nowhere' does not exist in any defined filter graph"}));
