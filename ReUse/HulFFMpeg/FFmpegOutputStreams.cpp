@@ -66,17 +66,6 @@ void AddBitstreamFilters(OutputStream* ost, const char* list) {
   }
 }
 
-uint32_t ParseCodecTag(const char* codec_tag) {
-  char* next = nullptr;
-  uint32_t tag = static_cast<uint32_t>(strtol(codec_tag, &next, 0));
-  if (*next) {
-    uint8_t b[4] = {0, 0, 0, 0};
-    for (int k = 0; k < 4 && codec_tag[k]; k++) b[k] = static_cast<uint8_t>(codec_tag[k]);
-    tag = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-  }
-  return tag;
-}
-
 void ParseRcOverride(AVCodecContext* video_enc, const char* p) {
   int i;
   for (i = 0; p; i++) {
@@ -182,7 +171,7 @@ OutputStream* CFFmpeg_opt::new_output_stream(OptionsContext* o, AVFormatContext*
   if (SpecifierOpt* so = MATCH_PER_STREAM_OPT(copy_prior_start, oc, st)) ost->copy_prior_start = so->u.i;
 
   if (const char* bsf = Str(MATCH_PER_STREAM_OPT(bitstream_filters, oc, st))) AddBitstreamFilters(ost, bsf);
-  if (const char* tag = Str(MATCH_PER_STREAM_OPT(codec_tags, oc, st))) ost->enc_ctx->codec_tag = ParseCodecTag(tag);
+  if (const char* tag = Str(MATCH_PER_STREAM_OPT(codec_tags, oc, st))) ost->enc_ctx->codec_tag = codec_tag_from_text(tag);
 
   if (SpecifierOpt* so = MATCH_PER_STREAM_OPT(qscale, oc, st)) {
     if (so->u.dbl >= 0) {

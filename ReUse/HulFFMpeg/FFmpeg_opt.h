@@ -222,5 +222,7 @@ class CFFmpeg_opt {
 // The last value of a per-stream list whose specifier matches stream `st` of `s`, or null.
 // An invalid specifier ends the run.
 SpecifierOpt* match_per_stream_opt(AVFormatContext* s, AVStream* st, SpecifierOpt* list, int count);
+// A codec tag given as a number, or as up to four characters read little-endian.
+uint32_t codec_tag_from_text(const char* text);
 // The same for a list of the option context `o` in scope.
 #define MATCH_PER_STREAM_OPT(name, s, st) match_per_stream_opt(s, st, o->name, o->nb_##name)
