@@ -24,6 +24,7 @@ extern "C" {
 
 thread_local CFFCmdUtils* g_currentCmdUtils = nullptr;
 FILE* g_ffmpegReportFile = nullptr;
+std::atomic<int> g_ffmpegConsoleLevel{kConsoleLogOff};
 
 namespace {
 
@@ -492,9 +493,13 @@ int opt_loglevel(void*, const char*, const char* arg) {
       {"quiet", AV_LOG_QUIET}, {"panic", AV_LOG_PANIC}, {"fatal", AV_LOG_FATAL},     {"error", AV_LOG_ERROR},
       {"warning", AV_LOG_WARNING}, {"info", AV_LOG_INFO}, {"verbose", AV_LOG_VERBOSE}, {"debug", AV_LOG_DEBUG},
   };
+  auto set = [](int level) {
+    FFCALL(av_log_set_level)(level);
+    if (g_ffmpegConsoleLevel.load() != kConsoleLogOff) g_ffmpegConsoleLevel.store(level);
+  };
   for (const auto& l : log_levels) {
     if (!strcmp(l.name, arg)) {
-      FFCALL(av_log_set_level)(l.level);
+      set(l.level);
       return 0;
     }
   }
@@ -506,7 +511,7 @@ int opt_loglevel(void*, const char*, const char* arg) {
     for (const auto& l : log_levels) fflog(nullptr, AV_LOG_FATAL, "\"%s\"\n", l.name);
     exit_run(1);
   }
-  FFCALL(av_log_set_level)(static_cast<int>(level));
+  set(static_cast<int>(level));
   return 0;
 }
 
@@ -638,7 +643,12 @@ void close_report() {
 void log_callback_report(void* ptr, int level, const char* fmt, va_list vl) {
   static int print_prefix = 1;
   std::lock_guard<std::mutex> lock(g_reportLock);
-  if (!g_ffmpegReportFile) return;  // with no report the engine prints nothing
+  if (!g_ffmpegReportFile) {
+    // With no report the engine prints nothing, unless it runs as a console tool.
+    int console = g_ffmpegConsoleLevel.load();
+    if (console != kConsoleLogOff && level <= console) FFCALL(av_log_default_callback)(ptr, level, fmt, vl);
+    return;
+  }
   va_list vl2;
   char line[1024];
   va_copy(vl2, vl);

@@ -9,6 +9,8 @@
 // and returns its failure result). Nothing here is thrown through library code.
 #pragma once
 
+#include <atomic>
+#include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -146,6 +148,11 @@ class CFFCmdUtils {
 extern thread_local CFFCmdUtils* g_currentCmdUtils;
 // The report file shared by every engine of the process.
 extern FILE* g_ffmpegReportFile;
+// Set by a program that runs the engine as a console tool: while no report file is open, log
+// lines up to this level go to standard error. kConsoleLogOff (the default): the engine prints
+// nothing without a report. A -loglevel of the run moves it.
+constexpr int kConsoleLogOff = INT_MIN;
+extern std::atomic<int> g_ffmpegConsoleLevel;
 
 int split_commandline(OptionParseContext* octx, int argc, char* argv[], const OptionDef* options,
                       const OptionGroupDef* groups, int nb_groups, CFFCmdUtils* cmdutils);

@@ -4,6 +4,7 @@
 #include "ReUse/HulFFMpeg/FrameBufferPool.h"
 
 extern "C" {
+#include <libavdevice/avdevice.h>
 #include <libavutil/eval.h>
 #include <libavutil/log.h>
 }
@@ -119,8 +120,10 @@ int CFFMpeg::main(int argc, char** argv) {
   FFCALL(av_log_set_level)(AV_LOG_DEBUG);
   try {
     m_cmdUtils.parse_loglevel(argc, argv, m_globals->options);
-    m_globals->debug_ts = 1;
+    // The timestamp trace is for the report; a console tool prints it only when asked.
+    m_globals->debug_ts = g_ffmpegConsoleLevel.load() == kConsoleLogOff ? 1 : 0;
     FFCALL(av_log_set_callback)(log_callback_report);
+    FFCALL(avdevice_register_all)();
     FFCALL(avformat_network_init)();
     m_cmdUtils.show_banner(argc, argv, m_globals->options);
     term_init();

@@ -140,16 +140,92 @@ class CFFMpeg {
   // Marks every input stream as decoded.
   void DecodeAllInputStreams();
 
-  // The transcoding steps behind the entry points.
+  // Set-up and main loop.
   int transcode();
   int transcode_init();
+  int transcode_step();
+  int transcode_step_for_stream(int ost_index);
+  int transcode_step_window();
+  int transcode_from_filter(FilterGraph* graph, InputStream** best_ist);
+  int need_output();
+  OutputStream* choose_output();
+  InputStream* get_input_stream(OutputStream* ost);
+  void parse_forced_key_frames(char* kf, OutputStream* ost, AVCodecContext* avctx);
+  static int compare_int64(const void* a, const void* b);
+  void print_sdp();
+
+  // Output side: encoding and muxing.
+  void write_frame(AVFormatContext* s, AVPacket* pkt, OutputStream* ost);
+  void write_frame_window(AVFormatContext* s, AVPacket* pkt, OutputStream* ost);
+  void do_audio_out(AVFormatContext* s, OutputStream* ost, AVFrame* frame);
+  void do_audio_out_window(AVFormatContext* s, OutputStream* ost, AVFrame* frame);
+  void do_video_out(AVFormatContext* s, OutputStream* ost, AVFrame* in_picture);
+  void do_subtitle_out(AVFormatContext* s, OutputStream* ost, InputStream* ist, AVSubtitle* sub);
+  int reap_filters();
+  int reap_filters_window();
   int reap_filters_prime();
   void flush_encoders();
+  void do_streamcopy(InputStream* ist, OutputStream* ost, const AVPacket* pkt);
+  int check_output_constraints(InputStream* ist, OutputStream* ost);
+  int check_recording_time(OutputStream* ost);
+  void close_output_stream(OutputStream* ost);
   int WriteStreamFrame(uint8_t* planes[8], int strides[8], int streamIndex, int kind);
+
+  // Input side: reading and decoding.
+  int get_input_packet(InputFile* f, AVPacket* pkt);
+  int process_input(int file_index);
+  int output_packet(InputStream* ist, const AVPacket* pkt);
+  // The decoders: `pkt` is sent first when given (null: only take the next frame); `eof` marks
+  // the drain at the end of the stream, when a call without output ends the stream's filters.
+  int decode_audio(InputStream* ist, AVPacket* pkt, int* got_output, int eof);
+  int decode_video(InputStream* ist, AVPacket* pkt, int* got_output, int eof);
+  int transcode_subtitles(InputStream* ist, AVPacket* pkt, int* got_output, int eof);
+  int init_input_stream(int ist_index, char* error, int error_len);
+  void report_new_stream(int input_index, AVPacket* pkt);
+  int got_eagain();
+  void reset_eagain();
+
+  // Input preparation.
+  static void sub2video_copy_rect(uint8_t* dst, int dst_linesize, int w, int h, AVSubtitleRect* r);
+  void sub2video_push_ref(InputStream* ist, int64_t pts);
+  void sub2video_update(InputStream* ist, AVSubtitle* sub);
+  void sub2video_heartbeat(InputStream* ist, int64_t pts);
+  void sub2video_flush(InputStream* ist);
+  AVFrame* pre_process_video_frame(InputStream* ist, AVFrame* picture);
+  void rate_emu_sleep(InputStream* ist);
+
+  // Progress report and statistics.
+  void print_report(int is_last_report, int64_t timer_start, int64_t cur_time);
+  void do_video_stats(OutputStream* ost, int frame_size);
+  void update_benchmark(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  static double psnr(double d);
 
  private:
   void FreeRunState();
   void CloseDebugFile();
+
+  // The filtered frames of every sink go to the encoders; `window` sends audio through the
+  // time-window writer.
+  int ReapFilters(bool window);
+  void DoAudioOut(AVFormatContext* s, OutputStream* ost, AVFrame* frame, bool window);
+  void WriteFrame(AVFormatContext* s, AVPacket* pkt, OutputStream* ost, bool window);
+  // Hands a packet through the stream's bitstream filters to the muxer.
+  void MuxPacket(AVFormatContext* s, AVPacket* pkt, OutputStream* ost, int bsf_index, bool window);
+  // Takes every packet the encoder has ready and writes it; returns the size of the last one.
+  // `flushing` is the drain at the end of the run (statistics per packet, no timestamp guess);
+  // `failure` is the message when the encoder fails.
+  int ReceivePackets(AVFormatContext* s, OutputStream* ost, bool window, bool flushing, const char* failure);
+  // Sends `pkt` to a decoder when given (a packet of size 0 ends the stream) and takes one frame;
+  // `pending` stays set while the decoder refuses the packet for now.
+  int DecodeStep(AVCodecContext* dec, AVPacket* pkt, AVFrame* frame, int* got_output, int* pending);
+  // Transcode step; `forced` is the output stream to feed (null: the one furthest behind).
+  int TranscodeStep(OutputStream* forced, bool window, bool callbacks);
+  // The progress callback with the figures of `ost` and `ist` (the final call when `last`).
+  void CallProgress(OutputStream* ost, InputStream* ist, bool last);
+  // Feeds a frame to every buffer source of the stream.
+  void FeedFilters(InputStream* ist, AVFrame* frame, bool fatal);
+  // Rebuilds every graph that the stream feeds; the run ends when one cannot be rebuilt.
+  void ReconfigureGraphsOf(InputStream* ist, bool set_audio_frame_size);
 };
 
 // Process-wide signal state.
@@ -164,3 +240,11 @@ void assert_avoptions(AVDictionary* m);
 [[noreturn]] void abort_codec_experimental(const AVCodec* c, int encoder);
 int64_t getutime();
 int64_t getmaxrss();
+
+// Texts of the trace lines: a timestamp ("NOPTS" for none) and its time in seconds ("%.6g").
+struct TsText {
+  char s[32];
+  const char* c_str() const { return s; }
+};
+TsText ts2str(int64_t ts);
+TsText ts2timestr(int64_t ts, AVRational tb);

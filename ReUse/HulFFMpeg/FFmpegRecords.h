@@ -93,6 +93,9 @@ struct InputStream {
   InputFilter** filters;
   int nb_filters;
   int reinit_filters;
+  // Set while the decoder has not yet taken the packet in hand (it first wants its pictures or
+  // sound blocks taken).
+  int packet_pending;
 };
 
 struct InputFile {
@@ -149,6 +152,17 @@ struct OutputStream {
   int copy_initial_nonkeyframes;
   int copy_prior_start;
   int keep_pix_fmt;
+
+  // What the muxer was last handed: the dts of the last packet and the end (pts + duration) of
+  // it, in the stream time base; no timestamp before the first packet.
+  int64_t last_mux_dts;
+  int64_t mux_pts;
+  // The encoder's figures of its last packet: quality (lambda), picture type and the error sums
+  // of the planes; has_coded_frame is set once a packet carried them.
+  int has_coded_frame;
+  int coded_quality;
+  int coded_pict_type;
+  uint64_t coded_error[4];
 };
 
 struct OutputFile {

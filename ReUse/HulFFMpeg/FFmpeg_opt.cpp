@@ -100,6 +100,17 @@ int info_report(void*, const char* opt, const char*, CFFMpeg*) { return opt_repo
 
 }  // namespace
 
+uint32_t codec_tag_from_text(const char* codec_tag) {
+  char* next = nullptr;
+  uint32_t tag = static_cast<uint32_t>(strtol(codec_tag, &next, 0));
+  if (*next) {  // a four-character tag, read little-endian (short texts padded with zeros)
+    uint8_t b[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4 && codec_tag[k]; k++) b[k] = static_cast<uint8_t>(codec_tag[k]);
+    tag = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  }
+  return tag;
+}
+
 SpecifierOpt* match_per_stream_opt(AVFormatContext* s, AVStream* st, SpecifierOpt* list, int count) {
   SpecifierOpt* found = nullptr;
   for (int i = 0; i < count; i++) {
@@ -111,7 +122,6 @@ SpecifierOpt* match_per_stream_opt(AVFormatContext* s, AVStream* st, SpecifierOp
   }
   return found;
 }
-#define MATCH_PER_STREAM_OPT(name, s, st) match_per_stream_opt(s, st, o->name, o->nb_##name)
 
 // ---------------------------------------------------------------------------------------------
 // Construction, table and defaults
@@ -499,15 +509,7 @@ void CFFmpeg_opt::add_input_streams(OptionsContext* o, AVFormatContext* ic, CFFM
     if (SpecifierOpt* so = MATCH_PER_STREAM_OPT(ts_scale, ic, st)) ist->ts_scale = so->u.dbl;
 
     if (SpecifierOpt* so = MATCH_PER_STREAM_OPT(codec_tags, ic, st)) {
-      const char* codec_tag = reinterpret_cast<const char*>(so->u.str);
-      char* next = nullptr;
-      uint32_t tag = static_cast<uint32_t>(strtol(codec_tag, &next, 0));
-      if (*next) {  // a four-character tag, read little-endian (short texts padded with zeros)
-        uint8_t b[4] = {0, 0, 0, 0};
-        for (int k = 0; k < 4 && codec_tag[k]; k++) b[k] = static_cast<uint8_t>(codec_tag[k]);
-        tag = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-      }
-      par->codec_tag = tag;
+      par->codec_tag = codec_tag_from_text(reinterpret_cast<const char*>(so->u.str));
     }
 
     ist->dec = choose_decoder(o, ic, st);
@@ -706,7 +708,8 @@ int CFFmpeg_opt::open_input_file(OptionsContext* o, const char* filename, CFFmpe
   f->ctx = ic;
   guard.ic = nullptr;  // owned by the input file now
   f->ist_index = ist_index;
-  f->ts_offset = o->input_ts_offset;
+  // Timestamps of the input start at 0 from the position sought (or the file's start).
+  f->ts_offset = o->input_ts_offset - (G->copy_ts ? 0 : timestamp);
   f->nb_streams = static_cast<int>(ic->nb_streams);
   f->rate_emu = o->rate_emu;
 

@@ -15,6 +15,8 @@ extern "C" {
 class CFFMpeg;
 struct FFmpegToolGlobals;
 struct InputStream;
+struct OutputStream;
+struct OutputFilter;
 
 struct StreamMap {
   int disabled;
@@ -145,12 +147,31 @@ class CFFmpeg_opt {
   static int open_input_file(OptionsContext* o, const char* filename, CFFmpeg_opt* layer, CFFMpeg* engine);
   static int open_output_file(OptionsContext* o, const char* filename, CFFmpeg_opt* layer, CFFMpeg* engine);
   static int open_output_file_params(OptionsContext* o, const char* filename, CFFmpeg_opt* layer, CFFMpeg* engine);
+  // Both output openings: `from_params` creates the streams from the engine's encoder values.
+  static int open_output(OptionsContext* o, const char* filename, CFFmpeg_opt* layer, CFFMpeg* engine,
+                         bool from_params);
   static void add_input_streams(OptionsContext* o, AVFormatContext* ic, CFFMpeg* engine);
   static const AVCodec* choose_decoder(OptionsContext* o, AVFormatContext* s, AVStream* st);
   static const AVCodec* find_codec_or_die(const char* name, enum AVMediaType type, int encoder);
   static void assert_file_overwrite(const char* filename, CFFmpeg_opt* layer, CFFMpeg* engine);
   static void dump_attachment(AVStream* st, const char* filename, CFFmpeg_opt* layer, CFFMpeg* engine);
   static int guess_input_channel_layout(InputStream* ist);
+
+  // Output files and their streams.
+  static void configure_complex_filters(CFFMpeg* engine);
+  static void parse_meta_type(const char* arg, char* type, int* index, const char** stream_spec);
+  static OutputStream* new_output_stream(OptionsContext* o, AVFormatContext* oc, enum AVMediaType type,
+                                         int source_index, CFFMpeg* engine);
+  static OutputStream* new_video_stream(OptionsContext* o, AVFormatContext* oc, int source_index, CFFmpeg_opt* layer,
+                                        CFFMpeg* engine);
+  static OutputStream* new_audio_stream(OptionsContext* o, AVFormatContext* oc, int source_index, CFFMpeg* engine);
+  static OutputStream* new_subtitle_stream(OptionsContext* o, AVFormatContext* oc, int source_index, CFFMpeg* engine);
+  static OutputStream* new_data_stream(OptionsContext* o, AVFormatContext* oc, int source_index, CFFMpeg* engine);
+  static OutputStream* new_attachment_stream(OptionsContext* o, AVFormatContext* oc, int source_index, CFFMpeg* engine);
+  static void choose_encoder(OptionsContext* o, AVFormatContext* s, OutputStream* ost);
+  static void parse_matrix_coeffs(uint16_t* dest, const char* str);
+  static void init_output_filter(OutputFilter* ofilter, OptionsContext* o, AVFormatContext* oc, CFFmpeg_opt* layer,
+                                 CFFMpeg* engine);
 
   // Preset files.
   static int get_preset_file_2(const char* preset_name, const char* codec_name, AVIOContext** s, CFFMpeg* engine);
@@ -201,3 +222,7 @@ class CFFmpeg_opt {
 // The last value of a per-stream list whose specifier matches stream `st` of `s`, or null.
 // An invalid specifier ends the run.
 SpecifierOpt* match_per_stream_opt(AVFormatContext* s, AVStream* st, SpecifierOpt* list, int count);
+// A codec tag given as a number, or as up to four characters read little-endian.
+uint32_t codec_tag_from_text(const char* text);
+// The same for a list of the option context `o` in scope.
+#define MATCH_PER_STREAM_OPT(name, s, st) match_per_stream_opt(s, st, o->name, o->nb_##name)

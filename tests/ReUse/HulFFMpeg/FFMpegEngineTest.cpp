@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "mapchan: stream #0.0 is not an audio stream."},
         FailureCase{{"-f", "rawvideo", "-s", "16x16", "-i", "$RAW", "-fpre", "$DIR/none.ffpreset", "out.mkv"},
                     "File for preset '"},
-        FailureCase{{"-f", "rawvideo", "-s", "16x16", "-i", "$RAW", "out.mkv"}, "Error opening output files: "}));
+        FailureCase{{"-f", "rawvideo", "-s", "16x16", "-i", "$RAW", "$DIR/missing/out.mkv"},
+                    "missing/out.mkv: No such file or directory"}));
 
 TEST_F(EngineTest, ManyRunsInOneProcessLeaveNothingBehind) {
   CFFMpeg kept;

@@ -1,0 +1,150 @@
+// Encoding of pictures and sound that the caller makes itself: a short sample input is decoded
+// and filtered until every output stream has one frame, kept as the stream's template (format,
+// size, sample layout); each caller-made picture or block of audio bytes is put into its stream's
+// template and encoded.
+#include <cstring>
+
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/FFMpeg.h"
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavutil/imgutils.h>
+}
+
+namespace {
+
+constexpr int kMaxWriteStreams = 16;
+
+// True when nothing more can come to the stream: it is finished, or every input has ended.
+bool StreamCanGetNoMore(FFmpegToolGlobals* G, OutputStream* ost) {
+  if (ost->finished) return true;
+  for (int i = 0; i < G->nb_input_files; i++) {
+    if (!G->input_files[i]->eof_reached) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int CFFMpeg::reap_filters_prime() {
+  FFmpegToolGlobals* G = m_globals;
+  int ret = 0;
+  for (int i = 0; i < G->nb_output_streams && i < kMaxWriteStreams; i++) {
+    OutputStream* ost = G->output_streams[i];
+    OutputFile* of = G->output_files[ost->file_index];
+    FFCALL(av_frame_free)(&m_writeFrames[i]);
+    AVFrame* frame = FFCALL(av_frame_alloc)();
+    if (!frame) return AVERROR(ENOMEM);
+    bool have = false;
+    while (!have) {
+      transcode_step_for_stream(i);
+      if (!ost->filter || !ost->filter->filter) break;
+      AVFilterContext* sink = ost->filter->filter;
+      for (;;) {
+        FFCALL(av_frame_unref)(frame);
+        ret = FFCALL(av_buffersink_get_frame_flags)(sink, frame, AV_BUFFERSINK_FLAG_NO_REQUEST);
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) break;
+        if (ret < 0) {
+          char buf[256];
+          FFCALL(av_strerror)(ret, buf, sizeof(buf));
+          fflog(nullptr, AV_LOG_WARNING, "Error in av_buffersink_get_buffer_ref(): %s\n", buf);
+          FFCALL(av_frame_free)(&frame);
+          return ret;
+        }
+        if (frame->pts != AV_NOPTS_VALUE) {
+          frame->pts = FFCALL(av_rescale_q)(frame->pts, FFCALL(av_buffersink_get_time_base)(sink), ost->enc_ctx->time_base) -
+                       FFCALL(av_rescale_q)(of->start_time, AV_TIME_BASE_Q, ost->enc_ctx->time_base);
+          if (of->start_time && frame->pts < 0) continue;  // before the start: take the next one
+        }
+        if (FFCALL(av_buffersink_get_type)(sink) == AVMEDIA_TYPE_AUDIO && frame->nb_samples == 0) break;
+        have = true;
+        break;
+      }
+      // A stream whose input ends before it gave a frame stays without a template.
+      if (!have && StreamCanGetNoMore(G, ost)) break;
+    }
+    if (have)
+      m_writeFrames[i] = frame;
+    else
+      FFCALL(av_frame_free)(&frame);
+  }
+  return ret;
+}
+
+int CFFMpeg::WriteStreamFrame(uint8_t* planes[8], int strides[8], int streamIndex, int kind) {
+  FFmpegToolGlobals* G = m_globals;
+  if (streamIndex < 0 || streamIndex >= kMaxWriteStreams || streamIndex >= G->nb_output_streams ||
+      !m_writeFrames[streamIndex] || !planes || !strides)
+    return 0;
+  OutputStream* ost = G->output_streams[streamIndex];
+  AVFormatContext* oc = G->output_files[ost->file_index]->ctx;
+  AVFrame* frame = m_writeFrames[streamIndex];
+  const int64_t next = frame->pts < 0 ? 0 : frame->pts;
+
+  if (kind == 0) {
+    // The picture is copied into the template's own buffer: an encoder that keeps frames must not
+    // read the caller's memory after the call.
+    if (FFCALL(av_frame_make_writable)(frame) < 0) return 0;
+    const uint8_t* src[4] = {planes[0], planes[1], planes[2], planes[3]};
+    int src_linesize[4] = {strides[0], strides[1], strides[2], strides[3]};
+    FFCALL(av_image_copy)(frame->data, frame->linesize, src, src_linesize, static_cast<AVPixelFormat>(frame->format),
+                          frame->width, frame->height);
+    frame->pts = next;
+    do_video_out(oc, ost, frame);
+    frame->pts = next + 1;
+  } else if (kind == 1) {
+    m_pendingAudioStream = streamIndex;
+    const uint8_t* in = planes[0];
+    int in_size = strides[0];
+    if (!in || in_size < 0) in_size = 0;
+    const bool two_planes = frame->data[1] != nullptr;
+    const int half = frame->linesize[0];
+    const int chunk = two_planes ? 2 * half : half;
+    const int nb_samples = ost->enc_ctx->frame_size > 0 ? ost->enc_ctx->frame_size : frame->nb_samples;
+
+    uint8_t* joined = nullptr;
+    const uint8_t* bytes = in;
+    int total = in_size;
+    if (m_pendingAudioSize > 0) {
+      total = m_pendingAudioSize + in_size;
+      joined = static_cast<uint8_t*>(FFCALL(av_malloc)(total > 0 ? total : 1));
+      if (!joined) return 0;
+      memcpy(joined, m_pendingAudio, m_pendingAudioSize);
+      if (in_size) memcpy(joined + m_pendingAudioSize, in, in_size);
+      FFCALL(av_freep)(&m_pendingAudio);
+      m_pendingAudioSize = 0;
+      bytes = joined;
+    }
+    int offset = 0;
+    try {
+      while (chunk > 0 && offset < total) {
+        int remaining = total - offset;
+        if (remaining < chunk) {
+          FFCALL(av_freep)(&m_pendingAudio);
+          m_pendingAudio = static_cast<uint8_t*>(FFCALL(av_malloc)(remaining));
+          if (m_pendingAudio) {
+            memcpy(m_pendingAudio, bytes + offset, remaining);
+            m_pendingAudioSize = remaining;
+          }
+          break;
+        }
+        if (FFCALL(av_frame_make_writable)(frame) < 0) break;
+        memcpy(frame->data[0], bytes + offset, half);
+        if (two_planes) memcpy(frame->data[1], bytes + offset + half, half);
+        frame->nb_samples = nb_samples;
+        int64_t clock = frame->pts < 0 ? 0 : frame->pts;
+        frame->pts = clock;
+        do_audio_out(oc, ost, frame);
+        frame->pts = clock + nb_samples;
+        offset += chunk;
+      }
+    } catch (...) {
+      FFCALL(av_free)(joined);
+      throw;
+    }
+    FFCALL(av_free)(joined);
+  }
+  ost->sync_opts = frame->pts;
+  return 0;
+}
