@@ -738,32 +738,33 @@ HWND SetFocus(HWND hwnd) {
     if (old) SendMessage(old, WM_KILLFOCUS, 0, 0);
     return old;
   }
-  HWND top;
+  HWND top, before;
   bool activate;
   {
     auto l = LockState();
     Wnd* w = FindAlive(hwnd);
     if (!w || (w->style & WS_DISABLED)) return nullptr;
-    if (S().focus == hwnd) return hwnd;
+    before = S().focus;
+    if (before == hwnd) return hwnd;
     top = TopLevelOf(w)->self;
     activate = S().active != top;
   }
-  if (activate) Activate(top, WA_ACTIVE);
+  if (activate) Activate(top, WA_ACTIVE);  // may move the focus to `top` on the way
   HWND old;
   {
     auto l = LockState();
     if (!FindAlive(hwnd)) return nullptr;
     old = S().focus;
-    if (old == hwnd) return old;
+    if (old == hwnd) return before;
     S().focus = hwnd;
   }
   if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   {
     auto l = LockState();
-    if (S().focus != hwnd) return old;
+    if (S().focus != hwnd) return before;
   }
   SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-  return old;
+  return before;
 }
 
 HWND GetFocus() {

@@ -1,5 +1,8 @@
 #include "UserTestSupport.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace usertest {
@@ -125,6 +128,8 @@ void UserTest::TearDown() {
   driver.PumpUntilIdle();
   Recorder::Get().Clear();
 }
+
+DWORD ThisThread() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 
 bool Contains(const std::vector<UINT>& v, UINT m) { return std::find(v.begin(), v.end(), m) != v.end(); }
 

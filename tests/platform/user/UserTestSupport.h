@@ -60,6 +60,9 @@ class UserTest : public ::testing::Test {
   user::TestDriver driver;
 };
 
+// The calling thread's id, as the window layer numbers threads (the kernel's thread id).
+DWORD ThisThread();
+
 bool Contains(const std::vector<UINT>& v, UINT m);
 // Index of the first `m` in `v`, or -1.
 int IndexOf(const std::vector<UINT>& v, UINT m);

@@ -384,6 +384,7 @@ LRESULT CALLBACK SubclassProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 TEST_F(WindowTree, SubclassingThroughTheWindowProcedure) {
+  g_subclassed = 0;
   HWND h = MakeTop(RECT{0, 0, 50, 50});
   Recorder::Get().SetHandler([](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (msg == WM_USER + 3) return 10;
