@@ -176,7 +176,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
-    case WM_NCACTIVATE: return TRUE;
+    case WM_NCACTIVATE: DrawNonClient(hwnd); return TRUE;
+    case WM_NCPAINT: DrawNonClient(hwnd); return 0;
+    case WM_ERASEBKGND: return DefaultEraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return DefaultCtlColor(msg, reinterpret_cast<HDC>(wParam));
+    case WM_PRINT: return DefaultPrint(hwnd, reinterpret_cast<HDC>(wParam), lParam);
     case WM_QUERYDRAGICON: return static_cast<LRESULT>(GetClassLongPtr(hwnd, GCLP_HICON));
     case WM_GETICON: {
       auto l = LockState();
@@ -204,7 +214,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         w->style &= ~WS_VISIBLE;
       return 0;
     }
-    case WM_PAINT: ValidateRect(hwnd, nullptr); return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);
+      else ValidateRect(hwnd, nullptr);
+      return 0;
+    }
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN: return TRUE;
     default: return 0;

@@ -513,12 +513,16 @@ HWND Activate(HWND hwnd, int how) {
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // Owned windows stay above their owner.
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+      RECT area;
       {
         auto l = LockState();
-        if (!FindAlive(*it)) continue;
+        Wnd* o = FindAlive(*it);
+        if (!o) continue;
         InsertChild(Desktop(), *it, HWND_TOP);
+        area = o->rect;
       }
       GetScreen().Raise(*it);
+      ComposeScreen(area);
     }
   }
   if (Find(old)) {

@@ -52,6 +52,27 @@ WPARAM MouseKeyFlags();
 HCURSOR SystemCursor(int id);
 int SystemCursorId(HCURSOR cursor);
 
+// ---- Device contexts (WindowDC.cpp) ------------------------------------------------------------
+// A DC on a window (client area, or the whole window), clipped to its visible part and, when
+// given, to `extraClip` (in the window's own or client coordinates) by intersection or exclusion.
+HDC MakeWindowDc(HWND hwnd, bool window, const Region* extraClip, bool intersect, DWORD flags);
+bool EndWindowDc(HDC dc);
+
+// ---- The composed screen (Compositor.cpp) ---------------------------------------------------------
+// Makes the screen's pixel store (the "DISPLAY" DC of GDI) on first use.
+void EnsureScreenStore();
+// Recomposes an area of the screen store from the top-level windows' stores.
+void ComposeScreen(const RECT& screenArea);
+// A top-level window's store changed in `screenArea`: the screen store and the screen follow.
+void StoreChanged(HWND top, const RECT& screenArea);
+
+// ---- Non-client painting and default colours (NonClient.cpp) ---------------------------------------
+void DrawNonClient(HWND hwnd);
+LRESULT DefaultEraseBackground(HWND hwnd, HDC dc);
+LRESULT DefaultCtlColor(UINT msg, HDC dc);
+LRESULT DefaultPrint(HWND hwnd, HDC dc, LPARAM flags);
+bool HasNonClientArea(const Wnd* w);
+
 // ---- Painting (Paint.cpp) --------------------------------------------------------------------
 // A window of the thread of `q` that needs WM_PAINT (matching `filter`), else null.
 HWND FindPaintWindow(ThreadQueue& q, HWND filter);

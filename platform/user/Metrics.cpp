@@ -1,5 +1,8 @@
-// System metrics (the classic 96-dpi frame sizes), the classic colour scheme, cursors and beeps.
+// System metrics (the classic 96-dpi frame sizes), system colours and beeps.
 #include <cstdio>
+#include <mutex>
+
+#include "platform/gdi/WinGdi.h"
 
 #include "platform/user/Internal.h"
 #include "platform/user/Screen.h"
@@ -44,43 +47,21 @@ int GetSystemMetrics(int index) {
   }
 }
 
-DWORD GetSysColor(int index) {
-  // The classic ("Windows Standard") scheme.
-  static const COLORREF colors[] = {
-      RGB(212, 208, 200),  // COLOR_SCROLLBAR
-      RGB(58, 110, 165),   // COLOR_BACKGROUND
-      RGB(10, 36, 106),    // COLOR_ACTIVECAPTION
-      RGB(128, 128, 128),  // COLOR_INACTIVECAPTION
-      RGB(212, 208, 200),  // COLOR_MENU
-      RGB(255, 255, 255),  // COLOR_WINDOW
-      RGB(0, 0, 0),        // COLOR_WINDOWFRAME
-      RGB(0, 0, 0),        // COLOR_MENUTEXT
-      RGB(0, 0, 0),        // COLOR_WINDOWTEXT
-      RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
-      RGB(212, 208, 200),  // COLOR_ACTIVEBORDER
-      RGB(212, 208, 200),  // COLOR_INACTIVEBORDER
-      RGB(128, 128, 128),  // COLOR_APPWORKSPACE
-      RGB(10, 36, 106),    // COLOR_HIGHLIGHT
-      RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
-      RGB(212, 208, 200),  // COLOR_BTNFACE
-      RGB(128, 128, 128),  // COLOR_BTNSHADOW
-      RGB(128, 128, 128),  // COLOR_GRAYTEXT
-      RGB(0, 0, 0),        // COLOR_BTNTEXT
-      RGB(212, 208, 200),  // COLOR_INACTIVECAPTIONTEXT
-      RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
-      RGB(64, 64, 64),     // COLOR_3DDKSHADOW
-      RGB(212, 208, 200),  // COLOR_3DLIGHT
-      RGB(0, 0, 0),        // COLOR_INFOTEXT
-      RGB(255, 255, 225),  // COLOR_INFOBK
-      RGB(181, 181, 181),  // (25, unused)
-      RGB(0, 0, 128),      // COLOR_HOTLIGHT
-      RGB(166, 202, 240),  // COLOR_GRADIENTACTIVECAPTION
-      RGB(192, 192, 192),  // COLOR_GRADIENTINACTIVECAPTION
-      RGB(10, 36, 106),    // COLOR_MENUHILIGHT
-      RGB(212, 208, 200),  // COLOR_MENUBAR
-  };
-  if (index < 0 || index >= static_cast<int>(sizeof colors / sizeof colors[0])) return 0;
-  return colors[index];
+// One colour scheme for the whole platform: GDI keeps it (its 3-D edges and system-colour brush
+// handles use it), the window layer answers from it.
+namespace gdi {
+COLORREF SystemColor(int index);
+}
+
+DWORD GetSysColor(int index) { return gdi::SystemColor(index); }
+
+HBRUSH GetSysColorBrush(int index) {
+  static std::mutex m;
+  static HBRUSH brushes[COLOR_MENUBAR + 1] = {};
+  if (index < 0 || index > COLOR_MENUBAR) return nullptr;
+  std::lock_guard<std::mutex> l(m);
+  if (!brushes[index]) brushes[index] = CreateSolidBrush(GetSysColor(index));  // kept for the process
+  return brushes[index];
 }
 
 BOOL MessageBeep(UINT type) {

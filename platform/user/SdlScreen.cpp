@@ -257,7 +257,7 @@ class SdlScreen : public Screen {
       int cw = std::min(s.width, dst->w), ch = std::min(s.height, dst->h);
       if (cw <= 0 || ch <= 0) return;
       if (SDL_MUSTLOCK(dst)) SDL_LockSurface(dst);
-      SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_XRGB8888, s.pixels.data(), s.width * 4, dst->format->format,
+      SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_XRGB8888, s.Data(), s.width * 4, dst->format->format,
                         dst->pixels, dst->pitch);
       if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
     }

@@ -157,7 +157,7 @@ std::vector<uint32_t> TestDriver::ReadPixels(HWND hwnd, bool clientOnly, int* wi
     for (int x = 0; x < aw; ++x) {
       int sx = area.left + x;
       if (sx < 0 || sx >= s.width) continue;
-      out[static_cast<size_t>(y) * aw + x] = s.pixels[static_cast<size_t>(sy) * s.width + sx];
+      out[static_cast<size_t>(y) * aw + x] = s.Data()[static_cast<size_t>(sy) * s.width + sx];
     }
   }
   if (width) *width = aw;

@@ -84,10 +84,27 @@ HWND ChildWindowFromPoint(HWND parent, POINT point);
 HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags);
 
 // ---- Painting --------------------------------------------------------------------------------
+// A window's DC draws into the backing store of its top-level window, clipped to what of the
+// window is visible; ReleaseDC / EndPaint show what it drew.
+HDC GetDC(HWND hwnd);  // null: the screen
+HDC GetWindowDC(HWND hwnd);
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags);
+int ReleaseDC(HWND hwnd, HDC dc);
+HWND WindowFromDC(HDC dc);
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
+BOOL ValidateRgn(HWND hwnd, HRGN rgn);
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
+int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags);
+// The window region, in window coordinates: shapes painting and hit-testing. The region is
+// copied; the caller keeps its handle (and may delete it).
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw);
+int GetWindowRgn(HWND hwnd, HRGN rgn);
 
 // ---- Messages --------------------------------------------------------------------------------
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -139,6 +156,7 @@ HCURSOR GetCursor();
 // ---- System metrics, colours, sounds ---------------------------------------------------------
 int GetSystemMetrics(int index);
 DWORD GetSysColor(int index);
+HBRUSH GetSysColorBrush(int index);  // owned by the system: never deleted
 BOOL MessageBeep(UINT type);
 
 // ---- Hooks -----------------------------------------------------------------------------------

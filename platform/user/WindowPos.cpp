@@ -127,7 +127,8 @@ void SyncSurface(HWND hwnd, bool placeOnScreen) {
   Screen& screen = GetScreen();
   bool create = false, drop = false, place = false, show = false, minimize = false;
   bool setTop = false, setAlpha = false, setTitle = false;
-  RECT rect{};
+  RECT rect{}, oldRect{};
+  bool wasShown = false;
   DWORD style = 0, exStyle = 0;
   BYTE alpha = 255;
   std::string title;
@@ -149,6 +150,8 @@ void SyncSurface(HWND hwnd, bool placeOnScreen) {
       rect = w->rect;
       create = !w->surfaceMade;
       w->surfaceMade = true;
+      oldRect = w->screenRect;
+      wasShown = w->screenShown && !create;
       bool minimized = (style & WS_MINIMIZE) != 0;
       shown = (style & WS_VISIBLE) && !minimized;
       topmost = (exStyle & WS_EX_TOPMOST) != 0;
@@ -180,6 +183,10 @@ void SyncSurface(HWND hwnd, bool placeOnScreen) {
   if (minimize) screen.Minimize(hwnd);
   if (show) screen.Show(hwnd, shown);
   if (place || show) screen.Present(hwnd);
+  if (place || show || setTop || setAlpha) {
+    if (wasShown) ComposeScreen(oldRect);
+    if (shown) ComposeScreen(rect);
+  }
 }
 
 BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags, bool fromScreen) {
@@ -262,6 +269,7 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     wp.cy = newRect.bottom - newRect.top;
   }
   if (topLevel) SyncSurface(hwnd, !fromScreen);
+  if (topLevel && nowVisible && !(flags & SWP_NOZORDER)) ComposeScreen(newScreen);
   bool moved = oldRect.left != newRect.left || oldRect.top != newRect.top;
   bool zChanged = !(flags & SWP_NOZORDER);
   if (!(flags & SWP_NOREDRAW) || wasVisible != nowVisible) {

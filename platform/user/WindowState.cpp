@@ -54,12 +54,13 @@ void Surface::Resize(int w, int h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   if (w == width && h == height) return;
-  std::vector<uint32_t> next(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  auto next = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
   // Keep what was drawn where the old and new stores overlap.
   int cw = std::min(w, width), ch = std::min(h, height);
   for (int y = 0; y < ch; ++y)
-    std::memcpy(&next[static_cast<size_t>(y) * w], &pixels[static_cast<size_t>(y) * width], static_cast<size_t>(cw) * 4);
-  pixels.swap(next);
+    std::memcpy(next->data() + static_cast<size_t>(y) * w, buffer->data() + static_cast<size_t>(y) * width,
+                static_cast<size_t>(cw) * 4);
+  buffer = std::move(next);
   width = w;
   height = h;
 }

@@ -40,7 +40,11 @@ struct WndClass {
 struct Surface {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;
+  // Shared with the device contexts that draw into it: a store replaced by a resize stays valid
+  // for a DC that is still out.
+  std::shared_ptr<std::vector<uint32_t>> buffer = std::make_shared<std::vector<uint32_t>>();
+  uint32_t* Data() { return buffer->data(); }
+  const uint32_t* Data() const { return buffer->data(); }
   void Resize(int w, int h);
 };
 

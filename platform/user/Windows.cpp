@@ -62,12 +62,14 @@ void ForgetWindowLocked(HWND hwnd) {
 void FreeWindow(HWND hwnd) {
   std::shared_ptr<ThreadQueue> q;
   bool topLevel = false;
+  RECT was{};
   {
     auto l = LockState();
     Wnd* w = Find(hwnd);
     if (!w) return;
     q = w->queue;
     topLevel = IsTopLevel(w) && w->surfaceMade;
+    was = w->rect;
     DetachFromParent(w);
     ForgetWindowLocked(hwnd);
     for (HWND c : w->children)
@@ -75,8 +77,11 @@ void FreeWindow(HWND hwnd) {
   }
   if (q) PurgeWindow(*q, hwnd);
   if (topLevel) GetScreen().Destroy(hwnd);
-  auto l = LockState();
-  FreeWindowSlot(hwnd);
+  {
+    auto l = LockState();
+    FreeWindowSlot(hwnd);
+  }
+  if (topLevel) ComposeScreen(was);
 }
 
 void SendDestroyTree(HWND hwnd) {
@@ -123,6 +128,7 @@ int ShowCommandFor(DWORD style) {
 void ReleaseWindowSilently(HWND hwnd) {
   std::vector<HWND> all;
   std::vector<HWND> surfaces;
+  std::vector<RECT> areas;
   {
     auto l = LockState();
     Wnd* w = Find(hwnd);
@@ -133,13 +139,17 @@ void ReleaseWindowSilently(HWND hwnd) {
     for (HWND h : all) {
       Wnd* x = Find(h);
       if (!x) continue;
-      if (x->surfaceMade) surfaces.push_back(h);
+      if (x->surfaceMade) {
+        surfaces.push_back(h);
+        areas.push_back(x->rect);
+      }
       ForgetWindowLocked(h);
       if (x->queue) PurgeWindow(*x->queue, h);
     }
     for (HWND h : all) FreeWindowSlot(h);
   }
   for (HWND h : surfaces) GetScreen().Destroy(h);
+  for (const RECT& r : areas) ComposeScreen(r);
 }
 
 }  // namespace user
@@ -267,6 +277,7 @@ ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   SIZE screen = GetScreen().Size();
+  EnsureScreenStore();
   auto q = CurrentQueue();
   HWND hwnd;
   bool child = (style & WS_CHILD) != 0;

@@ -33,7 +33,7 @@ TEST(SdlScreen, RunsWindowsOnTheDummyDriver) {
     auto l = user::LockState();
     user::Wnd* w = user::Find(h);
     ASSERT_TRUE(w && w->surface);
-    for (auto& p : w->surface->pixels) p = 0x00336699;
+    for (auto& p : *w->surface->buffer) p = 0x00336699;
   }
   user::GetScreen().Present(h);
   user::TestDriver driver;
