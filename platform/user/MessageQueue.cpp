@@ -247,17 +247,21 @@ void ReleaseThread(const std::shared_ptr<ThreadQueue>& q) {
 }
 
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool sent) {
-  {
-    auto l = LockState();
-    if (!Find(hwnd)) return 0;
-  }
-  if (sent) RunCallWndProcHooks(hwnd, msg, wParam, lParam);
   WNDPROC proc;
+  bool hooks;
   {
     auto l = LockState();
     Wnd* w = Find(hwnd);
     if (!w) return 0;
-    proc = w->proc;  // read after the hooks, which may have subclassed the window
+    proc = w->proc;
+    hooks = sent && !S().hooks.empty();
+  }
+  if (hooks) {
+    RunCallWndProcHooks(hwnd, msg, wParam, lParam);
+    auto l = LockState();
+    Wnd* w = Find(hwnd);
+    if (!w) return 0;
+    proc = w->proc;  // read again: the hooks may have subclassed the window
   }
   return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }
