@@ -144,7 +144,11 @@ void SyncSurface(HWND hwnd, bool placeOnScreen) {
       if (!drop) return;
     } else {
       if (!w->surface) w->surface = std::make_unique<Surface>();
-      w->surface->Resize(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+      // The store covers the window, up to a size that no screen shows: a window made absurdly
+      // large keeps a bounded store and draws only into that part.
+      constexpr int kMaxStore = 4096;
+      w->surface->Resize(std::min(w->rect.right - w->rect.left, kMaxStore),
+                         std::min(w->rect.bottom - w->rect.top, kMaxStore));
       style = w->style;
       exStyle = w->exStyle;
       rect = w->rect;

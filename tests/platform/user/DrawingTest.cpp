@@ -272,6 +272,31 @@ TEST_F(Drawing, ADcHeldWhileItsWindowGrowsOrGoesStaysSafe) {
   EXPECT_EQ(GetDC(h), nullptr);
 }
 
+TEST_F(Drawing, GetDCExClipsToAGivenRegion) {
+  HWND h = MakeTop(RECT{0, 0, 100, 100});
+  driver.PumpUntilIdle();
+  FillClient(h, kRed);
+  HRGN left = CreateRectRgn(0, 0, 50, 100);
+  HBRUSH blue = CreateSolidBrush(kBlue);
+  RECT all{0, 0, 100, 100};
+  HDC dc = GetDCEx(h, left, DCX_INTERSECTRGN);
+  FillRect(dc, &all, blue);
+  ReleaseDC(h, dc);
+  EXPECT_EQ(At(h, 10, 10), kBlue);
+  EXPECT_EQ(At(h, 90, 10), kRed);
+  dc = GetDCEx(h, left, DCX_EXCLUDERGN);
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(h, dc);
+  EXPECT_EQ(At(h, 10, 10), kBlue);
+  EXPECT_EQ(At(h, 90, 10), RGB(0, 0, 0));
+  EXPECT_EQ(WindowFromDC(dc), nullptr);  // released
+  dc = GetWindowDC(h);
+  EXPECT_EQ(WindowFromDC(dc), h);
+  ReleaseDC(h, dc);
+  DeleteObject(blue);
+  DeleteObject(left);
+}
+
 TEST_F(Drawing, HiddenWindowsDrawNothing) {
   HWND top = MakeTop(RECT{0, 0, 100, 100});
   HWND child = MakeChild(top, RECT{0, 0, 50, 50}, 1, WS_CHILD);

@@ -235,6 +235,31 @@ TEST_F(Messages, SendingToAWindowThatIsGoneIsANoOp) {
   EXPECT_TRUE(Recorder::Get().Log().empty());
 }
 
+TEST_F(Messages, WindowsOfAnEndedThreadGoWithItAndTheirSendersAreReleased) {
+  std::promise<HWND> made;
+  std::promise<void> finish;
+  std::thread owner([&] {
+    made.set_value(MakeTop(RECT{0, 0, 50, 50}, WS_POPUP));
+    finish.get_future().wait();  // not pumping; ends without destroying its window
+  });
+  HWND h = made.get_future().get();
+  ASSERT_TRUE(IsWindow(h));
+  std::atomic<bool> returned{false};
+  LRESULT answer = -1;
+  std::thread sender([&] {
+    answer = SendMessage(h, WM_USER, 0, 0);  // waits: the owner is not pumping
+    returned = true;
+  });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(returned);
+  finish.set_value();
+  owner.join();
+  sender.join();
+  EXPECT_EQ(answer, 0);
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(SendMessage(h, WM_USER, 0, 0), 0);
+}
+
 TEST_F(Messages, SendMessageTimeoutGivesUpOnABusyThread) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();

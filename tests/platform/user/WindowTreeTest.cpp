@@ -6,6 +6,7 @@
 #include <string>
 
 #include "UserTestSupport.h"
+#include "platform/gdi/WinGdi.h"
 
 using namespace usertest;
 
@@ -235,6 +236,26 @@ TEST_F(WindowTree, FrameMetricsShapeTheClientArea) {
   }
   EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+}
+
+TEST_F(WindowTree, AbsurdSizesAreHandled) {
+  HWND huge = MakeTop(RECT{0, 0, 200000, 150000});
+  ASSERT_TRUE(huge);
+  RECT r;
+  GetWindowRect(huge, &r);
+  EXPECT_EQ(r.right, 200000);
+  HDC dc = GetDC(huge);
+  ASSERT_TRUE(dc);
+  RECT all{0, 0, 200000, 150000};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(huge, dc);
+  HWND negative = MakeTop(RECT{10, 10, 5, 5});
+  ASSERT_TRUE(negative);
+  GetClientRect(negative, &r);
+  EXPECT_EQ(r.right, 0);
+  EXPECT_EQ(r.bottom, 0);
+  EXPECT_TRUE(MoveWindow(negative, 0, 0, -100, -100, TRUE));
+  driver.PumpUntilIdle();
 }
 
 TEST_F(WindowTree, OverlappedWindowsGetACaption) {
