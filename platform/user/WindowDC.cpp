@@ -33,6 +33,14 @@ Region ShapeInStore(const Wnd* w, POINT windowInStore) {
   return s;
 }
 
+// Takes a window (its region, when it has one) out of `vis`.
+void SubtractWindow(Region& vis, const Wnd* w, RECT inStore) {
+  if (w->hasShape)
+    vis.Subtract(ShapeInStore(w, POINT{inStore.left, inStore.top}));
+  else
+    vis.Subtract(inStore);
+}
+
 // Lock held: the part of `w` (client area, or the whole window) that drawing may touch, in the
 // store coordinates of its top-level window.
 Region VisibleInStore(Wnd* w, bool window, bool clipChildren, bool clipSiblings) {
@@ -46,12 +54,7 @@ Region VisibleInStore(Wnd* w, bool window, bool clipChildren, bool clipSiblings)
   if (clipChildren) {
     for (HWND c : w->children) {
       Wnd* cw = Find(c);
-      if (!cw || !(cw->style & WS_VISIBLE)) continue;
-      RECT cr = toStore(WindowRectOnScreen(cw));
-      if (cw->hasShape)
-        vis.Subtract(ShapeInStore(cw, POINT{cr.left, cr.top}));
-      else
-        vis.Subtract(cr);
+      if (cw && (cw->style & WS_VISIBLE)) SubtractWindow(vis, cw, toStore(WindowRectOnScreen(cw)));
     }
   }
   for (Wnd* cur = w; cur && !IsTopLevel(cur);) {
@@ -67,12 +70,7 @@ Region VisibleInStore(Wnd* w, bool window, bool clipChildren, bool clipSiblings)
       for (HWND s : parent->children) {
         if (s == cur->self) break;  // only the siblings above
         Wnd* sw = Find(s);
-        if (!sw || !(sw->style & WS_VISIBLE)) continue;
-        RECT sr = toStore(WindowRectOnScreen(sw));
-        if (sw->hasShape)
-          vis.Subtract(ShapeInStore(sw, POINT{sr.left, sr.top}));
-        else
-          vis.Subtract(sr);
+        if (sw && (sw->style & WS_VISIBLE)) SubtractWindow(vis, sw, toStore(WindowRectOnScreen(sw)));
       }
     }
     cur = parent;

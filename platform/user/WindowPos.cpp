@@ -492,27 +492,25 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
   return TRUE;
 }
 
-BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
+namespace {
+
+// Moves a point by a window's client origin on the screen, forwards (+1) or back (-1).
+BOOL ShiftByClientOrigin(HWND hwnd, LPPOINT point, int sign) {
   if (!point) return FALSE;
   auto l = LockState();
   Wnd* w = Find(hwnd);
   if (!w) return FALSE;
   POINT o = ClientOriginOnScreen(w);
-  point->x += o.x;
-  point->y += o.y;
+  point->x += sign * o.x;
+  point->y += sign * o.y;
   return TRUE;
 }
 
-BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
-  if (!point) return FALSE;
-  auto l = LockState();
-  Wnd* w = Find(hwnd);
-  if (!w) return FALSE;
-  POINT o = ClientOriginOnScreen(w);
-  point->x -= o.x;
-  point->y -= o.y;
-  return TRUE;
-}
+}  // namespace
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) { return ShiftByClientOrigin(hwnd, point, 1); }
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT point) { return ShiftByClientOrigin(hwnd, point, -1); }
 
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
   auto l = LockState();
