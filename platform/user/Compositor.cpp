@@ -71,13 +71,13 @@ void ComposeWindow(ScreenStore& st, Wnd* w, const RECT& area) {
   bool keyed = layered && (w->layeredFlags & LWA_COLORKEY);
   uint32_t key = PixelOf(w->colorKey);
   const Surface& s = *w->surface;
-  for (const RECT& piece : part.Rects()) {
-    for (int y = piece.top; y < piece.bottom; ++y) {
+  for (const RECT& rect : part.Rects()) {
+    for (int y = rect.top; y < rect.bottom; ++y) {
       int sy = y - wr.top;
       if (sy < 0 || sy >= s.height) continue;
       const uint32_t* src = s.Data() + static_cast<size_t>(sy) * s.width;
       uint32_t* dst = st.pixels.data() + static_cast<size_t>(y) * st.width;
-      int x0 = std::max<int>(piece.left, wr.left), x1 = std::min<int>(piece.right, wr.left + s.width);
+      int x0 = std::max<int>(rect.left, wr.left), x1 = std::min<int>(rect.right, wr.left + s.width);
       if (alpha == 255 && !keyed) {
         std::copy(src + (x0 - wr.left), src + (x1 - wr.left), dst + x0);
         continue;

@@ -29,9 +29,9 @@ Region Region::FromHrgn(HRGN rgn) {
 BOOL Region::CopyTo(HRGN rgn) const {
   if (!SetRectRgn(rgn, 0, 0, 0, 0)) return FALSE;
   for (const RECT& r : Rects()) {
-    HRGN piece = CreateRectRgnIndirect(&r);
-    CombineRgn(rgn, rgn, piece, RGN_OR);
-    DeleteObject(piece);
+    HRGN one = CreateRectRgnIndirect(&r);
+    CombineRgn(rgn, rgn, one, RGN_OR);
+    DeleteObject(one);
   }
   return TRUE;
 }
