@@ -1,12 +1,10 @@
 #include "platform/user/WindowState.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
 
+#include "platform/base/Thread.h"
 #include "platform/user/Screen.h"
 
 namespace user {
@@ -234,9 +232,6 @@ int CopyText(const std::string& text, LPSTR buffer, int size) {
   return static_cast<int>(n);
 }
 
-DWORD CurrentThreadId() {
-  thread_local DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
-  return id;
-}
+DWORD CurrentThreadId() { return ::GetCurrentThreadId(); }
 
 }  // namespace user

@@ -187,7 +187,7 @@ int CopyText(const std::string& text, LPSTR buffer, int size);
 
 bool EqualNoCase(const char* a, const char* b);
 
-// The calling thread's id (the kernel's thread id).
+// The calling thread's id, as GetCurrentThreadId gives it.
 DWORD CurrentThreadId();
 
 }  // namespace user

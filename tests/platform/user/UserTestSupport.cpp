@@ -1,7 +1,6 @@
 #include "UserTestSupport.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "platform/base/Thread.h"
 
 #include <algorithm>
 
@@ -129,7 +128,7 @@ void UserTest::TearDown() {
   Recorder::Get().Clear();
 }
 
-DWORD ThisThread() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD ThisThread() { return GetCurrentThreadId(); }
 
 bool Contains(const std::vector<UINT>& v, UINT m) { return std::find(v.begin(), v.end(), m) != v.end(); }
 

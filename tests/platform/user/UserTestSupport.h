@@ -60,7 +60,7 @@ class UserTest : public ::testing::Test {
   user::TestDriver driver;
 };
 
-// The calling thread's id, as the window layer numbers threads (the kernel's thread id).
+// The calling thread's id.
 DWORD ThisThread();
 
 bool Contains(const std::vector<UINT>& v, UINT m);
