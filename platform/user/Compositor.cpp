@@ -1,0 +1,132 @@
+// The composed screen: one screen-sized pixel store made from the top-level windows' stores in
+// z-order (layered windows blended with their constant alpha and colour key, window regions
+// respected, the desktop colour beneath). GDI's "DISPLAY" DC and screen captures read it; it is
+// updated for the area that changed whenever a window paints, moves, appears or goes.
+#include <algorithm>
+#include <mutex>
+
+#include "platform/gdi/Screen.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/user/Internal.h"
+#include "platform/user/Screen.h"
+
+namespace user {
+
+namespace {
+
+struct ScreenStore {
+  std::once_flag made;
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+};
+
+ScreenStore& Store() {
+  static auto* s = new ScreenStore();  // GDI keeps a pointer to its pixels for the process
+  return *s;
+}
+
+uint32_t PixelOf(COLORREF c) {
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+uint32_t Blend(uint32_t src, uint32_t dst, unsigned a) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    unsigned s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+    out |= static_cast<uint32_t>((s * a + d * (255 - a) + 127) / 255) << shift;
+  }
+  return out;
+}
+
+BOOL LocateCursor(POINT* pos) { return GetCursorPos(pos); }
+
+// The arrow, black-edged and white-filled, with its hot spot at (x, y).
+BOOL PaintCursor(HDC dc, int x, int y) {
+  static const POINT arrow[] = {{0, 0}, {0, 16}, {4, 12}, {7, 19}, {9, 18}, {6, 11}, {11, 11}};
+  POINT pts[7];
+  for (int i = 0; i < 7; ++i) pts[i] = POINT{x + arrow[i].x, y + arrow[i].y};
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  BOOL ok = Polygon(dc, pts, 7);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  return ok;
+}
+
+// Lock held: draws one top-level window into `area` of the screen store.
+void ComposeWindow(ScreenStore& st, Wnd* w, const RECT& area) {
+  if (!w->surface || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) return;
+  RECT wr = w->rect;
+  RECT r = RectIntersect(wr, area);
+  if (RectEmpty(r)) return;
+  Region part(r);
+  if (w->hasShape) {
+    Region shape = w->shape;
+    shape.Offset(wr.left, wr.top);
+    part.Intersect(shape);
+  }
+  bool layered = (w->exStyle & WS_EX_LAYERED) != 0;
+  unsigned alpha = (layered && (w->layeredFlags & LWA_ALPHA)) ? w->alpha : 255;
+  bool keyed = layered && (w->layeredFlags & LWA_COLORKEY);
+  uint32_t key = PixelOf(w->colorKey);
+  const Surface& s = *w->surface;
+  for (const RECT& rect : part.Rects()) {
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      int sy = y - wr.top;
+      if (sy < 0 || sy >= s.height) continue;
+      const uint32_t* src = s.Data() + static_cast<size_t>(sy) * s.width;
+      uint32_t* dst = st.pixels.data() + static_cast<size_t>(y) * st.width;
+      int x0 = std::max<int>(rect.left, wr.left), x1 = std::min<int>(rect.right, wr.left + s.width);
+      if (alpha == 255 && !keyed) {
+        std::copy(src + (x0 - wr.left), src + (x1 - wr.left), dst + x0);
+        continue;
+      }
+      for (int x = x0; x < x1; ++x) {
+        uint32_t p = src[x - wr.left] & 0xFFFFFF;
+        if (keyed && p == key) continue;
+        dst[x] = alpha == 255 ? p : Blend(p, dst[x], alpha);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void EnsureScreenStore() {
+  ScreenStore& st = Store();
+  std::call_once(st.made, [&] {
+    SIZE size = GetScreen().Size();
+    st.width = std::max<int>(size.cx, 1);
+    st.height = std::max<int>(size.cy, 1);
+    st.pixels.assign(static_cast<size_t>(st.width) * st.height, PixelOf(GetSysColor(COLOR_BACKGROUND)));
+    gdi::DcTarget t;
+    t.bits = reinterpret_cast<BYTE*>(st.pixels.data());
+    t.width = st.width;
+    t.height = st.height;
+    t.stride = st.width * 4;
+    gdi::SetScreenStore(t);
+    gdi::SetCursorSource(LocateCursor, PaintCursor);
+  });
+}
+
+void ComposeScreen(const RECT& screenArea) {
+  EnsureScreenStore();
+  ScreenStore& st = Store();
+  RECT area = RectIntersect(screenArea, RECT{0, 0, st.width, st.height});
+  if (RectEmpty(area)) return;
+  uint32_t background = PixelOf(GetSysColor(COLOR_BACKGROUND));
+  auto l = LockState();
+  for (int y = area.top; y < area.bottom; ++y)
+    std::fill_n(st.pixels.data() + static_cast<size_t>(y) * st.width + area.left, area.right - area.left, background);
+  const auto& tops = Desktop()->children;
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+    if (Wnd* w = Find(*it)) ComposeWindow(st, w, area);
+}
+
+void StoreChanged(HWND top, const RECT& screenArea) {
+  ComposeScreen(screenArea);
+  GetScreen().Present(top);
+}
+
+}  // namespace user

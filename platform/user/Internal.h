@@ -1,0 +1,86 @@
+// Functions shared between the files of the window layer. Internal to the module.
+#pragma once
+
+#include <string>
+
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Region.h"
+#include "platform/user/WindowState.h"
+
+namespace user {
+
+// ---- Hooks (Hooks.cpp) -----------------------------------------------------------------------
+void RunCallWndProcHooks(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// True when a WH_CBT hook vetoes the action.
+bool RunCbtHooks(int code, WPARAM wParam, LPARAM lParam);
+
+// ---- Windows (Windows.cpp) -------------------------------------------------------------------
+// Releases a window and its descendants without messages (the owner thread has ended).
+void ReleaseWindowSilently(HWND hwnd);
+// Activates another top-level window when `leaving` (active) is hidden or destroyed.
+void ActivateOther(HWND leaving);
+
+// ---- Geometry (WindowPos.cpp) ----------------------------------------------------------------
+// The non-client border widths that the style gives a window: left, top (caption included),
+// right, bottom.
+RECT NonClientInsets(DWORD style, DWORD exStyle);
+// Runs SetWindowPos on behalf of the system; `fromScreen` marks a change that the screen itself
+// made (the user moved an SDL window), which must not be sent back to it.
+BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags, bool fromScreen);
+// The deepest window under a screen point that can take mouse input: visible, enabled (a
+// disabled child hands the point to its parent), inside its window region, and not a
+// WS_EX_TRANSPARENT layered top-level window. `skip` windows (and what lies inside them) are
+// passed over. Lock held.
+HWND HitWindow(POINT screen, const std::vector<HWND>& skip = {});
+// The default hit test of WM_NCHITTEST.
+LRESULT DefaultHitTest(HWND hwnd, POINT screen);
+// Syncs a top-level window's backing store and the screen with its rectangle and style.
+void SyncSurface(HWND hwnd, bool placeOnScreen = true);
+
+// ---- Input (Input.cpp) -----------------------------------------------------------------------
+// Takes the head of the calling thread's input queue as a message when it matches the filter.
+bool TakeInput(ThreadQueue& q, MSG* out, HWND filter, UINT lo, UINT hi, bool remove);
+// Starts moving or sizing `hwnd` with the mouse (WM_SYSCOMMAND SC_MOVE / SC_SIZE).
+void BeginMoveSize(HWND hwnd, int hit);
+// Keeps the input state consistent when a window goes away or is hidden or disabled.
+void ForgetInputWindow(HWND hwnd);
+// Sets the active window, sending the activation messages; `how` is WA_ACTIVE or WA_CLICKACTIVE.
+HWND Activate(HWND hwnd, int how);
+// The MK_ flags of the mouse buttons and keys as they are now.
+WPARAM MouseKeyFlags();
+// The cursor of a system cursor id (IDC_*), and the id of a cursor handle (0 when none).
+HCURSOR SystemCursor(int id);
+int SystemCursorId(HCURSOR cursor);
+
+// ---- Device contexts (WindowDC.cpp) ------------------------------------------------------------
+// A DC on a window (client area, or the whole window), clipped to its visible part and, when
+// given, to `extraClip` (in the window's own or client coordinates) by intersection or exclusion.
+HDC MakeWindowDc(HWND hwnd, bool window, const Region* extraClip, bool intersect, DWORD flags);
+bool EndWindowDc(HDC dc);
+
+// ---- The composed screen (Compositor.cpp) ---------------------------------------------------------
+// Makes the screen's pixel store (the "DISPLAY" DC of GDI) on first use.
+void EnsureScreenStore();
+// Recomposes an area of the screen store from the top-level windows' stores.
+void ComposeScreen(const RECT& screenArea);
+// A top-level window's store changed in `screenArea`: the screen store and the screen follow.
+void StoreChanged(HWND top, const RECT& screenArea);
+
+// ---- Non-client painting and default colours (NonClient.cpp) ---------------------------------------
+void DrawNonClient(HWND hwnd);
+LRESULT DefaultEraseBackground(HWND hwnd, HDC dc);
+LRESULT DefaultCtlColor(UINT msg, HDC dc);
+LRESULT DefaultPrint(HWND hwnd, HDC dc, LPARAM flags);
+bool HasNonClientArea(const Wnd* w);
+
+// ---- Painting (Paint.cpp) --------------------------------------------------------------------
+// A window of the thread of `q` that needs WM_PAINT (matching `filter`), else null.
+HWND FindPaintWindow(ThreadQueue& q, HWND filter);
+void BeforePaintDispatch(HWND hwnd);
+// After WM_PAINT was dispatched: validates a window whose procedure did not paint, so that it is
+// not asked again and again.
+void AfterPaintDispatch(HWND hwnd);
+// Invalidates a screen area of the windows of a top-level window after a move, size, show or hide.
+void InvalidateScreenArea(HWND topLevel, const RECT& screenRect);
+
+}  // namespace user

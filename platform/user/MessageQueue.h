@@ -1,0 +1,131 @@
+// The message queue of a thread: posted messages, raw input waiting to be turned into mouse and
+// keyboard messages, the inbox of messages sent from other threads (each with a reply slot),
+// timers, the paint hint and the quit flag, under one mutex and one condition variable.
+// Internal to the module.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/user/WinUser.h"
+
+namespace user {
+
+using Clock = std::chrono::steady_clock;
+
+struct ThreadQueue;
+
+// A message sent from another thread. `done` and `result` are guarded by the sender's queue mutex.
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  std::shared_ptr<ThreadQueue> sender;  // null: nobody waits (SendNotifyMessage)
+  bool done = false;
+  LRESULT result = 0;
+};
+
+struct TimerEntry {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT elapse = 0;
+  Clock::time_point due;
+  TIMERPROC proc = nullptr;
+  std::function<void()> system;  // the module's own timers (hover tracking): run, never returned
+};
+
+// Raw input as the screen or the test driver delivers it, before it becomes a message.
+struct InputEvent {
+  enum Kind { kMouseMove, kMouseButton, kMouseWheel, kKey, kText } kind = kMouseMove;
+  UINT button = 0;     // WM_LBUTTONDOWN / WM_RBUTTONDOWN / WM_MBUTTONDOWN for kMouseButton
+  bool down = false;   // button or key pressed
+  POINT pt{};          // screen
+  int wheel = 0;       // wheel delta
+  UINT vk = 0;
+  std::string text;    // characters the key produced (UTF-8), or the byte of kText
+  DWORD time = 0;
+  // The state of the keys and buttons just after this event, taken when it arrived: the MK_
+  // flags of its message, GetKeyState while it is handled, and the key message's lParam.
+  WPARAM keys = 0;
+  std::array<BYTE, 256> keyState{};
+  LPARAM keyLParam = 0;
+  bool cooking = false;
+  // Cooked once at the head of the queue, so that looking without removing does not repeat the
+  // hit test and the double-click logic.
+  bool cooked = false;
+  bool eaten = false;  // cooked into nothing (consumed by the system)
+  MSG msg{};
+};
+
+struct ThreadQueue {
+  explicit ThreadQueue(DWORD tid) : threadId(tid) {}
+  DWORD threadId;
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<MSG> posted;
+  std::deque<InputEvent> input;
+  std::deque<std::shared_ptr<SentMessage>> inbox;
+  std::vector<TimerEntry> timers;
+  bool quit = false;
+  int quitCode = 0;
+  bool paintHint = false;   // a window of this thread may need WM_PAINT
+  uint64_t arrivals = 0;    // counts new posted, input, sent and paint work, for WaitMessage
+  uint64_t seen = 0;        // `arrivals` at the last look of the owner thread
+  bool alive = true;
+  // Owner thread only:
+  MSG last{};               // the last message retrieved (GetMessagePos, GetMessageTime)
+  std::string lastKeyText;  // characters of the last WM_KEYDOWN retrieved, for TranslateMessage
+  MSG lastKeyMsg{};
+  std::vector<SentMessage*> receiving;  // cross-thread sends being handled, innermost last
+
+  // Wakes the owner thread after a change (call with `m` held).
+  void Arrived() {
+    ++arrivals;
+    cv.notify_all();
+  }
+};
+
+// The calling thread's queue, made on first use.
+std::shared_ptr<ThreadQueue> CurrentQueue();
+// The queue of a thread that has one, else null.
+std::shared_ptr<ThreadQueue> FindQueue(DWORD threadId);
+std::vector<std::shared_ptr<ThreadQueue>> AllQueues();
+
+// Calls the window procedure of `hwnd` on the calling thread (which must own it), with the
+// WH_CALLWNDPROC hooks first when `sent`. 0 for an invalid window.
+LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool sent = true);
+
+// Runs every message sent to the calling thread from other threads; true when it ran any.
+bool RunInbox(ThreadQueue& q);
+
+// Adds a message to the posted queue of `q` (any thread).
+void PostTo(ThreadQueue& q, const MSG& msg);
+
+// Removes everything queued for a window that is going away.
+void PurgeWindow(ThreadQueue& q, HWND hwnd);
+
+// Tells the owner thread of `hwnd` that one of its windows needs painting (lock held or not).
+void WakeForPaint(const std::shared_ptr<ThreadQueue>& q);
+
+// Adds a module timer to `q` that runs `fn` on the owner thread at `due` (replacing one with the
+// same id).
+void SetSystemTimer(ThreadQueue& q, UINT_PTR id, Clock::time_point due, std::function<void()> fn);
+void KillSystemTimer(ThreadQueue& q, UINT_PTR id);
+
+// Pumps every message of the calling thread that is ready now (sent, posted, input, paint, due
+// timers); returns how many it dispatched.
+int PumpReady();
+
+// Thread-exit clean-up: windows of the thread are released without messages, senders waiting for
+// the thread get 0.
+void ReleaseThread(const std::shared_ptr<ThreadQueue>& q);
+
+}  // namespace user

@@ -1,0 +1,196 @@
+#include "platform/user/TestDriver.h"
+
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/base/Time.h"
+#include "platform/user/Input.h"
+#include "platform/user/Internal.h"
+
+namespace user {
+
+namespace {
+
+bool QueueIdle(ThreadQueue& q) {
+  std::lock_guard<std::mutex> l(q.m);
+  return q.posted.empty() && q.input.empty() && q.inbox.empty();
+}
+
+bool ThreadOwnsWindows(const ThreadQueue& q) {
+  auto l = LockState();
+  for (HWND h : AllWindows())
+    if (Wnd* w = Find(h); w && w->queue.get() == &q) return true;
+  return false;
+}
+
+// The key and shift state that types `c` on a US keyboard; 0 when no key types it.
+UINT KeyFor(char c, bool* shift) {
+  *shift = false;
+  if (c >= 'a' && c <= 'z') return static_cast<UINT>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') {
+    *shift = true;
+    return static_cast<UINT>(c);
+  }
+  if (c >= '0' && c <= '9') return static_cast<UINT>(c);
+  static const UINT keys[] = {VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, VK_OEM_3,
+                              VK_OEM_4, VK_OEM_5,    VK_OEM_6,     VK_OEM_7,     VK_SPACE,      VK_RETURN, VK_TAB,
+                              VK_BACK,  '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  for (UINT vk : keys)
+    for (bool s : {false, true})
+      if (KeyText(vk, s, false, false) == std::string(1, c)) {
+        *shift = s;
+        return vk;
+      }
+  return 0;
+}
+
+}  // namespace
+
+TestDriver::TestDriver() : now_(GetTickCount()) {}
+
+POINT TestDriver::ToScreen(HWND hwnd, POINT p) {
+  if (hwnd) ClientToScreen(hwnd, &p);
+  return p;
+}
+
+void TestDriver::MouseMove(HWND hwnd, POINT p) { InjectMouseMove(ToScreen(hwnd, p), now_); }
+
+void TestDriver::MouseDown(HWND hwnd, POINT p, UINT button) { InjectMouseButton(button, true, ToScreen(hwnd, p), now_); }
+
+void TestDriver::MouseUp(HWND hwnd, POINT p, UINT button) { InjectMouseButton(button, false, ToScreen(hwnd, p), now_); }
+
+void TestDriver::Click(HWND hwnd, POINT p, UINT button) {
+  MouseMove(hwnd, p);
+  MouseDown(hwnd, p, button);
+  MouseUp(hwnd, p, button);
+}
+
+void TestDriver::DoubleClick(HWND hwnd, POINT p, UINT button) {
+  Click(hwnd, p, button);
+  AdvanceTime(50);
+  MouseDown(hwnd, p, button);
+  MouseUp(hwnd, p, button);
+}
+
+void TestDriver::Wheel(HWND hwnd, POINT p, int delta) { InjectMouseWheel(delta, ToScreen(hwnd, p), now_); }
+
+void TestDriver::KeyDown(UINT vk) {
+  bool shift = GetAsyncKeyState(VK_SHIFT) < 0, ctrl = GetAsyncKeyState(VK_CONTROL) < 0;
+  bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+  bool alt = GetAsyncKeyState(VK_MENU) < 0;
+  InjectKey(vk, true, (alt && !ctrl) ? std::string() : KeyText(vk, shift, caps, ctrl), now_);
+}
+
+void TestDriver::KeyUp(UINT vk) { InjectKey(vk, false, std::string(), now_); }
+
+void TestDriver::Press(UINT vk) {
+  KeyDown(vk);
+  KeyUp(vk);
+}
+
+void TestDriver::Type(const std::string& text) {
+  for (char c : text) {
+    bool shift;
+    UINT vk = KeyFor(c, &shift);
+    if (!vk) {
+      InjectText(std::string(1, c), now_);
+      continue;
+    }
+    bool hadShift = GetAsyncKeyState(VK_SHIFT) < 0;
+    if (shift && !hadShift) KeyDown(VK_SHIFT);
+    if (!shift && hadShift) KeyUp(VK_SHIFT);
+    InjectKey(vk, true, std::string(1, c), now_);
+    InjectKey(vk, false, std::string(), now_);
+    if (shift && !hadShift) KeyUp(VK_SHIFT);
+    if (!shift && hadShift) KeyDown(VK_SHIFT);
+  }
+}
+
+bool TestDriver::PumpUntilIdle(int limitMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  auto me = CurrentQueue();
+  for (;;) {
+    PumpReady();
+    bool idle = QueueIdle(*me) && !FindPaintWindow(*me, nullptr);
+    if (idle) {
+      for (auto& q : AllQueues()) {
+        if (q == me || !ThreadOwnsWindows(*q)) continue;
+        bool paint;
+        {
+          std::lock_guard<std::mutex> l(q->m);
+          paint = q->paintHint;
+        }
+        if (!QueueIdle(*q) || paint) {
+          idle = false;
+          break;
+        }
+      }
+    }
+    if (idle) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+std::vector<uint32_t> TestDriver::ReadPixels(HWND hwnd, bool clientOnly, int* width, int* height) {
+  std::vector<uint32_t> out;
+  if (width) *width = 0;
+  if (height) *height = 0;
+  auto l = LockState();
+  Wnd* w = Find(hwnd);
+  if (!w) return out;
+  Wnd* top = TopLevelOf(w);
+  if (!top || !top->surface) return out;
+  RECT topRect = WindowRectOnScreen(top);
+  RECT area = clientOnly ? ClientRectOnScreen(w) : WindowRectOnScreen(w);
+  area = RectOffset(area, -topRect.left, -topRect.top);
+  int aw = area.right - area.left, ah = area.bottom - area.top;
+  if (aw <= 0 || ah <= 0) return out;
+  const Surface& s = *top->surface;
+  out.assign(static_cast<size_t>(aw) * static_cast<size_t>(ah), 0);
+  for (int y = 0; y < ah; ++y) {
+    int sy = area.top + y;
+    if (sy < 0 || sy >= s.height) continue;
+    for (int x = 0; x < aw; ++x) {
+      int sx = area.left + x;
+      if (sx < 0 || sx >= s.width) continue;
+      out[static_cast<size_t>(y) * aw + x] = s.Data()[static_cast<size_t>(sy) * s.width + sx];
+    }
+  }
+  if (width) *width = aw;
+  if (height) *height = ah;
+  return out;
+}
+
+bool TestDriver::SavePng(HWND hwnd, bool clientOnly, const std::string& path) {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px = ReadPixels(hwnd, clientOnly, &w, &h);
+  if (px.empty()) return false;
+  std::vector<png_byte> rgb(static_cast<size_t>(w) * h * 3);
+  for (size_t i = 0; i < px.size(); ++i) {
+    rgb[i * 3 + 0] = static_cast<png_byte>(px[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<png_byte>(px[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<png_byte>(px[i]);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGB;
+  std::string temp = path + ".tmp";
+  if (!png_image_write_to_file(&image, temp.c_str(), 0, rgb.data(), w * 3, nullptr)) {
+    png_image_free(&image);
+    std::remove(temp.c_str());
+    return false;
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace user

@@ -1,0 +1,555 @@
+// Positions, sizes, z-order and visibility; the non-client frame; coordinate mapping and the
+// windows under a point.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/user/Internal.h"
+#include "platform/user/Screen.h"
+
+namespace user {
+
+namespace {
+
+bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
+
+int FrameWidth(DWORD style, DWORD exStyle) {
+  int n = 0;
+  if (style & WS_THICKFRAME)
+    n = GetSystemMetrics(SM_CXFRAME);
+  else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
+    n = GetSystemMetrics(SM_CXDLGFRAME);
+  else if (style & WS_BORDER)
+    n = GetSystemMetrics(SM_CXBORDER);
+  return n;
+}
+
+// Where a window goes when it is maximised: its parent's client area (the screen for a top-level
+// window), with the frame outside it so that the caption and client area fill the space.
+RECT MaximizedRect(const Wnd* w) {
+  RECT area;
+  if (IsTopLevel(w)) {
+    SIZE s = GetScreen().Size();
+    area = RECT{0, 0, s.cx, s.cy};
+  } else {
+    const Wnd* p = Find(w->parent);
+    area = p ? RECT{0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top} : RECT{};
+  }
+  int f = FrameWidth(w->style, w->exStyle);
+  return RECT{area.left - f, area.top - f, area.right + f, area.bottom + f};
+}
+
+HWND HitIn(Wnd* parent, POINT pt, const std::vector<HWND>& skip) {
+  for (HWND c : parent->children) {
+    Wnd* w = Find(c);
+    if (!w || w->destroying || !(w->style & WS_VISIBLE)) continue;
+    if (std::find(skip.begin(), skip.end(), c) != skip.end()) continue;
+    RECT r = WindowRectOnScreen(w);
+    if (!RectContains(r, pt)) continue;
+    if (w->hasShape && !w->shape.Contains(POINT{pt.x - r.left, pt.y - r.top})) continue;
+    bool top = IsTopLevel(w);
+    if (top && (w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT)) continue;  // click-through
+    if (w->style & WS_DISABLED) return top ? c : parent->self;
+    if (RectContains(ClientRectOnScreen(w), pt))
+      if (HWND deeper = HitIn(w, pt, skip)) return deeper;
+    return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+RECT NonClientInsets(DWORD style, DWORD exStyle) {
+  int f = FrameWidth(style, exStyle);
+  if (exStyle & WS_EX_CLIENTEDGE) f += GetSystemMetrics(SM_CXEDGE);
+  if (exStyle & WS_EX_STATICEDGE) f += GetSystemMetrics(SM_CXBORDER);
+  RECT in{f, f, f, f};
+  if (HasCaption(style))
+    in.top += GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+  if (style & WS_VSCROLL) in.right += GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_HSCROLL) in.bottom += GetSystemMetrics(SM_CYHSCROLL);
+  return in;
+}
+
+HWND HitWindow(POINT screen, const std::vector<HWND>& skip) { return HitIn(Desktop(), screen, skip); }
+
+LRESULT DefaultHitTest(HWND hwnd, POINT pt) {
+  auto l = LockState();
+  Wnd* w = Find(hwnd);
+  if (!w) return HTNOWHERE;
+  RECT r = WindowRectOnScreen(w);
+  if (!RectContains(r, pt)) return HTNOWHERE;
+  RECT c = ClientRectOnScreen(w);
+  if (RectContains(c, pt)) return HTCLIENT;
+  int f = FrameWidth(w->style, w->exStyle);
+  bool sizable = (w->style & WS_THICKFRAME) && !(w->style & (WS_MAXIMIZE | WS_MINIMIZE));
+  if (pt.x < r.left + f || pt.x >= r.right - f || pt.y < r.top + f || pt.y >= r.bottom - f) {
+    if (!sizable) return HTBORDER;
+    int corner = GetSystemMetrics(SM_CXSIZE);
+    bool left = pt.x < r.left + corner, right = pt.x >= r.right - corner;
+    bool top = pt.y < r.top + corner, bottom = pt.y >= r.bottom - corner;
+    bool onLeft = pt.x < r.left + f, onRight = pt.x >= r.right - f;
+    bool onTop = pt.y < r.top + f, onBottom = pt.y >= r.bottom - f;
+    if ((onTop && left) || (onLeft && top)) return HTTOPLEFT;
+    if ((onTop && right) || (onRight && top)) return HTTOPRIGHT;
+    if ((onBottom && left) || (onLeft && bottom)) return HTBOTTOMLEFT;
+    if ((onBottom && right) || (onRight && bottom)) return HTBOTTOMRIGHT;
+    if (onLeft) return HTLEFT;
+    if (onRight) return HTRIGHT;
+    if (onTop) return HTTOP;
+    return HTBOTTOM;
+  }
+  if (HasCaption(w->style)) {
+    int capTop = r.top + f;
+    int capH = GetSystemMetrics((w->exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+    if (pt.y >= capTop && pt.y < capTop + capH) {
+      int right = r.right - f;
+      int bw = GetSystemMetrics(SM_CXSIZE);
+      if (w->style & WS_SYSMENU) {
+        if (pt.x >= right - bw) return HTCLOSE;
+        right -= bw;
+        if (w->style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) {
+          if (pt.x >= right - bw) return HTMAXBUTTON;
+          right -= bw;
+          if (pt.x >= right - bw) return HTMINBUTTON;
+        }
+        if (!(w->exStyle & WS_EX_TOOLWINDOW) && pt.x < r.left + f + GetSystemMetrics(SM_CXSMICON) + 2)
+          return HTSYSMENU;
+      }
+      return HTCAPTION;
+    }
+  }
+  if ((w->style & WS_VSCROLL) && pt.x >= c.right && pt.y >= c.top && pt.y < c.bottom) return HTVSCROLL;
+  if ((w->style & WS_HSCROLL) && pt.y >= c.bottom && pt.x >= c.left && pt.x < c.right) return HTHSCROLL;
+  return HTBORDER;
+}
+
+void SyncSurface(HWND hwnd, bool placeOnScreen) {
+  Screen& screen = GetScreen();
+  bool create = false, drop = false, place = false, show = false, minimize = false;
+  bool setTop = false, setAlpha = false, setTitle = false;
+  RECT rect{}, oldRect{};
+  bool wasShown = false;
+  DWORD style = 0, exStyle = 0;
+  BYTE alpha = 255;
+  std::string title;
+  bool topmost = false, shown = false;
+  {
+    auto l = LockState();
+    Wnd* w = Find(hwnd);
+    if (!w) return;
+    if (!IsTopLevel(w) || w->destroying) {
+      drop = w->surfaceMade && !IsTopLevel(w);
+      w->surface.reset();
+      w->surfaceMade = false;
+      if (!drop) return;
+    } else {
+      if (!w->surface) w->surface = std::make_unique<Surface>();
+      // The store covers the window, up to a size that no screen shows: a window made absurdly
+      // large keeps a bounded store and draws only into that part.
+      constexpr int kMaxStore = 4096;
+      w->surface->Resize(std::min(w->rect.right - w->rect.left, kMaxStore),
+                         std::min(w->rect.bottom - w->rect.top, kMaxStore));
+      style = w->style;
+      exStyle = w->exStyle;
+      rect = w->rect;
+      create = !w->surfaceMade;
+      w->surfaceMade = true;
+      oldRect = w->screenRect;
+      wasShown = w->screenShown && !create;
+      bool minimized = (style & WS_MINIMIZE) != 0;
+      shown = (style & WS_VISIBLE) && !minimized;
+      topmost = (exStyle & WS_EX_TOPMOST) != 0;
+      alpha = (exStyle & WS_EX_LAYERED) ? w->alpha : 255;
+      place = !minimized && (create || std::memcmp(&rect, &w->screenRect, sizeof rect) != 0);
+      if (place) w->screenRect = rect;
+      show = create || shown != w->screenShown;
+      w->screenShown = shown;
+      minimize = minimized && !w->screenMinimized && (style & WS_VISIBLE);
+      w->screenMinimized = minimized;
+      setTop = create || topmost != w->screenTopmost;
+      w->screenTopmost = topmost;
+      setAlpha = create || alpha != w->screenAlpha;
+      w->screenAlpha = alpha;
+      setTitle = create || w->text != w->screenTitle;
+      w->screenTitle = w->text;
+      title = w->text;
+    }
+  }
+  if (drop) {
+    screen.Destroy(hwnd);
+    return;
+  }
+  if (create) screen.Create(hwnd, rect, style, exStyle);
+  if (setTitle) screen.SetTitle(hwnd, title);
+  if (setTop) screen.SetTopmost(hwnd, topmost);
+  if (setAlpha) screen.SetOpacity(hwnd, alpha);
+  if (place && (placeOnScreen || create)) screen.Place(hwnd, rect);
+  if (minimize) screen.Minimize(hwnd);
+  if (show) screen.Show(hwnd, shown);
+  if (place || show) screen.Present(hwnd);
+  if (place || show || setTop || setAlpha) {
+    if (wasShown) ComposeScreen(oldRect);
+    if (shown) ComposeScreen(rect);
+  }
+}
+
+BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags, bool fromScreen) {
+  WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
+  {
+    auto l = LockState();
+    Wnd* w = FindAlive(hwnd);
+    if (!w || hwnd == S().desktop) return FALSE;
+    if (flags & SWP_NOMOVE) {
+      wp.x = w->rect.left;
+      wp.y = w->rect.top;
+    }
+    if (flags & SWP_NOSIZE) {
+      wp.cx = w->rect.right - w->rect.left;
+      wp.cy = w->rect.bottom - w->rect.top;
+    }
+  }
+  if (!(flags & SWP_NOSENDCHANGING)) SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+  flags = wp.flags;
+  RECT oldRect, newRect, oldClient;
+  RECT oldScreen, newScreen;
+  bool wasVisible, nowVisible, topLevel, sized;
+  HWND top;
+  {
+    auto l = LockState();
+    Wnd* w = FindAlive(hwnd);
+    if (!w) return FALSE;
+    oldRect = w->rect;
+    oldClient = w->client;
+    oldScreen = WindowRectOnScreen(w);
+    wasVisible = ReallyVisible(w);
+    newRect = oldRect;
+    if (!(flags & SWP_NOMOVE)) newRect = RECT{wp.x, wp.y, wp.x + (oldRect.right - oldRect.left), wp.y + (oldRect.bottom - oldRect.top)};
+    if (!(flags & SWP_NOSIZE)) {
+      newRect.right = newRect.left + std::max(wp.cx, 0);
+      newRect.bottom = newRect.top + std::max(wp.cy, 0);
+    }
+    sized = (newRect.right - newRect.left) != (oldRect.right - oldRect.left) ||
+            (newRect.bottom - newRect.top) != (oldRect.bottom - oldRect.top);
+    topLevel = IsTopLevel(w);
+  }
+  RECT newClient = oldClient;
+  if (sized || (flags & SWP_FRAMECHANGED)) {
+    NCCALCSIZE_PARAMS p{};
+    p.rgrc[0] = newRect;
+    p.rgrc[1] = oldRect;
+    p.rgrc[2] = RectOffset(oldClient, oldRect.left, oldRect.top);
+    p.lppos = &wp;
+    SendMessage(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&p));
+    newClient = RectOffset(p.rgrc[0], -newRect.left, -newRect.top);
+    newClient.right = std::max(newClient.right, newClient.left);
+    newClient.bottom = std::max(newClient.bottom, newClient.top);
+  }
+  {
+    auto l = LockState();
+    Wnd* w = FindAlive(hwnd);
+    if (!w) return FALSE;
+    w->rect = newRect;
+    w->client = newClient;
+    if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = newRect;
+    if (!(flags & SWP_NOZORDER)) {
+      if (topLevel && wp.hwndInsertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
+      if (topLevel && wp.hwndInsertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+      if (Wnd* p = Find(w->parent)) InsertChild(p, hwnd, wp.hwndInsertAfter);
+    }
+    if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
+    if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
+    nowVisible = ReallyVisible(w);
+    newScreen = WindowRectOnScreen(w);
+    top = TopLevelOf(w)->self;
+    if (oldClient.right - oldClient.left == newClient.right - newClient.left &&
+        oldClient.bottom - oldClient.top == newClient.bottom - newClient.top)
+      wp.flags |= SWP_NOCLIENTSIZE;
+    if (oldRect.left + oldClient.left == newRect.left + newClient.left &&
+        oldRect.top + oldClient.top == newRect.top + newClient.top)
+      wp.flags |= SWP_NOCLIENTMOVE;
+    wp.x = newRect.left;
+    wp.y = newRect.top;
+    wp.cx = newRect.right - newRect.left;
+    wp.cy = newRect.bottom - newRect.top;
+  }
+  if (topLevel) SyncSurface(hwnd, !fromScreen);
+  if (topLevel && nowVisible && !(flags & SWP_NOZORDER)) ComposeScreen(newScreen);
+  bool moved = oldRect.left != newRect.left || oldRect.top != newRect.top;
+  bool zChanged = !(flags & SWP_NOZORDER);
+  if (!(flags & SWP_NOREDRAW) || wasVisible != nowVisible) {
+    if (topLevel) {
+      // A top-level window carries its store along; it repaints when its size or frame changes
+      // or when it appears.
+      if (nowVisible && (sized || (flags & SWP_FRAMECHANGED) || !wasVisible)) InvalidateScreenArea(top, newScreen);
+    } else {
+      if (wasVisible && (moved || sized || !nowVisible)) InvalidateScreenArea(top, oldScreen);
+      if (nowVisible && (moved || sized || !wasVisible || zChanged || (flags & SWP_FRAMECHANGED)))
+        InvalidateScreenArea(top, newScreen);
+    }
+  }
+  SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  if (flags & SWP_HIDEWINDOW) {
+    bool active;
+    {
+      auto l = LockState();
+      active = S().active == hwnd;
+    }
+    if (active) ActivateOther(hwnd);
+  } else if (topLevel && nowVisible && !(flags & SWP_NOACTIVATE)) {
+    bool noActivate;
+    {
+      auto l = LockState();
+      Wnd* w = Find(hwnd);
+      noActivate = !w || (w->exStyle & WS_EX_NOACTIVATE) || (w->style & WS_DISABLED);
+    }
+    if (!noActivate) Activate(hwnd, WA_ACTIVE);
+  }
+  return TRUE;
+}
+
+}  // namespace user
+
+using namespace user;
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  return PlaceWindow(hwnd, insertAfter, x, y, cx, cy, flags, false);
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
+BOOL ShowWindow(HWND hwnd, int cmd) {
+  bool wasVisible, child, minimized, maximized, active;
+  RECT normal, maxRect;
+  {
+    auto l = LockState();
+    Wnd* w = FindAlive(hwnd);
+    if (!w || hwnd == S().desktop) return FALSE;
+    wasVisible = (w->style & WS_VISIBLE) != 0;
+    child = !IsTopLevel(w);
+    minimized = (w->style & WS_MINIMIZE) != 0;
+    maximized = (w->style & WS_MAXIMIZE) != 0;
+    normal = w->normalRect;
+    maxRect = MaximizedRect(w);
+    active = S().active == hwnd;
+  }
+  UINT noAct = child ? SWP_NOACTIVATE : 0;
+  auto setState = [&](DWORD add, DWORD remove) {
+    auto l = LockState();
+    if (Wnd* w = Find(hwnd)) {
+      if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = w->rect;
+      w->style = (w->style & ~remove) | add;
+      if (add & WS_MAXIMIZE) w->restoreToMaximized = false;
+      if (add & WS_MINIMIZE) w->restoreToMaximized = (remove & WS_MAXIMIZE) && maximized;
+    }
+  };
+  auto showing = [&] {
+    if (!wasVisible) SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
+  };
+  switch (cmd) {
+    case SW_HIDE:
+      if (!wasVisible) return FALSE;
+      SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
+      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (active ? 0 : SWP_NOACTIVATE));
+      break;
+    case SW_SHOWMAXIMIZED:
+      showing();
+      setState(WS_MAXIMIZE, WS_MINIMIZE);
+      SetWindowPos(hwnd, HWND_TOP, maxRect.left, maxRect.top, maxRect.right - maxRect.left,
+                   maxRect.bottom - maxRect.top, SWP_SHOWWINDOW | SWP_FRAMECHANGED | noAct);
+      break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE: {
+      if (!wasVisible) SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
+      setState(WS_MINIMIZE, WS_MAXIMIZE);
+      int m = -32000;
+      SetWindowPos(hwnd, nullptr, m, m, 160, 24, SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      bool stillActive;
+      {
+        auto l = LockState();
+        stillActive = S().active == hwnd;
+      }
+      if (stillActive) ActivateOther(hwnd);
+      break;
+    }
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+    case SW_SHOWDEFAULT:
+    case SW_SHOWNOACTIVATE: {
+      UINT act = (cmd == SW_SHOWNOACTIVATE) ? SWP_NOACTIVATE : noAct;
+      showing();
+      bool restoreMax;
+      {
+        auto l = LockState();
+        Wnd* w = Find(hwnd);
+        restoreMax = w && w->restoreToMaximized && minimized && cmd == SW_RESTORE;
+      }
+      if (restoreMax) {
+        setState(WS_MAXIMIZE, WS_MINIMIZE);
+        SetWindowPos(hwnd, HWND_TOP, maxRect.left, maxRect.top, maxRect.right - maxRect.left,
+                     maxRect.bottom - maxRect.top, SWP_SHOWWINDOW | SWP_FRAMECHANGED | act);
+      } else if (minimized || maximized) {
+        {
+          auto l = LockState();
+          if (Wnd* w = Find(hwnd)) w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+        }
+        SetWindowPos(hwnd, HWND_TOP, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
+                     SWP_SHOWWINDOW | SWP_FRAMECHANGED | act);
+      } else {
+        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | act | (child ? SWP_NOZORDER : 0));
+      }
+      break;
+    }
+    case SW_SHOW:
+    case SW_SHOWNA:
+    default: {
+      UINT act = (cmd == SW_SHOWNA) ? SWP_NOACTIVATE : noAct;
+      if (wasVisible && (act & SWP_NOACTIVATE)) break;
+      showing();
+      SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
+                   SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | act | (child || (act & SWP_NOACTIVATE) ? SWP_NOZORDER : 0));
+      break;
+    }
+  }
+  return wasVisible ? TRUE : FALSE;
+}
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+  if (!rect) return FALSE;
+  GetScreen();
+  auto l = LockState();
+  Wnd* w = Find(hwnd);
+  if (!w) return FALSE;
+  *rect = WindowRectOnScreen(w);
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+  if (!rect) return FALSE;
+  GetScreen();
+  auto l = LockState();
+  Wnd* w = Find(hwnd);
+  if (!w) return FALSE;
+  *rect = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+  return TRUE;
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
+  if (!wp) return FALSE;
+  auto l = LockState();
+  Wnd* w = Find(hwnd);
+  if (!w) return FALSE;
+  wp->length = sizeof(WINDOWPLACEMENT);
+  wp->flags = w->restoreToMaximized ? WPF_RESTORETOMAXIMIZED : 0;
+  wp->showCmd = (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  wp->ptMinPosition = w->minPos;
+  wp->ptMaxPosition = w->maxPos;
+  wp->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->normalRect : w->rect;
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
+  if (!wp) return FALSE;
+  UINT cmd = wp->showCmd;
+  {
+    auto l = LockState();
+    Wnd* w = FindAlive(hwnd);
+    if (!w) return FALSE;
+    w->normalRect = wp->rcNormalPosition;
+    if (wp->flags & WPF_SETMINPOSITION) w->minPos = wp->ptMinPosition;
+    w->maxPos = wp->ptMaxPosition;
+    w->restoreToMaximized = (wp->flags & WPF_RESTORETOMAXIMIZED) != 0;
+    bool special = cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE || cmd == SW_SHOWMINNOACTIVE ||
+                   cmd == SW_SHOWMAXIMIZED || cmd == SW_FORCEMINIMIZE;
+    if (special) {
+      l.unlock();
+      ShowWindow(hwnd, static_cast<int>(cmd));
+      return TRUE;
+    }
+    w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+  }
+  const RECT& r = wp->rcNormalPosition;
+  SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (cmd != SW_HIDE || IsWindowVisible(hwnd)) ShowWindow(hwnd, static_cast<int>(cmd));
+  return TRUE;
+}
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+  if (!rect) return FALSE;
+  RECT in = NonClientInsets(style, exStyle);
+  rect->left -= in.left;
+  rect->top -= in.top;
+  rect->right += in.right;
+  rect->bottom += in.bottom;
+  if (menu) rect->top -= GetSystemMetrics(SM_CYMENU);
+  return TRUE;
+}
+
+namespace {
+
+// Moves a point by a window's client origin on the screen, forwards (+1) or back (-1).
+BOOL ShiftByClientOrigin(HWND hwnd, LPPOINT point, int sign) {
+  if (!point) return FALSE;
+  auto l = LockState();
+  Wnd* w = Find(hwnd);
+  if (!w) return FALSE;
+  POINT o = ClientOriginOnScreen(w);
+  point->x += sign * o.x;
+  point->y += sign * o.y;
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) { return ShiftByClientOrigin(hwnd, point, 1); }
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT point) { return ShiftByClientOrigin(hwnd, point, -1); }
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+  auto l = LockState();
+  Wnd* f = from ? Find(from) : Desktop();
+  Wnd* t = to ? Find(to) : Desktop();
+  if (!f || !t) return 0;
+  POINT a = ClientOriginOnScreen(f), b = ClientOriginOnScreen(t);
+  int dx = a.x - b.x, dy = a.y - b.y;
+  for (UINT i = 0; points && i < count; ++i) {
+    points[i].x += dx;
+    points[i].y += dy;
+  }
+  return MAKELONG(static_cast<SHORT>(dx), static_cast<SHORT>(dy));
+}
+
+HWND WindowFromPoint(POINT point) {
+  GetScreen();
+  auto l = LockState();
+  HWND h = HitWindow(point);
+  return h;
+}
+
+HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
+  auto l = LockState();
+  Wnd* p = Find(parent);
+  if (!p) return nullptr;
+  RECT client{0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top};
+  if (!RectContains(client, point)) return nullptr;
+  for (HWND c : p->children) {
+    Wnd* w = Find(c);
+    if (!w) continue;
+    if ((flags & CWP_SKIPINVISIBLE) && !(w->style & WS_VISIBLE)) continue;
+    if ((flags & CWP_SKIPDISABLED) && (w->style & WS_DISABLED)) continue;
+    if ((flags & CWP_SKIPTRANSPARENT) && (w->exStyle & WS_EX_TRANSPARENT)) continue;
+    if (!RectContains(w->rect, point)) continue;
+    if (w->hasShape && !w->shape.Contains(POINT{point.x - w->rect.left, point.y - w->rect.top})) continue;
+    return c;
+  }
+  return parent;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT point) { return ChildWindowFromPointEx(parent, point, CWP_ALL); }

@@ -1,0 +1,70 @@
+// Shared helpers of the window-layer tests: a window class whose procedure records every message
+// and lets a test answer some of them, and a fixture that leaves no window behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/user/TestDriver.h"
+#include "platform/user/WinUser.h"
+
+namespace usertest {
+
+struct Rec {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+using Handler = std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)>;
+
+// Records every message of windows of the recording classes ("Rec", "RecDbl" with CS_DBLCLKS).
+class Recorder {
+ public:
+  static Recorder& Get();
+  void Clear();
+  std::vector<Rec> Log();
+  // Messages of `hwnd` (every window when null) that are in `only` (all when empty), in order.
+  std::vector<UINT> Messages(HWND hwnd, std::vector<UINT> only = {});
+  std::vector<Rec> Records(HWND hwnd, UINT msg);
+  // Answers messages of every recording window before the default handling; returning nullopt
+  // passes the message on.
+  void SetHandler(Handler h);
+
+  void Add(const Rec& r);
+  std::optional<LRESULT> Handle(HWND, UINT, WPARAM, LPARAM);
+
+ private:
+  std::mutex m_;
+  std::vector<Rec> log_;
+  Handler handler_;
+};
+
+const char* RecClass();     // "Rec"
+const char* RecDblClass();  // "RecDbl": CS_DBLCLKS
+
+HWND MakeTop(RECT r, DWORD style = WS_POPUP | WS_VISIBLE, DWORD exStyle = 0, const char* cls = nullptr,
+             HWND owner = nullptr, const char* text = "");
+HWND MakeChild(HWND parent, RECT r, int id, DWORD style = WS_CHILD | WS_VISIBLE, const char* cls = nullptr);
+
+// Destroys the calling thread's top-level windows and clears the recorder, capture and focus.
+class UserTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  user::TestDriver driver;
+};
+
+// The calling thread's id.
+DWORD ThisThread();
+
+bool Contains(const std::vector<UINT>& v, UINT m);
+// Index of the first `m` in `v`, or -1.
+int IndexOf(const std::vector<UINT>& v, UINT m);
+
+}  // namespace usertest
