@@ -46,19 +46,25 @@ bool FamilyInstalled(const std::string& family) {
   std::lock_guard<std::mutex> lock(mu);
   auto it = cache.find(family);
   if (it != cache.end()) return it->second;
-  bool found = false;
-  if (FcInit()) {
+  // A failed look-up (configuration not loaded, list not made) is not an answer: it is tried
+  // again next time instead of being remembered as "not installed".
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!FcInit()) continue;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* fs = FcFontList(nullptr, pat, os);
-    found = fs && fs->nfont > 0;
+    bool listed = fs != nullptr;
+    bool found = fs && fs->nfont > 0;
     if (fs) FcFontSetDestroy(fs);
     FcObjectSetDestroy(os);
     FcPatternDestroy(pat);
+    if (listed) {
+      cache[family] = found;
+      return found;
+    }
   }
-  cache[family] = found;
-  return found;
+  return false;
 }
 
 uint32_t NextCodePoint(const unsigned char*& p) {
