@@ -1,0 +1,177 @@
+// waveIn over SDL2 capture. SDL's capture thread fills the queued headers (after the mixer's
+// recording volume) and hands full ones to the device's callback thread as WIM_DATA.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/mm/MmDevice.h"
+
+namespace {
+
+struct WaveDevice {
+  std::mutex lock;
+  HWAVEIN handle = nullptr;
+  WAVEFORMATEX format{};
+  uint32_t sdl = 0;  // SDL device id
+  int sdlFrameBytes = 0;
+  std::deque<WAVEHDR*> queue;  // buffers waiting to be filled, oldest first
+  bool started = false;
+  uint64_t bytesRecorded = 0;
+  std::vector<BYTE> scratch;
+  std::unique_ptr<mm::CallbackThread> callbacks;
+};
+
+mm::HandleTable<WaveDevice> g_devices;
+
+std::shared_ptr<WaveDevice> Find(HWAVEIN h) { return g_devices.Find(reinterpret_cast<uintptr_t>(h)); }
+
+void CompleteHead(WaveDevice& d) {
+  WAVEHDR* h = d.queue.front();
+  d.queue.pop_front();
+  h->dwFlags = (h->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+  d.callbacks->Post(WIM_DATA, reinterpret_cast<DWORD_PTR>(h));
+}
+
+void Push(void* user, uint8_t* stream, int len) {
+  auto* d = static_cast<WaveDevice*>(user);
+  const int bits = d->format.wBitsPerSample;
+  const size_t frames = static_cast<size_t>(len) / static_cast<size_t>(d->sdlFrameBytes);
+  const size_t bytes = frames * d->format.nBlockAlign;
+  if (d->scratch.size() < bytes) d->scratch.resize(bytes);
+  BYTE* in = d->scratch.data();
+  if (bits == 24) {  // captured as 32-bit: keep the top three bytes
+    for (size_t i = 0; i < frames * d->format.nChannels; ++i) std::memcpy(in + i * 3, stream + i * 4 + 1, 3);
+  } else {
+    std::memcpy(in, stream, bytes);
+  }
+  const uint32_t gain = mm::CombineVolume(0xFFFF, mm::RecordingVolume());
+  mm::ScaleSamples(in, bytes, bits, d->format.nChannels, gain, gain);
+
+  std::lock_guard<std::mutex> g(d->lock);
+  if (!d->started) return;
+  size_t used = 0;
+  while (used < bytes && !d->queue.empty()) {
+    WAVEHDR* h = d->queue.front();
+    const DWORD room = h->lpData ? h->dwBufferLength - std::min(h->dwBytesRecorded, h->dwBufferLength) : 0;
+    const size_t n = std::min<size_t>(room, bytes - used);
+    if (n > 0) {
+      std::memcpy(h->lpData + h->dwBytesRecorded, in + used, n);
+      h->dwBytesRecorded += static_cast<DWORD>(n);
+      used += n;
+      d->bytesRecorded += n;
+    }
+    if (h->dwBytesRecorded >= h->dwBufferLength || !h->lpData) CompleteHead(*d);
+  }
+}
+
+
+}  // namespace
+
+UINT waveInGetNumDevs() { return mm::CountAudioDevices(true); }
+
+MMRESULT waveInOpen(LPHWAVEIN out, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback, DWORD_PTR instance,
+                    DWORD flags) {
+  if (!(flags & WAVE_FORMAT_QUERY) && !out) return MMSYSERR_INVALPARAM;
+  auto d = std::make_shared<WaveDevice>();
+  uint32_t sdl = 0;
+  if (MMRESULT r = mm::OpenSoundDevice(true, deviceId, format, flags, Push, d.get(), &sdl)) return r;
+  if (sdl == 0) return MMSYSERR_NOERROR;  // a format query
+  d->sdl = sdl;
+  d->format = *format;
+  d->format.cbSize = 0;
+  d->sdlFrameBytes = mm::SdlFrameBytes(*format);
+  const uintptr_t id = g_devices.Insert(d);
+  d->handle = reinterpret_cast<HWAVEIN>(id);
+  d->callbacks = std::make_unique<mm::CallbackThread>(d->handle, flags, callback, instance);
+  *out = d->handle;
+  d->callbacks->Post(WIM_OPEN, 0);
+  SDL_PauseAudioDevice(d->sdl, 0);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInClose(HWAVEIN h) {
+  auto d = Find(h);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  {
+    std::lock_guard<std::mutex> g(d->lock);
+    if (!d->queue.empty()) return WAVERR_STILLPLAYING;
+  }
+  if (!g_devices.Remove(reinterpret_cast<uintptr_t>(h))) return MMSYSERR_INVALHANDLE;
+  SDL_CloseAudioDevice(d->sdl);
+  d->callbacks->Post(WIM_CLOSE, 0);
+  d->callbacks->Finish();
+  mm::ReleaseAudioSystem();
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInPrepareHeader(HWAVEIN h, LPWAVEHDR header, UINT size) {
+  auto d = Find(h);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
+  std::lock_guard<std::mutex> g(d->lock);
+  return mm::SetPrepared(header, true);
+}
+
+MMRESULT waveInUnprepareHeader(HWAVEIN h, LPWAVEHDR header, UINT size) {
+  auto d = Find(h);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
+  std::lock_guard<std::mutex> g(d->lock);
+  return mm::SetPrepared(header, false);
+}
+
+MMRESULT waveInAddBuffer(HWAVEIN h, LPWAVEHDR header, UINT size) {
+  auto d = Find(h);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
+  std::lock_guard<std::mutex> g(d->lock);
+  if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
+  if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+  header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+  header->dwBytesRecorded = 0;
+  header->lpNext = nullptr;
+  d->queue.push_back(header);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInStart(HWAVEIN h) {
+  auto d = Find(h);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  std::lock_guard<std::mutex> g(d->lock);
+  d->started = true;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInStop(HWAVEIN h) {
+  auto d = Find(h);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  std::lock_guard<std::mutex> g(d->lock);
+  d->started = false;
+  if (!d->queue.empty() && d->queue.front()->dwBytesRecorded > 0) CompleteHead(*d);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInReset(HWAVEIN h) {
+  auto d = Find(h);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  std::lock_guard<std::mutex> g(d->lock);
+  d->started = false;
+  while (!d->queue.empty()) CompleteHead(*d);
+  d->bytesRecorded = 0;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInGetPosition(HWAVEIN h, LPMMTIME time, UINT size) {
+  auto d = Find(h);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  if (!time || size < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
+  uint64_t bytes;
+  {
+    std::lock_guard<std::mutex> g(d->lock);
+    bytes = d->bytesRecorded;
+  }
+  mm::FillTime(time, bytes, d->format);
+  return MMSYSERR_NOERROR;
+}
