@@ -54,57 +54,70 @@ MMRESULT CheckCallbackFlags(DWORD flags) {
   }
 }
 
+struct CallbackThread::Queue {
+  HANDLE device;
+  DWORD kind;
+  DWORD_PTR callback;
+  DWORD_PTR instance;
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<std::pair<UINT, DWORD_PTR>> messages;
+  bool finishing = false;
+
+  void Run() {
+    std::unique_lock<std::mutex> g(lock);
+    for (;;) {
+      wake.wait(g, [this] { return finishing || !messages.empty(); });
+      if (messages.empty()) return;  // finishing and nothing left
+      auto [msg, param1] = messages.front();
+      messages.pop_front();
+      g.unlock();
+      Deliver(msg, param1);
+      g.lock();
+    }
+  }
+
+  void Deliver(UINT msg, DWORD_PTR param1) {
+    if (kind == CALLBACK_FUNCTION && callback) {
+      reinterpret_cast<LPDRVCALLBACK>(callback)(device, msg, instance, param1, 0);
+    } else if (kind == CALLBACK_WINDOW && callback) {
+      if (MmWindowMessagePoster post = g_poster.load())
+        post(reinterpret_cast<HWND>(callback), msg, reinterpret_cast<WPARAM>(device), static_cast<LPARAM>(param1));
+    }
+  }
+};
+
 CallbackThread::CallbackThread(HANDLE device, DWORD flags, DWORD_PTR callback, DWORD_PTR instance)
-    : device_(device), kind_(flags & CALLBACK_TYPEMASK), callback_(callback), instance_(instance) {
-  thread_ = std::thread([this] { Run(); });
+    : queue_(std::make_shared<Queue>()) {
+  queue_->device = device;
+  queue_->kind = flags & CALLBACK_TYPEMASK;
+  queue_->callback = callback;
+  queue_->instance = instance;
+  thread_ = std::thread([q = queue_] { q->Run(); });
 }
 
 CallbackThread::~CallbackThread() { Finish(); }
 
 void CallbackThread::Post(UINT msg, DWORD_PTR param1) {
   {
-    std::lock_guard<std::mutex> g(lock_);
-    if (finishing_) return;
-    queue_.emplace_back(msg, param1);
+    std::lock_guard<std::mutex> g(queue_->lock);
+    if (queue_->finishing) return;
+    queue_->messages.emplace_back(msg, param1);
   }
-  wake_.notify_one();
+  queue_->wake.notify_one();
 }
 
 void CallbackThread::Finish() {
   {
-    std::lock_guard<std::mutex> g(lock_);
-    finishing_ = true;
+    std::lock_guard<std::mutex> g(queue_->lock);
+    queue_->finishing = true;
   }
-  wake_.notify_one();
+  queue_->wake.notify_one();
   if (!thread_.joinable()) return;
   if (thread_.get_id() == std::this_thread::get_id()) {
-    // Closed from its own callback: the thread ends by itself after this delivery.
-    thread_.detach();
+    thread_.detach();  // closed from its own callback: the thread ends by itself after it
   } else {
     thread_.join();
-  }
-}
-
-void CallbackThread::Run() {
-  std::unique_lock<std::mutex> g(lock_);
-  for (;;) {
-    wake_.wait(g, [this] { return finishing_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // finishing and nothing left
-    auto [msg, param1] = queue_.front();
-    queue_.pop_front();
-    g.unlock();
-    Deliver(msg, param1);
-    g.lock();
-  }
-}
-
-void CallbackThread::Deliver(UINT msg, DWORD_PTR param1) {
-  if (kind_ == CALLBACK_FUNCTION && callback_) {
-    reinterpret_cast<LPDRVCALLBACK>(callback_)(device_, msg, instance_, param1, 0);
-  } else if (kind_ == CALLBACK_WINDOW && callback_) {
-    if (MmWindowMessagePoster post = g_poster.load()) {
-      post(reinterpret_cast<HWND>(callback_), msg, reinterpret_cast<WPARAM>(device_), static_cast<LPARAM>(param1));
-    }
   }
 }
 

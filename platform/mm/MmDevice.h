@@ -56,7 +56,9 @@ class HandleTable {
 // Checks the callback kind of an open; MMSYSERR_NOERROR when it can be served.
 MMRESULT CheckCallbackFlags(DWORD flags);
 
-// Delivers a device's messages to its client, in order, on a thread of its own.
+// Delivers a device's messages to its client, in order, on a thread of its own. The thread keeps
+// its queue alive by itself, so a device may be closed (and this object destroyed) from inside one
+// of its own callbacks.
 class CallbackThread {
  public:
   CallbackThread(HANDLE device, DWORD flags, DWORD_PTR callback, DWORD_PTR instance);
@@ -69,17 +71,8 @@ class CallbackThread {
   void Finish();
 
  private:
-  void Run();
-  void Deliver(UINT msg, DWORD_PTR param1);
-
-  HANDLE device_;
-  DWORD kind_;
-  DWORD_PTR callback_;
-  DWORD_PTR instance_;
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::deque<std::pair<UINT, DWORD_PTR>> queue_;
-  bool finishing_ = false;
+  struct Queue;
+  std::shared_ptr<Queue> queue_;
   std::thread thread_;
 };
 
