@@ -38,6 +38,7 @@ CAudioManager::CAudioManager() {
 
 CAudioManager::~CAudioManager() {
   Close();  // a player destroyed while open stops its device before its buffers go
+  if (m_queueHead.load()) ResetQueue();  // chunks queued on a player that never opened
   StopRecording();
   FreeRecordBuffers();
   const int slot = m_slot.load();

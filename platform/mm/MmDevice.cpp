@@ -132,9 +132,7 @@ MMRESULT CheckPcmFormat(const WAVEFORMATEX* f) {
   return MMSYSERR_NOERROR;
 }
 
-MMRESULT OpenSoundDevice(bool capture, UINT deviceId, const WAVEFORMATEX* format, DWORD flags, SoundPump pump,
-                         void* user, uint32_t* sdlDevice) {
-  *sdlDevice = 0;
+MMRESULT StartSoundDevice(bool capture, UINT deviceId, const WAVEFORMATEX* format, DWORD flags) {
   if (MMRESULT r = CheckPcmFormat(format)) return r;
   if (MMRESULT r = CheckCallbackFlags(flags)) return r;
   if (!AcquireAudioSystem()) return MMSYSERR_NODRIVER;
@@ -144,21 +142,22 @@ MMRESULT OpenSoundDevice(bool capture, UINT deviceId, const WAVEFORMATEX* format
     result = MMSYSERR_NODRIVER;
   } else if (deviceId != WAVE_MAPPER && deviceId >= static_cast<UINT>(count)) {
     result = MMSYSERR_BADDEVICEID;
-  } else if (!(flags & WAVE_FORMAT_QUERY)) {
-    SDL_AudioSpec want{};
-    want.freq = static_cast<int>(format->nSamplesPerSec);
-    want.format = SdlSampleFormat(format->wBitsPerSample);
-    want.channels = static_cast<Uint8>(format->nChannels);
-    want.samples = 1024;
-    want.callback = pump;
-    want.userdata = user;
-    const char* name = deviceId == WAVE_MAPPER ? nullptr : SDL_GetAudioDeviceName(static_cast<int>(deviceId), capture);
-    SDL_AudioSpec have{};
-    *sdlDevice = SDL_OpenAudioDevice(name, capture ? 1 : 0, &want, &have, 0);
-    if (*sdlDevice == 0) result = MMSYSERR_NODRIVER;
   }
-  if (result != MMSYSERR_NOERROR || *sdlDevice == 0) ReleaseAudioSystem();
+  if (result != MMSYSERR_NOERROR || (flags & WAVE_FORMAT_QUERY)) ReleaseAudioSystem();
   return result;
+}
+
+uint32_t OpenCaptureDevice(UINT deviceId, const WAVEFORMATEX& format, SoundPump pump, void* user) {
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(format.nSamplesPerSec);
+  want.format = SdlSampleFormat(format.wBitsPerSample);
+  want.channels = static_cast<Uint8>(format.nChannels);
+  want.samples = 1024;
+  want.callback = pump;
+  want.userdata = user;
+  const char* name = deviceId == WAVE_MAPPER ? nullptr : SDL_GetAudioDeviceName(static_cast<int>(deviceId), 1);
+  SDL_AudioSpec have{};
+  return SDL_OpenAudioDevice(name, 1, &want, &have, 0);
 }
 
 uint16_t SdlSampleFormat(int bits) {

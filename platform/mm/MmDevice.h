@@ -86,12 +86,13 @@ void ScaleSamples(BYTE* data, size_t bytes, int bits, int channels, uint32_t lef
 // A 0..0xFFFF volume of a channel combined with a 0..65535 mixer volume as a 16.16 gain.
 uint32_t CombineVolume(uint32_t deviceVolume, uint32_t mixerVolume);
 
-// Checks an open's format and flags, starts the sound system and opens the SDL device (paused) that
-// `pump` serves with `user`. With WAVE_FORMAT_QUERY nothing is opened and *sdlDevice stays 0. On
-// success the sound system stays started for the device; ReleaseAudioSystem after closing it.
+// Checks an open's format, flags and device number and starts the sound system. On success with
+// WAVE_FORMAT_QUERY the system is stopped again at once; otherwise it stays started for the device
+// (ReleaseAudioSystem when the device closes).
+MMRESULT StartSoundDevice(bool capture, UINT deviceId, const WAVEFORMATEX* format, DWORD flags);
+// Opens SDL's capture device for a started waveIn device, paused, served by `pump`; 0 on failure.
 typedef void (*SoundPump)(void* user, uint8_t* stream, int len);
-MMRESULT OpenSoundDevice(bool capture, UINT deviceId, const WAVEFORMATEX* format, DWORD flags, SoundPump pump,
-                         void* user, uint32_t* sdlDevice);
+uint32_t OpenCaptureDevice(UINT deviceId, const WAVEFORMATEX& format, SoundPump pump, void* user);
 
 // SDL's sample format for a PCM width (24-bit travels as 32-bit) and the bytes of one frame in it.
 uint16_t SdlSampleFormat(int bits);

@@ -74,14 +74,17 @@ UINT waveInGetNumDevs() { return mm::CountAudioDevices(true); }
 MMRESULT waveInOpen(LPHWAVEIN out, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback, DWORD_PTR instance,
                     DWORD flags) {
   if (!(flags & WAVE_FORMAT_QUERY) && !out) return MMSYSERR_INVALPARAM;
+  if (MMRESULT r = mm::StartSoundDevice(true, deviceId, format, flags)) return r;
+  if (flags & WAVE_FORMAT_QUERY) return MMSYSERR_NOERROR;
   auto d = std::make_shared<WaveDevice>();
-  uint32_t sdl = 0;
-  if (MMRESULT r = mm::OpenSoundDevice(true, deviceId, format, flags, Push, d.get(), &sdl)) return r;
-  if (sdl == 0) return MMSYSERR_NOERROR;  // a format query
-  d->sdl = sdl;
   d->format = *format;
   d->format.cbSize = 0;
   d->sdlFrameBytes = mm::SdlFrameBytes(*format);
+  d->sdl = mm::OpenCaptureDevice(deviceId, *format, Push, d.get());
+  if (d->sdl == 0) {
+    mm::ReleaseAudioSystem();
+    return MMSYSERR_NODRIVER;
+  }
   const uintptr_t id = g_devices.Insert(d);
   d->handle = reinterpret_cast<HWAVEIN>(id);
   d->callbacks = std::make_unique<mm::CallbackThread>(d->handle, flags, callback, instance);

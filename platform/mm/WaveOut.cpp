@@ -1,6 +1,7 @@
-// waveOut over SDL2 audio. SDL's audio thread pulls bytes from the queued headers (after volume)
-// and hands finished headers to the device's callback thread; the client never runs on SDL's
-// thread.
+// waveOut over SDL2 audio. Every open waveOut device feeds one shared SDL output device (48 kHz
+// stereo float) through a converter of its own; SDL's audio thread pulls each device's queued
+// headers (after volume), mixes them and hands finished headers to each device's callback thread.
+// The client never runs on SDL's thread, and any number of devices may be open at once.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 
 namespace {
 
+constexpr int kMixRate = 48000;
+constexpr int kMixChannels = 2;
+
 std::atomic<MmOutputMonitor> g_monitor{nullptr};
 std::atomic<void*> g_monitorUser{nullptr};
 
@@ -20,22 +24,26 @@ struct WaveDevice {
   std::mutex lock;
   HWAVEOUT handle = nullptr;
   WAVEFORMATEX format{};
-  uint32_t sdl = 0;  // SDL device id
-  int sdlFrameBytes = 0;           // bytes of one frame in SDL's format
-  std::deque<WAVEHDR*> queue;      // written headers, oldest first
-  DWORD headOffset = 0;            // bytes of the oldest header already played
+  SDL_AudioStream* converter = nullptr;  // the device's format to the mix format
+  std::deque<WAVEHDR*> queue;            // written headers, oldest first
+  DWORD headOffset = 0;                  // bytes of the oldest header already played
   bool paused = false;
   uint64_t bytesPlayed = 0;
   std::atomic<DWORD> volume{0xFFFFFFFFu};
-  std::vector<BYTE> scratch;       // one turn of samples in the client's format
+  std::vector<BYTE> scratch;  // samples in the device's format
+  std::vector<BYTE> wide;     // 24-bit samples widened to 32
   std::unique_ptr<mm::CallbackThread> callbacks;
+
+  ~WaveDevice() {
+    if (converter) SDL_FreeAudioStream(converter);
+  }
 };
 
 mm::HandleTable<WaveDevice> g_devices;
 
 std::shared_ptr<WaveDevice> Find(HWAVEOUT h) { return g_devices.Find(reinterpret_cast<uintptr_t>(h)); }
 
-// Moves finished headers to the callback thread. Called with the device lock held.
+// Moves the oldest header to the callback thread. Called with the device lock held.
 void CompleteHead(WaveDevice& d) {
   WAVEHDR* h = d.queue.front();
   d.queue.pop_front();
@@ -44,54 +52,126 @@ void CompleteHead(WaveDevice& d) {
   d.callbacks->Post(WOM_DONE, reinterpret_cast<DWORD_PTR>(h));
 }
 
-// Fills one turn of SDL's stream.
-void Pull(void* user, uint8_t* stream, int len) {
-  auto* d = static_cast<WaveDevice*>(user);
-  const int bits = d->format.wBitsPerSample;
-  const size_t block = d->format.nBlockAlign;
-  const size_t frames = static_cast<size_t>(len) / static_cast<size_t>(d->sdlFrameBytes);
-  const size_t want = frames * block;
-  if (d->scratch.size() < want) d->scratch.resize(want);
-  BYTE* out = d->scratch.data();
+// Takes `frames` frames of the device's audio (silence where it has none) into d.scratch, after
+// volume, and answers the bytes ready for its converter.
+size_t Pull(WaveDevice& d, size_t frames) {
+  const int bits = d.format.wBitsPerSample;
+  const size_t want = frames * d.format.nBlockAlign;
+  if (d.scratch.size() < want) d.scratch.resize(want);
+  BYTE* out = d.scratch.data();
   std::memset(out, bits == 8 ? 0x80 : 0, want);
   size_t filled = 0;
   {
-    std::lock_guard<std::mutex> g(d->lock);
-    while (!d->paused && !d->queue.empty()) {
-      WAVEHDR* h = d->queue.front();
+    std::lock_guard<std::mutex> g(d.lock);
+    while (!d.paused && !d.queue.empty()) {
+      WAVEHDR* h = d.queue.front();
       const DWORD length = h->lpData ? h->dwBufferLength : 0;
-      if (d->headOffset >= length) {
-        CompleteHead(*d);
+      if (d.headOffset >= length) {
+        CompleteHead(d);
         continue;
       }
       if (filled >= want) break;
-      size_t n = std::min<size_t>(length - d->headOffset, want - filled);
-      std::memcpy(out + filled, h->lpData + d->headOffset, n);
+      const size_t n = std::min<size_t>(length - d.headOffset, want - filled);
+      std::memcpy(out + filled, h->lpData + d.headOffset, n);
       filled += n;
-      d->headOffset += static_cast<DWORD>(n);
-      d->bytesPlayed += n;
+      d.headOffset += static_cast<DWORD>(n);
+      d.bytesPlayed += n;
     }
   }
-  const DWORD vol = d->volume.load();
+  const DWORD vol = d.volume.load();
   const uint32_t master = mm::MasterVolume();
-  mm::ScaleSamples(out, want, bits, d->format.nChannels, mm::CombineVolume(vol & 0xFFFF, master),
+  mm::ScaleSamples(out, want, bits, d.format.nChannels, mm::CombineVolume(vol & 0xFFFF, master),
                    mm::CombineVolume(vol >> 16, master));
   if (MmOutputMonitor monitor = g_monitor.load()) {
-    if (filled > 0) monitor(d->handle, out, static_cast<DWORD>(filled), g_monitorUser.load());
+    if (filled > 0) monitor(d.handle, out, static_cast<DWORD>(filled), g_monitorUser.load());
   }
-  if (bits == 24) {  // SDL has no 24-bit format: widen to 32
-    const size_t samples = want / 3;
-    for (size_t i = 0; i < samples; ++i) {
-      const BYTE* s = out + i * 3;
-      const uint32_t v = (static_cast<uint32_t>(s[0]) << 8) | (static_cast<uint32_t>(s[1]) << 16) |
-                         (static_cast<uint32_t>(s[2]) << 24);
-      std::memcpy(stream + i * 4, &v, 4);
-    }
-  } else {
-    std::memcpy(stream, out, want);
+  if (bits != 24) return want;
+  const size_t samples = want / 3;  // SDL has no 24-bit format: widen to 32
+  if (d.wide.size() < samples * 4) d.wide.resize(samples * 4);
+  for (size_t i = 0; i < samples; ++i) {
+    const BYTE* s = out + i * 3;
+    const uint32_t v = (static_cast<uint32_t>(s[0]) << 8) | (static_cast<uint32_t>(s[1]) << 16) |
+                       (static_cast<uint32_t>(s[2]) << 24);
+    std::memcpy(d.wide.data() + i * 4, &v, 4);
   }
+  return samples * 4;
 }
 
+// The one SDL output device and the waveOut devices it mixes.
+class OutputMixer {
+ public:
+  // Adds a device, opening the SDL device for the first one; false when it cannot be opened.
+  bool Add(const std::shared_ptr<WaveDevice>& d) {
+    std::lock_guard<std::mutex> openClose(openClose_);
+    if (sdl_ == 0) {
+      SDL_AudioSpec want{};
+      want.freq = kMixRate;
+      want.format = AUDIO_F32SYS;
+      want.channels = kMixChannels;
+      want.samples = 1024;
+      want.callback = &OutputMixer::Mix;
+      want.userdata = this;
+      SDL_AudioSpec have{};
+      sdl_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (sdl_ == 0) return false;
+      SDL_PauseAudioDevice(sdl_, 0);
+    }
+    std::lock_guard<std::mutex> g(lock_);
+    devices_.push_back(d);
+    return true;
+  }
+
+  // Removes a device; SDL's thread does not touch it once this returns. The SDL device closes
+  // with the last one.
+  void Remove(WaveDevice* d) {
+    std::lock_guard<std::mutex> openClose(openClose_);
+    bool last;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      devices_.erase(std::remove_if(devices_.begin(), devices_.end(), [d](auto& p) { return p.get() == d; }),
+                     devices_.end());
+      last = devices_.empty();
+    }
+    if (last && sdl_ != 0) {
+      SDL_CloseAudioDevice(sdl_);
+      sdl_ = 0;
+    }
+  }
+
+ private:
+  static void SDLCALL Mix(void* user, Uint8* stream, int len) {
+    auto* self = static_cast<OutputMixer*>(user);
+    const size_t samples = static_cast<size_t>(len) / sizeof(float);
+    const size_t frames = samples / kMixChannels;
+    auto& mix = self->mix_;
+    auto& part = self->part_;
+    mix.assign(samples, 0.0f);
+    part.resize(samples);
+    std::lock_guard<std::mutex> g(self->lock_);
+    for (auto& d : self->devices_) {
+      const int need = static_cast<int>(samples * sizeof(float));
+      const size_t inFrames = frames * d->format.nSamplesPerSec / kMixRate + 64;
+      for (int turn = 0; turn < 16 && SDL_AudioStreamAvailable(d->converter) < need; ++turn) {
+        const size_t bytes = Pull(*d, inFrames);
+        const BYTE* from = d->format.wBitsPerSample == 24 ? d->wide.data() : d->scratch.data();
+        if (SDL_AudioStreamPut(d->converter, from, static_cast<int>(bytes)) != 0) break;
+      }
+      const int got = SDL_AudioStreamGet(d->converter, part.data(), need);
+      for (size_t i = 0; got > 0 && i < static_cast<size_t>(got) / sizeof(float); ++i) mix[i] += part[i];
+    }
+    for (size_t i = 0; i < samples; ++i) mix[i] = std::clamp(mix[i], -1.0f, 1.0f);
+    std::memcpy(stream, mix.data(), samples * sizeof(float));
+  }
+
+  std::mutex openClose_;  // opening and closing of the SDL device (never taken by SDL's thread)
+  std::mutex lock_;       // the device list, held while SDL's thread mixes
+  std::vector<std::shared_ptr<WaveDevice>> devices_;
+  SDL_AudioDeviceID sdl_ = 0;
+  std::vector<float> mix_;
+  std::vector<float> part_;
+};
+
+OutputMixer g_mixer;
 
 }  // namespace
 
@@ -105,20 +185,27 @@ UINT waveOutGetNumDevs() { return mm::CountAudioDevices(false); }
 MMRESULT waveOutOpen(LPHWAVEOUT out, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback, DWORD_PTR instance,
                      DWORD flags) {
   if (!(flags & WAVE_FORMAT_QUERY) && !out) return MMSYSERR_INVALPARAM;
+  if (MMRESULT r = mm::StartSoundDevice(false, deviceId, format, flags)) return r;
+  if (flags & WAVE_FORMAT_QUERY) return MMSYSERR_NOERROR;
   auto d = std::make_shared<WaveDevice>();
-  uint32_t sdl = 0;
-  if (MMRESULT r = mm::OpenSoundDevice(false, deviceId, format, flags, Pull, d.get(), &sdl)) return r;
-  if (sdl == 0) return MMSYSERR_NOERROR;  // a format query
-  d->sdl = sdl;
   d->format = *format;
   d->format.cbSize = 0;
-  d->sdlFrameBytes = mm::SdlFrameBytes(*format);
-  const uintptr_t id = g_devices.Insert(d);
-  d->handle = reinterpret_cast<HWAVEOUT>(id);
+  d->converter = SDL_NewAudioStream(mm::SdlSampleFormat(format->wBitsPerSample), static_cast<Uint8>(format->nChannels),
+                                    static_cast<int>(format->nSamplesPerSec), AUDIO_F32SYS, kMixChannels, kMixRate);
+  if (!d->converter) {
+    mm::ReleaseAudioSystem();
+    return MMSYSERR_NOMEM;
+  }
+  d->handle = reinterpret_cast<HWAVEOUT>(g_devices.Insert(d));
   d->callbacks = std::make_unique<mm::CallbackThread>(d->handle, flags, callback, instance);
-  *out = d->handle;
+  if (!g_mixer.Add(d)) {
+    g_devices.Remove(reinterpret_cast<uintptr_t>(d->handle));
+    d->callbacks->Finish();
+    mm::ReleaseAudioSystem();
+    return MMSYSERR_NODRIVER;
+  }
   d->callbacks->Post(WOM_OPEN, 0);
-  SDL_PauseAudioDevice(d->sdl, 0);
+  *out = d->handle;
   return MMSYSERR_NOERROR;
 }
 
@@ -130,7 +217,7 @@ MMRESULT waveOutClose(HWAVEOUT h) {
     if (!d->queue.empty()) return WAVERR_STILLPLAYING;
   }
   if (!g_devices.Remove(reinterpret_cast<uintptr_t>(h))) return MMSYSERR_INVALHANDLE;
-  SDL_CloseAudioDevice(d->sdl);  // SDL's thread has stopped pulling when this returns
+  g_mixer.Remove(d.get());  // SDL's thread has stopped pulling from it when this returns
   d->callbacks->Post(WOM_CLOSE, 0);
   d->callbacks->Finish();
   mm::ReleaseAudioSystem();
