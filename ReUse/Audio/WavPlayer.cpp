@@ -66,7 +66,9 @@ int CWavPlayer::LoadFile(const char* path) {
   uint32_t size = 0;
   bool more = std::fread(id, 4, 1, f) == 1 && std::fread(&size, 4, 1, f) == 1;
   long position = std::ftell(f);
-  while (more && position < static_cast<long>(m_riff.size) && !std::feof(f)) {
+  // The RIFF chunk ends 8 bytes past its size (its id and size come first).
+  const long riffEnd = static_cast<long>(m_riff.size) + 8;
+  while (more && position <= riffEnd && !std::feof(f)) {
     if (std::memcmp(id, "data", 4) == 0) {
       // A chunk that claims more than the file holds is read up to the end of the file.
       const uint32_t present = static_cast<uint32_t>(std::max<long>(fileBytes - position, 0));
