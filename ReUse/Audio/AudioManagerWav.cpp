@@ -371,10 +371,10 @@ int CAudioManager::SaveWavSegment(const char* inPath, const char* outPath, float
 int CAudioManager::ReadWavInfo(const char* path, PcmBuffer* record) {
   const uint32_t length = audio_files::GetFileLength(path);
   if (length == 0 || !record) return -1;
-  BYTE head[48] = {};
+  BYTE head[80] = {};  // the first 48 bytes are read; the rest stays zero
   FILE* f = std::fopen(path, "rb");
   if (!f) return -1;
-  const size_t got = std::fread(head, 1, sizeof(head), f);
+  const size_t got = std::fread(head, 1, 48, f);
   std::fclose(f);
   WavLayout w;
   if (!ParseWav(head, static_cast<uint32_t>(got), length, &w)) return -1;
