@@ -77,15 +77,21 @@ int CADMixerManager::FindMasterVolume() {
   return 1;
 }
 
+// One channel of 4-byte details of the kept control.
+static MIXERCONTROLDETAILS ValueDetails(DWORD controlId, MIXERCONTROLDETAILS_UNSIGNED* value) {
+  MIXERCONTROLDETAILS details{};
+  details.cbStruct = sizeof(details);
+  details.dwControlID = controlId;
+  details.cChannels = 1;
+  details.cbDetails = sizeof(*value);
+  details.paDetails = value;
+  return details;
+}
+
 int CADMixerManager::GetVolume(int* out) {
   if (!m_mixer || !out) return 0;
   MIXERCONTROLDETAILS_UNSIGNED value{};
-  MIXERCONTROLDETAILS details{};
-  details.cbStruct = sizeof(details);
-  details.dwControlID = m_controlId;
-  details.cChannels = 1;
-  details.cbDetails = sizeof(value);
-  details.paDetails = &value;
+  MIXERCONTROLDETAILS details = ValueDetails(m_controlId, &value);
   if (mixerGetControlDetails(reinterpret_cast<HMIXEROBJ>(m_mixer), &details,
                              MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE) != MMSYSERR_NOERROR)
     return 0;
@@ -96,12 +102,7 @@ int CADMixerManager::GetVolume(int* out) {
 int CADMixerManager::WriteValue(DWORD raw) {
   if (!m_mixer) return 0;
   MIXERCONTROLDETAILS_UNSIGNED value{raw};
-  MIXERCONTROLDETAILS details{};
-  details.cbStruct = sizeof(details);
-  details.dwControlID = m_controlId;
-  details.cChannels = 1;
-  details.cbDetails = sizeof(value);
-  details.paDetails = &value;
+  MIXERCONTROLDETAILS details = ValueDetails(m_controlId, &value);
   return mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(m_mixer), &details,
                                 MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR
              ? 1

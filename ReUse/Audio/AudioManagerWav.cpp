@@ -96,6 +96,12 @@ bool WriteWavFile(const char* path, int channels, int rate, int bits, uint32_t h
   return written == kWavHeaderBytes + sampleBytes;
 }
 
+void SetFormat(PcmBuffer* record, const WavLayout& w) {
+  record->bitsPerSample = w.bits;
+  record->sampleRate = w.rate;
+  record->channels = w.channels;
+}
+
 // Reads a file whole and checks its WAV layout; the buffer is the caller's (delete[]).
 bool LoadLayout(const char* path, char** buf, uint32_t* size, WavLayout* w) {
   *buf = nullptr;
@@ -145,14 +151,11 @@ uint32_t CAudioManager::ReadWholeFile(const char* path, char** out) {
 }
 
 int CAudioManager::LoadWavFile(const char* path, PcmBuffer* record) {
-  if (!record) return 0;
   char* buf;
   uint32_t size;
   WavLayout w;
-  if (!LoadLayout(path, &buf, &size, &w)) return 0;
-  record->bitsPerSample = w.bits;
-  record->sampleRate = w.rate;
-  record->channels = w.channels;
+  if (!record || !LoadLayout(path, &buf, &size, &w)) return 0;
+  SetFormat(record, w);
   record->channelData = new BYTE*[static_cast<size_t>(w.channels)]();
   if (w.isData || w.isList) {
     record->frameCount = w.size / static_cast<uint32_t>(w.FrameBytes());
@@ -164,14 +167,11 @@ int CAudioManager::LoadWavFile(const char* path, PcmBuffer* record) {
 }
 
 int CAudioManager::LoadWavFileInterleaved(const char* path, PcmBuffer* record) {
-  if (!record) return 0;
   char* buf;
   uint32_t size;
   WavLayout w;
-  if (!LoadLayout(path, &buf, &size, &w)) return 0;
-  record->bitsPerSample = w.bits;
-  record->sampleRate = w.rate;
-  record->channels = w.channels;
+  if (!record || !LoadLayout(path, &buf, &size, &w)) return 0;
+  SetFormat(record, w);
   if (w.isData) {
     record->frameCount = w.size / static_cast<uint32_t>(w.FrameBytes());
     record->dataBytes = w.size;
@@ -378,9 +378,7 @@ int CAudioManager::ReadWavInfo(const char* path, PcmBuffer* record) {
   std::fclose(f);
   WavLayout w;
   if (!ParseWav(head, static_cast<uint32_t>(got), length, &w)) return -1;
-  record->bitsPerSample = w.bits;
-  record->sampleRate = w.rate;
-  record->channels = w.channels;
+  SetFormat(record, w);
   if (w.isData) record->frameCount = w.declared / static_cast<uint32_t>(w.FrameBytes());
   return 0;
 }
@@ -390,9 +388,7 @@ int CAudioManager::ExtractPcmData(const char* inPath, const char* outPath, PcmBu
   uint32_t size;
   WavLayout w;
   if (!record || !outPath || !LoadLayout(inPath, &buf, &size, &w)) return 0;
-  record->bitsPerSample = w.bits;
-  record->sampleRate = w.rate;
-  record->channels = w.channels;
+  SetFormat(record, w);
   if (w.isData) {
     record->frameCount = w.size / static_cast<uint32_t>(w.FrameBytes());
     std::remove(outPath);

@@ -58,6 +58,36 @@ class FilterBase;
 class FileSource;
 class AudioRenderer;
 
+// Reference counting and QueryInterface of an object with one interface.
+template <class Interface>
+class ComObject : public Interface {
+ public:
+  explicit ComObject(const IID& iid) : iid_(iid) {}
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (iid == IID_IUnknown || iid == iid_) {
+      *object = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  ~ComObject() override = default;
+
+ private:
+  const IID& iid_;
+  std::atomic<ULONG> refs_{1};
+};
+
 class Pin : public IPin {
  public:
   Pin(FilterBase* owner, std::wstring id) : owner_(owner), id_(std::move(id)) {}
@@ -72,24 +102,8 @@ class Pin : public IPin {
   std::wstring id_;
 };
 
-class FilterBase : public IBaseFilter {
+class FilterBase : public ComObject<IBaseFilter> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IBaseFilter) {
-      *object = static_cast<IBaseFilter*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT FindPin(LPCWSTR id, IPin** pin) override {
     if (!pin) return E_POINTER;
     *pin = nullptr;
@@ -102,11 +116,10 @@ class FilterBase : public IBaseFilter {
   std::wstring name;
 
  protected:
-  explicit FilterBase(const wchar_t* pinId) : pin_(this, pinId) {}
+  explicit FilterBase(const wchar_t* pinId) : ComObject(IID_IBaseFilter), pin_(this, pinId) {}
   ~FilterBase() override = default;
 
  private:
-  std::atomic<ULONG> refs_{1};
   Pin pin_;
 };
 
@@ -304,26 +317,10 @@ class AudioRenderer : public FilterBase {
   bool needSeek_ = false;
 };
 
-class FilterEnum : public IEnumFilters {
+class FilterEnum : public ComObject<IEnumFilters> {
  public:
-  explicit FilterEnum(std::vector<FilterBase*> filters) : filters_(std::move(filters)) {
+  explicit FilterEnum(std::vector<FilterBase*> filters) : ComObject(IID_IEnumFilters), filters_(std::move(filters)) {
     for (auto* f : filters_) f->AddRef();
-  }
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IEnumFilters) {
-      *object = static_cast<IEnumFilters*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
   }
   HRESULT Next(ULONG count, IBaseFilter** out, ULONG* fetched) override {
     if (!out) return E_POINTER;
@@ -350,7 +347,6 @@ class FilterEnum : public IEnumFilters {
   ~FilterEnum() override {
     for (auto* f : filters_) f->Release();
   }
-  std::atomic<ULONG> refs_{1};
   std::vector<FilterBase*> filters_;
   size_t next_ = 0;
 };

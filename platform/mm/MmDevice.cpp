@@ -200,6 +200,15 @@ MMRESULT SetPrepared(WAVEHDR* header, bool prepared) {
   return MMSYSERR_NOERROR;
 }
 
+MMRESULT EnqueueHeader(std::deque<WAVEHDR*>& queue, WAVEHDR* header) {
+  if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
+  if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+  header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+  header->lpNext = nullptr;
+  queue.push_back(header);
+  return MMSYSERR_NOERROR;
+}
+
 uint32_t CombineVolume(uint32_t deviceVolume, uint32_t mixerVolume) {
   deviceVolume = std::min<uint32_t>(deviceVolume, 0xFFFF);
   mixerVolume = std::min<uint32_t>(mixerVolume, 0xFFFF);

@@ -101,6 +101,32 @@ int SdlFrameBytes(const WAVEFORMATEX& format);
 void FillTime(MMTIME* time, uint64_t bytes, const WAVEFORMATEX& format);
 // Sets or clears WHDR_PREPARED; WAVERR_STILLPLAYING while the header is queued.
 MMRESULT SetPrepared(WAVEHDR* header, bool prepared);
+// Puts a prepared header that is not queued yet at the end of a device's queue.
+MMRESULT EnqueueHeader(std::deque<WAVEHDR*>& queue, WAVEHDR* header);
+
+// The checks of every header call of a device (handle, header, size), then fn(device) under the
+// device's lock.
+template <class Device, class Fn>
+MMRESULT OnHeader(const std::shared_ptr<Device>& d, LPWAVEHDR header, UINT size, Fn fn) {
+  if (!d) return MMSYSERR_INVALHANDLE;
+  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
+  std::lock_guard<std::mutex> g(d->lock);
+  return fn(*d);
+}
+
+// A device's position: the bytes it has moved so far, in the kind the caller asks for.
+template <class Device>
+MMRESULT GetDevicePosition(const std::shared_ptr<Device>& d, LPMMTIME time, UINT size) {
+  if (!d) return MMSYSERR_INVALHANDLE;
+  if (!time || size < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
+  uint64_t bytes;
+  {
+    std::lock_guard<std::mutex> g(d->lock);
+    bytes = d->bytesMoved;
+  }
+  FillTime(time, bytes, d->format);
+  return MMSYSERR_NOERROR;
+}
 
 // The mixer's values that the devices apply (0..65535).
 uint32_t MasterVolume();

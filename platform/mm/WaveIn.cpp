@@ -18,7 +18,7 @@ struct WaveDevice {
   int sdlFrameBytes = 0;
   std::deque<WAVEHDR*> queue;  // buffers waiting to be filled, oldest first
   bool started = false;
-  uint64_t bytesRecorded = 0;
+  uint64_t bytesMoved = 0;  // bytes played or recorded since the open or the last reset
   std::vector<BYTE> scratch;
   std::unique_ptr<mm::CallbackThread> callbacks;
 };
@@ -60,7 +60,7 @@ void Push(void* user, uint8_t* stream, int len) {
       std::memcpy(h->lpData + h->dwBytesRecorded, in + used, n);
       h->dwBytesRecorded += static_cast<DWORD>(n);
       used += n;
-      d->bytesRecorded += n;
+      d->bytesMoved += n;
     }
     if (h->dwBytesRecorded >= h->dwBufferLength || !h->lpData) CompleteHead(*d);
   }
@@ -110,33 +110,19 @@ MMRESULT waveInClose(HWAVEIN h) {
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN h, LPWAVEHDR header, UINT size) {
-  auto d = Find(h);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-  std::lock_guard<std::mutex> g(d->lock);
-  return mm::SetPrepared(header, true);
+  return mm::OnHeader(Find(h), header, size, [&](WaveDevice&) { return mm::SetPrepared(header, true); });
 }
 
 MMRESULT waveInUnprepareHeader(HWAVEIN h, LPWAVEHDR header, UINT size) {
-  auto d = Find(h);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-  std::lock_guard<std::mutex> g(d->lock);
-  return mm::SetPrepared(header, false);
+  return mm::OnHeader(Find(h), header, size, [&](WaveDevice&) { return mm::SetPrepared(header, false); });
 }
 
 MMRESULT waveInAddBuffer(HWAVEIN h, LPWAVEHDR header, UINT size) {
-  auto d = Find(h);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-  std::lock_guard<std::mutex> g(d->lock);
-  if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
-  if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-  header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
-  header->dwBytesRecorded = 0;
-  header->lpNext = nullptr;
-  d->queue.push_back(header);
-  return MMSYSERR_NOERROR;
+  return mm::OnHeader(Find(h), header, size, [&](WaveDevice& d) {
+    const MMRESULT r = mm::EnqueueHeader(d.queue, header);
+    if (r == MMSYSERR_NOERROR) header->dwBytesRecorded = 0;
+    return r;
+  });
 }
 
 MMRESULT waveInStart(HWAVEIN h) {
@@ -162,19 +148,10 @@ MMRESULT waveInReset(HWAVEIN h) {
   std::lock_guard<std::mutex> g(d->lock);
   d->started = false;
   while (!d->queue.empty()) CompleteHead(*d);
-  d->bytesRecorded = 0;
+  d->bytesMoved = 0;
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveInGetPosition(HWAVEIN h, LPMMTIME time, UINT size) {
-  auto d = Find(h);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  if (!time || size < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
-  uint64_t bytes;
-  {
-    std::lock_guard<std::mutex> g(d->lock);
-    bytes = d->bytesRecorded;
-  }
-  mm::FillTime(time, bytes, d->format);
-  return MMSYSERR_NOERROR;
+  return mm::GetDevicePosition(Find(h), time, size);
 }

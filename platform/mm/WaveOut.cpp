@@ -28,7 +28,7 @@ struct WaveDevice {
   std::deque<WAVEHDR*> queue;            // written headers, oldest first
   DWORD headOffset = 0;                  // bytes of the oldest header already played
   bool paused = false;
-  uint64_t bytesPlayed = 0;
+  uint64_t bytesMoved = 0;  // bytes played or recorded since the open or the last reset
   std::atomic<DWORD> volume{0xFFFFFFFFu};
   std::vector<BYTE> scratch;  // samples in the device's format
   std::vector<BYTE> wide;     // 24-bit samples widened to 32
@@ -75,7 +75,7 @@ size_t Pull(WaveDevice& d, size_t frames) {
       std::memcpy(out + filled, h->lpData + d.headOffset, n);
       filled += n;
       d.headOffset += static_cast<DWORD>(n);
-      d.bytesPlayed += n;
+      d.bytesMoved += n;
     }
   }
   const DWORD vol = d.volume.load();
@@ -225,32 +225,15 @@ MMRESULT waveOutClose(HWAVEOUT h) {
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT h, LPWAVEHDR header, UINT size) {
-  auto d = Find(h);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-  std::lock_guard<std::mutex> g(d->lock);
-  return mm::SetPrepared(header, true);
+  return mm::OnHeader(Find(h), header, size, [&](WaveDevice&) { return mm::SetPrepared(header, true); });
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT h, LPWAVEHDR header, UINT size) {
-  auto d = Find(h);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-  std::lock_guard<std::mutex> g(d->lock);
-  return mm::SetPrepared(header, false);
+  return mm::OnHeader(Find(h), header, size, [&](WaveDevice&) { return mm::SetPrepared(header, false); });
 }
 
 MMRESULT waveOutWrite(HWAVEOUT h, LPWAVEHDR header, UINT size) {
-  auto d = Find(h);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-  std::lock_guard<std::mutex> g(d->lock);
-  if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
-  if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-  header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
-  header->lpNext = nullptr;
-  d->queue.push_back(header);
-  return MMSYSERR_NOERROR;
+  return mm::OnHeader(Find(h), header, size, [&](WaveDevice& d) { return mm::EnqueueHeader(d.queue, header); });
 }
 
 MMRESULT waveOutPause(HWAVEOUT h) {
@@ -274,21 +257,12 @@ MMRESULT waveOutReset(HWAVEOUT h) {
   if (!d) return MMSYSERR_INVALHANDLE;
   std::lock_guard<std::mutex> g(d->lock);
   while (!d->queue.empty()) CompleteHead(*d);
-  d->bytesPlayed = 0;
+  d->bytesMoved = 0;
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveOutGetPosition(HWAVEOUT h, LPMMTIME time, UINT size) {
-  auto d = Find(h);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  if (!time || size < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
-  uint64_t bytes;
-  {
-    std::lock_guard<std::mutex> g(d->lock);
-    bytes = d->bytesPlayed;
-  }
-  mm::FillTime(time, bytes, d->format);
-  return MMSYSERR_NOERROR;
+  return mm::GetDevicePosition(Find(h), time, size);
 }
 
 MMRESULT waveOutSetVolume(HWAVEOUT h, DWORD volume) {

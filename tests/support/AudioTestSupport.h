@@ -11,9 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/mm/DShow.h"
+#include "platform/mm/MmHooks.h"
 
 namespace audio_test {
 
@@ -124,5 +128,57 @@ class NoAudioDriver {
   NoAudioDriver() { setenv("SDL_AUDIODRIVER", "montaro-no-such-driver", 1); }
   ~NoAudioDriver() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
 };
+
+// Collects what the waveOut devices play (through the output monitor) while it lives.
+class PlayedAudio {
+ public:
+  PlayedAudio() { mmSetOutputMonitor(&PlayedAudio::Monitor, this); }
+  ~PlayedAudio() { mmSetOutputMonitor(nullptr, nullptr); }
+  PlayedAudio(const PlayedAudio&) = delete;
+  PlayedAudio& operator=(const PlayedAudio&) = delete;
+  size_t Size() {
+    std::lock_guard<std::mutex> g(lock_);
+    return bytes_.size();
+  }
+  std::vector<BYTE> Copy() {
+    std::lock_guard<std::mutex> g(lock_);
+    return bytes_;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> g(lock_);
+    bytes_.clear();
+  }
+
+ private:
+  static void Monitor(HWAVEOUT, const BYTE* b, DWORD n, void* user) {
+    auto* self = static_cast<PlayedAudio*>(user);
+    std::lock_guard<std::mutex> g(self->lock_);
+    self->bytes_.insert(self->bytes_.end(), b, b + n);
+  }
+  std::mutex lock_;
+  std::vector<BYTE> bytes_;
+};
+
+// Filters in a DirectShow graph.
+inline ULONG CountFilters(IGraphBuilder* graph) {
+  IEnumFilters* list = nullptr;
+  if (graph->EnumFilters(&list) != S_OK) return 0;
+  ULONG n = 0;
+  while (list->Skip(1) == S_OK) ++n;
+  list->Release();
+  return n;
+}
+
+// Sets the in-process mixer's master volume (0..65535).
+inline MMRESULT SetMasterVolume(DWORD value) {
+  MIXERCONTROLDETAILS_UNSIGNED v{value};
+  MIXERCONTROLDETAILS d{};
+  d.cbStruct = sizeof(d);
+  d.dwControlID = 1;  // the master volume control
+  d.cChannels = 1;
+  d.cbDetails = sizeof(v);
+  d.paDetails = &v;
+  return mixerSetControlDetails(nullptr, &d, MIXER_OBJECTF_MIXER | MIXER_SETCONTROLDETAILSF_VALUE);
+}
 
 }  // namespace audio_test

@@ -29,14 +29,7 @@ class FilterGraphTest : public ::testing::Test {
     if (graph) graph->Release();
     CoUninitialize();
   }
-  ULONG CountFilters() {
-    IEnumFilters* list = nullptr;
-    EXPECT_EQ(graph->EnumFilters(&list), S_OK);
-    ULONG n = 0;
-    while (list->Skip(1) == S_OK) ++n;
-    list->Release();
-    return n;
-  }
+  ULONG CountFilters() { return audio_test::CountFilters(graph); }
 
   audio_test::TempDir dir;
   std::wstring wav;

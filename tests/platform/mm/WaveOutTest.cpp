@@ -234,18 +234,8 @@ TEST_F(WaveOutTest, VolumeScalesTheSamples) {
       {0xFFFFFFFF, 32768, 16000, 8000, 8000},    // half master volume
       {0x80008000, 32768, -16000, -4000, -4000},
   };
-  HMIXER mixer = nullptr;
-  ASSERT_EQ(mixerOpen(&mixer, 0, 0, 0, MIXER_OBJECTF_MIXER), MMSYSERR_NOERROR);
   for (const Case& c : cases) {
-    MIXERCONTROLDETAILS_UNSIGNED value{c.master};
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = sizeof(details);
-    details.dwControlID = 1;  // master volume
-    details.cChannels = 1;
-    details.cbDetails = sizeof(value);
-    details.paDetails = &value;
-    ASSERT_EQ(mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_OBJECTF_HMIXER),
-              MMSYSERR_NOERROR);
+    ASSERT_EQ(audio_test::SetMasterVolume(c.master), MMSYSERR_NOERROR);
     rec.played.clear();
     rec.messages.clear();
     const WAVEFORMATEX f = Pcm(2, 48000, 16);
@@ -268,15 +258,7 @@ TEST_F(WaveOutTest, VolumeScalesTheSamples) {
     waveOutUnprepareHeader(h, &header, sizeof(WAVEHDR));
     waveOutClose(h);
   }
-  MIXERCONTROLDETAILS_UNSIGNED full{65535};
-  MIXERCONTROLDETAILS details{};
-  details.cbStruct = sizeof(details);
-  details.dwControlID = 1;
-  details.cChannels = 1;
-  details.cbDetails = sizeof(full);
-  details.paDetails = &full;
-  mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_OBJECTF_HMIXER);
-  mixerClose(mixer);
+  audio_test::SetMasterVolume(65535);
 }
 
 TEST_F(WaveOutTest, TwentyFourBitAndEightBitPlay) {

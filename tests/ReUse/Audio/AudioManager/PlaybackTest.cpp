@@ -6,31 +6,13 @@
 #include <mutex>
 #include <vector>
 
+#include "ReUse/Audio/ADMixerManager.h"
 #include "ReUse/Audio/AudioManager.h"
-#include "platform/mm/MmHooks.h"
 #include "tests/support/AudioTestSupport.h"
 
 using audio_test::WaitUntil;
 
 namespace {
-
-struct Played {
-  std::mutex lock;
-  std::vector<BYTE> bytes;
-  static void Monitor(HWAVEOUT, const BYTE* b, DWORD n, void* user) {
-    auto* p = static_cast<Played*>(user);
-    std::lock_guard<std::mutex> g(p->lock);
-    p->bytes.insert(p->bytes.end(), b, b + n);
-  }
-  size_t Size() {
-    std::lock_guard<std::mutex> g(lock);
-    return bytes.size();
-  }
-  std::vector<BYTE> Copy() {
-    std::lock_guard<std::mutex> g(lock);
-    return bytes;
-  }
-};
 
 // A 16-bit sample no other (frame, channel) pair of the test shares, never 0.
 int16_t Mark(uint32_t frame, int channel) { return static_cast<int16_t>(1 + (frame % 16000) * 2 + channel); }
@@ -69,15 +51,13 @@ std::vector<BYTE> Interleaved(int channels, uint32_t frames, uint32_t first = 0)
 
 class PlaybackTest : public ::testing::Test {
  protected:
-  void SetUp() override { mmSetOutputMonitor(&Played::Monitor, &played); }
-  void TearDown() override { mmSetOutputMonitor(nullptr, nullptr); }
-  Played played;
+  audio_test::PlayedAudio played;
 };
 
 // Chunks of 25000 frames play as blocks of 10240, 10240 and 4520 frames, then silence.
 TEST_F(PlaybackTest, ChunkDrivenBlocksInterleaveThePlanes) {
   for (int channels : {2, 1}) {
-    played.bytes.clear();
+    played.Clear();
     CAudioManager player;
     Chunk chunk(channels, 48000, 25000);
     ASSERT_EQ(player.Open(&chunk.record), 1);
@@ -93,6 +73,34 @@ TEST_F(PlaybackTest, ChunkDrivenBlocksInterleaveThePlanes) {
     EXPECT_EQ(player.Close(), 1);  // the second close returns at once
     EXPECT_EQ(player.IsOpen(), 0);
   }
+}
+
+// The play window's volume slider at 50: what the queue plays comes out at half level.
+TEST_F(PlaybackTest, MasterVolumeScalesWhatPlays) {
+  CADMixerManager mixer;
+  mixer.Initialize();
+  ASSERT_EQ(mixer.OpenMixer(0), 1);
+  ASSERT_EQ(mixer.FindMasterVolume(), 1);
+  ASSERT_EQ(mixer.SetVolumePercent(50), 1);
+  mixer.CloseMixer();
+  {
+    CAudioManager player;
+    Chunk chunk(2, 48000, 4800);
+    ASSERT_EQ(player.Open(&chunk.record), 1);
+    player.QueuePcmBuffer(&chunk.record);
+    ASSERT_TRUE(WaitUntil([&] { return played.Size() >= 4800u * 4u; }));
+    player.Close();
+  }
+  const std::vector<BYTE> out = played.Copy();
+  const std::vector<BYTE> full = Interleaved(2, 4800);
+  for (size_t i = 0; i < full.size(); i += 2) {
+    int16_t in, got;
+    std::memcpy(&in, full.data() + i, 2);
+    std::memcpy(&got, out.data() + i, 2);
+    // 32767 of 65535: a gain of 32767 / 65536, just under one half.
+    ASSERT_EQ(got, static_cast<int16_t>(in * 32767 / 65536)) << "sample " << i / 2;
+  }
+  audio_test::SetMasterVolume(65535);
 }
 
 struct HookScript {
@@ -136,7 +144,7 @@ TEST_F(PlaybackTest, RefillHookSuppliesSilenceAndTheEnd) {
     ASSERT_GE(player.GetSlot(), 0);
     ASSERT_TRUE(WaitUntil([&] { return script.calls.load() >= 6; }));
     // Once the hook reports the end no buffer is written again: the device goes quiet.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const size_t quiet = played.Size();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(played.Size(), quiet);

@@ -8,15 +8,6 @@ using namespace audio_test;
 
 namespace {
 
-ULONG CountFilters(IGraphBuilder* graph) {
-  IEnumFilters* list = nullptr;
-  EXPECT_EQ(graph->EnumFilters(&list), S_OK);
-  ULONG n = 0;
-  while (list->Skip(1) == S_OK) ++n;
-  list->Release();
-  return n;
-}
-
 TEST(DXAudioPlayer, MissingFileLeavesTheGraphAsItWas) {
   TempDir dir;
   CDXAudioPlayer p;

@@ -3,10 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "ReUse/Audio/WavPlayer.h"
-#include "platform/mm/MmHooks.h"
 #include "tests/support/AudioTestSupport.h"
 
 using namespace audio_test;
@@ -168,23 +166,12 @@ TEST(WavPlayer, DamagedFiles) {
   EXPECT_EQ(p.GetData()[0], 1);
 }
 
-struct Played {
-  std::mutex lock;
-  std::vector<BYTE> bytes;
-  static void Monitor(HWAVEOUT, const BYTE* b, DWORD n, void* user) {
-    auto* p = static_cast<Played*>(user);
-    std::lock_guard<std::mutex> g(p->lock);
-    p->bytes.insert(p->bytes.end(), b, b + n);
-  }
-};
-
 TEST(WavPlayer, EightBitMonoPlaysPauseAndStop) {
   TempDir dir;
   std::vector<uint8_t> samples(4000);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i % 200 + 20);
   WriteFile(dir.File("u8.wav"), WavBytes(1, 8000, 8, samples));
-  Played played;
-  mmSetOutputMonitor(&Played::Monitor, &played);
+  PlayedAudio played;
   {
     CWavPlayer p;
     ASSERT_EQ(p.LoadFile(dir.File("u8.wav").c_str()), 1);
@@ -193,17 +180,13 @@ TEST(WavPlayer, EightBitMonoPlaysPauseAndStop) {
     EXPECT_FALSE(p.IsStopped());
     EXPECT_EQ(p.Pause(), 1);
     EXPECT_EQ(p.Play(), 1);  // restarts
-    ASSERT_TRUE(WaitUntil([&] {
-      std::lock_guard<std::mutex> g(played.lock);
-      return played.bytes.size() >= samples.size();
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return played.Size() >= samples.size(); }));
     EXPECT_FALSE(p.IsStopped()) << "the end of the buffer does not stop the player";
     EXPECT_EQ(p.Stop(), 1);
     EXPECT_TRUE(p.IsStopped());
     EXPECT_EQ(p.Stop(), 1);
   }
-  mmSetOutputMonitor(nullptr, nullptr);
-  EXPECT_EQ(played.bytes, samples) << "8-bit mono reaches the device as it is";
+  EXPECT_EQ(played.Copy(), samples) << "8-bit mono reaches the device as it is";
 }
 
 }  // namespace
