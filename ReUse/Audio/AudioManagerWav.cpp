@@ -136,8 +136,8 @@ uint32_t CAudioManager::ReadWholeFile(const char* path, char** out) {
   std::fseek(f, 0, SEEK_SET);
   long done = 0;
   while (done < size) {
-    const size_t piece = static_cast<size_t>(std::min<long>(size - done, 3048576));
-    const size_t got = std::fread(buf + done, 1, piece, f);
+    const size_t step = static_cast<size_t>(std::min<long>(size - done, 3048576));
+    const size_t got = std::fread(buf + done, 1, step, f);
     if (got == 0) break;
     done += static_cast<long>(got);
   }
@@ -241,11 +241,11 @@ void CAudioManager::AppendWavBytes(HANDLE* file, const char* path, int channels,
     *file = audio_files::WriteFileChunk(*file, path, header, &offset, kWavHeaderBytes, &m_recordedBytes);
   }
   for (uint32_t done = 0; done < bytes;) {
-    const uint32_t piece = std::min<uint32_t>(bytes - done, 16384);
-    HANDLE next = audio_files::WriteFileChunk(*file, path, data + done, &offset, piece, nullptr);
+    const uint32_t step = std::min<uint32_t>(bytes - done, 16384);
+    HANDLE next = audio_files::WriteFileChunk(*file, path, data + done, &offset, step, nullptr);
     if (!next) break;
     *file = next;
-    done += piece;
+    done += step;
   }
   audio_files::CloseAudioFile(*file);
   *file = nullptr;

@@ -111,6 +111,7 @@ MMRESULT OnHeader(const std::shared_ptr<Device>& d, LPWAVEHDR header, UINT size,
   if (!d) return MMSYSERR_INVALHANDLE;
   if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
   std::lock_guard<std::mutex> g(d->lock);
+  if (d->closed) return MMSYSERR_INVALHANDLE;
   return fn(*d);
 }
 

@@ -12,6 +12,7 @@ namespace {
 
 struct WaveDevice {
   std::mutex lock;
+  bool closed = false;
   HWAVEIN handle = nullptr;
   WAVEFORMATEX format{};
   uint32_t sdl = 0;  // SDL device id
@@ -98,10 +99,13 @@ MMRESULT waveInClose(HWAVEIN h) {
   auto d = Find(h);
   if (!d) return MMSYSERR_INVALHANDLE;
   {
+    // Checked and closed under the device's lock, so no buffer can slip in between.
     std::lock_guard<std::mutex> g(d->lock);
+    if (d->closed) return MMSYSERR_INVALHANDLE;
     if (!d->queue.empty()) return WAVERR_STILLPLAYING;
+    d->closed = true;
+    g_devices.Remove(reinterpret_cast<uintptr_t>(h));
   }
-  if (!g_devices.Remove(reinterpret_cast<uintptr_t>(h))) return MMSYSERR_INVALHANDLE;
   SDL_CloseAudioDevice(d->sdl);
   d->callbacks->Post(WIM_CLOSE, 0);
   d->callbacks->Finish();

@@ -22,6 +22,7 @@ std::atomic<void*> g_monitorUser{nullptr};
 
 struct WaveDevice {
   std::mutex lock;
+  bool closed = false;
   HWAVEOUT handle = nullptr;
   WAVEFORMATEX format{};
   SDL_AudioStream* converter = nullptr;  // the device's format to the mix format
@@ -213,10 +214,13 @@ MMRESULT waveOutClose(HWAVEOUT h) {
   auto d = Find(h);
   if (!d) return MMSYSERR_INVALHANDLE;
   {
+    // Checked and closed under the device's lock, so no buffer can slip in between.
     std::lock_guard<std::mutex> g(d->lock);
+    if (d->closed) return MMSYSERR_INVALHANDLE;
     if (!d->queue.empty()) return WAVERR_STILLPLAYING;
+    d->closed = true;
+    g_devices.Remove(reinterpret_cast<uintptr_t>(h));
   }
-  if (!g_devices.Remove(reinterpret_cast<uintptr_t>(h))) return MMSYSERR_INVALHANDLE;
   g_mixer.Remove(d.get());  // SDL's thread has stopped pulling from it when this returns
   d->callbacks->Post(WOM_CLOSE, 0);
   d->callbacks->Finish();

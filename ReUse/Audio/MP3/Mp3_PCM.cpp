@@ -24,11 +24,11 @@ int CMp3_PCM::DecodeMp3Buffer(const BYTE* mp3, int length, const char* tempFolde
   if (!decoder.Open(path, sampleRate, channels)) return -1;
   const size_t channelCount = static_cast<size_t>(decoder.Channels());
   std::vector<int16_t> samples;
-  std::vector<int16_t> piece(8192 * channelCount);
+  std::vector<int16_t> block(8192 * channelCount);
   for (;;) {
-    const int frames = decoder.Read(piece.data(), 8192);
+    const int frames = decoder.Read(block.data(), 8192);
     if (frames <= 0) break;
-    samples.insert(samples.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(frames * channelCount));
+    samples.insert(samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(frames * channelCount));
   }
   const size_t bytes = samples.size() * sizeof(int16_t);
   if (pcm) {

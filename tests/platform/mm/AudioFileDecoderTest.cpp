@@ -10,11 +10,11 @@ namespace {
 
 std::vector<int16_t> DecodeAll(CAudioFileDecoder& d) {
   std::vector<int16_t> all;
-  std::vector<int16_t> piece(1000 * static_cast<size_t>(d.Channels()));
+  std::vector<int16_t> block(1000 * static_cast<size_t>(d.Channels()));
   for (;;) {
-    const int n = d.Read(piece.data(), 1000);
+    const int n = d.Read(block.data(), 1000);
     if (n <= 0) break;
-    all.insert(all.end(), piece.begin(), piece.begin() + n * d.Channels());
+    all.insert(all.end(), block.begin(), block.begin() + n * d.Channels());
   }
   return all;
 }
