@@ -9,6 +9,8 @@
 #include <mutex>
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/Handle.h"
+#include "platform/base/Sync.h"
 #include "platform/base/Time.h"
 
 WAVEHDR g_waveOutHeaders[kAudioPlayerSlots];
@@ -16,12 +18,8 @@ WAVEHDR g_waveOutHeaders2[kAudioPlayerSlots];
 
 namespace {
 
-// The slot mutex of a player, "ADPL%d" with the slot number plus one.
-struct SlotMutex {
-  std::mutex lock;
-  char name[16] = {};
-};
-SlotMutex* g_playerMutexes[kAudioPlayerSlots];
+// The slot mutexes, named "ADPL%d" with the slot number plus one.
+HANDLE g_playerMutexes[kAudioPlayerSlots];
 
 // Guards the slot table (finding and taking a slot, the mutex entries).
 std::mutex g_slotTable;
@@ -84,12 +82,6 @@ int CAudioManager::FindFreeSlot() {
   return -1;
 }
 
-CString CAudioManager::GetSlotMutexName(int slot) {
-  std::lock_guard<std::mutex> g(g_slotTable);
-  if (slot < 0 || slot >= kAudioPlayerSlots || !g_playerMutexes[slot]) return CString();
-  return CString(g_playerMutexes[slot]->name);
-}
-
 void CAudioManager::SetRefillHook(PcmRefillHook hook, void* user) {
   m_refillHook = hook;
   m_refillUser = user;
@@ -140,8 +132,9 @@ void CAudioManager::StartPlayback() {
   {
     std::lock_guard<std::mutex> g(g_slotTable);
     if (!g_playerMutexes[slot]) {
-      g_playerMutexes[slot] = new SlotMutex();
-      std::snprintf(g_playerMutexes[slot]->name, sizeof(g_playerMutexes[slot]->name), "ADPL%d", slot + 1);
+      char name[16];
+      std::snprintf(name, sizeof(name), "ADPL%d", slot + 1);
+      g_playerMutexes[slot] = CreateMutexA(nullptr, FALSE, name);
     }
   }
   // The play buffers start as silence again (in place: the slot headers point at them).
@@ -205,14 +198,15 @@ int CAudioManager::IsOpen() { return m_opened; }
 
 void CAudioManager::Reserved() {}
 
+// A player without a slot mutex (one that only queues chunks) goes on unlocked.
 void CAudioManager::LockSlot() {
   const int slot = m_slot;
-  if (slot >= 0 && g_playerMutexes[slot]) g_playerMutexes[slot]->lock.lock();
+  if (slot >= 0 && g_playerMutexes[slot]) WaitForSingleObject(g_playerMutexes[slot], INFINITE);
 }
 
 void CAudioManager::UnlockSlot() {
   const int slot = m_slot;
-  if (slot >= 0 && g_playerMutexes[slot]) g_playerMutexes[slot]->lock.unlock();
+  if (slot >= 0 && g_playerMutexes[slot]) ReleaseMutex(g_playerMutexes[slot]);
 }
 
 int CAudioManager::Close(BOOL) {
@@ -244,7 +238,7 @@ int CAudioManager::Close(BOOL) {
   m_planeArrays.clear();
   if (slot >= 0) {
     std::lock_guard<std::mutex> g(g_slotTable);
-    delete g_playerMutexes[slot];
+    if (g_playerMutexes[slot]) CloseHandle(g_playerMutexes[slot]);
     g_playerMutexes[slot] = nullptr;
     g_waveOutHeaders[slot].dwFlags = 0;
     g_waveOutHeaders2[slot].dwFlags = 0;

@@ -74,8 +74,6 @@ class CAudioManager {
   static void WaveOutProcAdvance(HANDLE device, UINT msg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
 
   int GetSlot() const { return m_slot; }
-  // The name of a slot's mutex ("ADPL%d" with the slot + 1), empty while it has none.
-  static CString GetSlotMutexName(int slot);
 
   // ---- WAV files ----
   // Reads a whole file into a new[] buffer (size + 100 bytes); the byte count, 0 on failure.

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ReUse/Audio/AudioFiles.h"
+#include "ReUse/FileManager.h"
 #include "ReUse/Audio/AudioManager.h"
 
 CAudioManager* CAudioManager::SetRecordTarget(const char* path, int value1, int value2, BOOL toFile, HWND notify) {
@@ -89,7 +89,7 @@ int CAudioManager::StartRecording(int channels, int rate, int bits) {
 int CAudioManager::StopRecording() {
   if (!m_waveIn) return 1;
   if (m_recordFile) {
-    audio_files::CloseAudioFile(m_recordFile);
+    CFileManager::CloseFileHandle(m_recordFile);
     m_recordFile = nullptr;
   }
   m_recordStop = TRUE;

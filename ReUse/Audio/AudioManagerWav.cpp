@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "ReUse/Audio/AudioFiles.h"
+#include "ReUse/FileManager.h"
 #include "ReUse/Audio/AudioManager.h"
 #include "ReUse/Audio/PcmMix.h"
 #include "platform/base/LittleEndian.h"
@@ -88,12 +88,12 @@ bool WriteWavFile(const char* path, int channels, int rate, int bits, uint32_t h
   BYTE header[kWavHeaderBytes];
   BuildWavHeader(header, channels, rate, bits, headerDataBytes);
   int offset = 0;
-  DWORD written = 0;
-  HANDLE f = audio_files::WriteFileChunk(nullptr, path, header, &offset, kWavHeaderBytes, &written);
+  DWORD headerWritten = 0, samplesWritten = 0;
+  HANDLE f = CFileManager::WriteFileChunk(nullptr, path, header, &offset, kWavHeaderBytes, &headerWritten);
   if (!f) return false;
-  if (sampleBytes) audio_files::WriteFileChunk(f, path, samples, &offset, sampleBytes, &written);
-  audio_files::CloseAudioFile(f);
-  return written == kWavHeaderBytes + sampleBytes;
+  if (sampleBytes) CFileManager::WriteFileChunk(f, path, samples, &offset, static_cast<int>(sampleBytes), &samplesWritten);
+  CFileManager::CloseFileHandle(f);
+  return headerWritten == kWavHeaderBytes && samplesWritten == sampleBytes;
 }
 
 void SetFormat(PcmBuffer* record, const WavLayout& w) {
@@ -209,9 +209,8 @@ void CAudioManager::WriteWavHeader(const char* path, const PcmBuffer* record) {
   const uint32_t dataBytes = static_cast<uint32_t>(record->bitsPerSample / 8 * record->channels) * record->frameCount;
   BuildWavHeader(header, record->channels, record->sampleRate, record->bitsPerSample, dataBytes);
   int offset = 0;
-  DWORD written = 0;
-  HANDLE f = audio_files::WriteFileChunk(nullptr, path, header, &offset, kWavHeaderBytes, &written);
-  audio_files::CloseAudioFile(f);
+  HANDLE f = CFileManager::WriteFileChunk(nullptr, path, header, &offset, kWavHeaderBytes, nullptr);
+  if (f) CFileManager::CloseFileHandle(f);
 }
 
 int CAudioManager::AppendWavData(HANDLE* file, const char* path, const PcmBuffer* record) {
@@ -233,25 +232,25 @@ int CAudioManager::AppendWavData(HANDLE* file, const char* path, const PcmBuffer
 void CAudioManager::AppendWavBytes(HANDLE* file, const char* path, int channels, int rate, int bits, const BYTE* data,
                                    uint32_t bytes) {
   int offset = -1;
-  if (audio_files::GetFileLength(path) == 0) {
+  if (CFileManager::GetFileLength(path) == 0) {
     m_recordedBytes = 0;
     offset = 0;
     BYTE header[kWavHeaderBytes];
     BuildWavHeader(header, channels, rate, bits, bytes);
-    *file = audio_files::WriteFileChunk(*file, path, header, &offset, kWavHeaderBytes, &m_recordedBytes);
+    *file = CFileManager::WriteFileChunk(*file, path, header, &offset, kWavHeaderBytes, &m_recordedBytes);
   }
   for (uint32_t done = 0; done < bytes;) {
     const uint32_t step = std::min<uint32_t>(bytes - done, 16384);
-    HANDLE next = audio_files::WriteFileChunk(*file, path, data + done, &offset, step, nullptr);
+    HANDLE next = CFileManager::WriteFileChunk(*file, path, data + done, &offset, static_cast<int>(step), nullptr);
     if (!next) break;
     *file = next;
     done += step;
   }
-  audio_files::CloseAudioFile(*file);
+  if (*file) CFileManager::CloseFileHandle(*file);
   *file = nullptr;
   // Later blocks grow the sizes of the header written with the first one, so the file describes
   // all of its samples.
-  const uint32_t length = audio_files::GetFileLength(path);
+  const uint32_t length = CFileManager::GetFileLength(path);
   BYTE head[kWavHeaderBytes];
   FILE* f = std::fopen(path, "rb");
   const bool canonical =
@@ -260,9 +259,9 @@ void CAudioManager::AppendWavBytes(HANDLE* file, const char* path, int channels,
   if (canonical) {
     BYTE size[4];
     WriteLE32(size, static_cast<int32_t>(length - 8));
-    audio_files::WriteFileAt(path, size, 4, 4);
+    CFileManager::WriteFileAt(path, size, 4, 4, nullptr);
     WriteLE32(size, static_cast<int32_t>(length - kWavHeaderBytes));
-    audio_files::WriteFileAt(path, size, 40, 4);
+    CFileManager::WriteFileAt(path, size, 40, 4, nullptr);
   }
 }
 
@@ -369,7 +368,7 @@ int CAudioManager::SaveWavSegment(const char* inPath, const char* outPath, float
 }
 
 int CAudioManager::ReadWavInfo(const char* path, PcmBuffer* record) {
-  const uint32_t length = audio_files::GetFileLength(path);
+  const uint32_t length = CFileManager::GetFileLength(path);
   if (length == 0 || !record) return -1;
   BYTE head[80] = {};  // the first 48 bytes are read; the rest stays zero
   FILE* f = std::fopen(path, "rb");
@@ -392,7 +391,7 @@ int CAudioManager::ExtractPcmData(const char* inPath, const char* outPath, PcmBu
   if (w.isData) {
     record->frameCount = w.size / static_cast<uint32_t>(w.FrameBytes());
     std::remove(outPath);
-    audio_files::WriteFileAt(outPath, buf + w.start, 0, w.size);
+    CFileManager::WriteFileAt(outPath, buf + w.start, 0, static_cast<int>(w.size), nullptr);
   }
   delete[] buf;
   return 1;

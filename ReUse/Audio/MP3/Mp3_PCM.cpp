@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ReUse/Audio/AudioFiles.h"
+#include "ReUse/FileManager.h"
 #include "platform/base/Time.h"
 #include "platform/mm/AudioFileDecoder.h"
 
@@ -18,7 +19,7 @@ int CMp3_PCM::DecodeMp3Buffer(const BYTE* mp3, int length, const char* tempFolde
   if (!mp3 || length <= 0 || !tempFolder ||
       !audio_files::CreateUniqueFile(tempFolder, GetTickCount(), "", path, sizeof(path)))
     return -1;
-  audio_files::WriteFileAt(path, mp3, 0, static_cast<uint32_t>(length));
+  CFileManager::WriteFileAt(path, mp3, 0, length, nullptr);
 
   CAudioFileDecoder decoder;
   if (!decoder.Open(path, sampleRate, channels)) return -1;

@@ -8,6 +8,9 @@
 
 #include "ReUse/Audio/ADMixerManager.h"
 #include "ReUse/Audio/AudioManager.h"
+#include "platform/base/Error.h"
+#include "platform/base/Handle.h"
+#include "platform/base/Sync.h"
 #include "tests/support/AudioTestSupport.h"
 
 using audio_test::WaitUntil;
@@ -219,6 +222,14 @@ TEST(Playback, NeedsMoreDataCountsTheQueue) {
   EXPECT_EQ(player.NeedsMoreData(), 1);
 }
 
+// Whether a named mutex lives in the process (opening it by name finds it).
+bool MutexExists(const char* name) {
+  HANDLE h = CreateMutexA(nullptr, FALSE, name);
+  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  CloseHandle(h);
+  return existed;
+}
+
 TEST(Playback, PlayersTakeSlotsWithNamedMutexes) {
   PcmBuffer f = Format(2, 44100);
   auto first = std::make_unique<CAudioManager>();
@@ -229,10 +240,11 @@ TEST(Playback, PlayersTakeSlotsWithNamedMutexes) {
   second->StartPlayback();
   EXPECT_EQ(first->GetSlot(), 0);
   EXPECT_EQ(second->GetSlot(), 1);
-  EXPECT_EQ(CAudioManager::GetSlotMutexName(0), CString("ADPL1"));
-  EXPECT_EQ(CAudioManager::GetSlotMutexName(1), CString("ADPL2"));
+  EXPECT_TRUE(MutexExists("ADPL1"));
+  EXPECT_TRUE(MutexExists("ADPL2"));
+  EXPECT_FALSE(MutexExists("ADPL3"));
   first->Close();
-  EXPECT_EQ(CAudioManager::GetSlotMutexName(0), CString(""));
+  EXPECT_FALSE(MutexExists("ADPL1")) << "the slot's mutex goes with the close";
   EXPECT_EQ(CAudioManager::FindFreeSlot(), 2) << "a closed player keeps its slot";
   first.reset();
   EXPECT_EQ(CAudioManager::FindFreeSlot(), 0);
