@@ -1,0 +1,45 @@
+#include "ReUse/Audio/MP3/Mp3_PCM.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ReUse/Audio/AudioFiles.h"
+#include "ReUse/FileManager.h"
+#include "platform/base/Time.h"
+#include "platform/mm/AudioFileDecoder.h"
+
+int CMp3_PCM::DecodeMp3Buffer(const BYTE* mp3, int length, const char* tempFolder, int sampleRate, int channels, int,
+                              int, int, BYTE** pcm, int* pcmBytes, uint32_t* durationMs) {
+  if (pcm) *pcm = nullptr;
+  if (pcmBytes) *pcmBytes = 0;
+  if (durationMs) *durationMs = 0;
+  char path[MAX_PATH];
+  // Named from the tick count, and never over another caller's file.
+  if (!mp3 || length <= 0 || !tempFolder ||
+      !audio_files::CreateUniqueFile(tempFolder, GetTickCount(), "", path, sizeof(path)))
+    return -1;
+  CFileManager::WriteFileAt(path, mp3, 0, length, nullptr);
+
+  CAudioFileDecoder decoder;
+  if (!decoder.Open(path, sampleRate, channels)) return -1;
+  const size_t channelCount = static_cast<size_t>(decoder.Channels());
+  std::vector<int16_t> samples;
+  std::vector<int16_t> block(8192 * channelCount);
+  for (;;) {
+    const int frames = decoder.Read(block.data(), 8192);
+    if (frames <= 0) break;
+    samples.insert(samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(frames * channelCount));
+  }
+  const size_t bytes = samples.size() * sizeof(int16_t);
+  if (pcm) {
+    *pcm = new BYTE[bytes ? bytes : 1];
+    std::memcpy(*pcm, samples.data(), bytes);
+  }
+  if (pcmBytes) *pcmBytes = static_cast<int>(bytes);
+  if (durationMs)
+    *durationMs = static_cast<uint32_t>(samples.size() / channelCount * 1000 / static_cast<size_t>(decoder.SampleRate()));
+  decoder.Close();
+  std::remove(path);
+  return 0;
+}
