@@ -44,14 +44,17 @@ mm::HandleTable<WaveDevice> g_devices;
 
 std::shared_ptr<WaveDevice> Find(HWAVEOUT h) { return g_devices.Find(reinterpret_cast<uintptr_t>(h)); }
 
-// Moves the oldest header to the callback thread. Called with the device lock held.
-void CompleteHead(WaveDevice& d) {
+// Takes the oldest header off the queue and marks it done. Called with the device lock held.
+WAVEHDR* TakeHead(WaveDevice& d) {
   WAVEHDR* h = d.queue.front();
   d.queue.pop_front();
   d.headOffset = 0;
   h->dwFlags = (h->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
-  d.callbacks->Post(WOM_DONE, reinterpret_cast<DWORD_PTR>(h));
+  return h;
 }
+
+// Moves the oldest header to the callback thread. Called with the device lock held.
+void CompleteHead(WaveDevice& d) { d.callbacks->Post(WOM_DONE, reinterpret_cast<DWORD_PTR>(TakeHead(d))); }
 
 // Takes `frames` frames of the device's audio (silence where it has none) into d.scratch, after
 // volume, and answers the bytes ready for its converter.
@@ -62,13 +65,16 @@ size_t Pull(WaveDevice& d, size_t frames) {
   BYTE* out = d.scratch.data();
   std::memset(out, bits == 8 ? 0x80 : 0, want);
   size_t filled = 0;
+  // Headers played out in this pull are handed back only after their samples have gone to the
+  // monitor, so a client that sees WOM_DONE sees everything the header played.
+  std::vector<WAVEHDR*> done;
   {
     std::lock_guard<std::mutex> g(d.lock);
     while (!d.paused && !d.queue.empty()) {
       WAVEHDR* h = d.queue.front();
       const DWORD length = h->lpData ? h->dwBufferLength : 0;
       if (d.headOffset >= length) {
-        CompleteHead(d);
+        done.push_back(TakeHead(d));
         continue;
       }
       if (filled >= want) break;
@@ -85,6 +91,10 @@ size_t Pull(WaveDevice& d, size_t frames) {
                    mm::CombineVolume(vol >> 16, master));
   if (MmOutputMonitor monitor = g_monitor.load()) {
     if (filled > 0) monitor(d.handle, out, static_cast<DWORD>(filled), g_monitorUser.load());
+  }
+  if (!done.empty()) {
+    std::lock_guard<std::mutex> g(d.lock);
+    for (WAVEHDR* h : done) d.callbacks->Post(WOM_DONE, reinterpret_cast<DWORD_PTR>(h));
   }
   if (bits != 24) return want;
   const size_t samples = want / 3;  // SDL has no 24-bit format: widen to 32
