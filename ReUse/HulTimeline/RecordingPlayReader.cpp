@@ -167,11 +167,11 @@ bool ReadRecordingPlayData(IModelServices* services, const CString& path, const 
   if (readable) file.ReadAt(pos, block84->data(), kSettingsBlockSize);
   data.settingsBlock84 = block84;
 
-  // The cursor track behind the frame offset table.
+  // The cursor track behind the frame offset table; a negative frame count leaves it nowhere.
   auto cursors = std::make_shared<RecordingCursorTrack>();
   const CString cursorTemp = folder + "/plcurst.dat";
-  int64_t cursorPos = tablePos + 4 * static_cast<int64_t>(data.videoInfo.frameCount);
-  if (cursorFlag != 0 && data.videoInfo.frameCount >= 0 && file.Holds(cursorPos, 0)) {
+  int64_t cursorPos = data.videoInfo.frameCount >= 0 ? tablePos + 4 * static_cast<int64_t>(data.videoInfo.frameCount) : -1;
+  if (cursorFlag != 0 && file.Holds(cursorPos, 0)) {
     ReadImageList(services, &file, &cursorPos, cursorTemp, &cursors->imagesA);
     int32_t records = 0;
     if (file.ReadI32(cursorPos, &records)) {
