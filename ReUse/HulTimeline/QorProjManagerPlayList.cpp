@@ -112,28 +112,20 @@ std::unique_ptr<PlayTrack> CQorProjManager::BuildPlayTrack(TrackRecord* track) {
 std::unique_ptr<PlayTrack> CQorProjManager::BuildOverlayPlayTrack(const TrackRecord* track) {
   if (!track || track->kind == kTrackMarker) return nullptr;
   auto holder = std::make_unique<OverlayListHolder>();
-  bool empty = true;
+  // A copy of the manager's list of the kind; false when there is nothing to play.
+  auto copy = [](auto& to, const auto& from) {
+    to.Copy(from);
+    return !to.IsEmpty();
+  };
+  bool filled = false;
   switch (track->kind) {
-    case kTrackText:
-      holder->captions.Copy(captionList);
-      empty = holder->captions.IsEmpty();
-      break;
-    case kTrackCallout:
-      holder->callouts.Copy(calloutList);
-      empty = holder->callouts.IsEmpty();
-      break;
-    case kTrackCursor:
-      holder->cursors.Copy(cursorList);
-      empty = holder->cursors.IsEmpty();
-      break;
-    case kTrackSurvey:
-      holder->surveys.Copy(surveyList);
-      empty = holder->surveys.IsEmpty();
-      break;
-    default:
-      break;
+    case kTrackText: filled = copy(holder->captions, captionList); break;
+    case kTrackCallout: filled = copy(holder->callouts, calloutList); break;
+    case kTrackCursor: filled = copy(holder->cursors, cursorList); break;
+    case kTrackSurvey: filled = copy(holder->surveys, surveyList); break;
+    default: break;
   }
-  if (empty) return nullptr;
+  if (!filled) return nullptr;
   auto p = std::make_unique<PlayTrack>();
   p->frameQueue = std::make_shared<FrameQueue>();
   p->frameQueue->overlayList = std::move(holder);

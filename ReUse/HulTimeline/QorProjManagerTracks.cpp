@@ -168,47 +168,30 @@ int CQorProjManager::DeleteTimelineItem(int track, ProjectRecord* project, const
     WriteProjectFile(projectPath);
     return 1;
   }
+  // Removes the item the key names from its list by value; the list's file is rewritten only when
+  // an item went.
+  auto remove = [key](auto& list, int32_t id, auto save) {
+    const int index = FindItemIndexByKey(list, key->start, id);
+    if (index < 0) return;
+    list.RemoveAt(index);
+    save();
+  };
   switch (key->kind) {
-    case kTrackMarker: {
-      int index = FindItemIndexByKey(markerList, key->start, 0);
-      if (index >= 0) {
-        markerList.RemoveAt(index);
-        SaveMarkerRecords(markerListPath, markerList);
-      }
+    case kTrackMarker:
+      remove(markerList, 0, [&] { SaveMarkerRecords(markerListPath, markerList); });
       break;
-    }
-    case kTrackText: {
-      int index = FindItemIndexByKey(captionList, key->start, 0);
-      if (index >= 0) {
-        captionList.RemoveAt(index);
-        SaveCaptionRecords(captionListPath, captionList);
-      }
+    case kTrackText:
+      remove(captionList, 0, [&] { SaveCaptionRecords(captionListPath, captionList); });
       break;
-    }
-    case kTrackCallout: {
-      int index = FindItemIndexByKey(calloutList, key->start, key->id);
-      if (index >= 0) {
-        calloutList.RemoveAt(index);
-        SaveCalloutRecords(calloutListPath, calloutList);
-      }
+    case kTrackCallout:
+      remove(calloutList, key->id, [&] { SaveCalloutRecords(calloutListPath, calloutList); });
       break;
-    }
-    case kTrackCursor: {
-      int index = FindItemIndexByKey(cursorList, key->start, 0);
-      if (index >= 0) {
-        cursorList.RemoveAt(index);
-        SaveCursorRecords(cursorListPath, cursorFolder, cursorList);
-      }
+    case kTrackCursor:
+      remove(cursorList, 0, [&] { SaveCursorRecords(cursorListPath, cursorFolder, cursorList); });
       break;
-    }
-    case kTrackSurvey: {
-      int index = FindItemIndexByKey(surveyList, key->start, 0);
-      if (index >= 0) {
-        surveyList.RemoveAt(index);
-        Services()->SaveSurveyData(surveyDataPath, surveyList);
-      }
+    case kTrackSurvey:
+      remove(surveyList, 0, [&] { Services()->SaveSurveyData(surveyDataPath, surveyList); });
       break;
-    }
     default:  // special effects leave through their effect list
       break;
   }

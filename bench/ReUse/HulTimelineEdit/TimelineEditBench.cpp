@@ -3,49 +3,17 @@
 // script of edits and snapshots applied to plain 648-byte clip records in a vector, the way the
 // records lie in the project file. Reports edits per second and the ratio of the two times, and
 // the peak heap memory of ten undo snapshots against ten copies of the plain records.
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <new>
 #include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "ReUse/HulTimeline/QorProjManager.h"
-
-// ---- Heap accounting: every allocation of the process is counted ----
-
-namespace {
-std::atomic<size_t> g_current{0};
-std::atomic<size_t> g_peak{0};
-
-void* CountedAlloc(size_t size) {
-  void* p = std::malloc(size + 16);
-  if (!p) throw std::bad_alloc();
-  *static_cast<size_t*>(p) = size;
-  size_t now = g_current.fetch_add(size) + size;
-  size_t peak = g_peak.load();
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-  }
-  return static_cast<char*>(p) + 16;
-}
-void CountedFree(void* p) {
-  if (!p) return;
-  void* base = static_cast<char*>(p) - 16;
-  g_current.fetch_sub(*static_cast<size_t*>(base));
-  std::free(base);
-}
-}  // namespace
-
-void* operator new(size_t size) { return CountedAlloc(size); }
-void* operator new[](size_t size) { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
+#include "bench/support/HeapCounter.h"
 
 namespace {
 
@@ -250,22 +218,22 @@ void BM_TenSnapshots(benchmark::State& state) {
     m.SetServices(&services);
     FillProject(&m);
     m.undoSnapshots.clear();
-    size_t base = g_current.load();
-    g_peak.store(base);
+    size_t base = heapcounter::Current();
+    heapcounter::ResetPeak();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 10; ++i) m.PushUndo();
     auto t1 = std::chrono::steady_clock::now();
-    snapshotPeak = g_peak.load() - base;
+    snapshotPeak = heapcounter::Peak() - base;
 
-    base = g_current.load();
-    g_peak.store(base);
+    base = heapcounter::Current();
+    heapcounter::ResetPeak();
     {
       std::vector<std::vector<PlainClip>> copies;
       std::vector<PlainClip> plain(kClips);
       for (int i = 0; i < 10; ++i) copies.push_back(plain);
       benchmark::DoNotOptimize(copies.data());
     }
-    plainPeak = g_peak.load() - base - kClips * sizeof(PlainClip);
+    plainPeak = heapcounter::Peak() - base - kClips * sizeof(PlainClip);
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     m.ClearProject();
   }
