@@ -25,8 +25,8 @@ struct RecordingCursorTrack {
 // What the play list needs of an own recording, read from its file or handed over by its open
 // decoder. The objects are shared by the decoder and every PlayTrack that plays the recording.
 struct RecordingPlayData {
-  VideoStreamInfo videoInfo;        // the recording's own video stream
-  AudioStreamInfo audioInfo;        // its own audio stream
+  VideoStreamInfo videoInfo{};        // the recording's own video stream
+  AudioStreamInfo audioInfo{};        // its own audio stream
   int32_t dataOffset = 0;           // file offset of the data section
   std::shared_ptr<const std::vector<int32_t>> frameOffsets;  // per frame, relative to dataOffset
   BitmapRef windowPicture;          // the picture of the window settings
@@ -70,8 +70,8 @@ struct PlayTrack {
   int64_t recordingFrame = 0;          // -1 for a video clip of an own recording: no frame read yet
 
   // The own recording's data (video clips of own recordings).
-  VideoStreamInfo recordingVideoInfo;
-  AudioStreamInfo recordingAudioInfo;
+  VideoStreamInfo recordingVideoInfo{};
+  AudioStreamInfo recordingAudioInfo{};
   int32_t dataOffset = 0;
   std::shared_ptr<const std::vector<int32_t>> frameOffsets;
   BitmapRef windowPicture;
@@ -99,8 +99,8 @@ struct PlayTrack {
   int64_t inPoint = 0;                 // where decoding starts in the source
   int64_t sourceLength = 0;            // end of the source span
   ClipVideoConfig* videoConfig = nullptr;
-  VideoStreamInfo outputVideoInfo;     // the project's video (video PlayTracks)
-  AudioStreamInfo outputAudioInfo;     // the project's audio (audio PlayTracks)
+  VideoStreamInfo outputVideoInfo{};     // the project's video (video PlayTracks)
+  AudioStreamInfo outputAudioInfo{};     // the project's audio (audio PlayTracks)
   std::shared_ptr<FrameQueue> frameQueue;
   int itemCursor = 0;                  // overlays: the next item of the copied list to consider
   // A copy of the track's special-effect list taken when the play list was built, so edits of the

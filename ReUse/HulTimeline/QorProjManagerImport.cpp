@@ -161,7 +161,7 @@ void CQorProjManager::PlaceAudioClip(int mediaKind, ClipRecord* description, int
   settings.values[1] = 100;
   const bool takesAudioInfo =
       project->audioInfo.bitsPerSample <= 0 && clip.streamInfo.size() == AudioStreamInfoLayout::kSize;
-  AudioStreamInfo info;
+  AudioStreamInfo info{};
   if (takesAudioInfo) info = DecodeAudioStreamInfo(clip.streamInfo.data());
   InsertClipRecord(currentTrack, project, std::move(clip));
   UpdateDuration();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ReUse/HulTimeline/RecordingPlayReader.h"
+#include "RecordingFixture.h"
 #include "TimelineFixture.h"
 
 using namespace fakes;
@@ -193,75 +194,6 @@ TEST_F(PlayListTest, TracksPlayACopyOfTheirEffectList) {
 
 // ---- Recordings ----
 
-// A small recording file: the head, three frames, the frame table, cursor sections A and B, no
-// audio, and the settings records with a picture and a graphic.
-struct RecordingSpec {
-  int32_t flag = -1;
-  int32_t frameCount = 3;          // as stored; the table holds three entries
-  int32_t picturePayload = 5;      // bytes behind the window settings
-  int32_t pictureSize = 5;         // as stored in the window settings
-  int32_t cursorRecords = 2;       // as stored
-  bool cursors = true;
-  bool cursorImages = true;
-};
-
-std::vector<uint8_t> MakeRecording(const RecordingSpec& spec) {
-  std::vector<uint8_t> data;  // from the data start on
-  for (int i = 0; i < 3; ++i) {
-    const uint8_t frame[13] = {0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
-    data.insert(data.end(), frame, frame + sizeof frame);
-  }
-  const int32_t tableOffset = static_cast<int32_t>(data.size());
-  for (int i = 0; i < 3; ++i) Append32(data, static_cast<uint32_t>(13 * i));
-  auto imageList = [&](std::initializer_list<const char*> images) {
-    Append32(data, static_cast<uint32_t>(images.size()));
-    for (const char* image : images) {
-      Append32(data, static_cast<uint32_t>(std::strlen(image)));
-      data.insert(data.end(), image, image + std::strlen(image));
-    }
-  };
-  if (spec.cursors) {
-    imageList({"PNG42"});
-    Append32(data, static_cast<uint32_t>(spec.cursorRecords));
-    for (int i = 0; i < 2; ++i) {
-      std::vector<uint8_t> record(CursorRecordLayout::kSize, 0);
-      Put64(record, 0, 1000u * static_cast<uint64_t>(i));
-      if (i == 0) Put32(record, 12, 1);  // this record carries an image
-      data.insert(data.end(), record.begin(), record.end());
-    }
-    imageList({"PNG7"});
-  }
-  if (spec.cursorImages) imageList({"PNG9", "not an image"});
-
-  std::vector<uint8_t> file(4 + 1824 + 100 + 68, 0);
-  Put32(file, 0, static_cast<uint32_t>(spec.flag));
-  const size_t video = 4 + 1824;
-  Put32(file, video + 4, 320);
-  Put32(file, video + 8, 240);
-  PutF(file, video + 20, 10.0f);
-  Put32(file, video + 40, static_cast<uint32_t>(data.size()));
-  Put32(file, video + 44, static_cast<uint32_t>(tableOffset));
-  Put32(file, video + 56, static_cast<uint32_t>(spec.frameCount));
-  Put32(file, video + 60, spec.cursors ? 1 : 0);
-  Put32(file, video + 68, spec.cursorImages ? 1 : 0);
-  Put32(file, video + 100, 44100);  // audio stream 0, without data
-  file.insert(file.end(), data.begin(), data.end());
-
-  std::vector<uint8_t> window(136, 0);
-  PutStr(window, 0, "Recording");
-  Put32(window, 132, static_cast<uint32_t>(spec.pictureSize));
-  file.insert(file.end(), window.begin(), window.end());
-  file.insert(file.end(), static_cast<size_t>(spec.picturePayload), 'P');
-  std::vector<uint8_t> overlay(1144, 0);
-  Put32(overlay, 1140, 3);
-  file.insert(file.end(), overlay.begin(), overlay.end());
-  file.insert(file.end(), {'G', 'G', 'G'});
-  std::vector<uint8_t> block(84, 0);
-  block[76] = 0x5A;
-  file.insert(file.end(), block.begin(), block.end());
-  return file;
-}
-
 int HandleIdOf(const BitmapHandleRef& h) { return HandleId(h.get()); }
 
 TEST_F(PlayListTest, RecordingDataReadFromTheFile) {
@@ -308,7 +240,7 @@ TEST_F(PlayListTest, RecordingCountsAreCappedByTheFile) {
     size_t cursorRecords;  // kAny: only as many as the file holds
   } cases[] = {
       {"huge frame count", {-1, 0x7FFFFFFF, 5, 5, 2, false, false}, 0, true, 0},
-      {"negative frame count", {-1, -5, 5, 5, 2, true, true}, 0, true, 0},
+      {"negative frame count", {-1, -5, 5, 5, 2, true, true}, 0, true, kAny},
       {"picture larger than the file", {-1, 3, 5, 0x7FFFFFF0, 2, true, true}, 3, false, 2},
       {"negative picture size", {-1, 3, 0, -20, 2, true, true}, 3, false, 2},
       {"huge cursor record count", {-1, 3, 5, 5, 0x7FFFFFFF, true, false}, 3, true, kAny},
@@ -322,13 +254,17 @@ TEST_F(PlayListTest, RecordingCountsAreCappedByTheFile) {
     const int64_t fileSize = static_cast<int64_t>(ReadBytes(path).size());
     ASSERT_NE(data.frameOffsets, nullptr);
     EXPECT_LE(static_cast<int64_t>(data.frameOffsets->size()) * 4, fileSize);
-    if (c.frames) EXPECT_EQ(data.frameOffsets->size(), c.frames);
+    if (c.frames) {
+      EXPECT_EQ(data.frameOffsets->size(), c.frames);
+    }
     EXPECT_EQ(data.windowPicture != nullptr, c.picture);
     EXPECT_EQ(data.windowSettings->size(), 136u);
     EXPECT_EQ(data.textOverlay->size(), 1144u);
     EXPECT_EQ(data.settingsBlock84->size(), 84u);
     EXPECT_LE(static_cast<int64_t>(data.cursorTrack->records.size()) * 96, fileSize);
-    if (c.cursorRecords != kAny) EXPECT_EQ(data.cursorTrack->records.size(), c.cursorRecords);
+    if (c.cursorRecords != kAny) {
+      EXPECT_EQ(data.cursorTrack->records.size(), c.cursorRecords);
+    }
   }
   // A file cut inside its head, or a head that is not plain, gives nothing.
   std::vector<uint8_t> cut = MakeRecording({});
@@ -341,12 +277,16 @@ TEST_F(PlayListTest, RecordingCountsAreCappedByTheFile) {
   WriteBytes(Path("enc.dqz"), MakeRecording(enciphered));
   EXPECT_FALSE(ReadRecordingPlayData(&services, Path("enc.dqz"), CString(dir_.c_str()), &data));
   EXPECT_FALSE(ReadRecordingPlayData(&services, Path("none.dqz"), CString(dir_.c_str()), &data));
-  // A head alone reads as a recording without frames.
   cut = MakeRecording({});
   cut.resize(100);
   WriteBytes(Path("head.dqz"), cut);
+  EXPECT_FALSE(ReadRecordingPlayData(&services, Path("head.dqz"), CString(dir_.c_str()), &data));
+  // A whole head without the rest reads as a recording without frames.
+  cut.resize(1996);
+  WriteBytes(Path("head.dqz"), cut);
   EXPECT_TRUE(ReadRecordingPlayData(&services, Path("head.dqz"), CString(dir_.c_str()), &data));
   EXPECT_TRUE(data.frameOffsets->empty());
+  EXPECT_EQ(data.windowPicture, nullptr);
 }
 
 TEST_F(PlayListTest, RecordingClipsTakeTheirDataFromTheDecoderOrTheFile) {

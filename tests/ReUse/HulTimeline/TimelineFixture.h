@@ -22,7 +22,7 @@ using Spans = std::vector<Span>;
 
 // The video stream-info block of a fake source: 25 frames per second, stream 0.
 inline std::vector<uint8_t> VideoBlock(float frameRate = 25.0f, int32_t width = 320, int32_t height = 240) {
-  VideoStreamInfo info;
+  VideoStreamInfo info{};
   info.width = width;
   info.height = height;
   info.frameRate = frameRate;
@@ -33,7 +33,7 @@ inline std::vector<uint8_t> VideoBlock(float frameRate = 25.0f, int32_t width = 
 }
 
 inline std::vector<uint8_t> AudioBlock(int32_t sampleRate = 48000, int32_t channels = 2) {
-  AudioStreamInfo info;
+  AudioStreamInfo info{};
   info.sampleRate = sampleRate;
   info.bitsPerSample = 16;
   info.channels = channels;
