@@ -234,7 +234,7 @@ TEST_F(PlayListTest, RecordingCountsAreCappedByTheFile) {
   constexpr size_t kAny = std::numeric_limits<size_t>::max();
   struct Case {
     const char* name;
-    RecordingSpec spec;
+    RecordingOptions options;
     size_t frames;
     bool picture;
     size_t cursorRecords;  // kAny: only as many as the file holds
@@ -248,7 +248,7 @@ TEST_F(PlayListTest, RecordingCountsAreCappedByTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const CString path = Path("damaged.dqv");
-    WriteBytes(path, MakeRecording(c.spec));
+    WriteBytes(path, MakeRecording(c.options));
     RecordingPlayData data;
     ASSERT_TRUE(ReadRecordingPlayData(&services, path, CString(dir_.c_str()), &data));
     const int64_t fileSize = static_cast<int64_t>(ReadBytes(path).size());
@@ -272,7 +272,7 @@ TEST_F(PlayListTest, RecordingCountsAreCappedByTheFile) {
   WriteBytes(Path("cut.dqz"), cut);
   RecordingPlayData data;
   EXPECT_FALSE(ReadRecordingPlayData(&services, Path("cut.dqz"), CString(dir_.c_str()), &data));
-  RecordingSpec enciphered;
+  RecordingOptions enciphered;
   enciphered.flag = 0;
   WriteBytes(Path("enc.dqz"), MakeRecording(enciphered));
   EXPECT_FALSE(ReadRecordingPlayData(&services, Path("enc.dqz"), CString(dir_.c_str()), &data));
@@ -305,7 +305,7 @@ TEST_F(PlayListTest, RecordingClipsTakeTheirDataFromTheDecoderOrTheFile) {
   ClipRecord& plain = AddClip(0, 2000, 1000, kMediaVideo, Path("enc.dqv"));
   plain.ownFormat = 1;
   plain.decoder.reset();
-  RecordingSpec enciphered;
+  RecordingOptions enciphered;
   enciphered.flag = 5;
   WriteBytes(Path("enc.dqv"), MakeRecording(enciphered));
 
