@@ -1,8 +1,8 @@
 #include "ReUse/HulTimeline/ModelServices.h"
 
-#include <cstdio>
 #include <mutex>
-#include <random>
+
+#include "ReUse/HulTimeline/ProjectRecords.h"
 
 namespace {
 
@@ -55,21 +55,17 @@ MessageSender GetDefaultMessageSender() {
   return g_defaultSender;
 }
 
-CString NewGuidText() {
-  static std::mutex mutex;
-  static std::mt19937_64 engine{std::random_device{}()};
-  uint64_t hi, lo;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    hi = engine();
-    lo = engine();
-  }
-  // Version 4, variant 1, as a random GUID is made.
-  hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
-  lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
-  char text[37];
-  std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(hi >> 32),
-                static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
-                static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
-  return CString(text);
+Gdiplus::Bitmap* GetDecoderFrameAtTime(ClipDecoder* decoder, int streamIndex, int64_t ms) {
+  if (!decoder) return nullptr;
+  decoder->Seek(ms);
+  return decoder->GetFrame(streamIndex);
+}
+
+Gdiplus::Bitmap* GetFrameAtTime(IModelServices* services, const CString& path, ClipDecoder* decoder, int streamIndex,
+                                int64_t ms, const CString& tempFolder) {
+  if (decoder) return GetDecoderFrameAtTime(decoder, streamIndex, ms);
+  if (!services || path.IsEmpty()) return nullptr;
+  ClipDecoderRef temporary = IsOwnRecordingPath(path) ? services->CreateRecordingDecoder(path, tempFolder)
+                                                      : services->CreateMediaReader(path);
+  return GetDecoderFrameAtTime(temporary.get(), streamIndex, ms);
 }

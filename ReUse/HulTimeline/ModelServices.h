@@ -16,6 +16,12 @@ namespace Gdiplus {
 class Bitmap;
 }
 
+// Records of the model that the services fill or read (ProjectRecords.h, AnnotationRecords.h,
+// MediaProbe.h, PlayTrack.h).
+struct SurveyRecord;
+struct MediaProbe;
+struct RecordingPlayData;
+
 // Runtime objects that other subsystems define; the model only holds them.
 struct MotionState;          // the motion of a picture-in-picture clip
 struct CaptionMotionState;   // the text motion state of a caption
@@ -56,6 +62,10 @@ class ClipDecoder {
   virtual Gdiplus::Bitmap* GetFrame(int streamIndex) = 0;
   // Closes the decoders of the open file; the object stays usable.
   virtual void Close() = 0;
+  // What the play list takes from an open recording decoder: its stream information, frame
+  // offset table, settings records, pictures and cursor track, shared with the decoder. Null for a
+  // media reader.
+  virtual std::shared_ptr<const RecordingPlayData> GetRecordingPlayData() const { return nullptr; }
 };
 using ClipDecoderRef = std::shared_ptr<ClipDecoder>;
 
@@ -87,6 +97,42 @@ class IModelServices {
   // Entry 0 of the clip motion presets and of the mask list; empty when the list is empty.
   virtual CString FirstMotionName() = 0;
   virtual CString FirstMaskName() = 0;
+
+  // ---- Media information ----
+  // Opens the file in process and fills the probe: start and duration in ms, the container
+  // format's short name, one entry per video and audio stream. False, with nothing filled, when the
+  // file cannot be opened.
+  virtual bool GetMediaInfo(const CString& path, MediaProbe* probe) = 0;
+  // The same for the audio streams alone.
+  virtual bool GetAudioInfo(const CString& path, MediaProbe* probe) = 0;
+  // The stream information of an own recording; false when the file is no recording.
+  virtual bool GetRecordingInfo(const CString& path, MediaProbe* probe) = 0;
+  // The probe of GetMediaInfo taken from the report of the external tool, which runs with the
+  // tool folder and the temporary folder.
+  virtual bool GetMediaInfoByTool(const CString& path, const CString& toolFolder, const CString& tempFolder,
+                                  MediaProbe* probe) = 0;
+  // Converts the file's audio to a temporary MP3 through the external tool and fills the probe's
+  // start, duration and audio streams from the tool's report.
+  virtual bool ConvertToMp3ByTool(const CString& path, const CString& toolFolder, const CString& tempFolder,
+                                  MediaProbe* probe) = 0;
+
+  // ---- Pictures ----
+  // The picture of an image file as a new bitmap, or null.
+  virtual Gdiplus::Bitmap* LoadImageFile(const CString& path) = 0;
+  // The width and height of a bitmap; false for null.
+  virtual bool GetImageSize(Gdiplus::Bitmap* bitmap, int* width, int* height) = 0;
+  // Deletes imagePath, then has the external tool write the frame of the source at ms into it.
+  virtual void ExtractFrameByTool(const CString& toolFolder, const CString& sourcePath, const CString& tempFolder,
+                                  const CString& imagePath, int64_t ms) = 0;
+
+  // ---- Quiz and survey data ----
+  // Appends the quiz and survey items stored at the offset of the file; returns their count.
+  virtual int LoadSurveyData(const CString& path, CArray<SurveyRecord>* list, int offset) = 0;
+  // Rewrites the quiz and survey data file from the list; 1 when written.
+  virtual int SaveSurveyData(const CString& path, const CArray<SurveyRecord>& list) = 0;
+  // The file offset behind a recording's settings records, where quiz data may follow; -1 when the
+  // file is no readable recording.
+  virtual int GetRecordingEndOffset(const CString& path) = 0;
 };
 
 // The services that do nothing: no decoders, no images, empty parameter blocks.
@@ -101,7 +147,27 @@ class NullModelServices : public IModelServices {
   std::vector<uint8_t> CreateDefaultEffectParams(int) override { return {}; }
   CString FirstMotionName() override { return CString(); }
   CString FirstMaskName() override { return CString(); }
+  bool GetMediaInfo(const CString&, MediaProbe*) override { return false; }
+  bool GetAudioInfo(const CString&, MediaProbe*) override { return false; }
+  bool GetRecordingInfo(const CString&, MediaProbe*) override { return false; }
+  bool GetMediaInfoByTool(const CString&, const CString&, const CString&, MediaProbe*) override { return false; }
+  bool ConvertToMp3ByTool(const CString&, const CString&, const CString&, MediaProbe*) override { return false; }
+  Gdiplus::Bitmap* LoadImageFile(const CString&) override { return nullptr; }
+  bool GetImageSize(Gdiplus::Bitmap*, int*, int*) override { return false; }
+  void ExtractFrameByTool(const CString&, const CString&, const CString&, const CString&, int64_t) override {}
+  int LoadSurveyData(const CString&, CArray<SurveyRecord>*, int) override { return 0; }
+  int SaveSurveyData(const CString&, const CArray<SurveyRecord>&) override { return 0; }
+  int GetRecordingEndOffset(const CString&) override { return -1; }
 };
+
+// One frame of an open decoder at a time of its source: seeks there and decodes the next frame of
+// the stream into a new bitmap that the caller owns; null without a decoder or a frame.
+Gdiplus::Bitmap* GetDecoderFrameAtTime(ClipDecoder* decoder, int streamIndex, int64_t ms);
+// One frame of a file at a time of its source, through the given decoder or, without one, through
+// a decoder made for the call (a recording decoder with the temporary folder for own recordings,
+// a media reader otherwise) and released after it.
+Gdiplus::Bitmap* GetFrameAtTime(IModelServices* services, const CString& path, ClipDecoder* decoder, int streamIndex,
+                                int64_t ms, const CString& tempFolder);
 
 // How the model sends a window message synchronously (the window layer's SendMessage).
 using MessageSender = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
@@ -109,5 +175,3 @@ using MessageSender = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 void SetDefaultMessageSender(MessageSender sender);
 MessageSender GetDefaultMessageSender();
 
-// A new GUID text: 36 upper-case hexadecimal characters in groups 8-4-4-4-12, no braces.
-CString NewGuidText();

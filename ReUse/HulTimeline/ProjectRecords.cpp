@@ -21,71 +21,19 @@ StoredRectF DecodeRectF(const uint8_t* b, size_t off) {
   return r;
 }
 
-void EncodeVideoStreamInfo(const VideoStreamInfo& v, uint8_t* b) {
-  namespace L = VideoStreamInfoLayout;
-  PutBytes(b, 0, v.bytes0, sizeof v.bytes0);
-  PutI32(b, L::width, v.width);
-  PutI32(b, L::height, v.height);
-  PutBytes(b, 12, v.bytes12, sizeof v.bytes12);
-  PutF32(b, L::frameRate, v.frameRate);
-  PutBytes(b, 24, v.bytes24, sizeof v.bytes24);
-  PutI32(b, L::dataSize, v.dataSize);
-  PutI32(b, L::frameTableOffset, v.frameTableOffset);
-  PutI32(b, L::startMs, v.startMs);
-  PutI32(b, L::durationMs, v.durationMs);
-  PutI32(b, L::frameCount, v.frameCount);
-  PutBytes(b, 60, v.bytes60, sizeof v.bytes60);
-  PutI32(b, L::streamIndex, v.streamIndex);
-  PutBytes(b, 80, v.bytes80, sizeof v.bytes80);
-}
+void EncodeVideoStreamInfo(const VideoStreamInfo& v, uint8_t* b) { QorWriteRecord(v, b); }
 
 VideoStreamInfo DecodeVideoStreamInfo(const uint8_t* b) {
-  namespace L = VideoStreamInfoLayout;
   VideoStreamInfo v;
-  GetBytes(b, 0, v.bytes0, sizeof v.bytes0);
-  v.width = GetI32(b, L::width);
-  v.height = GetI32(b, L::height);
-  GetBytes(b, 12, v.bytes12, sizeof v.bytes12);
-  v.frameRate = GetF32(b, L::frameRate);
-  GetBytes(b, 24, v.bytes24, sizeof v.bytes24);
-  v.dataSize = GetI32(b, L::dataSize);
-  v.frameTableOffset = GetI32(b, L::frameTableOffset);
-  v.startMs = GetI32(b, L::startMs);
-  v.durationMs = GetI32(b, L::durationMs);
-  v.frameCount = GetI32(b, L::frameCount);
-  GetBytes(b, 60, v.bytes60, sizeof v.bytes60);
-  v.streamIndex = GetI32(b, L::streamIndex);
-  GetBytes(b, 80, v.bytes80, sizeof v.bytes80);
+  QorReadRecord(b, &v);
   return v;
 }
 
-void EncodeAudioStreamInfo(const AudioStreamInfo& a, uint8_t* b) {
-  namespace L = AudioStreamInfoLayout;
-  PutI32(b, L::sampleRate, a.sampleRate);
-  PutI32(b, L::bitsPerSample, a.bitsPerSample);
-  PutI32(b, L::channels, a.channels);
-  PutBytes(b, 12, a.bytes12, sizeof a.bytes12);
-  PutF32(b, L::durationSeconds, a.durationSeconds);
-  PutI32(b, L::dataSize, a.dataSize);
-  PutBytes(b, 32, a.bytes32, sizeof a.bytes32);
-  PutI32(b, L::startMs, a.startMs);
-  PutI32(b, L::streamIndex, a.streamIndex);
-  PutBytes(b, 48, a.bytes48, sizeof a.bytes48);
-}
+void EncodeAudioStreamInfo(const AudioStreamInfo& a, uint8_t* b) { QorWriteRecord(a, b); }
 
 AudioStreamInfo DecodeAudioStreamInfo(const uint8_t* b) {
-  namespace L = AudioStreamInfoLayout;
   AudioStreamInfo a;
-  a.sampleRate = GetI32(b, L::sampleRate);
-  a.bitsPerSample = GetI32(b, L::bitsPerSample);
-  a.channels = GetI32(b, L::channels);
-  GetBytes(b, 12, a.bytes12, sizeof a.bytes12);
-  a.durationSeconds = GetF32(b, L::durationSeconds);
-  a.dataSize = GetI32(b, L::dataSize);
-  GetBytes(b, 32, a.bytes32, sizeof a.bytes32);
-  a.startMs = GetI32(b, L::startMs);
-  a.streamIndex = GetI32(b, L::streamIndex);
-  GetBytes(b, 48, a.bytes48, sizeof a.bytes48);
+  QorReadRecord(b, &a);
   return a;
 }
 

@@ -12,6 +12,7 @@
 #include "ReUse/HulTimeline/ModelServices.h"
 #include "ReUse/HulTimeline/OwnedBlock.h"
 #include "ReUse/HulTimeline/RecordLayouts.h"
+#include "ReUse/QorMan/Common/QorRecords.h"
 
 // A rectangle of four floats as GDI+ keeps it (x, y, width, height), stored as 16 bytes.
 struct StoredRectF {
@@ -22,39 +23,10 @@ struct StoredRectF {
 void EncodeRectF(const StoredRectF& r, uint8_t* b, size_t off);
 StoredRectF DecodeRectF(const uint8_t* b, size_t off);
 
-// The description of one video stream, kept as the recording container stores it. The ranges that
-// only the container reads are kept as they are.
-struct VideoStreamInfo {
-  uint8_t bytes0[4] = {};
-  int32_t width = 0;
-  int32_t height = 0;
-  uint8_t bytes12[8] = {};
-  float frameRate = 0;
-  uint8_t bytes24[16] = {};
-  int32_t dataSize = 0;
-  int32_t frameTableOffset = 0;
-  int32_t startMs = 0;
-  int32_t durationMs = 0;
-  int32_t frameCount = 0;
-  uint8_t bytes60[16] = {};
-  int32_t streamIndex = 0;
-  uint8_t bytes80[20] = {};
-};
+// The descriptions of one video stream (100 bytes) and one audio stream (68 bytes) are the
+// recording container's records (VideoStreamInfo, AudioStreamInfo), stored as they lie in memory.
+// A record declared without an initialiser holds no defined values: zero it with {}.
 static_assert(sizeof(VideoStreamInfo) == VideoStreamInfoLayout::kSize, "VideoStreamInfo is a plain 100-byte record");
-
-// The description of one audio stream.
-struct AudioStreamInfo {
-  int32_t sampleRate = 0;
-  int32_t bitsPerSample = 0;
-  int32_t channels = 0;
-  uint8_t bytes12[12] = {};
-  float durationSeconds = 0;
-  int32_t dataSize = 0;
-  uint8_t bytes32[8] = {};
-  int32_t startMs = 0;
-  int32_t streamIndex = 0;
-  uint8_t bytes48[20] = {};
-};
 static_assert(sizeof(AudioStreamInfo) == AudioStreamInfoLayout::kSize, "AudioStreamInfo is a plain 68-byte record");
 
 void EncodeVideoStreamInfo(const VideoStreamInfo& v, uint8_t* b);
@@ -199,8 +171,8 @@ int32_t DecodeTrackRecord(const uint8_t* b, TrackRecord* t);
 struct ProjectRecord {
   int64_t totalSourceLength = 0;
   int64_t duration = 0;
-  VideoStreamInfo videoInfo;
-  AudioStreamInfo audioInfo;
+  VideoStreamInfo videoInfo{};
+  AudioStreamInfo audioInfo{};
   std::vector<TrackRecord> tracks;  // in timeline row order
 
   // At most 127 tracks can be stored.

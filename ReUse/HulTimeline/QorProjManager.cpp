@@ -137,10 +137,11 @@ void CQorProjManager::ClearProject() {
   redoSnapshots.clear();
   for (auto& snapshot : undoSnapshots) FreeProjectList(snapshot.get(), 0);
   undoSnapshots.clear();
+  undoBase.reset();
   FreeProjectList(&projectList, 1);
   effectLists.RemoveAll();
   EmptyItemLists();
-  lastPlacedClip.clip = nullptr;
+  lastPlacedClip = LastPlacedClip();
   positionFrame.reset();
 }
 
@@ -167,10 +168,11 @@ void CQorProjManager::ClearProjectKeepClipData() {
   redoSnapshots.clear();
   for (auto& snapshot : undoSnapshots) FreeProjectList(snapshot.get(), 0);
   undoSnapshots.clear();
+  undoBase.reset();
   FreeProjectListArrays(&projectList);
   effectLists.RemoveAll();
   EmptyItemLists();
-  lastPlacedClip.clip = nullptr;
+  lastPlacedClip = LastPlacedClip();
   positionFrame.reset();
 }
 

@@ -12,6 +12,7 @@
 #include "ReUse/HulTimeline/AnnotationRecords.h"
 #include "ReUse/HulTimeline/EffectList.h"
 #include "ReUse/HulTimeline/ModelServices.h"
+#include "ReUse/HulTimeline/PlayTrack.h"
 #include "ReUse/HulTimeline/ProjectRecords.h"
 
 // The private messages the project manager sends to the registered windows.
@@ -21,6 +22,17 @@ constexpr UINT UM_TIMELINE_REDRAW = 0x0400 + 685;
 constexpr UINT UM_TIMELINE_ITEM_SELECTED = 0x0400 + 686;
 constexpr UINT UM_ADD_TO_MEDIA_LIBRARY = 0x0400 + 689;
 constexpr UINT UM_MARKER_ADDED = 0x0400 + 693;
+
+// The key of a timeline item, as the timeline builds it from the selected item: its start, its id
+// and the TrackKind of its track.
+struct TimelineItemKey {
+  int64_t start = 0;
+  int32_t id = 0;
+  int8_t kind = 0;
+};
+
+// The length the timeline shows for a project shorter than two minutes.
+constexpr int64_t kMinDisplayDuration = 120000;
 
 // The extension of the project file.
 constexpr const char* kProjectFileExtension = ".umproj";
@@ -87,9 +99,11 @@ class CQorProjManager {
   int defaultOutputHeight = 360;
   CRect unusedRect;
 
-  // The clip placed last, the time of its last frame and its path.
+  // The clip placed last, the time of its last frame and its path. The clip is found again by its
+  // track and start, so an edit after the placement never leaves a stale reference.
   struct LastPlacedClip {
-    ClipRecord* clip = nullptr;
+    int track = -1;  // -1: none
+    int64_t start = 0;
     int64_t time = 0;
     CString path;
   } lastPlacedClip;
@@ -107,6 +121,9 @@ class CQorProjManager {
   int undoDepth = 10;
   std::vector<std::unique_ptr<ProjectList>> undoSnapshots;  // oldest first
   std::vector<std::unique_ptr<ProjectList>> redoSnapshots;
+  // The state the undo history starts from: the project as created or loaded, or as it stood when
+  // the oldest snapshot it held was dropped. Undoing the oldest snapshot returns to it.
+  std::unique_ptr<ProjectList> undoBase;
 
   // ---- Services of the other subsystems ----
   // The decoders, images, effect defaults and preset names; never null.
@@ -129,9 +146,105 @@ class CQorProjManager {
   // Sets projectName from projectPath and the seven companion paths from projectFolder and
   // projectName (folder + "/" + name + extension).
   void SetCompanionPaths();
-  ClipDecoderRef FindDecoderByPath(const TrackRecord* track, const CString& path);
-  int64_t GetTrackEnd(int project, int track);
+
+  // ---- Track and clip access ----
+  ClipRecord* GetClip(int i, int j);
+  ClipRecord* GetCurrentClip();
+  int GetClipCount(int i);
+  int CountTracksOfKind(int kind);
+  int FindTrackByKind(int kind);
+  int FindLastTrackOfKind(int kind);
+  ClipRecord* FindClipAtTime(int i, int64_t t);
+  int FindClipIndexAtTime(int i, int64_t t);
+  TrackRecord* InsertTrack(int index, int8_t kind, ProjectRecord* project);
+  void RemoveTrack(int index, ProjectRecord* project);
+  int InsertClipRecord(int track, ProjectRecord* project, ClipRecord clip);
+  int RemoveClipAt(int track, ProjectRecord* project, int clip);
+  int DeleteClipAtTime(int track, ProjectRecord* project, const TimelineItemKey* key);
+  int DeleteClip(int i, int j);
+  int DeleteTimelineItem(int track, ProjectRecord* project, const TimelineItemKey* key, const CString& projectFile,
+                         const CString& cursorFolder);
+  int ExtendClipAtTime(int track, ProjectRecord* project, const int64_t* time, int64_t delta);
+  static int GetMediaKind(const CString& path);
+  int GetAudioClipInfos(const CString& path, std::vector<ClipRecord>* clips);
+  int GetMediaClipInfos(const CString& path, std::vector<ClipRecord>* clips);
+  int GetAudioClipInfosByTool(const CString& path, std::vector<ClipRecord>* clips);
+  int GetMediaClipInfosByTool(const CString& path, std::vector<ClipRecord>* clips);
+  // The frame of the track at timeline time t. With decode 0 the clip's cached frame itself;
+  // otherwise a new frame (through the clip's decoder when a selector is given, else through the
+  // frame-at-time operation by path). Null when no clip covers t.
+  BitmapRef GetClipFrameAtTime(int track, int* clipIndex, const void* unused, int64_t t, const void* selector,
+                               BOOL decode);
+  BitmapRef GetClipSourceFrame(int track, ProjectRecord* project, int clip, int64_t sourceTime);
+  BitmapRef GetClipSourceFrameByPath(int track, ProjectRecord* project, int clip, int64_t sourceTime);
+  BitmapRef GetCurrentClipSourceFrame(int64_t sourceTime);
+  BitmapRef GetCurrentClipSourceFrameByPath(int64_t sourceTime);
+  void ExtractClipFrameByTool(const CString& imagePath, int track, ProjectRecord* project, int clip,
+                              int64_t sourceTime);
+  void ExtractTrackFrameByTool(const CString& imagePath, int projectIndex, int track, int clip, int64_t sourceTime);
+  int ExtractFrameAtTimeByTool(const CString& imagePath, int track, ProjectRecord* project, int64_t t);
+  int ExtractFrameImageAtTime(const CString& imagePath, int track, ProjectRecord* project, int64_t t, int* width,
+                              int* height);
+
+  // ---- Timeline clip editing ----
+  ClipRecord* InsertClipSegment(int srcTrack, int srcClip, int64_t rangeStart, int64_t rangeEnd, int dstTrack,
+                                int dstIndex);
+  ClipRecord* MoveClip(int srcTrack, int srcClip, int dstTrack, int dstIndex, int copy);
+  ClipRecord* SplitClipAtTime(int track, int* firstIndex, int64_t t);
+  ClipRecord* SplitClip(int project, int track, int* firstIndex, int64_t t);
+  int SetImageClipEnd(int track, int clip, int64_t newEnd);
+  void DeleteItemOnCurrentTrack(const CString& listFilePath, const TimelineItemKey& key);
+  void DuplicateClipData(const ClipRecord* source, ClipRecord* copy);
+  void RefreshClipThumbnail(ClipRecord* clip);
+  int64_t GetDuration();
+  int64_t GetDisplayDuration();
   int64_t UpdateDuration();
+  int64_t GetTrackEnd(int project, int track);
+  ClipDecoderRef FindDecoderByPath(const TrackRecord* track, const CString& path);
+  CString GetClipFileNameAtTime(int64_t t);
+  CString GetClipPath(int track, int clip);
+
+  // ---- Media import and new projects ----
+  void ImportMediaFile(int kind, const CString& path, const CString& unused1 = CString(),
+                       const CString& unused2 = CString());
+  void PlaceMediaClips(const CString& path, std::vector<ClipRecord>* descriptions);
+  void PlaceMediaClip(const CString& path, ClipRecord* description);
+  int64_t FindPlacementTime(int64_t t, int track, ProjectRecord* project, int keepTime);
+  void PlaceVideoClip(int mediaKind, ClipRecord* description, int64_t start, const CString& path, int64_t inPoint,
+                      int64_t length);
+  void PlaceAudioClip(int mediaKind, ClipRecord* description, int64_t start, const CString& path, int64_t inPoint,
+                      int64_t length);
+  void CreateDefaultProject();
+  int NewProjectFromFile(const CString& path);
+  int NewProjectFromRecording(const CString& path);
+  int NewProjectFromClip(const ClipRecord* clip, const CString& audioPath, const CString& otherPath);
+  void ReleaseClipDecodersAt(int64_t t);
+  int ReloadLastPlacedFrame();
+  void RefreshClipEndFrame(ClipRecord* clip);
+
+  // ---- Play lists ----
+  int BuildPlayList(PlayList* list);
+  std::unique_ptr<PlayTrack> BuildPlayTrack(TrackRecord* track);
+  std::unique_ptr<PlayTrack> BuildOverlayPlayTrack(const TrackRecord* track);
+  void ReadRecordingIntoPlayTrack(PlayTrack* playTrack, const CString& folder);
+
+  // ---- Undo and redo ----
+  int PushUndo();
+  int Undo();
+  int Redo();
+  void CopyProjectList(const ProjectList* source, ProjectList* copy);
+  int FreeRedoList();
+
+  // ---- Active items and item insertion ----
+  void CollectActiveItemRects(CArray<StoredRectF*>* out, int kind);
+  void CollectActiveItemAngles(CArray<int32_t*>* out, int kind);
+  int InsertSurveyRecord(const CString& unused, CArray<SurveyRecord>* list, int64_t time,
+                         const SurveyRecord* survey);
+  void AddMarkerItem(int64_t time, const CString& listFilePath, const MarkerRecord* marker);
+  void AddCaptionItem(int64_t time, const CString& listFilePath, const CaptionRecord* caption);
+  void AddCursorItem(int64_t time, const CString& listFilePath, const CursorRecord* cursor);
+  void AddSurveyItem(int64_t time, const CString& listFilePath, const SurveyRecord* survey);
+  void AddListItemStub(int64_t time, const CString& listFilePath, const void* item);
 
   // ---- Annotation lists ----
   template <class T>
@@ -201,6 +314,24 @@ class CQorProjManager {
  private:
   void LoadClipRuntime(const TrackRecord& track, ClipRecord* clip);
   void EmptyItemLists();
+  // The clip array of a track of the given project (or the current one); null when either is missing.
+  std::vector<ClipRecord>* ClipsOf(ProjectRecord* project, int track);
+  // Opens a decoder of the clip's source: a recording decoder for own recordings, else a media reader.
+  ClipDecoderRef OpenClipDecoder(const ClipRecord& clip);
+  // The clip descriptions of a probe: one per video stream, then one per audio stream.
+  static void AppendProbeClips(const MediaProbe& probe, bool ownRecording, const CString& path,
+                               std::vector<ClipRecord>* clips);
+  // Inserts the clip as InsertClipRecord does; returns the index where it landed, -1 when the track
+  // does not exist.
+  int InsertClipIndex(int track, ProjectRecord* project, ClipRecord clip);
+  // Places a description on the first track of the kind it needs, whatever track is current.
+  void PlaceOnMatchingTrack(const CString& path, ClipRecord* description);
+  // Replaces the live project by a copy of the snapshot and tells the windows.
+  void RestoreSnapshot(const ProjectList& snapshot);
+  // Starts the undo history again from the project as it stands.
+  void ResetUndoHistory();
+  template <class Visit>
+  void ForEachActiveItem(int kind, Visit visit);
 
   IModelServices* services_;
   MessageSender sender_;

@@ -2,6 +2,7 @@
 // and the effect-list file (per list its record, then per entry its record and parameter block).
 #include <cstring>
 
+#include "ReUse/Guid.h"
 #include "ReUse/HulTimeline/ModelFile.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 
@@ -18,7 +19,7 @@ constexpr int32_t kMaxEffectEntries = 10000;
 int CQorProjManager::AddEffect(int effectId, const char* name) {
   if (currentEffectList < 0 || currentEffectList >= effectLists.GetSize()) {
     EffectList list;
-    list.SetId(NewGuidText());
+    list.SetId(CString(CGuid::NewGuidText()));
     currentEffectList = static_cast<int>(effectLists.Add(list));
     if (TrackRecord* track = GetCurrentTrack()) {
       track->effectListIndex = currentEffectList;

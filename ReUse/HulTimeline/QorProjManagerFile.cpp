@@ -158,6 +158,7 @@ int CQorProjManager::LoadProject(const CString& path) {
   projectList = std::move(loaded);
   EmptyItemLists();
   UpdateDuration();
+  ResetUndoHistory();
   return 1;
 }
 

@@ -3,49 +3,17 @@
 // then read back). Reports the ratio of the two times and the peak heap memory of the save and load.
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "ReUse/HulTimeline/QorProjManager.h"
-
-// ---- Heap accounting: every allocation of the process is counted ----
-
-namespace {
-std::atomic<size_t> g_current{0};
-std::atomic<size_t> g_peak{0};
-
-void* CountedAlloc(size_t size) {
-  void* p = std::malloc(size + 16);
-  if (!p) throw std::bad_alloc();
-  *static_cast<size_t*>(p) = size;
-  size_t now = g_current.fetch_add(size) + size;
-  size_t peak = g_peak.load();
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-  }
-  return static_cast<char*>(p) + 16;
-}
-void CountedFree(void* p) {
-  if (!p) return;
-  void* base = static_cast<char*>(p) - 16;
-  g_current.fetch_sub(*static_cast<size_t*>(base));
-  std::free(base);
-}
-}  // namespace
-
-void* operator new(size_t size) { return CountedAlloc(size); }
-void* operator new[](size_t size) { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
+#include "bench/support/HeapCounter.h"
 
 namespace {
 
@@ -126,8 +94,8 @@ void BM_SaveAndLoadProject(benchmark::State& state) {
   double modelSeconds = 0, rawSeconds = 0;
   size_t peakBytes = 0, totalBytes = 0;
   for (auto _ : state) {
-    const size_t base = g_current.load();
-    g_peak.store(base);
+    const size_t base = heapcounter::Current();
+    heapcounter::ResetPeak();
     auto t0 = std::chrono::steady_clock::now();
     int ok = source.WriteProjectFile(proj) & source.SaveCaptionRecords(cap, source.captionList) &
              source.SaveMarkerRecords(mrk, source.markerList);
@@ -141,7 +109,7 @@ void BM_SaveAndLoadProject(benchmark::State& state) {
         state.SkipWithError("save or load failed");
         break;
       }
-      peakBytes = g_peak.load() - base;
+      peakBytes = heapcounter::Peak() - base;
     }
     auto t1 = std::chrono::steady_clock::now();
 

@@ -13,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "ReUse/HulTimeline/AnnotationRecords.h"
+#include "ReUse/HulTimeline/MediaProbe.h"
 #include "ReUse/HulTimeline/ModelServices.h"
+#include "ReUse/HulTimeline/PlayTrack.h"
 
 namespace fakes {
 
@@ -64,7 +69,9 @@ class FakeDecoder : public ClipDecoder {
     return opened ? NewPicture(1000 + static_cast<int>(frameStreams.size()), 640, 480) : nullptr;
   }
   void Close() override { opened = false; }
+  std::shared_ptr<const RecordingPlayData> GetRecordingPlayData() const override { return playData; }
 
+  std::shared_ptr<const RecordingPlayData> playData;  // what a recording decoder hands the play list
   std::string path;
   bool recording;
   bool opened = true;
@@ -115,6 +122,74 @@ class FakeServices : public IModelServices {
   CString FirstMotionName() override { return CString("Motion0"); }
   CString FirstMaskName() override { return CString("Mask0"); }
 
+  // Probes come from the table `media` by path; a path that is not in it cannot be opened.
+  bool GetMediaInfo(const CString& path, MediaProbe* probe) override {
+    auto it = media.find(path.GetString());
+    if (it == media.end() || IsOwnRecordingPath(path)) return false;
+    *probe = it->second;
+    return true;
+  }
+  bool GetAudioInfo(const CString& path, MediaProbe* probe) override {
+    if (!GetMediaInfo(path, probe)) return false;
+    probe->videos.clear();
+    return true;
+  }
+  bool GetRecordingInfo(const CString& path, MediaProbe* probe) override {
+    auto it = media.find(path.GetString());
+    if (it == media.end() || !IsOwnRecordingPath(path)) return false;
+    *probe = it->second;
+    return true;
+  }
+  bool GetMediaInfoByTool(const CString& path, const CString& toolFolder, const CString& tempFolder,
+                          MediaProbe* probe) override {
+    toolCalls.push_back(std::string("info ") + path.GetString() + " " + toolFolder.GetString() + " " +
+                        tempFolder.GetString());
+    return GetMediaInfo(path, probe);
+  }
+  bool ConvertToMp3ByTool(const CString& path, const CString& toolFolder, const CString& tempFolder,
+                          MediaProbe* probe) override {
+    toolCalls.push_back(std::string("mp3 ") + path.GetString() + " " + toolFolder.GetString() + " " +
+                        tempFolder.GetString());
+    return GetAudioInfo(path, probe);
+  }
+  // An image file loads as a 320 x 240 picture unless its name says it is missing.
+  Gdiplus::Bitmap* LoadImageFile(const CString& path) override {
+    loadedImages.push_back(path.GetString());
+    if (path.Find("missing") >= 0) return nullptr;
+    return NewPicture(500 + static_cast<int>(loadedImages.size()), 320, 240);
+  }
+  bool GetImageSize(Gdiplus::Bitmap* bitmap, int* width, int* height) override {
+    auto* p = reinterpret_cast<FakePicture*>(bitmap);
+    if (!p) return false;
+    *width = p->width;
+    *height = p->height;
+    return true;
+  }
+  void ExtractFrameByTool(const CString& toolFolder, const CString& sourcePath, const CString& tempFolder,
+                          const CString& imagePath, int64_t ms) override {
+    toolCalls.push_back(std::string("frame ") + toolFolder.GetString() + " " + sourcePath.GetString() + " " +
+                        tempFolder.GetString() + " " + imagePath.GetString() + " " + std::to_string(ms));
+  }
+  int LoadSurveyData(const CString& path, CArray<SurveyRecord>* list, int offset) override {
+    surveyCalls.push_back("load " + std::string(path.GetString()) + " " + std::to_string(offset));
+    for (int64_t start : surveyStarts) {
+      SurveyRecord s;
+      s.start = start;
+      list->Add(s);
+    }
+    return static_cast<int>(surveyStarts.size());
+  }
+  int SaveSurveyData(const CString& path, const CArray<SurveyRecord>& list) override {
+    surveyCalls.push_back("save " + std::string(path.GetString()) + " " + std::to_string(list.GetSize()));
+    return 1;
+  }
+  int GetRecordingEndOffset(const CString& path) override { return media.count(path.GetString()) ? 4096 : -1; }
+
+  std::map<std::string, MediaProbe> media;
+  std::vector<std::string> loadedImages;
+  std::vector<std::string> toolCalls;
+  std::vector<std::string> surveyCalls;
+  std::vector<int64_t> surveyStarts;
   std::vector<std::shared_ptr<FakeDecoder>> created;
   std::vector<std::string> recordingTempFolders;
   std::vector<std::string> encodeFolders;

@@ -24,19 +24,19 @@ class ProjectFileTest : public ModelTest {
   }
 
   static std::vector<uint8_t> VideoInfoBlock(int streamIndex, float fps) {
-    VideoStreamInfo v;
+    VideoStreamInfo v{};
     v.width = 1280;
     v.height = 720;
     v.frameRate = fps;
     v.streamIndex = streamIndex;
     v.frameCount = 250;
-    v.bytes60[3] = 0x77;  // a value only the container reads
+    v.cursorFlag = 0x77000000;  // a value only the container reads
     std::vector<uint8_t> b(100);
     EncodeVideoStreamInfo(v, b.data());
     return b;
   }
   static std::vector<uint8_t> AudioInfoBlock() {
-    AudioStreamInfo a;
+    AudioStreamInfo a{};
     a.sampleRate = 48000;
     a.bitsPerSample = 16;
     a.channels = 2;

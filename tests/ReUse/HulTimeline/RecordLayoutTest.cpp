@@ -401,7 +401,7 @@ TEST(RecordLayout, OwnRecordingExtensionsInAnyCase) {
 TEST(RecordLayout, StreamInfoFieldsOfAClip) {
   ClipRecord c;
   EXPECT_EQ(c.StreamIndex(), -1);
-  VideoStreamInfo v;
+  VideoStreamInfo v{};
   v.streamIndex = 2;
   v.frameRate = 25.0f;
   c.streamInfo.resize(100);
