@@ -1,0 +1,142 @@
+// RIFF WAVE file of PCM samples, all numbers little-endian. The sizes are written as 0xFFFFFFFF
+// and replaced at Finish.
+#include "MadPlayer/AudioFile.h"
+
+namespace {
+
+struct WaveOutput {
+  FILE* stream = nullptr;
+  bool configured = false;
+  uint32_t channels = 0;
+  uint32_t speed = 0;
+  uint32_t precision = 0;
+  PcmPackFn pack = PackPcmS16LE;
+  uint32_t riffSize = 0;
+  uint32_t dataBytes = 0;
+  long start = -1;     // file position of "RIFF"
+  long dataPos = -1;   // file position of "data"
+};
+WaveOutput g_wave;
+
+int Init(const char* path) {
+  g_wave = WaveOutput();
+  g_wave.stream = audiofile::Open(path, false);
+  if (g_wave.stream == nullptr) return -1;
+  g_wave.start = audiofile::Position(g_wave.stream);
+  unsigned char header[12] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  audiofile::PutLE32(header + 4, 0xFFFFFFFFu);
+  if (!audiofile::Write(g_wave.stream, header, sizeof header)) return -1;
+  g_wave.riffSize = 4;
+  return 0;
+}
+
+int Config(AudioControl* control) {
+  if (!g_wave.configured) {
+    uint32_t precision = control->config.precision;
+    if (precision == 0) precision = 16;
+    if (precision > 32) precision = 32;
+    const uint32_t channels = control->config.channels;
+    const uint32_t speed = control->config.speed;
+    const uint32_t blockAlign = ((precision + 7) / 8) * channels;
+
+    unsigned char fmt[24] = {'f', 'm', 't', ' '};
+    audiofile::PutLE32(fmt + 4, 16);
+    audiofile::PutLE16(fmt + 8, 1);
+    audiofile::PutLE16(fmt + 10, channels);
+    audiofile::PutLE32(fmt + 12, speed);
+    audiofile::PutLE32(fmt + 16, speed * blockAlign);
+    audiofile::PutLE16(fmt + 20, blockAlign);
+    audiofile::PutLE16(fmt + 22, precision);
+    if (!audiofile::Write(g_wave.stream, fmt, sizeof fmt)) return -1;
+    g_wave.riffSize += sizeof fmt;
+
+    g_wave.dataPos = audiofile::Position(g_wave.stream);
+    unsigned char data[8] = {'d', 'a', 't', 'a'};
+    audiofile::PutLE32(data + 4, 0xFFFFFFFFu);
+    if (!audiofile::Write(g_wave.stream, data, sizeof data)) return -1;
+    g_wave.riffSize += sizeof data;
+
+    g_wave.configured = true;
+    g_wave.channels = channels;
+    g_wave.speed = speed;
+    g_wave.precision = precision;
+    g_wave.pack = audiofile::LittleEndianPacker(precision);
+  }
+  control->config.channels = g_wave.channels;
+  control->config.speed = g_wave.speed;
+  control->config.precision = g_wave.precision;
+  return 0;
+}
+
+int Play(AudioControl* control) {
+  const long written = audiofile::PackAndWrite(g_wave.stream, g_wave.pack, control);
+  if (written < 0) return -1;
+  g_wave.dataBytes += static_cast<uint32_t>(written);
+  g_wave.riffSize += static_cast<uint32_t>(written);
+  return 0;
+}
+
+int Finish() {
+  int result = 0;
+  const char* firstError = nullptr;
+  if (!g_wave.configured && g_wave.stream != nullptr) {
+    AudioControl control;
+    AudioControlInit(&control, AudioCommandConfig);
+    control.config.channels = 2;
+    control.config.speed = 44100;
+    control.config.precision = 16;
+    if (Config(&control) != 0) {
+      audiofile::KeepFirstError(firstError);
+      result = -1;
+    }
+  }
+  if (g_wave.stream != nullptr && g_wave.configured) {
+    if (g_wave.dataBytes & 1) {
+      if (std::fputc(0, g_wave.stream) == EOF) {
+        g_audioError = ":fputc";
+        audiofile::KeepFirstError(firstError);
+        result = -1;
+      } else {
+        ++g_wave.riffSize;
+      }
+    }
+    unsigned char size[4];
+    if (g_wave.dataPos >= 0) {
+      audiofile::PutLE32(size, g_wave.dataBytes);
+      if (!audiofile::Patch(g_wave.stream, g_wave.dataPos + 4, size)) {
+        audiofile::KeepFirstError(firstError);
+        result = -1;
+      }
+    }
+    if (g_wave.start >= 0) {
+      // The last size is written without a check of its own: a failure leaves its text only.
+      audiofile::PutLE32(size, g_wave.riffSize);
+      if (!audiofile::Patch(g_wave.stream, g_wave.start + 4, size)) audiofile::KeepFirstError(firstError);
+    }
+  }
+  if (audiofile::Close(g_wave.stream) != 0) {
+    audiofile::KeepFirstError(firstError);
+    result = -1;
+  }
+  g_audioError = firstError;
+  g_wave = WaveOutput();
+  return result;
+}
+
+}  // namespace
+
+int audio_wave(AudioControl* control) {
+  g_audioError = nullptr;
+  switch (control->command) {
+    case AudioCommandInit:
+      return Init(control->init.path);
+    case AudioCommandConfig:
+      return Config(control);
+    case AudioCommandPlay:
+      return Play(control);
+    case AudioCommandFinish:
+      return Finish();
+    default:
+      return 0;
+  }
+}
