@@ -1,5 +1,6 @@
 #include "Mp3Fixtures.h"
 
+#include <gtest/gtest.h>
 #include <id3tag.h>
 #include <lame/lame.h>
 #include <stdlib.h>
@@ -23,6 +24,7 @@ std::vector<unsigned char> EncodeTone(const ToneSpec& spec) {
   lame_set_error_protection(lame, spec.errorProtection ? 1 : 0);
   lame_set_disable_reservoir(lame, spec.reservoir ? 0 : 1);
   lame_set_quality(lame, 7);
+  lame_set_findReplayGain(lame, 1);
   if (spec.vbr) {
     lame_set_VBR(lame, vbr_default);
     lame_set_VBR_quality(lame, 4);
@@ -108,7 +110,7 @@ TempFolder::~TempFolder() {
 bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
 }
 
@@ -183,13 +185,18 @@ Wav ReadWav(const std::string& path) {
 }
 
 double EstimateFrequency(const std::vector<int16_t>& samples, int channels, int channel, int sampleRate) {
+  // Rising crossings with hysteresis, so that dither noise in quiet parts counts nothing.
+  const int threshold = 1000;
   const size_t frames = samples.size() / static_cast<size_t>(channels);
   long first = -1, last = -1;
   int crossings = 0;
-  for (size_t i = 1; i < frames; ++i) {
-    const int16_t a = samples[(i - 1) * channels + channel];
-    const int16_t b = samples[i * channels + channel];
-    if (a < 0 && b >= 0) {
+  bool low = false;
+  for (size_t i = 0; i < frames; ++i) {
+    const int16_t v = samples[i * channels + channel];
+    if (v < -threshold) {
+      low = true;
+    } else if (v > threshold && low) {
+      low = false;
       if (first < 0) {
         first = static_cast<long>(i);
       } else {
@@ -214,3 +221,20 @@ double Rms(const std::vector<int16_t>& samples, int channels, int channel) {
 }
 
 }  // namespace mp3fixture
+
+namespace {
+
+// Tests never read the terminal: a player that finds a terminal on standard input would take keys
+// from it.
+class NoTerminalInput : public testing::Environment {
+ public:
+  void SetUp() override {
+    if (isatty(STDIN_FILENO)) {
+      if (std::freopen("/dev/null", "r", stdin) == nullptr) std::perror("stdin");
+    }
+  }
+};
+
+testing::Environment* const g_noTerminalInput = testing::AddGlobalTestEnvironment(new NoTerminalInput);
+
+}  // namespace
