@@ -2,5 +2,7 @@
 #pragma once
 
 #include "MadPlayer/WinMmLocal.h"
+#include "platform/base/Handle.h"
+#include "platform/base/Sync.h"
 
 using namespace winmm_local;  // NOLINT: the output module reads as it would against winmm

@@ -13,13 +13,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Event {
-  std::mutex lock;
-  std::condition_variable changed;
-  bool manual = false;
-  bool signalled = false;
-};
-
 struct Device {
   std::mutex lock;
   std::condition_variable changed;
@@ -204,45 +197,6 @@ MMRESULT waveOutGetErrorText(MMRESULT error, LPSTR text, UINT size) {
   }
   std::snprintf(text, size, "%s", message);
   return MMSYSERR_NOERROR;
-}
-
-HANDLE CreateEvent(void*, BOOL manualReset, BOOL initialState, LPCSTR) {
-  auto* event = new Event;
-  event->manual = manualReset != 0;
-  event->signalled = initialState != 0;
-  return event;
-}
-
-BOOL SetEvent(HANDLE handle) {
-  auto* event = static_cast<Event*>(handle);
-  if (event == nullptr) return FALSE;
-  {
-    std::lock_guard<std::mutex> guard(event->lock);
-    event->signalled = true;
-  }
-  event->changed.notify_all();
-  return TRUE;
-}
-
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  auto* event = static_cast<Event*>(handle);
-  if (event == nullptr) return WAIT_FAILED;
-  std::unique_lock<std::mutex> guard(event->lock);
-  auto ready = [event] { return event->signalled; };
-  if (milliseconds == 0xFFFFFFFFu) {
-    event->changed.wait(guard, ready);
-  } else if (!event->changed.wait_for(guard, std::chrono::milliseconds(milliseconds), ready)) {
-    return WAIT_TIMEOUT;
-  }
-  if (!event->manual) event->signalled = false;
-  return WAIT_OBJECT_0;
-}
-
-BOOL CloseHandle(HANDLE handle) {
-  auto* event = static_cast<Event*>(handle);
-  if (event == nullptr) return FALSE;
-  delete event;
-  return TRUE;
 }
 
 }  // namespace winmm_local

@@ -1,4 +1,4 @@
-// The waveOut and event subset that the sound-device output uses, until the platform's multimedia
+// The waveOut subset that the sound-device output uses, until the platform's multimedia
 // module is part of the tree. The device plays into nothing in real time: a written buffer is
 // handed back with WOM_DONE once its playing time has passed (paused time does not count), and a
 // reset hands every queued buffer back at once. Kept in a namespace of its own so that it never
@@ -67,16 +67,6 @@ MMRESULT waveOutPause(HWAVEOUT device);
 MMRESULT waveOutRestart(HWAVEOUT device);
 MMRESULT waveOutReset(HWAVEOUT device);
 MMRESULT waveOutGetErrorText(MMRESULT error, LPSTR text, UINT size);
-
-constexpr DWORD WAIT_OBJECT_0 = 0;
-constexpr DWORD WAIT_ABANDONED = 0x80;
-constexpr DWORD WAIT_TIMEOUT = 0x102;
-constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
-
-HANDLE CreateEvent(void* attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
-BOOL SetEvent(HANDLE event);
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
-BOOL CloseHandle(HANDLE handle);
 
 // Test access: the bytes every open device has been handed so far (whole buffers as written).
 unsigned long long BytesWritten();
