@@ -77,55 +77,15 @@ int Play(AudioControl* control) {
 }
 
 int Finish() {
-  int result = 0;
-  const char* firstError = nullptr;
-  if (!g_aiff.configured && g_aiff.stream != nullptr) {
-    AudioControl control;
-    AudioControlInit(&control, AudioCommandConfig);
-    control.config.channels = 2;
-    control.config.speed = 44100;
-    control.config.precision = 16;
-    if (Config(&control) != 0) {
-      audiofile::KeepFirstError(firstError);
-      result = -1;
-    }
-  }
+  audiofile::FinishSteps steps;
+  if (!g_aiff.configured && g_aiff.stream != nullptr) steps.ConfigureDefault(Config);
   if (g_aiff.stream != nullptr && g_aiff.configured) {
-    if (g_aiff.ssndSize & 1) {
-      if (std::fputc(0, g_aiff.stream) == EOF) {
-        g_audioError = ":fputc";
-        audiofile::KeepFirstError(firstError);
-        result = -1;
-      } else {
-        ++g_aiff.formSize;
-      }
-    }
-    unsigned char size[4];
-    if (g_aiff.commPos >= 0) {
-      audiofile::PutBE32(size, g_aiff.frames);
-      if (!audiofile::Patch(g_aiff.stream, g_aiff.commPos + 10, size)) {
-        audiofile::KeepFirstError(firstError);
-        result = -1;
-      }
-    }
-    if (g_aiff.ssndPos >= 0) {
-      audiofile::PutBE32(size, g_aiff.ssndSize);
-      if (!audiofile::Patch(g_aiff.stream, g_aiff.ssndPos + 4, size)) {
-        audiofile::KeepFirstError(firstError);
-        result = -1;
-      }
-    }
-    if (g_aiff.start >= 0) {
-      // The last size is written without a check of its own: a failure leaves its text only.
-      audiofile::PutBE32(size, g_aiff.formSize);
-      if (!audiofile::Patch(g_aiff.stream, g_aiff.start + 4, size)) audiofile::KeepFirstError(firstError);
-    }
+    if (steps.PadToEven(g_aiff.stream, g_aiff.ssndSize)) ++g_aiff.formSize;
+    steps.WriteSize(g_aiff.stream, g_aiff.commPos, 10, g_aiff.frames, true);
+    steps.WriteSize(g_aiff.stream, g_aiff.ssndPos, 4, g_aiff.ssndSize, true);
+    steps.WriteSize(g_aiff.stream, g_aiff.start, 4, g_aiff.formSize, true, false);
   }
-  if (audiofile::Close(g_aiff.stream) != 0) {
-    audiofile::KeepFirstError(firstError);
-    result = -1;
-  }
-  g_audioError = firstError;
+  const int result = steps.Close(g_aiff.stream);
   g_aiff = AiffOutput();
   return result;
 }

@@ -22,10 +22,25 @@ bool Write(FILE* stream, const void* bytes, size_t length);
 long Position(FILE* stream);
 // Writes 4 bytes at `offset` and returns to the end. Sets ":fseek" or ":fwrite" on failure.
 bool Patch(FILE* stream, long offset, const unsigned char bytes[4]);
-// Keeps the first failure text of a multi-step command.
-inline void KeepFirstError(const char*& first) {
-  if (first == nullptr) first = g_audioError;
-}
+// The steps of a Finish command: every step is tried, the text of the first failure is kept and
+// the result is -1 when a step that counts failed; the stream is closed in any case.
+class FinishSteps {
+ public:
+  // Configures a module that never was, for 2 channels, 44100 Hz, 16 bits.
+  void ConfigureDefault(int (*config)(AudioControl*));
+  // One zero byte when `length` is odd. True when a byte was written (the caller counts it).
+  bool PadToEven(FILE* stream, uint32_t length);
+  // Writes a 32-bit size `delta` bytes after `position` (skipped when the position is unknown).
+  // The last size of a file does not count: its failure leaves its text only.
+  void WriteSize(FILE* stream, long position, long delta, uint32_t value, bool bigEndian, bool counts = true);
+  // Closes the stream and answers the result, with the first failure's text in g_audioError.
+  int Close(FILE*& stream);
+
+ private:
+  void Failed(bool counts);
+  int result_ = 0;
+  const char* firstError_ = nullptr;
+};
 
 inline void PutLE16(unsigned char* p, uint32_t v) {
   p[0] = static_cast<unsigned char>(v);

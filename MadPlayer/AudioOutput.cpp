@@ -156,6 +156,47 @@ bool Patch(FILE* stream, long offset, const unsigned char bytes[4]) {
   return written;
 }
 
+void FinishSteps::Failed(bool counts) {
+  if (firstError_ == nullptr) firstError_ = g_audioError;
+  if (counts) result_ = -1;
+}
+
+void FinishSteps::ConfigureDefault(int (*config)(AudioControl*)) {
+  AudioControl control;
+  AudioControlInit(&control, AudioCommandConfig);
+  control.config.channels = 2;
+  control.config.speed = 44100;
+  control.config.precision = 16;
+  if (config(&control) != 0) Failed(true);
+}
+
+bool FinishSteps::PadToEven(FILE* stream, uint32_t length) {
+  if ((length & 1) == 0) return false;
+  if (std::fputc(0, stream) == EOF) {
+    g_audioError = ":fputc";
+    Failed(true);
+    return false;
+  }
+  return true;
+}
+
+void FinishSteps::WriteSize(FILE* stream, long position, long delta, uint32_t value, bool bigEndian, bool counts) {
+  if (position < 0) return;
+  unsigned char bytes[4];
+  if (bigEndian) {
+    PutBE32(bytes, value);
+  } else {
+    PutLE32(bytes, value);
+  }
+  if (!Patch(stream, position + delta, bytes)) Failed(counts);
+}
+
+int FinishSteps::Close(FILE*& stream) {
+  if (audiofile::Close(stream) != 0) Failed(true);
+  g_audioError = firstError_;
+  return result_;
+}
+
 PcmPackFn LittleEndianPacker(uint32_t precision) {
   if (precision <= 8) return PackPcmU8;
   if (precision <= 16) return PackPcmS16LE;

@@ -55,26 +55,10 @@ int Play(AudioControl* control) {
 }
 
 int Finish() {
-  int result = 0;
-  if (!g_snd.configured && g_snd.stream != nullptr) {
-    AudioControl control;
-    AudioControlInit(&control, AudioCommandConfig);
-    control.config.channels = 2;
-    control.config.speed = 44100;
-    if (Config(&control) != 0) result = -1;
-  }
-  const char* firstError = g_audioError;
-  if (g_snd.configured && g_snd.start >= 0) {
-    unsigned char size[4];
-    audiofile::PutBE32(size, g_snd.dataBytes);
-    // The last size is written without a check of its own: a failure leaves its text only.
-    if (!audiofile::Patch(g_snd.stream, g_snd.start + 8, size)) audiofile::KeepFirstError(firstError);
-  }
-  if (audiofile::Close(g_snd.stream) != 0) {
-    audiofile::KeepFirstError(firstError);
-    result = -1;
-  }
-  g_audioError = firstError;
+  audiofile::FinishSteps steps;
+  if (!g_snd.configured && g_snd.stream != nullptr) steps.ConfigureDefault(Config);
+  if (g_snd.configured) steps.WriteSize(g_snd.stream, g_snd.start, 8, g_snd.dataBytes, true, false);
+  const int result = steps.Close(g_snd.stream);
   g_snd = SndOutput();
   return result;
 }

@@ -77,48 +77,14 @@ int Play(AudioControl* control) {
 }
 
 int Finish() {
-  int result = 0;
-  const char* firstError = nullptr;
-  if (!g_wave.configured && g_wave.stream != nullptr) {
-    AudioControl control;
-    AudioControlInit(&control, AudioCommandConfig);
-    control.config.channels = 2;
-    control.config.speed = 44100;
-    control.config.precision = 16;
-    if (Config(&control) != 0) {
-      audiofile::KeepFirstError(firstError);
-      result = -1;
-    }
-  }
+  audiofile::FinishSteps steps;
+  if (!g_wave.configured && g_wave.stream != nullptr) steps.ConfigureDefault(Config);
   if (g_wave.stream != nullptr && g_wave.configured) {
-    if (g_wave.dataBytes & 1) {
-      if (std::fputc(0, g_wave.stream) == EOF) {
-        g_audioError = ":fputc";
-        audiofile::KeepFirstError(firstError);
-        result = -1;
-      } else {
-        ++g_wave.riffSize;
-      }
-    }
-    unsigned char size[4];
-    if (g_wave.dataPos >= 0) {
-      audiofile::PutLE32(size, g_wave.dataBytes);
-      if (!audiofile::Patch(g_wave.stream, g_wave.dataPos + 4, size)) {
-        audiofile::KeepFirstError(firstError);
-        result = -1;
-      }
-    }
-    if (g_wave.start >= 0) {
-      // The last size is written without a check of its own: a failure leaves its text only.
-      audiofile::PutLE32(size, g_wave.riffSize);
-      if (!audiofile::Patch(g_wave.stream, g_wave.start + 4, size)) audiofile::KeepFirstError(firstError);
-    }
+    if (steps.PadToEven(g_wave.stream, g_wave.dataBytes)) ++g_wave.riffSize;
+    steps.WriteSize(g_wave.stream, g_wave.dataPos, 4, g_wave.dataBytes, false);
+    steps.WriteSize(g_wave.stream, g_wave.start, 4, g_wave.riffSize, false, false);
   }
-  if (audiofile::Close(g_wave.stream) != 0) {
-    audiofile::KeepFirstError(firstError);
-    result = -1;
-  }
-  g_audioError = firstError;
+  const int result = steps.Close(g_wave.stream);
   g_wave = WaveOutput();
   return result;
 }

@@ -35,25 +35,47 @@ int DefaultDecodeError(void* badFrameFlag, struct mad_stream* stream, struct mad
 
 namespace {
 
+// What both loops share: the work area's records, the error handling and the synthesis step.
+struct Loop {
+  explicit Loop(MadplayDecoder* owner)
+      : decoder(owner),
+        stream(&owner->work->stream),
+        frame(&owner->work->frame),
+        synth(&owner->work->synth),
+        errorFn(owner->error != nullptr ? owner->error : DefaultDecodeError),
+        errorData(owner->error != nullptr ? owner->data : &badFrame) {}
+
+  void InitStream() {
+    mad_stream_init(stream);
+    mad_frame_init(frame);
+    mad_synth_init(synth);
+    mad_stream_options(stream, decoder->options);
+  }
+
+  int Error() { return errorFn(errorData, stream, frame); }
+
+  // Synthesises the frame and hands the PCM to the output callback.
+  int Output() {
+    mad_synth_frame(synth, frame);
+    return decoder->output != nullptr ? decoder->output(decoder->data, &frame->header, &synth->pcm) : MAD_FLOW_CONTINUE;
+  }
+
+  MadplayDecoder* decoder;
+  struct mad_stream* stream;
+  struct mad_frame* frame;
+  struct mad_synth* synth;
+  int badFrame = 0;  // the previous frame had a bad CRC (when no error callback is given)
+  DecodeErrorFn errorFn;
+  void* errorData;
+};
+
 int RunLoop(MadplayDecoder* decoder) {
   if (decoder->input == nullptr) return 0;
 
-  int badFrame = 0;
-  DecodeErrorFn errorFn = decoder->error;
-  void* errorData = decoder->data;
-  if (errorFn == nullptr) {
-    errorFn = DefaultDecodeError;
-    errorData = &badFrame;
-  }
-
-  struct mad_stream* stream = &decoder->work->stream;
-  struct mad_frame* frame = &decoder->work->frame;
-  struct mad_synth* synth = &decoder->work->synth;
-
-  mad_stream_init(stream);
-  mad_frame_init(frame);
-  mad_synth_init(synth);
-  mad_stream_options(stream, decoder->options);
+  Loop loop(decoder);
+  struct mad_stream* stream = loop.stream;
+  struct mad_frame* frame = loop.frame;
+  loop.InitStream();
 
   int result = 0;
   do {
@@ -73,7 +95,7 @@ int RunLoop(MadplayDecoder* decoder) {
       if (decoder->header != nullptr) {
         if (mad_header_decode(&frame->header, stream) == -1) {
           if (!MAD_RECOVERABLE(stream->error)) break;
-          switch (errorFn(errorData, stream, frame)) {
+          switch (loop.Error()) {
             case MAD_FLOW_STOP:
               goto done;
             case MAD_FLOW_BREAK:
@@ -107,7 +129,7 @@ int RunLoop(MadplayDecoder* decoder) {
 
       if (mad_frame_decode(frame, stream) == -1) {
         if (!MAD_RECOVERABLE(stream->error)) break;
-        switch (errorFn(errorData, stream, frame)) {
+        switch (loop.Error()) {
           case MAD_FLOW_STOP:
             goto done;
           case MAD_FLOW_BREAK:
@@ -119,7 +141,7 @@ int RunLoop(MadplayDecoder* decoder) {
             continue;
         }
       } else {
-        badFrame = 0;
+        loop.badFrame = 0;
       }
 
       if (decoder->filter != nullptr) {
@@ -142,17 +164,14 @@ int RunLoop(MadplayDecoder* decoder) {
       }
       if (decoder->writeFrames != nullptr) goto done;
 
-      mad_synth_frame(synth, frame);
-      if (decoder->output != nullptr) {
-        switch (decoder->output(decoder->data, &frame->header, &synth->pcm)) {
-          case MAD_FLOW_STOP:
-            goto done;
-          case MAD_FLOW_BREAK:
-            result = -1;
-            goto done;
-          default:
-            break;
-        }
+      switch (loop.Output()) {
+        case MAD_FLOW_STOP:
+          goto done;
+        case MAD_FLOW_BREAK:
+          result = -1;
+          goto done;
+        default:
+          break;
       }
     }
 
@@ -174,32 +193,20 @@ done:
 }
 
 int RunKeptLoop(MadplayDecoder* decoder) {
-  int badFrame = 0;
-  DecodeErrorFn errorFn = decoder->error;
-  void* errorData = decoder->data;
-  if (errorFn == nullptr) {
-    errorFn = DefaultDecodeError;
-    errorData = &badFrame;
-  }
+  Loop loop(decoder);
+  struct mad_stream* stream = loop.stream;
 
-  struct mad_stream* stream = &decoder->work->stream;
-  struct mad_frame* frame = &decoder->work->frame;
-  struct mad_synth* synth = &decoder->work->synth;
-
-  if (stream->this_frame == nullptr) {
-    mad_stream_init(stream);
-    mad_frame_init(frame);
-    mad_synth_init(synth);
-    mad_stream_options(stream, decoder->options);
-  }
+  // A stream that has never been given a frame starts afresh; otherwise it goes on as the last
+  // call left it (bit reservoir, synthesis state, buffer positions).
+  if (stream->this_frame == nullptr) loop.InitStream();
 
   if (decoder->input != nullptr) decoder->input(decoder->data, stream);
   if (stream->buffer == nullptr) return 0;
 
   while (true) {
-    if (mad_frame_decode(frame, stream) == -1) {
+    if (mad_frame_decode(loop.frame, stream) == -1) {
       if (!MAD_RECOVERABLE(stream->error)) return 0;
-      switch (errorFn(errorData, stream, frame)) {
+      switch (loop.Error()) {
         case MAD_FLOW_STOP:
           return 0;
         case MAD_FLOW_BREAK:
@@ -210,19 +217,16 @@ int RunKeptLoop(MadplayDecoder* decoder) {
           continue;
       }
     } else {
-      badFrame = 0;
+      loop.badFrame = 0;
     }
 
-    mad_synth_frame(synth, frame);
-    if (decoder->output != nullptr) {
-      switch (decoder->output(decoder->data, &frame->header, &synth->pcm)) {
-        case MAD_FLOW_STOP:
-          return 0;
-        case MAD_FLOW_BREAK:
-          return -1;
-        default:
-          break;
-      }
+    switch (loop.Output()) {
+      case MAD_FLOW_STOP:
+        return 0;
+      case MAD_FLOW_BREAK:
+        return -1;
+      default:
+        break;
     }
   }
 }

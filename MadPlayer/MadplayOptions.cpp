@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -377,10 +376,7 @@ void MadplayDie(const char* format, ...) {
 int MadplayParseTime(const char* text, mad_timer_t* time) {
   mad_timer_t result = mad_timer_zero;
   const char* p = SkipSpace(text);
-  const char decimalPoint = [] {
-    const struct lconv* conventions = std::localeconv();
-    return conventions != nullptr && conventions->decimal_point != nullptr ? conventions->decimal_point[0] : '.';
-  }();
+  const char decimalPoint = MadplayDecimalPoint();
 
   bool more = true;
   while (more) {

@@ -195,6 +195,8 @@ int MadplayReadKey(int blocking);
 int MadplayStopOutput(MadplayPlayer* player, int flush);
 // Characters of the status line showing (0 when the last output ended a line).
 int MadplayStatusLength();
+// The locale's decimal point.
+char MadplayDecimalPoint();
 
 // Gain, tags and ancillary data.
 enum : int {

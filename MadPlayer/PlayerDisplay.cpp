@@ -117,13 +117,6 @@ const char* JointStereoName(const struct mad_header* header) {
   return " (LR)";
 }
 
-char DecimalPoint() {
-  const struct lconv* conventions = std::localeconv();
-  return conventions != nullptr && conventions->decimal_point != nullptr && conventions->decimal_point[0] != 0
-             ? conventions->decimal_point[0]
-             : '.';
-}
-
 // ---- ID3 tags ----
 
 struct Id3Info {
@@ -181,6 +174,13 @@ void ShowGainLabel(MadplayPlayer* player, double db) {
 }  // namespace
 
 int MadplayStatusLength() { return g_statusLength; }
+
+char MadplayDecimalPoint() {
+  const struct lconv* conventions = std::localeconv();
+  return conventions != nullptr && conventions->decimal_point != nullptr && conventions->decimal_point[0] != 0
+             ? conventions->decimal_point[0]
+             : '.';
+}
 
 void MadplayPrintBanner(FILE* stream) {
   std::fprintf(stream, "MPEG Audio Decoder %s\n", MAD_VERSION);
@@ -286,7 +286,7 @@ void MadplayShowSummary(const MadplayPlayer* player) {
   std::snprintf(timeText, sizeof timeText, "%lu:%02u:%02u%c%1u",
                 static_cast<unsigned long>(mad_timer_count(played, MAD_UNITS_HOURS)),
                 static_cast<unsigned>(mad_timer_count(played, MAD_UNITS_MINUTES) % 60),
-                static_cast<unsigned>(mad_timer_count(played, MAD_UNITS_SECONDS) % 60), DecimalPoint(),
+                static_cast<unsigned>(mad_timer_count(played, MAD_UNITS_SECONDS) % 60), MadplayDecimalPoint(),
                 static_cast<unsigned>(mad_timer_count(played, MAD_UNITS_DECISECONDS) % 10));
 
   double peak = stats.audio.clippedSamples != 0 ? 1.0 + static_cast<double>(stats.audio.peakClipping) / MAD_F_ONE
@@ -358,7 +358,7 @@ void MadplayShowLameTag(const FrameTag* tag) {
   std::string version = tag->encoder;
   for (size_t i = 1; i < version.size(); ++i) {
     if (version[i] >= '0' && version[i] <= '9') {
-      if (version[i - 1] != ' ' && version[i - 1] != 'v') version.insert(i, " ");
+      if (version[i - 1] != ' ' && version[i - 1] != 'v') version = version.substr(0, i) + ' ' + version.substr(i);
       break;
     }
   }

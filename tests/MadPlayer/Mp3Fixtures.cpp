@@ -1,6 +1,5 @@
 #include "Mp3Fixtures.h"
 
-#include <gtest/gtest.h>
 #include <id3tag.h>
 #include <lame/lame.h>
 #include <stdlib.h>
@@ -222,19 +221,3 @@ double Rms(const std::vector<int16_t>& samples, int channels, int channel) {
 
 }  // namespace mp3fixture
 
-namespace {
-
-// Tests never read the terminal: a player that finds a terminal on standard input would take keys
-// from it.
-class NoTerminalInput : public testing::Environment {
- public:
-  void SetUp() override {
-    if (isatty(STDIN_FILENO)) {
-      if (std::freopen("/dev/null", "r", stdin) == nullptr) std::perror("stdin");
-    }
-  }
-};
-
-testing::Environment* const g_noTerminalInput = testing::AddGlobalTestEnvironment(new NoTerminalInput);
-
-}  // namespace
