@@ -22,12 +22,8 @@ AiffOutput g_aiff;
 
 int Init(const char* path) {
   g_aiff = AiffOutput();
-  g_aiff.stream = audiofile::Open(path, false);
-  if (g_aiff.stream == nullptr) return -1;
-  g_aiff.start = audiofile::Position(g_aiff.stream);
-  unsigned char header[12] = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'A', 'I', 'F', 'F'};
-  audiofile::PutBE32(header + 4, 0xFFFFFFFFu);
-  if (!audiofile::Write(g_aiff.stream, header, sizeof header)) return -1;
+  const unsigned char header[12] = {'F', 'O', 'R', 'M', 0xFF, 0xFF, 0xFF, 0xFF, 'A', 'I', 'F', 'F'};
+  if (audiofile::OpenWithHeader(path, g_aiff.stream, g_aiff.start, header, sizeof header) == -1) return -1;
   g_aiff.formSize = 4;
   return 0;
 }
@@ -104,17 +100,6 @@ void WriteExtended80(unsigned char out[10], uint32_t value) {
 }
 
 int audio_aiff(AudioControl* control) {
-  g_audioError = nullptr;
-  switch (control->command) {
-    case AudioCommandInit:
-      return Init(control->init.path);
-    case AudioCommandConfig:
-      return Config(control);
-    case AudioCommandPlay:
-      return Play(control);
-    case AudioCommandFinish:
-      return Finish();
-    default:
-      return 0;
-  }
+  static const audiofile::FileModule module{Init, Config, Play, Finish};
+  return audiofile::Dispatch(module, control);
 }

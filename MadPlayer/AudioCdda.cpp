@@ -11,6 +11,20 @@ struct CddaOutput {
 };
 CddaOutput g_cdda;
 
+int Init(const char* path) {
+  g_cdda = CddaOutput();
+  g_cdda.stream = audiofile::Open(path, false);
+  return g_cdda.stream != nullptr ? 0 : -1;
+}
+
+// CD audio is always 2 channels, 44100 Hz, 16 bits: the caller converts to that.
+int Config(AudioControl* control) {
+  control->config.channels = 2;
+  control->config.speed = 44100;
+  control->config.precision = 16;
+  return 0;
+}
+
 int Play(AudioControl* control) {
   unsigned char buffer[kAudioMaxBlock * 4];
   const mad_fixed_t* left = control->play.samples[0];
@@ -49,22 +63,6 @@ int Finish() {
 }  // namespace
 
 int audio_cdda(AudioControl* control) {
-  g_audioError = nullptr;
-  switch (control->command) {
-    case AudioCommandInit:
-      g_cdda = CddaOutput();
-      g_cdda.stream = audiofile::Open(control->init.path, false);
-      return g_cdda.stream != nullptr ? 0 : -1;
-    case AudioCommandConfig:
-      control->config.channels = 2;
-      control->config.speed = 44100;
-      control->config.precision = 16;
-      return 0;
-    case AudioCommandPlay:
-      return Play(control);
-    case AudioCommandFinish:
-      return Finish();
-    default:
-      return 0;
-  }
+  static const audiofile::FileModule module{Init, Config, Play, Finish};
+  return audiofile::Dispatch(module, control);
 }

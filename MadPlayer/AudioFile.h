@@ -14,6 +14,9 @@ namespace audiofile {
 // Standard output for a null path or "-", else the file ("wb", or "w" for text). Sets ":" and
 // returns null when the file does not open.
 FILE* Open(const char* path, bool text);
+// Opens the stream (binary) and writes the first header bytes; `start` receives the position of
+// the header (-1 when the stream cannot tell it). -1 after ":" or ":fwrite".
+int OpenWithHeader(const char* path, FILE*& stream, long& start, const unsigned char* header, size_t length);
 // Closes the stream unless it is standard output and sets it to null; ":fclose" and -1 on failure.
 int Close(FILE*& stream);
 // Writes every byte or sets ":fwrite" and returns false.
@@ -62,6 +65,16 @@ inline void PutBE32(unsigned char* p, uint32_t v) {
 // The packer of a linear layout for a precision of 1 to 32 bits.
 PcmPackFn LittleEndianPacker(uint32_t precision);
 PcmPackFn BigEndianPacker(uint32_t precision);
+
+// The command steps of a file module; Stop and unknown commands do nothing.
+struct FileModule {
+  int (*init)(const char* path);
+  int (*config)(AudioControl* control);
+  int (*play)(AudioControl* control);
+  int (*finish)();
+};
+// Clears g_audioError and runs the step of the command.
+int Dispatch(const FileModule& module, AudioControl* control);
 
 // Packs a block of any length in pieces of at most kAudioMaxBlock samples per channel and writes
 // each piece. Returns the bytes written, or -1 after ":fwrite".

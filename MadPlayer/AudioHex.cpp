@@ -13,6 +13,11 @@ struct HexOutput {
 };
 HexOutput g_hex;
 
+int Init(const char* path) {
+  g_hex.stream = audiofile::Open(path, true);
+  return g_hex.stream != nullptr ? 0 : -1;
+}
+
 int Config(AudioControl* control) {
   uint32_t precision = control->config.precision & ~3u;
   if (precision == 0 || precision > 24) precision = 24;
@@ -44,21 +49,11 @@ int Play(AudioControl* control) {
   return 0;
 }
 
+int Finish() { return audiofile::Close(g_hex.stream); }
+
 }  // namespace
 
 int audio_hex(AudioControl* control) {
-  g_audioError = nullptr;
-  switch (control->command) {
-    case AudioCommandInit:
-      g_hex.stream = audiofile::Open(control->init.path, true);
-      return g_hex.stream != nullptr ? 0 : -1;
-    case AudioCommandConfig:
-      return Config(control);
-    case AudioCommandPlay:
-      return Play(control);
-    case AudioCommandFinish:
-      return audiofile::Close(g_hex.stream);
-    default:
-      return 0;
-  }
+  static const audiofile::FileModule module{Init, Config, Play, Finish};
+  return audiofile::Dispatch(module, control);
 }

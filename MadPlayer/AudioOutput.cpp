@@ -117,6 +117,29 @@ FILE* Open(const char* path, bool text) {
   return stream;
 }
 
+int OpenWithHeader(const char* path, FILE*& stream, long& start, const unsigned char* header, size_t length) {
+  stream = Open(path, false);
+  if (stream == nullptr) return -1;
+  start = Position(stream);
+  return Write(stream, header, length) ? 0 : -1;
+}
+
+int Dispatch(const FileModule& module, AudioControl* control) {
+  g_audioError = nullptr;
+  switch (control->command) {
+    case AudioCommandInit:
+      return module.init(control->init.path);
+    case AudioCommandConfig:
+      return module.config(control);
+    case AudioCommandPlay:
+      return module.play(control);
+    case AudioCommandFinish:
+      return module.finish();
+    default:
+      return 0;
+  }
+}
+
 int Close(FILE*& stream) {
   FILE* closing = stream;
   stream = nullptr;

@@ -54,6 +54,12 @@ int Play(AudioControl* control) {
   return 0;
 }
 
+int Init(const char* path) {
+  g_snd = SndOutput();
+  g_snd.stream = audiofile::Open(path, false);
+  return g_snd.stream != nullptr ? 0 : -1;
+}
+
 int Finish() {
   audiofile::FinishSteps steps;
   if (!g_snd.configured && g_snd.stream != nullptr) steps.ConfigureDefault(Config);
@@ -66,19 +72,6 @@ int Finish() {
 }  // namespace
 
 int audio_snd(AudioControl* control) {
-  g_audioError = nullptr;
-  switch (control->command) {
-    case AudioCommandInit:
-      g_snd = SndOutput();
-      g_snd.stream = audiofile::Open(control->init.path, false);
-      return g_snd.stream != nullptr ? 0 : -1;
-    case AudioCommandConfig:
-      return Config(control);
-    case AudioCommandPlay:
-      return Play(control);
-    case AudioCommandFinish:
-      return Finish();
-    default:
-      return 0;
-  }
+  static const audiofile::FileModule module{Init, Config, Play, Finish};
+  return audiofile::Dispatch(module, control);
 }

@@ -20,12 +20,8 @@ WaveOutput g_wave;
 
 int Init(const char* path) {
   g_wave = WaveOutput();
-  g_wave.stream = audiofile::Open(path, false);
-  if (g_wave.stream == nullptr) return -1;
-  g_wave.start = audiofile::Position(g_wave.stream);
-  unsigned char header[12] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
-  audiofile::PutLE32(header + 4, 0xFFFFFFFFu);
-  if (!audiofile::Write(g_wave.stream, header, sizeof header)) return -1;
+  const unsigned char header[12] = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E'};
+  if (audiofile::OpenWithHeader(path, g_wave.stream, g_wave.start, header, sizeof header) == -1) return -1;
   g_wave.riffSize = 4;
   return 0;
 }
@@ -92,17 +88,6 @@ int Finish() {
 }  // namespace
 
 int audio_wave(AudioControl* control) {
-  g_audioError = nullptr;
-  switch (control->command) {
-    case AudioCommandInit:
-      return Init(control->init.path);
-    case AudioCommandConfig:
-      return Config(control);
-    case AudioCommandPlay:
-      return Play(control);
-    case AudioCommandFinish:
-      return Finish();
-    default:
-      return 0;
-  }
+  static const audiofile::FileModule module{Init, Config, Play, Finish};
+  return audiofile::Dispatch(module, control);
 }

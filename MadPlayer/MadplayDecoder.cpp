@@ -69,6 +69,19 @@ struct Loop {
   void* errorData;
 };
 
+// STOP and BREAK end a run, with 0 and -1.
+bool EndsRun(int flow, int* result) {
+  if (flow == MAD_FLOW_STOP) {
+    *result = 0;
+    return true;
+  }
+  if (flow == MAD_FLOW_BREAK) {
+    *result = -1;
+    return true;
+  }
+  return false;
+}
+
 int RunLoop(MadplayDecoder* decoder) {
   if (decoder->input == nullptr) return 0;
 
@@ -79,43 +92,20 @@ int RunLoop(MadplayDecoder* decoder) {
 
   int result = 0;
   do {
-    switch (decoder->input(decoder->data, stream)) {
-      case MAD_FLOW_STOP:
-        goto done;
-      case MAD_FLOW_BREAK:
-        result = -1;
-        goto done;
-      case MAD_FLOW_IGNORE:
-        continue;
-      default:
-        break;
-    }
+    const int input = decoder->input(decoder->data, stream);
+    if (EndsRun(input, &result)) goto done;
+    if (input == MAD_FLOW_IGNORE) continue;
 
     while (true) {
       if (decoder->header != nullptr) {
         if (mad_header_decode(&frame->header, stream) == -1) {
           if (!MAD_RECOVERABLE(stream->error)) break;
-          switch (loop.Error()) {
-            case MAD_FLOW_STOP:
-              goto done;
-            case MAD_FLOW_BREAK:
-              result = -1;
-              goto done;
-            default:
-              continue;
-          }
+          if (EndsRun(loop.Error(), &result)) goto done;
+          continue;
         }
-        switch (decoder->header(decoder->data, &frame->header)) {
-          case MAD_FLOW_STOP:
-            goto done;
-          case MAD_FLOW_BREAK:
-            result = -1;
-            goto done;
-          case MAD_FLOW_IGNORE:
-            continue;
-          default:
-            break;
-        }
+        const int header = decoder->header(decoder->data, &frame->header);
+        if (EndsRun(header, &result)) goto done;
+        if (header == MAD_FLOW_IGNORE) continue;  // skipped undecoded
       }
 
       if (decoder->scan4 != nullptr) {
@@ -129,33 +119,17 @@ int RunLoop(MadplayDecoder* decoder) {
 
       if (mad_frame_decode(frame, stream) == -1) {
         if (!MAD_RECOVERABLE(stream->error)) break;
-        switch (loop.Error()) {
-          case MAD_FLOW_STOP:
-            goto done;
-          case MAD_FLOW_BREAK:
-            result = -1;
-            goto done;
-          case MAD_FLOW_IGNORE:
-            break;
-          default:
-            continue;
-        }
+        const int error = loop.Error();
+        if (EndsRun(error, &result)) goto done;
+        if (error != MAD_FLOW_IGNORE) continue;  // IGNORE goes on with the frame as decoded so far
       } else {
         loop.badFrame = 0;
       }
 
       if (decoder->filter != nullptr) {
-        switch (decoder->filter(decoder->data, stream, frame)) {
-          case MAD_FLOW_STOP:
-            goto done;
-          case MAD_FLOW_BREAK:
-            result = -1;
-            goto done;
-          case MAD_FLOW_IGNORE:
-            continue;
-          default:
-            break;
-        }
+        const int filter = decoder->filter(decoder->data, stream, frame);
+        if (EndsRun(filter, &result)) goto done;
+        if (filter == MAD_FLOW_IGNORE) continue;
       }
 
       if (decoder->byteOffset != nullptr) {
@@ -164,15 +138,7 @@ int RunLoop(MadplayDecoder* decoder) {
       }
       if (decoder->writeFrames != nullptr) goto done;
 
-      switch (loop.Output()) {
-        case MAD_FLOW_STOP:
-          goto done;
-        case MAD_FLOW_BREAK:
-          result = -1;
-          goto done;
-        default:
-          break;
-      }
+      if (EndsRun(loop.Output(), &result)) goto done;
     }
 
     if (decoder->byteOffset != nullptr) {
@@ -203,31 +169,17 @@ int RunKeptLoop(MadplayDecoder* decoder) {
   if (decoder->input != nullptr) decoder->input(decoder->data, stream);
   if (stream->buffer == nullptr) return 0;
 
+  int result = 0;
   while (true) {
     if (mad_frame_decode(loop.frame, stream) == -1) {
-      if (!MAD_RECOVERABLE(stream->error)) return 0;
-      switch (loop.Error()) {
-        case MAD_FLOW_STOP:
-          return 0;
-        case MAD_FLOW_BREAK:
-          return -1;
-        case MAD_FLOW_IGNORE:
-          break;
-        default:
-          continue;
-      }
+      if (!MAD_RECOVERABLE(stream->error)) return 0;  // more input is needed: the state stays
+      const int error = loop.Error();
+      if (EndsRun(error, &result)) return result;
+      if (error != MAD_FLOW_IGNORE) continue;
     } else {
       loop.badFrame = 0;
     }
-
-    switch (loop.Output()) {
-      case MAD_FLOW_STOP:
-        return 0;
-      case MAD_FLOW_BREAK:
-        return -1;
-      default:
-        break;
-    }
+    if (EndsRun(loop.Output(), &result)) return result;
   }
 }
 
