@@ -26,6 +26,8 @@ int Config(AudioControl* control) {
 
 }  // namespace
 
+const WaveOutQueue& AudioWin32Queue() { return g_win32; }
+
 int audio_win32(AudioControl* control) {
   g_audioError = nullptr;
   switch (control->command) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-void WaveOutDoneCallback(HWAVEOUT, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR) {
+void WaveOutDoneCallback(HANDLE, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR) {
   if (message != WOM_DONE) return;
   const auto* header = reinterpret_cast<const WAVEHDR*>(param1);
   auto* buffer = reinterpret_cast<OutputBuffer*>(header->dwUser);
@@ -91,6 +91,7 @@ int WaveOutQueue::Write(OutputBuffer* buffer) {
   if (result == MMSYSERR_NOERROR) result = waveOutWrite(device_, &buffer->header, sizeof(WAVEHDR));
   if (result != MMSYSERR_NOERROR) return Fail(result);
   buffer->playing = 1;
+  bytesWritten_ += buffer->pcmLength;
   return 0;
 }
 

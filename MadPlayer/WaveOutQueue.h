@@ -42,6 +42,8 @@ class WaveOutQueue {
   int Finish();
 
   bool opened() const { return opened_; }
+  // Bytes handed to the device so far.
+  uint64_t bytesWritten() const { return bytesWritten_; }
 
  private:
   int Fail(MMRESULT code);
@@ -57,5 +59,9 @@ class WaveOutQueue {
   uint32_t rate_ = 0;
   uint32_t bytesPerSample_ = 0;
   int current_ = 0;
+  uint64_t bytesWritten_ = 0;
   char errorText_[256] = {};
 };
+
+// The queue of the sound-device output module (audio_win32), for diagnostics.
+const WaveOutQueue& AudioWin32Queue();

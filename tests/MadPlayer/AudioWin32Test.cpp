@@ -1,7 +1,7 @@
 // The sound-device output through waveOut (the device plays into nothing in real time here).
 #include "MadPlayer/AudioPlayer_win32.h"
 #include "MadPlayer/AudioOutput.h"
-#include "MadPlayer/WinMm.h"
+#include "MadPlayer/WaveOutQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +54,13 @@ TEST(AudioWin32, ABufferIsQueuedOnceItHoldsAboutOneSecond) {
   int result = -1;
   ConfigBits(2, 44100, 16, &result);
   ASSERT_EQ(result, 0);
-  const unsigned long long before = BytesWritten();
+  const unsigned long long before = AudioWin32Queue().bytesWritten();
   // 1152 stereo 16-bit samples are 4608 bytes: the buffer goes out when its fill passes
   // 176400 - 27648 = 148752 bytes, at the 33rd block.
   for (int i = 0; i < 32; ++i) ASSERT_EQ(PlayBlock(1152), 0);
-  EXPECT_EQ(BytesWritten(), before);
+  EXPECT_EQ(AudioWin32Queue().bytesWritten(), before);
   ASSERT_EQ(PlayBlock(1152), 0);
-  EXPECT_EQ(BytesWritten(), before + 33 * 4608);
+  EXPECT_EQ(AudioWin32Queue().bytesWritten(), before + 33 * 4608);
 
   // A pause, then play resumes the device.
   AudioControl stop;
