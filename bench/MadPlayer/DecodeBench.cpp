@@ -27,9 +27,9 @@ struct Fixture {
   std::vector<unsigned char> bytes;
 
   Fixture() {
-    ToneSpec spec;
-    spec.seconds = 600;
-    bytes = EncodeTone(spec);
+    ToneOptions tone;
+    tone.seconds = 600;
+    bytes = EncodeTone(tone);
     path = folder.Path("ten-minutes.mp3");
     WriteFile(path, bytes);
   }

@@ -58,11 +58,11 @@ int Offset(void* data, struct mad_frame*, unsigned long count, int found) {
 int WriteFrames(const unsigned char*, unsigned long) { return 0; }
 
 Feed ToneFeed() {
-  ToneSpec spec;
-  spec.seconds = 0.5;
-  spec.infoTag = false;
+  ToneOptions tone;
+  tone.seconds = 0.5;
+  tone.infoTag = false;
   Feed feed;
-  feed.bytes = EncodeTone(spec);
+  feed.bytes = EncodeTone(tone);
   feed.bytes.resize(feed.bytes.size() + MAD_BUFFER_GUARD, 0);
   return feed;
 }

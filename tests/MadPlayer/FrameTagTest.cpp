@@ -13,7 +13,7 @@ namespace {
 
 using mp3fixture::EncodeTone;
 using mp3fixture::ScanFrames;
-using mp3fixture::ToneSpec;
+using mp3fixture::ToneOptions;
 
 // Decodes the first frame of the bytes with libmad and parses its tag.
 struct FirstFrame {
@@ -47,9 +47,9 @@ TEST(FrameTag, Crc16OfTheCheckString) {
 }
 
 TEST(FrameTag, ConstantBitRateFileHasAnInfoTag) {
-  ToneSpec spec;
-  spec.seconds = 1.0;
-  const std::vector<unsigned char> mp3 = EncodeTone(spec);
+  ToneOptions tone;
+  tone.seconds = 1.0;
+  const std::vector<unsigned char> mp3 = EncodeTone(tone);
   const FirstFrame first = ParseFirstFrame(mp3);
   ASSERT_EQ(first.result, 0);
   EXPECT_TRUE(first.tag.flags & TagFlagXing);
@@ -66,10 +66,10 @@ TEST(FrameTag, ConstantBitRateFileHasAnInfoTag) {
 }
 
 TEST(FrameTag, VariableBitRateFileHasAXingTag) {
-  ToneSpec spec;
-  spec.seconds = 1.0;
-  spec.vbr = true;
-  const FirstFrame first = ParseFirstFrame(EncodeTone(spec));
+  ToneOptions tone;
+  tone.seconds = 1.0;
+  tone.vbr = true;
+  const FirstFrame first = ParseFirstFrame(EncodeTone(tone));
   ASSERT_EQ(first.result, 0);
   EXPECT_TRUE(first.tag.flags & TagFlagXing);
   EXPECT_TRUE(first.tag.flags & TagFlagVbr);
@@ -78,9 +78,9 @@ TEST(FrameTag, VariableBitRateFileHasAXingTag) {
 }
 
 TEST(FrameTag, WrongCrcByteLeavesTheLameExtensionOut) {
-  ToneSpec spec;
-  spec.seconds = 1.0;
-  std::vector<unsigned char> mp3 = EncodeTone(spec);
+  ToneOptions tone;
+  tone.seconds = 1.0;
+  std::vector<unsigned char> mp3 = EncodeTone(tone);
   mp3[191] ^= 0x01;  // the extension's own CRC
   const FirstFrame first = ParseFirstFrame(mp3);
   ASSERT_EQ(first.result, 0);
@@ -90,10 +90,10 @@ TEST(FrameTag, WrongCrcByteLeavesTheLameExtensionOut) {
 }
 
 TEST(FrameTag, AudioFrameHasNoTag) {
-  ToneSpec spec;
-  spec.seconds = 1.0;
-  spec.infoTag = false;
-  const FirstFrame first = ParseFirstFrame(EncodeTone(spec));
+  ToneOptions tone;
+  tone.seconds = 1.0;
+  tone.infoTag = false;
+  const FirstFrame first = ParseFirstFrame(EncodeTone(tone));
   EXPECT_EQ(first.result, -1);
   EXPECT_EQ(first.tag.flags, 0);
 }

@@ -208,13 +208,13 @@ struct TaggedFile {
 };
 
 TaggedFile MakeTaggedFile(const TempFolder& folder, double seconds, size_t tagPad = 0, bool reservoir = true) {
-  ToneSpec spec;
-  spec.seconds = seconds;
-  spec.reservoir = reservoir;
+  ToneOptions tone;
+  tone.seconds = seconds;
+  tone.reservoir = reservoir;
   TaggedFile file;
   const std::vector<unsigned char> tag = MakeId3v2({{"TIT2", "Tagged"}}, tagPad);
   file.tagSize = tag.size();
-  file.bytes = Concat({tag, EncodeTone(spec), MakeId3v1("Tagged")});
+  file.bytes = Concat({tag, EncodeTone(tone), MakeId3v1("Tagged")});
   file.frames = ScanFrames(file.bytes, file.tagSize);
   file.frames.erase(file.frames.begin());
   file.path = folder.Path("tagged" + std::to_string(seconds) + "-" + std::to_string(tagPad) + ".mp3");
@@ -313,10 +313,10 @@ TEST(MadplayEntries, CopyRangeWritesTheLeadingTag) {
         << pad;
   }
 
-  ToneSpec spec;
-  spec.seconds = 0.5;
+  ToneOptions tone;
+  tone.seconds = 0.5;
   const std::string plain = folder.Path("plain.mp3");
-  WriteFile(plain, EncodeTone(spec));
+  WriteFile(plain, EncodeTone(tone));
   const std::string out = folder.Path("none.bin");
   EXPECT_EQ(CopyTags(plain, "0:0:0.000", out), 0);
   EXPECT_TRUE(ReadFile(out).empty());
@@ -342,10 +342,10 @@ TEST(MadplayEntries, ScansWriteNothing) {
 
 TEST(MadplayEntries, PlaysThroughTheSoundDevice) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 0.3;
+  ToneOptions tone;
+  tone.seconds = 0.3;
   const std::string mp3 = folder.Path("short.mp3");
-  WriteFile(mp3, EncodeTone(spec));
+  WriteFile(mp3, EncodeTone(tone));
   const char* argv[] = {"progfile", "-s", "0:0:0.000", mp3.c_str()};
   EXPECT_EQ(MadplayPlay(4, argv), 0);
   const char* noTags[] = {"progfile", "-s", "0:0:0.100", "-t", "0:0:0.100", mp3.c_str()};
@@ -356,9 +356,9 @@ TEST(MadplayEntries, PlaysThroughTheSoundDevice) {
 }
 
 TEST(MadplayEntries, BufferPlayerIsKeptUntilFreed) {
-  ToneSpec spec;
-  spec.seconds = 0.3;
-  const std::vector<unsigned char> mp3 = EncodeTone(spec);
+  ToneOptions tone;
+  tone.seconds = 0.3;
+  const std::vector<unsigned char> mp3 = EncodeTone(tone);
   MadplayPlayer* kept = nullptr;
   const char* argv[] = {"progfile", "-s", "00:00:00"};
   const size_t half = mp3.size() / 2;

@@ -12,34 +12,34 @@
 
 namespace mp3fixture {
 
-std::vector<unsigned char> EncodeTone(const ToneSpec& spec) {
+std::vector<unsigned char> EncodeTone(const ToneOptions& tone) {
   lame_global_flags* lame = lame_init();
-  lame_set_in_samplerate(lame, spec.sampleRate);
-  lame_set_out_samplerate(lame, spec.sampleRate);
-  lame_set_num_channels(lame, spec.channels);
-  lame_set_mode(lame, spec.channels == 1 ? MONO : JOINT_STEREO);
+  lame_set_in_samplerate(lame, tone.sampleRate);
+  lame_set_out_samplerate(lame, tone.sampleRate);
+  lame_set_num_channels(lame, tone.channels);
+  lame_set_mode(lame, tone.channels == 1 ? MONO : JOINT_STEREO);
   lame_set_write_id3tag_automatic(lame, 0);
-  lame_set_bWriteVbrTag(lame, spec.infoTag ? 1 : 0);
-  lame_set_error_protection(lame, spec.errorProtection ? 1 : 0);
-  lame_set_disable_reservoir(lame, spec.reservoir ? 0 : 1);
+  lame_set_bWriteVbrTag(lame, tone.infoTag ? 1 : 0);
+  lame_set_error_protection(lame, tone.errorProtection ? 1 : 0);
+  lame_set_disable_reservoir(lame, tone.reservoir ? 0 : 1);
   lame_set_quality(lame, 7);
   lame_set_findReplayGain(lame, 1);
-  if (spec.vbr) {
+  if (tone.vbr) {
     lame_set_VBR(lame, vbr_default);
     lame_set_VBR_quality(lame, 4);
   } else {
     lame_set_VBR(lame, vbr_off);
-    lame_set_brate(lame, spec.bitrate);
+    lame_set_brate(lame, tone.bitrate);
   }
   lame_init_params(lame);
 
-  const int total = static_cast<int>(spec.seconds * spec.sampleRate);
+  const int total = static_cast<int>(tone.seconds * tone.sampleRate);
   std::vector<short> left(static_cast<size_t>(total)), right(static_cast<size_t>(total));
   for (int i = 0; i < total; ++i) {
-    const double t = static_cast<double>(i) / spec.sampleRate;
-    left[static_cast<size_t>(i)] = static_cast<short>(32767 * spec.amplitude * std::sin(2 * M_PI * spec.frequency * t));
+    const double t = static_cast<double>(i) / tone.sampleRate;
+    left[static_cast<size_t>(i)] = static_cast<short>(32767 * tone.amplitude * std::sin(2 * M_PI * tone.frequency * t));
     right[static_cast<size_t>(i)] =
-        static_cast<short>(32767 * spec.amplitude * std::sin(2 * M_PI * spec.frequency * 1.5 * t));
+        static_cast<short>(32767 * tone.amplitude * std::sin(2 * M_PI * tone.frequency * 1.5 * t));
   }
 
   std::vector<unsigned char> out;
@@ -47,13 +47,13 @@ std::vector<unsigned char> EncodeTone(const ToneSpec& spec) {
   const int block = 4096;
   for (int done = 0; done < total; done += block) {
     const int n = std::min(block, total - done);
-    const int written = lame_encode_buffer(lame, left.data() + done, spec.channels == 2 ? right.data() + done : nullptr,
+    const int written = lame_encode_buffer(lame, left.data() + done, tone.channels == 2 ? right.data() + done : nullptr,
                                            n, chunk.data(), static_cast<int>(chunk.size()));
     if (written > 0) out.insert(out.end(), chunk.begin(), chunk.begin() + written);
   }
   const int flushed = lame_encode_flush(lame, chunk.data(), static_cast<int>(chunk.size()));
   if (flushed > 0) out.insert(out.end(), chunk.begin(), chunk.begin() + flushed);
-  if (spec.infoTag) {
+  if (tone.infoTag) {
     const size_t tagSize = lame_get_lametag_frame(lame, chunk.data(), chunk.size());
     if (tagSize > 0 && tagSize <= out.size()) std::memcpy(out.data(), chunk.data(), tagSize);
   }

@@ -9,7 +9,7 @@
 
 namespace mp3fixture {
 
-struct ToneSpec {
+struct ToneOptions {
   int sampleRate = 44100;
   int channels = 2;
   double seconds = 2.0;
@@ -23,7 +23,7 @@ struct ToneSpec {
 };
 
 // The MP3 bytes of a tone.
-std::vector<unsigned char> EncodeTone(const ToneSpec& spec);
+std::vector<unsigned char> EncodeTone(const ToneOptions& tone);
 
 // An ID3v2 tag with the given text frames ({"TIT2", "Title"}, ...) and, when `padTo` is above its
 // size, padding up to that many bytes.

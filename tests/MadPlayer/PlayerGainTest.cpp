@@ -180,10 +180,10 @@ TEST(PlayerGain, AncillaryBitsArePackedAcrossFrames) {
 
 TEST(PlayerGain, AncillaryOutputOfARun) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 0.5;
+  ToneOptions tone;
+  tone.seconds = 0.5;
   const std::string mp3 = folder.Path("tone.mp3");
-  WriteFile(mp3, EncodeTone(spec));
+  WriteFile(mp3, EncodeTone(tone));
   const std::string anc = folder.Path("anc.bin");
   const char* argv[] = {"progfile", "-Q", "--ancillary-output", anc.c_str(), mp3.c_str()};
   MadplayPlayer player;
@@ -205,11 +205,11 @@ TEST(PlayerGain, AncillaryOutputOfARun) {
 TEST(PlayerGain, TagsReadFromAStreamThatCannotSeek) {
   // A pipe on standard input: the tag library cannot read the file, so tags met in the stream are
   // read from it, however long.
-  ToneSpec spec;
-  spec.seconds = 0.5;
-  spec.infoTag = false;
+  ToneOptions tone;
+  tone.seconds = 0.5;
+  tone.infoTag = false;
   const std::vector<unsigned char> tag = MakeId3v2({{"TLEN", "98765"}}, 100000);
-  const std::vector<unsigned char> bytes = Concat({tag, EncodeTone(spec)});
+  const std::vector<unsigned char> bytes = Concat({tag, EncodeTone(tone)});
 
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
@@ -243,7 +243,7 @@ TEST(PlayerGain, TagsReadFromAStreamThatCannotSeek) {
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(player.options & PlayerOptionStreamId3);
   EXPECT_EQ(mad_timer_count(player.stats.totalTime, MAD_UNITS_MILLISECONDS), 98765);
-  EXPECT_EQ(ReadWav(out).samples.size() / 2, (ScanFrames(EncodeTone(spec), 0).size()) * 1152);
+  EXPECT_EQ(ReadWav(out).samples.size() / 2, (ScanFrames(EncodeTone(tone), 0).size()) * 1152);
 }
 
 }  // namespace

@@ -48,10 +48,10 @@ Decoded Decode(const TempFolder& folder, std::vector<std::string> files, std::ve
   return decoded;
 }
 
-std::string WriteTone(const TempFolder& folder, const std::string& name, const ToneSpec& spec,
+std::string WriteTone(const TempFolder& folder, const std::string& name, const ToneOptions& tone,
                       const std::vector<unsigned char>& before = {}, const std::vector<unsigned char>& after = {}) {
   const std::string path = folder.Path(name);
-  WriteFile(path, Concat({before, EncodeTone(spec), after}));
+  WriteFile(path, Concat({before, EncodeTone(tone), after}));
   return path;
 }
 
@@ -59,9 +59,9 @@ size_t Frames(const Wav& wav) { return wav.channels > 0 ? wav.samples.size() / s
 
 TEST(Player, DecodesAStereoToneToPcm) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 2.0;
-  const std::string mp3 = WriteTone(folder, "tone.mp3", spec);
+  ToneOptions tone;
+  tone.seconds = 2.0;
+  const std::string mp3 = WriteTone(folder, "tone.mp3", tone);
   const Decoded d = Decode(folder, {mp3}, {});
   ASSERT_EQ(d.result, 0);
   ASSERT_TRUE(d.wav.ok);
@@ -83,12 +83,12 @@ TEST(Player, DecodesAStereoToneToPcm) {
 
 TEST(Player, DecodesMonoVariableBitRate) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.channels = 1;
-  spec.vbr = true;
-  spec.sampleRate = 22050;
-  spec.frequency = 440;
-  const std::string mp3 = WriteTone(folder, "mono.mp3", spec);
+  ToneOptions tone;
+  tone.channels = 1;
+  tone.vbr = true;
+  tone.sampleRate = 22050;
+  tone.frequency = 440;
+  const std::string mp3 = WriteTone(folder, "mono.mp3", tone);
   const Decoded d = Decode(folder, {mp3}, {});
   ASSERT_EQ(d.result, 0);
   EXPECT_EQ(d.wav.channels, 1);
@@ -99,10 +99,10 @@ TEST(Player, DecodesMonoVariableBitRate) {
 
 TEST(Player, ChannelChoices) {
   TempFolder folder;
-  ToneSpec stereo;
+  ToneOptions stereo;
   stereo.seconds = 1.0;
   const std::string stereoFile = WriteTone(folder, "stereo.mp3", stereo);
-  ToneSpec mono = stereo;
+  ToneOptions mono = stereo;
   mono.channels = 1;
   const std::string monoFile = WriteTone(folder, "mono.mp3", mono);
 
@@ -133,10 +133,10 @@ TEST(Player, ChannelChoices) {
 
 TEST(Player, StartTimeSkipsWholeFrames) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 1.0;
-  spec.reservoir = false;  // every frame decodes by itself
-  const std::string mp3 = WriteTone(folder, "tone.mp3", spec);
+  ToneOptions tone;
+  tone.seconds = 1.0;
+  tone.reservoir = false;  // every frame decodes by itself
+  const std::string mp3 = WriteTone(folder, "tone.mp3", tone);
   const size_t audioFrames = ScanFrames(ReadFile(mp3), 0).size() - 1;
 
   // A time inside the third frame: frames one and two are skipped, the third is the first played.
@@ -152,9 +152,9 @@ TEST(Player, StartTimeSkipsWholeFrames) {
 
 TEST(Player, StopTimeEndsAtTheFirstHeaderPastIt) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 3.0;
-  const std::string mp3 = WriteTone(folder, "tone.mp3", spec);
+  ToneOptions tone;
+  tone.seconds = 3.0;
+  const std::string mp3 = WriteTone(folder, "tone.mp3", tone);
   const Decoded d = Decode(folder, {mp3}, {"-s", "1", "-t", "1"});
   ASSERT_EQ(d.result, 0);
   const double played = Frames(d.wav) / 44100.0;
@@ -164,9 +164,9 @@ TEST(Player, StopTimeEndsAtTheFirstHeaderPastIt) {
 
 TEST(Player, NegativeStartPlaysSilenceFirst) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 1.0;
-  const std::string mp3 = WriteTone(folder, "tone.mp3", spec);
+  ToneOptions tone;
+  tone.seconds = 1.0;
+  const std::string mp3 = WriteTone(folder, "tone.mp3", tone);
   const Decoded plain = Decode(folder, {mp3}, {});
   const Decoded d = Decode(folder, {mp3}, {"-s", "-0.5", "-d"});
   ASSERT_EQ(d.result, 0);
@@ -186,9 +186,9 @@ int FixedRateWave(AudioControl* control) {
 
 TEST(Player, ResamplesWhenTheOutputGrantsAnotherRate) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 1.0;
-  const std::string mp3 = WriteTone(folder, "tone.mp3", spec);
+  ToneOptions tone;
+  tone.seconds = 1.0;
+  const std::string mp3 = WriteTone(folder, "tone.mp3", tone);
   const Decoded plain = Decode(folder, {mp3}, {});
 
   g_forcedRate = 48000;
@@ -213,9 +213,9 @@ TEST(Player, ResamplesWhenTheOutputGrantsAnotherRate) {
 
 TEST(Player, RequestedRateAndHalfRate) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 1.0;
-  const std::string mp3 = WriteTone(folder, "tone.mp3", spec);
+  ToneOptions tone;
+  tone.seconds = 1.0;
+  const std::string mp3 = WriteTone(folder, "tone.mp3", tone);
   const Decoded requested = Decode(folder, {mp3}, {"-R", "22.05 kHz"});
   ASSERT_EQ(requested.result, 0);
   EXPECT_EQ(requested.wav.sampleRate, 22050);
@@ -229,9 +229,9 @@ TEST(Player, RequestedRateAndHalfRate) {
 
 TEST(Player, GainFadeAndBitDepth) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 1.0;
-  const std::string mp3 = WriteTone(folder, "tone.mp3", spec);
+  ToneOptions tone;
+  tone.seconds = 1.0;
+  const std::string mp3 = WriteTone(folder, "tone.mp3", tone);
   const Decoded plain = Decode(folder, {mp3}, {});
   const Decoded quieter = Decode(folder, {mp3}, {"-a", "-6.0206 dB"});
   ASSERT_EQ(quieter.result, 0);
@@ -250,11 +250,11 @@ TEST(Player, GainFadeAndBitDepth) {
 
 TEST(Player, TagsInTheStreamAreSkippedAndCounted) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 1.0;
+  ToneOptions tone;
+  tone.seconds = 1.0;
   const std::vector<unsigned char> v2 = MakeId3v2({{"TIT2", "Tone"}, {"TPE1", "Test"}}, 4096);
   const std::vector<unsigned char> v1 = MakeId3v1("Tone");
-  const std::vector<unsigned char> audio = EncodeTone(spec);
+  const std::vector<unsigned char> audio = EncodeTone(tone);
   const std::string mp3 = folder.Path("tagged.mp3");
   WriteFile(mp3, Concat({v2, audio, v1}));
   const size_t infoFrame = ScanFrames(audio, 0)[0].length;
@@ -270,9 +270,9 @@ TEST(Player, TagsInTheStreamAreSkippedAndCounted) {
 
 TEST(Player, TwoEntriesAndRepeat) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 0.5;
-  const std::string mp3 = WriteTone(folder, "tone.mp3", spec);
+  ToneOptions tone;
+  tone.seconds = 0.5;
+  const std::string mp3 = WriteTone(folder, "tone.mp3", tone);
   const Decoded once = Decode(folder, {mp3}, {});
   const Decoded twice = Decode(folder, {mp3, mp3}, {});
   ASSERT_EQ(twice.result, 0);
@@ -289,9 +289,9 @@ TEST(Player, TwoEntriesAndRepeat) {
 
 TEST(Player, ShowTagsOnlyPlaysNothing) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 0.5;
-  const std::string mp3 = WriteTone(folder, "tone.mp3", spec, MakeId3v2({{"TIT2", "Tone"}}));
+  ToneOptions tone;
+  tone.seconds = 0.5;
+  const std::string mp3 = WriteTone(folder, "tone.mp3", tone, MakeId3v2({{"TIT2", "Tone"}}));
   const Decoded d = Decode(folder, {mp3}, {"-T"});
   EXPECT_EQ(d.result, 0);
   EXPECT_EQ(Frames(d.wav), 0u);
@@ -300,9 +300,9 @@ TEST(Player, ShowTagsOnlyPlaysNothing) {
 
 TEST(Player, ReplayGainFromTheLameTag) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 1.0;
-  const std::string mp3 = WriteTone(folder, "tone.mp3", spec);
+  ToneOptions tone;
+  tone.seconds = 1.0;
+  const std::string mp3 = WriteTone(folder, "tone.mp3", tone);
   const Decoded d = Decode(folder, {mp3}, {"-G"});
   ASSERT_EQ(d.result, 0);
   // The encoder measured the tone; the radio value became the volume adjustment.
@@ -316,9 +316,9 @@ TEST(Player, ReplayGainFromTheLameTag) {
 
 TEST(Player, DamagedInputEndsCleanly) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 1.0;
-  const std::vector<unsigned char> audio = EncodeTone(spec);
+  ToneOptions tone;
+  tone.seconds = 1.0;
+  const std::vector<unsigned char> audio = EncodeTone(tone);
 
   std::vector<unsigned char> noise(50000);
   unsigned state = 12345;
@@ -358,9 +358,9 @@ TEST(Player, DamagedInputEndsCleanly) {
 
 TEST(Player, BufferPlayerContinuesFramesAcrossBuffers) {
   TempFolder folder;
-  ToneSpec spec;
-  spec.seconds = 1.0;
-  const std::vector<unsigned char> audio = EncodeTone(spec);
+  ToneOptions tone;
+  tone.seconds = 1.0;
+  const std::vector<unsigned char> audio = EncodeTone(tone);
   const std::string out = folder.Path("buffers.wav");
 
   auto* player = static_cast<MadplayPlayer*>(std::calloc(1, sizeof(MadplayPlayer)));

@@ -34,13 +34,13 @@ struct Piece {
 };
 
 Piece MakePiece(const TempFolder& folder, const std::string& name, double seconds, double frequency, bool tag = true) {
-  ToneSpec spec;
-  spec.seconds = seconds;
-  spec.frequency = frequency;
+  ToneOptions tone;
+  tone.seconds = seconds;
+  tone.frequency = frequency;
   Piece piece;
   const Bytes leading = tag ? MakeId3v2({{"TIT2", name}}) : Bytes();
   piece.tagSize = leading.size();
-  piece.bytes = Concat({leading, EncodeTone(spec), MakeId3v1(name)});
+  piece.bytes = Concat({leading, EncodeTone(tone), MakeId3v1(name)});
   piece.frames = ScanFrames(piece.bytes, piece.tagSize);
   piece.frames.erase(piece.frames.begin());
   piece.path = folder.Path(name);
@@ -260,9 +260,9 @@ TEST(Mp3MadPlayer, NegativeAndOddTimesNeverEndTheProcess) {
 }
 
 TEST(Mp3MadPlayer, BufferPlaybackNow) {
-  ToneSpec spec;
-  spec.seconds = 0.3;
-  const Bytes mp3 = EncodeTone(spec);
+  ToneOptions tone;
+  tone.seconds = 0.3;
+  const Bytes mp3 = EncodeTone(tone);
   CMp3MadPlayer player;
   EXPECT_EQ(player.PlayBuffer(reinterpret_cast<const char*>(mp3.data()), static_cast<int>(mp3.size()), TRUE), 0);
   ASSERT_NE(player.bufferPlayer, nullptr);
@@ -305,9 +305,9 @@ TEST(Mp3MadPlayer, FilePlaybackOnAWorker) {
 }
 
 TEST(Mp3MadPlayer, BufferPlaybackOnAWorker) {
-  ToneSpec spec;
-  spec.seconds = 0.3;
-  const Bytes mp3 = EncodeTone(spec);
+  ToneOptions tone;
+  tone.seconds = 0.3;
+  const Bytes mp3 = EncodeTone(tone);
   CMp3MadPlayer player;
   EXPECT_NE(player.PlayBuffer(reinterpret_cast<const char*>(mp3.data()), static_cast<int>(mp3.size()), FALSE), 0);
   EXPECT_EQ(player.buffer, reinterpret_cast<const char*>(mp3.data()));
