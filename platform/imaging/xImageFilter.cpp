@@ -2,6 +2,10 @@
 // the picture as it was before and writes a copy; pixels beyond the border repeat the edge.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/imaging/Blur.h"
@@ -14,6 +18,7 @@ using imaging::Grey;
 namespace {
 
 constexpr long kMaxKernel = 15;
+constexpr int64_t kMaxTable = int64_t(1) << 20;
 
 struct Tap {
   int dx, dy;  // dy counted upwards (kit rows)
@@ -25,47 +30,80 @@ struct Tap {
 bool CxImage::Filter(const long* kernel, long ksize, long kfactor, long koffset) {
   if (!IsValid() || !kernel || ksize < 1 || ksize > kMaxKernel || ksize % 2 == 0) return false;
   if (!MakeTrueColor()) return false;
-  CxImage out;
-  if (!out.Copy(*this)) return false;
   const int r = int(ksize / 2);
-  const long divisor = kfactor ? kfactor : 1;
+  const int64_t divisor = kfactor ? kfactor : 1;
   // The kernel reads as printed: its first row lies over the row above the pixel.
   std::vector<Tap> taps;
+  int64_t lowest = 0, highest = 0;  // the range a channel's sum can take
   for (int ky = 0; ky < ksize; ++ky) {
     for (int kx = 0; kx < ksize; ++kx) {
       const long w = kernel[ky * ksize + kx];
-      if (w) taps.push_back(Tap{kx - r, r - ky, w});
+      if (!w) continue;
+      taps.push_back(Tap{kx - r, r - ky, w});
+      (w < 0 ? lowest : highest) += int64_t(w) * 255;
     }
   }
   const long w = long(m_width), h = long(m_height);
-  std::vector<const BYTE*> rows(taps.size());
-  for (long y = 0; y < h; ++y) {
-    for (size_t t = 0; t < taps.size(); ++t) rows[t] = Row(std::clamp(y + taps[t].dy, 0L, h - 1));
-    BYTE* dst = out.Row(y);
-    for (long x = 0; x < w; ++x, dst += 3) {
-      long sb = 0, sg = 0, sr = 0;
-      if (x >= r && x + r < w) {
-        for (size_t t = 0; t < taps.size(); ++t) {
-          const BYTE* p = rows[t] + 3 * (x + taps[t].dx);
-          sb += taps[t].weight * p[0];
-          sg += taps[t].weight * p[1];
-          sr += taps[t].weight * p[2];
-        }
-      } else {
-        for (size_t t = 0; t < taps.size(); ++t) {
-          const BYTE* p = rows[t] + 3 * std::clamp(x + taps[t].dx, 0L, w - 1);
-          sb += taps[t].weight * p[0];
-          sg += taps[t].weight * p[1];
-          sr += taps[t].weight * p[2];
-        }
-      }
-      dst[0] = Clamp8(int(sb / divisor + koffset));
-      dst[1] = Clamp8(int(sg / divisor + koffset));
-      dst[2] = Clamp8(int(sr / divisor + koffset));
+  const size_t values = size_t(w) * 3, paddedStride = size_t(w + 2 * r) * 3;
+  // The rows still to be read, as they were, each padded with its repeated edge pixels so that a
+  // tap adds a whole shifted row; results go straight into the image's own rows.
+  std::vector<BYTE> ring, table;
+  std::vector<int64_t> wide;
+  std::vector<int32_t> narrow;
+  CxImage before;
+  const bool fits = highest < (int64_t(1) << 31) && lowest > -(int64_t(1) << 31);
+  try {
+    ring.resize(paddedStride * size_t(ksize));
+    if (highest - lowest < kMaxTable) table.resize(size_t(highest - lowest + 1));
+    if (fits) {
+      narrow.resize(values);
+    } else {
+      wide.resize(values);
     }
+    if (SelectionIsValid()) before.Copy(*this);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  out.KeepUnselected(*this);
-  Transfer(out);
+  if (SelectionIsValid() && !before.IsValid()) return false;
+  auto load = [&](long row) {
+    BYTE* dst = ring.data() + size_t(row % ksize) * paddedStride;
+    const BYTE* src = Row(row);
+    for (int i = 0; i < r; ++i) {
+      std::memcpy(dst + size_t(i) * 3, src, 3);
+      std::memcpy(dst + size_t(r + w + i) * 3, src + size_t(w - 1) * 3, 3);
+    }
+    std::memcpy(dst + size_t(r) * 3, src, values);
+  };
+  auto result = [&](int64_t sum) { return Clamp8(int(std::clamp<int64_t>(sum / divisor + koffset, -1, 256))); };
+  for (size_t i = 0; i < table.size(); ++i) table[i] = result(lowest + int64_t(i));
+
+  auto run = [&](auto& acc) {
+    using Acc = typename std::remove_reference_t<decltype(acc)>::value_type;
+    for (long row = 0; row <= std::min<long>(r, h - 1); ++row) load(row);
+    for (long y = 0; y < h; ++y) {
+      std::fill(acc.begin(), acc.end(), Acc(0));
+      for (const Tap& t : taps) {
+        const long sy = std::clamp(y + t.dy, 0L, h - 1);
+        const BYTE* __restrict src = ring.data() + size_t(sy % ksize) * paddedStride + size_t(t.dx + r) * 3;
+        const Acc weight = Acc(t.weight);
+        Acc* __restrict a = acc.data();
+        for (size_t i = 0; i < values; ++i) a[i] += weight * Acc(src[i]);
+      }
+      BYTE* dst = Row(y);
+      if (table.empty()) {
+        for (size_t i = 0; i < values; ++i) dst[i] = result(int64_t(acc[i]));
+      } else {
+        for (size_t i = 0; i < values; ++i) dst[i] = table[size_t(int64_t(acc[i]) - lowest)];
+      }
+      if (y + 1 + r < h) load(y + 1 + r);
+    }
+  };
+  if (fits) {
+    run(narrow);
+  } else {
+    run(wide);
+  }
+  if (before.IsValid()) KeepUnselected(before);
   return true;
 }
 

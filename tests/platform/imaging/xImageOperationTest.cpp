@@ -196,6 +196,23 @@ TEST(CxImageOperations, KernelRowsReadAsPrinted) {
   EXPECT_TRUE(SamePixels(same, Pattern(7, 6)));
 }
 
+TEST(CxImageOperations, LargeKernelWeightsAndSelectionsAreHonoured) {
+  // Sums beyond 32 bits take the wide path: a centre weight of 10^7 over a divisor of 10^7.
+  const long big[9] = {0, 0, 0, 0, 10000000, 0, 0, 0, 0};
+  CxImage img = Pattern(6, 5);
+  ASSERT_TRUE(img.Filter(big, 3, 10000000, 0));
+  EXPECT_TRUE(SamePixels(img, Pattern(6, 5)));
+  const long invert[9] = {0, 0, 0, 0, -1, 0, 0, 0, 0};
+  CxImage half = Pattern(6, 5);
+  CxImage mask(6, 5, 8);
+  for (long y = 0; y < 5; ++y) mask.SetPixelIndex(0, y, 255);
+  ASSERT_TRUE(half.SelectionSet(mask));
+  ASSERT_TRUE(half.Filter(invert, 3, 1, 255));
+  const RGBQUAD was = Pattern(6, 5).GetPixelColor(0, 2);
+  EXPECT_TRUE(SameRgb(half.GetPixelColor(0, 2), Rgb(255 - was.rgbRed, 255 - was.rgbGreen, 255 - was.rgbBlue)));
+  EXPECT_TRUE(SameRgb(half.GetPixelColor(1, 2), Pattern(6, 5).GetPixelColor(1, 2)));
+}
+
 TEST(CxImageOperations, DilateGrowsAndErodeShrinksABrightDot) {
   CxImage img = MakeImage(7, 7, [](int x, int y) { return x == 3 && y == 3 ? Rgb(255, 255, 255) : Rgb(0, 0, 0); });
   CxImage grown(img);
