@@ -374,11 +374,13 @@ bool CxImage::SelectionGetMask(CxImage& dest) const {
 }
 
 bool CxImage::SelectionSet(const CxImage& from) {
-  if (!IsValid() || !from.IsValid() || from.m_bpp != 8 || from.m_width != m_width || from.m_height != m_height)
-    return false;
+  if (!IsValid() || !from.IsValid() || from.m_width != m_width || from.m_height != m_height) return false;
   if (!SelectionCreate()) return false;
   for (DWORD y = 0; y < m_height; ++y) {
-    std::memcpy(m_selection.data() + size_t(y) * m_width, from.Row(long(y)), m_width);
+    for (DWORD x = 0; x < m_width; ++x) {
+      const RGBQUAD c = from.RawColor(long(x), long(y));
+      m_selection[size_t(y) * m_width + x] = imaging::Grey(c.rgbRed, c.rgbGreen, c.rgbBlue);
+    }
   }
   return true;
 }

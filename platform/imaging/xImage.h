@@ -185,7 +185,8 @@ class CxImage {
   bool SelectionIsInside(long x, long y) const { return SelectionGet(x, y) != 0; }
   // The selection as an 8-bit grey image; false without a selection.
   bool SelectionGetMask(CxImage& dest) const;
-  // The selection from an 8-bit image of this image's size (its indices are the levels).
+  // The selection from an image of this image's size: each pixel's grey value is its level (the
+  // index of an 8-bit grey image).
   bool SelectionSet(const CxImage& from);
 
   // ---- Bitmap handles ----
