@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/gdiplus/gdiplus.h"
 #include "platform/imaging/ImageEffect.h"
 
 namespace {
@@ -66,6 +67,41 @@ bool FCObjImage::CopyToBits(BYTE* bits, ptrdiff_t stride) const {
   if (!IsValidImage() || !bits) return false;
   for (int y = 0; y < m_height; ++y) std::memcpy(bits + y * stride, GetBits(y), size_t(GetPitch()));
   return true;
+}
+
+bool FCObjImage::FromBitmap(Gdiplus::Bitmap* bitmap) {
+  if (!bitmap) return false;
+  const int width = int(bitmap->GetWidth()), height = int(bitmap->GetHeight());
+  FCObjImage img;
+  if (!img.Create(width, height, 32)) return false;
+  Gdiplus::Rect all(0, 0, width, height);
+  Gdiplus::BitmapData data;
+  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) return false;
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(img.GetBits(y), static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, size_t(width) * 4);
+  }
+  bitmap->UnlockBits(&data);
+  *this = std::move(img);
+  return true;
+}
+
+Gdiplus::Bitmap* FCObjImage::ToBitmap() const {
+  if (!IsValidImage()) return nullptr;
+  const Gdiplus::PixelFormat format = m_bpp == 32 ? Gdiplus::PixelFormat32bppARGB : Gdiplus::PixelFormat24bppRGB;
+  auto* bitmap = new (std::nothrow) Gdiplus::Bitmap(m_width, m_height, format);
+  if (!bitmap) return nullptr;
+  Gdiplus::Rect all(0, 0, m_width, m_height);
+  Gdiplus::BitmapData data;
+  if (bitmap->GetLastStatus() != Gdiplus::Ok ||
+      bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, format, &data) != Gdiplus::Ok) {
+    delete bitmap;
+    return nullptr;
+  }
+  for (int y = 0; y < m_height; ++y) {
+    std::memcpy(static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, GetBits(y), size_t(GetPitch()));
+  }
+  bitmap->UnlockBits(&data);
+  return bitmap;
 }
 
 bool FCObjImage::ConvertTo32Bit() {

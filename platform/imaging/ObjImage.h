@@ -10,6 +10,9 @@
 
 class FCImageEffect;
 class FCProgressObserver;
+namespace Gdiplus {
+class Bitmap;
+}
 
 class FCObjImage {
  public:
@@ -37,6 +40,12 @@ class FCObjImage {
   // locked bitmap bits.
   bool CreateFromBits(int width, int height, int bpp, const BYTE* bits, ptrdiff_t stride);
   bool CopyToBits(BYTE* bits, ptrdiff_t stride) const;
+
+  // The exchange with GDI+ bitmaps: a bitmap is read as 32 bits (its own alpha, 255 where it has
+  // none); a new bitmap of this image is PixelFormat32bppARGB for 32 bits and PixelFormat24bppRGB
+  // for 24, owned by the caller (null when the image is empty or the bitmap cannot be made).
+  bool FromBitmap(Gdiplus::Bitmap* bitmap);
+  Gdiplus::Bitmap* ToBitmap() const;
 
   // 24 bits to 32 with alpha 255, and 32 bits to 24 with alpha dropped; true when already there.
   bool ConvertTo32Bit();

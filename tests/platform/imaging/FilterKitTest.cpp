@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ImagingTestSupport.h"
+#include "platform/gdiplus/gdiplus.h"
 #include "platform/imaging/ImageEffect.h"
 
 namespace {
@@ -65,6 +66,37 @@ TEST(FilterKitImage, ConversionsStretchAndBitExchange) {
   EXPECT_FALSE(back.CreateFromBits(5, 4, 32, mem.data(), 8));  // stride shorter than a row
   EXPECT_EQ(back.GetBits(5, 0), nullptr);
   EXPECT_EQ(back.GetBits(4), nullptr);
+}
+
+TEST(FilterKitImage, GdiplusBitmapsComeInAndGoOutWithTheirAlpha) {
+  Gdiplus::Bitmap source(3, 2, Gdiplus::PixelFormat32bppARGB);
+  source.SetPixel(2, 1, Gdiplus::Color(90, 10, 20, 30));
+  source.SetPixel(0, 0, Gdiplus::Color(255, 200, 100, 50));
+  FCObjImage img;
+  ASSERT_TRUE(img.FromBitmap(&source));
+  EXPECT_EQ(img.ColorBits(), 32);
+  const RGBQUAD p = ObjPixel(img, 2, 1);
+  EXPECT_TRUE(SameRgb(p, Rgb(10, 20, 30)));
+  EXPECT_EQ(p.rgbReserved, 90);
+  std::unique_ptr<Gdiplus::Bitmap> out(img.ToBitmap());
+  ASSERT_NE(out, nullptr);
+  Gdiplus::Color c;
+  ASSERT_EQ(out->GetPixel(0, 0, &c), Gdiplus::Ok);
+  EXPECT_EQ(c.GetValue(), Gdiplus::Color(255, 200, 100, 50).GetValue());
+  ASSERT_EQ(out->GetPixel(2, 1, &c), Gdiplus::Ok);
+  EXPECT_EQ(c.GetAlpha(), 90);
+  // An opaque 24-bit bitmap reads with alpha 255; a 24-bit image goes out as 24 bits.
+  Gdiplus::Bitmap rgb(2, 2, Gdiplus::PixelFormat24bppRGB);
+  rgb.SetPixel(1, 1, Gdiplus::Color(255, 1, 2, 3));
+  ASSERT_TRUE(img.FromBitmap(&rgb));
+  EXPECT_EQ(ObjPixel(img, 1, 1).rgbReserved, 255);
+  ASSERT_TRUE(img.ConvertTo24Bit());
+  std::unique_ptr<Gdiplus::Bitmap> flat(img.ToBitmap());
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(flat->GetPixelFormat(), Gdiplus::PixelFormat24bppRGB);
+  EXPECT_FALSE(img.FromBitmap(nullptr));
+  FCObjImage empty;
+  EXPECT_EQ(empty.ToBitmap(), nullptr);
 }
 
 // Filters that leave a flat opaque picture as it is.
