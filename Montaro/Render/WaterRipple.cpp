@@ -19,6 +19,11 @@ int Shift(int s) { return std::clamp(s, 0, 31); }
 
 BYTE Channel(int64_t v) { return BYTE(std::clamp<int64_t>(v, 0, 255)); }
 
+// The eight neighbours of cell i of a map w cells wide.
+int64_t SumOfEight(const int32_t* m, size_t i, int w) {
+  return int64_t(m[i - 1]) + m[i + 1] + m[i - w] + m[i + w] + m[i - w - 1] + m[i - w + 1] + m[i + w - 1] + m[i + w + 1];
+}
+
 }  // namespace
 
 void CWaterRipple::Create(int width, int height) {
@@ -63,9 +68,7 @@ void CWaterRipple::Propagate(int map, int shift) {
   for (int y = 1; y < m_height - 1; ++y) {
     for (int x = 1; x < w - 1; ++x) {
       const size_t i = size_t(y) * w + x;
-      const int64_t sum = int64_t(newer[i - 1]) + newer[i + 1] + newer[i - w] + newer[i + w] + newer[i - w - 1] +
-                          newer[i - w + 1] + newer[i + w - 1] + newer[i + w + 1];
-      const int64_t v = (sum >> 2) - older[i];
+      const int64_t v = (SumOfEight(newer, i, w) >> 2) - older[i];
       older[i] = Fit(v - (v >> s));
     }
   }
@@ -100,9 +103,7 @@ void CWaterRipple::Smooth(int map) {
   for (int y = 1; y < m_height - 1; ++y) {
     for (int x = 1; x < w - 1; ++x) {
       const size_t i = size_t(y) * w + x;
-      const int64_t sum = int64_t(newer[i - 1]) + newer[i + 1] + newer[i - w] + newer[i + w] + newer[i - w - 1] +
-                          newer[i - w + 1] + newer[i + w - 1] + newer[i + w + 1];
-      older[i] = Fit(((sum >> 3) + older[i]) >> 1);
+      older[i] = Fit(((SumOfEight(newer, i, w) >> 3) + older[i]) >> 1);
     }
   }
 }
@@ -171,34 +172,32 @@ void CWaterRipple::AddWave(int x, int y, int radius, int height, int map) {
   });
 }
 
-void CWaterRipple::RenderRefraction(const uint32_t* source, uint32_t* destination) const {
-  if (m_width < 3 || m_height < 3 || !source || !destination) return;
-  const int64_t w = m_width, cells = int64_t(m_width) * m_height;
-  const int32_t* a = m_mapA.data();
-  for (int64_t y = 1; y < m_height - 1; ++y) {
-    for (int64_t x = 1; x < w - 1; ++x) {
-      const int64_t i = y * w + x;
-      const int64_t dx = (int64_t(a[i]) - a[i + 1]) >> 3, dy = (int64_t(a[i]) - a[i + w]) >> 3;
-      const int64_t s = i + dy * w + dx;
-      if (s > 0 && s < cells) destination[i] = source[s];
-    }
-  }
-}
-
-void CWaterRipple::RenderShaded(const uint32_t* source, uint32_t* destination) const {
-  if (m_width < 3 || m_height < 3 || !source || !destination) return;
+template <class Put>
+void CWaterRipple::Render(Put put) const {
+  if (m_width < 3 || m_height < 3) return;
   const int64_t w = m_width, cells = int64_t(m_width) * m_height;
   const int32_t* a = m_mapA.data();
   for (int64_t y = 1; y < m_height - 1; ++y) {
     for (int64_t x = 1; x < w - 1; ++x) {
       const int64_t i = y * w + x;
       const int64_t slope = int64_t(a[i]) - a[i + 1];
-      const int64_t dx = slope >> 3, dy = (int64_t(a[i]) - a[i + w]) >> 3;
-      const int64_t s = i + dy * w + dx;
-      if (!(s > 0 && s < cells)) continue;
-      const uint32_t p = source[s];
-      destination[i] = uint32_t(Channel(int64_t(p & 0xFF) - slope)) | uint32_t(Channel(int64_t((p >> 8) & 0xFF) - slope)) << 8 |
-                       uint32_t(Channel(int64_t((p >> 16) & 0xFF) - slope)) << 16;
+      const int64_t s = i + ((int64_t(a[i]) - a[i + w]) >> 3) * w + (slope >> 3);
+      if (s > 0 && s < cells) put(size_t(i), size_t(s), slope);
     }
   }
+}
+
+void CWaterRipple::RenderRefraction(const uint32_t* source, uint32_t* destination) const {
+  if (!source || !destination) return;
+  Render([&](size_t i, size_t s, int64_t) { destination[i] = source[s]; });
+}
+
+void CWaterRipple::RenderShaded(const uint32_t* source, uint32_t* destination) const {
+  if (!source || !destination) return;
+  Render([&](size_t i, size_t s, int64_t slope) {
+    const uint32_t p = source[s];
+    destination[i] = uint32_t(Channel(int64_t(p & 0xFF) - slope)) |
+                     uint32_t(Channel(int64_t((p >> 8) & 0xFF) - slope)) << 8 |
+                     uint32_t(Channel(int64_t((p >> 16) & 0xFF) - slope)) << 16;
+  });
 }

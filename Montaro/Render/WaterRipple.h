@@ -51,6 +51,10 @@ class CWaterRipple {
  private:
   // Places a drop at random when asked; false when the radius leaves no room.
   bool Place(int* x, int* y, int radius) const;
+  // Calls put(cell, displaced source cell, slope) for every interior cell whose displaced read
+  // falls inside the picture.
+  template <class Put>
+  void Render(Put put) const;
   // Calls fn(cell, dx, dy) for every covered offset of a drop; the border stays untouched.
   template <class Fn>
   void Cover(int x, int y, int radius, Fn fn);

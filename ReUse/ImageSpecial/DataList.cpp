@@ -162,58 +162,54 @@ int CopySlideRecord(const SlideRecord* source, SlideRecord* target) {
 
 // ---- Chains ----
 
-int InsertDataListNode(DataListNode** head, DataListNode* after, DataListNode* node) {
-  if (!head || !*head || !node || after == node || node == *head) return 0;
-  if (!after) {
-    node->prev = nullptr;
-    node->next = *head;
-    (*head)->prev = node;
-    *head = node;
-    return 1;
-  }
-  node->prev = after;
-  node->next = after->next;
-  if (after->next) after->next->prev = node;
-  after->next = node;
-  return 1;
-}
+namespace {
 
-int RemoveDataListNode(DataListNode** head, DataListNode* node) {
-  if (!head || !*head || !node) return 0;
-  if (node == *head) {
-    *head = node->next;
-    if (*head) (*head)->prev = nullptr;
-  } else {
-    if (!node->prev) return 0;
-    node->prev->next = node->next;
-    if (node->next) node->next->prev = node->prev;
-  }
-  node->prev = node->next = nullptr;
-  delete node;
-  return 1;
-}
-
-int MoveDataListNode(DataListNode** head, DataListNode* after, DataListNode* node) {
-  if (!head || !*head || !node || after == node || after == node->prev) return 0;
-  if (node == *head) {
-    *head = node->next;
-    if (*head) (*head)->prev = nullptr;
-  } else {
-    if (!node->prev) return 0;
-    node->prev->next = node->next;
-    if (node->next) node->next->prev = node->prev;
-  }
+// Links an unlinked node behind `after`, or in front of the head when after is null.
+void Link(DataListNode** head, DataListNode* after, DataListNode* node) {
   if (!after) {
     node->prev = nullptr;
     node->next = *head;
     if (*head) (*head)->prev = node;
     *head = node;
-    return 1;
+    return;
   }
   node->prev = after;
   node->next = after->next;
   if (after->next) after->next->prev = node;
   after->next = node;
+}
+
+// Takes a node out of its chain, keeping the chain's links.
+bool Unlink(DataListNode** head, DataListNode* node) {
+  if (node == *head) {
+    *head = node->next;
+    if (*head) (*head)->prev = nullptr;
+  } else {
+    if (!node->prev) return false;
+    node->prev->next = node->next;
+    if (node->next) node->next->prev = node->prev;
+  }
+  node->prev = node->next = nullptr;
+  return true;
+}
+
+}  // namespace
+
+int InsertDataListNode(DataListNode** head, DataListNode* after, DataListNode* node) {
+  if (!head || !*head || !node || after == node || node == *head) return 0;
+  Link(head, after, node);
+  return 1;
+}
+
+int RemoveDataListNode(DataListNode** head, DataListNode* node) {
+  if (!head || !*head || !node || !Unlink(head, node)) return 0;
+  delete node;
+  return 1;
+}
+
+int MoveDataListNode(DataListNode** head, DataListNode* after, DataListNode* node) {
+  if (!head || !*head || !node || after == node || after == node->prev || !Unlink(head, node)) return 0;
+  Link(head, after, node);
   return 1;
 }
 

@@ -28,8 +28,8 @@ struct Field {
   bool stored = true;            // false: written as 0 and not read back
 };
 
-// Specialised per kind: kBlock, Fields() and Order() (the offsets of the variable parts in the
-// order they follow the block), and Extra(R*) for what construction adds beyond the defaults.
+// Specialised per kind: kBlock, `fields` and `order` (the offsets of the variable parts in the
+// order they follow the block), and, where construction adds more than the defaults, Extra(R*).
 template <class R>
 struct Layout;
 
@@ -52,7 +52,7 @@ int& ReadDepth();
 
 template <class R>
 const Field<R>* FindField(uint32_t at) {
-  for (const Field<R>& f : Layout<R>::Fields()) {
+  for (const Field<R>& f : Layout<R>::fields) {
     if (f.at == at) return &f;
   }
   return nullptr;
@@ -65,14 +65,14 @@ R* Init(R* record, const char* name) {
   if (!record) return nullptr;
   new (record) R();
   if (name) record->name = CopyString(name);
-  Layout<R>::Extra(record);
+  if constexpr (requires { Layout<R>::Extra(record); }) Layout<R>::Extra(record);
   return record;
 }
 
 template <class R>
 void Free(R* record) {
   if (!record) return;
-  for (const Field<R>& f : Layout<R>::Fields()) {
+  for (const Field<R>& f : Layout<R>::fields) {
     if (f.at == 0) continue;  // the name goes last
     if (auto m = std::get_if<char* R::*>(&f.member)) {
       delete[] (record->**m);
@@ -97,7 +97,7 @@ template <class R>
 int Serialize(const R* record, char** out, int* outLength) {
   if (!record || !out || !outLength) return 0;
   std::vector<char> block(Layout<R>::kBlock, 0);
-  for (const Field<R>& f : Layout<R>::Fields()) {
+  for (const Field<R>& f : Layout<R>::fields) {
     char* p = block.data() + f.at;
     if (auto i = std::get_if<int32_t R::*>(&f.member)) {
       Write32(p, uint32_t(record->**i));
@@ -116,7 +116,7 @@ int Serialize(const R* record, char** out, int* outLength) {
     return 0;
   };
   if (!AppendToBuffer(block.data(), int(block.size()), &buffer, &used, &free)) return fail();
-  for (uint32_t at : Layout<R>::Order()) {
+  for (uint32_t at : Layout<R>::order) {
     const Field<R>* f = FindField<R>(at);
     if (!f || !f->stored) continue;
     const int offset = used;
@@ -178,7 +178,7 @@ R* Deserialize(const char* data, unsigned length) {
     return nullptr;
   };
   try {
-    for (const Field<R>& f : Layout<R>::Fields()) {
+    for (const Field<R>& f : Layout<R>::fields) {
       const char* p = data + f.at;
       if (auto i = std::get_if<int32_t R::*>(&f.member)) {
         record->**i = int32_t(Read32(p));
@@ -190,7 +190,7 @@ R* Deserialize(const char* data, unsigned length) {
         std::memcpy(record->**b, p, 60);
       }
     }
-    for (const Field<R>& f : Layout<R>::Fields()) {
+    for (const Field<R>& f : Layout<R>::fields) {
       if (!f.stored) continue;
       const uint32_t offset = Read32(data + f.at);
       if (auto s = std::get_if<char* R::*>(&f.member)) {
@@ -233,7 +233,7 @@ template <class R>
 int Copy(const R* source, R* target) {
   if (!source || !target || source == target) return 0;
   try {
-    for (const Field<R>& f : Layout<R>::Fields()) {
+    for (const Field<R>& f : Layout<R>::fields) {
       if (auto i = std::get_if<int32_t R::*>(&f.member)) {
         target->**i = source->**i;
       } else if (auto u = std::get_if<uint32_t R::*>(&f.member)) {
@@ -278,22 +278,15 @@ int Copy(const R* source, R* target) {
 template <>
 struct Layout<SlideRecord> {
   static constexpr uint32_t kBlock = 24;
-  static const std::vector<Field<SlideRecord>>& Fields() {
-    static const std::vector<Field<SlideRecord>> fields = {
-        {0, static_cast<char* SlideRecord::*>(&SlideRecord::name)},
-        {4, &SlideRecord::fitMode},
-        {8, &SlideRecord::transitionCode},
-        {12, &SlideRecord::transitionLength},
-        {16, &SlideRecord::holdLength},
-        {20, &SlideRecord::items},
-    };
-    return fields;
-  }
-  static const std::vector<uint32_t>& Order() {
-    static const std::vector<uint32_t> order = {0, 20};
-    return order;
-  }
-  static void Extra(SlideRecord*) {}
+  static inline const std::vector<Field<SlideRecord>> fields = {
+      {0, static_cast<char* SlideRecord::*>(&SlideRecord::name)},
+      {4, &SlideRecord::fitMode},
+      {8, &SlideRecord::transitionCode},
+      {12, &SlideRecord::transitionLength},
+      {16, &SlideRecord::holdLength},
+      {20, &SlideRecord::items},
+  };
+  static inline const std::vector<uint32_t> order = {0, 20};
 };
 
 }  // namespace datalist

@@ -26,80 +26,46 @@ template <>
 struct Layout<DataListRecord1> {
   using R = DataListRecord1;
   static constexpr uint32_t kBlock = 8;
-  static const std::vector<Field<R>>& Fields() {
-    static const std::vector<Field<R>> f = {{0, Name<R>()}, {4, &R::value4}};
-    return f;
-  }
-  static const std::vector<uint32_t>& Order() {
-    static const std::vector<uint32_t> o = {0};
-    return o;
-  }
-  static void Extra(R*) {}
+  static inline const std::vector<Field<R>> fields = {{0, Name<R>()}, {4, &R::value4}};
+  static inline const std::vector<uint32_t> order = {0};
 };
 
 template <>
 struct Layout<DataListRecord4> {
   using R = DataListRecord4;
   static constexpr uint32_t kBlock = 100;
-  static const std::vector<Field<R>>& Fields() {
-    static const std::vector<Field<R>> f = {
-        {0, Name<R>()},        {4, &R::value4},   {8, &R::value8},     {12, &R::value12},
-        {16, &R::value16},     {20, &R::value20}, {24, &R::value24},   {28, &R::block28},
-        {88, &R::color88},     {92, &R::text92},  {96, &R::value96}};
-    return f;
-  }
-  static const std::vector<uint32_t>& Order() {
-    static const std::vector<uint32_t> o = {0, 92};
-    return o;
-  }
-  static void Extra(R*) {}
+  static inline const std::vector<Field<R>> fields = {
+      {0, Name<R>()},        {4, &R::value4},   {8, &R::value8},     {12, &R::value12},
+      {16, &R::value16},     {20, &R::value20}, {24, &R::value24},   {28, &R::block28},
+      {88, &R::color88},     {92, &R::text92},  {96, &R::value96}};
+  static inline const std::vector<uint32_t> order = {0, 92};
 };
 
 template <int Kind>
 struct Layout<DataListRecord567<Kind>> {
   using R = DataListRecord567<Kind>;
   static constexpr uint32_t kBlock = 16;
-  static const std::vector<Field<R>>& Fields() {
-    static const std::vector<Field<R>> f = {{0, Name<R>()}, {4, &R::value4}, {8, &R::value8}, {12, &R::value12}};
-    return f;
-  }
-  static const std::vector<uint32_t>& Order() {
-    static const std::vector<uint32_t> o = {0};
-    return o;
-  }
-  static void Extra(R*) {}
+  static inline const std::vector<Field<R>> fields = {{0, Name<R>()}, {4, &R::value4}, {8, &R::value8}, {12, &R::value12}};
+  static inline const std::vector<uint32_t> order = {0};
 };
 
 template <>
 struct Layout<DataListRecord8> {
   using R = DataListRecord8;
   static constexpr uint32_t kBlock = 8;
-  static const std::vector<Field<R>>& Fields() {
-    static const std::vector<Field<R>> f = {{0, Name<R>()}, {4, &R::value4}};
-    return f;
-  }
-  static const std::vector<uint32_t>& Order() {
-    static const std::vector<uint32_t> o = {0};
-    return o;
-  }
-  static void Extra(R*) {}
+  static inline const std::vector<Field<R>> fields = {{0, Name<R>()}, {4, &R::value4}};
+  static inline const std::vector<uint32_t> order = {0};
 };
 
 template <>
 struct Layout<SlideItemRecord> {
   using R = SlideItemRecord;
   static constexpr uint32_t kBlock = 52;
-  static const std::vector<Field<R>>& Fields() {
-    static const std::vector<Field<R>> f = {
-        {0, Name<R>()},       {4, &R::text4},    {8, &R::value8},    {12, &R::value12}, {16, &R::value16},
-        {20, &R::value20},    {24, &R::value24}, {28, &R::text28},   {32, &R::value32}, {36, &R::value36},
-        {40, &R::value40},    {44, &R::color44}, {48, &R::object48, kNoCount, false}};
-    return f;
-  }
-  static const std::vector<uint32_t>& Order() {
-    static const std::vector<uint32_t> o = {0, 4, 28};
-    return o;
-  }
+  static inline const std::vector<Field<R>> fields = {
+      {0, Name<R>()},       {4, &R::text4},    {8, &R::value8},    {12, &R::value12}, {16, &R::value16},
+      {20, &R::value20},    {24, &R::value24}, {28, &R::text28},   {32, &R::value32}, {36, &R::value36},
+      {40, &R::value40},    {44, &R::color44}, {48, &R::object48, kNoCount, false}};
+  static inline const std::vector<uint32_t> order = {0, 4, 28};
   static void Extra(R* r) { r->text4 = CopyString(r->name); }
 };
 
@@ -107,80 +73,53 @@ template <>
 struct Layout<DataListRecord10> {
   using R = DataListRecord10;
   static constexpr uint32_t kBlock = 172;
-  static const std::vector<Field<R>>& Fields() {
-    static const std::vector<Field<R>> f = {
-        {0, Name<R>()},         {4, &R::value4},      {8, &R::text8},           {12, &R::value12},
-        {16, &R::value16},      {20, &R::value20},    {24, &R::font24},         {84, &R::value84},
-        {88, &R::value88},      {92, &R::value92},    {96, &R::text96},         {100, &R::value100},
-        {104, &R::value104},    {108, &R::value108},  {112, &R::value112},      {116, &R::value116},
-        {120, &R::value120},    {124, &R::value124},  {128, &R::countA128},     {132, &R::countB132},
-        {136, &R::value136},    {140, &R::value140},  {144, &R::value144},      {148, &R::value148},
-        {152, &R::chain152},    {156, &R::listB156, 132}, {160, &R::listA160, 128}, {164, &R::value164},
-        {168, &R::value168}};
-    return f;
-  }
-  static const std::vector<uint32_t>& Order() {
-    static const std::vector<uint32_t> o = {0, 8, 96, 152, 160, 156};
-    return o;
-  }
-  static void Extra(R*) {}
+  static inline const std::vector<Field<R>> fields = {
+      {0, Name<R>()},         {4, &R::value4},      {8, &R::text8},           {12, &R::value12},
+      {16, &R::value16},      {20, &R::value20},    {24, &R::font24},         {84, &R::value84},
+      {88, &R::value88},      {92, &R::value92},    {96, &R::text96},         {100, &R::value100},
+      {104, &R::value104},    {108, &R::value108},  {112, &R::value112},      {116, &R::value116},
+      {120, &R::value120},    {124, &R::value124},  {128, &R::countA128},     {132, &R::countB132},
+      {136, &R::value136},    {140, &R::value140},  {144, &R::value144},      {148, &R::value148},
+      {152, &R::chain152},    {156, &R::listB156, 132}, {160, &R::listA160, 128}, {164, &R::value164},
+      {168, &R::value168}};
+  static inline const std::vector<uint32_t> order = {0, 8, 96, 152, 160, 156};
 };
 
 template <>
 struct Layout<DataListRecord11> {
   using R = DataListRecord11;
   static constexpr uint32_t kBlock = 148;
-  static const std::vector<Field<R>>& Fields() {
-    static const std::vector<Field<R>> f = {
-        {0, Name<R>()},      {4, &R::value4},     {8, &R::value8},     {12, &R::value12},   {16, &R::value16},
-        {20, &R::value20},   {24, &R::value24},   {28, &R::value28},   {32, &R::value32},   {36, &R::value36},
-        {40, &R::value40},   {44, &R::value44},   {48, &R::value48},   {52, &R::font52},    {112, &R::value112},
-        {116, &R::value116}, {120, &R::value120}, {124, &R::value124}, {128, &R::value128}, {132, &R::value132},
-        {136, &R::value136}, {140, &R::value140}, {144, &R::text144}};
-    return f;
-  }
-  static const std::vector<uint32_t>& Order() {
-    static const std::vector<uint32_t> o = {0, 144};
-    return o;
-  }
-  static void Extra(R*) {}
+  static inline const std::vector<Field<R>> fields = {
+      {0, Name<R>()},      {4, &R::value4},     {8, &R::value8},     {12, &R::value12},   {16, &R::value16},
+      {20, &R::value20},   {24, &R::value24},   {28, &R::value28},   {32, &R::value32},   {36, &R::value36},
+      {40, &R::value40},   {44, &R::value44},   {48, &R::value48},   {52, &R::font52},    {112, &R::value112},
+      {116, &R::value116}, {120, &R::value120}, {124, &R::value124}, {128, &R::value128}, {132, &R::value132},
+      {136, &R::value136}, {140, &R::value140}, {144, &R::text144}};
+  static inline const std::vector<uint32_t> order = {0, 144};
 };
 
 template <>
 struct Layout<DataListRecord12> {
   using R = DataListRecord12;
   static constexpr uint32_t kBlock = 20;
-  static const std::vector<Field<R>>& Fields() {
-    static const std::vector<Field<R>> f = {
-        {0, Name<R>()}, {4, &R::text4}, {8, &R::list8, 12}, {12, &R::count12}, {16, &R::chain16}};
-    return f;
-  }
-  static const std::vector<uint32_t>& Order() {
-    static const std::vector<uint32_t> o = {0, 4, 8, 16};
-    return o;
-  }
-  static void Extra(R*) {}
+  static inline const std::vector<Field<R>> fields = {
+      {0, Name<R>()}, {4, &R::text4}, {8, &R::list8, 12}, {12, &R::count12}, {16, &R::chain16}};
+  static inline const std::vector<uint32_t> order = {0, 4, 8, 16};
 };
 
 template <>
 struct Layout<DataListRecord13> {
   using R = DataListRecord13;
   static constexpr uint32_t kBlock = 164;
-  static const std::vector<Field<R>>& Fields() {
-    static const std::vector<Field<R>> f = {
-        {0, Name<R>()},       {4, &R::text4},       {8, &R::text8},       {12, &R::value12},
-        {16, &R::value16},    {20, &R::value20},    {24, &R::value24},    {28, &R::value28},
-        {32, &R::value32},    {36, &R::value36},    {40, &R::value40},    {44, &R::text44},
-        {48, &R::font48},     {108, &R::value108},  {112, &R::value112},  {116, &R::value116},
-        {120, &R::value120},  {124, &R::value124},  {128, &R::chain128},  {132, &R::list132, kNoCount, false},
-        {136, &R::list136, kNoCount, false},        {140, &R::value140},  {144, &R::value144},
-        {148, &R::value148},  {152, &R::value152},  {156, &R::value156},  {160, &R::value160}};
-    return f;
-  }
-  static const std::vector<uint32_t>& Order() {
-    static const std::vector<uint32_t> o = {0, 4, 8, 44, 128};
-    return o;
-  }
+  static inline const std::vector<Field<R>> fields = {
+      {0, Name<R>()},       {4, &R::text4},       {8, &R::text8},       {12, &R::value12},
+      {16, &R::value16},    {20, &R::value20},    {24, &R::value24},    {28, &R::value28},
+      {32, &R::value32},    {36, &R::value36},    {40, &R::value40},    {44, &R::text44},
+      {48, &R::font48},     {108, &R::value108},  {112, &R::value112},  {116, &R::value116},
+      {120, &R::value120},  {124, &R::value124},  {128, &R::chain128},  {132, &R::list132, kNoCount, false},
+      {136, &R::list136, kNoCount, false},        {140, &R::value140},  {144, &R::value144},
+      {148, &R::value148},  {152, &R::value152},  {156, &R::value156},  {160, &R::value160}};
+  static inline const std::vector<uint32_t> order = {0, 4, 8, 44, 128};
   static void Extra(R* r) {
     r->list132 = new (std::nothrow) CStringArray;
     r->list136 = new (std::nothrow) CStringArray;
@@ -191,19 +130,12 @@ template <>
 struct Layout<DataListRecord14> {
   using R = DataListRecord14;
   static constexpr uint32_t kBlock = 128;
-  static const std::vector<Field<R>>& Fields() {
-    static const std::vector<Field<R>> f = {
-        {0, Name<R>()},     {4, &R::text4},     {8, &R::value8},    {12, &R::value12},  {16, &R::value16},
-        {20, &R::value20},  {24, &R::value24},  {28, &R::value28},  {32, &R::value32},  {36, &R::value36},
-        {40, &R::value40},  {44, &R::value44},  {48, &R::text48},   {52, &R::text52},   {56, &R::value56},
-        {60, &R::value60},  {64, &R::font64},   {124, &R::value124}};
-    return f;
-  }
-  static const std::vector<uint32_t>& Order() {
-    static const std::vector<uint32_t> o = {0, 4, 48, 52};
-    return o;
-  }
-  static void Extra(R*) {}
+  static inline const std::vector<Field<R>> fields = {
+      {0, Name<R>()},     {4, &R::text4},     {8, &R::value8},    {12, &R::value12},  {16, &R::value16},
+      {20, &R::value20},  {24, &R::value24},  {28, &R::value28},  {32, &R::value32},  {36, &R::value36},
+      {40, &R::value40},  {44, &R::value44},  {48, &R::text48},   {52, &R::text52},   {56, &R::value56},
+      {60, &R::value60},  {64, &R::font64},   {124, &R::value124}};
+  static inline const std::vector<uint32_t> order = {0, 4, 48, 52};
 };
 
 // ---- Node factories ----

@@ -104,34 +104,20 @@ Gdiplus::Bitmap* FCObjImage::ToBitmap() const {
   return bitmap;
 }
 
-bool FCObjImage::ConvertTo32Bit() {
-  if (!IsValidImage()) return false;
-  if (m_bpp == 32) return true;
-  FCObjImage out;
-  if (!out.Create(m_width, m_height, 32)) return false;
-  const BYTE* s = m_bits.data();
-  BYTE* d = out.m_bits.data();
-  for (size_t i = 0, n = size_t(m_width) * m_height; i < n; ++i, s += 3, d += 4) {
-    d[0] = s[0];
-    d[1] = s[1];
-    d[2] = s[2];
-    d[3] = 255;
-  }
-  *this = std::move(out);
-  return true;
-}
+bool FCObjImage::ConvertTo32Bit() { return ConvertTo(32); }
+bool FCObjImage::ConvertTo24Bit() { return ConvertTo(24); }
 
-bool FCObjImage::ConvertTo24Bit() {
+bool FCObjImage::ConvertTo(int bpp) {
   if (!IsValidImage()) return false;
-  if (m_bpp == 24) return true;
+  if (m_bpp == bpp) return true;
   FCObjImage out;
-  if (!out.Create(m_width, m_height, 24)) return false;
+  if (!out.Create(m_width, m_height, bpp)) return false;
+  const int from = m_bpp / 8, to = bpp / 8;
   const BYTE* s = m_bits.data();
   BYTE* d = out.m_bits.data();
-  for (size_t i = 0, n = size_t(m_width) * m_height; i < n; ++i, s += 4, d += 3) {
-    d[0] = s[0];
-    d[1] = s[1];
-    d[2] = s[2];
+  for (size_t i = 0, n = size_t(m_width) * m_height; i < n; ++i, s += from, d += to) {
+    std::memcpy(d, s, 3);
+    if (to == 4) d[3] = 255;
   }
   *this = std::move(out);
   return true;

@@ -57,6 +57,8 @@ class FCObjImage {
   void ApplyEffect(FCImageEffect& effect, FCProgressObserver* progress = nullptr);
 
  private:
+  bool ConvertTo(int bpp);
+
   std::vector<BYTE> m_bits;
   int m_width = 0, m_height = 0, m_bpp = 0;
 };

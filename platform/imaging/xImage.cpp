@@ -95,14 +95,18 @@ bool CxImage::Copy(const CxImage& src, bool copyPixels, bool copySelection, bool
   m_colors = src.m_colors;
   m_bpp = src.m_bpp;
   m_bitsOffset = src.m_bitsOffset;
-  m_transIndex = src.m_transIndex;
-  m_transColor = src.m_transColor;
-  m_transColorSet = src.m_transColorSet;
-  m_bkgndIndex = src.m_bkgndIndex;
-  m_bkgndColor = src.m_bkgndColor;
-  m_bkgndColorSet = src.m_bkgndColorSet;
-  m_alphaPalette = src.m_alphaPalette;
+  CopyAttributes(src);
   return true;
+}
+
+void CxImage::CopyAttributes(const CxImage& from) {
+  m_transIndex = from.m_transIndex;
+  m_transColor = from.m_transColor;
+  m_transColorSet = from.m_transColorSet;
+  m_bkgndIndex = from.m_bkgndIndex;
+  m_bkgndColor = from.m_bkgndColor;
+  m_bkgndColorSet = from.m_bkgndColorSet;
+  m_alphaPalette = from.m_alphaPalette;
 }
 
 void CxImage::Transfer(CxImage& from) {
@@ -117,13 +121,7 @@ void CxImage::Transfer(CxImage& from) {
   m_colors = from.m_colors;
   m_bpp = from.m_bpp;
   m_bitsOffset = from.m_bitsOffset;
-  m_transIndex = from.m_transIndex;
-  m_transColor = from.m_transColor;
-  m_transColorSet = from.m_transColorSet;
-  m_bkgndIndex = from.m_bkgndIndex;
-  m_bkgndColor = from.m_bkgndColor;
-  m_bkgndColorSet = from.m_bkgndColorSet;
-  m_alphaPalette = from.m_alphaPalette;
+  CopyAttributes(from);
   from.Destroy();
 }
 
@@ -177,14 +175,14 @@ void CxImage::SetStdPalette() {
   }
 }
 
-BYTE CxImage::GetNearestIndex(RGBQUAD c) const {
-  if (!m_colors) return 0;
+namespace imaging {
+
+BYTE NearestEntry(const RGBQUAD* table, DWORD count, int r, int g, int b) {
   long best = -1;
   BYTE index = 0;
-  for (DWORD i = 0; i < m_colors; ++i) {
-    const RGBQUAD p = GetPaletteColor(BYTE(i));
-    const long db = long(p.rgbBlue) - c.rgbBlue, dg = long(p.rgbGreen) - c.rgbGreen, dr = long(p.rgbRed) - c.rgbRed;
-    const long d = db * db + dg * dg + dr * dr;
+  for (DWORD i = 0; i < count; ++i) {
+    const long dr = long(table[i].rgbRed) - r, dg = long(table[i].rgbGreen) - g, db = long(table[i].rgbBlue) - b;
+    const long d = dr * dr + dg * dg + db * db;
     if (best < 0 || d < best) {
       best = d;
       index = BYTE(i);
@@ -192,6 +190,14 @@ BYTE CxImage::GetNearestIndex(RGBQUAD c) const {
     }
   }
   return index;
+}
+
+}  // namespace imaging
+
+BYTE CxImage::GetNearestIndex(RGBQUAD c) const {
+  if (!m_colors) return 0;
+  return imaging::NearestEntry(reinterpret_cast<const RGBQUAD*>(m_dib.data() + sizeof(BITMAPINFOHEADER)), m_colors,
+                               c.rgbRed, c.rgbGreen, c.rgbBlue);
 }
 
 bool CxImage::IsGrayScale() const {

@@ -279,6 +279,9 @@ class CxImage {
   // Restores the pixels (and alpha) outside the selection from `before`, mixing partly selected
   // pixels; nothing without a selection.
   void KeepUnselected(const CxImage& before);
+  // Takes the transparent and background index or colour and the table-alpha switch.
+  void CopyAttributes(const CxImage& from);
+  bool RotateQuarter(bool left, CxImage* dest);
   // Places `result` into `dest` (or this image when dest is null).
   bool Deliver(CxImage& result, CxImage* dest);
   // A 24-bit pixel with its coordinates clamped to the picture.

@@ -9,24 +9,6 @@
 
 using imaging::Clamp8;
 
-namespace {
-
-int Nearest(const RGBQUAD* table, DWORD count, int r, int g, int b) {
-  long best = -1;
-  int index = 0;
-  for (DWORD i = 0; i < count; ++i) {
-    const long dr = long(table[i].rgbRed) - r, dg = long(table[i].rgbGreen) - g, db = long(table[i].rgbBlue) - b;
-    const long d = dr * dr + dg * dg + db * db;
-    if (best < 0 || d < best) {
-      best = d;
-      index = int(i);
-      if (d == 0) break;
-    }
-  }
-  return index;
-}
-
-}  // namespace
 
 bool CxImage::DecreaseBpp(DWORD bits, bool errorDiffusion, const RGBQUAD* palette, DWORD colorCount) {
   if (!IsValid() || (bits != 1 && bits != 4 && bits != 8) || bits > m_bpp) return false;
@@ -55,7 +37,7 @@ bool CxImage::DecreaseBpp(DWORD bits, bool errorDiffusion, const RGBQUAD* palett
       if (errorDiffusion) {
         for (int k = 0; k < 3; ++k) want[k] = Clamp8(want[k] + errNow[size_t(x + 1) * 3 + k] / 16);
       }
-      const int index = Nearest(table, count, want[0], want[1], want[2]);
+      const int index = imaging::NearestEntry(table, count, want[0], want[1], want[2]);
       out.RawSetIndex(x, y, BYTE(index));
       if (errorDiffusion) {
         const int got[3] = {table[index].rgbRed, table[index].rgbGreen, table[index].rgbBlue};
@@ -79,7 +61,7 @@ bool CxImage::DecreaseBpp(DWORD bits, bool errorDiffusion, const RGBQUAD* palett
   out.m_transColorSet = IsTransparent();
   if (m_bkgndColorSet || m_bkgndIndex >= 0) {
     const RGBQUAD b = GetOutsideColor();
-    out.m_bkgndIndex = Nearest(table, count, b.rgbRed, b.rgbGreen, b.rgbBlue);
+    out.m_bkgndIndex = imaging::NearestEntry(table, count, b.rgbRed, b.rgbGreen, b.rgbBlue);
   }
   Transfer(out);
   return true;
@@ -97,13 +79,7 @@ bool CxImage::IncreaseBpp(DWORD bits) {
   }
   out.m_alpha.swap(m_alpha);
   out.m_selection.swap(m_selection);
-  out.m_transIndex = m_transIndex;
-  out.m_transColor = m_transColor;
-  out.m_transColorSet = m_transColorSet;
-  out.m_bkgndIndex = m_bkgndIndex;
-  out.m_bkgndColor = m_bkgndColor;
-  out.m_bkgndColorSet = m_bkgndColorSet;
-  out.m_alphaPalette = m_alphaPalette;
+  out.CopyAttributes(*this);
   Transfer(out);
   return true;
 }

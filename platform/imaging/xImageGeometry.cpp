@@ -198,43 +198,27 @@ bool CxImage::Flip(bool flipSelection, bool flipAlpha) {
   return true;
 }
 
-bool CxImage::RotateLeft(CxImage* dest) {
-  if (!IsValid()) return false;
-  CxImage out;
-  if (!out.Create(m_height, m_width, m_bpp)) return false;
-  if (m_colors) out.SetPalette(GetPalette(), m_colors);
-  if (!m_alpha.empty() && !out.AlphaCreate()) return false;
-  // Counter-clockwise on screen: new (x, y) is old (y, H - 1 - x), rows counted from the bottom.
-  for (long y = 0; y < long(out.m_height); ++y) {
-    for (long x = 0; x < long(out.m_width); ++x) out.CopyPixel(*this, y, long(m_height) - 1 - x, x, y);
-  }
-  out.m_transIndex = m_transIndex;
-  out.m_transColor = m_transColor;
-  out.m_transColorSet = m_transColorSet;
-  out.m_bkgndIndex = m_bkgndIndex;
-  out.m_bkgndColor = m_bkgndColor;
-  out.m_bkgndColorSet = m_bkgndColorSet;
-  out.m_alphaPalette = m_alphaPalette;
-  return Deliver(out, dest);
-}
+bool CxImage::RotateLeft(CxImage* dest) { return RotateQuarter(true, dest); }
+bool CxImage::RotateRight(CxImage* dest) { return RotateQuarter(false, dest); }
 
-bool CxImage::RotateRight(CxImage* dest) {
+bool CxImage::RotateQuarter(bool left, CxImage* dest) {
   if (!IsValid()) return false;
   CxImage out;
   if (!out.Create(m_height, m_width, m_bpp)) return false;
   if (m_colors) out.SetPalette(GetPalette(), m_colors);
   if (!m_alpha.empty() && !out.AlphaCreate()) return false;
-  // Clockwise on screen: new (x, y) is old (W - 1 - y, x), rows counted from the bottom.
+  // Rows count from the bottom. Counter-clockwise on screen new (x, y) is old (y, H - 1 - x);
+  // clockwise it is old (W - 1 - y, x).
   for (long y = 0; y < long(out.m_height); ++y) {
-    for (long x = 0; x < long(out.m_width); ++x) out.CopyPixel(*this, long(m_width) - 1 - y, x, x, y);
+    for (long x = 0; x < long(out.m_width); ++x) {
+      if (left) {
+        out.CopyPixel(*this, y, long(m_height) - 1 - x, x, y);
+      } else {
+        out.CopyPixel(*this, long(m_width) - 1 - y, x, x, y);
+      }
+    }
   }
-  out.m_transIndex = m_transIndex;
-  out.m_transColor = m_transColor;
-  out.m_transColorSet = m_transColorSet;
-  out.m_bkgndIndex = m_bkgndIndex;
-  out.m_bkgndColor = m_bkgndColor;
-  out.m_bkgndColorSet = m_bkgndColorSet;
-  out.m_alphaPalette = m_alphaPalette;
+  out.CopyAttributes(*this);
   return Deliver(out, dest);
 }
 
@@ -287,10 +271,7 @@ bool CxImage::Rotate2(float angle, InterpolationMethod interpolation, OverflowMe
       out.PutColor(x, y, Sample(sx, double(m_height) - 1 - syDown, interpolation, overflow, fill));
     }
   }
-  out.m_transColor = m_transColor;
-  out.m_transColorSet = m_transColorSet;
-  out.m_bkgndColor = m_bkgndColor;
-  out.m_bkgndColorSet = m_bkgndColorSet;
+  out.CopyAttributes(*this);
   Transfer(out);
   return true;
 }
@@ -317,13 +298,7 @@ bool CxImage::Crop(long left, long top, long right, long bottom, CxImage* dest) 
       if (!m_selection.empty()) out.m_selection[size_t(y) * nw + x] = m_selection[size_t(sy) * m_width + left + x];
     }
   }
-  out.m_transIndex = m_transIndex;
-  out.m_transColor = m_transColor;
-  out.m_transColorSet = m_transColorSet;
-  out.m_bkgndIndex = m_bkgndIndex;
-  out.m_bkgndColor = m_bkgndColor;
-  out.m_bkgndColorSet = m_bkgndColorSet;
-  out.m_alphaPalette = m_alphaPalette;
+  out.CopyAttributes(*this);
   return Deliver(out, dest);
 }
 
@@ -343,13 +318,7 @@ bool CxImage::Expand(long left, long top, long right, long bottom, RGBQUAD canva
   for (long y = 0; y < long(m_height); ++y) {
     for (long x = 0; x < long(m_width); ++x) out.CopyPixel(*this, x, y, x + left, y + bottom);
   }
-  out.m_transIndex = m_transIndex;
-  out.m_transColor = m_transColor;
-  out.m_transColorSet = m_transColorSet;
-  out.m_bkgndIndex = m_bkgndIndex;
-  out.m_bkgndColor = m_bkgndColor;
-  out.m_bkgndColorSet = m_bkgndColorSet;
-  out.m_alphaPalette = m_alphaPalette;
+  out.CopyAttributes(*this);
   return Deliver(out, dest);
 }
 
@@ -388,9 +357,6 @@ bool CxImage::Resample2(long newWidth, long newHeight, InterpolationMethod inter
       const long sy = std::min(long((y + 0.5) * ys), long(m_height) - 1);
       for (long x = 0; x < newWidth; ++x) out.CopyPixel(*this, std::min(long((x + 0.5) * xs), long(m_width) - 1), sy, x, y);
     }
-    out.m_transIndex = m_transIndex;
-    out.m_bkgndIndex = m_bkgndIndex;
-    out.m_alphaPalette = m_alphaPalette;
   } else {
     if (!MakeTrueColor()) return false;
     const RGBQUAD fill = m_bkgndColorSet ? m_bkgndColor : kTransparentWhite;
@@ -470,10 +436,7 @@ bool CxImage::Resample2(long newWidth, long newHeight, InterpolationMethod inter
       }
     }
   }
-  out.m_transColor = m_transColor;
-  out.m_transColorSet = m_transColorSet;
-  out.m_bkgndColor = m_bkgndColor;
-  out.m_bkgndColorSet = m_bkgndColorSet;
+  out.CopyAttributes(*this);
   Transfer(out);
   return true;
 }

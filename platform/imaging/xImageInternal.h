@@ -1,7 +1,15 @@
-// Inside the CxImage kit: the colour-map walk shared by the colour operations.
+// Inside the CxImage kit: the nearest table entry, the colour-map walk of the colour operations
+// and the pixel walk of the neighbourhood filters.
 #pragma once
 
 #include "platform/imaging/xImage.h"
+
+namespace imaging {
+
+// The index of the first of `count` table entries nearest to (r, g, b).
+BYTE NearestEntry(const RGBQUAD* table, DWORD count, int r, int g, int b);
+
+}  // namespace imaging
 
 template <class Map>
 bool CxImage::MapColors(Map map) {

@@ -119,14 +119,19 @@ TEST(CxImageStorage, SelectionLimitsANeighbourhoodFilter) {
 
 namespace {
 
-// A top-down 32-bit DIB section whose row r (from the top) and column c hold colour f(c, r).
-HBITMAP MakeSection(int w, int h, DWORD (*f)(int, int)) {
+BITMAPINFO TopDown32(int w, int h) {
   BITMAPINFO bmi{};
   bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   bmi.bmiHeader.biWidth = w;
   bmi.bmiHeader.biHeight = -h;
   bmi.bmiHeader.biPlanes = 1;
   bmi.bmiHeader.biBitCount = 32;
+  return bmi;
+}
+
+// A top-down 32-bit DIB section whose row r (from the top) and column c hold colour f(c, r).
+HBITMAP MakeSection(int w, int h, DWORD (*f)(int, int)) {
+  const BITMAPINFO bmi = TopDown32(w, h);
   void* bits = nullptr;
   HBITMAP bm = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
   auto* p = static_cast<DWORD*>(bits);
@@ -139,12 +144,7 @@ DWORD TestColour(int c, int r) { return DWORD((r * 40) << 16 | (c * 30) << 8 | (
 
 std::vector<DWORD> ReadTopDown(HBITMAP bm, int w, int h) {
   std::vector<DWORD> px(size_t(w * h));
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = w;
-  bmi.bmiHeader.biHeight = -h;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
+  BITMAPINFO bmi = TopDown32(w, h);
   HDC dc = CreateCompatibleDC(nullptr);
   EXPECT_EQ(GetDIBits(dc, bm, 0, UINT(h), px.data(), &bmi, DIB_RGB_COLORS), h);
   DeleteDC(dc);
