@@ -18,8 +18,12 @@ inline uint8_t Grey(int r, int g, int b) { return uint8_t((306 * r + 601 * g + 1
 // The C library generator in the range 0..32767, as every effect of the program draws from it.
 inline int Rand15() { return std::rand() % 32768; }
 
-// Truncation that does not lose a whole unit to rounding error (2.9999999999 counts as 3).
+// Truncation that does not lose a whole unit to rounding error (2.9999999999 counts as 3), kept
+// within +-2^30 (far outside any picture).
 inline int TruncTolerant(double v) {
+  constexpr double kLimit = 1 << 30;
+  if (!(v > -kLimit)) return -(1 << 30);
+  if (!(v < kLimit)) return 1 << 30;
   const double r = std::round(v);
   if (std::fabs(v - r) < 1e-9) return int(r);
   return int(v);

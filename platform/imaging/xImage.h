@@ -47,7 +47,8 @@
 // - RedEyeRemove(s): where red exceeds both green and blue, red moves towards the mean of green and
 //   blue by the strength s.
 // - Filter(kernel, k, divisor, offset): k x k kernel (3 or 5), v' = clamp(sum / divisor + offset)
-//   with an integer division (divisor 0 counts as 1); pixels beyond the border repeat the edge.
+//   with an integer division (divisor 0 counts as 1); pixels beyond the border repeat the edge;
+//   the kernel's first row lies over the row above the pixel; weights beyond 32 bits fail.
 // - Erode / Dilate / Median(k): per channel minimum / maximum / median over the pixels up to k/2
 //   away. Edge(k): maximum minus minimum over that neighbourhood. Contour: 255 minus the 3 x 3
 //   maximum-minimum difference. Jitter(r): each pixel takes a random pixel up to r away.

@@ -1,4 +1,5 @@
 // CxImage colour operations: level tables, colour spaces, thresholds and histograms.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -96,7 +97,7 @@ bool CxImage::Light(long brightness, long contrast) {
   Table t{};
   const double gain = double(contrast + 100) * 0.01;
   for (int v = 0; v < 256; ++v) {
-    t[size_t(v)] = Clamp8(int(double(brightness) + 128 + gain * (v - 128) + 0.5));
+    t[size_t(v)] = Clamp8(double(brightness) + 128 + gain * (v - 128) + 0.5);
   }
   return MapColors([&t](RGBQUAD c) { return ThroughTables(c, t, t, t); });
 }
@@ -104,9 +105,9 @@ bool CxImage::Light(long brightness, long contrast) {
 bool CxImage::Noise(long level) {
   if (!MakeTrueColor()) return false;
   return MapColors([level](RGBQUAD c) {
-    const int r = c.rgbRed + int((imaging::Rand15() / 32767.0 - 0.5) * double(level));
-    const int g = c.rgbGreen + int((imaging::Rand15() / 32767.0 - 0.5) * double(level));
-    const int b = c.rgbBlue + int((imaging::Rand15() / 32767.0 - 0.5) * double(level));
+    const double r = c.rgbRed + std::trunc((imaging::Rand15() / 32767.0 - 0.5) * double(level));
+    const double g = c.rgbGreen + std::trunc((imaging::Rand15() / 32767.0 - 0.5) * double(level));
+    const double b = c.rgbBlue + std::trunc((imaging::Rand15() / 32767.0 - 0.5) * double(level));
     return RGBQUAD{Clamp8(b), Clamp8(g), Clamp8(r), 0};
   });
 }
@@ -138,6 +139,9 @@ bool CxImage::Solarize(BYTE level, bool linkedChannels) {
 }
 
 bool CxImage::ShiftRGB(long red, long green, long blue) {
+  red = std::clamp(red, -255L, 255L);
+  green = std::clamp(green, -255L, 255L);
+  blue = std::clamp(blue, -255L, 255L);
   return MapColors([=](RGBQUAD c) {
     return RGBQUAD{Clamp8(int(c.rgbBlue + blue)), Clamp8(int(c.rgbGreen + green)), Clamp8(int(c.rgbRed + red)), 0};
   });
@@ -157,6 +161,7 @@ bool CxImage::GammaRGB(float red, float green, float blue) {
 bool CxImage::Gamma(float gamma) { return GammaRGB(gamma, gamma, gamma); }
 
 bool CxImage::Saturate(long saturation, long colorSpace) {
+  saturation = std::clamp(saturation, -1000000L, 1000000L);
   if (colorSpace == 1) {
     return MapColors([saturation](RGBQUAD c) {
       imaging::Hsl hsl = imaging::RgbToHsl(c.rgbRed, c.rgbGreen, c.rgbBlue);

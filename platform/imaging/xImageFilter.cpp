@@ -2,6 +2,7 @@
 // the picture as it was before and writes a copy; pixels beyond the border repeat the edge.
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -39,6 +40,7 @@ bool CxImage::Filter(const long* kernel, long ksize, long kfactor, long koffset)
     for (int kx = 0; kx < ksize; ++kx) {
       const long w = kernel[ky * ksize + kx];
       if (!w) continue;
+      if (w > INT32_MAX || w < INT32_MIN) return false;
       taps.push_back(Tap{kx - r, r - ky, w});
       (w < 0 ? lowest : highest) += int64_t(w) * 255;
     }

@@ -304,6 +304,7 @@ bool CxImage::Crop(long left, long top, long right, long bottom, CxImage* dest) 
 
 bool CxImage::Expand(long left, long top, long right, long bottom, RGBQUAD canvasColor, CxImage* dest) {
   if (!IsValid() || left < 0 || top < 0 || right < 0 || bottom < 0) return false;
+  if (left > kMaxSide || top > kMaxSide || right > kMaxSide || bottom > kMaxSide) return false;
   const long nw = long(m_width) + left + right, nh = long(m_height) + top + bottom;
   if (nw > kMaxSide || nh > kMaxSide) return false;
   CxImage out;
@@ -484,13 +485,14 @@ bool CxImage::Skew(float xgain, float ygain, long xpivot, long ypivot, bool inte
   if (!before.IsValid()) return false;
   for (long y = 0; y < long(m_height); ++y) {
     for (long x = 0; x < long(m_width); ++x) {
-      const double sx = x + double(xgain) * double(y - ypivot);
-      const double sy = y + double(ygain) * double(x - xpivot);
+      const double sx = x + double(xgain) * (double(y) - double(ypivot));
+      const double sy = y + double(ygain) * (double(x) - double(xpivot));
+      const bool far = !(std::fabs(sx) < 1e9 && std::fabs(sy) < 1e9);  // far outside the picture
       if (interpolate) {
-        PutColor(x, y, before.Sample(sx, sy, IM_BILINEAR, OM_TRANSPARENT, kTransparentWhite));
+        PutColor(x, y, far ? kTransparentWhite : before.Sample(sx, sy, IM_BILINEAR, OM_TRANSPARENT, kTransparentWhite));
         continue;
       }
-      if (!(std::fabs(sx) < 1e9 && std::fabs(sy) < 1e9)) {
+      if (far) {
         PutColor(x, y, before.GetOutsideColor());
         continue;
       }

@@ -2,6 +2,7 @@
 // video effects rely on.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -114,6 +115,8 @@ TEST(CxImageOperations, BadArgumentsFailAndKeepThePicture) {
       {"decrease to 2 bits", [](CxImage& i) { return i.DecreaseBpp(2, false); }},
       {"increase to 16", [](CxImage& i) { return i.IncreaseBpp(16); }},
       {"saturate space 7", [](CxImage& i) { return i.Saturate(10, 7); }},
+      {"huge kernel weight", [](CxImage& i) { const long k[9] = {0, 0, 0, 0, 1L << 40, 0, 0, 0, 0}; return i.Filter(k, 3, 1, 0); }},
+      {"huge margin", [](CxImage& i) { return i.Expand(0, 0, LONG_MAX, 0, Rgb(0, 0, 0)); }},
   };
   for (const OpCase& c : cases) {
     CxImage img = Pattern(6, 5);
@@ -121,6 +124,27 @@ TEST(CxImageOperations, BadArgumentsFailAndKeepThePicture) {
     EXPECT_FALSE(c.op(img)) << c.name;
     EXPECT_TRUE(SamePixels(img, before)) << c.name;
   }
+}
+
+// Extreme arguments give defined results, never undefined arithmetic (UBSan watches).
+TEST(CxImageOperations, ExtremeArgumentsStaySafe) {
+  CxImage img = Pattern(9, 7);
+  EXPECT_TRUE(img.Light(LONG_MAX, 0));
+  EXPECT_TRUE(SameRgb(img.GetPixelColor(3, 3), Rgb(255, 255, 255)));
+  img = Pattern(9, 7);
+  EXPECT_TRUE(img.Light(LONG_MIN / 2, LONG_MAX / 2));
+  EXPECT_TRUE(img.Noise(LONG_MAX));
+  EXPECT_TRUE(img.ShiftRGB(LONG_MAX, LONG_MIN, 0));
+  EXPECT_TRUE(img.Saturate(LONG_MAX, 1));
+  EXPECT_TRUE(img.Skew(3e38f, -3e38f, LONG_MAX, LONG_MIN, false));
+  EXPECT_TRUE(img.Skew(3e38f, 1, 0, LONG_MIN, true));
+  for (int type = 0; type <= 4; ++type) {
+    CxImage c = Pattern(9, 7);
+    EXPECT_TRUE(c.CircleTransform(type, LONG_MAX, 1e-30f)) << type;
+  }
+  EXPECT_TRUE(img.Jitter(LONG_MAX));
+  EXPECT_TRUE(img.GaussianBlur(1e30f));
+  EXPECT_EQ(img.GetWidth(), 9u);
 }
 
 TEST(CxImageOperations, GreyScaleOfGreyIsUnchangedAndMakesEightBits) {
