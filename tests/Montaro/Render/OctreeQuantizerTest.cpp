@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ImagingTestSupport.h"
+#include "tests/platform/imaging/ImagingTestSupport.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "ImagingTestSupport.h"
+#include "tests/platform/imaging/ImagingTestSupport.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
