@@ -33,7 +33,7 @@ void CQorDecoder::PrepareOpen() {
 }
 
 int CQorDecoder::Open() {
-  QorCloseHandle(file_);
+  if (file_) CloseHandle(file_);
   file_ = nullptr;
   ReleaseBuffers();
   int64_t position = startOffset > 0 ? startOffset : 0;
@@ -62,14 +62,12 @@ int CQorDecoder::Open() {
   audioSize = head.audio.dataSize;
   if (header.audioStreamCount > 1 && !streamOnePath.IsEmpty()) {
     const int64_t p = head.AudioDataStart() + head.AudioSize() + head.FurtherVideo();
-    CQorFile* f = CQorFile::OpenRead(path);
+    QorFile f = QorOpenRead(path);
     if (f && QorReadRecordAt(f, p, &audioInfo2) == static_cast<int64_t>(sizeof(audioInfo2)) &&
         audioInfo2.dataSize > 0 && head.InFile(p + 68, audioInfo2.dataSize)) {
-      const std::vector<BYTE> data = QorReadRange(path, p + 68, audioInfo2.dataSize);
-      QorDeleteFile(streamOnePath);
-      QorWriteFileWhole(streamOnePath, data.data(), static_cast<int64_t>(data.size()));
+      const std::vector<BYTE> data = QorReadRange(f, p + 68, audioInfo2.dataSize);
+      ReplaceFileContents(streamOnePath, data.data(), data.size());
     }
-    delete f;
   }
   audioChannels = audioInfo.channels;
   audioWord = audioInfo.bitsPerSample;
@@ -172,6 +170,6 @@ int CQorDecoder::ReadAudio(int streamIndex, int lengthMs, BYTE** pcm, int* pcmBy
 
 void CQorDecoder::Close() {
   ReleaseBuffers();
-  QorCloseHandle(file_);
+  if (file_) CloseHandle(file_);
   file_ = nullptr;
 }

@@ -13,7 +13,6 @@
 
 #include "ReUse/Audio/MP3/Encode/Mp3Manager.h"
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
-#include "ReUse/QorMan/Common/QorFileIo.h"
 #include "ReUse/QorMan/RecordSettings.h"
 
 class CQorEncoder {
@@ -68,7 +67,7 @@ class CQorEncoder {
   CString mp3Path_;
   CString path_;
   CString workPath_;
-  CQorFile* file_ = nullptr;
+  HANDLE file_ = nullptr;  // the recording being written beside its final path
   bool failed_ = false;
   RecordSettings settings_;
   RecordingHeader header_ = QorZeroRecord<RecordingHeader>();

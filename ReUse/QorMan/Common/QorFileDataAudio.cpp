@@ -18,7 +18,7 @@ struct AudioStreamPlace {
 
 // Finds stream `ordinal` (0 .. count - 1), walking the further streams behind the first stream's
 // data and the further video streams. Records that do not lie inside the file end the walk.
-AudioStreamPlace FindAudioStream(const QorHead& head, const CQorFile* f, int ordinal) {
+AudioStreamPlace FindAudioStream(const QorHead& head, HANDLE f, int ordinal) {
   AudioStreamPlace place;
   if (ordinal < 0 || ordinal >= head.header.audioStreamCount) return place;
   place.info = head.audio;
@@ -55,7 +55,7 @@ int ReadRecordingAudioWindow(CString path, int audioOrdinal, int64_t startMs, in
   if (lengthMs <= 0 || audioOrdinal < 0 || startMs < 0) return 0;
   const QorHead head = QorLoadHead(path, 0, CString(), false);
   if (!head.ok || audioOrdinal >= head.header.audioStreamCount) return 0;
-  CQorFile* f = CQorFile::OpenRead(path);
+  QorFile f = QorOpenRead(path);
   if (!f) return 0;
   const AudioStreamPlace place = FindAudioStream(head, f, audioOrdinal);
   if (place.found && info) *info = place.info;
@@ -72,7 +72,7 @@ int ReadRecordingAudioWindow(CString path, int audioOrdinal, int64_t startMs, in
     const int64_t position = place.dataOffset + skip;
     if (end > position) {
       BYTE* buffer = new BYTE[static_cast<size_t>(end - position)];
-      const int64_t got = f->ReadAt(position, buffer, end - position);
+      const int64_t got = QorReadAt(f, position, buffer, end - position);
       if (data) {
         *data = buffer;
       } else {
@@ -83,7 +83,6 @@ int ReadRecordingAudioWindow(CString path, int audioOrdinal, int64_t startMs, in
       result = 1;
     }
   }
-  delete f;
   return result;
 }
 
@@ -136,11 +135,11 @@ int CQorFileDataManager::Open(CString newPath) {
   videoInfos.RemoveAll();
   audioInfos.RemoveAll();
   header = QorZeroRecord<RecordingHeader>();
-  if (!QorFileExists(path)) return 0;
-  CQorFile* f = CQorFile::OpenRead(path);
-  if (!f) return 0;
-  fileHandle_ = f->AsHandle();
-  const int64_t length = f->Length();
+  if (!CFileManager::FileExists(path)) return 0;
+  fileHandle_ = QorOpenRead(path).release();
+  if (!fileHandle_) return 0;
+  const HANDLE f = fileHandle_;
+  const int64_t length = QorFileSize(f);
   QorReadRecordAt(f, kQorHeaderOffset, &header);
   VideoStreamInfo video;
   QorReadRecordAt(f, kQorVideoInfoOffset, &video);
@@ -184,15 +183,15 @@ int CQorFileDataManager::ReadAudioPcm(int streamIndex, int reserved, int64_t sta
 }
 
 int CQorFileDataManager::Close() {
-  QorCloseHandle(fileHandle_);
+  if (fileHandle_) CloseHandle(fileHandle_);
   fileHandle_ = nullptr;
   audioDataOffsets.RemoveAll();
   return 1;
 }
 
 int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Path, AudioStreamInfo* info) {
-  const int64_t newSize = QorFileLength(mp3Path);
-  const int64_t fileSize = QorFileLength(recordingPath);
+  const int64_t newSize = QorPathSize(mp3Path);
+  const int64_t fileSize = QorPathSize(recordingPath);
   if (newSize <= 0 || fileSize <= 0 || newSize >= INT_MAX || audioOrdinal < 0) return 0;
   const AudioStreamInfo callerInfo = info ? *info : QorZeroRecord<AudioStreamInfo>();
   QorHead head = QorLoadHead(recordingPath, 0, CString(), false);
@@ -212,7 +211,7 @@ int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Pa
     record = callerInfo;
     tailStart = head.AudioDataStart() + head.AudioSize();
   } else {
-    CQorFile* f = CQorFile::OpenRead(recordingPath);
+    QorFile f = QorOpenRead(recordingPath);
     const AudioStreamPlace place = FindAudioStream(head, f, audioOrdinal);
     int64_t end = head.AudioDataStart() + head.AudioSize() + head.FurtherVideo();
     if (!place.found && audioOrdinal == header.audioStreamCount) {
@@ -223,7 +222,7 @@ int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Pa
         end += static_cast<int64_t>(sizeof(s)) + std::max<int32_t>(s.dataSize, 0);
       }
     }
-    delete f;
+    f.reset();
     if (place.found) {
       record = callerInfo;
       record.ordinal = place.info.ordinal;
@@ -248,33 +247,33 @@ int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Pa
   tailStart = std::min(tailStart, fileSize);
   prefixEnd = std::min(prefixEnd, fileSize);
 
-  QorRewriteFile(recordingPath, [&](const CQorFile& source, CQorFile& dest) {
-    if (QorCopyRange(&dest, 0, &source, 0, prefixEnd) != prefixEnd) return false;
-    if (!recordInPrefix && !QorWriteRecordAt(&dest, -1, record)) return false;
-    CQorFile* mp3 = CQorFile::OpenRead(mp3Path);
+  QorRewriteFile(recordingPath, [&](HANDLE source, HANDLE dest) {
+    if (QorCopyRange(dest, 0, source, 0, prefixEnd) != prefixEnd) return false;
+    if (!recordInPrefix && !QorWriteRecordAt(dest, -1, record)) return false;
+    QorFile mp3 = QorOpenRead(mp3Path);
     if (!mp3) return false;
-    const int64_t copied = QorCopyRange(&dest, -1, mp3, 0, newSize);
-    delete mp3;
+    const int64_t copied = QorCopyRange(dest, -1, mp3, 0, newSize);
+    mp3.reset();
     if (copied != newSize) return false;
     const int64_t tail = fileSize - tailStart;
-    if (tail > 0 && QorCopyRange(&dest, -1, &source, tailStart, tail) != tail) return false;
-    if (recordInPrefix && !QorWriteRecordAt(&dest, recordOffset, record)) return false;
-    return QorWriteRecordAt(&dest, kQorHeaderOffset, header);
+    if (tail > 0 && QorCopyRange(dest, -1, source, tailStart, tail) != tail) return false;
+    if (recordInPrefix && !QorWriteRecordAt(dest, recordOffset, record)) return false;
+    return QorWriteRecordAt(dest, kQorHeaderOffset, header);
   });
   if (info) *info = record;
   return 0;
 }
 
 int RemoveRecordingAudio(CString recordingPath, int audioOrdinal) {
-  const int64_t fileSize = QorFileLength(recordingPath);
+  const int64_t fileSize = QorPathSize(recordingPath);
   if (fileSize <= 0) return 0;
   const QorHead head = QorLoadHead(recordingPath, 0, CString(), false);
   if (!head.ok || head.header.audioStreamCount < 1 || audioOrdinal < 0 ||
       audioOrdinal >= head.header.audioStreamCount)
     return 0;
-  CQorFile* f = CQorFile::OpenRead(recordingPath);
+  QorFile f = QorOpenRead(recordingPath);
   const AudioStreamPlace place = FindAudioStream(head, f, audioOrdinal);
-  delete f;
+  f.reset();
   if (!place.found) return 0;
   RecordingHeader header = head.header;
   AudioStreamInfo first = head.audio;
@@ -293,11 +292,11 @@ int RemoveRecordingAudio(CString recordingPath, int audioOrdinal) {
   header.audioStreamCount -= 1;
   cutFrom = std::min(cutFrom, fileSize);
   cutTo = std::min(cutTo, fileSize);
-  QorRewriteFile(recordingPath, [&](const CQorFile& source, CQorFile& dest) {
-    if (QorCopyRange(&dest, 0, &source, 0, cutFrom) != cutFrom) return false;
+  QorRewriteFile(recordingPath, [&](HANDLE source, HANDLE dest) {
+    if (QorCopyRange(dest, 0, source, 0, cutFrom) != cutFrom) return false;
     const int64_t tail = fileSize - cutTo;
-    if (tail > 0 && QorCopyRange(&dest, -1, &source, cutTo, tail) != tail) return false;
-    return QorWriteRecordAt(&dest, kQorAudioInfoOffset, first) && QorWriteRecordAt(&dest, kQorHeaderOffset, header);
+    if (tail > 0 && QorCopyRange(dest, -1, source, cutTo, tail) != tail) return false;
+    return QorWriteRecordAt(dest, kQorAudioInfoOffset, first) && QorWriteRecordAt(dest, kQorHeaderOffset, header);
   });
   return 0;
 }

@@ -109,7 +109,7 @@ struct UserInfoSettings {
   int32_t showText;
   int32_t textX, textY;
   int32_t textWidth, textHeight;
-  BYTE font[60];  // LOGFONTA
+  BYTE font[60];  // LOGFONTA, from the font text of "ZiTi" (the foundation's font-text form)
   int32_t textColour;
   int32_t textBackColour;
   char text[1028];
@@ -120,11 +120,6 @@ struct UserInfoSettings {
   int32_t transparentColour;
   char graphicPath[260];
 };
-
-// Turns the font text of the "ZiTi" key into a LOGFONTA. The foundation's string helpers install
-// it; without one the font stays zero.
-typedef bool (*QorFontTextConverter)(const CString& text, BYTE logFont[60]);
-void SetQorFontTextConverter(QorFontTextConverter converter);
 
 // Section "QREPlaySettings" and section "UserInfoEdit" of a settings file.
 void LoadPlaySettings(CString iniPath, PlaySettings* out);
@@ -169,7 +164,7 @@ struct QorKeyFrameCache {
 // records). A negative *firstFrame becomes truncate(rate x startSeconds), a negative *frameCount
 // truncate(rate x endSeconds) - first + 1. frameTable holds video->frameCount entries. On return
 // *frameCount holds the frames decoded. Returns the open handle (pass it back, or close it with
-// QorCloseHandle), or null when none could be opened or out is null.
+// CloseHandle), or null when none could be opened or out is null.
 HANDLE DecodeRecordingFrames(CString path, HANDLE file, const VideoStreamInfo* video,
                              const TimestampOverlaySettings* stamp, CString sparePath, double startSeconds,
                              double endSeconds, const int32_t* frameTable, int dataStart, int* firstFrame,
