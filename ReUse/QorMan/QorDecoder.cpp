@@ -162,8 +162,7 @@ int CQorDecoder::ReadAudio(int streamIndex, int lengthMs, BYTE** pcm, int* pcmBy
   if (!ReadRecordingAudioWindow(path, streamIndex - header.videoStreamCount, audioPosition, lengthMs, &data, &bytes,
                                 &seconds, &info))
     return -1;
-  const int result = DecodeRecordingMp3(data, bytes, tempFolder, info.sampleRate, info.channels, pcm, pcmBytes,
-                                        durationMs);
+  const int result = DecodeRecordingWindow(data, bytes, tempFolder, info, seconds, pcm, pcmBytes, durationMs);
   delete[] data;
   return result;
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "ReUse/Audio/MP3/Encode/Mp3Manager.h"
+#include "ReUse/Audio/MP3/Mp3_PCM.h"
 #include "ReUse/QorMan/Common/QorLayout.h"
 
 namespace {
@@ -86,42 +86,18 @@ int ReadRecordingAudioWindow(CString path, int audioOrdinal, int64_t startMs, in
   return result;
 }
 
-int DecodeRecordingMp3(const BYTE* mp3, int length, const char* tempFolder, int sampleRate, int channels, BYTE** pcm,
-                       int* pcmBytes, int64_t* durationMs) {
-  (void)tempFolder;  // decoded in memory
+int DecodeRecordingWindow(const BYTE* mp3, int length, const CString& tempFolder, const AudioStreamInfo& info,
+                          int64_t windowDuration, BYTE** pcm, int* pcmBytes, int64_t* durationMs) {
   if (pcm) *pcm = nullptr;
   if (pcmBytes) *pcmBytes = 0;
   if (durationMs) *durationMs = 0;
-  if (!mp3 || length <= 0 || !pcm) return -1;
-  CMp3Manager decoder;
-  if (!decoder.OpenDecoder(CString())) return -1;
-  short* left = nullptr;
-  short* right = nullptr;
-  int samples = 0;
-  decoder.DecodeChunk(mp3, length, &left, &right, &samples);
-  decoder.CloseDecoder();
-  int result = -1;
-  if (samples > 0) {
-    const int outChannels = channels == 1 ? 1 : 2;
-    const size_t count = static_cast<size_t>(samples) * outChannels;
-    auto* out = new short[count];
-    for (int i = 0; i < samples; ++i) {
-      if (outChannels == 1) {
-        out[i] = left[i];
-      } else {
-        out[2 * i] = left[i];
-        out[2 * i + 1] = right[i];
-      }
-    }
-    *pcm = new BYTE[count * 2];
-    std::memcpy(*pcm, out, count * 2);
-    delete[] out;
-    if (pcmBytes) *pcmBytes = static_cast<int>(count * 2);
-    if (durationMs && sampleRate > 0) *durationMs = static_cast<int64_t>(samples) * 1000 / sampleRate;
-    result = 0;
-  }
-  delete[] left;
-  delete[] right;
+  // The MP3 decoding goes through a file in the temporary folder: the program's own when the
+  // caller names none.
+  const CString folder = tempFolder.IsEmpty() ? QorProgramTempFolder() : tempFolder;
+  uint32_t ms = 0;
+  const int result = CMp3_PCM::DecodeMp3Buffer(mp3, length, folder, info.sampleRate, info.channels, -1,
+                                               static_cast<int>(windowDuration & 0xFFFFFFFF), 1, pcm, pcmBytes, &ms);
+  if (durationMs) *durationMs = ms;
   return result;
 }
 
@@ -177,7 +153,7 @@ int CQorFileDataManager::ReadAudioPcm(int streamIndex, int reserved, int64_t sta
   if (!data) return -1;
   if (pcmInfo) *pcmInfo = 0;
   // The whole window is decoded, so the PCM covers every byte that was read.
-  DecodeRecordingMp3(data, bytes, tempFolder, info.sampleRate, info.channels, pcm, pcmBytes, pcmInfo);
+  DecodeRecordingWindow(data, bytes, tempFolder, info, seconds, pcm, pcmBytes, pcmInfo);
   delete[] data;
   return 0;
 }

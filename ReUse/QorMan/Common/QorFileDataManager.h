@@ -197,10 +197,13 @@ double ConvertRecordingTime(CString path, int toMilliseconds, int64_t value);
 int ReadRecordingAudioWindow(CString path, int audioOrdinal, int64_t startMs, int64_t lengthMs, BYTE** data,
                              int* dataBytes, int64_t* windowDuration, AudioStreamInfo* info);
 
-// Turns MP3 bytes into interleaved 16-bit PCM of the stream's own format. *pcm receives a new[]
-// buffer, *pcmBytes its size, *durationMs its duration. 0 on success, -1 when nothing decodes.
-int DecodeRecordingMp3(const BYTE* mp3, int length, const char* tempFolder, int sampleRate, int channels, BYTE** pcm,
-                       int* pcmBytes, int64_t* durationMs);
+// Turns a window cut from an audio stream (info) into interleaved 16-bit PCM at the stream's
+// sample rate and channel count, through the audio engine's MP3 decoding, which decodes every byte
+// handed to it and works in tempFolder (the program's temporary folder when empty).
+// windowDuration is the window reader's figure. *pcm receives a new[] buffer, *pcmBytes its size,
+// *durationMs its duration. 0 on success, -1 when nothing decodes.
+int DecodeRecordingWindow(const BYTE* mp3, int length, const CString& tempFolder, const AudioStreamInfo& info,
+                          int64_t windowDuration, BYTE** pcm, int* pcmBytes, int64_t* durationMs);
 
 class CQorFileDataManager {
  public:

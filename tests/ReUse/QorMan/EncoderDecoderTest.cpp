@@ -191,6 +191,7 @@ TEST_F(EncoderDecoderTest, AudioTrackIsStoredAndReadBack) {
   EXPECT_EQ(GetRecordingTailOffset(path, ""), 1996 + videos[0].dataSize + audios[0].dataSize);
 
   CQorFileDataManager m;
+  m.tempFolder = CString(dir_.string());
   ASSERT_EQ(m.Open(path), 1);
   ASSERT_EQ(m.audioDataOffsets.GetSize(), 1);
   EXPECT_EQ(m.audioDataOffsets[0], static_cast<uint32_t>(1996 + videos[0].dataSize));

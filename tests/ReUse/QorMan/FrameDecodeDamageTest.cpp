@@ -215,6 +215,7 @@ TEST_F(FrameDecodeTest, HostileRecordsAreRefused) {
     ReadRecordingInfo(p, nullptr, &audios, &videos);
     EXPECT_LE(audios.GetSize(), static_cast<INT_PTR>(b.size() / 68 + 1)) << c.what;
     CQorFileDataManager m;
+    m.tempFolder = CString(dir_.string());
     m.Open(p);
     BYTE* pcm = nullptr;
     int bytes = 0;
@@ -275,6 +276,7 @@ TEST_F(FrameDecodeTest, TruncatedRecordingsOpenAsErrorsOrPlayUpToTheDamage) {
     }
 
     CQorFileDataManager m;
+    m.tempFolder = CString(dir_.string());
     m.Open(p);
     BYTE* pcm = nullptr;
     int bytes = 0;

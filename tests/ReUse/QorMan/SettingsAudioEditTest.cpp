@@ -246,6 +246,7 @@ TEST_F(AudioEditTest, AddReplaceAndRemoveTheFirstStream) {
   EXPECT_EQ(h.furtherAudioBytes, 68 + 200);
   EXPECT_EQ(second.ordinal, 1);
   CQorFileDataManager m;
+  m.tempFolder = CString(dir_.string());
   ASSERT_EQ(m.Open(rec), 1);
   ASSERT_EQ(m.audioInfos.GetSize(), 2);
   EXPECT_EQ(m.audioDataOffsets[1], static_cast<uint32_t>(1996 + v.dataSize + 1500 + 68));
@@ -329,6 +330,7 @@ TEST_F(AudioEditTest, AudioWindowsOfThreeStreams) {
     delete[] data;
   }
   CQorFileDataManager m;
+  m.tempFolder = CString(dir_.string());
   ASSERT_EQ(m.Open(p), 1);
   ASSERT_EQ(m.audioInfos.GetSize(), 3);
   EXPECT_EQ(m.audioDataOffsets[2], static_cast<uint32_t>(third + 68));
