@@ -1,7 +1,27 @@
 #include "ReUse/QorMan/QorDecoder.h"
 
 #include "ReUse/QorMan/Common/QorLayout.h"
-#include "ReUse/QorMan/QorOverlay.h"
+
+namespace {
+
+// The images of a stored list as bitmaps; those that are no picture are left out.
+void ToBitmaps(const CArray<QorImage>& images, CArray<QorBitmapHandle>* out) {
+  for (const QorImage& png : images) {
+    if (QorBitmapHandle bitmap = QorAdoptBitmapHandle(QorImageToBitmap(png.data(), png.size()))) out->Add(bitmap);
+  }
+}
+
+QorGdiplusBitmap ToPicture(const QorImage& bytes) {
+  return QorAdoptGdiplusBitmap(QorLoadImageBytes(bytes.data(), bytes.size()));
+}
+
+CArray<HBITMAP> Handles(const CArray<QorBitmapHandle>& images) {
+  CArray<HBITMAP> out;
+  for (const QorBitmapHandle& image : images) out.Add(image.get());
+  return out;
+}
+
+}  // namespace
 
 CQorDecoder::CQorDecoder() = default;
 
@@ -11,12 +31,12 @@ void CQorDecoder::ClearCursorTrack() {
   cursorImagesA.RemoveAll();
   cursorImagesB.RemoveAll();
   cursorRecords.RemoveAll();
-  currentCursor = RecordingCursor();
+  currentCursor = QorCursorEffect();
 }
 
 void CQorDecoder::ReleaseBuffers() {
-  windowPicture.clear();
-  overlayGraphic.clear();
+  windowPicture.reset();
+  overlayGraphic.reset();
   frameTable_.clear();
   cache_ = QorKeyFrameCache();
   ClearCursorTrack();
@@ -53,10 +73,24 @@ int CQorDecoder::Open() {
   if (static_cast<int64_t>(frameTable_.size()) != head.FrameCount()) frameTable_.clear();
 
   int settings = QorToInt(head.SettingsOffset());
-  ReadWindowSettings(path, tempFolder, &settings, &windowSettings, &windowPicture);
-  ReadTextOverlay(path, tempFolder, &settings, &textOverlay, &overlayGraphic);
+  QorImage picture, graphic;
+  ReadWindowSettings(path, tempFolder, &settings, &windowSettings, &picture);
+  ReadTextOverlay(path, tempFolder, &settings, &textOverlay, &graphic);
   ReadSettingsBlock84(path, &settings, &stamp);
-  LoadCursorTrack(path, tempFolder, &cursorImagesA, &cursorImagesB, &cursorRecords);
+  windowPicture = ToPicture(picture);
+  overlayGraphic = ToPicture(graphic);
+
+  CArray<QorImage> imagesA, imagesB;
+  CArray<RecordingCursor> cursors;
+  LoadCursorTrack(path, tempFolder, &imagesA, &imagesB, &cursors);
+  ToBitmaps(imagesA, &cursorImagesA);
+  ToBitmaps(imagesB, &cursorImagesB);
+  for (const RecordingCursor& c : cursors) {
+    QorCursorEffect effect;
+    effect.record = c.record;
+    effect.image = QorAdoptBitmapHandle(QorImageToBitmap(c.image.data(), c.image.size()));
+    cursorRecords.Add(effect);
+  }
 
   audioOffset = QorToInt(head.AudioDataStart());
   audioSize = head.audio.dataSize;
@@ -119,9 +153,16 @@ int CQorDecoder::GetFrame(int unused1, std::unique_ptr<QorPicture>* out, int unu
   if (out && *out) {
     const bool cursorA = static_cast<signed char>(lastTail16[0] & 0xFF) >= 0 && !cursorImagesA.IsEmpty();
     const bool cursorB = static_cast<signed char>(lastTail1) >= 0 && !cursorImagesB.IsEmpty();
-    if (textOverlay.showText == 1 || cursorA || cursorB) DrawOverlays(out->get());
+    if (textOverlay.showText == 1 || textOverlay.showGraphic == 1 || cursorA || cursorB) DrawOverlays(out->get());
   }
   return 0;
+}
+
+int CQorDecoder::GetFrame(int unused1, Gdiplus::Bitmap** out, int unused2) {
+  std::unique_ptr<QorPicture> picture;
+  const int result = GetFrame(unused1, &picture, unused2);
+  if (result == 0 && out) *out = picture ? QorPictureToGdiplusBitmap(*picture) : nullptr;
+  return result;
 }
 
 void CQorDecoder::DrawOverlays(QorPicture* picture) {
@@ -131,10 +172,10 @@ void CQorDecoder::DrawOverlays(QorPicture* picture) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     CDC dc(memory);
     const RECT frame{0, 0, picture->width, picture->height};
-    // The cursor images are PNG files; they are drawn once pictures can be made from them.
-    const CArray<HBITMAP> none;
-    DrawRecordingOverlays(&dc, &frame, &textOverlay, &video, &none, &currentCursor.record, nullptr, lastTail16, &none,
-                          static_cast<signed char>(lastTail1));
+    const CArray<HBITMAP> imagesA = Handles(cursorImagesA);
+    const CArray<HBITMAP> imagesB = Handles(cursorImagesB);
+    DrawRecordingOverlays(&dc, &frame, &textOverlay, overlayGraphic.get(), &video, &imagesA, &currentCursor.record,
+                          currentCursor.image.get(), lastTail16, &imagesB, static_cast<signed char>(lastTail1));
     SelectObject(memory, old);
     QorPicture drawn = QorBitmapToPicture(bitmap);
     if (drawn.width == picture->width && drawn.height == picture->height) *picture = std::move(drawn);

@@ -91,6 +91,16 @@ int CQorEncoder::AddFramePixels(const BYTE* pixels32, int width, int height, int
   return EncodeLocked(slot);
 }
 
+int CQorEncoder::AddFrameBitmap(Gdiplus::Bitmap* frame) {
+  if (!frame) return -1;
+  HBITMAP bitmap = nullptr;
+  if (frame->GetHBITMAP(Gdiplus::Color(255, 0, 0, 0), &bitmap) == Gdiplus::Ok && bitmap) {
+    EncodeFrame(&bitmap);
+    DeleteObject(bitmap);
+  }
+  return 0;
+}
+
 void CQorEncoder::EncodeFrame(HBITMAP* frame) {
   if (!frame || !*frame) return;
   if (settings_.outputMode == 2 || settings_.captureKind == 3) return;  // nothing is converted

@@ -14,6 +14,7 @@
 #include "ReUse/Audio/MP3/Encode/Mp3Manager.h"
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
 #include "ReUse/QorMan/RecordSettings.h"
+#include "platform/gdiplus/gdiplus.h"
 
 class CQorEncoder {
  public:
@@ -32,6 +33,10 @@ class CQorEncoder {
   // bytes per row) of the recording's size. 0 when stored, -1 when refused (no pixels, another
   // size, not open).
   int AddFramePixels(const BYTE* pixels32, int width, int height, int stride);
+
+  // Appends one frame given as a GDI+ bitmap of the recording's size, composed on opaque black.
+  // -1 for a null bitmap, else 0.
+  int AddFrameBitmap(Gdiplus::Bitmap* frame);
 
   // Appends one frame given as a bitmap of the recording's size (nothing for a null bitmap).
   void EncodeFrame(HBITMAP* frame);

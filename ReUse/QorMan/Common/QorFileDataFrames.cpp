@@ -69,7 +69,6 @@ HANDLE DecodeRecordingFrames(CString path, HANDLE file, const VideoStreamInfo* v
                              double endSeconds, const int32_t* frameTable, int dataStart, int* firstFrame,
                              int* frameCount, QorKeyFrameCache* cache, FrameOutputRecord* out) {
   (void)sparePath;
-  (void)stamp;  // capture times are drawn by the caller's overlay layer; this writer stores none
   if (!file) {
     if (!out) {
       if (frameCount) *frameCount = 0;
@@ -181,7 +180,8 @@ HANDLE DecodeRecordingFrames(CString path, HANDLE file, const VideoStreamInfo* v
         cache->keyIndex = static_cast<int>(frame);
       }
     }
-    (void)time;  // capture times (0 from this writer) are drawn by the overlay layer
+    // The capture time goes on the frame's own picture, never on the cached key frame.
+    if (picture && stamp) DrawCaptureTime(picture.get(), time, *stamp);
 
     FrameOutputRecord& record = out[i];
     record.picture = std::move(picture);

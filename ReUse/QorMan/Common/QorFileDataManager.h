@@ -162,7 +162,8 @@ struct QorKeyFrameCache {
 
 // Decodes frames *firstFrame .. *firstFrame + *frameCount - 1 into out (which holds *frameCount
 // records). A negative *firstFrame becomes truncate(rate x startSeconds), a negative *frameCount
-// truncate(rate x endSeconds) - first + 1. frameTable holds video->frameCount entries. On return
+// truncate(rate x endSeconds) - first + 1. frameTable holds video->frameCount entries. A frame
+// with a capture time gets it drawn in the place and colour of stamp (none when null). On return
 // *frameCount holds the frames decoded. Returns the open handle (pass it back, or close it with
 // CloseHandle), or null when none could be opened or out is null.
 HANDLE DecodeRecordingFrames(CString path, HANDLE file, const VideoStreamInfo* video,
