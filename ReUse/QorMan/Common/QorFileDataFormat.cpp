@@ -39,9 +39,7 @@ int64_t QorFileSize(HANDLE file) {
   return file && GetFileSizeEx(file, &size) ? size.QuadPart : 0;
 }
 
-int64_t QorPathSize(const CString& path) {
-  return QorFileSize(QorOpenRead(path));
-}
+int64_t QorPathSize(const CString& path) { return QorFileSize(QorOpenRead(path)); }
 
 int64_t QorReadAt(HANDLE file, int64_t offset, void* buffer, int64_t size) {
   if (!file || offset < 0 || size <= 0 || !buffer) return 0;
@@ -285,13 +283,9 @@ int ReadCursorImageList(CString path, CString tempPath, int* offset, CArray<QorI
   if (!f) return 0;
   const int64_t length = QorFileSize(f);
   int32_t count = 0;
-  if (!QorReadInt(f, *offset, &count)) {
-    return 0;
-  }
+  if (!QorReadInt(f, *offset, &count)) return 0;
   *offset += 4;
-  if (count <= 0) {
-    return 0;
-  }
+  if (count <= 0) return 0;
   for (int32_t i = 0; i < count; ++i) {
     int32_t size = 0;
     if (!QorReadInt(f, *offset, &size)) break;

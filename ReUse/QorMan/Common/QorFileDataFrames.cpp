@@ -219,10 +219,9 @@ int ExportRecordingFrames(CString path, int frameNumber, CString bmpPath) {
   ReadWindowSettings(path, CString(), &settings, &window, nullptr);
   ReadTextOverlay(path, CString(), &settings, &text, nullptr);
   ReadSettingsBlock84(path, &settings, &stamp);
-  QorFile file(DecodeRecordingFrames(path, nullptr, &head.video, &stamp, CString(), start,
-                                      rate > 0 ? start + 1 / rate : 0, table.data(), kQorDataStart, &first, &count,
-                                      &cache, &record));
-  file.reset();
+  const QorFile file(DecodeRecordingFrames(path, nullptr, &head.video, &stamp, CString(), start,
+                                           rate > 0 ? start + 1 / rate : 0, table.data(), kQorDataStart, &first,
+                                           &count, &cache, &record));
   if (count == 1 && record.picture) {
     HBITMAP bitmap = QorPictureToBitmap(*record.picture);
     QorDeleteFile(bmpPath);
@@ -254,7 +253,8 @@ int ExtractRecordingBlockAt(CString path, int offset, CString outPath) {
     if (QorReadAt(f, offset + 4LL, data.data(), n) == n) {
       QorDeleteFile(outPath);
       DWORD written = 0;
-      result = CFileManager::WriteFileAt(outPath, data.data(), 0, n, &written) >= 0 && written == static_cast<DWORD>(n) ? 1 : 0;
+      CFileManager::WriteFileAt(outPath, data.data(), 0, n, &written);
+      result = written == static_cast<DWORD>(n) ? 1 : 0;
     }
   }
   return result;

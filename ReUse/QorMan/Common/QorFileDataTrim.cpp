@@ -155,7 +155,7 @@ int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int
     return key;
   };
 
-  const bool isNew = CFileManager::GetFileLength(outPath) == 0;
+  const bool isNew = QorPathSize(outPath) == 0;
   const QorHead out = isNew ? QorHead() : QorLoadHead(outPath, 0, CString(), false);
   if (!isNew && (!out.ok || out.video.frameCount < 0)) return 0;
   const QorHead& owner = isNew ? src : out;  // whose cursor sections and settings are kept

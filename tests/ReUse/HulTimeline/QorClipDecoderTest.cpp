@@ -209,4 +209,36 @@ TEST_F(QorClipDecoderTest, PlayListTakesTheDataOfTheClipsDecoder) {
   manager.ClearProject();
 }
 
+// The cursor effects file keeps its pictures as PNG files through the recording services, and
+// they come back with their pixels.
+TEST_F(QorClipDecoderTest, CursorPicturesOfTheCursorFile) {
+  QorPicture arrow = QorPicture::Make(6, 9);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x <= y * 2 / 3; ++x) arrow.Pixel(x, y)[1] = 200;
+  CArray<CursorRecord> list;
+  CursorRecord with;
+  with.start = 1000;
+  with.cursorImage = AdoptBitmapHandle(QorPictureToBitmap(arrow));
+  ASSERT_NE(with.cursorImage, nullptr);
+  list.Add(with);
+  CursorRecord without;
+  without.start = 2000;
+  list.Add(without);
+  const CString path = Path("cursors.dat");
+  ASSERT_EQ(manager.SaveCursorRecords(path, CString(dir_.c_str()), list), 1);
+
+  CArray<CursorRecord> loaded;
+  ASSERT_EQ(manager.LoadCursorRecords(path, Path("cursor.png"), &loaded), 1);
+  ASSERT_EQ(loaded.GetSize(), 2);
+  ASSERT_NE(loaded[0].cursorImage, nullptr);
+  EXPECT_TRUE(QorBitmapToPicture(loaded[0].cursorImage.get()) == arrow);
+  EXPECT_EQ(loaded[1].start, 2000);
+  EXPECT_EQ(loaded[1].cursorImage, nullptr);
+
+  std::vector<uint8_t> png;
+  EXPECT_FALSE(qor.EncodeCursorImage(nullptr, CString(), &png));
+  const uint8_t junk[] = {1, 2, 3, 4};
+  EXPECT_EQ(qor.DecodeCursorImage(junk, sizeof junk, CString()), nullptr);
+}
+
 }  // namespace
