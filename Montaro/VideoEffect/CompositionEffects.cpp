@@ -4,8 +4,10 @@
 #include <climits>
 #include <cmath>
 
+#include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/EffectRoutines.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
+#include "Montaro/VideoEffect/ImageKitPass.h"
 #include "ReUse/GdiplusDrawing.h"
 
 using namespace Gdiplus;
@@ -19,14 +21,15 @@ const EffectParam kZoomParams[] = {
     {"Width", 8, ParamType::Int32, 20},
     {"Height", 12, ParamType::Int32, 15},
 };
-const EffectParam kReflectionParams[] = {{"partImages", 0, ParamType::PartImagesRef}};
+const EffectParam kPartListParams[] = {{"partImages", 0, ParamType::PartImagesRef}};
 // The wall and the grid size their loops by the level: held to the page's largest value.
 const EffectParam kWallParams[] = {{"Level", 0, ParamType::Int32, 6, 1, 100}};
 const EffectParam kGridParams[] = {{"Level", 0, ParamType::Int32, 4, 1, 100}};
 
 const EffectDesc kDescs[] = {
     {5, "EffectZoomToRect", EffectZoomToRect, 16, kZoomParams},
-    {16, "EffectFloorReflection", EffectFloorReflection, 20, kReflectionParams},
+    {16, "EffectFloorReflection", EffectFloorReflection, 20, kPartListParams},
+    {27, "EffectGreyPartOverlay", EffectGreyPartOverlay, 20, kPartListParams},
     {52, "EffectVideoWall", EffectVideoWall, 4, kWallParams},
     {53, "EffectTileGrid", EffectTileGrid, 4, kGridParams},
 };
@@ -122,4 +125,17 @@ void EffectTileGrid(CDC*, RECT* area, Bitmap** frame, void* params) {
   if (!thumb) return;
   Graphics g(f);
   DrawCells(g, thumb.get(), n, n, cw, ch, W, H);
+}
+
+void EffectGreyPartOverlay(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  // The frame turned grey by the image kit over black, then laid over part picture 15.
+  const Rect whole(0, 0, WidthOf(f), HeightOf(f));
+  const bool drawn = HandlePass(
+      f, whole, whole, [](CxImageManager& m) {
+        if (m.m_image) m.m_image->GrayScale();
+      },
+      true);
+  if (drawn) BlendWithPartImage(dc, area, frame, PartPicture(params, 15));
 }

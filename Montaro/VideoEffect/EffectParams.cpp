@@ -90,3 +90,26 @@ uint32_t ParamToken(const void* block, const EffectParam& field) {
 void SetParamInt(void* block, const EffectParam& field, int32_t value) {
   if (block) WriteBlockInt(block, field.offset, value);
 }
+
+void WriteParamDefault(void* block, const EffectParam& field) {
+  auto* at = static_cast<uint8_t*>(block) + field.offset;
+  switch (field.type) {
+    case ParamType::Int32:
+      WriteBlockInt(block, field.offset, static_cast<int32_t>(static_cast<int64_t>(field.value)));
+      break;
+    case ParamType::Float:
+      WriteBlockFloat(block, field.offset, static_cast<float>(field.value));
+      break;
+    case ParamType::Int8:
+    case ParamType::UInt8:
+      *at = static_cast<uint8_t>(static_cast<int>(field.value));
+      break;
+    default:
+      break;
+  }
+}
+
+void WriteParamDefaults(void* block, int size, std::span<const EffectParam> fields) {
+  std::memset(block, 0, static_cast<size_t>(size));
+  for (const EffectParam& field : fields) WriteParamDefault(block, field);
+}

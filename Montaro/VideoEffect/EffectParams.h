@@ -74,6 +74,11 @@ int ParamSByte(const void* block, const EffectParam& field);
 int ParamUByte(const void* block, const EffectParam& field);
 uint32_t ParamToken(const void* block, const EffectParam& field);
 void SetParamInt(void* block, const EffectParam& field, int32_t value);
+// Writes the default of a number field (Int32, Float, Int8, UInt8) into the block; other types
+// are left to their owner.
+void WriteParamDefault(void* block, const EffectParam& field);
+// The defaults of every number field, into a zeroed block of `size` bytes.
+void WriteParamDefaults(void* block, int size, std::span<const EffectParam> fields);
 
 // Raw little-endian access at an offset.
 int32_t ReadBlockInt(const void* block, int offset);

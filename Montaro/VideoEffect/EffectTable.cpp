@@ -82,6 +82,10 @@ const std::array<const EffectDesc*, kEffectCount>& Table() {
     add(PlacementEffectDescs());
     add(TintEffectDescs());
     add(BubbleEffectDescs());
+    add(FilterEffectDescs());
+    add(ImageKitEffectDescs());
+    add(DistortionEffectDescs());
+    add(FilterDistortionEffectDescs());
     return t;
   }();
   return table;

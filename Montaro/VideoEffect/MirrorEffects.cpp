@@ -96,9 +96,9 @@ void EffectMirrorStripVertical(CDC*, RECT* area, Bitmap** frame, void* params) {
 
 void EffectMirrorStrip(CDC* dc, RECT* area, Bitmap** frame, void* params) {
   // The type byte doubles as the side byte of the strip routine: 0 left, 2 right, 1 top, 3 bottom.
-  uint8_t defaults[8] = {};
+  uint8_t defaults[8];
   if (!params) {
-    WriteBlockInt(defaults, kStripParams[1].offset, static_cast<int32_t>(kStripParams[1].value));
+    WriteParamDefaults(defaults, sizeof defaults, kStripParams);
     params = defaults;
   }
   switch (ParamUByte(params, kStripParams[0])) {

@@ -82,7 +82,14 @@ void EffectTurnAboutCentre(CDC*, RECT* area, Bitmap** frame, void* params) {
   CGdiplusDrawing::RotateBitmap(f, static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(ParamInt(params, kTurnParams[0])));
 }
 
-void EffectTileGridTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) { EffectTileGrid(dc, area, frame, params); }
+void EffectTileGridTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  uint8_t defaults[4];
+  if (!params) {
+    WriteParamDefaults(defaults, sizeof defaults, kGridParams);
+    params = defaults;
+  }
+  EffectTileGrid(dc, area, frame, params);
+}
 
 void EffectZoomCentre(CDC*, RECT* area, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);

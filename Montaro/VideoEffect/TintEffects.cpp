@@ -98,10 +98,10 @@ void EffectLiftGreenBlue100(CDC*, RECT* area, Bitmap** frame, void*) {
 void EffectFrameJitter(CDC* dc, RECT* area, Bitmap** frame, void* params) {
   if (!WholeFrame(area, frame)) return;
   RECT whole = area ? *area : RECT{0, 0, WidthOf(*frame), HeightOf(*frame)};
-  int32_t block[1];
+  uint8_t defaults[4];
   if (!params) {
-    WriteBlockInt(block, 0, static_cast<int32_t>(kJitterParams[0].value));
-    params = block;
+    WriteParamDefaults(defaults, sizeof defaults, kJitterParams);
+    params = defaults;
   }
   JitterPixelColors(dc, &whole, frame, params);
 }

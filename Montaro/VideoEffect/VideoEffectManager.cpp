@@ -109,27 +109,10 @@ uint32_t CVideoEffectManager::ReferenceToken(ParamType type) {
 void CVideoEffectManager::FillBlock(int effectId, uint8_t* block) {
   const EffectDesc* d = FindParamsDesc(effectId);
   if (!d) return;
-  std::memset(block, 0, static_cast<size_t>(d->size));
+  WriteParamDefaults(block, d->size, d->params);
   for (const EffectParam& p : d->params) {
-    uint8_t* at = block + p.offset;
-    switch (p.type) {
-      case ParamType::Int32:
-        WriteBlockInt(block, p.offset, static_cast<int32_t>(static_cast<int64_t>(p.value)));
-        break;
-      case ParamType::Float:
-        WriteBlockFloat(block, p.offset, static_cast<float>(p.value));
-        break;
-      case ParamType::Int8:
-      case ParamType::UInt8:
-        *at = static_cast<uint8_t>(static_cast<int>(p.value));
-        break;
-      case ParamType::DeviceFont:
-        WriteDeviceFont(at);
-        break;
-      default:
-        WriteBlockInt(block, p.offset, static_cast<int32_t>(ReferenceToken(p.type)));
-        break;
-    }
+    if (p.type == ParamType::DeviceFont) WriteDeviceFont(block + p.offset);
+    else if (IsReferenceType(p.type)) WriteBlockInt(block, p.offset, static_cast<int32_t>(ReferenceToken(p.type)));
   }
 }
 

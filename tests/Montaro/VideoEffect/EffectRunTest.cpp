@@ -17,10 +17,11 @@ using fxtest::ShippedManager;
 
 // Effects that change nothing outside their area.
 const std::set<int> kHonoursArea = {0, 1, 2, 6, 14, 19, 44, 45, 46, 47, 48, 49, 66, 67, 68, 71, 72, 91, 95};
-// Effects that change the whole frame whatever the area (the random scatters aside).
+// Effects that change the whole frame whatever the area (the random scatters aside, and the zoom
+// blur, whose default length of 10 % of this small frame moves no sample by a whole pixel).
 const std::set<int> kWholeFrame = {3,  5,  8,  9,  10, 11, 12, 13, 15, 16, 18, 20, 21, 22,  23,  24,  25,  26,  27, 28,
                                    29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,  43,  50,  51,  52,  53, 54,
-                                   55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 69, 70, 73,  74,  75,  76,  77,  78, 79,
+                                   55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 70, 73,  74,  75,  76,  77,  78, 79,
                                    80, 81, 82, 83, 85, 86, 88, 89, 90, 92, 93, 94, 96, 98,  99, 100, 101, 102, 103, 104, 105};
 
 std::vector<int> AllIds() {
@@ -68,7 +69,7 @@ TEST_P(EveryEffect, RunsWithItsDefaultBlockInsideItsArea) {
   }
   if (id == 2) {
     EXPECT_EQ(after, before);
-  } else if (id != 19) {  // the frame holds no pixel of the colour to replace
+  } else if (id != 19 && id != 69) {  // no pixel of the colour to replace; the blur too short
     EXPECT_TRUE(insideChanged || outsideChanged) << "id " << id << " changed nothing";
   }
 }

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <map>
-#include <set>
 
 #include "Montaro/VideoEffect/EffectReferences.h"
 #include "Montaro/VideoEffect/EffectTable.h"
@@ -66,16 +65,11 @@ const std::map<int, Expected>& ExpectedTable() {
   return table;
 }
 
-// The effects that run the image kits, not in the table yet.
-const std::set<int> kPending = {0, 1, 3, 8, 9, 10, 11, 18, 27, 45, 46, 49, 51, 55, 56, 57, 58, 59,
-                                65, 66, 67, 68, 69, 70, 71, 81, 83, 88, 89, 90, 91, 95, 101, 102, 103, 104, 105};
-
 TEST(EffectTable, EveryIdHasItsRoutineAndBlockSize) {
   ASSERT_EQ(ExpectedTable().size(), 107u);
   CVideoEffectManager manager;
   ASSERT_EQ(manager.routines.GetSize(), kEffectCount);
   for (const auto& [id, expected] : ExpectedTable()) {
-    if (kPending.count(id)) continue;
     const EffectDesc* d = FindEffect(id);
     ASSERT_NE(d, nullptr) << "id " << id;
     EXPECT_EQ(d->id, id);
@@ -90,9 +84,7 @@ TEST(EffectTable, EveryIdHasItsRoutineAndBlockSize) {
   EXPECT_EQ(FindEffect(-1), nullptr);
   EXPECT_EQ(FindEffect(107), nullptr);
   // The twins run their originals' routines.
-  if (!kPending.count(9)) {
-    EXPECT_EQ(FindEffect(9)->routine, FindEffect(10)->routine);
-  }
+  EXPECT_EQ(FindEffect(9)->routine, FindEffect(10)->routine);
 }
 
 enum class Kind { I32, F32, I8, U8 };
@@ -154,7 +146,6 @@ double Read(const std::vector<uint8_t>& b, int offset, Kind kind) {
 TEST(EffectTable, DefaultBlocksHoldTheDefaults) {
   CVideoEffectManager manager;
   for (const DefaultCase& c : kDefaults) {
-    if (kPending.count(c.id)) continue;
     std::vector<uint8_t> block = manager.CreateDefaultParams(c.id);
     const EffectDesc* d = FindParamsDesc(c.id);
     ASSERT_NE(d, nullptr) << "id " << c.id;

@@ -49,13 +49,15 @@ const PixelCase kPixelCases[] = {
 TEST(PixelEffects, SinglePixelsFollowTheirFormulas) {
   CVideoEffectManager m;
   for (const PixelCase& c : kPixelCases) {
-    auto frame = MakeFlatFrame(3, 3, c.in);
+    // The old film draws up to five scratches of a half-pixel pen down the frame: a frame wider
+    // than the columns they can touch keeps pixels that show only the lift.
+    const int w = c.id == 73 ? 24 : 3;
+    auto frame = MakeFlatFrame(w, 3, c.in);
     std::vector<uint8_t> block = m.CreateDefaultParams(c.id);
-    Apply(m, c.id, frame.get(), RECT{0, 0, 3, 3}, block.empty() ? nullptr : block.data());
+    Apply(m, c.id, frame.get(), RECT{0, 0, w, 3}, block.empty() ? nullptr : block.data());
     if (c.id == 73) {
-      // The old film may draw scratches across the frame; the lift shows in a pixel without one.
       bool found = false;
-      for (int x = 0; x < 3; ++x) found |= PixelAt(frame.get(), x, 1) == c.out;
+      for (int x = 0; x < w; ++x) found |= PixelAt(frame.get(), x, 1) == c.out;
       EXPECT_TRUE(found) << "id 73 on " << std::hex << c.in;
       continue;
     }
