@@ -111,7 +111,7 @@ void EffectTextureRelief(CDC*, RECT*, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
   // The texture is the first part picture; without it nothing changes.
-  auto* picture = static_cast<Bitmap*>(PartPicture(params, 0));
+  auto* picture = dynamic_cast<Bitmap*>(PartPicture(params, 0));
   FCObjImage texture;
   if (!picture || !texture.FromBitmap(picture) || !texture.ConvertTo24Bit()) return;
   std::unique_ptr<Bitmap> copy = CopyFrame(f);

@@ -1,5 +1,7 @@
 #include "Montaro/VideoEffect/VideoEffectManager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -151,6 +153,25 @@ void CVideoEffectManager::ApplyEffect(int effectId, CDC* dc, RECT* area, Gdiplus
   if (d->size == 0) params = nullptr;
   BindParams(effectId, params, paramsSize);
   ApplyEffect(effectId, dc, area, frame, params);
+}
+
+RECT CVideoEffectManager::PixelArea(const int32_t areaPercent[4], int frameWidth, int frameHeight) {
+  int32_t p[4] = {0, 0, 100, 100};
+  if (areaPercent && areaPercent[2] > areaPercent[0] && areaPercent[3] > areaPercent[1]) std::copy(areaPercent, areaPercent + 4, p);
+  // In 64 bits, so that a damaged percentage cannot overflow; edges beyond the int range are held
+  // to it (the routines hold the area to the frame).
+  auto edge = [](int64_t size, int32_t percent) {
+    return static_cast<LONG>(std::clamp<int64_t>(size * percent / 100, INT32_MIN, INT32_MAX));
+  };
+  return RECT{edge(frameWidth, p[0]), edge(frameHeight, p[1]), edge(frameWidth, p[2]), edge(frameHeight, p[3])};
+}
+
+void CVideoEffectManager::ApplyEffectToFrame(int effectId, CDC* dc, const int32_t areaPercent[4], Gdiplus::Bitmap* frame,
+                                             void* params, int paramsSize) {
+  if (!frame) return;
+  RECT area = PixelArea(areaPercent, static_cast<int>(frame->GetWidth()), static_cast<int>(frame->GetHeight()));
+  Gdiplus::Bitmap* local = frame;
+  ApplyEffect(effectId, dc, &area, &local, params, paramsSize);
 }
 
 void CVideoEffectManager::BindParams(int effectId, void* params, int size) {

@@ -40,6 +40,15 @@ class CVideoEffectManager {
   // id's layout (or missing where the id has one) leaves the frame unchanged; reference slots that
   // name nothing are first bound to this manager.
   void ApplyEffect(int effectId, CDC* dc, RECT* area, Gdiplus::Bitmap** frame, void* params, int paramsSize);
+  // The pixel rectangle of an effect entry's area, which is in percent of the frame (left, top,
+  // right, bottom): each edge is the frame's width or height times the percentage / 100,
+  // truncated; an empty percent rectangle counts as {0, 0, 100, 100}.
+  static RECT PixelArea(const int32_t areaPercent[4], int frameWidth, int frameHeight);
+  // Applies one active effect entry to a frame, as the players do for each entry of an effect list
+  // in turn: the area from percent into pixels, the routine given the address of a local copy of
+  // the frame pointer, the block of that size checked and bound as ApplyEffect above does.
+  void ApplyEffectToFrame(int effectId, CDC* dc, const int32_t areaPercent[4], Gdiplus::Bitmap* frame, void* params,
+                          int paramsSize);
   // Writes this manager's tokens into the block's reference slots that name no live object of
   // their kind (a block read back from a file). Slots beyond `size` are left alone.
   void BindParams(int effectId, void* params, int size);

@@ -298,4 +298,53 @@ TEST(EffectManager, IdsWithoutARoutineChangeNothing) {
   EXPECT_EQ(fxtest::Pixels(frame.get()), before);
 }
 
+struct AreaCase {
+  int32_t percent[4];
+  int w, h;
+  RECT pixels;
+};
+
+TEST(EffectManager, PercentAreasBecomePixelRectangles) {
+  const AreaCase cases[] = {
+      {{0, 0, 0, 0}, 640, 360, {0, 0, 640, 360}},         // empty: the whole frame
+      {{50, 50, 50, 80}, 640, 360, {0, 0, 640, 360}},     // no width: the whole frame
+      {{10, 20, 5, 90}, 640, 360, {0, 0, 640, 360}},      // reversed: the whole frame
+      {{10, 25, 60, 75}, 640, 360, {64, 90, 384, 270}},
+      {{33, 33, 67, 67}, 101, 7, {33, 2, 67, 4}},         // each edge truncated
+      {{-10, 0, 110, 100}, 200, 100, {-20, 0, 220, 100}},  // beyond the frame: the routines hold it
+      {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 1920, 1080, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+  };
+  for (const AreaCase& c : cases) {
+    RECT r = CVideoEffectManager::PixelArea(c.percent, c.w, c.h);
+    EXPECT_EQ(r.left, c.pixels.left) << c.percent[0];
+    EXPECT_EQ(r.top, c.pixels.top) << c.percent[1];
+    EXPECT_EQ(r.right, c.pixels.right) << c.percent[2];
+    EXPECT_EQ(r.bottom, c.pixels.bottom) << c.percent[3];
+  }
+  RECT whole = CVideoEffectManager::PixelArea(nullptr, 30, 20);
+  EXPECT_EQ(whole.right, 30);
+  EXPECT_EQ(whole.bottom, 20);
+}
+
+TEST(EffectManager, AnEntryChangesItsPercentAreaOfTheFrameOnly) {
+  CVideoEffectManager manager;
+  auto frame = fxtest::MakeFrame(40, 20);
+  const std::vector<uint32_t> before = fxtest::Pixels(frame.get());
+  const int32_t percent[4] = {25, 50, 75, 100};  // pixels (10, 10) to (30, 20)
+  manager.ApplyEffectToFrame(44, nullptr, percent, frame.get(), nullptr, 0);
+  const std::vector<uint32_t> after = fxtest::Pixels(frame.get());
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const size_t i = static_cast<size_t>(y) * 40 + x;
+      const bool inside = x >= 10 && x < 30 && y >= 10;
+      ASSERT_EQ(after[i], inside ? before[i] ^ 0x00FFFFFFu : before[i]) << x << "," << y;
+    }
+  }
+  // A block too small for its layout, or no frame, changes nothing.
+  std::vector<uint8_t> block = manager.CreateDefaultParams(54);
+  manager.ApplyEffectToFrame(54, nullptr, percent, frame.get(), block.data(), 2);
+  manager.ApplyEffectToFrame(54, nullptr, percent, nullptr, block.data(), 4);
+  EXPECT_EQ(fxtest::Pixels(frame.get()), after);
+}
+
 }  // namespace

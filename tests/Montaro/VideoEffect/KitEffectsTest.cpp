@@ -88,12 +88,13 @@ TEST(KitEffects, TintAndBrighten) {
 
 TEST(KitEffects, ColorizeReadsTheLowByteOfItsHue) {
   CVideoEffectManager m;
-  int32_t low = 100, stored = 356;
-  auto a = MakeFrame(20, 20), b = MakeFrame(20, 20);
-  Apply(m, 46, a.get(), RECT{2, 2, 18, 18}, &low);
-  Apply(m, 46, b.get(), RECT{2, 2, 18, 18}, &stored);
-  EXPECT_EQ(Pixels(a.get()), Pixels(b.get()));
-  EXPECT_NE(Pixels(a.get()), Pixels(MakeFrame(20, 20).get()));
+  std::vector<uint8_t> low(4), stored(4);
+  WriteBlockInt(low.data(), 0, 100);
+  WriteBlockInt(stored.data(), 0, 356);
+  const RECT area = {2, 2, 18, 18};
+  const auto a = fxtest::ResultOn(m, 46, low, 20, 20, area);
+  EXPECT_EQ(fxtest::ResultOn(m, 46, stored, 20, 20, area), a);
+  EXPECT_NE(a, Pixels(MakeFrame(20, 20).get()));
 }
 
 TEST(KitEffects, EdgeSketchIsLightWhereTheAreaIsFlat) {
@@ -259,10 +260,7 @@ TEST(KitEffects, FilterEdges) {
   std::vector<uint8_t> ripple = m.CreateDefaultParams(89), phased = m.CreateDefaultParams(103);
   WriteBlockInt(phased.data(), 0, 10);
   WriteBlockInt(phased.data(), 8, 0);
-  auto a = MakeFrame(50, 40), b = MakeFrame(50, 40);
-  Apply(m, 89, a.get(), RECT{}, ripple.data());
-  Apply(m, 103, b.get(), RECT{}, phased.data());
-  EXPECT_EQ(Pixels(a.get()), Pixels(b.get()));
+  EXPECT_EQ(fxtest::ResultOn(m, 89, ripple, 50, 40), fxtest::ResultOn(m, 103, phased, 50, 40));
 }
 
 TEST(KitEffects, GreyOverlayIsTheGreyFrameOverPictureFifteen) {

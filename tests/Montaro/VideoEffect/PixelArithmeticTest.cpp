@@ -284,10 +284,7 @@ TEST(OverlayEffects, FrameAtThirtyFivePercentOverThePartPicture) {
 TEST(OverlayEffects, TwinGivesTheSameFrame) {
   CVideoEffectManager& m = fxtest::ShippedManager();
   std::vector<uint8_t> block = m.CreateDefaultParams(42);
-  auto a = MakeFrame(30, 20), b = MakeFrame(30, 20);
-  Apply(m, 42, a.get(), RECT{0, 0, 3, 3}, block.data());
-  Apply(m, 85, b.get(), RECT{0, 0, 3, 3}, block.data());
-  EXPECT_EQ(Pixels(a.get()), Pixels(b.get()));
+  EXPECT_EQ(fxtest::ResultOn(m, 42, block, 30, 20, RECT{0, 0, 3, 3}), fxtest::ResultOn(m, 85, block, 30, 20, RECT{0, 0, 3, 3}));
 }
 
 TEST(CompositionEffects, TileGridCells) {
@@ -435,10 +432,7 @@ TEST(MirrorEffects, MirrorStripTypes) {
   std::vector<uint8_t> wide = m.CreateDefaultParams(63), half = m.CreateDefaultParams(63);
   WriteBlockInt(wide.data(), 4, 90);
   WriteBlockInt(half.data(), 4, 50);
-  auto a = MakeFrame(40, 30), b = MakeFrame(40, 30);
-  Apply(m, 63, a.get(), RECT{}, wide.data());
-  Apply(m, 63, b.get(), RECT{}, half.data());
-  EXPECT_EQ(Pixels(a.get()), Pixels(b.get()));
+  EXPECT_EQ(fxtest::ResultOn(m, 63, wide, 40, 30), fxtest::ResultOn(m, 63, half, 40, 30));
 }
 
 TEST(PlacementEffects, ZoomCentre) {

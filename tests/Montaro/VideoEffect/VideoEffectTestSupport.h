@@ -68,6 +68,15 @@ inline void Apply(CVideoEffectManager& manager, int id, Gdiplus::Bitmap* frame, 
   manager.ApplyEffect(id, nullptr, &area, &local, params);
 }
 
+// The pixels that one effect leaves on a fresh generated frame of w x h (MakeFrame), given a copy
+// of the block (empty: no block) and the area.
+inline std::vector<uint32_t> ResultOn(CVideoEffectManager& manager, int id, std::vector<uint8_t> block, int w, int h,
+                                      RECT area = RECT{}) {
+  auto frame = MakeFrame(w, h);
+  Apply(manager, id, frame.get(), area, block.empty() ? nullptr : block.data());
+  return Pixels(frame.get());
+}
+
 // Runs `run` twice within one second of the clock (trying again when a second boundary falls
 // between), so that effects seeded from the clock see the same seed.
 template <typename Run>
