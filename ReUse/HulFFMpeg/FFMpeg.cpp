@@ -175,10 +175,11 @@ int CFFMpeg::OpenTranscode(const char* outputPath, const EncoderParams* params) 
   m_parseMode = 2;
   if (params) memcpy(&m_encoderParams, params, sizeof(m_encoderParams));
 
-  char* args[] = {const_cast<char*>("-i"), m_inputPath, const_cast<char*>("-qscale"), const_cast<char*>("0"),
-                  const_cast<char*>(outputPath)};
+  // An output that exists is replaced: the run never stops to ask on the standard input.
+  char* args[] = {const_cast<char*>("-y"), const_cast<char*>("-i"), m_inputPath, const_cast<char*>("-qscale"),
+                  const_cast<char*>("0"), const_cast<char*>(outputPath)};
   try {
-    int ret = CFFmpeg_opt::ffmpeg_parse_options(5, args, m_parseMode, &m_opt, this);
+    int ret = CFFmpeg_opt::ffmpeg_parse_options(6, args, m_parseMode, &m_opt, this);
     if (ret < 0) {
       exit_program();
       return ret;

@@ -177,6 +177,8 @@ class CFFMpeg {
   int64_t m_frameTimeMs = -1;
   // While a window of the audio conversion is read, its audio packets are kept here.
   bool m_windowCapture = false;
+  // Set while reap_filters_prime takes the templates: the sinks' frames are left for it.
+  bool m_priming = false;
   std::vector<uint8_t> m_windowBytes;
   CScaleCache m_scaleCache;
   // Per input stream, the first frame at or after the seek target that the catch-up decoded.

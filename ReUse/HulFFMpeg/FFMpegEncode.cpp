@@ -398,6 +398,8 @@ int CFFMpeg::reap_filters() { return ReapFilters(false); }
 int CFFMpeg::reap_filters_window() { return ReapFilters(true); }
 
 int CFFMpeg::ReapFilters(bool window) {
+  // While the templates of caller-fed streams are taken, nothing of the sample is encoded.
+  if (m_priming) return 0;
   FFmpegToolGlobals* G = m_globals;
   for (int i = 0; i < G->nb_output_streams; i++) {
     OutputStream* ost = G->output_streams[i];

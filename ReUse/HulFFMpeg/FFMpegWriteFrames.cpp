@@ -28,6 +28,11 @@ bool StreamCanGetNoMore(FFmpegToolGlobals* G, OutputStream* ost) {
 }  // namespace
 
 int CFFMpeg::reap_filters_prime() {
+  struct Priming {
+    bool& flag;
+    explicit Priming(bool& f) : flag(f) { flag = true; }
+    ~Priming() { flag = false; }
+  } priming(m_priming);
   FFmpegToolGlobals* G = m_globals;
   int ret = 0;
   for (int i = 0; i < G->nb_output_streams && i < kMaxWriteStreams; i++) {
