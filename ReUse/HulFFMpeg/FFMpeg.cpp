@@ -178,26 +178,8 @@ int CFFMpeg::OpenTranscode(const char* outputPath, const EncoderParams* params) 
   // An output that exists is replaced: the run never stops to ask on the standard input.
   char* args[] = {const_cast<char*>("-y"), const_cast<char*>("-i"), m_inputPath, const_cast<char*>("-qscale"),
                   const_cast<char*>("0"), const_cast<char*>(outputPath)};
-  try {
-    int ret = CFFmpeg_opt::ffmpeg_parse_options(6, args, m_parseMode, &m_opt, this);
-    if (ret < 0) {
-      exit_program();
-      return ret;
-    }
-    DecodeAllInputStreams();
-    ret = transcode_init();
-    if (ret < 0) {
-      exit_program();
-      return ret;
-    }
-    reap_filters_prime();
-  } catch (const FFRunEnded&) {
-    exit_program();
-    return kRunEnded;
-  } catch (const std::bad_alloc&) {
-    exit_program();
-    return AVERROR(ENOMEM);
-  }
+  int ret = SetUpRun(6, args, m_parseMode, kSetUpDecodeAll | kSetUpPrime);
+  if (ret < 0) return ret;
   m_pendingAudioSize = 0;
   if (m_pendingAudio) FFCALL(av_freep)(&m_pendingAudio);
   return 0;
@@ -261,6 +243,31 @@ int CFFMpeg::FinishTranscode() {
   exit_program();
   CloseDebugFile();
   return result;
+}
+
+int CFFMpeg::SetUpRun(int argc, char** argv, int mode, int flags) {
+  try {
+    int ret = CFFmpeg_opt::ffmpeg_parse_options(argc, argv, mode, &m_opt, this);
+    if (ret >= 0 && m_globals->nb_input_files < 1) ret = AVERROR(EINVAL);
+    if (ret < 0) {
+      exit_program();
+      return ret;
+    }
+    if (flags & kSetUpDecodeAll) DecodeAllInputStreams();
+    ret = transcode_init();
+    if (ret < 0) {
+      exit_program();
+      return ret;
+    }
+    if (flags & kSetUpPrime) reap_filters_prime();
+  } catch (const FFRunEnded&) {
+    exit_program();
+    return kRunEnded;
+  } catch (const std::bad_alloc&) {
+    exit_program();
+    return AVERROR(ENOMEM);
+  }
+  return 0;
 }
 
 void CFFMpeg::exit_program() {

@@ -263,6 +263,10 @@ class CFFMpeg {
   static double psnr(double d);
 
  private:
+  enum : int { kSetUpDecodeAll = 1, kSetUpPrime = 2 };
+  // Parses the argument list, sets up the run and, with kSetUpPrime, takes the caller-fed
+  // streams' templates; 0, or the failure's code with the run's state freed.
+  int SetUpRun(int argc, char** argv, int mode, int flags);
   enum DecodeMode { kDecodeToFilters, kDecodeInto, kDecodeSeek };
   int OutputPacket(InputStream* ist, const AVPacket* pkt, DecodeMode mode, AVFrame* into);
   // Timestamp fixing of a demuxed packet (offsets, wrap, discontinuities) before it is decoded.
@@ -271,6 +275,9 @@ class CFFMpeg {
   // copies and subtitle outputs it fed are closed.
   void EndOfInputFile(InputFile* ifile, DecodeMode drain);
   void ReportDecodeError(InputStream* ist, int err);
+  // Takes a demuxed packet in hand (dump, new-stream warning, timestamp fixing): its input stream,
+  // or null when the packet is dropped.
+  InputStream* AcceptPacket(int file_index, AVPacket* pkt);
   // Takes the next frame of the stream into `frame`; see DecodeVideoFrame.
   int NextStreamFrame(AVFrame* frame, int streamIndex);
   void FreeRunState();

@@ -499,19 +499,8 @@ int CFFMpeg::process_input(int file_index) {
     return AVERROR(EAGAIN);
   }
 
-  reset_eagain();
-  if (G->do_pkt_dump && pkt->stream_index >= 0 && pkt->stream_index < static_cast<int>(is->nb_streams))
-    FFCALL(av_pkt_dump_log2)(nullptr, AV_LOG_DEBUG, pkt, G->do_hex_dump, is->streams[pkt->stream_index]);
-
-  if (pkt->stream_index >= ifile->nb_streams) {
-    report_new_stream(file_index, pkt);
-    return 0;
-  }
-  InputStream* ist = G->input_streams[ifile->ist_index + pkt->stream_index];
-  if (ist->discard) return 0;
-
-  PreparePacket(ifile, ist, pkt);
-
+  InputStream* ist = AcceptPacket(file_index, pkt);
+  if (!ist) return 0;
   ret = output_packet(ist, pkt);
   if (ret < 0) {
     ReportDecodeError(ist, ret);
@@ -539,6 +528,23 @@ void CFFMpeg::EndOfInputFile(InputFile* ifile, DecodeMode drain) {
         close_output_stream(ost);
     }
   }
+}
+
+InputStream* CFFMpeg::AcceptPacket(int file_index, AVPacket* pkt) {
+  FFmpegToolGlobals* G = m_globals;
+  InputFile* ifile = G->input_files[file_index];
+  AVFormatContext* is = ifile->ctx;
+  reset_eagain();
+  if (G->do_pkt_dump && pkt->stream_index >= 0 && pkt->stream_index < static_cast<int>(is->nb_streams))
+    FFCALL(av_pkt_dump_log2)(nullptr, AV_LOG_DEBUG, pkt, G->do_hex_dump, is->streams[pkt->stream_index]);
+  if (pkt->stream_index >= ifile->nb_streams) {
+    report_new_stream(file_index, pkt);
+    return nullptr;
+  }
+  InputStream* ist = G->input_streams[ifile->ist_index + pkt->stream_index];
+  if (ist->discard) return nullptr;
+  PreparePacket(ifile, ist, pkt);
+  return ist;
 }
 
 void CFFMpeg::PreparePacket(InputFile* ifile, InputStream* ist, AVPacket* pkt) {
@@ -724,16 +730,8 @@ int CFFMpeg::process_input_stream(int file_index, int stream_index, AVFrame* fra
     return ret;
   }
 
-  reset_eagain();
-  if (G->do_pkt_dump && pkt->stream_index >= 0 && pkt->stream_index < static_cast<int>(is->nb_streams))
-    FFCALL(av_pkt_dump_log2)(nullptr, AV_LOG_DEBUG, pkt, G->do_hex_dump, is->streams[pkt->stream_index]);
-  if (pkt->stream_index >= ifile->nb_streams) {
-    report_new_stream(file_index, pkt);
-    return 0;
-  }
-  InputStream* ist = G->input_streams[stream_index];
-  if (ist->discard) return 0;
-  PreparePacket(ifile, ist, pkt);
+  InputStream* ist = AcceptPacket(file_index, pkt);
+  if (!ist) return 0;
   ret = output_packet_into(ist, pkt, frame);
   if (ret < 0) {
     ReportDecodeError(ist, ret);
@@ -759,16 +757,8 @@ int CFFMpeg::seek_catch_up(int64_t target) {
       EndOfInputFile(ifile, kDecodeSeek);
       return AVERROR(EAGAIN);
     }
-    reset_eagain();
-    if (G->do_pkt_dump && pkt->stream_index >= 0 && pkt->stream_index < static_cast<int>(is->nb_streams))
-      FFCALL(av_pkt_dump_log2)(nullptr, AV_LOG_DEBUG, pkt, G->do_hex_dump, is->streams[pkt->stream_index]);
-    if (pkt->stream_index >= ifile->nb_streams) {
-      report_new_stream(0, pkt);
-      return 0;
-    }
-    InputStream* ist = G->input_streams[ifile->ist_index + pkt->stream_index];
-    if (ist->discard) return 0;
-    PreparePacket(ifile, ist, pkt);
+    InputStream* ist = AcceptPacket(0, pkt);
+    if (!ist) return 0;
     ret = output_packet_seek(ist, pkt);
     if (ret < 0) {
       ReportDecodeError(ist, ret);

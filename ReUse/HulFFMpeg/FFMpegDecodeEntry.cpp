@@ -32,30 +32,7 @@ int CFFMpeg::OpenForDecoding(const char* path) {
   m_seekTargetUs = AV_NOPTS_VALUE;
   m_frameTimeMs = -1;
   char* args[] = {const_cast<char*>("-i"), const_cast<char*>(path)};
-  try {
-    int ret = CFFmpeg_opt::ffmpeg_parse_options(2, args, 0, &m_opt, this);
-    if (ret < 0) {
-      exit_program();
-      return ret;
-    }
-    if (m_globals->nb_input_files < 1) {
-      exit_program();
-      return AVERROR(EINVAL);
-    }
-    DecodeAllInputStreams();
-    ret = transcode_init();
-    if (ret < 0) {
-      exit_program();
-      return ret;
-    }
-  } catch (const FFRunEnded&) {
-    exit_program();
-    return kRunEnded;
-  } catch (const std::bad_alloc&) {
-    exit_program();
-    return AVERROR(ENOMEM);
-  }
-  return 0;
+  return SetUpRun(2, args, 0, kSetUpDecodeAll);
 }
 
 int CFFMpeg::CloseDecoders() {
@@ -261,26 +238,8 @@ int CFFMpeg::DecodeAudioToWav(const char* input, const char* output, int sampleR
   words.push_back(output);
   std::vector<char*> args;
   for (std::string& w : words) args.push_back(w.data());
-  try {
-    int ret = CFFmpeg_opt::ffmpeg_parse_options(static_cast<int>(args.size()), args.data(), 2, &m_opt, this);
-    if (ret < 0) {
-      exit_program();
-      return ret;
-    }
-    // Only the streams that feed the output are decoded (the set-up marked them).
-    ret = transcode_init();
-    if (ret < 0) {
-      exit_program();
-      return ret;
-    }
-  } catch (const FFRunEnded&) {
-    exit_program();
-    return kRunEnded;
-  } catch (const std::bad_alloc&) {
-    exit_program();
-    return AVERROR(ENOMEM);
-  }
-  return 0;
+  // Only the streams that feed the output are decoded (the set-up marks them).
+  return SetUpRun(static_cast<int>(args.size()), args.data(), 2, 0);
 }
 
 int CFFMpeg::ReadAudioChunk(int, int, int64_t windowUs, int, uint8_t** buffer, int* size, int64_t* durationMs) {
