@@ -48,31 +48,6 @@ bool RunTool(std::vector<std::string> words) {
   return engine.main(static_cast<int>(argv.size()), argv.data()) == 0;
 }
 
-// Binds the libraries and makes the clip and the sample once.
-struct Fixtures {
-  std::string clip = TempPath("-clip.mp4");
-  std::string sample = TempPath("-sample.avi");
-  bool ok = false;
-  Fixtures() {
-    char exe[4096] = {0};
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    std::string dir(exe, n > 0 ? static_cast<size_t>(n) : 0);
-    InitFFmpeg(dir.substr(0, dir.find_last_of('/')).c_str());
-    ok = RunTool({"-y", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25:duration=4", "-c:v", "libx264", "-preset",
-                  "veryfast", "-pix_fmt", "yuv420p", clip}) &&
-         RunTool({"-y", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25:duration=1", "-c:v", "mpeg4", sample});
-    FFCALL(av_log_set_level)(AV_LOG_ERROR);
-  }
-  ~Fixtures() {
-    unlink(clip.c_str());
-    unlink(sample.c_str());
-  }
-};
-Fixtures& Fix() {
-  static Fixtures f;
-  return f;
-}
-
 std::vector<uint8_t> Picture(int n) {
   std::vector<uint8_t> p(static_cast<size_t>(kW) * kH * 4);
   for (int y = 0; y < kH; y++)
@@ -84,6 +59,34 @@ std::vector<uint8_t> Picture(int n) {
       px[3] = 255;
     }
   return p;
+}
+
+// Binds the libraries and makes the clip, the sample and the pictures once.
+struct Fixtures {
+  std::string clip = TempPath("-clip.mp4");
+  std::string sample = TempPath("-sample.avi");
+  bool ok = false;
+  std::vector<uint8_t> pictures[2];
+  Fixtures() {
+    char exe[4096] = {0};
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    std::string dir(exe, n > 0 ? static_cast<size_t>(n) : 0);
+    InitFFmpeg(dir.substr(0, dir.find_last_of('/')).c_str());
+    ok = RunTool({"-y", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25:duration=4", "-c:v", "libx264", "-preset",
+                  "veryfast", "-pix_fmt", "yuv420p", clip}) &&
+         RunTool({"-y", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25:duration=1", "-c:v", "mpeg4", sample});
+    FFCALL(av_log_set_level)(AV_LOG_ERROR);
+    pictures[0] = Picture(0);
+    pictures[1] = Picture(1);
+  }
+  ~Fixtures() {
+    unlink(clip.c_str());
+    unlink(sample.c_str());
+  }
+};
+Fixtures& Fix() {
+  static Fixtures f;
+  return f;
 }
 
 // ---- decoding ----
@@ -202,8 +205,7 @@ int EncodeDirect() {
     };
     frames = 0;
     for (int n = 0; n < kEncodeFrames; n++) {
-      static std::vector<uint8_t> pictures[2] = {Picture(0), Picture(1)};
-      const uint8_t* src[4] = {pictures[n % 2].data(), nullptr, nullptr, nullptr};
+      const uint8_t* src[4] = {Fix().pictures[n % 2].data(), nullptr, nullptr, nullptr};
       int srcStride[4] = {kW * 4, 0, 0, 0};
       FFCALL(av_frame_make_writable)(yuv);
       FFCALL(sws_scale)(sws, src, srcStride, 0, kH, yuv->data, yuv->linesize);
@@ -235,8 +237,7 @@ int EncodeWriter() {
   if (writer.OpenTranscode(&params, out.c_str()) != 0) return -1;
   int frames = 0;
   for (int n = 0; n < kEncodeFrames; n++) {
-    static std::vector<uint8_t> pictures[2] = {Picture(0), Picture(1)};
-    if (writer.AddFrame(pictures[n % 2].data(), kW, kH, kW * 4, 0, 0) != 0) return -1;
+    if (writer.AddFrame(Fix().pictures[n % 2].data(), kW, kH, kW * 4, 0, 0) != 0) return -1;
     frames++;
   }
   int done = writer.FinishTranscode();

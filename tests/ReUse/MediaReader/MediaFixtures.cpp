@@ -18,7 +18,7 @@ bool RunTool(std::vector<std::string> words) {
   return ret == 0;
 }
 
-bool MakeGreyRamp(const std::string& path, const RampSpec& s) {
+bool MakeGreyRamp(const std::string& path, const RampOptions& s) {
   const double seconds = s.frames / 25.0;
   std::string graph = "nullsrc=s=" + std::to_string(s.width) + "x" + std::to_string(s.height) +
                       ":r=25:d=" + std::to_string(seconds) + ",format=yuv420p,geq=lum=40+" + std::to_string(s.step) +

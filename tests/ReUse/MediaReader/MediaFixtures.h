@@ -12,7 +12,7 @@ class Bitmap;
 // Runs one command line of a fresh engine (an output is overwritten); true when it succeeded.
 bool RunTool(std::vector<std::string> words);
 
-struct RampSpec {
+struct RampOptions {
   int width = 64;
   int height = 48;
   int frames = 50;
@@ -21,7 +21,7 @@ struct RampSpec {
   std::vector<std::string> extra;  // further output options
 };
 // A 25 fps clip of grey frames whose brightness counts the frames.
-bool MakeGreyRamp(const std::string& path, const RampSpec& spec);
+bool MakeGreyRamp(const std::string& path, const RampOptions& spec);
 // A clip of one solid colour ("red", "0x3060C0") in the pixel format, with the codec.
 bool MakeSolidClip(const std::string& path, const std::string& colour, int w, int h, int frames,
                    std::vector<std::string> codec);

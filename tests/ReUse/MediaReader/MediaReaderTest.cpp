@@ -43,8 +43,8 @@ class RampTest : public ::testing::Test {
   static void SetUpTestSuite() {
     s_dir = new TempDir;
     s_mp4 = s_dir->File("ramp.mp4");
-    ASSERT_TRUE(MakeGreyRamp(s_mp4, RampSpec{}));
-    RampSpec b;
+    ASSERT_TRUE(MakeGreyRamp(s_mp4, RampOptions{}));
+    RampOptions b;
     b.extra = {"-bf", "2"};  // pictures come out of the decoder later than their packets
     s_bframes = s_dir->File("ramp_b.mkv");
     ASSERT_TRUE(MakeGreyRamp(s_bframes, b));
@@ -136,7 +136,7 @@ TEST_F(RampTest, SeekBackAfterReachingTheEnd) {
 
 TEST_F(RampTest, OpenTwiceStaysOnTheFirstFile) {
   TempDir dir;
-  RampSpec other;
+  RampOptions other;
   other.width = 32;
   other.height = 16;
   other.frames = 5;
@@ -218,7 +218,7 @@ TEST(MediaReaderTest, FilesThatCannotBeOpened) {
 TEST(MediaReaderTest, DamagedAndTruncatedFiles) {
   TempDir dir;
   const std::string good = dir.File("good.avi");
-  ASSERT_TRUE(MakeGreyRamp(good, RampSpec{}));
+  ASSERT_TRUE(MakeGreyRamp(good, RampOptions{}));
   const std::string bytes = ReadFile(good);
   struct Damage {
     const char* name;
@@ -349,7 +349,7 @@ TEST(MediaReaderTest, StillPicture) {
 TEST(MediaReaderTest, RotatedClipIsReadAsStored) {
   TempDir dir;
   const std::string path = dir.File("rotated.mp4");
-  RampSpec spec;
+  RampOptions spec;
   spec.width = 48;
   spec.height = 32;
   spec.frames = 10;
@@ -371,7 +371,7 @@ TEST(MediaReaderTest, RotatedClipIsReadAsStored) {
 TEST(MediaReaderTest, VariableFrameRate) {
   TempDir dir;
   const std::string path = dir.File("vfr.mkv");
-  RampSpec spec;
+  RampOptions spec;
   spec.frames = 20;
   // Frames 0..9 every 40 ms, then a pause of 480 ms.
   spec.extra = {"-vf", "setpts=N*0.04/TB+gte(N\\,10)*0.48/TB", "-vsync", "vfr"};
@@ -398,7 +398,7 @@ TEST(MediaReaderTest, SkippingBlackKeepsFrameTimes) {
   TempDir dir;
   const std::string path = dir.File("fade.mkv");
   // 10 black frames, 20 grey frames, 10 black frames.
-  RampSpec spec;
+  RampOptions spec;
   spec.frames = 40;
   spec.codec = {"-c:v", "ffv1"};
   spec.extra = {"-vf", "geq=lum=if(between(N\\,10\\,29)\\,40+4*N\\,16):cb=128:cr=128"};
