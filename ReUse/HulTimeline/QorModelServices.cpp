@@ -2,7 +2,28 @@
 
 #include "ReUse/HulTimeline/AnnotationRecords.h"
 #include "ReUse/HulTimeline/MediaProbe.h"
+#include "ReUse/HulTimeline/QorClipDecoder.h"
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
+#include "ReUse/QorMan/QorOverlay.h"
+
+void SetGdiplusModelDeleters() {
+  ModelDeleters deleters;
+  deleters.deleteBitmap = [](Gdiplus::Bitmap* bitmap) { delete bitmap; };
+  deleters.deleteBitmapHandle = [](HBITMAP bitmap) { DeleteObject(bitmap); };
+  SetModelDeleters(deleters);
+}
+
+ClipDecoderRef QorModelServices::CreateRecordingDecoder(const CString& path, const CString& tempFolder) {
+  return std::make_shared<QorClipDecoder>(path, tempFolder);
+}
+
+bool QorModelServices::EncodeCursorImage(HBITMAP bitmap, const CString&, std::vector<uint8_t>* png) {
+  return png && QorBitmapToImage(bitmap, png);
+}
+
+HBITMAP QorModelServices::DecodeCursorImage(const uint8_t* png, size_t size, const CString&) {
+  return QorImageToBitmap(png, size);
+}
 
 bool QorModelServices::GetRecordingInfo(const CString& path, MediaProbe* probe) {
   if (!probe) return false;

@@ -16,13 +16,6 @@ BitmapRef LoadStoredPicture(IModelServices* services, const QorImage& bytes, con
 
 CString NewTempPath(const CString& folder) { return folder + "/" + CGuid::NewGuidText() + ".dat"; }
 
-template <class Record>
-std::shared_ptr<const std::vector<uint8_t>> StoredBytes(const Record& record) {
-  auto bytes = std::make_shared<std::vector<uint8_t>>(sizeof(Record));
-  QorWriteRecord(record, bytes->data());
-  return bytes;
-}
-
 // Cursor images as bitmap handles; an image that cannot be decoded is left out.
 void DecodeImages(IModelServices* services, const CArray<QorImage>& images, const CString& tempPath,
                   std::vector<BitmapHandleRef>* out) {
@@ -34,6 +27,15 @@ void DecodeImages(IModelServices* services, const CArray<QorImage>& images, cons
 }
 
 }  // namespace
+
+CursorRecord ToModelCursorRecord(const RecordingCursorRecord& stored, BitmapHandleRef image) {
+  uint8_t bytes[CursorRecordLayout::kSize];
+  QorWriteRecord(stored, bytes);
+  CursorRecord record;
+  DecodeCursorRecord(bytes, &record);
+  record.cursorImage = std::move(image);
+  return record;
+}
 
 bool ReadRecordingPlayData(IModelServices* services, const CString& path, const CString& folder,
                            RecordingPlayData* out) {
@@ -61,9 +63,9 @@ bool ReadRecordingPlayData(IModelServices* services, const CString& path, const 
   ReadWindowSettings(path, pictureTemp, &offset, &window, &picture);
   ReadTextOverlay(path, graphicTemp, &offset, &overlay, &graphic);
   ReadSettingsBlock84(path, &offset, &stamp);
-  data.windowSettings = StoredBytes(window);
-  data.textOverlay = StoredBytes(overlay);
-  data.settingsBlock84 = StoredBytes(stamp);
+  data.windowSettings = StoredRecordBytes(window);
+  data.textOverlay = StoredRecordBytes(overlay);
+  data.settingsBlock84 = StoredRecordBytes(stamp);
   if (!folder.IsEmpty()) {
     data.windowPicture = LoadStoredPicture(services, picture, pictureTemp);
     data.overlayGraphic = LoadStoredPicture(services, graphic, graphicTemp);
@@ -78,15 +80,11 @@ bool ReadRecordingPlayData(IModelServices* services, const CString& path, const 
   DecodeImages(services, imagesA, cursorTemp, &track->imagesA);
   DecodeImages(services, imagesB, cursorTemp, &track->imagesB);
   for (const RecordingCursor& cursor : cursors) {
-    uint8_t stored[CursorRecordLayout::kSize];
-    QorWriteRecord(cursor.record, stored);
-    CursorRecord record;
-    DecodeCursorRecord(stored, &record);
+    BitmapHandleRef image;
     if (!cursor.image.empty()) {
-      record.cursorImage =
-          AdoptBitmapHandle(services->DecodeCursorImage(cursor.image.data(), cursor.image.size(), cursorTemp));
+      image = AdoptBitmapHandle(services->DecodeCursorImage(cursor.image.data(), cursor.image.size(), cursorTemp));
     }
-    track->records.push_back(std::move(record));
+    track->records.push_back(ToModelCursorRecord(cursor.record, std::move(image)));
   }
   data.cursorTrack = track;
   if (!folder.IsEmpty()) modelfile::RemoveFileIfPresent(cursorTemp);

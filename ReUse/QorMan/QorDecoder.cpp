@@ -1,7 +1,27 @@
 #include "ReUse/QorMan/QorDecoder.h"
 
 #include "ReUse/QorMan/Common/QorLayout.h"
-#include "ReUse/QorMan/QorOverlay.h"
+
+namespace {
+
+// The images of a stored list as bitmaps; those that are no picture are left out.
+void ToBitmaps(const CArray<QorImage>& images, CArray<QorBitmapHandle>* out) {
+  for (const QorImage& png : images) {
+    if (QorBitmapHandle bitmap = QorAdoptBitmapHandle(QorImageToBitmap(png.data(), png.size()))) out->Add(bitmap);
+  }
+}
+
+QorGdiplusBitmap ToPicture(const QorImage& bytes) {
+  return QorAdoptGdiplusBitmap(QorLoadImageBytes(bytes.data(), bytes.size()));
+}
+
+CArray<HBITMAP> Handles(const CArray<QorBitmapHandle>& images) {
+  CArray<HBITMAP> out;
+  for (const QorBitmapHandle& image : images) out.Add(image.get());
+  return out;
+}
+
+}  // namespace
 
 CQorDecoder::CQorDecoder() = default;
 
@@ -11,12 +31,12 @@ void CQorDecoder::ClearCursorTrack() {
   cursorImagesA.RemoveAll();
   cursorImagesB.RemoveAll();
   cursorRecords.RemoveAll();
-  currentCursor = RecordingCursor();
+  currentCursor = QorCursorEffect();
 }
 
 void CQorDecoder::ReleaseBuffers() {
-  windowPicture.clear();
-  overlayGraphic.clear();
+  windowPicture.reset();
+  overlayGraphic.reset();
   frameTable_.clear();
   cache_ = QorKeyFrameCache();
   ClearCursorTrack();
@@ -33,7 +53,7 @@ void CQorDecoder::PrepareOpen() {
 }
 
 int CQorDecoder::Open() {
-  QorCloseHandle(file_);
+  if (file_) CloseHandle(file_);
   file_ = nullptr;
   ReleaseBuffers();
   int64_t position = startOffset > 0 ? startOffset : 0;
@@ -53,23 +73,35 @@ int CQorDecoder::Open() {
   if (static_cast<int64_t>(frameTable_.size()) != head.FrameCount()) frameTable_.clear();
 
   int settings = QorToInt(head.SettingsOffset());
-  ReadWindowSettings(path, tempFolder, &settings, &windowSettings, &windowPicture);
-  ReadTextOverlay(path, tempFolder, &settings, &textOverlay, &overlayGraphic);
+  QorImage picture, graphic;
+  ReadWindowSettings(path, tempFolder, &settings, &windowSettings, &picture);
+  ReadTextOverlay(path, tempFolder, &settings, &textOverlay, &graphic);
   ReadSettingsBlock84(path, &settings, &stamp);
-  LoadCursorTrack(path, tempFolder, &cursorImagesA, &cursorImagesB, &cursorRecords);
+  windowPicture = ToPicture(picture);
+  overlayGraphic = ToPicture(graphic);
+
+  CArray<QorImage> imagesA, imagesB;
+  CArray<RecordingCursor> cursors;
+  LoadCursorTrack(path, tempFolder, &imagesA, &imagesB, &cursors);
+  ToBitmaps(imagesA, &cursorImagesA);
+  ToBitmaps(imagesB, &cursorImagesB);
+  for (const RecordingCursor& c : cursors) {
+    QorCursorEffect effect;
+    effect.record = c.record;
+    effect.image = QorAdoptBitmapHandle(QorImageToBitmap(c.image.data(), c.image.size()));
+    cursorRecords.Add(effect);
+  }
 
   audioOffset = QorToInt(head.AudioDataStart());
   audioSize = head.audio.dataSize;
   if (header.audioStreamCount > 1 && !streamOnePath.IsEmpty()) {
     const int64_t p = head.AudioDataStart() + head.AudioSize() + head.FurtherVideo();
-    CQorFile* f = CQorFile::OpenRead(path);
+    QorFile f = QorOpenRead(path);
     if (f && QorReadRecordAt(f, p, &audioInfo2) == static_cast<int64_t>(sizeof(audioInfo2)) &&
         audioInfo2.dataSize > 0 && head.InFile(p + 68, audioInfo2.dataSize)) {
-      const std::vector<BYTE> data = QorReadRange(path, p + 68, audioInfo2.dataSize);
-      QorDeleteFile(streamOnePath);
-      QorWriteFileWhole(streamOnePath, data.data(), static_cast<int64_t>(data.size()));
+      const std::vector<BYTE> data = QorReadRange(f, p + 68, audioInfo2.dataSize);
+      ReplaceFileContents(streamOnePath, data.data(), data.size());
     }
-    delete f;
   }
   audioChannels = audioInfo.channels;
   audioWord = audioInfo.bitsPerSample;
@@ -121,9 +153,16 @@ int CQorDecoder::GetFrame(int unused1, std::unique_ptr<QorPicture>* out, int unu
   if (out && *out) {
     const bool cursorA = static_cast<signed char>(lastTail16[0] & 0xFF) >= 0 && !cursorImagesA.IsEmpty();
     const bool cursorB = static_cast<signed char>(lastTail1) >= 0 && !cursorImagesB.IsEmpty();
-    if (textOverlay.showText == 1 || cursorA || cursorB) DrawOverlays(out->get());
+    if (textOverlay.showText == 1 || textOverlay.showGraphic == 1 || cursorA || cursorB) DrawOverlays(out->get());
   }
   return 0;
+}
+
+int CQorDecoder::GetFrame(int unused1, Gdiplus::Bitmap** out, int unused2) {
+  std::unique_ptr<QorPicture> picture;
+  const int result = GetFrame(unused1, &picture, unused2);
+  if (result == 0 && out) *out = picture ? QorPictureToGdiplusBitmap(*picture) : nullptr;
+  return result;
 }
 
 void CQorDecoder::DrawOverlays(QorPicture* picture) {
@@ -133,10 +172,10 @@ void CQorDecoder::DrawOverlays(QorPicture* picture) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     CDC dc(memory);
     const RECT frame{0, 0, picture->width, picture->height};
-    // The cursor images are PNG files; they are drawn once pictures can be made from them.
-    const CArray<HBITMAP> none;
-    DrawRecordingOverlays(&dc, &frame, &textOverlay, &video, &none, &currentCursor.record, nullptr, lastTail16, &none,
-                          static_cast<signed char>(lastTail1));
+    const CArray<HBITMAP> imagesA = Handles(cursorImagesA);
+    const CArray<HBITMAP> imagesB = Handles(cursorImagesB);
+    DrawRecordingOverlays(&dc, &frame, &textOverlay, overlayGraphic.get(), &video, &imagesA, &currentCursor.record,
+                          currentCursor.image.get(), lastTail16, &imagesB, static_cast<signed char>(lastTail1));
     SelectObject(memory, old);
     QorPicture drawn = QorBitmapToPicture(bitmap);
     if (drawn.width == picture->width && drawn.height == picture->height) *picture = std::move(drawn);
@@ -164,14 +203,13 @@ int CQorDecoder::ReadAudio(int streamIndex, int lengthMs, BYTE** pcm, int* pcmBy
   if (!ReadRecordingAudioWindow(path, streamIndex - header.videoStreamCount, audioPosition, lengthMs, &data, &bytes,
                                 &seconds, &info))
     return -1;
-  const int result = DecodeRecordingMp3(data, bytes, tempFolder, info.sampleRate, info.channels, pcm, pcmBytes,
-                                        durationMs);
+  const int result = DecodeRecordingWindow(data, bytes, tempFolder, info, seconds, pcm, pcmBytes, durationMs);
   delete[] data;
   return result;
 }
 
 void CQorDecoder::Close() {
   ReleaseBuffers();
-  QorCloseHandle(file_);
+  if (file_) CloseHandle(file_);
   file_ = nullptr;
 }

@@ -26,7 +26,7 @@ unsigned TickCount() {
 CQorEncoder::CQorEncoder() = default;
 
 CQorEncoder::~CQorEncoder() {
-  delete file_;
+  if (file_) CloseHandle(file_);
   if (!workPath_.IsEmpty()) QorDeleteFile(workPath_);
 }
 
@@ -35,7 +35,7 @@ int CQorEncoder::Open(const RecordSettings* settings) {
   if (!settings) return -1;
   settings_ = *settings;
   path_ = settings_.outputPath;
-  delete file_;
+  if (file_) CloseHandle(file_);
   file_ = nullptr;
   failed_ = false;
 
@@ -70,14 +70,14 @@ int CQorEncoder::Open(const RecordSettings* settings) {
   if (path_.IsEmpty() || settings_.width <= 0 || settings_.height <= 0) return -1;
 
   workPath_ = path_ + ".saving";
-  file_ = CQorFile::OpenWrite(workPath_, true);
+  file_ = QorCreateFile(workPath_).release();
   if (!file_) return -1;
   BYTE head[kQorDataStart];
   WriteLE32(head, -1);
   QorWriteRecord(header_, head + kQorHeaderOffset);
   QorWriteRecord(videoInfo_, head + kQorVideoInfoOffset);
   QorWriteRecord(audioInfo_, head + kQorAudioInfoOffset);
-  if (!file_->WriteAt(0, head, sizeof(head))) failed_ = true;
+  if (!QorWriteAt(file_, 0, head, sizeof(head))) failed_ = true;
   return 0;
 }
 
@@ -89,6 +89,16 @@ int CQorEncoder::AddFramePixels(const BYTE* pixels32, int width, int height, int
   QorPicture& slot = slots_[currentSlot_];
   slot.AssignBgrx32(pixels32, width, height, stride);
   return EncodeLocked(slot);
+}
+
+int CQorEncoder::AddFrameBitmap(Gdiplus::Bitmap* frame) {
+  if (!frame) return -1;
+  HBITMAP bitmap = nullptr;
+  if (frame->GetHBITMAP(Gdiplus::Color(255, 0, 0, 0), &bitmap) == Gdiplus::Ok && bitmap) {
+    EncodeFrame(&bitmap);
+    DeleteObject(bitmap);
+  }
+  return 0;
 }
 
 void CQorEncoder::EncodeFrame(HBITMAP* frame) {
@@ -154,7 +164,7 @@ int CQorEncoder::EncodeLocked(const QorPicture& current) {
   if (packed) std::memcpy(record_.data() + 13, packBuffer_.data(), packed);
   if (settings_.cursorImageOption) record_.back() = 255;  // no cursor image
   if (dataBytes_ + static_cast<int64_t>(record_.size()) > INT32_MAX / 2) return -1;  // the format's 32-bit offsets
-  if (!file_->WriteAt(kQorDataStart + dataBytes_, record_.data(), static_cast<int64_t>(record_.size()))) {
+  if (!QorWriteAt(file_, kQorDataStart + dataBytes_, record_.data(), static_cast<int64_t>(record_.size()))) {
     failed_ = true;
     return -1;
   }
@@ -178,7 +188,7 @@ int CQorEncoder::StartAudio(int sampleRate, int channels, int unused, int bitrat
   unsigned tick = TickCount();
   do {
     mp3Path_.Format("%s/%u", folder.GetString(), tick++);
-  } while (QorFileExists(mp3Path_));
+  } while (CFileManager::FileExists(mp3Path_));
   audioRate_ = sampleRate;
   audioSamples_ = 0;
   mp3_.OpenEncoder(mp3Path_, static_cast<UINT>(bitrate), static_cast<UINT>(sampleRate), 0);
@@ -207,15 +217,15 @@ int CQorEncoder::Close() {
   videoInfo_.frameTableOffset = static_cast<int32_t>(dataBytes_);
   std::vector<BYTE> table(frameTable_.size() * 4);
   for (size_t i = 0; i < frameTable_.size(); ++i) WriteLE32(table.data() + 4 * i, frameTable_[i]);
-  bool ok = !failed_ && file_->WriteAt(-1, table.data(), static_cast<int64_t>(table.size()));
-  delete file_;
+  bool ok = !failed_ && QorWriteAt(file_, -1, table.data(), static_cast<int64_t>(table.size()));
+  CloseHandle(file_);
   file_ = nullptr;
 
   if (ok && settings_.cursorOption) {
     WriteCursorImageList(workPath_, tempFolder, &cursorImagesA);
     BYTE empty[4 + 96 + 4] = {};
     WriteLE32(empty, 1);  // one empty cursor record, then an empty image list
-    ok = QorWriteAt(workPath_, -1, empty, sizeof(empty));
+    ok = QorAppendToFile(workPath_, empty, sizeof(empty));
   }
   if (ok && settings_.cursorImageOption) ok = WriteCursorImageList(workPath_, tempFolder, &cursorImagesB) == 1;
 
@@ -225,10 +235,10 @@ int CQorEncoder::Close() {
   videoInfo_.frameCount = frameCount_;
   // The audio readers map milliseconds to bytes through the stream's duration.
   audioInfo_.durationSeconds = audioRate_ > 0 ? static_cast<float>(static_cast<double>(audioSamples_) / audioRate_) : 0;
-  CQorFile* f = ok ? CQorFile::OpenWrite(workPath_) : nullptr;
+  QorFile f = ok ? QorOpenWrite(workPath_) : QorFile();
   ok = f && QorWriteRecordAt(f, kQorVideoInfoOffset, videoInfo_) && QorWriteRecordAt(f, kQorHeaderOffset, header_) &&
        QorWriteRecordAt(f, kQorAudioInfoOffset, audioInfo_);
-  delete f;
+  f.reset();
 
   frameTable_ = {};
   diffBuffer_ = {};
@@ -240,7 +250,7 @@ int CQorEncoder::Close() {
   ok = ok && FinishFile(workPath_, mp3Path_, audioInfo_);
   if (!mp3Path_.IsEmpty()) QorDeleteFile(mp3Path_);
   mp3Path_.Empty();
-  ok = ok && QorRenameFile(workPath_, path_);
+  ok = ok && MoveFileExA(workPath_, path_, MOVEFILE_REPLACE_EXISTING);
   if (!ok) QorDeleteFile(workPath_);
   workPath_.Empty();
   return ok ? 1 : 0;
@@ -248,15 +258,15 @@ int CQorEncoder::Close() {
 
 bool CQorEncoder::FinishFile(const CString& workPath, const CString& mp3Path, AudioStreamInfo audio) {
   if (settings_.outputMode != 0 && settings_.outputMode != 1) return true;
-  CQorFile* f = CQorFile::OpenWrite(workPath);
+  QorFile f = QorOpenWrite(workPath);
   if (!f) return false;
   VideoStreamInfo video = QorZeroRecord<VideoStreamInfo>();
   QorReadRecordAt(f, kQorVideoInfoOffset, &video);
-  video.dataSize = static_cast<int32_t>(f->Length() - kQorDataStart);
+  video.dataSize = static_cast<int32_t>(QorFileSize(f) - kQorDataStart);
   bool ok = QorWriteRecordAt(f, kQorVideoInfoOffset, video);
-  delete f;
-  if (ok && !mp3Path.IsEmpty() && QorFileLength(mp3Path) > 0) ReplaceRecordingAudio(workPath, 0, mp3Path, &audio);
+  f.reset();
+  if (ok && !mp3Path.IsEmpty() && QorPathSize(mp3Path) > 0) ReplaceRecordingAudio(workPath, 0, mp3Path, &audio);
   WriteRecordingSettings(&settings_.captureRect, workPath, settingsIniPath, settingsIniPath);
   const BYTE stamp[sizeof(TimestampOverlaySettings)] = {};
-  return ok && QorWriteAt(workPath, -1, stamp, sizeof(stamp));
+  return ok && QorAppendToFile(workPath, stamp, sizeof(stamp));
 }

@@ -13,8 +13,8 @@
 
 #include "ReUse/Audio/MP3/Encode/Mp3Manager.h"
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
-#include "ReUse/QorMan/Common/QorFileIo.h"
 #include "ReUse/QorMan/RecordSettings.h"
+#include "platform/gdiplus/gdiplus.h"
 
 class CQorEncoder {
  public:
@@ -33,6 +33,10 @@ class CQorEncoder {
   // bytes per row) of the recording's size. 0 when stored, -1 when refused (no pixels, another
   // size, not open).
   int AddFramePixels(const BYTE* pixels32, int width, int height, int stride);
+
+  // Appends one frame given as a GDI+ bitmap of the recording's size, composed on opaque black.
+  // -1 for a null bitmap, else 0.
+  int AddFrameBitmap(Gdiplus::Bitmap* frame);
 
   // Appends one frame given as a bitmap of the recording's size (nothing for a null bitmap).
   void EncodeFrame(HBITMAP* frame);
@@ -68,7 +72,7 @@ class CQorEncoder {
   CString mp3Path_;
   CString path_;
   CString workPath_;
-  CQorFile* file_ = nullptr;
+  HANDLE file_ = nullptr;  // the recording being written beside its final path
   bool failed_ = false;
   RecordSettings settings_;
   RecordingHeader header_ = QorZeroRecord<RecordingHeader>();

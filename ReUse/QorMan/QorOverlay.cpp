@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ReUse/GdiDrawing.h"
+#include "ReUse/GdiplusDrawing.h"
 
 namespace {
 
@@ -29,7 +30,91 @@ void DrawImage(HDC hdc, HBITMAP image, int x, int y, int right, int bottom) {
   CGdiDrawing::DrawBitmapTransparent(image, hdc, &area);
 }
 
+// A picture file held in memory as a GDI+ bitmap, through a stream over a copy of the bytes.
+std::unique_ptr<Gdiplus::Bitmap> LoadBytes(const BYTE* bytes, size_t size) {
+  if (!bytes || size == 0 || size > 0x7FFFFFFF) return nullptr;
+  IStream* stream = SHCreateMemStream(bytes, static_cast<UINT>(size));
+  if (!stream) return nullptr;
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream));
+  stream->Release();
+  if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok || bitmap->GetWidth() == 0) return nullptr;
+  return bitmap;
+}
+
 }  // namespace
+
+QorBitmapHandle QorAdoptBitmapHandle(HBITMAP bitmap) {
+  if (!bitmap) return nullptr;
+  return QorBitmapHandle(bitmap, [](HBITMAP b) { DeleteObject(b); });
+}
+
+QorGdiplusBitmap QorAdoptGdiplusBitmap(Gdiplus::Bitmap* bitmap) {
+  if (!bitmap) return nullptr;
+  return QorGdiplusBitmap(bitmap);
+}
+
+Gdiplus::Bitmap* QorLoadImageBytes(const BYTE* bytes, size_t size) { return LoadBytes(bytes, size).release(); }
+
+HBITMAP QorImageToBitmap(const BYTE* bytes, size_t size) {
+  const std::unique_ptr<Gdiplus::Bitmap> image = LoadBytes(bytes, size);
+  HBITMAP bitmap = nullptr;
+  // On a fully transparent white: transparent parts of the cursor come out white.
+  if (image && image->GetHBITMAP(Gdiplus::Color(0, 255, 255, 255), &bitmap) != Gdiplus::Ok) bitmap = nullptr;
+  return bitmap;
+}
+
+bool QorBitmapToImage(HBITMAP bitmap, QorImage* png) {
+  if (!bitmap || !png) return false;
+  const std::unique_ptr<Gdiplus::Bitmap> image(Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr));
+  const CLSID encoder = CGdiplusDrawing::GetEncoderClsidForMime("image/png");
+  if (!image || image->GetLastStatus() != Gdiplus::Ok) return false;
+  IStream* stream = SHCreateMemStream(nullptr, 0);
+  if (!stream) return false;
+  bool ok = image->Save(stream, &encoder) == Gdiplus::Ok;
+  ULONGLONG size = 0;
+  ok = ok && stream->GetSize(&size) == S_OK && size > 0 && size < 0x7FFFFFFF;
+  if (ok) {
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    png->resize(static_cast<size_t>(size));
+    ULONG got = 0;
+    ok = stream->Seek(start, STREAM_SEEK_SET, nullptr) == S_OK &&
+         SUCCEEDED(stream->Read(png->data(), static_cast<ULONG>(size), &got)) && got == size;
+  }
+  stream->Release();
+  if (!ok) png->clear();
+  return ok;
+}
+
+Gdiplus::Bitmap* QorPictureToGdiplusBitmap(const QorPicture& picture) {
+  if (picture.width <= 0 || picture.height <= 0 || picture.stride % 4 != 0 ||
+      picture.pixels.size() < static_cast<size_t>(picture.stride) * static_cast<size_t>(picture.height))
+    return nullptr;
+  // A view of the picture's rows, copied into a bitmap of its own.
+  Gdiplus::Bitmap view(picture.width, picture.height, picture.stride, Gdiplus::PixelFormat24bppRGB,
+                       const_cast<BYTE*>(picture.pixels.data()));
+  if (view.GetLastStatus() != Gdiplus::Ok) return nullptr;
+  return view.Clone(Gdiplus::Rect(0, 0, picture.width, picture.height), Gdiplus::PixelFormat24bppRGB);
+}
+
+void DrawCaptureTime(QorPicture* picture, int32_t time, const TimestampOverlaySettings& stamp) {
+  if (!picture || time <= 0 || picture->width <= 0 || picture->height <= 0 || picture->stride % 4 != 0) return;
+  const std::wstring text = CTime(static_cast<time_t>(time)).Format("%Y-%m-%d %H:%M:%S").ToWide();
+  // The picture's own rows, drawn on in place.
+  Gdiplus::Bitmap target(picture->width, picture->height, picture->stride, Gdiplus::PixelFormat24bppRGB, picture->pixels.data());
+  if (target.GetLastStatus() != Gdiplus::Ok) return;
+  Gdiplus::Graphics g(&target);
+  const Gdiplus::Font font(L"System", 32, Gdiplus::FontStyleRegular);
+  const COLORREF colour = static_cast<COLORREF>(stamp.colour);
+  const Gdiplus::SolidBrush brush(Gdiplus::Color(255, GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+  Gdiplus::StringFormat format;
+  format.SetAlignment(Gdiplus::StringAlignmentCenter);
+  format.SetLineAlignment(Gdiplus::StringAlignmentNear);
+  auto part = [](int64_t extent, int32_t percent) { return static_cast<Gdiplus::REAL>(extent * percent / 100); };
+  const Gdiplus::RectF box(part(picture->width, stamp.left), part(picture->height, stamp.top),
+                           part(picture->width, stamp.width), part(picture->height, stamp.height));
+  g.DrawString(text.c_str(), -1, &font, box, &format, &brush);
+}
 
 HBITMAP QorPictureToBitmap(const QorPicture& picture) {
   if (picture.width <= 0 || picture.height <= 0) return nullptr;
@@ -54,9 +139,10 @@ QorPicture QorBitmapToPicture(HBITMAP bitmap) {
   return QorPicture::FromBgrx32(pixels.data(), bm.bmWidth, bm.bmHeight, bm.bmWidth * 4);
 }
 
-void DrawRecordingOverlays(CDC* dc, const RECT* frame, const RecordingTextOverlay* text, const VideoStreamInfo* video,
-                           const CArray<HBITMAP>* imagesA, const RecordingCursorRecord* cursor, HBITMAP cursorImage,
-                           const int32_t cursorBlock[4], const CArray<HBITMAP>* imagesB, signed char imageIndexB) {
+void DrawRecordingOverlays(CDC* dc, const RECT* frame, const RecordingTextOverlay* text, Gdiplus::Image* graphic,
+                           const VideoStreamInfo* video, const CArray<HBITMAP>* imagesA,
+                           const RecordingCursorRecord* cursor, HBITMAP cursorImage, const int32_t cursorBlock[4],
+                           const CArray<HBITMAP>* imagesB, signed char imageIndexB) {
   if (!dc || !frame) return;
   const HDC hdc = dc->GetSafeHdc();
   const int64_t w = frame->right - frame->left;
@@ -81,6 +167,11 @@ void DrawRecordingOverlays(CDC* dc, const RECT* frame, const RecordingTextOverla
       SelectObject(hdc, old);
       DeleteObject(font);
     }
+  }
+
+  if (text && text->showGraphic == 1 && graphic) {
+    CGdiplusDrawing::DrawImageOnDC(hdc, graphic, x(text->graphicLeft), y(text->graphicTop),
+                                   static_cast<int>(graphic->GetWidth()), static_cast<int>(graphic->GetHeight()));
   }
 
   if (video && video->cursorFlag && cursorBlock) {

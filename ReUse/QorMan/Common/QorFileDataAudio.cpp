@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "ReUse/Audio/MP3/Encode/Mp3Manager.h"
+#include "ReUse/Audio/MP3/Mp3_PCM.h"
 #include "ReUse/QorMan/Common/QorLayout.h"
 
 namespace {
@@ -18,7 +18,7 @@ struct AudioStreamPlace {
 
 // Finds stream `ordinal` (0 .. count - 1), walking the further streams behind the first stream's
 // data and the further video streams. Records that do not lie inside the file end the walk.
-AudioStreamPlace FindAudioStream(const QorHead& head, const CQorFile* f, int ordinal) {
+AudioStreamPlace FindAudioStream(const QorHead& head, HANDLE f, int ordinal) {
   AudioStreamPlace place;
   if (ordinal < 0 || ordinal >= head.header.audioStreamCount) return place;
   place.info = head.audio;
@@ -55,7 +55,7 @@ int ReadRecordingAudioWindow(CString path, int audioOrdinal, int64_t startMs, in
   if (lengthMs <= 0 || audioOrdinal < 0 || startMs < 0) return 0;
   const QorHead head = QorLoadHead(path, 0, CString(), false);
   if (!head.ok || audioOrdinal >= head.header.audioStreamCount) return 0;
-  CQorFile* f = CQorFile::OpenRead(path);
+  QorFile f = QorOpenRead(path);
   if (!f) return 0;
   const AudioStreamPlace place = FindAudioStream(head, f, audioOrdinal);
   if (place.found && info) *info = place.info;
@@ -72,7 +72,7 @@ int ReadRecordingAudioWindow(CString path, int audioOrdinal, int64_t startMs, in
     const int64_t position = place.dataOffset + skip;
     if (end > position) {
       BYTE* buffer = new BYTE[static_cast<size_t>(end - position)];
-      const int64_t got = f->ReadAt(position, buffer, end - position);
+      const int64_t got = QorReadAt(f, position, buffer, end - position);
       if (data) {
         *data = buffer;
       } else {
@@ -83,46 +83,21 @@ int ReadRecordingAudioWindow(CString path, int audioOrdinal, int64_t startMs, in
       result = 1;
     }
   }
-  delete f;
   return result;
 }
 
-int DecodeRecordingMp3(const BYTE* mp3, int length, const char* tempFolder, int sampleRate, int channels, BYTE** pcm,
-                       int* pcmBytes, int64_t* durationMs) {
-  (void)tempFolder;  // decoded in memory
+int DecodeRecordingWindow(const BYTE* mp3, int length, const CString& tempFolder, const AudioStreamInfo& info,
+                          int64_t windowDuration, BYTE** pcm, int* pcmBytes, int64_t* durationMs) {
   if (pcm) *pcm = nullptr;
   if (pcmBytes) *pcmBytes = 0;
   if (durationMs) *durationMs = 0;
-  if (!mp3 || length <= 0 || !pcm) return -1;
-  CMp3Manager decoder;
-  if (!decoder.OpenDecoder(CString())) return -1;
-  short* left = nullptr;
-  short* right = nullptr;
-  int samples = 0;
-  decoder.DecodeChunk(mp3, length, &left, &right, &samples);
-  decoder.CloseDecoder();
-  int result = -1;
-  if (samples > 0) {
-    const int outChannels = channels == 1 ? 1 : 2;
-    const size_t count = static_cast<size_t>(samples) * outChannels;
-    auto* out = new short[count];
-    for (int i = 0; i < samples; ++i) {
-      if (outChannels == 1) {
-        out[i] = left[i];
-      } else {
-        out[2 * i] = left[i];
-        out[2 * i + 1] = right[i];
-      }
-    }
-    *pcm = new BYTE[count * 2];
-    std::memcpy(*pcm, out, count * 2);
-    delete[] out;
-    if (pcmBytes) *pcmBytes = static_cast<int>(count * 2);
-    if (durationMs && sampleRate > 0) *durationMs = static_cast<int64_t>(samples) * 1000 / sampleRate;
-    result = 0;
-  }
-  delete[] left;
-  delete[] right;
+  // The MP3 decoding goes through a file in the temporary folder: the program's own when the
+  // caller names none.
+  const CString folder = tempFolder.IsEmpty() ? QorProgramTempFolder() : tempFolder;
+  uint32_t ms = 0;
+  const int result = CMp3_PCM::DecodeMp3Buffer(mp3, length, folder, info.sampleRate, info.channels, -1,
+                                               static_cast<int>(windowDuration & 0xFFFFFFFF), 1, pcm, pcmBytes, &ms);
+  if (durationMs) *durationMs = ms;
   return result;
 }
 
@@ -136,11 +111,11 @@ int CQorFileDataManager::Open(CString newPath) {
   videoInfos.RemoveAll();
   audioInfos.RemoveAll();
   header = QorZeroRecord<RecordingHeader>();
-  if (!QorFileExists(path)) return 0;
-  CQorFile* f = CQorFile::OpenRead(path);
-  if (!f) return 0;
-  fileHandle_ = f->AsHandle();
-  const int64_t length = f->Length();
+  if (!CFileManager::FileExists(path)) return 0;
+  fileHandle_ = QorOpenRead(path).release();
+  if (!fileHandle_) return 0;
+  const HANDLE f = fileHandle_;
+  const int64_t length = QorFileSize(f);
   QorReadRecordAt(f, kQorHeaderOffset, &header);
   VideoStreamInfo video;
   QorReadRecordAt(f, kQorVideoInfoOffset, &video);
@@ -178,21 +153,21 @@ int CQorFileDataManager::ReadAudioPcm(int streamIndex, int reserved, int64_t sta
   if (!data) return -1;
   if (pcmInfo) *pcmInfo = 0;
   // The whole window is decoded, so the PCM covers every byte that was read.
-  DecodeRecordingMp3(data, bytes, tempFolder, info.sampleRate, info.channels, pcm, pcmBytes, pcmInfo);
+  DecodeRecordingWindow(data, bytes, tempFolder, info, seconds, pcm, pcmBytes, pcmInfo);
   delete[] data;
   return 0;
 }
 
 int CQorFileDataManager::Close() {
-  QorCloseHandle(fileHandle_);
+  if (fileHandle_) CloseHandle(fileHandle_);
   fileHandle_ = nullptr;
   audioDataOffsets.RemoveAll();
   return 1;
 }
 
 int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Path, AudioStreamInfo* info) {
-  const int64_t newSize = QorFileLength(mp3Path);
-  const int64_t fileSize = QorFileLength(recordingPath);
+  const int64_t newSize = QorPathSize(mp3Path);
+  const int64_t fileSize = QorPathSize(recordingPath);
   if (newSize <= 0 || fileSize <= 0 || newSize >= INT_MAX || audioOrdinal < 0) return 0;
   const AudioStreamInfo callerInfo = info ? *info : QorZeroRecord<AudioStreamInfo>();
   QorHead head = QorLoadHead(recordingPath, 0, CString(), false);
@@ -212,7 +187,7 @@ int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Pa
     record = callerInfo;
     tailStart = head.AudioDataStart() + head.AudioSize();
   } else {
-    CQorFile* f = CQorFile::OpenRead(recordingPath);
+    QorFile f = QorOpenRead(recordingPath);
     const AudioStreamPlace place = FindAudioStream(head, f, audioOrdinal);
     int64_t end = head.AudioDataStart() + head.AudioSize() + head.FurtherVideo();
     if (!place.found && audioOrdinal == header.audioStreamCount) {
@@ -223,7 +198,7 @@ int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Pa
         end += static_cast<int64_t>(sizeof(s)) + std::max<int32_t>(s.dataSize, 0);
       }
     }
-    delete f;
+    f.reset();
     if (place.found) {
       record = callerInfo;
       record.ordinal = place.info.ordinal;
@@ -248,33 +223,33 @@ int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Pa
   tailStart = std::min(tailStart, fileSize);
   prefixEnd = std::min(prefixEnd, fileSize);
 
-  QorRewriteFile(recordingPath, [&](const CQorFile& source, CQorFile& dest) {
-    if (QorCopyRange(&dest, 0, &source, 0, prefixEnd) != prefixEnd) return false;
-    if (!recordInPrefix && !QorWriteRecordAt(&dest, -1, record)) return false;
-    CQorFile* mp3 = CQorFile::OpenRead(mp3Path);
+  QorRewriteFile(recordingPath, [&](HANDLE source, HANDLE dest) {
+    if (QorCopyRange(dest, 0, source, 0, prefixEnd) != prefixEnd) return false;
+    if (!recordInPrefix && !QorWriteRecordAt(dest, -1, record)) return false;
+    QorFile mp3 = QorOpenRead(mp3Path);
     if (!mp3) return false;
-    const int64_t copied = QorCopyRange(&dest, -1, mp3, 0, newSize);
-    delete mp3;
+    const int64_t copied = QorCopyRange(dest, -1, mp3, 0, newSize);
+    mp3.reset();
     if (copied != newSize) return false;
     const int64_t tail = fileSize - tailStart;
-    if (tail > 0 && QorCopyRange(&dest, -1, &source, tailStart, tail) != tail) return false;
-    if (recordInPrefix && !QorWriteRecordAt(&dest, recordOffset, record)) return false;
-    return QorWriteRecordAt(&dest, kQorHeaderOffset, header);
+    if (tail > 0 && QorCopyRange(dest, -1, source, tailStart, tail) != tail) return false;
+    if (recordInPrefix && !QorWriteRecordAt(dest, recordOffset, record)) return false;
+    return QorWriteRecordAt(dest, kQorHeaderOffset, header);
   });
   if (info) *info = record;
   return 0;
 }
 
 int RemoveRecordingAudio(CString recordingPath, int audioOrdinal) {
-  const int64_t fileSize = QorFileLength(recordingPath);
+  const int64_t fileSize = QorPathSize(recordingPath);
   if (fileSize <= 0) return 0;
   const QorHead head = QorLoadHead(recordingPath, 0, CString(), false);
   if (!head.ok || head.header.audioStreamCount < 1 || audioOrdinal < 0 ||
       audioOrdinal >= head.header.audioStreamCount)
     return 0;
-  CQorFile* f = CQorFile::OpenRead(recordingPath);
+  QorFile f = QorOpenRead(recordingPath);
   const AudioStreamPlace place = FindAudioStream(head, f, audioOrdinal);
-  delete f;
+  f.reset();
   if (!place.found) return 0;
   RecordingHeader header = head.header;
   AudioStreamInfo first = head.audio;
@@ -293,11 +268,11 @@ int RemoveRecordingAudio(CString recordingPath, int audioOrdinal) {
   header.audioStreamCount -= 1;
   cutFrom = std::min(cutFrom, fileSize);
   cutTo = std::min(cutTo, fileSize);
-  QorRewriteFile(recordingPath, [&](const CQorFile& source, CQorFile& dest) {
-    if (QorCopyRange(&dest, 0, &source, 0, cutFrom) != cutFrom) return false;
+  QorRewriteFile(recordingPath, [&](HANDLE source, HANDLE dest) {
+    if (QorCopyRange(dest, 0, source, 0, cutFrom) != cutFrom) return false;
     const int64_t tail = fileSize - cutTo;
-    if (tail > 0 && QorCopyRange(&dest, -1, &source, cutTo, tail) != tail) return false;
-    return QorWriteRecordAt(&dest, kQorAudioInfoOffset, first) && QorWriteRecordAt(&dest, kQorHeaderOffset, header);
+    if (tail > 0 && QorCopyRange(dest, -1, source, cutTo, tail) != tail) return false;
+    return QorWriteRecordAt(dest, kQorAudioInfoOffset, first) && QorWriteRecordAt(dest, kQorHeaderOffset, header);
   });
   return 0;
 }

@@ -10,10 +10,127 @@ int g_recordingBaseOffset = 0;
 
 namespace {
 
+constexpr int64_t kCopyChunk = 20971520;  // 20 MB
+
 std::mutex g_keyMutex;
 CString g_headerKey;
 
+// An OVERLAPPED that places a read or write at offset.
+OVERLAPPED At(int64_t offset) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+  o.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return o;
+}
+
 }  // namespace
+
+// ---- Files ----
+
+QorFile QorCreateFile(const CString& path) {
+  if (path.IsEmpty()) return QorFile();
+  HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  return QorFile(h == INVALID_HANDLE_VALUE ? nullptr : h);
+}
+
+int64_t QorFileSize(HANDLE file) {
+  LARGE_INTEGER size;
+  return file && GetFileSizeEx(file, &size) ? size.QuadPart : 0;
+}
+
+int64_t QorPathSize(const CString& path) { return QorFileSize(QorOpenRead(path)); }
+
+int64_t QorReadAt(HANDLE file, int64_t offset, void* buffer, int64_t size) {
+  if (!file || offset < 0 || size <= 0 || !buffer) return 0;
+  int64_t done = 0;
+  while (done < size) {
+    const DWORD want = static_cast<DWORD>(std::min<int64_t>(size - done, 0x40000000));
+    OVERLAPPED o = At(offset + done);
+    DWORD got = 0;
+    if (!ReadFile(file, static_cast<BYTE*>(buffer) + done, want, &got, &o) || got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+bool QorWriteAt(HANDLE file, int64_t offset, const void* buffer, int64_t size) {
+  if (!file || size < 0 || (size > 0 && !buffer)) return false;
+  if (offset < 0) offset = QorFileSize(file);
+  int64_t done = 0;
+  while (done < size) {
+    const DWORD want = static_cast<DWORD>(std::min<int64_t>(size - done, 0x40000000));
+    OVERLAPPED o = At(offset + done);
+    DWORD wrote = 0;
+    if (!WriteFile(file, static_cast<const BYTE*>(buffer) + done, want, &wrote, &o) || wrote != want) return false;
+    done += wrote;
+  }
+  return true;
+}
+
+bool QorSetFileSize(HANDLE file, int64_t size) {
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  return file && size >= 0 && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
+std::vector<BYTE> QorReadRange(HANDLE file, int64_t offset, int64_t size) {
+  std::vector<BYTE> out;
+  const int64_t length = QorFileSize(file);
+  if (offset >= 0 && size > 0 && offset < length) {
+    out.resize(static_cast<size_t>(std::min(size, length - offset)));
+    out.resize(static_cast<size_t>(QorReadAt(file, offset, out.data(), static_cast<int64_t>(out.size()))));
+  }
+  return out;
+}
+
+int64_t QorCopyRange(HANDLE dest, int64_t destOffset, HANDLE source, int64_t sourceOffset, int64_t length) {
+  if (!dest || !source || sourceOffset < 0) return -1;
+  if (destOffset < 0) destOffset = QorFileSize(dest);
+  const int64_t rest = std::max<int64_t>(0, QorFileSize(source) - sourceOffset);
+  length = length < 0 ? rest : std::min(length, rest);
+  std::vector<BYTE> chunk(static_cast<size_t>(std::clamp<int64_t>(length, 0, kCopyChunk)));
+  int64_t copied = 0;
+  while (copied < length) {
+    const int64_t want = std::min<int64_t>(kCopyChunk, length - copied);
+    const int64_t got = QorReadAt(source, sourceOffset + copied, chunk.data(), want);
+    if (got <= 0) break;
+    if (!QorWriteAt(dest, destOffset + copied, chunk.data(), got)) return -1;
+    copied += got;
+    if (got < want) break;
+  }
+  return copied;
+}
+
+bool QorAppendToFile(const CString& path, const void* buffer, int64_t size) {
+  if (size < 0 || size > INT_MAX || (size > 0 && !buffer)) return false;
+  static const BYTE kNothing = 0;
+  DWORD written = 0;
+  return CFileManager::WriteFileAt(path, size > 0 ? buffer : &kNothing, -1, static_cast<int>(size), &written) >= 0 &&
+         static_cast<int64_t>(written) == size;
+}
+
+bool QorRewriteFile(const CString& path, const std::function<bool(HANDLE source, HANDLE dest)>& build) {
+  QorFile source = QorOpenRead(path);
+  if (!source) return false;
+  const CString temp = path + ".saving";
+  QorFile dest = QorCreateFile(temp);
+  if (!dest) return false;
+  bool ok = build(source, dest);
+  dest.reset();
+  source.reset();
+  ok = ok && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING);
+  if (!ok) QorDeleteFile(temp);
+  return ok;
+}
+
+CString QorProgramTempFolder() {
+  const CString folder = CFileManager::GetAppFolder() + "/Temp";
+  if (!CFileManager::FileExists(folder)) CreateDirectoryA(folder, nullptr);
+  return folder;
+}
+
+// ---- The head ----
 
 void SetRecordingHeaderKey(const CString& key) {
   std::lock_guard<std::mutex> lock(g_keyMutex);
@@ -28,12 +145,11 @@ CString GetRecordingHeaderKey() {
 QorHead QorLoadHead(const CString& path, int64_t position, const CString& key, bool allowEnciphered) {
   QorHead head;
   head.position = position;
-  CQorFile* f = CQorFile::OpenRead(path);
+  const QorFile f = QorOpenRead(path);
   if (!f) return head;
-  head.fileLength = f->Length();
+  head.fileLength = QorFileSize(f);
   BYTE area[4 + kQorHeadAreaBytes] = {};
-  const int64_t got = f->ReadAt(position, area, sizeof(area));
-  delete f;
+  const int64_t got = QorReadAt(f, position, area, sizeof(area));
   // The records end 1996 bytes behind the flag; the 56 bytes after them may be missing.
   if (got < kQorDataStart) return head;
   const int32_t flag = ReadLE32(area);
@@ -84,7 +200,7 @@ int ReadRecordingInfo(CString path, RecordingHeader* header, CArray<AudioStreamI
   AudioStreamInfo audio0 = head.audio;
   audio0.dataOffset = QorToInt(head.AudioDataStart());
 
-  CQorFile* f = CQorFile::OpenRead(path);
+  QorFile f = QorOpenRead(path);
   if (!f) return 0;
   int64_t p = head.AudioDataStart() + head.AudioSize();
   for (int32_t i = 0; i < head.header.videoStreamCount; ++i) {
@@ -110,7 +226,6 @@ int ReadRecordingInfo(CString path, RecordingHeader* header, CArray<AudioStreamI
     if (audios) audios->Add(a);
     p += static_cast<int64_t>(sizeof(a)) + std::max<int32_t>(a.dataSize, 0);
   }
-  delete f;
   return 1;
 }
 
@@ -121,18 +236,17 @@ int GetRecordingInfo(CString path, RecordingHeader* header, CArray<AudioStreamIn
 
 std::vector<int32_t> ReadFrameTable(const CString& path, const VideoStreamInfo& video, int64_t dataStart) {
   std::vector<int32_t> table;
-  CQorFile* f = CQorFile::OpenRead(path);
+  QorFile f = QorOpenRead(path);
   if (!f) return table;
   const int64_t count = std::max<int32_t>(video.frameCount, 0);
   const int64_t at = dataStart + video.frameTableOffset;
-  if (video.frameTableOffset >= 0 && at + 4 * count <= f->Length()) {
+  if (video.frameTableOffset >= 0 && at + 4 * count <= QorFileSize(f)) {
     std::vector<BYTE> raw(static_cast<size_t>(4 * count));
-    if (f->ReadAt(at, raw.data(), static_cast<int64_t>(raw.size())) == static_cast<int64_t>(raw.size())) {
+    if (QorReadAt(f, at, raw.data(), static_cast<int64_t>(raw.size())) == static_cast<int64_t>(raw.size())) {
       table.resize(static_cast<size_t>(count));
       for (size_t i = 0; i < table.size(); ++i) table[i] = ReadLE32(raw.data() + 4 * i);
     }
   }
-  delete f;
   return table;
 }
 
@@ -150,61 +264,52 @@ int ReadRecordingBlock(CString path, int offset, int hasTail16, int hasTail1, BY
                        BYTE tail16[16], BYTE* tail1) {
   if (buffer) std::memset(buffer, 0, kQorBlockBufferBytes);
   if (size) *size = 0;
-  CQorFile* f = CQorFile::OpenRead(path);
+  QorFile f = QorOpenRead(path);
   if (!f) return 0;
   int result = 0;
   int32_t n = 0;
   if (QorReadInt(f, offset, &n)) {
     if (size) *size = n;
-    if (n >= 0 && n <= kQorBlockBufferBytes && buffer && f->ReadAt(offset + 4LL, buffer, n) == n)
+    if (n >= 0 && n <= kQorBlockBufferBytes && buffer && QorReadAt(f, offset + 4LL, buffer, n) == n)
       result = QorReadBlockTails(f, offset + 4LL + n, hasTail16, hasTail1, tail16, tail1) ? 1 : 0;
   }
-  delete f;
   return result;
 }
 
 int ReadCursorImageList(CString path, CString tempPath, int* offset, CArray<QorImage>* images) {
   (void)tempPath;  // images are kept as their PNG bytes; no file is needed to hold them
   if (!offset) return 0;
-  CQorFile* f = CQorFile::OpenRead(path);
+  QorFile f = QorOpenRead(path);
   if (!f) return 0;
-  const int64_t length = f->Length();
+  const int64_t length = QorFileSize(f);
   int32_t count = 0;
-  if (!QorReadInt(f, *offset, &count)) {
-    delete f;
-    return 0;
-  }
+  if (!QorReadInt(f, *offset, &count)) return 0;
   *offset += 4;
-  if (count <= 0) {
-    delete f;
-    return 0;
-  }
+  if (count <= 0) return 0;
   for (int32_t i = 0; i < count; ++i) {
     int32_t size = 0;
     if (!QorReadInt(f, *offset, &size)) break;
     *offset += 4;
     if (size < 0 || *offset + static_cast<int64_t>(size) > length) break;  // damaged: not inside the file
     QorImage image(static_cast<size_t>(size));
-    if (f->ReadAt(*offset, image.data(), size) != size) break;
+    if (QorReadAt(f, *offset, image.data(), size) != size) break;
     *offset += size;
     if (images && !image.empty()) images->Add(std::move(image));
   }
-  delete f;
   return 1;
 }
 
 int WriteCursorImageList(CString path, CString tempFolder, const CArray<QorImage>* images) {
   (void)tempFolder;
-  CQorFile* f = CQorFile::OpenWrite(path);
+  QorFile f = QorOpenWrite(path);
   if (!f) return 0;
   const int32_t count = images ? static_cast<int32_t>(images->GetSize()) : 0;
   bool ok = QorWriteInt(f, -1, count);
   for (int32_t i = 0; ok && i < count; ++i) {
     const QorImage& image = images->GetAt(i);
     ok = QorWriteInt(f, -1, static_cast<int32_t>(image.size())) &&
-         f->WriteAt(-1, image.data(), static_cast<int64_t>(image.size()));
+         QorWriteAt(f, -1, image.data(), static_cast<int64_t>(image.size()));
   }
-  delete f;
   return ok ? 1 : 0;
 }
 
@@ -215,7 +320,7 @@ int LoadCursorTrack(CString path, CString tempPath, CArray<QorImage>* imagesA, C
   int p = QorToInt(head.CursorStart());
   if (head.video.cursorFlag != 0) {
     ReadCursorImageList(path, tempPath, &p, imagesA);
-    CQorFile* f = CQorFile::OpenRead(path);
+    QorFile f = QorOpenRead(path);
     int32_t count = 0;
     if (f && QorReadInt(f, p, &count)) {
       p += 4;
@@ -236,7 +341,6 @@ int LoadCursorTrack(CString path, CString tempPath, CArray<QorImage>* imagesA, C
       }
       if (records) records->Append(loaded);
     }
-    delete f;
   }
   if (head.video.cursorImageFlag != 0) ReadCursorImageList(path, tempPath, &p, imagesB);
   return 1;

@@ -32,12 +32,12 @@ std::unique_ptr<QorPicture> WrapPicture(const VideoStreamInfo& video, int stride
 
 // Reads the image block (int32 n, n bytes of zlib data) at offset and inflates it into a whole
 // picture of pictureBytes bytes. Empty when the block is damaged or not inside the file.
-std::vector<BYTE> ReadKeyPixels(const CQorFile* f, int64_t offset, int64_t pictureBytes) {
+std::vector<BYTE> ReadKeyPixels(HANDLE f, int64_t offset, int64_t pictureBytes) {
   std::vector<BYTE> pixels;
   int32_t n = 0;
-  if (!QorReadInt(f, offset, &n) || n <= 0 || offset + 4 + static_cast<int64_t>(n) > f->Length()) return pixels;
+  if (!QorReadInt(f, offset, &n) || n <= 0 || offset + 4 + static_cast<int64_t>(n) > QorFileSize(f)) return pixels;
   std::vector<BYTE> packed(static_cast<size_t>(n));
-  if (f->ReadAt(offset + 4, packed.data(), n) != n) return pixels;
+  if (QorReadAt(f, offset + 4, packed.data(), n) != n) return pixels;
   pixels.resize(static_cast<size_t>(pictureBytes));
   if (Inflate(packed.data(), n, pixels.data(), pictureBytes) != pictureBytes) pixels.clear();
   return pixels;
@@ -49,19 +49,18 @@ std::unique_ptr<QorPicture> ReadKeyFrameBitmap(CString path, int offset, const V
                                                std::vector<BYTE>* pixels, HANDLE file) {
   if (pixels) pixels->clear();
   if (!video) return nullptr;
-  CQorFile* own = file ? nullptr : CQorFile::OpenRead(path);
-  const CQorFile* f = file ? CQorFile::FromHandle(file) : own;
+  QorFile own = file ? QorFile() : QorOpenRead(path);
+  const HANDLE f = file ? file : own.get();
   std::unique_ptr<QorPicture> picture;
   int stride = 0;
   int64_t bytes = 0;
-  if (f && QorPictureGeometry(*video, f->Length(), &stride, &bytes)) {
+  if (f && QorPictureGeometry(*video, QorFileSize(f), &stride, &bytes)) {
     std::vector<BYTE> inflated = ReadKeyPixels(f, offset, bytes);
     if (!inflated.empty()) {
       picture = WrapPicture(*video, stride, inflated.data(), bytes);
       if (pixels) *pixels = std::move(inflated);
     }
   }
-  delete own;
   return picture;
 }
 
@@ -70,25 +69,23 @@ HANDLE DecodeRecordingFrames(CString path, HANDLE file, const VideoStreamInfo* v
                              double endSeconds, const int32_t* frameTable, int dataStart, int* firstFrame,
                              int* frameCount, QorKeyFrameCache* cache, FrameOutputRecord* out) {
   (void)sparePath;
-  (void)stamp;  // capture times are drawn by the caller's overlay layer; this writer stores none
   if (!file) {
     if (!out) {
       if (frameCount) *frameCount = 0;
       return nullptr;
     }
-    CQorFile* opened = CQorFile::OpenRead(path);
-    if (!opened) {
+    file = QorOpenRead(path).release();
+    if (!file) {
       if (frameCount) *frameCount = 0;
       return nullptr;
     }
-    file = opened->AsHandle();
   }
   if (!out || !video || !firstFrame || !frameCount || !cache) {
     if (frameCount) *frameCount = 0;
     return file;
   }
-  const CQorFile* f = CQorFile::FromHandle(file);
-  const int64_t fileLength = f->Length();
+  const HANDLE f = file;
+  const int64_t fileLength = QorFileSize(f);
   const float rate = video->frameRate;
 
   if (*firstFrame < 0) *firstFrame = std::isfinite(rate * startSeconds) ? static_cast<int>(rate * startSeconds) : 0;
@@ -129,7 +126,7 @@ HANDLE DecodeRecordingFrames(CString path, HANDLE file, const VideoStreamInfo* v
     int64_t pos = static_cast<int64_t>(frameTable[frame]) + dataStart;
     if (frameTable[frame] < 0 || !(pos >= 0 && pos + 13 <= fileLength)) break;
     BYTE head[13];
-    if (f->ReadAt(pos, head, 13) != 13) break;
+    if (QorReadAt(f, pos, head, 13) != 13) break;
     const int32_t time = ReadLE32(head);
     const BYTE hasData = head[4];
     const int32_t key = ReadLE32(head + 5);
@@ -153,7 +150,7 @@ HANDLE DecodeRecordingFrames(CString path, HANDLE file, const VideoStreamInfo* v
       }
       if (size < 0 || pos + size > fileLength) break;
       packed.resize(static_cast<size_t>(size));
-      if (size > 0 && f->ReadAt(pos, packed.data(), size) != size) break;
+      if (size > 0 && QorReadAt(f, pos, packed.data(), size) != size) break;
       pos += size;
       if (key == -1) {
         if (Inflate(packed.data(), size, work.data(), pictureBytes) != pictureBytes) break;
@@ -183,18 +180,19 @@ HANDLE DecodeRecordingFrames(CString path, HANDLE file, const VideoStreamInfo* v
         cache->keyIndex = static_cast<int>(frame);
       }
     }
-    (void)time;  // capture times (0 from this writer) are drawn by the overlay layer
+    // The capture time goes on the frame's own picture, never on the cached key frame.
+    if (picture && stamp) DrawCaptureTime(picture.get(), time, *stamp);
 
     FrameOutputRecord& record = out[i];
     record.picture = std::move(picture);
     if (video->cursorFlag != 0) {
       BYTE tail[16];
-      if (f->ReadAt(pos, tail, 16) != 16) break;
+      if (QorReadAt(f, pos, tail, 16) != 16) break;
       for (int k = 0; k < 4; ++k) record.tail16[k] = ReadLE32(tail + 4 * k);
       pos += 16;
     }
     if (video->cursorImageFlag != 0) {
-      if (f->ReadAt(pos, &record.tail1, 1) != 1) break;
+      if (QorReadAt(f, pos, &record.tail1, 1) != 1) break;
       pos += 1;
     }
     ++decoded;
@@ -221,10 +219,9 @@ int ExportRecordingFrames(CString path, int frameNumber, CString bmpPath) {
   ReadWindowSettings(path, CString(), &settings, &window, nullptr);
   ReadTextOverlay(path, CString(), &settings, &text, nullptr);
   ReadSettingsBlock84(path, &settings, &stamp);
-  HANDLE file = DecodeRecordingFrames(path, nullptr, &head.video, &stamp, CString(), start,
-                                      rate > 0 ? start + 1 / rate : 0, table.data(), kQorDataStart, &first, &count,
-                                      &cache, &record);
-  QorCloseHandle(file);
+  const QorFile file(DecodeRecordingFrames(path, nullptr, &head.video, &stamp, CString(), start,
+                                           rate > 0 ? start + 1 / rate : 0, table.data(), kQorDataStart, &first,
+                                           &count, &cache, &record));
   if (count == 1 && record.picture) {
     HBITMAP bitmap = QorPictureToBitmap(*record.picture);
     QorDeleteFile(bmpPath);
@@ -242,23 +239,24 @@ int ExtractRecordingBlock(CString path, int offset, int hasTail16, int hasTail1,
   int size = 0;
   const int result = ReadRecordingBlock(path, offset, hasTail16, hasTail1, buffer.data(), &size, tail16, tail1);
   QorDeleteFile(outPath);
-  if (size > 0 && size <= kQorBlockBufferBytes) QorWriteAt(outPath, 0, buffer.data(), size);
+  if (size > 0 && size <= kQorBlockBufferBytes) CFileManager::WriteFileAt(outPath, buffer.data(), 0, size, nullptr);
   return result;
 }
 
 int ExtractRecordingBlockAt(CString path, int offset, CString outPath) {
-  CQorFile* f = CQorFile::OpenRead(path);
+  QorFile f = QorOpenRead(path);
   if (!f) return 0;
   int32_t n = 0;
   int result = 0;
-  if (QorReadInt(f, offset, &n) && n > 0 && n <= kQorBlockBufferBytes && offset + 4LL + n <= f->Length()) {
+  if (QorReadInt(f, offset, &n) && n > 0 && n <= kQorBlockBufferBytes && offset + 4LL + n <= QorFileSize(f)) {
     std::vector<BYTE> data(static_cast<size_t>(n));
-    if (f->ReadAt(offset + 4LL, data.data(), n) == n) {
+    if (QorReadAt(f, offset + 4LL, data.data(), n) == n) {
       QorDeleteFile(outPath);
-      result = QorWriteAt(outPath, 0, data.data(), n) ? 1 : 0;
+      DWORD written = 0;
+      CFileManager::WriteFileAt(outPath, data.data(), 0, n, &written);
+      result = written == static_cast<DWORD>(n) ? 1 : 0;
     }
   }
-  delete f;
   return result;
 }
 
@@ -267,17 +265,17 @@ int ReadRecordingFrameBlock(CString path, int frameNumber, int hasTail16, int ha
   if (blockBytes) *blockBytes = 0;
   const QorHead head = QorLoadHead(path, 0, CString(), false);
   if (!head.ok || frameNumber < 0 || frameNumber >= head.video.frameCount || !buffer) return 0;
-  CQorFile* f = CQorFile::OpenRead(path);
+  QorFile f = QorOpenRead(path);
   if (!f) return 0;
   int result = 0;
   int32_t entry = 0;
   int32_t n = 0;
   if (QorReadInt(f, head.TableStart() + 4LL * frameNumber, &entry) && entry >= 0) {
     const int64_t at = head.DataStart() + entry + 9;
-    if (QorReadInt(f, at, &n) && n >= 0 && n <= kQorBlockBufferBytes && f->ReadAt(at + 4, buffer, n) == n)
+    if (QorReadInt(f, at, &n) && n >= 0 && n <= kQorBlockBufferBytes && QorReadAt(f, at + 4, buffer, n) == n)
       result = QorReadBlockTails(f, at + 4 + n, hasTail16, hasTail1, tail16, tail1) ? 1 : 0;
   }
-  delete f;
+  f.reset();
   if (result && blockBytes) *blockBytes = n;
   return result;
 }
@@ -290,7 +288,7 @@ int ExtractRecordingFrameBlock(CString path, int frameNumber, int hasTail16, int
                                              tail1);
   if (result) {
     QorDeleteFile(outPath);
-    QorWriteAt(outPath, 0, buffer.data(), bytes);
+    CFileManager::WriteFileAt(outPath, buffer.data(), 0, bytes, nullptr);
   }
   return result;
 }

@@ -109,7 +109,7 @@ struct UserInfoSettings {
   int32_t showText;
   int32_t textX, textY;
   int32_t textWidth, textHeight;
-  BYTE font[60];  // LOGFONTA
+  BYTE font[60];  // LOGFONTA, from the font text of "ZiTi" (the foundation's font-text form)
   int32_t textColour;
   int32_t textBackColour;
   char text[1028];
@@ -120,11 +120,6 @@ struct UserInfoSettings {
   int32_t transparentColour;
   char graphicPath[260];
 };
-
-// Turns the font text of the "ZiTi" key into a LOGFONTA. The foundation's string helpers install
-// it; without one the font stays zero.
-typedef bool (*QorFontTextConverter)(const CString& text, BYTE logFont[60]);
-void SetQorFontTextConverter(QorFontTextConverter converter);
 
 // Section "QREPlaySettings" and section "UserInfoEdit" of a settings file.
 void LoadPlaySettings(CString iniPath, PlaySettings* out);
@@ -167,9 +162,10 @@ struct QorKeyFrameCache {
 
 // Decodes frames *firstFrame .. *firstFrame + *frameCount - 1 into out (which holds *frameCount
 // records). A negative *firstFrame becomes truncate(rate x startSeconds), a negative *frameCount
-// truncate(rate x endSeconds) - first + 1. frameTable holds video->frameCount entries. On return
+// truncate(rate x endSeconds) - first + 1. frameTable holds video->frameCount entries. A frame
+// with a capture time gets it drawn in the place and colour of stamp (none when null). On return
 // *frameCount holds the frames decoded. Returns the open handle (pass it back, or close it with
-// QorCloseHandle), or null when none could be opened or out is null.
+// CloseHandle), or null when none could be opened or out is null.
 HANDLE DecodeRecordingFrames(CString path, HANDLE file, const VideoStreamInfo* video,
                              const TimestampOverlaySettings* stamp, CString sparePath, double startSeconds,
                              double endSeconds, const int32_t* frameTable, int dataStart, int* firstFrame,
@@ -202,10 +198,13 @@ double ConvertRecordingTime(CString path, int toMilliseconds, int64_t value);
 int ReadRecordingAudioWindow(CString path, int audioOrdinal, int64_t startMs, int64_t lengthMs, BYTE** data,
                              int* dataBytes, int64_t* windowDuration, AudioStreamInfo* info);
 
-// Turns MP3 bytes into interleaved 16-bit PCM of the stream's own format. *pcm receives a new[]
-// buffer, *pcmBytes its size, *durationMs its duration. 0 on success, -1 when nothing decodes.
-int DecodeRecordingMp3(const BYTE* mp3, int length, const char* tempFolder, int sampleRate, int channels, BYTE** pcm,
-                       int* pcmBytes, int64_t* durationMs);
+// Turns a window cut from an audio stream (info) into interleaved 16-bit PCM at the stream's
+// sample rate and channel count, through the audio engine's MP3 decoding, which decodes every byte
+// handed to it and works in tempFolder (the program's temporary folder when empty).
+// windowDuration is the window reader's figure. *pcm receives a new[] buffer, *pcmBytes its size,
+// *durationMs its duration. 0 on success, -1 when nothing decodes.
+int DecodeRecordingWindow(const BYTE* mp3, int length, const CString& tempFolder, const AudioStreamInfo& info,
+                          int64_t windowDuration, BYTE** pcm, int* pcmBytes, int64_t* durationMs);
 
 class CQorFileDataManager {
  public:

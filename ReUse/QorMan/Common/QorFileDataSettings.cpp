@@ -1,16 +1,14 @@
 // The settings section of a recording (window settings with a picture, text overlay with a
 // graphic, time-stamp settings) and the two INI sections the writer takes its values from.
 #include <cstring>
-#include <mutex>
 
+#include "ReUse/FileDataManager.h"
 #include "ReUse/QorMan/Common/QorLayout.h"
+#include "ReUse/StringManager.h"
 
 namespace {
 
 constexpr int64_t kMaxOverlayGraphic = 52428800;  // larger graphics are dropped
-
-std::mutex g_fontMutex;
-QorFontTextConverter g_fontConverter = nullptr;
 
 void CopyText(char* dest, size_t size, const CString& text) {
   std::memset(dest, 0, size);
@@ -37,19 +35,18 @@ RecordingWindowSettings MakeWindowRecord(const PlaySettings& play, int32_t pictu
 // The size of a picture or graphic file as stored (0 when missing, empty or 2 GB or larger).
 int32_t StoredFileSize(const char* path) {
   if (!path || !*path) return 0;
-  const int64_t n = QorFileLength(path);
+  const int64_t n = QorPathSize(path);
   return n > 0 && n < INT_MAX ? static_cast<int32_t>(n) : 0;
 }
 
 // Appends the record and then the whole file of size bytes; false when a write fails.
 template <class T>
-bool AppendRecordAndFile(CQorFile* out, const T& record, const char* filePath, int32_t size) {
+bool AppendRecordAndFile(HANDLE out, const T& record, const char* filePath, int32_t size) {
   if (!QorWriteRecordAt(out, -1, record)) return false;
   if (size <= 0) return true;
-  CQorFile* in = CQorFile::OpenRead(filePath);
+  QorFile in = QorOpenRead(filePath);
   if (!in) return false;
   const int64_t copied = QorCopyRange(out, -1, in, 0, size);
-  delete in;
   return copied == size;
 }
 
@@ -58,68 +55,64 @@ template <class T, class SizeOf>
 void ReadRecordWithFile(const CString& path, int* offset, T* out, QorImage* image, int64_t maxFile, SizeOf sizeOf) {
   *out = QorZeroRecord<T>();
   if (!offset) return;
-  CQorFile* f = CQorFile::OpenRead(path);
+  QorFile f = QorOpenRead(path);
   if (!f) return;
   *offset = QorToInt(*offset + QorReadRecordAt(f, *offset, out));
   const int64_t size = sizeOf(*out);
-  if (size > 0 && size <= maxFile && *offset + size <= f->Length()) {
+  if (size > 0 && size <= maxFile && *offset + size <= QorFileSize(f)) {
     QorImage data(static_cast<size_t>(size));
-    const int64_t got = f->ReadAt(*offset, data.data(), size);
+    const int64_t got = QorReadAt(f, *offset, data.data(), size);
     *offset = QorToInt(*offset + got);
     data.resize(static_cast<size_t>(got));
     if (image) *image = std::move(data);
   }
-  delete f;
 }
 
 }  // namespace
 
-void SetQorFontTextConverter(QorFontTextConverter converter) {
-  std::lock_guard<std::mutex> lock(g_fontMutex);
-  g_fontConverter = converter;
-}
-
 void LoadPlaySettings(CString iniPath, PlaySettings* out) {
   if (!out) return;
   const char* s = "QREPlaySettings";
-  if (QorReadIniInt(iniPath, s, "zuidahua")) out->windowMode = 0;
-  if (QorReadIniInt(iniPath, s, "putong")) out->windowMode = 1;
-  if (QorReadIniInt(iniPath, s, "quanping")) out->windowMode = 2;
-  out->borderless = QorReadIniInt(iniPath, s, "quchuchuangkoubiankuang");
-  CopyText(out->title, sizeof(out->title), QorReadIniString(iniPath, s, "chuangkoubiaoti"));
-  out->backgroundColour = QorReadIniInt(iniPath, s, "beijingse");
-  const CString picture = QorReadIniString(iniPath, s, "tupianwenjian");
+  if (CFileDataManager::ReadIniInt(iniPath, s, "zuidahua")) out->windowMode = 0;
+  if (CFileDataManager::ReadIniInt(iniPath, s, "putong")) out->windowMode = 1;
+  if (CFileDataManager::ReadIniInt(iniPath, s, "quanping")) out->windowMode = 2;
+  out->borderless = CFileDataManager::ReadIniInt(iniPath, s, "quchuchuangkoubiankuang");
+  CopyText(out->title, sizeof(out->title), CFileDataManager::ReadIniString(iniPath, s, "chuangkoubiaoti"));
+  out->backgroundColour = CFileDataManager::ReadIniInt(iniPath, s, "beijingse");
+  const CString picture = CFileDataManager::ReadIniString(iniPath, s, "tupianwenjian");
   if (!picture.IsEmpty()) CopyText(out->picturePath, sizeof(out->picturePath), picture);
   out->controlCount = 9;
   for (int i = 1; i <= 5; ++i) {
     CString key;
     key.Format("bofangkongzhi%d", i);
-    out->controls[i - 1] = QorReadIniInt(iniPath, s, key);
+    out->controls[i - 1] = CFileDataManager::ReadIniInt(iniPath, s, key);
   }
 }
 
 void LoadUserInfoSettings(CString iniPath, UserInfoSettings* out) {
   if (!out) return;
   const char* s = "UserInfoEdit";
-  out->showText = QorReadIniInt(iniPath, s, "xianshiwenzi") != 0;
-  out->textX = QorReadIniInt(iniPath, s, "Xzuobiao1");
-  out->textY = QorReadIniInt(iniPath, s, "Yzuobiao1");
-  out->textWidth = QorReadIniInt(iniPath, s, "shuipingjuli");
-  out->textHeight = QorReadIniInt(iniPath, s, "chuizhijuli");
-  const CString font = QorReadIniString(iniPath, s, "ZiTi");
+  out->showText = CFileDataManager::ReadIniInt(iniPath, s, "xianshiwenzi") != 0;
+  out->textX = CFileDataManager::ReadIniInt(iniPath, s, "Xzuobiao1");
+  out->textY = CFileDataManager::ReadIniInt(iniPath, s, "Yzuobiao1");
+  out->textWidth = CFileDataManager::ReadIniInt(iniPath, s, "shuipingjuli");
+  out->textHeight = CFileDataManager::ReadIniInt(iniPath, s, "chuizhijuli");
+  const CString font = CFileDataManager::ReadIniString(iniPath, s, "ZiTi");
   if (!font.IsEmpty()) {
-    std::lock_guard<std::mutex> lock(g_fontMutex);
-    if (g_fontConverter) g_fontConverter(font, out->font);
+    LOGFONT lf;
+    QorReadRecord(out->font, &lf);
+    CStringManager::StringToLogFont(font, &lf);
+    QorWriteRecord(lf, out->font);
   }
-  out->textColour = QorReadIniInt(iniPath, s, "ZiTiyanse");
-  CopyText(out->text, sizeof(out->text), QorReadIniString(iniPath, s, "xianshineirong"));
-  out->showGraphic = QorReadIniInt(iniPath, s, "xianshituxing") != 0;
-  out->graphicX = QorReadIniInt(iniPath, s, "Xzuobiao2");
-  out->graphicY = QorReadIniInt(iniPath, s, "Yzuobiao2");
-  out->changeTime = QorReadIniInt(iniPath, s, "suijibianhuashijian");
-  out->transparency = QorReadIniInt(iniPath, s, "toumingdu");
-  out->transparentColour = QorReadIniInt(iniPath, s, "toumingse");
-  const CString graphic = QorReadIniString(iniPath, s, "tuxingwenjian");
+  out->textColour = CFileDataManager::ReadIniInt(iniPath, s, "ZiTiyanse");
+  CopyText(out->text, sizeof(out->text), CFileDataManager::ReadIniString(iniPath, s, "xianshineirong"));
+  out->showGraphic = CFileDataManager::ReadIniInt(iniPath, s, "xianshituxing") != 0;
+  out->graphicX = CFileDataManager::ReadIniInt(iniPath, s, "Xzuobiao2");
+  out->graphicY = CFileDataManager::ReadIniInt(iniPath, s, "Yzuobiao2");
+  out->changeTime = CFileDataManager::ReadIniInt(iniPath, s, "suijibianhuashijian");
+  out->transparency = CFileDataManager::ReadIniInt(iniPath, s, "toumingdu");
+  out->transparentColour = CFileDataManager::ReadIniInt(iniPath, s, "toumingse");
+  const CString graphic = CFileDataManager::ReadIniString(iniPath, s, "tuxingwenjian");
   if (!graphic.IsEmpty()) CopyText(out->graphicPath, sizeof(out->graphicPath), graphic);
 }
 
@@ -153,11 +146,10 @@ int WriteRecordingSettings(const CRect* captureArea, CString recordingPath, CStr
   const int32_t graphicSize = StoredFileSize(user.graphicPath);
   if (graphicSize > 0) text.graphicSize = graphicSize;
 
-  CQorFile* out = CQorFile::OpenWrite(recordingPath);
+  QorFile out = QorOpenWrite(recordingPath);
   if (!out) return 1;
   AppendRecordAndFile(out, MakeWindowRecord(play, pictureSize), play.picturePath, pictureSize);
   AppendRecordAndFile(out, text, user.graphicPath, graphicSize);
-  delete out;
   return 1;
 }
 
@@ -182,23 +174,21 @@ void ReadSettingsBlock84(CString recordingPath, int* offset, TimestampOverlaySet
   TimestampOverlaySettings* target = out ? out : &local;
   *target = QorZeroRecord<TimestampOverlaySettings>();
   if (!offset) return;
-  CQorFile* f = CQorFile::OpenRead(recordingPath);
+  QorFile f = QorOpenRead(recordingPath);
   if (!f) return;
   *offset = QorToInt(*offset + QorReadRecordAt(f, *offset, target));
-  delete f;
 }
 
 int GetRecordingEndOffset(CString recordingPath, CString notRead) {
   (void)notRead;
   int64_t p = GetRecordingTailOffset(recordingPath, GetRecordingHeaderKey());
-  CQorFile* f = CQorFile::OpenRead(recordingPath);
+  QorFile f = QorOpenRead(recordingPath);
   RecordingWindowSettings window;
   QorReadRecordAt(f, p, &window);
   p += static_cast<int64_t>(sizeof(window)) + std::max<int32_t>(window.pictureSize, 0);
   RecordingTextOverlay text;
   QorReadRecordAt(f, p, &text);
   p += static_cast<int64_t>(sizeof(text)) + std::max<int32_t>(text.graphicSize, 0);
-  delete f;
   return QorToInt(p + static_cast<int64_t>(sizeof(TimestampOverlaySettings)));
 }
 
@@ -209,13 +199,13 @@ namespace {
 template <class T>
 int ReplaceSettingsRecord(const CString& path, int64_t at, int64_t oldFileSize, const T& record, const char* filePath,
                           int32_t fileSize) {
-  const bool ok = QorRewriteFile(path, [&](const CQorFile& source, CQorFile& dest) {
-    const int64_t length = source.Length();
+  const bool ok = QorRewriteFile(path, [&](HANDLE source, HANDLE dest) {
+    const int64_t length = QorFileSize(source);
     if (at > length) return false;
-    if (QorCopyRange(&dest, 0, &source, 0, at) != at) return false;
-    if (!AppendRecordAndFile(&dest, record, filePath, fileSize)) return false;
+    if (QorCopyRange(dest, 0, source, 0, at) != at) return false;
+    if (!AppendRecordAndFile(dest, record, filePath, fileSize)) return false;
     const int64_t rest = at + static_cast<int64_t>(sizeof(T)) + oldFileSize;
-    if (rest < length && QorCopyRange(&dest, -1, &source, rest, length - rest) != length - rest) return false;
+    if (rest < length && QorCopyRange(dest, -1, source, rest, length - rest) != length - rest) return false;
     return true;
   });
   return ok ? 1 : 0;
@@ -224,12 +214,12 @@ int ReplaceSettingsRecord(const CString& path, int64_t at, int64_t oldFileSize, 
 }  // namespace
 
 int UpdateRecordingWindowSettings(CString recordingPath, CString key, const PlaySettings* values) {
-  if (!values || QorFileLength(recordingPath) == 0) return 0;
+  if (!values || QorPathSize(recordingPath) == 0) return 0;
   const int64_t p = GetRecordingTailOffset(recordingPath, key);
-  CQorFile* f = CQorFile::OpenRead(recordingPath);
+  QorFile f = QorOpenRead(recordingPath);
   RecordingWindowSettings old;
   const bool read = QorReadRecordAt(f, p, &old) == static_cast<int64_t>(sizeof(old));
-  delete f;
+  f.reset();
   if (!read) return 0;
   const int32_t size = StoredFileSize(values->picturePath);
   return ReplaceSettingsRecord(recordingPath, p, std::max<int32_t>(old.pictureSize, 0), MakeWindowRecord(*values, size),
@@ -237,15 +227,15 @@ int UpdateRecordingWindowSettings(CString recordingPath, CString key, const Play
 }
 
 int UpdateRecordingTextOverlay(CString recordingPath, CString key, const UserInfoSettings* values) {
-  if (!values || QorFileLength(recordingPath) == 0) return 0;
+  if (!values || QorPathSize(recordingPath) == 0) return 0;
   int64_t p = GetRecordingTailOffset(recordingPath, key);
-  CQorFile* f = CQorFile::OpenRead(recordingPath);
+  QorFile f = QorOpenRead(recordingPath);
   RecordingWindowSettings window;
   QorReadRecordAt(f, p, &window);
   p += static_cast<int64_t>(sizeof(window)) + std::max<int32_t>(window.pictureSize, 0);
   RecordingTextOverlay old;
   const bool read = QorReadRecordAt(f, p, &old) == static_cast<int64_t>(sizeof(old));
-  delete f;
+  f.reset();
   if (!read) return 0;
 
   RecordingTextOverlay text = QorZeroRecord<RecordingTextOverlay>();

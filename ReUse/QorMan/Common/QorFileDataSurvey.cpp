@@ -40,10 +40,10 @@ void Set32(BYTE* record, int at, int32_t v) { WriteLE32(record + at, v); }
 // Reads the file's bytes, refusing anything that runs past its end.
 class SurveyReader {
  public:
-  SurveyReader(const CQorFile* f, int64_t offset) : f_(f), pos_(offset), length_(f->Length()) {}
+  SurveyReader(HANDLE f, int64_t offset) : f_(f), pos_(offset), length_(QorFileSize(f)) {}
   bool Int(int32_t* v) { return QorReadInt(f_, pos_, v) && (pos_ += 4, true); }
   bool Bytes(BYTE* p, int64_t n) {
-    if (n < 0 || pos_ + n > length_ || f_->ReadAt(pos_, p, n) != n) return false;
+    if (n < 0 || pos_ + n > length_ || QorReadAt(f_, pos_, p, n) != n) return false;
     pos_ += n;
     return true;
   }
@@ -59,7 +59,7 @@ class SurveyReader {
   int64_t Remaining() const { return length_ - pos_; }
 
  private:
-  const CQorFile* f_;
+  HANDLE f_;
   int64_t pos_;
   int64_t length_;
 };
@@ -145,16 +145,13 @@ int SaveSurveyData(CString path, const CArray<SurveyItem>* items) {
       }
     }
   }
-  QorDeleteFile(path);
-  return QorWriteFileWhole(path, w.data().data(), static_cast<int64_t>(w.data().size())) ? 1 : 0;
+  // The old file is replaced only by a whole new one.
+  return ReplaceFileContents(path, w.data().data(), w.data().size()) ? 1 : 0;
 }
 
 int LoadSurveyData(CString path, CArray<SurveyItem>* items, int offset) {
-  CQorFile* f = CQorFile::OpenRead(path);
-  if (!f || !items || offset < 0) {
-    delete f;
-    return 0;
-  }
+  QorFile f = QorOpenRead(path);
+  if (!f || !items || offset < 0) return 0;
   SurveyReader r(f, offset);
   int32_t count = 0;
   int result = 0;
@@ -172,7 +169,6 @@ int LoadSurveyData(CString path, CArray<SurveyItem>* items, int offset) {
       result = 1;
     }
   }
-  delete f;
   return result;
 }
 

@@ -43,7 +43,7 @@ struct AudioStreamRef {
 };
 
 // The audio streams of a plain recording that lie inside its file.
-std::vector<AudioStreamRef> ListAudioStreams(const QorHead& head, const CQorFile* f) {
+std::vector<AudioStreamRef> ListAudioStreams(const QorHead& head, HANDLE f) {
   std::vector<AudioStreamRef> streams;
   if (head.header.audioStreamCount <= 0) return streams;
   streams.push_back({head.audio, head.AudioDataStart()});
@@ -60,8 +60,8 @@ std::vector<AudioStreamRef> ListAudioStreams(const QorHead& head, const CQorFile
 }
 
 // Appends the stream's bytes of the range to out in 5 MB chunks; returns the bytes appended.
-int64_t AppendAudioRange(const QorHead& head, const CQorFile* source, const AudioStreamRef& stream, int64_t startMs,
-                         int64_t lengthMs, CQorFile* out) {
+int64_t AppendAudioRange(const QorHead& head, HANDLE source, const AudioStreamRef& stream, int64_t startMs,
+                         int64_t lengthMs, HANDLE out) {
   int64_t from = 0;
   int64_t count = 0;
   AudioByteRange(stream.info, head.video.durationMs, startMs, lengthMs, &from, &count);
@@ -70,9 +70,9 @@ int64_t AppendAudioRange(const QorHead& head, const CQorFile* source, const Audi
   std::vector<BYTE> chunk(static_cast<size_t>(std::clamp<int64_t>(count, 0, 5242880)));
   int64_t copied = 0;
   while (copied < count) {
-    const int64_t got = source->ReadAt(start + copied, chunk.data(),
+    const int64_t got = QorReadAt(source, start + copied, chunk.data(),
                                        std::min<int64_t>(static_cast<int64_t>(chunk.size()), count - copied));
-    if (got <= 0 || !out->WriteAt(-1, chunk.data(), got)) break;
+    if (got <= 0 || !QorWriteAt(out, -1, chunk.data(), got)) break;
     copied += got;
   }
   return copied;
@@ -147,16 +147,15 @@ int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int
   for (int64_t f = firstFrame; f <= lastFrame; ++f)
     if (srcTable[f] < rangeStartRel || srcTable[f] + 13 > rangeEndRel) return 0;
 
-  CQorFile* source = CQorFile::OpenRead(sourcePath);
+  QorFile source = QorOpenRead(sourcePath);
   if (!source) return 0;
-  std::unique_ptr<CQorFile> sourceOwner(source);
   auto keyOf = [&](int64_t f) {
     int32_t key = -1;
     QorReadInt(source, src.DataStart() + srcTable[f] + 5, &key);
     return key;
   };
 
-  const bool isNew = QorFileLength(outPath) == 0;
+  const bool isNew = QorPathSize(outPath) == 0;
   const QorHead out = isNew ? QorHead() : QorLoadHead(outPath, 0, CString(), false);
   if (!isNew && (!out.ok || out.video.frameCount < 0)) return 0;
   const QorHead& owner = isNew ? src : out;  // whose cursor sections and settings are kept
@@ -182,32 +181,31 @@ int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int
   // Cursor sections, from the end of the frame offset table to the end of the video data.
   std::vector<BYTE> cursors;
   if ((owner.video.cursorFlag != 0 || owner.video.cursorImageFlag != 0) && owner.video.frameCount > 0 &&
-      owner.VideoSize() > owner.CursorStart() - owner.DataStart())
-    cursors = QorReadRange(isNew ? sourcePath : outPath, owner.CursorStart(),
+      owner.VideoSize() > owner.CursorStart() - owner.DataStart()) {
+    const QorFile output = isNew ? QorFile() : QorOpenRead(outPath);
+    cursors = QorReadRange(isNew ? source.get() : output.get(), owner.CursorStart(),
                            owner.DataStart() + owner.VideoSize() - owner.CursorStart());
+  }
 
   // The output's audio streams are set aside in the program's temporary folder.
   const CString tempFolder = QorProgramTempFolder();
   std::vector<AudioStreamRef> oldStreams;
   std::vector<int64_t> oldSizes;
   if (!isNew) {
-    CQorFile* o = CQorFile::OpenRead(outPath);
+    QorFile o = QorOpenRead(outPath);
     if (o) oldStreams = ListAudioStreams(out, o);
     for (size_t k = 0; k < oldStreams.size(); ++k) {
       const CString temp = TempStreamPath(tempFolder, k);
       QorDeleteFile(temp);
-      CQorFile* t = CQorFile::OpenWrite(temp, true);
+      QorFile t = QorCreateFile(temp);
       const int64_t size = std::max<int32_t>(oldStreams[k].info.dataSize, 0);
       oldSizes.push_back(t && o ? std::max<int64_t>(QorCopyRange(t, 0, o, oldStreams[k].dataOffset, size), 0) : 0);
-      delete t;
     }
-    delete o;
   }
   const std::vector<BYTE> settings = ReadSettingsSection(isNew ? sourcePath : outPath);
 
-  CQorFile* dest = CQorFile::OpenWrite(outPath);
+  QorFile dest = QorOpenWrite(outPath);
   if (!dest) return 0;
-  std::unique_ptr<CQorFile> destOwner(dest);
   bool ok = true;
   if (isNew) {
     ok = QorWriteInt(dest, 0, -1) && QorWriteRecordAt(dest, kQorHeaderOffset, header) &&
@@ -238,7 +236,7 @@ int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int
   ok = ok && QorCopyRange(dest, kQorDataStart + landing, source, src.DataStart() + rangeStartRel, rangeBytes) ==
                  rangeBytes;
   frameDataEnd += rangeBytes;
-  ok = ok && dest->Truncate(kQorDataStart + frameDataEnd);
+  ok = ok && QorSetFileSize(dest, kQorDataStart + frameDataEnd);
 
   // Renumbering: table entries move with the records; key indices follow the new numbers.
   for (int64_t f = firstFrame; ok && f <= lastFrame; ++f) {
@@ -255,8 +253,8 @@ int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int
   }
   std::vector<BYTE> tableBytes(table.size() * 4);
   for (size_t i = 0; i < table.size(); ++i) WriteLE32(tableBytes.data() + 4 * i, table[i]);
-  ok = ok && dest->WriteAt(-1, tableBytes.data(), static_cast<int64_t>(tableBytes.size())) &&
-       dest->WriteAt(-1, cursors.data(), static_cast<int64_t>(cursors.size()));
+  ok = ok && QorWriteAt(dest, -1, tableBytes.data(), static_cast<int64_t>(tableBytes.size())) &&
+       QorWriteAt(dest, -1, cursors.data(), static_cast<int64_t>(cursors.size()));
   video.frameTableOffset = static_cast<int32_t>(frameDataEnd);
   video.frameCount = static_cast<int32_t>(table.size());
   video.dataSize = static_cast<int32_t>(frameDataEnd + static_cast<int64_t>(tableBytes.size() + cursors.size()));
@@ -275,13 +273,12 @@ int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int
       record.durationSeconds = 0;
       record.ordinal = static_cast<int32_t>(k);
     }
-    const int64_t recordAt = dest->Length();
+    const int64_t recordAt = QorFileSize(dest);
     if (k > 0) ok = QorWriteRecordAt(dest, -1, record);
     int64_t bytes = 0;
     if (k < oldStreams.size()) {
-      CQorFile* t = CQorFile::OpenRead(TempStreamPath(tempFolder, k));
+      QorFile t = QorOpenRead(TempStreamPath(tempFolder, k));
       if (t) bytes += std::max<int64_t>(QorCopyRange(dest, -1, t, 0, oldSizes[k]), 0);
-      delete t;
     }
     if (k < srcStreams.size()) {
       bytes += AppendAudioRange(src, source, srcStreams[k], startMs, endMs - startMs, dest);
@@ -298,7 +295,7 @@ int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int
   for (size_t k = 0; k < oldStreams.size(); ++k) QorDeleteFile(TempStreamPath(tempFolder, k));
   if (streamCount == 0) audio0.dataSize = 0;
 
-  ok = ok && dest->WriteAt(-1, settings.data(), static_cast<int64_t>(settings.size()));
+  ok = ok && QorWriteAt(dest, -1, settings.data(), static_cast<int64_t>(settings.size()));
 
   video.startMs = static_cast<int32_t>(static_cast<double>(inserted) * 1000 / rate);
   video.durationMs = static_cast<int32_t>(static_cast<double>(video.frameCount) * 1000 / rate);
@@ -334,15 +331,13 @@ int ExtractRecordingAudioRange(CString sourcePath, int audioOrdinal, int64_t sta
                                CString outPath, AudioStreamInfo* info) {
   const QorHead head = QorLoadHead(sourcePath, 0, CString(), false);
   if (!head.ok || audioOrdinal < 0 || audioOrdinal >= head.header.audioStreamCount) return 0;
-  CQorFile* source = CQorFile::OpenRead(sourcePath);
+  QorFile source = QorOpenRead(sourcePath);
   if (!source) return 0;
   const std::vector<AudioStreamRef> streams = ListAudioStreams(head, source);
   if (static_cast<size_t>(audioOrdinal) < streams.size()) {
     if (info) *info = streams[audioOrdinal].info;
-    CQorFile* out = CQorFile::OpenWrite(outPath);
+    QorFile out = QorOpenWrite(outPath);
     if (out) AppendAudioRange(head, source, streams[audioOrdinal], startMs, lengthMs, out);
-    delete out;
   }
-  delete source;
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "ReUse/FileManager.h"
 #include "ReUse/QorMan/QorDecoder.h"
 #include "ReUse/QorMan/QorEncoder.h"
 
@@ -112,7 +113,7 @@ void BM_RecordAndPlay1080p(benchmark::State& state) {
     auto t0 = std::chrono::steady_clock::now();
     encoder.Close();
     encodeSeconds += Seconds(std::chrono::steady_clock::now() - t0);
-    fileBytes = QorFileLength(path);
+    fileBytes = CFileManager::GetFileLength(path);
     // Playing it back frame by frame.
     CQorDecoder decoder;
     decoder.path = path;

@@ -86,7 +86,7 @@ TEST_F(QorModelServicesTest, NewProjectFromARecordingWithItsSurveys) {
   EXPECT_EQ(manager.surveyList[2].start, 2500);
   EXPECT_EQ(manager.surveyList[2].content->block1, (SurveyBlock{'Q', '2'}));
 
-  // Its play list reads the recording's data from the file, the clip having no decoder here.
+  // Its play list takes the recording's data from the clip's recording decoder.
   PlayList list;
   manager.BuildPlayList(&list);
   ASSERT_GE(list.size(), 1u);

@@ -24,7 +24,7 @@ TEST_F(EncoderDecoderTest, DecodedFramesEqualTheEncodedOnes) {
   frames[20] = FlashFrame(W, H, 1);  // a new key frame in the middle
   const CString path = Path("rec.dqz");
   ASSERT_EQ(WriteRecording(path, frames, 15.0f, 2.0), 1);
-  EXPECT_FALSE(QorFileExists(path + ".saving"));
+  EXPECT_FALSE(CFileManager::FileExists(path + ".saving"));
 
   const auto decoded = DecodeAll(path);
   ASSERT_EQ(decoded.size(), frames.size());
@@ -191,6 +191,7 @@ TEST_F(EncoderDecoderTest, AudioTrackIsStoredAndReadBack) {
   EXPECT_EQ(GetRecordingTailOffset(path, ""), 1996 + videos[0].dataSize + audios[0].dataSize);
 
   CQorFileDataManager m;
+  m.tempFolder = CString(dir_.string());
   ASSERT_EQ(m.Open(path), 1);
   ASSERT_EQ(m.audioDataOffsets.GetSize(), 1);
   EXPECT_EQ(m.audioDataOffsets[0], static_cast<uint32_t>(1996 + videos[0].dataSize));
@@ -300,7 +301,7 @@ TEST_F(EncoderDecoderTest, ExportAndQueries) {
   // The key frame's image block.
   const CString block = Path("block.dat");
   EXPECT_EQ(ExtractRecordingFrameBlock(path, 0, 0, 0, block, nullptr, nullptr), 1);
-  EXPECT_GT(QorFileLength(block), 0);
+  EXPECT_GT(CFileManager::GetFileLength(block), 0);
   EXPECT_EQ(ExtractRecordingFrameBlock(path, 450, 0, 0, block, nullptr, nullptr), 0);
   // A recording without frames exports nothing.
   EXPECT_EQ(ExportRecordingFrames(Path("missing.dqz"), 0, bmp), 0);

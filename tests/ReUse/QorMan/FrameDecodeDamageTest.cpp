@@ -89,7 +89,7 @@ Decoded Decode(const CString& path, int first, int count, QorKeyFrameCache* cach
   d.count = count;
   HANDLE h = DecodeRecordingFrames(path, nullptr, &video, nullptr, "", start, end, table.data(), 1996, &first,
                                    &d.count, cache, d.out.data());
-  QorCloseHandle(h);
+  CloseHandle(h);
   return d;
 }
 
@@ -139,7 +139,7 @@ TEST_F(FrameDecodeTest, RangeFromSeconds) {
   const auto table = ReadFrameTable(p, video, 1996);
   std::vector<FrameOutputRecord> out(20);
   int first = -1, count = -1;
-  QorCloseHandle(DecodeRecordingFrames(p, nullptr, &video, nullptr, "", 2.0, 3.0, table.data(), 1996, &first,
+  CloseHandle(DecodeRecordingFrames(p, nullptr, &video, nullptr, "", 2.0, 3.0, table.data(), 1996, &first,
                                        &count, &cache, out.data()));
   EXPECT_EQ(first, 30);
   EXPECT_EQ(count, 16);
@@ -215,6 +215,7 @@ TEST_F(FrameDecodeTest, HostileRecordsAreRefused) {
     ReadRecordingInfo(p, nullptr, &audios, &videos);
     EXPECT_LE(audios.GetSize(), static_cast<INT_PTR>(b.size() / 68 + 1)) << c.what;
     CQorFileDataManager m;
+    m.tempFolder = CString(dir_.string());
     m.Open(p);
     BYTE* pcm = nullptr;
     int bytes = 0;
@@ -226,7 +227,7 @@ TEST_F(FrameDecodeTest, HostileRecordsAreRefused) {
     LoadCursorTrack(p, "", &ia, &ib, &records);
     GetRecordingEndOffset(p, "");
     ExportRecordingFrames(p, 1, Path("e.bmp"));
-    QorDeleteFile(Path("t.dqz"));
+    DeleteFileA(Path("t.dqz"));
     TrimRecordingFile(Path("t.dqz"), p, 0, -1);
   }
 }
@@ -275,6 +276,7 @@ TEST_F(FrameDecodeTest, TruncatedRecordingsOpenAsErrorsOrPlayUpToTheDamage) {
     }
 
     CQorFileDataManager m;
+    m.tempFolder = CString(dir_.string());
     m.Open(p);
     BYTE* pcm = nullptr;
     int bytes = 0;
@@ -287,7 +289,7 @@ TEST_F(FrameDecodeTest, TruncatedRecordingsOpenAsErrorsOrPlayUpToTheDamage) {
       EXPECT_EQ(loaded.GetSize(), 1);
     }
     ExportRecordingFrames(p, 3, Path("x.bmp"));
-    QorDeleteFile(Path("t.dqz"));
+    DeleteFileA(Path("t.dqz"));
     TrimRecordingFile(Path("t.dqz"), p, 100, 900);
     int size = 0;
     ReadRecordingBlock(p, 1996 + 9, 1, 1, block.data(), &size, nullptr, nullptr);
@@ -381,7 +383,7 @@ TEST_F(FrameDecodeTest, ImageBlocksAndImageLists) {
   EXPECT_EQ(WriteCursorImageList(list, "", &images), 1);
   CArray<QorImage> empty;
   EXPECT_EQ(WriteCursorImageList(list, "", &empty), 1);
-  EXPECT_EQ(QorFileLength(list), 4 + 4 + 2 + 4 + 1 + 4);
+  EXPECT_EQ(CFileManager::GetFileLength(list), 4 + 4 + 2 + 4 + 1 + 4);
   int offset = 0;
   CArray<QorImage> read;
   EXPECT_EQ(ReadCursorImageList(list, "", &offset, &read), 1);

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
-#include "ReUse/QorMan/Common/QorFileIo.h"
+#include "ReUse/FileDataManager.h"
+#include "ReUse/FileManager.h"
 #include "ReUse/QorMan/QorDecoder.h"
 #include "ReUse/QorMan/QorEncoder.h"
 
@@ -121,6 +122,14 @@ inline std::vector<BYTE> ReadFile(const CString& path) {
 inline void WriteFile(const CString& path, const std::vector<BYTE>& bytes) {
   std::ofstream out(path.GetString(), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The bytes [offset, offset + size) of the file that exist.
+inline std::vector<BYTE> ReadRange(const CString& path, int64_t offset, int64_t size) {
+  const std::vector<BYTE> all = ReadFile(path);
+  if (offset < 0 || offset >= static_cast<int64_t>(all.size())) return {};
+  const int64_t end = std::min<int64_t>(static_cast<int64_t>(all.size()), offset + size);
+  return std::vector<BYTE>(all.begin() + offset, all.begin() + end);
 }
 
 inline int32_t Int32At(const std::vector<BYTE>& b, size_t at) {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "QorTestSupport.h"
+#include "ReUse/StringManager.h"
 
 namespace qortest {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(SettingsTest, WrittenSectionIsReadBack) {
   SetInt32At(head, 0, -1);
   WriteFile(rec, head);
   EXPECT_EQ(WriteRecordingSettings(&area, rec, play, user), 1);
-  EXPECT_EQ(QorFileLength(rec), 1996 + 136 + 5000 + 1144 + 300);
+  EXPECT_EQ(CFileManager::GetFileLength(rec), 1996 + 136 + 5000 + 1144 + 300);
 
   int offset = 1996;
   RecordingWindowSettings w;
@@ -94,8 +95,48 @@ TEST_F(SettingsTest, WrittenSectionIsReadBack) {
   EXPECT_STREQ(t.text, "Hello");
   EXPECT_EQ(g.size(), 300u);
   // The time-stamp settings follow (84 zero bytes written by the encoder; here none).
-  QorWriteAt(rec, -1, std::vector<BYTE>(84, 0).data(), 84);
+  CFileDataManager::AppendToFile(rec, 84, std::vector<BYTE>(84, 0).data());
   EXPECT_EQ(GetRecordingEndOffset(rec, ""), 1996 + 136 + 5000 + 1144 + 300 + 84);
+}
+
+// The font of the user-info text is kept in the settings file as the foundation's font text; it
+// comes back out of a recording as the same LOGFONT.
+TEST_F(SettingsTest, FontTextRoundTrip) {
+  LOGFONT font;
+  std::memset(&font, 0, sizeof(font));
+  font.lfHeight = -24;
+  font.lfWeight = 700;
+  font.lfItalic = 1;
+  font.lfCharSet = 134;
+  font.lfPitchAndFamily = 34;
+  std::strcpy(font.lfFaceName, "DejaVu Sans");
+  const CString text = CStringManager::LogFontToString(&font);
+  ASSERT_FALSE(text.IsEmpty());
+  const struct {
+    std::string key;
+    bool converted;
+  } cases[] = {{"ZiTi=" + std::string(text.GetString()) + "\n", true}, {"ZiTi=\n", false}, {"", false}};
+  for (const auto& c : cases) {
+    const CString ini = Ini("[UserInfoEdit]\nxianshiwenzi=1\n" + c.key);
+    UserInfoSettings s{};
+    LoadUserInfoSettings(ini, &s);
+    BYTE expected[60] = {};
+    if (c.converted) QorWriteRecord(font, expected);
+    EXPECT_EQ(std::memcmp(s.font, expected, sizeof(expected)), 0) << c.key;
+
+    const CString rec = Path("font" + std::to_string(count_) + ".dqz");
+    ASSERT_EQ(WriteRecording(rec, {ScreenFrame(16, 8, 0)}, 10.0f, 0, ini), 1);
+    CQorDecoder d;
+    d.path = rec;
+    d.PrepareOpen();
+    ASSERT_EQ(d.Open(), 1);
+    EXPECT_EQ(std::memcmp(d.textOverlay.font, expected, sizeof(expected)), 0) << c.key;
+    if (c.converted) {
+      LOGFONT back;
+      QorReadRecord(d.textOverlay.font, &back);
+      EXPECT_EQ(CStringManager::LogFontToString(&back), text);
+    }
+  }
 }
 
 TEST_F(SettingsTest, OversizedGraphicIsSkipped) {
@@ -141,7 +182,7 @@ TEST_F(SettingsTest, UpdateReplacesTheWindowRecordInPlace) {
   ReadTextOverlay(rec, "", &offset, &t, nullptr);
   EXPECT_EQ(t.textLeft, 123);  // stored as given
   EXPECT_STREQ(t.text, "Replaced");
-  EXPECT_EQ(GetRecordingEndOffset(rec, ""), static_cast<int>(QorFileLength(rec)));
+  EXPECT_EQ(GetRecordingEndOffset(rec, ""), static_cast<int>(CFileManager::GetFileLength(rec)));
   EXPECT_TRUE(DecodeAll(rec)[0] == ScreenFrame(16, 8, 0));
 }
 
@@ -167,7 +208,7 @@ TEST_F(AudioEditTest, AddReplaceAndRemoveTheFirstStream) {
     return x;
   }();
   const int settingsBefore = GetRecordingTailOffset(rec, "");
-  const auto settingsBytes = QorReadRange(rec, settingsBefore, 1 << 20);
+  const auto settingsBytes = ReadRange(rec, settingsBefore, 1 << 20);
 
   const CString mp3a = Path("a.mp3"), mp3b = Path("b.mp3");
   WriteFile(mp3a, std::vector<BYTE>(1000, 0xAA));
@@ -193,7 +234,7 @@ TEST_F(AudioEditTest, AddReplaceAndRemoveTheFirstStream) {
   EXPECT_EQ(b[1996 + v.dataSize + 1499], 0xBB);
   const int tail = GetRecordingTailOffset(rec, "");
   EXPECT_EQ(tail, settingsBefore + 1500);
-  EXPECT_EQ(QorReadRange(rec, tail, 1 << 20), settingsBytes);
+  EXPECT_EQ(ReadRange(rec, tail, 1 << 20), settingsBytes);
 
   // A second stream appended behind the first, then the first removed.
   WriteFile(mp3a, std::vector<BYTE>(200, 0xCC));
@@ -205,6 +246,7 @@ TEST_F(AudioEditTest, AddReplaceAndRemoveTheFirstStream) {
   EXPECT_EQ(h.furtherAudioBytes, 68 + 200);
   EXPECT_EQ(second.ordinal, 1);
   CQorFileDataManager m;
+  m.tempFolder = CString(dir_.string());
   ASSERT_EQ(m.Open(rec), 1);
   ASSERT_EQ(m.audioInfos.GetSize(), 2);
   EXPECT_EQ(m.audioDataOffsets[1], static_cast<uint32_t>(1996 + v.dataSize + 1500 + 68));
@@ -217,7 +259,7 @@ TEST_F(AudioEditTest, AddReplaceAndRemoveTheFirstStream) {
   EXPECT_EQ(h.audioStreamCount, 0);
   EXPECT_EQ(Int32At(b, 1928 + 28), 0);
   EXPECT_EQ(GetRecordingTailOffset(rec, ""), settingsBefore);
-  EXPECT_EQ(QorReadRange(rec, settingsBefore, 1 << 20), settingsBytes);
+  EXPECT_EQ(ReadRange(rec, settingsBefore, 1 << 20), settingsBytes);
   EXPECT_EQ(DecodeAll(rec).size(), 2u);
 }
 
@@ -232,7 +274,7 @@ TEST_F(AudioEditTest, MissingOrEmptyFilesChangeNothing) {
   EXPECT_EQ(RemoveRecordingAudio(rec, 0), 0);
   EXPECT_EQ(ReadFile(rec), before);
   EXPECT_EQ(ReplaceRecordingAudio(Path("none.dqz"), 0, Path("none.mp3"), &info), 0);
-  EXPECT_FALSE(QorFileExists(Path("none.dqz")));
+  EXPECT_FALSE(CFileManager::FileExists(Path("none.dqz")));
 }
 
 TEST_F(AudioEditTest, AudioWindowsOfThreeStreams) {
@@ -288,6 +330,7 @@ TEST_F(AudioEditTest, AudioWindowsOfThreeStreams) {
     delete[] data;
   }
   CQorFileDataManager m;
+  m.tempFolder = CString(dir_.string());
   ASSERT_EQ(m.Open(p), 1);
   ASSERT_EQ(m.audioInfos.GetSize(), 3);
   EXPECT_EQ(m.audioDataOffsets[2], static_cast<uint32_t>(third + 68));

@@ -125,7 +125,7 @@ TEST_F(SurveyDataTest, LoadsAtAnOffsetBehindARecording) {
   const CString s = Path("s.dat");
   SaveSurveyData(s, &items);
   const auto bytes = ReadFile(s);
-  QorWriteAt(rec, -1, bytes.data(), static_cast<int64_t>(bytes.size()));
+  CFileDataManager::AppendToFile(rec, static_cast<int>(bytes.size()), bytes.data());
   CArray<SurveyItem> loaded;
   ASSERT_EQ(LoadSurveyData(rec, &loaded, GetRecordingEndOffset(rec, "")), 1);
   ASSERT_EQ(loaded.GetSize(), 1);

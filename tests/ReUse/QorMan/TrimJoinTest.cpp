@@ -98,7 +98,7 @@ TEST_F(TrimJoinTest, NegativeBoundsTakeTheWholeRecordingAndReversedRangesAreRefu
   ASSERT_EQ(WriteRecording(src, frames, 10.0f), 1);
   const CString out = Path("out.dqz");
   EXPECT_EQ(TrimRecordingFile(out, src, 500, 100), 0);
-  EXPECT_FALSE(QorFileExists(out));
+  EXPECT_FALSE(CFileManager::FileExists(out));
   EXPECT_EQ(TrimRecordingFile(out, src, -500, -1), 1);
   EXPECT_EQ(KeyIndices(out), KeyIndices(src));
   const auto decoded = DecodeAll(out);
@@ -177,7 +177,7 @@ TEST_F(TrimJoinTest, AStreamWithoutDurationIsCutByTheVideoDuration) {
   const CString part = Path("part.mp3");
   AudioStreamInfo info;
   EXPECT_EQ(ExtractRecordingAudioRange(src, 0, 0, -1, part, &info), 0);
-  EXPECT_EQ(QorFileLength(part), as.dataSize);
+  EXPECT_EQ(CFileManager::GetFileLength(part), as.dataSize);
 }
 
 TEST_F(TrimJoinTest, SecondCallAppends) {
@@ -194,8 +194,8 @@ TEST_F(TrimJoinTest, SecondCallAppends) {
   EXPECT_EQ(KeyIndices(out), (std::vector<int32_t>{-1, 0, 0, 0, 0, 0, 0, -1, 7, 7, 7, -1, 11}));
   EXPECT_NEAR(AudioInfo(out).durationSeconds, 1.0, 0.001);
   // The temporary files went to the program's temporary folder and are gone.
-  const CString temp = QorProgramTempFolder();
-  EXPECT_FALSE(QorFileExists(temp + "/gfhrsew.dat"));
+  const CString temp = CFileManager::GetAppFolder() + "/Temp";
+  EXPECT_FALSE(CFileManager::FileExists(temp + "/gfhrsew.dat"));
 }
 
 TEST_F(TrimJoinTest, CursorSectionsAndSettingsAreCarried) {

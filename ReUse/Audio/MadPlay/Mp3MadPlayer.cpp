@@ -1,0 +1,338 @@
+#include "ReUse/Audio/MadPlay/Mp3MadPlayer.h"
+
+#include "MadPlayer/Madplay.h"
+#include "ReUse/DateTimeManager.h"
+#include "ReUse/FileManager.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The trailing tag that stays at the end of a file.
+constexpr int kTrailerSize = 128;
+
+// A time for the library's argument lists: h:m:s.sss, a negative time with a leading sign (a bare
+// negative field is not a time the library reads), a time that is not a number as 0, and no more
+// than about thirty years either way.
+CString TimeText(double seconds) {
+  if (!std::isfinite(seconds) || seconds == 0) seconds = 0;  // no negative zero either
+  constexpr double kLongest = 1e9;
+  if (seconds > kLongest) seconds = kLongest;
+  if (seconds < -kLongest) seconds = -kLongest;
+  if (seconds < 0) return CString("-") + CDateTimeManager::FormatSeconds(-seconds);
+  return CDateTimeManager::FormatSeconds(seconds);
+}
+
+// The library keeps process-wide state and allows one call at a time: every call into it from
+// this class, the workers' playback included, holds this lock. A worker started while another
+// still plays waits for it.
+std::mutex& LibraryLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// O(file, time) through the library; `fd` 0 opens the file by name. No frame holds a time before
+// the start of the file: such a time searches from the start (the search's stop time, one second
+// after the start, would otherwise end it before its first frame).
+int FindOffset(int fd, const CString& file, double time) {
+  const CString start = TimeText(time > 0 ? time : 0);
+  const char* argv[] = {"progfile", "-s", start.GetString(), "-t", "00:00:01", file.GetString()};
+  std::lock_guard<std::mutex> guard(LibraryLock());
+  return fd == 0 ? MadplayFindByteOffset(6, argv) : MadplayFindByteOffsetEx(fd, 6, argv);
+}
+
+ssize_t ReadAt(int fd, void* buffer, size_t length, off_t offset) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = pread(fd, static_cast<char*>(buffer) + done, length - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool WriteAt(int fd, const void* buffer, size_t length, off_t offset) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n =
+        pwrite(fd, static_cast<const char*>(buffer) + done, length - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Reads [a, b) of the file into *out (a new[] buffer when *out is null).
+int ReadRange(const CString& file, int a, int b, char** out) {
+  if (out == nullptr || a < 0 || b <= a) return 0;
+  const int fd = open(file.GetString(), O_RDONLY);
+  if (fd < 0) return 0;
+  const size_t n = static_cast<size_t>(b - a);
+  const bool allocated = *out == nullptr;
+  if (allocated) *out = new char[n];
+  const ssize_t read = ReadAt(fd, *out, n, a);
+  close(fd);
+  if (read <= 0 && allocated) {
+    delete[] *out;
+    *out = nullptr;
+  }
+  return read > 0 ? static_cast<int>(read) : 0;
+}
+
+// The end of a range: O(file, end) for an end above 0; the file's length less 128 when that is
+// not above 0 or finds nothing.
+int RangeEnd(int fd, const CString& file, double end) {
+  int b = end > 0 ? FindOffset(fd, file, end) : -1;
+  if (b < 1) b = static_cast<int>(CFileManager::GetFileLength(file.GetString())) - kTrailerSize;
+  return b;
+}
+
+// A name beside `path` that no file has yet.
+CString TemporaryBeside(const CString& path) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    CString name;
+    name.Format("%s.cut-%d-%u", path.GetString(), static_cast<int>(getpid()), counter.fetch_add(1));
+    if (access(name.GetString(), F_OK) != 0) return name;
+  }
+  return CString();
+}
+
+}  // namespace
+
+CMp3MadPlayer::CMp3MadPlayer()
+    : buffer(nullptr),
+      bufferLength(0),
+      playing(FALSE),
+      start(0),
+      duration(0),
+      bufferPlayer(nullptr),
+      worker(nullptr) {}
+
+CMp3MadPlayer::~CMp3MadPlayer() = default;
+
+int CMp3MadPlayer::GetMp3ByteOffset(CString file, double time) {
+  if (time < 0) return static_cast<int>(CFileManager::GetFileLength(file.GetString())) - kTrailerSize;
+  return FindOffset(0, file, time);
+}
+
+int CMp3MadPlayer::GetMp3BytesPerSecond(CString file) {
+  return GetMp3ByteOffset(file, 1.0) - GetMp3ByteOffset(file, 0.0);
+}
+
+int CMp3MadPlayer::GetMp3TotalSeconds(CString file) {
+  const char* argv[] = {"progfile", file.GetString()};
+  std::lock_guard<std::mutex> guard(LibraryLock());
+  return MadplayGetTotalTime(2, argv);
+}
+
+int CMp3MadPlayer::ReadMp3Range(CString file, double start, double end, char** out) {
+  const int a = FindOffset(0, file, start);
+  const int b = RangeEnd(0, file, end);
+  return ReadRange(file, a, b, out);
+}
+
+int CMp3MadPlayer::ReadMp3RangeFromHandle(int fd, CString file, double start, double end, char** out) {
+  // The library closes the descriptor at the end of the first search, so an end above 0 finds
+  // nothing there and the range runs to 128 bytes before the end of the file. The closed
+  // descriptor is never handed over again: its number may belong to another file by then.
+  const int a = FindOffset(fd, file, start);
+  const int b = RangeEnd(fd == 0 ? 0 : -1, file, end);
+  return ReadRange(file, a, b, out);
+}
+
+int CMp3MadPlayer::InsertMp3Data(const char* data, int length, CString destination, double time) {
+  if (length < 0 || (data == nullptr && length > 0)) return 0;
+  const int fileLength = static_cast<int>(CFileManager::GetFileLength(destination.GetString()));
+  const int p = time > 0 ? FindOffset(0, destination, time) : fileLength - kTrailerSize;
+  if (p < 0 || p > fileLength) return 0;
+
+  const int fd = open(destination.GetString(), O_RDWR);
+  if (fd < 0) return 0;
+  const size_t tailLength = static_cast<size_t>(fileLength - p);
+  std::vector<char> tail(tailLength);
+  if (ReadAt(fd, tail.data(), tailLength, p) != static_cast<ssize_t>(tailLength)) {
+    close(fd);
+    return 0;
+  }
+
+  // Every write is checked; a failed one puts the old tail back, so the file stays as it was.
+  bool written = data == nullptr || WriteAt(fd, data, static_cast<size_t>(length), p);
+  if (written && tailLength > 0) written = WriteAt(fd, tail.data(), tailLength, p + (data != nullptr ? length : 0));
+  if (!written) {
+    const bool restored = WriteAt(fd, tail.data(), tailLength, p) && ftruncate(fd, fileLength) == 0;
+    (void)restored;
+  }
+  close(fd);
+  return written ? 1 : 0;
+}
+
+int CMp3MadPlayer::InsertMp3File(CString source, CString destination, double time) {
+  char* frames = nullptr;
+  const int n = ReadMp3Range(source, 0.0, -1.0, &frames);
+  if (n > 0) InsertMp3Data(frames, n, destination, time);
+  delete[] frames;
+  return -1;
+}
+
+int CMp3MadPlayer::AppendMp3Data(const char* data, int length, CString destination) {
+  InsertMp3Data(data, length, destination, -1.0);
+  return 1;
+}
+
+int CMp3MadPlayer::AppendMp3File(CString source, CString destination) {
+  if (CFileManager::GetFileLength(destination.GetString()) != 0) {
+    InsertMp3File(source, destination, -1.0);
+  } else {
+    CopyFile(source.GetString(), destination.GetString(), FALSE);
+  }
+  return 1;
+}
+
+int CMp3MadPlayer::CutMp3ToFile(CString input, double start, double end, CString output) {
+  // The cut is made in a file beside the output and replaces it only when complete, so a failed
+  // cut never loses an older file of that name (or the input, when they are the same file).
+  const CString temporary = TemporaryBeside(output);
+  if (temporary.IsEmpty()) return 0;
+
+  const CString startText = TimeText(start > 0 ? start : 0);
+  const CString outputArgument = "avi:" + temporary;
+  const char* argv[] = {"progfile", "-s", startText.GetString(), "-t", "00:00:01",
+                        input.GetString(), "-o", outputArgument.GetString()};
+  {
+    std::lock_guard<std::mutex> guard(LibraryLock());
+    MadplayCopyRangeToFile(8, argv);
+  }
+
+  char* frames = nullptr;
+  int n = ReadMp3Range(input, start, end, &frames);
+
+  char trailer[kTrailerSize];
+  bool haveTrailer = false;
+  if (FILE* in = std::fopen(input.GetString(), "rb")) {
+    haveTrailer = std::fseek(in, -kTrailerSize, SEEK_END) == 0 && std::fread(trailer, 1, kTrailerSize, in) == kTrailerSize;
+    std::fclose(in);
+  }
+
+  bool complete = false;
+  if (FILE* out = std::fopen(temporary.GetString(), "ab")) {
+    complete = true;
+    if (frames != nullptr && n > 0) complete = std::fwrite(frames, 1, static_cast<size_t>(n), out) == static_cast<size_t>(n);
+    if (complete && haveTrailer) complete = std::fwrite(trailer, 1, kTrailerSize, out) == kTrailerSize;
+    if (std::fclose(out) != 0) complete = false;
+  }
+  delete[] frames;
+
+  if (!complete || std::rename(temporary.GetString(), output.GetString()) != 0) {
+    std::remove(temporary.GetString());
+    return 0;
+  }
+  return n;
+}
+
+INT_PTR CMp3MadPlayer::PlayBuffer(const char* data, int length, BOOL now) {
+  if (now) {
+    const char* argv[] = {"progfile", "-s", "00:00:00"};
+    std::lock_guard<std::mutex> guard(LibraryLock());
+    return MadplayPlayBuffer(3, argv, &bufferPlayer, reinterpret_cast<const unsigned char*>(data),
+                             length >= 0 ? static_cast<uint32_t>(length) : 0);
+  }
+  buffer = data;
+  bufferLength = length;
+  return reinterpret_cast<INT_PTR>(AfxBeginThread(BufferThreadProc, this));
+}
+
+UINT CMp3MadPlayer::BufferThreadProc(LPVOID parameter) {
+  auto* self = static_cast<CMp3MadPlayer*>(parameter);
+  self->PlayBuffer(self->buffer, self->bufferLength, TRUE);
+  return 1;
+}
+
+void CMp3MadPlayer::FreeBufferPlayer() {
+  std::lock_guard<std::mutex> guard(LibraryLock());
+  if (bufferPlayer != nullptr) MadplayFreeBufferPlayer(&bufferPlayer);
+  bufferPlayer = nullptr;
+}
+
+int CMp3MadPlayer::PlayFileAsync(CString file, double start, double duration) {
+  {
+    std::lock_guard<std::mutex> guard(workerLock_);
+    this->file = file;
+    this->start = start;
+    this->duration = duration;
+  }
+  bool recorded = false;
+  {
+    std::lock_guard<std::mutex> guard(workerLock_);
+    recorded = worker != nullptr;
+  }
+  if (recorded) StopPlayback();
+
+  // Started held, so that the worker is recorded before it can end and forget itself.
+  CWinThread* thread = AfxBeginThread(FileThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  {
+    std::lock_guard<std::mutex> guard(workerLock_);
+    worker = thread;
+  }
+  playing = TRUE;
+  if (thread != nullptr) thread->ResumeThread();
+  return -1;
+}
+
+UINT CMp3MadPlayer::FileThreadProc(LPVOID parameter) {
+  auto* self = static_cast<CMp3MadPlayer*>(parameter);
+  CString startText, durationText, file;
+  bool timed = false;
+  {
+    std::lock_guard<std::mutex> guard(self->workerLock_);
+    startText = TimeText(self->start);
+    durationText = TimeText(self->duration);
+    file = self->file;
+    timed = self->duration > 0;
+  }
+  {
+    std::lock_guard<std::mutex> library(LibraryLock());
+    if (timed) {
+      const char* argv[] = {"progfile", "-s", startText.GetString(), "-t", durationText.GetString(), file.GetString()};
+      MadplayPlayFileNoTags(6, argv);
+    } else {
+      const char* argv[] = {"progfile", "-s", startText.GetString(), file.GetString()};
+      MadplayPlayFileNoTags(4, argv);
+    }
+  }
+
+  // The thread object goes away when this returns: a worker still recorded is forgotten first.
+  std::lock_guard<std::mutex> guard(self->workerLock_);
+  if (self->worker != nullptr && self->worker->m_nThreadID == GetCurrentThreadId()) self->worker = nullptr;
+  return 1;
+}
+
+int CMp3MadPlayer::SuspendPlayback() {
+  std::lock_guard<std::mutex> guard(workerLock_);
+  if (worker != nullptr) worker->SuspendThread();
+  return 1;
+}
+
+int CMp3MadPlayer::ResumePlayback() {
+  std::lock_guard<std::mutex> guard(workerLock_);
+  if (worker != nullptr) worker->ResumeThread();
+  return 1;
+}
+
+int CMp3MadPlayer::StopPlayback() {
+  {
+    std::lock_guard<std::mutex> guard(workerLock_);
+    worker = nullptr;
+  }
+  playing = FALSE;
+  return -1;
+}

@@ -1,0 +1,86 @@
+// CMp3MadPlayer: MP3 files handled frame by frame without decoding audio (the byte at which the
+// frame holding a time starts, the frames between two times, inserting, appending and cutting),
+// and playback of a file or a buffer of MP3 bytes on a worker thread, all through the MPEG audio
+// player library (MadPlayer/Madplay.h).
+//
+// The file operations rest on three layout assumptions: a file may begin with tag bytes and an
+// information frame before its first audio frame, which the byte-offset search steps over; its
+// last 128 bytes are a trailing tag that stays at the end when frames are inserted or appended;
+// and the byte positions found for times are those of whole frames.
+//
+// The library keeps process-wide state: the static operations and the workers of this class must
+// not run at the same time on two threads.
+#pragma once
+
+#include "MadPlayer/MadplayPlayer.h"
+#include "platform/base/base.h"
+
+#include <mutex>
+
+class CWinThread;
+
+class CMp3MadPlayer {
+ public:
+  CMp3MadPlayer();
+  // Neither ends a running worker nor frees the kept buffer player (FreeBufferPlayer does).
+  virtual ~CMp3MadPlayer();
+  CMp3MadPlayer(const CMp3MadPlayer&) = delete;
+  CMp3MadPlayer& operator=(const CMp3MadPlayer&) = delete;
+
+  // The byte position of the frame that holds the time (the first audio frame whose end lies at or
+  // after it); for a time beyond the last frame the bytes the search consumed; -1 when the file
+  // cannot be read. A negative time gives the file's length less 128.
+  static int GetMp3ByteOffset(CString file, double time);
+  static int GetMp3BytesPerSecond(CString file);
+  static int GetMp3TotalSeconds(CString file);
+  // The frames from the one holding `start` to the one holding `end` (to 128 bytes before the end
+  // of the file when `end` is 0 or less or finds nothing). When *out is null a new[] buffer is
+  // made (the caller frees it with delete[]); otherwise *out must hold the bytes. Returns the bytes
+  // read; 0, with nothing allocated, when the file cannot be read or the range is empty.
+  static int ReadMp3Range(CString file, double start, double end, char** out);
+  // The same with the offsets searched through an open descriptor, which the library closes.
+  static int ReadMp3RangeFromHandle(int fd, CString file, double start, double end, char** out);
+  // Puts the bytes in front of the frame holding `time` (in front of the last 128 bytes when the
+  // time is 0 or less). 1; 0 with the file unchanged when it cannot be read or written.
+  static int InsertMp3Data(const char* data, int length, CString destination, double time);
+  // Inserts the frames of `source` (without its leading tag and information frame and without its
+  // last 128 bytes). -1.
+  static int InsertMp3File(CString source, CString destination, double time);
+  static int AppendMp3Data(const char* data, int length, CString destination);
+  // Appends the frames of `source` in front of the destination's last 128 bytes; a missing or
+  // empty destination becomes a copy of the source. 1.
+  static int AppendMp3File(CString source, CString destination);
+  // A new file of the input's leading tag bytes, its frames from `start` to `end` and its last
+  // 128 bytes. Returns the frame bytes copied.
+  static int CutMp3ToFile(CString input, double start, double end, CString output);
+
+  // Plays the bytes on the kept buffer player: now, returning the library's status, or on a new
+  // worker, returning the worker's thread object as an integer (the bytes must stay valid until
+  // the worker ends).
+  INT_PTR PlayBuffer(const char* data, int length, BOOL now);
+  void FreeBufferPlayer();
+  // Plays the file from `start` for `duration` seconds (to the end when 0 or less) on a worker
+  // through the sound device. -1.
+  int PlayFileAsync(CString file, double start, double duration);
+  // Suspend or resume the worker's thread, while there is one. 1.
+  int SuspendPlayback();
+  int ResumePlayback();
+  // Forgets the worker without ending it (it plays to the end of its range). -1.
+  int StopPlayback();
+
+  const char* buffer;
+  int bufferLength;
+  BOOL playing;
+  CString file;
+  double start;
+  double duration;
+  MadplayPlayer* bufferPlayer;
+  CWinThread* worker;
+
+ private:
+  static UINT BufferThreadProc(LPVOID parameter);
+  static UINT FileThreadProc(LPVOID parameter);
+
+  // Guards `worker` against the worker's own end, when its thread object goes away.
+  std::mutex workerLock_;
+};

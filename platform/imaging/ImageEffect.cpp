@@ -1,0 +1,238 @@
+// The colour, blur and fill filters of the filter kit.
+#include "platform/imaging/ImageEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/imaging/Blur.h"
+#include "platform/imaging/ColorMath.h"
+
+using imaging::Clamp8;
+using imaging::Grey;
+
+namespace {
+
+void BrightnessContrastTable(int brightness, int contrast, BYTE* table) {
+  brightness = std::clamp(brightness, -100, 100);
+  contrast = std::clamp(contrast, -100, 100);
+  for (int v = 0; v < 256; ++v) {
+    table[v] = Clamp8(int((v - 128) * (100.0 + contrast) / 100.0 + 128 + brightness + 0.5));
+  }
+}
+
+void Blur32(FCObjImage& img, int radius, bool horizontal, bool vertical) {
+  if (radius <= 0 || !img.IsValidImage()) return;
+  radius = std::min(radius, 4096);
+  const double sigma = radius / std::sqrt(2 * std::log(255.0));
+  imaging::GaussianBlurInterleaved(img.GetBits(0), img.Width(), img.Height(), img.GetPitch(), img.ColorBits() / 8,
+                                   sigma, radius, horizontal, vertical);
+}
+
+}  // namespace
+
+// ---- Colour filters ----
+
+void FCEffectGrayscale::ProcessPixel(FCObjImage&, int, int, BYTE* p) {
+  const BYTE g = Grey(p[2], p[1], p[0]);
+  p[0] = p[1] = p[2] = g;
+}
+
+FCEffectBrightnessContrast::FCEffectBrightnessContrast(int brightness, int contrast) {
+  BrightnessContrastTable(brightness, contrast, m_table);
+}
+
+void FCEffectBrightnessContrast::ProcessPixel(FCObjImage&, int, int, BYTE* p) {
+  p[0] = m_table[p[0]];
+  p[1] = m_table[p[1]];
+  p[2] = m_table[p[2]];
+}
+
+FCEffectHueSaturation::FCEffectHueSaturation(int hue, int saturation) {
+  hue = std::clamp(hue, -100, 100);
+  saturation = std::clamp(saturation, -100, 100);
+  m_hueShift = (hue * 180 / 100) * 255 / 360;
+  m_saturation = saturation;
+}
+
+void FCEffectHueSaturation::ProcessPixel(FCObjImage&, int, int, BYTE* p) {
+  imaging::Hsl hsl = imaging::RgbToHsl(p[2], p[1], p[0]);
+  int h = hsl.h + m_hueShift;
+  if (h < 0) h += 255;
+  if (h > 255) h -= 255;
+  const int s = Clamp8((m_saturation * 255 / 100 + 255) * hsl.s / 255);
+  if (h == hsl.h && s == hsl.s) return;
+  hsl.h = h;
+  hsl.s = s;
+  int r, g, b;
+  imaging::HslToRgb(hsl, &r, &g, &b);
+  p[0] = BYTE(b);
+  p[1] = BYTE(g);
+  p[2] = BYTE(r);
+}
+
+FCEffectColorBalance::FCEffectColorBalance(bool preserveLuminosity, int toneRange, int cyanRed, int magentaGreen,
+                                           int yellowBlue)
+    : m_preserve(preserveLuminosity),
+      m_range(std::clamp(toneRange, 0, 2)),
+      m_amount{std::clamp(cyanRed, -100, 100) / 100.0, std::clamp(magentaGreen, -100, 100) / 100.0,
+               std::clamp(yellowBlue, -100, 100) / 100.0} {}
+
+void FCEffectColorBalance::ProcessPixel(FCObjImage&, int, int, BYTE* p) {
+  // GIMP's masks: each tone range weighs the correction by the pixel's lightness, with ramps of
+  // width 0.25 at 1/3 and 2/3 that add up to one.
+  constexpr double a = 0.25, b = 0.333, scale = 0.7;
+  const int original = imaging::RgbToHsl(p[2], p[1], p[0]).l;
+  const double lightness = original / 255.0;
+  double weight;
+  if (m_range == TONE_SHADOWS) {
+    weight = std::clamp((lightness - b) / -a + 0.5, 0.0, 1.0);
+  } else if (m_range == TONE_MIDTONES) {
+    weight = std::clamp((lightness - b) / a + 0.5, 0.0, 1.0) * std::clamp((lightness + b - 1) / -a + 0.5, 0.0, 1.0);
+  } else {
+    weight = std::clamp((lightness + b - 1) / a + 0.5, 0.0, 1.0);
+  }
+  weight *= scale;
+  int rgb[3] = {p[2], p[1], p[0]};
+  for (int c = 0; c < 3; ++c) {
+    const double v = std::clamp(rgb[c] / 255.0 + m_amount[c] * weight, 0.0, 1.0);
+    rgb[c] = int(std::lround(v * 255));
+  }
+  if (m_preserve && (rgb[0] != p[2] || rgb[1] != p[1] || rgb[2] != p[0])) {
+    imaging::Hsl hsl = imaging::RgbToHsl(rgb[0], rgb[1], rgb[2]);
+    hsl.l = original;
+    imaging::HslToRgb(hsl, &rgb[0], &rgb[1], &rgb[2]);
+  }
+  p[0] = BYTE(rgb[2]);
+  p[1] = BYTE(rgb[1]);
+  p[2] = BYTE(rgb[0]);
+}
+
+FCEffectTexture::FCEffectTexture(const FCObjImage& texture, int depth, bool tiled, bool inverted)
+    : m_texture(texture), m_depth(depth), m_tiled(tiled), m_inverted(inverted) {}
+
+bool FCEffectTexture::IsSupport(const FCObjImage& img) {
+  return FCImageEffect::IsSupport(img) && m_texture.IsValidImage();
+}
+
+void FCEffectTexture::ProcessPixel(FCObjImage&, int x, int y, BYTE* p) {
+  if (!m_tiled && !m_texture.IsInside(x, y)) return;
+  const BYTE* t = m_texture.GetBits(x % m_texture.Width(), y % m_texture.Height());
+  int e = (t[0] + t[1] + t[2] - 384) * m_depth / 765;
+  if (m_inverted) e = -e;
+  p[0] = Clamp8(p[0] - e);
+  p[1] = Clamp8(p[1] - e);
+  p[2] = Clamp8(p[2] - e);
+}
+
+FCEffectFillGrid::FCEffectFillGrid(RGBQUAD color1, RGBQUAD color2, int size, int alpha)
+    : m_color1(color1), m_color2(color2), m_size(std::max(size, 1)) {
+  m_color1.rgbReserved = m_color2.rgbReserved = BYTE(std::clamp(alpha, 0, 255));
+}
+
+void FCEffectFillGrid::ProcessPixel(FCObjImage&, int x, int y, BYTE* p) {
+  const RGBQUAD& c = ((x / m_size + y / m_size) % 2 == 0) ? m_color1 : m_color2;
+  const int a = p[3], b = c.rgbReserved;
+  if (a == 0 && b == 0) {
+    p[0] = p[1] = p[2] = 255;
+    p[3] = 0;
+    return;
+  }
+  if (b == 0) return;
+  if (a == 0 || b == 255) {
+    p[0] = c.rgbBlue;
+    p[1] = c.rgbGreen;
+    p[2] = c.rgbRed;
+    p[3] = BYTE(b);
+    return;
+  }
+  const int under = a * 255 - a * b, over = b * 255, total = under + over;
+  p[0] = BYTE((c.rgbBlue * over + p[0] * under) / total);
+  p[1] = BYTE((c.rgbGreen * over + p[1] * under) / total);
+  p[2] = BYTE((c.rgbRed * over + p[2] * under) / total);
+  p[3] = BYTE(total / 255);
+}
+
+// ---- Blurs ----
+
+FCEffectGaussianBlur::FCEffectGaussianBlur(int radius, bool horizontal, bool vertical)
+    : m_radius(radius), m_horizontal(horizontal), m_vertical(vertical) {}
+
+void FCEffectGaussianBlur::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
+  Blur32(img, m_radius, m_horizontal, m_vertical);
+}
+
+FCEffectSoftGlow::FCEffectSoftGlow(int radius, int brightness, int contrast)
+    : m_radius(radius), m_brightness(brightness), m_contrast(contrast) {}
+
+void FCEffectSoftGlow::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
+  FCObjImage glow(img);
+  if (!glow.IsValidImage()) return;
+  Blur32(glow, m_radius, true, true);
+  BYTE table[256];
+  BrightnessContrastTable(m_brightness, m_contrast, table);
+  for (int y = 0; y < img.Height(); ++y) {
+    BYTE* p = img.GetBits(y);
+    const BYTE* g = glow.GetBits(y);
+    for (int x = 0; x < img.Width(); ++x, p += 4, g += 4) {
+      for (int c = 0; c < 3; ++c) p[c] = BYTE(255 - (255 - p[c]) * (255 - table[g[c]]) / 255);
+    }
+  }
+}
+
+FCEffectPencilSketch::FCEffectPencilSketch(int penSize, int range) : m_penSize(penSize), m_range(range) {}
+
+void FCEffectPencilSketch::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
+  FCObjImage blurred(img);
+  if (!blurred.IsValidImage()) return;
+  Blur32(blurred, m_penSize, true, true);
+  BYTE table[256];
+  BrightnessContrastTable(m_range, -m_range, table);
+  for (int y = 0; y < img.Height(); ++y) {
+    BYTE* p = img.GetBits(y);
+    const BYTE* q = blurred.GetBits(y);
+    for (int x = 0; x < img.Width(); ++x, p += 4, q += 4) {
+      const int back = Grey(255 - table[q[2]], 255 - table[q[1]], 255 - table[q[0]]);
+      const int g = Grey(p[2], p[1], p[0]);
+      const BYTE out = BYTE(std::min(255, g * 256 / (256 - back)));
+      p[0] = p[1] = p[2] = out;
+    }
+  }
+}
+
+FCEffectBlurZoom::FCEffectBlurZoom(int length, double centreX, double centreY)
+    : m_length(std::max(length, 1)), m_fx(std::clamp(centreX, -2.0, 2.0)), m_fy(std::clamp(centreY, -2.0, 2.0)) {}
+
+void FCEffectBlurZoom::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
+  const FCObjImage src(img);
+  if (!src.IsValidImage()) return;
+  const int w = img.Width(), h = img.Height();
+  const int64_t cx = int64_t(w * (1 + m_fx) / 2 * 65536), cy = int64_t(h * (1 + m_fy) / 2 * 65536);
+  const int64_t length = m_length;
+  for (int y = 0; y < h; ++y) {
+    BYTE* out = img.GetBits(y);
+    for (int x = 0; x < w; ++x, out += 4) {
+      int64_t sum[3] = {0, 0, 0}, alpha = 0, n = 0;
+      auto take = [&](const BYTE* p) {
+        for (int c = 0; c < 3; ++c) sum[c] += int64_t(p[c]) * p[3];
+        alpha += p[3];
+        ++n;
+      };
+      take(src.GetBits(x, y));
+      int64_t ox = (int64_t(x) << 16) - cx, oy = (int64_t(y) << 16) - cy;
+      for (int i = 0; i < 16; ++i) {
+        ox -= ((ox / 16) * length) / 1024;
+        oy -= ((oy / 16) * length) / 1024;
+        const int64_t sx = (ox + cx + 0x8000) >> 16, sy = (oy + cy + 0x8000) >> 16;
+        if (sx >= 0 && sy >= 0 && sx < w && sy < h) take(src.GetBits(int(sx), int(sy)));
+      }
+      if (alpha == 0) {
+        out[0] = out[1] = out[2] = 255;
+        out[3] = 0;
+        continue;
+      }
+      for (int c = 0; c < 3; ++c) out[c] = BYTE(sum[c] / alpha);
+      out[3] = BYTE(alpha / n);
+    }
+  }
+}

@@ -1,0 +1,255 @@
+// The filter objects of the filter kit, applied with FCObjImage::ApplyEffect to 32-bit images
+// (blue, green, red, alpha; y counted from the top). Each filter is one class; its arithmetic:
+//
+// - FCEffectGrayscale: every pixel becomes the grey (306 r + 601 g + 117 b) >> 10; alpha kept.
+// - FCEffectBrightnessContrast(b, c), both clamped to -100..100:
+//   v' = clamp(trunc((v - 128) * (100 + c) / 100 + 128 + b + 0.5)) per channel; alpha kept.
+// - FCEffectHueSaturation(h, s), both clamped to -100..100, in HSL with hue, saturation and
+//   lightness held as 0..255 (hue 255 a full turn): hue + (h * 180 / 100) * 255 / 360, wrapped by
+//   255; saturation clamp((s * 255 / 100 + 255) * S / 255), integer divisions; lightness kept; a
+//   pixel whose hue and saturation come out unchanged keeps its exact colour.
+// - FCEffectColorBalance(preserve, range, cyan-red, magenta-green, yellow-blue): GIMP's colour
+//   balance for one tone range (0 shadows, 1 midtones, 2 highlights), values -100..100 as -1..1:
+//   each channel (0..1) gains amount * 0.7 * the range's mask of the pixel's HSL lightness L
+//   (shadows clamp((L - 0.333) / -0.25 + 0.5), highlights clamp((L - 0.667) / 0.25 + 0.5),
+//   midtones the product of the two opposite ramps); with preserve the result takes the HSL
+//   lightness of the original pixel.
+// - FCEffectGaussianBlur(radius, horizontal, vertical): a Gaussian reaching `radius` pixels each
+//   side whose weight there is 1/255 of the centre's (sigma = radius / sqrt(2 ln 255)), over all
+//   four channels, pixels beyond the border repeating the edge.
+// - FCEffectSoftGlow(radius, b, c): the picture blurred as above, passed through the
+//   brightness/contrast change (b, c) and screened with the original:
+//   255 - (255 - original) * (255 - glow) / 255; alpha of the original.
+// - FCEffectPencilSketch(pen, range): the blurred picture through the brightness/contrast change
+//   (range, -range), inverted and made grey (value B); the output grey is
+//   min(255, g * 256 / (256 - B)) with g the original's grey; alpha of the original.
+// - FCEffectFillGrid(c1, c2, size, alpha): cells of size x size from the top-left corner, c1 where
+//   x / size + y / size is even, else c2, both with the given alpha, composited over the pixel.
+// - FCEffectRowJitter(level), level at least 2: each row, top to bottom, draws s = rand() % level
+//   and a second number; the row moves by +s when that number is odd, -s when it is even.
+// - FCEffectTexture(texture, depth, tiled, inverted): with t the texture pixel at (x mod tw,
+//   y mod th) (only inside the texture when not tiled), e = (t.r + t.g + t.b - 384) * depth / 765
+//   is subtracted from blue, green and red (added when inverted); alpha kept.
+// - FCEffectBlurZoom(length, fx, fy): zoom blur towards the centre (W (1 + fx) / 2, H (1 + fy) / 2)
+//   in 16.16 fixed point: the offset from the centre is shrunk 16 times by o -= ((o / 16) * L) / 1024
+//   and the pixel and every shrunk point inside the image are averaged weighted by alpha.
+// - FCEffectColumnWave(swing, frequency): A = H * swing * 75 / 100 / 100; column x is shifted by
+//   (1 - cos(x * (f * pi / 10) / W)) * A / 2 and reads the picture, its top trunc(A) rows cleared,
+//   at (x, y + A - shift).
+// - FCEffectScatter(n), n at least 3: each pixel copies the pixel at (x + rand() % n - n / 2,
+//   y + rand() % n - n / 2), clamped to the image.
+// - FCEffectWave(wavelength, amplitude, sine): rows shift sideways by a sin(2 pi y / wavelength),
+//   or the triangle floor((|(y mod wavelength) / wavelength * 4 - 2| - 1) * a), wrapping around.
+// - FCEffectRipple(wavelength, amplitude, phase): with the kit wavelength 2 * max(1, wavelength),
+//   scales making the picture square and r the scaled distance from the centre,
+//   t = a sin(2 pi r / kit wavelength + phase) displaces the read point by t along both axes.
+// - FCEffectTileReflection(size, curvature, angle): squares of `size` (2..200) turned by `angle`
+//   (-45..45 degrees) about the centre; inside each square the offset o from its centre reads the
+//   picture at o * (1 - k / 2 * (1 - |o|² / (2 h²))), h half the square and k = curvature / 20
+//   (curvature -20..20, 0 counting as 1), so each square bends its content like a curved glass
+//   tile.
+//
+// Sampling where a filter reads between pixels is bilinear over the four neighbours; a read point
+// outside the picture gives white with alpha 0 unless the filter clamps it. Random draws come from
+// the C library generator as rand() % 32768 and are never reseeded here.
+#pragma once
+
+#include <vector>
+
+#include "platform/imaging/ObjImage.h"
+
+class FCProgressObserver {
+ public:
+  virtual ~FCProgressObserver() = default;
+  // False stops the filter.
+  virtual bool OnProgressUpdate(int percent) = 0;
+};
+
+class FCImageEffect {
+ public:
+  enum ProcessType { PROCESS_TYPE_PIXEL, PROCESS_TYPE_WHOLE };
+
+  virtual ~FCImageEffect() = default;
+  virtual bool IsSupport(const FCObjImage& img) { return img.IsValidImage() && img.ColorBits() == 32; }
+  virtual void OnBeforeProcess(FCObjImage& /*img*/) {}
+  virtual ProcessType QueryProcessType() { return PROCESS_TYPE_PIXEL; }
+  virtual void ProcessPixel(FCObjImage& /*img*/, int /*x*/, int /*y*/, BYTE* /*pixel*/) {}
+  virtual void ProcessWholeImage(FCObjImage& /*img*/, FCProgressObserver* /*progress*/) {}
+  virtual void OnAfterProcess(FCObjImage& /*img*/) {}
+};
+
+// ---- Colour filters ----
+
+class FCEffectGrayscale : public FCImageEffect {
+ public:
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+};
+
+class FCEffectBrightnessContrast : public FCImageEffect {
+ public:
+  FCEffectBrightnessContrast(int brightness, int contrast);
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+
+ private:
+  BYTE m_table[256];
+};
+
+class FCEffectHueSaturation : public FCImageEffect {
+ public:
+  FCEffectHueSaturation(int hue, int saturation);
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+
+ private:
+  int m_hueShift, m_saturation;
+};
+
+class FCEffectColorBalance : public FCImageEffect {
+ public:
+  enum ToneRange { TONE_SHADOWS = 0, TONE_MIDTONES = 1, TONE_HIGHLIGHTS = 2 };
+  FCEffectColorBalance(bool preserveLuminosity, int toneRange, int cyanRed, int magentaGreen, int yellowBlue);
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+
+ private:
+  bool m_preserve;
+  int m_range;
+  double m_amount[3];  // cyan-red, magenta-green, yellow-blue, as -1..1
+};
+
+class FCEffectTexture : public FCImageEffect {
+ public:
+  FCEffectTexture(const FCObjImage& texture, int depth = 100, bool tiled = true, bool inverted = false);
+  bool IsSupport(const FCObjImage& img) override;
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+
+ private:
+  FCObjImage m_texture;
+  int m_depth;
+  bool m_tiled, m_inverted;
+};
+
+class FCEffectFillGrid : public FCImageEffect {
+ public:
+  FCEffectFillGrid(RGBQUAD color1, RGBQUAD color2, int size, int alpha);
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+
+ private:
+  RGBQUAD m_color1, m_color2;
+  int m_size;
+};
+
+// ---- Blurs ----
+
+class FCEffectGaussianBlur : public FCImageEffect {
+ public:
+  explicit FCEffectGaussianBlur(int radius, bool horizontal = true, bool vertical = true);
+  ProcessType QueryProcessType() override { return PROCESS_TYPE_WHOLE; }
+  void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
+
+ private:
+  int m_radius;
+  bool m_horizontal, m_vertical;
+};
+
+class FCEffectSoftGlow : public FCImageEffect {
+ public:
+  FCEffectSoftGlow(int radius, int brightness, int contrast);
+  ProcessType QueryProcessType() override { return PROCESS_TYPE_WHOLE; }
+  void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
+
+ private:
+  int m_radius, m_brightness, m_contrast;
+};
+
+class FCEffectPencilSketch : public FCImageEffect {
+ public:
+  FCEffectPencilSketch(int penSize, int range);
+  ProcessType QueryProcessType() override { return PROCESS_TYPE_WHOLE; }
+  void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
+
+ private:
+  int m_penSize, m_range;
+};
+
+class FCEffectBlurZoom : public FCImageEffect {
+ public:
+  explicit FCEffectBlurZoom(int length, double centreX = 0, double centreY = 0);
+  ProcessType QueryProcessType() override { return PROCESS_TYPE_WHOLE; }
+  void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
+
+ private:
+  int m_length;
+  double m_fx, m_fy;
+};
+
+// ---- Displacements ----
+
+// The filters below read a copy of the picture made before the first pixel.
+class FCEffectDisplace : public FCImageEffect {
+ public:
+  void OnBeforeProcess(FCObjImage& img) override { m_source = img; }
+  void OnAfterProcess(FCObjImage& /*img*/) override { m_source.Destroy(); }
+
+ protected:
+  // Bilinear read of the copy at (x, y); white with alpha 0 outside it.
+  void Sample(double x, double y, BYTE* out) const;
+  FCObjImage m_source;
+};
+
+class FCEffectRowJitter : public FCEffectDisplace {
+ public:
+  explicit FCEffectRowJitter(int level);
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+
+ private:
+  int m_level, m_shift = 0;
+};
+
+class FCEffectScatter : public FCEffectDisplace {
+ public:
+  explicit FCEffectScatter(int blockSize);
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+
+ private:
+  int m_size;
+};
+
+class FCEffectColumnWave : public FCEffectDisplace {
+ public:
+  FCEffectColumnWave(int swing, int frequency);
+  void OnBeforeProcess(FCObjImage& img) override;
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+
+ private:
+  int m_swing, m_frequency;
+  double m_amplitude = 0;
+};
+
+class FCEffectWave : public FCEffectDisplace {
+ public:
+  FCEffectWave(int wavelength, int amplitude, bool sine);
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+
+ private:
+  int m_wavelength, m_amplitude;
+  bool m_sine;
+};
+
+class FCEffectRipple : public FCEffectDisplace {
+ public:
+  FCEffectRipple(int wavelength, int amplitude, double phase = 0);
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+
+ private:
+  int m_wavelength, m_amplitude;
+  double m_phase;
+};
+
+class FCEffectTileReflection : public FCEffectDisplace {
+ public:
+  FCEffectTileReflection(int squareSize, int curvature, int angle);
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+
+ private:
+  int m_size;
+  double m_curvature, m_cos, m_sin;
+};

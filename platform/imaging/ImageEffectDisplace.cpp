@@ -1,0 +1,122 @@
+// The filters of the filter kit that move pixels: jitter, scatter, waves, ripple and tile
+// reflection. Each reads the copy of the picture taken before the first pixel.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/imaging/ColorMath.h"
+#include "platform/imaging/ImageEffect.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+}  // namespace
+
+void FCEffectDisplace::Sample(double x, double y, BYTE* out) const {
+  const int w = m_source.Width(), h = m_source.Height();
+  constexpr double kSlack = 1e-9;
+  if (!(x >= -kSlack && y >= -kSlack && x <= w - 1 + kSlack && y <= h - 1 + kSlack)) {
+    out[0] = out[1] = out[2] = 255;
+    out[3] = 0;
+    return;
+  }
+  x = std::clamp(x, 0.0, double(w - 1));
+  y = std::clamp(y, 0.0, double(h - 1));
+  const int x0 = int(x), y0 = int(y);
+  const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+  const double fx = x - x0, fy = y - y0;
+  const BYTE* p00 = m_source.GetBits(x0, y0);
+  const BYTE* p10 = m_source.GetBits(x1, y0);
+  const BYTE* p01 = m_source.GetBits(x0, y1);
+  const BYTE* p11 = m_source.GetBits(x1, y1);
+  for (int c = 0; c < 4; ++c) {
+    const double top = p00[c] + (p10[c] - p00[c]) * fx;
+    const double bottom = p01[c] + (p11[c] - p01[c]) * fx;
+    out[c] = imaging::Clamp8(int(top + (bottom - top) * fy + 0.5));
+  }
+}
+
+FCEffectRowJitter::FCEffectRowJitter(int level) : m_level(std::max(level, 2)) {}
+
+void FCEffectRowJitter::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
+  if (x == 0) {
+    const int s = imaging::Rand15() % m_level;
+    m_shift = (imaging::Rand15() & 1) ? s : -s;
+  }
+  const int sx = std::clamp(x + m_shift, 0, img.Width() - 1);
+  std::memcpy(pixel, m_source.GetBits(sx, y), 4);
+}
+
+FCEffectScatter::FCEffectScatter(int blockSize) : m_size(std::max(blockSize, 3)) {}
+
+void FCEffectScatter::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
+  const int sx = std::clamp(x + imaging::Rand15() % m_size - m_size / 2, 0, img.Width() - 1);
+  const int sy = std::clamp(y + imaging::Rand15() % m_size - m_size / 2, 0, img.Height() - 1);
+  std::memcpy(pixel, m_source.GetBits(sx, sy), 4);
+}
+
+FCEffectColumnWave::FCEffectColumnWave(int swing, int frequency)
+    : m_swing(std::clamp(swing, 0, 100)), m_frequency(std::max(frequency, 0)) {}
+
+void FCEffectColumnWave::OnBeforeProcess(FCObjImage& img) {
+  FCEffectDisplace::OnBeforeProcess(img);
+  m_amplitude = double(img.Height()) * m_swing * 75 / 100 / 100;
+  const int cleared = std::min(int(m_amplitude), m_source.Height());
+  for (int y = 0; y < cleared; ++y) std::memset(m_source.GetBits(y), 0, size_t(m_source.GetPitch()));
+}
+
+void FCEffectColumnWave::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
+  const double shift = (1 - std::cos(x * (m_frequency * kPi / 10) / img.Width())) * m_amplitude / 2;
+  Sample(x, y + m_amplitude - shift, pixel);
+}
+
+FCEffectWave::FCEffectWave(int wavelength, int amplitude, bool sine)
+    : m_wavelength(std::max(wavelength, 1)), m_amplitude(std::max(amplitude, 1)), m_sine(sine) {}
+
+void FCEffectWave::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
+  double shift;
+  if (m_sine) {
+    shift = m_amplitude * std::sin(2 * kPi * y / m_wavelength);
+  } else {
+    shift = std::floor((std::fabs(double(y % m_wavelength) / m_wavelength * 4 - 2) - 1) * m_amplitude);
+  }
+  const int w = img.Width();
+  const double sx = std::clamp(std::fmod(x + w + shift, double(w)), 0.0, double(w - 1));
+  Sample(sx, y, pixel);
+}
+
+FCEffectRipple::FCEffectRipple(int wavelength, int amplitude, double phase)
+    : m_wavelength(2 * std::max(wavelength, 1)), m_amplitude(std::max(amplitude, 1)), m_phase(phase) {}
+
+void FCEffectRipple::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
+  const double w = img.Width(), h = img.Height();
+  const double kx = w < h ? h / w : 1, ky = w > h ? w / h : 1;
+  const double dx = (x - w / 2) * kx, dy = (y - h / 2) * ky;
+  const double r = std::sqrt(dx * dx + dy * dy);
+  const double t = m_amplitude * std::sin(2 * kPi * r / m_wavelength + m_phase);
+  Sample(std::clamp((t + dx) / kx + w / 2, 0.0, w - 1), std::clamp((t + dy) / ky + h / 2, 0.0, h - 1), pixel);
+}
+
+FCEffectTileReflection::FCEffectTileReflection(int squareSize, int curvature, int angle)
+    : m_size(std::clamp(squareSize, 2, 200)) {
+  curvature = std::clamp(curvature, -20, 20);
+  if (curvature == 0) curvature = 1;
+  m_curvature = curvature / 20.0;
+  const double rad = std::clamp(angle, -45, 45) * kPi / 180;
+  m_cos = std::cos(rad);
+  m_sin = std::sin(rad);
+}
+
+void FCEffectTileReflection::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
+  const double cx = img.Width() / 2.0, cy = img.Height() / 2.0, half = m_size / 2.0;
+  const double dx = x - cx, dy = y - cy;
+  // Into the turned grid, bent about the centre of the square, and back.
+  const double u = dx * m_cos + dy * m_sin, v = -dx * m_sin + dy * m_cos;
+  const double tu = std::floor(u / m_size) * m_size + half, tv = std::floor(v / m_size) * m_size + half;
+  const double ou = u - tu, ov = v - tv;
+  const double f = 1 - m_curvature / 2 * (1 - (ou * ou + ov * ov) / (2 * half * half));
+  const double su = tu + ou * f, sv = tv + ov * f;
+  const double sx = su * m_cos - sv * m_sin + cx, sy = su * m_sin + sv * m_cos + cy;
+  Sample(std::clamp(sx, 0.0, double(img.Width() - 1)), std::clamp(sy, 0.0, double(img.Height() - 1)), pixel);
+}
