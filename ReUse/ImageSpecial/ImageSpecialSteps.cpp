@@ -69,6 +69,10 @@ void CImageSpecial::DispatchStep(HDC target, HDC memory, const RECT* rect, int c
 }
 
 void CImageSpecial::DispatchStepInRect(HDC target, HDC memory, const RECT* rect, int code, unsigned n, unsigned k) {
+  // At the first step the shapes of the diagonal wipes, sweeps, shape clips and ellipses reveal
+  // nothing; on odd sizes their centre points fall half a pixel apart and would otherwise show a
+  // line of the incoming picture on the first frame of the transition.
+  if (k == 0 && ((code >= 8 && code <= 21) || (code >= 27 && code <= 34))) return;
   if (code >= 1 && code <= 4) RenderWipeOrSweep(target, memory, rect, code, n, k);
   else if (code == 5 || code == 6) RenderBlinds(target, memory, rect, code, n, k);
   else if (code == 7) RenderBlockDissolve(target, memory, rect, code, n, k);

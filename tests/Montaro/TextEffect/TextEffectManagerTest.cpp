@@ -584,6 +584,133 @@ TEST_F(CaptionDrawing, KeyframeRotationTurnsEverythingAboutTheSurfaceOrigin) {
   EXPECT_EQ(CountPixels(frame.get(), RECT{10, 10, 90, 90}, NotBlack).inside, 80 * 80);
 }
 
+// ---- Odd texts, missing fonts and effect extremes ----
+
+TEST_F(CaptionDrawing, OddTextsAreDrawnInsideTheirRectangleOnly) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool visible;  // glyphs are expected to show
+  };
+  const Case cases[] = {
+      {"format specifiers", "%s%n%d%%", true},
+      {"Chinese", "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE5\xB9\x95", true},
+      {"accent by a combining mark", "e\xCC\x81t\xC3\xA9", true},
+      {"right to left", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", false},
+      {"emoji", "\xF0\x9F\x98\x80 ok", false},
+      {"broken UTF-8", "A\xFF\xFE\xC3(\xE2\x82 B", false},
+      {"control characters", "\t\x01\x1B[31m\r\nH\r\n\r\n", false},
+      {"only blanks", "      ", false},
+      {"one long line of words", [] {
+         std::string t;
+         for (int i = 0; i < 500; ++i) t += "word ";
+         return t;
+       }(), true},
+      {"one long word", std::string(400, 'W'), true},
+      {"many lines", [] {
+         std::string t;
+         for (int i = 0; i < 2000; ++i) t += "line\r\n";
+         return t;
+       }(), true},
+  };
+  for (const Case& k : cases) {
+    auto frame = BlackFrame(200, 100);
+    Caption c(RectF(10, 20, 80, 60));  // (20, 20) to (180, 80)
+    std::string text = k.text;
+    c.style.text = text.data();
+    Draw(frame.get(), &c.style, Whole(frame.get()));
+    Count n = CountPixels(frame.get(), RECT{20, 20, 180, 80}, NotBlack);
+    EXPECT_EQ(n.outside, 0) << k.what;
+    if (k.visible) {
+      EXPECT_GT(n.inside, 20) << k.what;
+    }
+    EXPECT_EQ(text, k.text) << k.what;  // the caption's text is never written
+  }
+}
+
+TEST_F(CaptionDrawing, FaceThatIsNotInstalledStillShowsTheText) {
+  const char* faces[] = {"No Such Face At All", "Arial", "MS Sans Serif", "\xE5\xAE\x8B\xE4\xBD\x93"};
+  for (const char* face : faces) {
+    auto frame = BlackFrame(200, 100);
+    Caption c(RectF(0, 0, 100, 100));
+    c.style.font.lfHeight = -40;
+    std::strcpy(c.style.font.lfFaceName, face);
+    Draw(frame.get(), &c.style, Whole(frame.get()));
+    EXPECT_GT(CountPixels(frame.get(), RECT{}, NotBlack).outside, 100) << face;
+    EXPECT_STREQ(c.style.font.lfFaceName, face);  // only "System" and "" are replaced
+    EXPECT_EQ(c.style.font.lfHeight, -40) << face;
+  }
+}
+
+TEST_F(CaptionDrawing, OutlineShadowAndGradientExtremesStayInsideTheRectangle) {
+  auto green = [](ARGB p) { return Green(p) > 200 && Red(p) < 80 && Blue(p) < 80; };
+  auto white = [](ARGB p) { return Red(p) > 200 && Green(p) > 200 && Blue(p) > 200; };
+  struct Case {
+    const char* what;
+    int outlineWidth;
+    TextEffectPreset effect;
+    // Where the shadow must show relative to the text (white): -1 up-left, 1 down-right, 0 nowhere.
+    int shadowSide;
+    bool textShows;
+  };
+  auto preset = [](int fillAlpha, int shadowOffset, int shadowAlpha, int gradientWidth, uint32_t top, uint32_t bottom) {
+    TextEffectPreset e;
+    e.fillAlpha = static_cast<uint8_t>(fillAlpha);
+    e.fillTopColour = e.fillBottomColour = RGB(255, 255, 255);
+    e.shadowOffset = shadowOffset;
+    e.shadowAlpha = static_cast<uint8_t>(shadowAlpha);
+    e.shadowColour = RGB(0, 255, 0);
+    e.outlineGradientWidth = gradientWidth;
+    e.outlineTopColour = static_cast<int32_t>(top);
+    e.outlineBottomColour = static_cast<int32_t>(bottom);
+    return e;
+  };
+  const Case cases[] = {
+      {"shadow down and right", 0, preset(255, 6, 255, 0, 0, 0), 1, true},
+      {"shadow up and left", 0, preset(255, -6, 255, 0, 0, 0), -1, true},
+      {"shadow far off the frame", 0, preset(255, 100000, 255, 0, 0, 0), 0, true},
+      {"fill of alpha 0 and no outline", 0, preset(0, 0, 0, 0, 0, 0), 0, false},
+      {"outline as wide as the frame", 300, preset(255, 0, 0, 0, 0, 0), 0, false},
+      {"gradient outline as wide as the frame", 0, preset(255, 0, 0, 300, 0xFF00FF00u, 0xFF00FF00u), 0, false},
+      {"negative gradient outline", 0, preset(255, 0, 0, -40, 0xFFFF0000u, 0xFFFF0000u), 0, true},
+      {"negative outline", -40, preset(255, 0, 0, 0, 0, 0), 0, true},
+  };
+  for (const Case& k : cases) {
+    auto frame = BlackFrame(200, 100);
+    Caption c(RectF(10, 20, 80, 60));  // (20, 20) to (180, 80)
+    c.style.font.lfHeight = -40;
+    c.style.outlineWidth = k.outlineWidth;
+    c.style.outlineColour = RGB(255, 0, 255);  // the plain outline never counts as text or shadow
+    TextEffectPreset effect = k.effect;
+    c.style.effect = &effect;
+    Draw(frame.get(), &c.style, Whole(frame.get()));
+    EXPECT_EQ(CountPixels(frame.get(), RECT{20, 20, 180, 80}, NotBlack).outside, 0) << k.what;
+    const int whites = CountPixels(frame.get(), RECT{}, white).outside;
+    if (k.textShows) {
+      EXPECT_GT(whites, 50) << k.what;
+    } else {
+      EXPECT_EQ(whites, 0) << k.what;
+    }
+    // The shadow's side: compare the mean column of its pixels with that of the text.
+    long sx = 0, sn = 0, tx = 0, tn = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const ARGB p = Px(frame.get(), x, y);
+        if (green(p)) sx += x, ++sn;
+        if (white(p)) tx += x, ++tn;
+      }
+    if (k.shadowSide == 0) {
+      if (k.effect.outlineGradientWidth == 0) {
+        EXPECT_EQ(sn, 0) << k.what;
+      }
+    } else {
+      ASSERT_GT(sn, 20) << k.what;
+      ASSERT_GT(tn, 20) << k.what;
+      EXPECT_EQ((sx * tn > tx * sn) ? 1 : -1, k.shadowSide) << k.what;
+    }
+  }
+}
+
 // ---- Hostile styles ----
 
 TEST_F(CaptionDrawing, HostileValuesDrawNothingOrStayInsideTheFrame) {

@@ -609,6 +609,53 @@ TEST_F(Transitions, MissingTargetOrPictureFailsWithoutDrawingFromIt) {
   }
 }
 
+TEST_F(Transitions, OddAndTinySizesRunEveryCodeFromFirstToLastStepInsideTheRectangle) {
+  // Every code over rectangles of odd sizes down to one pixel, set off from the surface's origin
+  // so that a step reaching past its rectangle shows; the picture has the rectangle's size.
+  struct Size {
+    int w, h;
+  };
+  const Size sizes[] = {{1, 1}, {2, 1}, {1, 3}, {7, 5}, {37, 23}, {41, 11}};
+  const unsigned n = 100;
+  const unsigned steps[] = {0, 1, 25, 50, 75, 99, 100};
+  for (const Size& z : sizes) {
+    const RECT rect{3, 2, 3 + z.w, 2 + z.h};
+    for (int code = 0; code <= 92; ++code) {
+      for (unsigned k : steps) {
+        ResetDissolve();
+        Rig r(code, z.w + 6, z.h + 4, rect, z.w, z.h);
+        ASSERT_EQ(r.Render(n, k), 1) << code;
+        int changedOutside = 0, keptInside = 0, ownInside = 0;
+        for (int y = 0; y < r.target.h; ++y)
+          for (int x = 0; x < r.target.w; ++x) {
+            const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+            const COLORREF p = r.target.At(x, y);
+            if (!inside) {
+              changedOutside += p != kA;
+              continue;
+            }
+            keptInside += p == kA;
+            int bx, by;
+            ownInside += DecodeB(p, &bx, &by) && bx == x - rect.left && by == y - rect.top;
+          }
+        ASSERT_EQ(changedOutside, 0) << "code " << code << " size " << z.w << "x" << z.h << " step " << k;
+        // The first step keeps the outgoing picture (the dissolve shows its first batch at once),
+        // and the step past the end draws nothing.
+        if ((k == 0 && code != 7) || k == n) {
+          EXPECT_EQ(keptInside, z.w * z.h) << "code " << code << " size " << z.w << "x" << z.h << " step " << k;
+        }
+        // Towards the end the wipes, blinds and sweeps show the incoming picture in place over most
+        // of the rectangle. (Splits and slides move their bands, zoom boxes shrink the picture and
+        // the shape clips read it at the rectangle's own coordinates: tested apart.)
+        const bool inPlace = (code >= 1 && code <= 6) || (code >= 8 && code <= 11) || (code >= 16 && code <= 21);
+        if (inPlace && k == 99 && z.w >= 7 && z.h >= 5) {
+          EXPECT_GE(ownInside * 100, z.w * z.h * 75) << "code " << code << " size " << z.w << "x" << z.h;
+        }
+      }
+    }
+  }
+}
+
 // ---- Window drawing ----
 
 LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
