@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "GdiTestSupport.h"
 #include "Montaro/TextEffect/TextEffectManager.h"
 #include "ReUse/GdiplusDrawing.h"
 #include "ReUse/StringManager.h"
@@ -266,29 +267,16 @@ TEST_F(CaptionDrawing, TextRectangleFollowsTheFrameRectangle) {
 }
 
 TEST_F(CaptionDrawing, DrawsIntoADeviceContextWithoutAFrame) {
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = 120;
-  bmi.bmiHeader.biHeight = -60;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(dib, nullptr);
-  std::memset(bits, 0, 120 * 60 * 4);
-  HDC mem = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(mem, dib);
-  CDC dc(mem);
+  Canvas canvas(120, 60, RGB(0, 0, 0));
+  CDC dc(canvas.dc);
   Caption c(RectF(0, 0, 100, 100));
   CTextEffectManager::DrawCaption(&dc, RECT{0, 0, 120, 60}, nullptr, &c.style);
   Bitmap* noFrame = nullptr;
   CTextEffectManager::DrawCaption(&dc, RECT{0, 0, 120, 60}, &noFrame, &c.style);  // a null frame: the DC
   int lit = 0;
-  for (int i = 0; i < 120 * 60; ++i) lit += (static_cast<DWORD*>(bits)[i] & 0xFFFFFF) != 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 120; ++x) lit += canvas.At(x, y) != RGB(0, 0, 0);
   EXPECT_GT(lit, 50);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(dib);
 }
 
 TEST_F(CaptionDrawing, WithoutTextOrTargetNothingIsDrawn) {
