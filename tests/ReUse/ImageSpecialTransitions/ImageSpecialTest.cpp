@@ -611,11 +611,13 @@ TEST_F(Transitions, MissingTargetOrPictureFailsWithoutDrawingFromIt) {
 
 TEST_F(Transitions, OddAndTinySizesRunEveryCodeFromFirstToLastStepInsideTheRectangle) {
   // Every code over rectangles of odd sizes down to one pixel, set off from the surface's origin
-  // so that a step reaching past its rectangle shows; the picture has the rectangle's size.
+  // so that a step reaching past its rectangle shows; the picture has the rectangle's size or
+  // another odd size.
   struct Size {
-    int w, h;
+    int w, h, pw, ph;
   };
-  const Size sizes[] = {{1, 1}, {2, 1}, {1, 3}, {7, 5}, {37, 23}, {41, 11}};
+  const Size sizes[] = {{1, 1, 1, 1},   {2, 1, 2, 1},    {1, 3, 1, 3},   {7, 5, 7, 5},
+                        {37, 23, 37, 23}, {41, 11, 41, 11}, {1, 1, 37, 23}, {37, 23, 1, 1}, {41, 11, 13, 29}};
   const unsigned n = 100;
   const unsigned steps[] = {0, 1, 25, 50, 75, 99, 100};
   for (const Size& z : sizes) {
@@ -623,7 +625,7 @@ TEST_F(Transitions, OddAndTinySizesRunEveryCodeFromFirstToLastStepInsideTheRecta
     for (int code = 0; code <= 92; ++code) {
       for (unsigned k : steps) {
         ResetDissolve();
-        Rig r(code, z.w + 6, z.h + 4, rect, z.w, z.h);
+        Rig r(code, z.w + 6, z.h + 4, rect, z.pw, z.ph);
         ASSERT_EQ(r.Render(n, k), 1) << code;
         int changedOutside = 0, keptInside = 0, ownInside = 0;
         for (int y = 0; y < r.target.h; ++y)
@@ -648,7 +650,7 @@ TEST_F(Transitions, OddAndTinySizesRunEveryCodeFromFirstToLastStepInsideTheRecta
         // of the rectangle. (Splits and slides move their bands, zoom boxes shrink the picture and
         // the shape clips read it at the rectangle's own coordinates: tested apart.)
         const bool inPlace = (code >= 1 && code <= 6) || (code >= 8 && code <= 11) || (code >= 16 && code <= 21);
-        if (inPlace && k == 99 && z.w >= 7 && z.h >= 5) {
+        if (inPlace && k == 99 && z.w >= 7 && z.h >= 5 && z.pw == z.w && z.ph == z.h) {
           EXPECT_GE(ownInside * 100, z.w * z.h * 75) << "code " << code << " size " << z.w << "x" << z.h;
         }
       }
