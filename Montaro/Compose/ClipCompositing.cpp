@@ -35,10 +35,12 @@ INT Height(Gdiplus::Image* image) { return static_cast<INT>(image->GetHeight());
 // rows are read without a copy: their blue, green and red bytes are the same either way.
 class Locked {
  public:
-  Locked(Bitmap* bitmap, UINT mode, Gdiplus::PixelFormat format, const Rect* area = nullptr) : bitmap_(bitmap) {
+  // With exactFormat the pixels come in the format asked for, whatever the bitmap holds.
+  Locked(Bitmap* bitmap, UINT mode, Gdiplus::PixelFormat format, const Rect* area = nullptr, bool exactFormat = false)
+      : bitmap_(bitmap) {
     const Rect all(0, 0, Width(bitmap), Height(bitmap));
     const Gdiplus::PixelFormat own = bitmap->GetPixelFormat();
-    if (own == PixelFormat32bppARGB || own == PixelFormat32bppRGB) format = own;
+    if (!exactFormat && (own == PixelFormat32bppARGB || own == PixelFormat32bppRGB)) format = own;
     ok_ = bitmap->LockBits(area ? area : &all, mode, format, &data_) == Gdiplus::Ok;
   }
   ~Locked() {
@@ -48,6 +50,7 @@ class Locked {
   Locked& operator=(const Locked&) = delete;
   bool ok() const { return ok_; }
   BYTE* Row(INT y) const { return static_cast<BYTE*>(data_.Scan0) + static_cast<ptrdiff_t>(y) * data_.Stride; }
+  INT Stride() const { return data_.Stride; }
 
  private:
   Bitmap* bitmap_;
@@ -191,27 +194,34 @@ OutlineStyle ReadOutlineStyle(const uint8_t* bytes) {
 
 void AdjustFrameColors(void* /*reserved*/, RECT* /*reservedRect*/, Bitmap** frame, const ColorAdjustment* adjustment) {
   if (!frame || !*frame || !adjustment) return;
-  if (adjustment->brightness == 0 && adjustment->contrast == 0 && adjustment->hue == 0 && adjustment->saturation == 0) return;
+  const bool brightnessContrast = adjustment->brightness != 0 || adjustment->contrast != 0;
+  const bool hueSaturation = adjustment->hue != 0 || adjustment->saturation != 0;
+  if (!brightnessContrast && !hueSaturation) return;
   Bitmap* picture = *frame;
+  const INT width = Width(picture), height = Height(picture);
 
-  // The frame in the kit's 32 bits; a frame without alpha reads as opaque.
-  FCObjImage image;
-  if (!image.FromBitmap(picture) || !image.ConvertTo32Bit()) return;
-  if (adjustment->brightness != 0 || adjustment->contrast != 0) {
-    FCEffectBrightnessContrast effect(adjustment->brightness, adjustment->contrast);
-    image.ApplyEffect(effect);
-  }
-  if (adjustment->hue != 0 || adjustment->saturation != 0) {
-    FCEffectHueSaturation effect(adjustment->hue, adjustment->saturation);
-    image.ApplyEffect(effect);
-  }
-  std::unique_ptr<Bitmap> adjusted(image.ToBitmap());
-  if (!adjusted) return;
+  // The frame's pixels in 32 bits with alpha; a frame without alpha reads as opaque.
+  Locked pixels(picture, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, nullptr, true);
+  if (!pixels.ok()) return;
 
-  // Drawn back over opaque black: transparent parts of the frame end up blended over black.
-  Graphics g(picture);
-  g.Clear(Color(0xFF000000));
-  g.DrawImage(adjusted.get(), 0, 0, image.Width(), image.Height());
+  // The kit's per-pixel filters run straight over the locked rows, brightness and contrast first,
+  // then hue and saturation, in one pass without a copy of the frame. The adjusted pixel is then
+  // laid over opaque black: its colour weighed by its alpha, and the frame opaque afterwards.
+  FCEffectBrightnessContrast levels(adjustment->brightness, adjustment->contrast);
+  FCEffectHueSaturation colours(adjustment->hue, adjustment->saturation);
+  FCObjImage unused;
+  for (INT y = 0; y < height; ++y) {
+    BYTE* p = pixels.Row(y);
+    for (INT x = 0; x < width; ++x, p += 4) {
+      if (brightnessContrast) levels.ProcessPixel(unused, x, y, p);
+      if (hueSaturation) colours.ProcessPixel(unused, x, y, p);
+      const unsigned alpha = p[3];
+      if (alpha != 255) {
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<BYTE>((p[c] * alpha + 127) / 255);
+        p[3] = 255;
+      }
+    }
+  }
 }
 
 void CompositeClipFrame(Graphics* target, const RECT* dest, Bitmap* clip, const ClipOverlaySettings* settings, CPtrArray* maskImages,
