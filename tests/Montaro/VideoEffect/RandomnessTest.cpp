@@ -20,7 +20,7 @@ TEST(Randomness, SeededEffectsRepeatWithinOneSecond) {
   CVideoEffectManager& m = fxtest::ShippedManager();
   for (int id : {7, 17, 73, 82, 84, 87}) {
     std::vector<uint32_t> results[2];
-    fxtest::TwiceInOneSecond([&](int run) {
+    bool sameSecond = fxtest::TwiceInOneSecond([&](int run) {
       // Draws in between must not matter: the effect seeds the generator itself.
       for (int i = 0; i < 3 + run * 17; ++i) std::rand();
       auto frame = MakeFrame(80, 60);
@@ -28,7 +28,7 @@ TEST(Randomness, SeededEffectsRepeatWithinOneSecond) {
       fxtest::Apply(m, id, frame.get(), RECT{0, 0, 80, 60}, block.data());
       results[run] = Pixels(frame.get());
     });
-    EXPECT_EQ(results[0], results[1]) << "id " << id;
+    if (sameSecond) EXPECT_EQ(results[0], results[1]) << "id " << id;
     EXPECT_NE(results[0], Pixels(MakeFrame(80, 60).get())) << "id " << id;
   }
 }

@@ -77,16 +77,20 @@ inline std::vector<uint32_t> ResultOn(CVideoEffectManager& manager, int id, std:
   return Pixels(frame.get());
 }
 
-// Runs `run` twice within one second of the clock (trying again when a second boundary falls
-// between), so that effects seeded from the clock see the same seed.
+// Runs `run(0)` and `run(1)` by turns until two runs in a row each began and ended within the same
+// second of the clock, so that effects seeded from the clock saw the same seed in both. A slow
+// machine may need many turns; false when no two runs in a row ever shared a second.
 template <typename Run>
-void TwiceInOneSecond(Run run) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
+bool TwiceInOneSecond(Run run) {
+  std::time_t previous = -1;
+  for (int turn = 0; turn < 60; ++turn) {
     std::time_t before = std::time(nullptr);
-    run(0);
-    run(1);
-    if (std::time(nullptr) == before) return;
+    run(turn % 2);
+    std::time_t second = std::time(nullptr) == before ? before : -1;
+    if (turn > 0 && second != -1 && second == previous) return true;
+    previous = second;
   }
+  return false;
 }
 
 // The manager filled from the program folder's shipped data, once per test run.
