@@ -292,6 +292,12 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+      // WS_VSCROLL / WS_HSCROLL of a combo box are meant for its list, which always has its
+      // scroll bar: the box itself shows none.
+      if (style & (WS_VSCROLL | WS_HSCROLL)) {
+        SetWindowLong(h, GWL_STYLE, static_cast<LONG>(style & ~(WS_VSCROLL | WS_HSCROLL)));
+        SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       st.fieldHeight = FieldHeight(st);
       st.listHeight = std::max(cs ? cs->cy - st.fieldHeight : 0, ItemHeight(st));
       if (kind != CBS_DROPDOWNLIST) {
@@ -336,14 +342,9 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (st.dropped ? DLGC_WANTALLKEYS : 0);
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, st, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: Paint(h, st, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, st, dc); });
     case WM_ENABLE:
       if (st.edit) EnableWindow(st.edit, wParam ? TRUE : FALSE);
       if (st.list && kind == CBS_SIMPLE) EnableWindow(st.list, wParam ? TRUE : FALSE);

@@ -55,6 +55,18 @@ void RegisterSystemClasses(std::vector<std::shared_ptr<WndClass>>& classes) {
 
 DWORD WindowStyle(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
 
+LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wParam, const std::function<void(HDC)>& paint) {
+  if (msg == WM_PRINTCLIENT) {
+    if (wParam) paint(reinterpret_cast<HDC>(wParam));
+    return 0;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  if (dc) paint(dc);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
 HWND NotifyTarget(HWND control) { return GetParent(control); }
 
 void NotifyParent(HWND control, UINT code) {

@@ -33,6 +33,9 @@ struct ControlState : WindowData {
 };
 
 DWORD WindowStyle(HWND hwnd);
+// WM_PAINT (between BeginPaint and EndPaint) and WM_PRINTCLIENT (on the DC it brings) through one
+// painter; returns 0, the answer to both.
+LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wParam, const std::function<void(HDC)>& paint);
 // The window that gets a control's notifications: its parent (the owner of a pop-up).
 HWND NotifyTarget(HWND control);
 // WM_COMMAND (id, code) with the control's handle to its parent.

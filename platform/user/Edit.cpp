@@ -626,14 +626,9 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(st.text.size());
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Editor(h, st).Paint(dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: Editor(h, st).Paint(reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      return PaintMessage(h, msg, wParam, [&](HDC dc) { Editor(h, st).Paint(dc); });
     case WM_SIZE: {
       Editor e(h, st);
       e.ScrollToCaret();

@@ -254,14 +254,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) DrawItems(h, st, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: DrawItems(h, st, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      return PaintMessage(h, msg, wParam, [&](HDC dc) { DrawItems(h, st, dc); });
     case WM_SIZE: ListUpdateScroll(h, m, st.font); return 0;
     case WM_SETFOCUS:
       st.focused = true;
@@ -522,14 +517,9 @@ LRESULT CALLBACK ComboListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) DrawItems(h, st, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: DrawItems(h, st, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      return PaintMessage(h, msg, wParam, [&](HDC dc) { DrawItems(h, st, dc); });
     case WM_MOUSEMOVE: {
       int i = itemAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       if (i >= 0 && i != st.hot) {

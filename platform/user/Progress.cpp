@@ -78,14 +78,9 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (HandleFontMessage(st, h, msg, wParam, lParam, &r)) return r;
   switch (msg) {
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, st, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: Paint(h, st, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, st, dc); });
     case WM_NCHITTEST: return HTCLIENT;
     case PBM_SETRANGE: {
       LRESULT old = MAKELONG(static_cast<WORD>(st.low), static_cast<WORD>(st.high));

@@ -4,8 +4,10 @@
 // owner-drawn items tracked in their modal loop; AfxMessageBox through the application object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -117,6 +119,27 @@ BEGIN_MESSAGE_MAP(Frame, BaseFrame)
   ON_BN_CLICKED(ID_BUTTON, OnButton)
   ON_COMMAND(ID_OPEN, OnOpen)
 END_MESSAGE_MAP()
+
+// Saves a window's pixels for a look at them (beside the demo dialog's picture), once its
+// thread has painted it: the picture has stopped changing and shows the button face and black
+// (text, frames).
+void SavePicture(HWND hwnd, const char* name) {
+  COLORREF c = GetSysColor(COLOR_BTNFACE);
+  uint32_t face = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  std::vector<uint32_t> last;
+  for (int i = 0; i < 200; ++i) {
+    int w = 0, h = 0;
+    auto px = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
+    bool inked = std::any_of(px.begin(), px.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0; });
+    bool faced = std::any_of(px.begin(), px.end(), [face](uint32_t p) { return (p & 0xFFFFFF) == face; });
+    if (inked && faced && px == last) break;
+    last = std::move(px);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  auto dir = std::filesystem::temp_directory_path() / "montaro_mfc_demo";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(user::TestDriver::SavePng(hwnd, false, (dir / name).string()));
+}
 
 class WindowClass : public ::testing::Test {
  protected:
@@ -254,6 +277,7 @@ TEST_F(WindowClass, TrackPopupMenuRunsItsLoopAndOwnerDrawnItemsAskTheMenuObject)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
       ::ReleaseDC(popup, dc);
+      SavePicture(popup, "owner_drawn_menu.png");
       Press(VK_DOWN);
       Press(VK_DOWN);
       Press(VK_RETURN);
@@ -285,6 +309,7 @@ TEST_F(WindowClass, AfxMessageBoxComesThroughTheApplicationObject) {
   {
     ModalDriver drive("#32770", AfxGetApp()->m_pszAppName, [&](HWND box) {
       ASSERT_NE(box, nullptr);
+      SavePicture(box, "message_box.png");
       Press(VK_ESCAPE);
     });
     result = AfxMessageBox("Stop the export?", MB_YESNOCANCEL | MB_ICONQUESTION);
