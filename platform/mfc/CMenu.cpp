@@ -70,28 +70,42 @@ int CMenu::GetMenuString(UINT id, CString& text, UINT flags) const {
   return got;
 }
 
+namespace {
+
+// Makes `menu` the menu being tracked for `owner` while it lives (the owner's WM_MEASUREITEM and
+// WM_DRAWITEM of owner-drawn items find it), and puts back the one before it (menus nest).
+class TrackingScope {
+ public:
+  TrackingScope(HMENU menu, HWND owner) {
+    AfxThreadState& s = AfxState();
+    oldWindow_ = s.trackingWindow;
+    oldMenu_ = s.trackingMenu;
+    s.trackingWindow = owner;
+    s.trackingMenu = menu;
+  }
+  ~TrackingScope() {
+    AfxThreadState& s = AfxState();
+    s.trackingWindow = oldWindow_;
+    s.trackingMenu = oldMenu_;
+  }
+  TrackingScope(const TrackingScope&) = delete;
+  TrackingScope& operator=(const TrackingScope&) = delete;
+
+ private:
+  HWND oldWindow_;
+  HMENU oldMenu_;
+};
+
+}  // namespace
+
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect) {
-  AfxThreadState& s = AfxState();
-  HWND oldWindow = s.trackingWindow;
-  HMENU oldMenu = s.trackingMenu;
-  s.trackingWindow = owner ? owner->m_hWnd : nullptr;
-  s.trackingMenu = m_hMenu;
-  BOOL r = ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner ? owner->m_hWnd : nullptr, rect);
-  AfxThreadState& after = AfxState();
-  after.trackingWindow = oldWindow;
-  after.trackingMenu = oldMenu;
-  return r;
+  HWND hwnd = owner ? owner->m_hWnd : nullptr;
+  TrackingScope scope(m_hMenu, hwnd);
+  return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, hwnd, rect);
 }
 
 BOOL CMenu::TrackPopupMenuEx(UINT flags, int x, int y, CWnd* owner, LPTPMPARAMS params) {
-  AfxThreadState& s = AfxState();
-  HWND oldWindow = s.trackingWindow;
-  HMENU oldMenu = s.trackingMenu;
-  s.trackingWindow = owner ? owner->m_hWnd : nullptr;
-  s.trackingMenu = m_hMenu;
-  BOOL r = ::TrackPopupMenuEx(m_hMenu, flags, x, y, owner ? owner->m_hWnd : nullptr, params);
-  AfxThreadState& after = AfxState();
-  after.trackingWindow = oldWindow;
-  after.trackingMenu = oldMenu;
-  return r;
+  HWND hwnd = owner ? owner->m_hWnd : nullptr;
+  TrackingScope scope(m_hMenu, hwnd);
+  return ::TrackPopupMenuEx(m_hMenu, flags, x, y, hwnd, params);
 }

@@ -589,12 +589,9 @@ CFont* CWnd::GetFont() const {
 
 CWnd* CWnd::GetTopLevelParent() const {
   if (!m_hWnd) return nullptr;
-  HWND h = m_hWnd;
-  while (::GetWindowLong(h, GWL_STYLE) & WS_CHILD) {
-    HWND p = ::GetParent(h);
-    if (!p) break;
-    h = p;
-  }
+  // Up through the parents, then through the owners of the top-level windows met.
+  HWND h = GetParentOwner()->m_hWnd;
+  for (HWND owner = ::GetWindow(h, GW_OWNER); owner; owner = ::GetWindow(h, GW_OWNER)) h = owner;
   return FromHandle(h);
 }
 

@@ -175,6 +175,17 @@ TEST_F(WindowClass, MessageMapsOfAClassAndItsBaseAndCommandsFromChildren) {
   EXPECT_EQ(f.clicks, 1);
   f.SendMessage(WM_COMMAND, MAKEWPARAM(ID_OPEN, 0), 0);
   EXPECT_EQ(f.log.back(), "open");
+  // The top-level parent goes up through parents and then owners; the parent owner only
+  // through parents.
+  CWnd owned;
+  ASSERT_TRUE(owned.CreateEx(0, AfxRegisterWndClass(0), "Owned", WS_POPUP, 0, 0, 50, 50, f.m_hWnd, nullptr));
+  CButton inner;
+  ASSERT_TRUE(inner.Create("In", WS_CHILD, CRect(0, 0, 10, 10), &owned, 1));
+  EXPECT_EQ(button.GetTopLevelParent(), &f);
+  EXPECT_EQ(inner.GetTopLevelParent(), &f);
+  EXPECT_EQ(inner.GetParentOwner(), &owned);
+  EXPECT_EQ(f.GetTopLevelParent(), &f);
+  owned.DestroyWindow();
   // A window without an object of its own gets a temporary one.
   CWnd* temp = CWnd::FromHandle(::GetDesktopWindow());
   ASSERT_NE(temp, nullptr);
