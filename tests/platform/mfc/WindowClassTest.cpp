@@ -141,6 +141,52 @@ void SavePicture(HWND hwnd, const char* name) {
   EXPECT_TRUE(user::TestDriver::SavePng(hwnd, false, (dir / name).string()));
 }
 
+constexpr UINT ID_NOTIFIER = 13;
+constexpr UINT NC_PING = 0x7001;  // a private notification code
+
+// A control that takes its own NC_PING first; it passes it on to the parent when asked to.
+class Notifier : public CWnd {
+ public:
+  int reflected = 0;
+  BOOL passOn = FALSE;
+
+ protected:
+  afx_msg BOOL OnPing(NMHDR*, LRESULT* result) {
+    ++reflected;
+    *result = 5;
+    return !passOn;
+  }
+  afx_msg BOOL OnChangeReflected() {
+    ++reflected;
+    return FALSE;  // the parent sees the command too
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Notifier, CWnd)
+  ON_NOTIFY_REFLECT_EX(NC_PING, OnPing)
+  ON_CONTROL_REFLECT_EX(EN_CHANGE, OnChangeReflected)
+END_MESSAGE_MAP()
+
+class NotifyParent : public CWnd {
+ public:
+  int pings = 0, changes = 0;
+
+ protected:
+  afx_msg void OnPing(NMHDR* hdr, LRESULT* result) {
+    ++pings;
+    EXPECT_EQ(hdr->idFrom, ID_NOTIFIER);
+    *result = 9;
+  }
+  afx_msg void OnChange() { ++changes; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(NotifyParent, CWnd)
+  ON_NOTIFY(NC_PING, ID_NOTIFIER, OnPing)
+  ON_EN_CHANGE(ID_NOTIFIER, OnChange)
+END_MESSAGE_MAP()
+
 class WindowClass : public ::testing::Test {
  protected:
   Frame* MakeFrame(Frame* f) {
@@ -192,6 +238,31 @@ TEST_F(WindowClass, MessageMapsOfAClassAndItsBaseAndCommandsFromChildren) {
   EXPECT_EQ(CWnd::FromHandlePermanent(::GetDesktopWindow()), nullptr);
   f.DestroyWindow();
   EXPECT_EQ(f.m_hWnd, nullptr);
+}
+
+TEST_F(WindowClass, NotificationsReachTheControlFirstThenItsParent) {
+  NotifyParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+  Notifier child;
+  ASSERT_TRUE(child.Create(AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 10, 10), &parent, ID_NOTIFIER));
+  NMHDR hdr{child.m_hWnd, ID_NOTIFIER, NC_PING};
+  struct Case {
+    BOOL passOn;
+    int pings;
+    LRESULT result;
+  } cases[] = {{FALSE, 0, 5}, {TRUE, 1, 9}};
+  for (const Case& k : cases) {
+    child.passOn = k.passOn;
+    parent.pings = 0;
+    LRESULT r = parent.SendMessage(WM_NOTIFY, ID_NOTIFIER, reinterpret_cast<LPARAM>(&hdr));
+    EXPECT_EQ(parent.pings, k.pings) << k.passOn;
+    EXPECT_EQ(r, k.result) << k.passOn;
+  }
+  EXPECT_EQ(child.reflected, 2);
+  parent.SendMessage(WM_COMMAND, MAKEWPARAM(ID_NOTIFIER, EN_CHANGE), reinterpret_cast<LPARAM>(child.m_hWnd));
+  EXPECT_EQ(child.reflected, 3);
+  EXPECT_EQ(parent.changes, 1);
+  parent.DestroyWindow();
 }
 
 TEST_F(WindowClass, OwnerDrawAndColourMessagesAreReflectedToTheControl) {
