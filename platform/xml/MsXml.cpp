@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/PathCase.h"
 
 const CLSID CLSID_DOMDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
@@ -333,7 +334,8 @@ VARIANT_BOOL IXMLDOMDocument::load(const char* path) {
     auto tree = std::make_unique<pugi::xml_document>();
     const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi |
                              pugi::parse_doctype;
-    pugi::xml_parse_result result = path ? tree->load_file(path, options, pugi::encoding_auto)
+    // Names spelt with other capitals than on disk are found as the file functions find them.
+    pugi::xml_parse_result result = path ? tree->load_file(ResolvePathCase(path).c_str(), options, pugi::encoding_auto)
                                          : pugi::xml_parse_result();
     if (!path || !result) tree->reset();  // a failed load leaves an empty document
     ref_.doc->trees.push_back(std::move(tree));
