@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ReUse/GdiplusDrawing.h"
+
 namespace {
 
 template <size_t N>
@@ -169,4 +171,95 @@ int CBurnManager::WriteSpumuxXml(CString xmlPath, CString format, CString start,
     spuNode->appendChild(button);
   }
   return SUCCEEDED(doc->save(xmlPath)) ? 1 : 0;
+}
+
+// ---- Menu pages and button masks ----
+
+namespace {
+
+// A new PNG path in the folder named by the tick count, counted on while the name is taken.
+CString NewPagePath(const CString& folder, const CStringArray& taken) {
+  unsigned number = static_cast<unsigned>(GetTickCount());
+  for (;;) {
+    CString path;
+    path.Format("%s/%u.png", folder.GetString(), number);
+    bool used = GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    for (const CString& t : taken) used = used || t == path;
+    if (!used) return path;
+    ++number;
+  }
+}
+
+bool SavePng(Gdiplus::Image* picture, const CString& path) {
+  return CGdiplusDrawing::SaveImageAs(picture, "image/png", path) == 1;
+}
+
+}  // namespace
+
+int CBurnManager::MakeMenuImages(CString outputFolder, CString imageFolder, int width, int height,
+                                 DvdMenuStyle* style, CArray<DvdTitleEntry>* titles, CPtrArray* pagePictures,
+                                 CStringArray* pagePaths) {
+  if (!style || width <= 0 || height <= 0) return 0;
+  const CRect page(0, 0, width, height);
+  const CString templatePath(style->szTemplatePath, static_cast<int>(strnlen(style->szTemplatePath, sizeof(style->szTemplatePath))));
+  m_arrTitleButtons.RemoveAll();
+  CDVDMenuDrawing drawing;
+  drawing.m_strOutputFolder = outputFolder;
+  drawing.m_strImageFolder = imageFolder;
+  CPtrArray frames;
+  drawing.LoadFrameTemplate(templatePath, page, &frames, &m_arrTitleButtons);
+
+  Gdiplus::Bitmap picture(width, height, Gdiplus::PixelFormat32bppRGB);
+  if (picture.GetLastStatus() != Gdiplus::Ok) {
+    CDVDMenuDrawing::FreeFrames(&frames, nullptr, nullptr);
+    return 0;
+  }
+  Gdiplus::Graphics g(&picture);
+  const INT_PTR titleCount = titles ? titles->GetSize() : 0;
+  const INT_PTR slots = frames.GetSize();
+  // The root menu, then the sub-menu pages; without slots no title can be shown.
+  const INT_PTR pages = 1 + (slots > 0 ? (titleCount + slots - 1) / slots : 0);
+  CStringArray written;
+  for (INT_PTR p = 0; p < pages; ++p) {
+    drawing.DrawMenuPage(&g, page, style->pBackground, style->nShowButtons, templatePath, p != 0, &m_rcReturnButton,
+                         &m_rcPrevButton, &m_rcNextButton, &m_rcPlayAllButton, &m_rcMenuButton, &frames,
+                         &m_arrTitleButtons, static_cast<int>(p - 1), titles);
+    if (pagePictures) pagePictures->Add(picture.Clone(0, 0, width, height, Gdiplus::PixelFormat32bppRGB));
+    const CString path = NewPagePath(outputFolder, written);
+    SavePng(&picture, path);
+    written.Add(path);
+    if (pagePaths) pagePaths->Add(path);
+  }
+  // The slot rectangles stay in m_arrTitleButtons; the frame pictures are no longer needed.
+  CDVDMenuDrawing::FreeFrames(&frames, nullptr, nullptr);
+  return 1;
+}
+
+int CBurnManager::DrawButtonMask(BOOL rootPage, const Gdiplus::Color& colour, int width, int height, CString path) {
+  if (width <= 0 || height <= 0) return 0;
+  Gdiplus::Bitmap mask(width, height, Gdiplus::PixelFormat16bppRGB555);
+  if (mask.GetLastStatus() != Gdiplus::Ok) return 0;
+  Gdiplus::Graphics g(&mask);
+  g.Clear(Gdiplus::Color(255, 255, 255, 255));
+  Gdiplus::SolidBrush brush(colour);
+  auto fill = [&](const CRect& r) { g.FillRectangle(&brush, r.left - 2, r.top - 2, r.Width() + 4, r.Height() + 4); };
+  if (rootPage) {
+    fill(m_rcPlayAllButton);
+    fill(m_rcMenuButton);
+  } else {
+    for (const CRect& r : m_arrTitleButtons) fill(r);
+    fill(m_rcReturnButton);
+    fill(m_rcPrevButton);
+    fill(m_rcNextButton);
+  }
+  return SavePng(&mask, path) ? 1 : 0;
+}
+
+int CBurnManager::MakeSubpictureImages(BOOL rootPage, int width, int height, CString emptyPath, CString highlightPath,
+                                       CString selectPath) {
+  if (!DrawButtonMask(rootPage, Gdiplus::Color(255, 253, 253, 130), width, height, highlightPath)) return 0;
+  if (!DrawButtonMask(rootPage, Gdiplus::Color(255, 252, 126, 126), width, height, selectPath)) return 0;
+  Gdiplus::Bitmap empty(width, height, Gdiplus::PixelFormat16bppRGB555);
+  if (empty.GetLastStatus() != Gdiplus::Ok) return 0;
+  return SavePng(&empty, emptyPath) ? 1 : 0;
 }

@@ -1,13 +1,16 @@
 // CBurnManager turns finished media into a DVD. Here: the control files of the DVD authoring tool
-// and of the subpicture multiplexer, filled from the menu pages, the titles and the menu buttons,
-// and the button rectangles of the menu pages drawn last. The control files are XML documents: a
-// template already in place is loaded, filled in and saved over itself.
+// and of the subpicture multiplexer, filled from the menu pages, the titles and the menu buttons;
+// the pictures of the menu pages and the button masks of the subpicture multiplexer, with the
+// button rectangles of the menu pages drawn last. The control files are XML documents: a template
+// already in place is loaded, filled in and saved over itself.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "ReUse/DVDManager/DVDMenuDrawing.h"
 #include "platform/base/base.h"
+#include "platform/gdiplus/gdiplus.h"
 #include "platform/xml/MsXml.h"
 
 // One menu page or one title handed to the authoring step. Texts are zero-terminated (a text
@@ -52,6 +55,23 @@ class CBurnManager {
                      CString select, CString force, CRect* buttons, int buttonCount);
   // Removes every child of the node. 1.
   int RemoveAllChildren(IXMLDOMNodePtr node);
+
+  // Draws the menu pages of width x height: the root menu, then one sub-menu page for every run
+  // of titles that fills the template's slots. Each page is saved as PNG into outputFolder (named
+  // by the tick count, counted on while the name is taken), a copy of it appended to pagePictures
+  // (owned by the caller) and its path to pagePaths. The button rectangles of the pages stay in
+  // the members. 1; 0 without a style or for a page size that makes no picture.
+  int MakeMenuImages(CString outputFolder, CString imageFolder, int width, int height, DvdMenuStyle* style,
+                     CArray<DvdTitleEntry>* titles, CPtrArray* pagePictures, CStringArray* pagePaths);
+  // Writes the highlight and select masks of the buttons of the root page or of the sub-menu pages
+  // and an empty picture, width x height, as PNG files. 1; 0 when a picture cannot be made.
+  int MakeSubpictureImages(BOOL rootPage, int width, int height, CString emptyPath, CString highlightPath,
+                           CString selectPath);
+  // A width x height picture of 16-bit pixels, white, with the buttons filled in the colour, each
+  // widened by 2 pixels on every side: the play-all and menu buttons of the root page, or the
+  // title, return, previous-page and next-page buttons of a sub-menu page; saved as PNG. 1; 0 when
+  // the picture cannot be made or saved.
+  int DrawButtonMask(BOOL rootPage, const Gdiplus::Color& colour, int width, int height, CString path);
 
   // The buttons of the menu pages drawn last.
   CArray<CRect> m_arrTitleButtons;
