@@ -7,6 +7,32 @@
 #include "ReUse/FileManager.h"
 #include "ReUse/StringManager.h"
 
+namespace {
+
+// The members of a profile and the child elements they are read from.
+struct ProfileText {
+  CString FormatProfile::*member;
+  const char* element;
+};
+// Children of `FormatInfo`.
+const ProfileText kProfileTexts[] = {
+    {&FormatProfile::description, "description"},   {&FormatProfile::videoEncoderList, "VideoEnclist"},
+    {&FormatProfile::resolutionList, "Resolution"},  {&FormatProfile::frameRateList, "FrameRate"},
+    {&FormatProfile::videoBitrateList, "VideoBitrate"}, {&FormatProfile::audioEncoderList, "AudioEnclist"},
+    {&FormatProfile::sampleRateList, "SampleRate"},  {&FormatProfile::channelList, "Channel"},
+    {&FormatProfile::audioBitrateList, "AudioBitrate"},
+};
+// Children of its `EncParam`: the defaults.
+const ProfileText kProfileDefaults[] = {
+    {&FormatProfile::sampleRate, "SampleRate"},     {&FormatProfile::width, "Width"},
+    {&FormatProfile::height, "Height"},             {&FormatProfile::audioEncoder, "AudioEncoder"},
+    {&FormatProfile::videoEncoder, "VideoEncoder"}, {&FormatProfile::channels, "Channels"},
+    {&FormatProfile::frameRate, "FrameRate"},       {&FormatProfile::audioBitrate, "AudioBitrate"},
+    {&FormatProfile::videoBitrate, "VideoBitrate"},
+};
+
+}  // namespace
+
 CFormatCatalogue::CFormatCatalogue() { m_arrLabelLists.Add(&m_arrNames); }
 
 CFormatCatalogue::~CFormatCatalogue() { FreePictures(); }
@@ -63,26 +89,9 @@ void CFormatCatalogue::LoadProfiles() {
       FormatProfile profile;
       profile.name = name;
       profile.format = format;
-      profile.description = GetChildText(info, "description");
-      profile.videoEncoderList = GetChildText(info, "VideoEnclist");
-      profile.resolutionList = GetChildText(info, "Resolution");
-      profile.frameRateList = GetChildText(info, "FrameRate");
-      profile.videoBitrateList = GetChildText(info, "VideoBitrate");
-      profile.audioEncoderList = GetChildText(info, "AudioEnclist");
-      profile.sampleRateList = GetChildText(info, "SampleRate");
-      profile.channelList = GetChildText(info, "Channel");
-      profile.audioBitrateList = GetChildText(info, "AudioBitrate");
-      if (IXMLDOMNodePtr defaults = info->selectSingleNode("EncParam")) {
-        profile.sampleRate = GetChildText(defaults, "SampleRate");
-        profile.width = GetChildText(defaults, "Width");
-        profile.height = GetChildText(defaults, "Height");
-        profile.audioEncoder = GetChildText(defaults, "AudioEncoder");
-        profile.videoEncoder = GetChildText(defaults, "VideoEncoder");
-        profile.channels = GetChildText(defaults, "Channels");
-        profile.frameRate = GetChildText(defaults, "FrameRate");
-        profile.audioBitrate = GetChildText(defaults, "AudioBitrate");
-        profile.videoBitrate = GetChildText(defaults, "VideoBitrate");
-      }
+      for (const ProfileText& t : kProfileTexts) profile.*t.member = GetChildText(info, t.element);
+      if (IXMLDOMNodePtr defaults = info->selectSingleNode("EncParam"))
+        for (const ProfileText& t : kProfileDefaults) profile.*t.member = GetChildText(defaults, t.element);
       m_arrProfiles.Add(profile);
     }
   }

@@ -205,6 +205,35 @@ std::shared_ptr<FontObj> CurrentFont(DcObj& dc) {
   return std::static_pointer_cast<FontObj>(StockObject(SYSTEM_FONT, &h));
 }
 
+// The pieces of a run of text with explicit advances: each character at its offset (Windows
+// counts advances per byte of the string, and a character takes the advance of its first byte).
+// Returns the width the advances give.
+int SplitByAdvances(const std::string& str, size_t n, const INT* dx, std::vector<std::pair<std::string, int>>* pieces) {
+  int width = 0;
+  size_t i = 0;
+  for (const char* p = str.c_str(); *p && i < n;) {
+    const char* q = g_utf8_next_char(p);
+    pieces->push_back({std::string(p, q), width});
+    width += dx[i];
+    i += size_t(q - p);
+    p = q;
+  }
+  return width;
+}
+
+// The top-left of a text cell for the DC's alignment flags, from the reference point (rx, ry).
+void AlignTextCell(UINT align, double rx, double ry, int width, int ascent, int height, double* left, double* top) {
+  *left = rx;
+  *top = ry;
+  switch (align & TA_CENTER) {
+    case TA_RIGHT: *left = rx - width; break;
+    case TA_CENTER: *left = rx - width / 2; break;
+    default: break;
+  }
+  if ((align & TA_BASELINE) == TA_BASELINE) *top = ry - ascent;
+  else if (align & TA_BOTTOM) *top = ry - height;
+}
+
 // The outlines of laid-out text as closed figures of the path being recorded, in device
 // coordinates: the cell's top-left at (left, top), rotated by `angle` about (ox, oy).
 void AppendTextOutline(DcObj& dc, Laid& t, double left, double top, double ox, double oy, double angle) {
@@ -249,21 +278,8 @@ BOOL AddTextToPath(DcObj& dc, int x, int y, const char* text, size_t n, const IN
   std::string str = CleanText(text, n);
   Laid whole;
   Lay(*font, str, dc.st.charExtra, &whole);
-  // With explicit advances: each character at its own offset (Windows counts advances per byte
-  // of the string, and a character takes the advance of its first byte).
   std::vector<std::pair<std::string, int>> pieces;
-  int width = whole.width;
-  if (dx) {
-    width = 0;
-    size_t i = 0;
-    for (const char* p = str.c_str(); *p && i < n;) {
-      const char* q = g_utf8_next_char(p);
-      pieces.push_back({std::string(p, q), width});
-      width += dx[i];
-      i += size_t(q - p);
-      p = q;
-    }
-  }
+  const int width = dx ? SplitByAdvances(str, n, dx, &pieces) : whole.width;
   const int height = whole.m.ascent + whole.m.descent;
   const UINT align = dc.st.textAlign;
   if (align & TA_UPDATECP) {
@@ -273,14 +289,8 @@ BOOL AddTextToPath(DcObj& dc, int x, int y, const char* text, size_t n, const IN
   const POINT o = LogicalToDeviceOffset(dc);
   const double angle = font->lf.lfEscapement * M_PI / 1800.0;
   const double rx = x + o.x, ry = y + o.y;
-  double left = rx, top = ry;
-  switch (align & TA_CENTER) {
-    case TA_RIGHT: left = rx - width; break;
-    case TA_CENTER: left = rx - width / 2; break;
-    default: break;
-  }
-  if ((align & TA_BASELINE) == TA_BASELINE) top = ry - whole.m.ascent;
-  else if (align & TA_BOTTOM) top = ry - height;
+  double left, top;
+  AlignTextCell(align, rx, ry, width, whole.m.ascent, height, &left, &top);
   if (!dx) {
     AppendTextOutline(dc, whole, left, top, rx, ry, angle);
   } else {
@@ -327,37 +337,16 @@ BOOL DrawTextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, const char
   }
   std::vector<std::pair<std::string, int>> pieces;  // text and its x offset
   int width = 0;
-  if (dx) {
-    // Explicit advances: one piece per character.
-    const char* p = str.c_str();
-    const char* end = p + str.size();
-    size_t i = 0;
-    while (p < end) {
-      const char* q = g_utf8_next_char(p);
-      pieces.push_back({std::string(p, q), width});
-      width += dx[i];
-      // Windows counts advances per byte of the string.
-      i += size_t(q - p);
-      if (i >= n) break;
-      p = q;
-    }
-  } else {
-    pieces.push_back({str, 0});
-  }
+  if (dx) width = SplitByAdvances(str, n, dx, &pieces);
+  else pieces.push_back({str, 0});
   Laid whole;
   Lay(*font, str, dc->st.charExtra, &whole);
   if (!dx) width = whole.width;
   int height = whole.m.ascent + whole.m.descent;
   double angle = font->lf.lfEscapement * M_PI / 1800.0;
   double rx = x + o.x, ry = y + o.y;
-  double left = rx, top = ry;
-  switch (align & TA_CENTER) {
-    case TA_RIGHT: left = rx - width; break;
-    case TA_CENTER: left = rx - width / 2; break;
-    default: break;
-  }
-  if ((align & TA_BASELINE) == TA_BASELINE) top = ry - whole.m.ascent;
-  else if (align & TA_BOTTOM) top = ry - height;
+  double left, top;
+  AlignTextCell(align, rx, ry, width, whole.m.ascent, height, &left, &top);
   if (dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE) && width > 0) {
     Region bg = FillPolygons({RotatedRect(left, top, left + width, top + height, rx, ry, angle)}, false, clip.Box());
     Paint p;
