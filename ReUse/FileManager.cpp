@@ -350,6 +350,24 @@ CString CFileManager::GetFolderFromPath(const char* path) {
 
 CString CFileManager::GetAppFolder() { return GetFolderFromPath(ModulePath()); }
 
+int CFileManager::ListFiles(const char* folder, const char* pattern, CStringArray* names) {
+  if (!folder || !pattern || !names) return 0;
+  CString search(folder);
+  search += "/";
+  search += pattern;
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA(search, &data);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    names->Add(CString(data.cFileName));
+    ++count;
+  } while (FindNextFileA(h, &data));
+  FindClose(h);
+  return count;
+}
+
 // ---- Further members ----
 
 int CFileManager::CreateEmptyFile(const char* path) {

@@ -81,6 +81,11 @@ class CFileManager {
   static CString GetFolderFromPath(const char* path);      // before the last '/'
   static CString GetAppFolder();                           // the running program's folder
 
+  // ---- Folders ----
+  // Appends the names (not paths) of the folder's files, not sub-folders, that match the pattern
+  // ('*' and '?', ignoring case), in listing order; the number appended.
+  static int ListFiles(const char* folder, const char* pattern, CStringArray* names);
+
   // ---- Further members ----
   static int CreateEmptyFile(const char* path);
   static int TruncateFile(const char* path);

@@ -1,0 +1,141 @@
+// Effects that rebuild the whole frame from pictures: the zoom into a sub-rectangle, the floor
+// reflection over a part picture, the video wall and the tile grid. The area is not used; the
+// wall and the grid overwrite it with the whole frame.
+#include <climits>
+#include <cmath>
+
+#include "Montaro/Render/xImageManager.h"
+#include "Montaro/VideoEffect/EffectRoutines.h"
+#include "Montaro/VideoEffect/FrameAccess.h"
+#include "Montaro/VideoEffect/ImageKitPass.h"
+#include "ReUse/GdiplusDrawing.h"
+
+using namespace Gdiplus;
+using namespace fx;
+
+namespace {
+
+const EffectParam kZoomParams[] = {
+    {"Left", 0, ParamType::Int32, 5},
+    {"Top", 4, ParamType::Int32, 5},
+    {"Width", 8, ParamType::Int32, 20},
+    {"Height", 12, ParamType::Int32, 15},
+};
+const EffectParam kPartListParams[] = {{"partImages", 0, ParamType::PartImagesRef}};
+// The wall and the grid size their loops by the level: held to the page's largest value.
+const EffectParam kWallParams[] = {{"Level", 0, ParamType::Int32, 6, 1, 100}};
+const EffectParam kGridParams[] = {{"Level", 0, ParamType::Int32, 4, 1, 100}};
+
+const EffectDesc kDescs[] = {
+    {5, "EffectZoomToRect", EffectZoomToRect, 16, kZoomParams},
+    {16, "EffectFloorReflection", EffectFloorReflection, 20, kPartListParams},
+    {27, "EffectGreyPartOverlay", EffectGreyPartOverlay, 20, kPartListParams},
+    {52, "EffectVideoWall", EffectVideoWall, 4, kWallParams},
+    {53, "EffectTileGrid", EffectTileGrid, 4, kGridParams},
+};
+
+// A thumbnail of the picture of w x h (both at least 1), or null.
+std::unique_ptr<Image> Thumbnail(Image* picture, int w, int h) {
+  if (!picture || w < 1 || h < 1) return nullptr;
+  std::unique_ptr<Image> thumb(picture->GetThumbnailImage(static_cast<UINT>(w), static_cast<UINT>(h)));
+  if (thumb && thumb->GetLastStatus() != Ok) thumb.reset();
+  return thumb;
+}
+
+// Draws the picture into every cell of a grid of `rows` x `cols` cells of cw x ch over W x H; the
+// last row and column take what is left of the frame.
+void DrawCells(Graphics& g, Image* picture, int rows, int cols, int cw, int ch, int W, int H) {
+  int y = 0;
+  for (int i = 0; i < rows; ++i) {
+    int rowHeight = i == rows - 1 ? H - y : ch;
+    int x = 0;
+    for (int j = 0; j < cols; ++j) {
+      int cellWidth = j == cols - 1 ? W - x : cw;
+      g.DrawImage(picture, x, y, cellWidth, rowHeight);
+      x += cellWidth;
+    }
+    y += rowHeight;
+  }
+}
+
+}  // namespace
+
+std::span<const EffectDesc> CompositionEffectDescs() { return kDescs; }
+
+void EffectZoomToRect(CDC*, RECT*, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  const double W = WidthOf(f), H = HeightOf(f);
+  RectF region(static_cast<REAL>(W * ParamInt(params, kZoomParams[0]) / 100), static_cast<REAL>(H * ParamInt(params, kZoomParams[1]) / 100),
+               static_cast<REAL>(W * ParamInt(params, kZoomParams[2]) / 100), static_cast<REAL>(H * ParamInt(params, kZoomParams[3]) / 100));
+  std::unique_ptr<Bitmap> clone(f->Clone(region, f->GetPixelFormat()));
+  if (!clone || clone->GetLastStatus() != Ok) return;
+  Graphics g(f);
+  g.DrawImage(clone.get(), 0, 0, WidthOf(f), HeightOf(f));
+}
+
+void EffectFloorReflection(CDC*, RECT*, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  const int W = WidthOf(f), H = HeightOf(f);
+  Image* picture = PartPicture(params, 34);
+  std::unique_ptr<Bitmap> copy = CopyFrame(f);
+  Graphics g(f);
+  g.Clear(Color(0xFF000000));
+  const Rect upper(0, 0, W, H * 2 / 3);
+  const Rect lower(0, upper.Y + upper.Height, W, H - upper.Height);
+  if (copy) g.DrawImage(copy.get(), upper);
+  if (picture) g.DrawImage(picture, lower);
+  if (!copy) return;
+  copy->RotateFlip(RotateNoneFlipY);
+  DrawImageWithAlpha(g, copy.get(), lower, 0.35f);
+}
+
+void EffectVideoWall(CDC*, RECT* area, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  const int W = WidthOf(f), H = HeightOf(f);
+  std::unique_ptr<Bitmap> copy = CopyFrame(f);
+  SetWholeFrame(area, W, H);
+  const int n = ParamInt(params, kWallParams[0]);
+  const int cols = n + 2, cw = W / cols, ch = H / n;
+  if (!copy) return;
+  std::unique_ptr<Image> thumb = Thumbnail(copy.get(), cw, ch);
+  if (!thumb) return;
+  Graphics g(f);
+  DrawCells(g, thumb.get(), n, cols, cw, ch, W, H);
+  thumb.reset();
+  // The whole picture over the inner cells, leaving a ring of cells around it.
+  if (n > 2) {
+    Bitmap* centre = nullptr;
+    CGdiplusDrawing::ResizeImage(copy.get(), cw * n, (n - 2) * ch, &centre);
+    std::unique_ptr<Bitmap> owned(centre);
+    if (owned) g.DrawImage(owned.get(), cw, ch, cw * n, (n - 2) * ch);
+  }
+}
+
+void EffectTileGrid(CDC*, RECT* area, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  const int W = WidthOf(f), H = HeightOf(f);
+  SetWholeFrame(area, W, H);
+  const int n = ParamInt(params, kGridParams[0]);
+  const int cw = W / n, ch = H / n;
+  std::unique_ptr<Image> thumb = Thumbnail(f, cw, ch);
+  if (!thumb) return;
+  Graphics g(f);
+  DrawCells(g, thumb.get(), n, n, cw, ch, W, H);
+}
+
+void EffectGreyPartOverlay(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  // The frame turned grey by the image kit over black, then laid over part picture 15.
+  const Rect whole(0, 0, WidthOf(f), HeightOf(f));
+  const bool drawn = HandlePass(
+      f, whole, whole, [](CxImageManager& m) {
+        if (m.m_image) m.m_image->GrayScale();
+      },
+      true);
+  if (drawn) BlendWithPartImage(dc, area, frame, PartPicture(params, 15));
+}

@@ -1,0 +1,121 @@
+// Effects that run a displacing or sketching filter of the filter kit over the whole frame: zoom
+// blur, column wave, scatter, row waves, ripples, the pencil sketch and the tile reflection. None
+// of them honours the area; the ripple overwrites it with the whole frame.
+#include <algorithm>
+
+#include "Montaro/VideoEffect/EffectRoutines.h"
+#include "Montaro/VideoEffect/FrameAccess.h"
+#include "Montaro/VideoEffect/ImageKitPass.h"
+
+using namespace Gdiplus;
+using namespace fx;
+
+namespace {
+
+const EffectParam kZoomBlurParams[] = {
+    // A length past the frame's width sends every sample outside it; held to the page's range so
+    // the shrinking offsets stay inside 64-bit arithmetic.
+    {"Length", 0, ParamType::Int32, 10, 1, 100},
+    {"Offset X", 4, ParamType::Int32, 0, -200, 200},
+    {"Offset Y", 8, ParamType::Int32, 0, -200, 200},
+};
+const EffectParam kCurtainParams[] = {{"Swing", 0, ParamType::Int32, 20}, {"Frequence", 4, ParamType::Int32, 20}};
+const EffectParam kScatterParams[] = {{"Percent", 0, ParamType::Int32, 10}};
+const EffectParam kRowWaveParams[] = {
+    {"Wave Length", 0, ParamType::Int32, 30},
+    {"Amplitude", 4, ParamType::Int32, 10},
+    {"Phase", 8, ParamType::Int32, 1},
+};
+const EffectParam kRowWaveTwinParams[] = {
+    {"Wave Length", 0, ParamType::Int32, 20},
+    {"Amplitude", 4, ParamType::Int32, 20},
+    {"Phase", 8, ParamType::Int32, 1},
+};
+// The kit doubles the wavelength: held far below where that could overflow.
+const EffectParam kRippleParams[] = {
+    {"Wave Length", 0, ParamType::Int32, 10, 1, 1000000},
+    {"Amplitude", 4, ParamType::Int32, 20},
+    {"Phase", 8, ParamType::Int32, 1},
+};
+const EffectParam kRipplePhaseParams[] = {
+    {"Wave Length", 0, ParamType::Int32, 20, 1, 1000000},
+    {"Amplitude", 4, ParamType::Int32, 20},
+    {"Phase", 8, ParamType::Int32, 1},
+};
+// The pen size is the blur radius, which sets the work per pixel: held to the page's range.
+const EffectParam kSketchParams[] = {{"Pen Size", 0, ParamType::Int32, 2, 1, 100}, {"Rough", 4, ParamType::Int32, 5, -100, 100}};
+const EffectParam kTileParams[] = {
+    {"Square Size", 0, ParamType::Int32, 20},
+    {"Curvature", 4, ParamType::Int32, 20},
+    {"Angle", 8, ParamType::Int32, 45},
+};
+
+const EffectDesc kDescs[] = {
+    {69, "EffectZoomBlur", EffectZoomBlur, 12, kZoomBlurParams},
+    {70, "EffectCurtainWave", EffectCurtainWave, 8, kCurtainParams},
+    {83, "EffectScatter", EffectScatter, 4, kScatterParams},
+    {88, "EffectRowWave", EffectRowWave, 12, kRowWaveParams},
+    {89, "EffectRipple", EffectRipple, 12, kRippleParams},
+    {90, "EffectSketch", EffectSketch, 8, kSketchParams},
+    {102, "EffectRowWaveTwin", EffectRowWaveTwin, 12, kRowWaveTwinParams},
+    {103, "EffectRippleWithPhase", EffectRippleWithPhase, 12, kRipplePhaseParams},
+    {105, "EffectTileReflection", EffectTileReflection, 12, kTileParams},
+};
+
+}  // namespace
+
+std::span<const EffectDesc> FilterDistortionEffectDescs() { return kDescs; }
+
+void EffectZoomBlur(CDC*, RECT*, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  const int length = TruncInt(double(WidthOf(f)) * ParamInt(params, kZoomBlurParams[0]) / 100);
+  // The page's offsets of -200..200 are the centre's fractions of -2..2 of the half frame.
+  FCEffectBlurZoom filter(length, ParamInt(params, kZoomBlurParams[1]) / 100.0, ParamInt(params, kZoomBlurParams[2]) / 100.0);
+  FilterPass(f, filter, true);
+}
+
+void EffectCurtainWave(CDC*, RECT*, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  FCEffectColumnWave filter(ParamInt(params, kCurtainParams[0]), ParamInt(params, kCurtainParams[1]));
+  FilterPass(f, filter, true);
+}
+
+void EffectScatter(CDC*, RECT*, Bitmap** frame, void* params) {
+  RunFilter<FCEffectScatter>(frame, std::max(3, ParamInt(params, kScatterParams[0])));
+}
+
+void EffectRowWave(CDC*, RECT*, Bitmap** frame, void* params) {
+  RunFilter<FCEffectWave>(frame, ParamInt(params, kRowWaveParams[0]), ParamInt(params, kRowWaveParams[1]), ParamInt(params, kRowWaveParams[2]) != 0);
+}
+
+void EffectRowWaveTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  uint8_t defaults[12];
+  if (!params) {
+    WriteParamDefaults(defaults, sizeof defaults, kRowWaveTwinParams);
+    params = defaults;
+  }
+  EffectRowWave(dc, area, frame, params);
+}
+
+void EffectRipple(CDC*, RECT* area, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  SetWholeFrame(area, WidthOf(f), HeightOf(f));
+  FCEffectRipple filter(ParamInt(params, kRippleParams[0]), ParamInt(params, kRippleParams[1]), 0.0);
+  FilterPass(f, filter);
+}
+
+void EffectRippleWithPhase(CDC*, RECT*, Bitmap** frame, void* params) {
+  RunFilter<FCEffectRipple>(frame, ParamInt(params, kRipplePhaseParams[0]), ParamInt(params, kRipplePhaseParams[1]),
+                        ParamInt(params, kRipplePhaseParams[2]) / 100.0);
+}
+
+void EffectSketch(CDC*, RECT*, Bitmap** frame, void* params) {
+  RunFilter<FCEffectPencilSketch>(frame, ParamInt(params, kSketchParams[0]), ParamInt(params, kSketchParams[1]));
+}
+
+void EffectTileReflection(CDC*, RECT*, Bitmap** frame, void* params) {
+  RunFilter<FCEffectTileReflection>(frame, ParamInt(params, kTileParams[0]), ParamInt(params, kTileParams[1]), ParamInt(params, kTileParams[2]));
+}

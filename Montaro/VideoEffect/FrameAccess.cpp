@@ -1,0 +1,86 @@
+#include "Montaro/VideoEffect/FrameAccess.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+using namespace Gdiplus;
+
+namespace fx {
+
+Bitmap* FrameOf(Bitmap** frame) {
+  if (!frame || !*frame) return nullptr;
+  Bitmap* f = *frame;
+  if (!f->Store() || f->GetWidth() == 0 || f->GetHeight() == 0) return nullptr;
+  return f;
+}
+
+int WidthOf(Image* image) { return image ? static_cast<int>(image->GetWidth()) : 0; }
+int HeightOf(Image* image) { return image ? static_cast<int>(image->GetHeight()) : 0; }
+
+Rect AreaRect(const RECT* area) {
+  if (!area) return Rect();
+  int64_t w = int64_t{area->right} - area->left, h = int64_t{area->bottom} - area->top;
+  return Rect(area->left, area->top, static_cast<INT>(std::clamp<int64_t>(w, INT_MIN, INT_MAX)),
+              static_cast<INT>(std::clamp<int64_t>(h, INT_MIN, INT_MAX)));
+}
+
+Rect ClipArea(const RECT* area, int W, int H) {
+  if (!area) return Rect();
+  int left = std::max<int>(area->left, 0), top = std::max<int>(area->top, 0);
+  int right = std::min<int>(area->right, W), bottom = std::min<int>(area->bottom, H);
+  if (right <= left || bottom <= top) return Rect();
+  return Rect(left, top, right - left, bottom - top);
+}
+
+void SetWholeFrame(RECT* area, int W, int H) {
+  if (!area) return;
+  area->left = 0;
+  area->top = 0;
+  area->right = W;
+  area->bottom = H;
+}
+
+std::unique_ptr<Bitmap> CopyRect(Bitmap* bitmap, const Rect& rect) {
+  if (!bitmap || rect.Width <= 0 || rect.Height <= 0) return nullptr;
+  std::unique_ptr<Bitmap> copy(bitmap->Clone(rect, bitmap->GetPixelFormat()));
+  if (copy && copy->GetLastStatus() != Ok) copy.reset();
+  return copy;
+}
+
+std::unique_ptr<Bitmap> CopyFrame(Bitmap* bitmap) {
+  if (!bitmap) return nullptr;
+  return CopyRect(bitmap, Rect(0, 0, WidthOf(bitmap), HeightOf(bitmap)));
+}
+
+PixelLock::PixelLock(Bitmap* bitmap, const Rect& rect, bool write) : bitmap_(bitmap), rect_(rect) {
+  if (!bitmap || rect.Width <= 0 || rect.Height <= 0) return;
+  UINT mode = ImageLockModeRead | (write ? ImageLockModeWrite : 0);
+  ok_ = bitmap->LockBits(&rect_, mode, PixelFormat32bppARGB, &data_) == Ok;
+}
+
+PixelLock::~PixelLock() {
+  if (ok_) bitmap_->UnlockBits(&data_);
+}
+
+int Rand15() { return std::rand() % 32768; }
+
+int TruncInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT_MAX;
+  if (v <= -2147483648.0) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+void DrawImageWithAlpha(Graphics& g, Image* image, const Rect& dest, float alpha) {
+  if (!image) return;
+  ColorMatrix m = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, alpha, 0}, {0, 0, 0, 0, 1}}};
+  ImageAttributes attributes;
+  attributes.SetColorMatrix(&m, ColorMatrixFlagsDefault, ColorAdjustTypeDefault);
+  g.DrawImage(image, dest, 0, 0, WidthOf(image), HeightOf(image), UnitPixel, &attributes);
+  attributes.ClearColorMatrix();
+}
+
+}  // namespace fx
