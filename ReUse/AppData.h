@@ -1,6 +1,6 @@
-// The shipped data files of the program folder that are read as texts or pictures. A shipped text
-// data file holds its text as it stands (UTF-8), and a shipped picture data file holds a picture
-// in one of the formats the GDI+ layer reads (PNG, JPEG, BMP, GIF, TIFF).
+// The shipped data files of the program folder as the output pages read them: a profile file
+// handed over as a plain text file, a picture file as a GDI+ image. Both stand on the data-file
+// reader (CEncryptAppDataManager), which knows how the files are stored.
 #pragma once
 
 #include "platform/base/base.h"

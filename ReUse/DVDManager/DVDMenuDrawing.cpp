@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/FileDataManager.h"
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiplusDrawing.h"
@@ -15,18 +16,9 @@ namespace {
 
 constexpr int kRefWidth = 768, kRefHeight = 576;
 
-// A picture file as a bitmap; null when it is missing or unreadable.
-Bitmap* LoadPicture(const CString& path) {
-  DWORD attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
-  std::wstring wide = path.ToWide();
-  auto* picture = new (std::nothrow) Bitmap(wide.c_str(), FALSE);
-  if (picture && (picture->GetLastStatus() != Ok || picture->GetWidth() == 0)) {
-    delete picture;
-    picture = nullptr;
-  }
-  return picture;
-}
+// A picture file of the template as a bitmap; null when it is missing or unreadable. The data-file
+// reader makes every picture as a bitmap.
+Bitmap* LoadPicture(const CString& path) { return static_cast<Bitmap*>(CEncryptAppDataManager::LoadImage(path)); }
 
 Rect ToRect(const CRect& r) { return Rect(r.left, r.top, r.Width(), r.Height()); }
 
