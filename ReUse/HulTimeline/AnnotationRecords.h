@@ -109,8 +109,20 @@ bool DecodeCursorRecord(const uint8_t* b, CursorRecord* c);
 // A quiz or survey item (168 bytes); the rest of it belongs to the quiz and survey data file.
 struct SurveyRecord {
   int64_t start = 0;
-  uint8_t body[160] = {};
-  std::shared_ptr<SurveyContent> content;  // the texts and answers the item refers to
+  uint8_t body[160] = {};                  // bytes 8 to 167 of the stored record
+  std::shared_ptr<SurveyContent> content;  // its name, feedback and questions
+
+  // The item's own fields (byte offsets of the stored record): 0 survey, 1 quiz (12); the question
+  // type chosen when it was made, 0 selection, 1 filling, 2 simple answer (16); the answer
+  // numbering style 0-6 (37); the flag to show the feedback after all questions (52).
+  int32_t kind() const { return layout::GetI32(body, 12 - 8); }
+  void setKind(int32_t v) { layout::PutI32(body, 12 - 8, v); }
+  int8_t questionType() const { return static_cast<int8_t>(body[16 - 8]); }
+  void setQuestionType(int8_t v) { body[16 - 8] = static_cast<uint8_t>(v); }
+  int8_t numbering() const { return static_cast<int8_t>(body[37 - 8]); }
+  void setNumbering(int8_t v) { body[37 - 8] = static_cast<uint8_t>(v); }
+  int32_t showFeedbackAfterAll() const { return layout::GetI32(body, 52 - 8); }
+  void setShowFeedbackAfterAll(int32_t v) { layout::PutI32(body, 52 - 8, v); }
 };
 void EncodeSurveyRecord(const SurveyRecord& s, uint8_t* b);
 void DecodeSurveyRecord(const uint8_t* b, SurveyRecord* s);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/FontMatch.h"
 #include "platform/gdi/GdiObjects.h"
@@ -204,13 +205,115 @@ std::shared_ptr<FontObj> CurrentFont(DcObj& dc) {
   return std::static_pointer_cast<FontObj>(StockObject(SYSTEM_FONT, &h));
 }
 
+// The pieces of a run of text with explicit advances: each character at its offset (Windows
+// counts advances per byte of the string, and a character takes the advance of its first byte).
+// Returns the width the advances give.
+int SplitByAdvances(const std::string& str, size_t n, const INT* dx, std::vector<std::pair<std::string, int>>* pieces) {
+  int width = 0;
+  size_t i = 0;
+  for (const char* p = str.c_str(); *p && i < n;) {
+    const char* q = g_utf8_next_char(p);
+    pieces->push_back({std::string(p, q), width});
+    width += dx[i];
+    i += size_t(q - p);
+    p = q;
+  }
+  return width;
+}
+
+// The top-left of a text cell for the DC's alignment flags, from the reference point (rx, ry).
+void AlignTextCell(UINT align, double rx, double ry, int width, int ascent, int height, double* left, double* top) {
+  *left = rx;
+  *top = ry;
+  switch (align & TA_CENTER) {
+    case TA_RIGHT: *left = rx - width; break;
+    case TA_CENTER: *left = rx - width / 2; break;
+    default: break;
+  }
+  if ((align & TA_BASELINE) == TA_BASELINE) *top = ry - ascent;
+  else if (align & TA_BOTTOM) *top = ry - height;
+}
+
+// The outlines of laid-out text as closed figures of the path being recorded, in device
+// coordinates: the cell's top-left at (left, top), rotated by `angle` about (ox, oy).
+void AppendTextOutline(DcObj& dc, Laid& t, double left, double top, double ox, double oy, double angle) {
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  cairo_translate(cr, ox, oy);
+  cairo_rotate(cr, -angle);
+  cairo_move_to(cr, left - ox, top - oy + t.m.ascent - t.baseline);
+  pango_cairo_update_layout(cr, t.layout);
+  pango_cairo_layout_path(cr, t.layout);
+  // The path is kept in device space; read back without the transformation it is in device units.
+  cairo_identity_matrix(cr);
+  cairo_path_t* path = cairo_copy_path_flat(cr);
+  if (path && path->status == CAIRO_STATUS_SUCCESS) {
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+      const cairo_path_data_t* d = &path->data[i];
+      switch (d->header.type) {
+        case CAIRO_PATH_MOVE_TO:
+          dc.st.path.push_back({Figure{PointF{d[1].point.x, d[1].point.y}}, false});
+          break;
+        case CAIRO_PATH_LINE_TO:
+          if (dc.st.path.empty()) dc.st.path.push_back({Figure{}, false});
+          dc.st.path.back().pts.push_back(PointF{d[1].point.x, d[1].point.y});
+          break;
+        case CAIRO_PATH_CLOSE_PATH:
+          if (!dc.st.path.empty()) dc.st.path.back().closed = true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  if (path) cairo_path_destroy(path);
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
+}
+
+// TextOut and ExtTextOut while a path is recorded: the outlines of the characters join the path
+// (device coordinates, aligned as the text would be drawn); nothing is painted.
+BOOL AddTextToPath(DcObj& dc, int x, int y, const char* text, size_t n, const INT* dx) {
+  auto font = CurrentFont(dc);
+  std::string str = CleanText(text, n);
+  Laid whole;
+  Lay(*font, str, dc.st.charExtra, &whole);
+  std::vector<std::pair<std::string, int>> pieces;
+  const int width = dx ? SplitByAdvances(str, n, dx, &pieces) : whole.width;
+  const int height = whole.m.ascent + whole.m.descent;
+  const UINT align = dc.st.textAlign;
+  if (align & TA_UPDATECP) {
+    x = dc.st.cur.x;
+    y = dc.st.cur.y;
+  }
+  const POINT o = LogicalToDeviceOffset(dc);
+  const double angle = font->lf.lfEscapement * M_PI / 1800.0;
+  const double rx = x + o.x, ry = y + o.y;
+  double left, top;
+  AlignTextCell(align, rx, ry, width, whole.m.ascent, height, &left, &top);
+  if (!dx) {
+    AppendTextOutline(dc, whole, left, top, rx, ry, angle);
+  } else {
+    for (const auto& piece : pieces) {
+      Laid one;
+      Lay(*font, piece.first, 0, &one);
+      AppendTextOutline(dc, one, left + piece.second, top, rx, ry, angle);
+    }
+  }
+  if (align & TA_UPDATECP) {
+    if ((align & TA_CENTER) == TA_LEFT) dc.st.cur.x += width;
+    else if ((align & TA_CENTER) == TA_RIGHT) dc.st.cur.x -= width;
+  }
+  return TRUE;
+}
+
 // TextOut and ExtTextOut share this. `x`, `y` logical; `rc` logical or null.
 BOOL DrawTextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, const char* text, size_t n, const INT* dx,
                  const RECT* extraClip) {
   auto dc = LookupDc(hdc);
   if (!dc) return FALSE;
   if (!text && n) return FALSE;
-  if (dc->st.pathState == 1) return TRUE;  // text adds nothing to a path here
+  if (dc->st.pathState == 1) return AddTextToPath(*dc, x, y, text, n, dx);
   Surface s;
   if (!DcSurface(*dc, &s)) return FALSE;
   Region clip = DcClip(*dc, s);
@@ -234,37 +337,16 @@ BOOL DrawTextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, const char
   }
   std::vector<std::pair<std::string, int>> pieces;  // text and its x offset
   int width = 0;
-  if (dx) {
-    // Explicit advances: one piece per character.
-    const char* p = str.c_str();
-    const char* end = p + str.size();
-    size_t i = 0;
-    while (p < end) {
-      const char* q = g_utf8_next_char(p);
-      pieces.push_back({std::string(p, q), width});
-      width += dx[i];
-      // Windows counts advances per byte of the string.
-      i += size_t(q - p);
-      if (i >= n) break;
-      p = q;
-    }
-  } else {
-    pieces.push_back({str, 0});
-  }
+  if (dx) width = SplitByAdvances(str, n, dx, &pieces);
+  else pieces.push_back({str, 0});
   Laid whole;
   Lay(*font, str, dc->st.charExtra, &whole);
   if (!dx) width = whole.width;
   int height = whole.m.ascent + whole.m.descent;
   double angle = font->lf.lfEscapement * M_PI / 1800.0;
   double rx = x + o.x, ry = y + o.y;
-  double left = rx, top = ry;
-  switch (align & TA_CENTER) {
-    case TA_RIGHT: left = rx - width; break;
-    case TA_CENTER: left = rx - width / 2; break;
-    default: break;
-  }
-  if ((align & TA_BASELINE) == TA_BASELINE) top = ry - whole.m.ascent;
-  else if (align & TA_BOTTOM) top = ry - height;
+  double left, top;
+  AlignTextCell(align, rx, ry, width, whole.m.ascent, height, &left, &top);
   if (dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE) && width > 0) {
     Region bg = FillPolygons({RotatedRect(left, top, left + width, top + height, rx, ry, angle)}, false, clip.Box());
     Paint p;

@@ -14,6 +14,7 @@
 
 #include "ReUse/QorMan/Common/QorPicture.h"
 #include "ReUse/QorMan/Common/QorRecords.h"
+#include "platform/base/LittleEndian.h"
 #include "platform/base/base.h"
 
 // Position of a recording inside a larger file (0: recordings start at offset 0). The decoder,
@@ -248,24 +249,36 @@ int ExtractRecordingAudioRange(CString sourcePath, int audioOrdinal, int64_t sta
 
 // ---- Quiz and survey data file ----
 
-// A block of a survey record: its bytes (empty = no block, a null pointer in the original).
+// A text of a survey record: its bytes without a terminator (empty = no text, a null pointer in
+// the stored record).
 typedef std::vector<BYTE> SurveyBlock;
 
-struct SurveyAnswerPart {
-  BYTE record[24] = {};
-  SurveyBlock block1, block2, block3;  // block2 holds at most 127 bytes
-};
-
+// One answer of a question (24 bytes stored): its text, its own feedback (at most 127 bytes;
+// empty means the default feedback) and its detail text.
 struct SurveyAnswer {
-  BYTE record[128] = {};
-  SurveyBlock block1, block2;
-  std::vector<SurveyAnswerPart> parts;
+  BYTE record[24] = {};  // the lengths and pointer slots are set on saving
+  SurveyBlock text, feedback, detail;
 };
 
-// The texts and answers of a quiz or survey item.
+// One question of a quiz or survey (128 bytes stored) with its answers.
+struct SurveyQuestion {
+  BYTE record[128] = {};  // the question's own fields; lengths, counts and pointer slots are set on saving
+  SurveyBlock text, feedback;
+  std::vector<SurveyAnswer> answers;  // at most 127 are stored
+
+  int8_t answerKind() const { return static_cast<int8_t>(record[8]); }  // read by the playback quiz page
+  void setAnswerKind(int8_t v) { record[8] = static_cast<BYTE>(v); }
+  int8_t numbering() const { return static_cast<int8_t>(record[9]); }  // numbering style of the answers
+  void setNumbering(int8_t v) { record[9] = static_cast<BYTE>(v); }
+  int32_t showFeedbackAfterAll() const { return ReadLE32(record + 24); }
+  void setShowFeedbackAfterAll(int32_t v) { WriteLE32(record + 24, v); }
+};
+
+// The texts and questions of a quiz or survey item: its name, the feedback shown after all
+// questions, and the questions.
 struct SurveyContent {
-  SurveyBlock block1, block2;
-  std::vector<SurveyAnswer> answers;
+  SurveyBlock name, feedback;
+  std::vector<SurveyQuestion> questions;
 };
 
 struct SurveyItem {

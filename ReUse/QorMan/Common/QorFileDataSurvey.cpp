@@ -1,6 +1,7 @@
-// The quiz and survey data file: a count, then each item's 168-byte record with its two blocks and
-// its answers, each answer's 128-byte record with its two blocks and its parts, each part's
-// 24-byte record with its three blocks. Pointer slots are written as 0 and rebuilt on loading.
+// The quiz and survey data file: a count, then each item's 168-byte record with its name and
+// feedback and its questions, each question's 128-byte record with its text and feedback and its
+// answers, each answer's 24-byte record with its text, feedback and detail. Pointer slots are
+// written as 0 and rebuilt on loading.
 #include <cstring>
 
 #include "ReUse/QorMan/Common/QorLayout.h"
@@ -8,13 +9,14 @@
 namespace {
 
 // Field offsets inside the three records.
-constexpr int kItemLength1 = 20, kItemPointer1 = 24, kItemLength2 = 40, kItemPointer2 = 44, kItemAnswers = 156,
-              kItemAnswerPointer = 160;
-constexpr int kAnswerLength1 = 0, kAnswerPointer1 = 4, kAnswerLength2 = 12, kAnswerPointer2 = 16, kAnswerParts = 113,
-              kAnswerPartPointer = 116;
-constexpr int kPartLength1 = 0, kPartPointer1 = 4, kPartLength2 = 8, kPartPointer2 = 12, kPartLength3 = 16,
-              kPartPointer3 = 20;
-constexpr size_t kMaxShortBlock = 127;  // a part's second block has a one-byte length
+constexpr int kItemNameLength = 20, kItemName = 24, kItemFeedbackLength = 40, kItemFeedback = 44,
+              kItemQuestionCount = 156, kItemQuestions = 160;
+constexpr int kQuestionTextLength = 0, kQuestionText = 4, kQuestionFeedbackLength = 12, kQuestionFeedback = 16,
+              kQuestionAnswerCount = 113, kQuestionAnswers = 116, kQuestionResponseCount = 120,
+              kQuestionResponses = 124;
+constexpr int kAnswerTextLength = 0, kAnswerText = 4, kAnswerFeedbackLength = 8, kAnswerFeedback = 12,
+              kAnswerDetailLength = 16, kAnswerDetail = 20;
+constexpr size_t kMaxAnswerFeedback = 127;  // an answer's feedback has a one-byte length
 
 // Writes the file's bytes into a buffer.
 class SurveyWriter {
@@ -67,19 +69,22 @@ class SurveyReader {
 bool LoadItem(SurveyReader& r, SurveyItem* item) {
   if (!r.Bytes(item->record, sizeof(item->record))) return false;
   auto content = std::make_shared<SurveyContent>();
-  if (!r.SizedBlock(&content->block1) || !r.SizedBlock(&content->block2)) return false;
-  const int32_t answers = ReadLE32(item->record + kItemAnswers);
-  // Each answer takes at least its record and two lengths.
-  if (answers < 0 || answers > r.Remaining() / (128 + 8)) return false;
-  content->answers.resize(static_cast<size_t>(answers));
-  for (SurveyAnswer& a : content->answers) {
-    if (!r.Bytes(a.record, sizeof(a.record)) || !r.SizedBlock(&a.block1) || !r.SizedBlock(&a.block2)) return false;
-    const int parts = static_cast<int8_t>(a.record[kAnswerParts]);
-    if (parts > 0) a.parts.resize(static_cast<size_t>(parts));
-    for (SurveyAnswerPart& p : a.parts) {
-      BYTE shortLength = 0;
-      if (!r.Bytes(p.record, sizeof(p.record)) || !r.SizedBlock(&p.block1) || !r.Bytes(&shortLength, 1) ||
-          !r.Block(shortLength, &p.block2) || !r.SizedBlock(&p.block3))
+  if (!r.SizedBlock(&content->name) || !r.SizedBlock(&content->feedback)) return false;
+  const int32_t questions = ReadLE32(item->record + kItemQuestionCount);
+  // Each question takes at least its record and two lengths.
+  if (questions < 0 || questions > r.Remaining() / (128 + 8)) return false;
+  content->questions.resize(static_cast<size_t>(questions));
+  for (SurveyQuestion& q : content->questions) {
+    if (!r.Bytes(q.record, sizeof(q.record)) || !r.SizedBlock(&q.text) || !r.SizedBlock(&q.feedback)) return false;
+    // The playback quiz page's fields come from the writing process: they start empty here.
+    Set32(q.record, kQuestionResponseCount, 0);
+    Set32(q.record, kQuestionResponses, 0);
+    const int answers = static_cast<int8_t>(q.record[kQuestionAnswerCount]);
+    if (answers > 0) q.answers.resize(static_cast<size_t>(answers));
+    for (SurveyAnswer& a : q.answers) {
+      BYTE feedbackLength = 0;
+      if (!r.Bytes(a.record, sizeof(a.record)) || !r.SizedBlock(&a.text) || !r.Bytes(&feedbackLength, 1) ||
+          !r.Block(feedbackLength, &a.feedback) || !r.SizedBlock(&a.detail))
         return false;
     }
   }
@@ -97,51 +102,52 @@ int SaveSurveyData(CString path, const CArray<SurveyItem>* items) {
   for (int32_t i = 0; i < count; ++i) {
     const SurveyItem& item = items->GetAt(i);
     const SurveyContent& c = item.content ? *item.content : kEmpty;
-    size_t answers = c.answers.size();
-    // The editor keeps an empty answer row at the end: an answer without text is not stored.
-    if (answers > 0 && c.answers[answers - 1].block1.empty()) --answers;
+    size_t questions = c.questions.size();
+    // The editor keeps an empty question at the end until it is given a text: it is not stored.
+    if (questions > 0 && c.questions[questions - 1].text.empty()) --questions;
     BYTE record[168];
     std::memcpy(record, item.record, sizeof(record));
-    Set32(record, kItemLength1, static_cast<int32_t>(c.block1.size()));
-    Set32(record, kItemPointer1, 0);
-    Set32(record, kItemLength2, static_cast<int32_t>(c.block2.size()));
-    Set32(record, kItemPointer2, 0);
-    Set32(record, kItemAnswers, static_cast<int32_t>(answers));
-    Set32(record, kItemAnswerPointer, 0);
+    Set32(record, kItemNameLength, static_cast<int32_t>(c.name.size()));
+    Set32(record, kItemName, 0);
+    Set32(record, kItemFeedbackLength, static_cast<int32_t>(c.feedback.size()));
+    Set32(record, kItemFeedback, 0);
+    Set32(record, kItemQuestionCount, static_cast<int32_t>(questions));
+    Set32(record, kItemQuestions, 0);
     w.Bytes(record, sizeof(record));
-    w.Block(c.block1, true);
-    w.Block(c.block2, false);
-    for (size_t a = 0; a < answers; ++a) {
-      const SurveyAnswer& answer = c.answers[a];
-      BYTE ar[128];
-      std::memcpy(ar, answer.record, sizeof(ar));
-      const size_t parts = std::min<size_t>(answer.parts.size(), 127);
-      Set32(ar, kAnswerLength1, static_cast<int32_t>(answer.block1.size()));
-      Set32(ar, kAnswerPointer1, 0);
-      Set32(ar, kAnswerLength2, static_cast<int32_t>(answer.block2.size()));
-      Set32(ar, kAnswerPointer2, 0);
-      ar[kAnswerParts] = static_cast<BYTE>(parts);
-      Set32(ar, kAnswerPartPointer, 0);
-      w.Bytes(ar, sizeof(ar));
-      w.Block(answer.block1, true);
-      w.Block(answer.block2, false);
-      for (size_t p = 0; p < parts; ++p) {
-        const SurveyAnswerPart& part = answer.parts[p];
-        const size_t shortLength = std::min(part.block2.size(), kMaxShortBlock);
-        BYTE pr[24];
-        std::memcpy(pr, part.record, sizeof(pr));
-        Set32(pr, kPartLength1, static_cast<int32_t>(part.block1.size()));
-        Set32(pr, kPartPointer1, 0);
-        pr[kPartLength2] = static_cast<BYTE>(shortLength);
-        Set32(pr, kPartPointer2, 0);
-        Set32(pr, kPartLength3, static_cast<int32_t>(part.block3.size()));
-        Set32(pr, kPartPointer3, 0);
-        w.Bytes(pr, sizeof(pr));
-        w.Block(part.block1, true);
-        const BYTE b = static_cast<BYTE>(shortLength);
+    w.Block(c.name, true);
+    w.Block(c.feedback, false);
+    for (size_t q = 0; q < questions; ++q) {
+      const SurveyQuestion& question = c.questions[q];
+      BYTE qr[128];
+      std::memcpy(qr, question.record, sizeof(qr));
+      const size_t answers = std::min<size_t>(question.answers.size(), 127);
+      Set32(qr, kQuestionTextLength, static_cast<int32_t>(question.text.size()));
+      Set32(qr, kQuestionText, 0);
+      Set32(qr, kQuestionFeedbackLength, static_cast<int32_t>(question.feedback.size()));
+      Set32(qr, kQuestionFeedback, 0);
+      qr[kQuestionAnswerCount] = static_cast<BYTE>(answers);
+      Set32(qr, kQuestionAnswers, 0);
+      Set32(qr, kQuestionResponses, 0);
+      w.Bytes(qr, sizeof(qr));
+      w.Block(question.text, true);
+      w.Block(question.feedback, false);
+      for (size_t a = 0; a < answers; ++a) {
+        const SurveyAnswer& answer = question.answers[a];
+        const size_t feedbackLength = std::min(answer.feedback.size(), kMaxAnswerFeedback);
+        BYTE ar[24];
+        std::memcpy(ar, answer.record, sizeof(ar));
+        Set32(ar, kAnswerTextLength, static_cast<int32_t>(answer.text.size()));
+        Set32(ar, kAnswerText, 0);
+        ar[kAnswerFeedbackLength] = static_cast<BYTE>(feedbackLength);
+        Set32(ar, kAnswerFeedback, 0);
+        Set32(ar, kAnswerDetailLength, static_cast<int32_t>(answer.detail.size()));
+        Set32(ar, kAnswerDetail, 0);
+        w.Bytes(ar, sizeof(ar));
+        w.Block(answer.text, true);
+        const BYTE b = static_cast<BYTE>(feedbackLength);
         w.Bytes(&b, 1);
-        w.Bytes(part.block2.data(), shortLength);
-        w.Block(part.block3, false);
+        w.Bytes(answer.feedback.data(), feedbackLength);
+        w.Block(answer.detail, false);
       }
     }
   }

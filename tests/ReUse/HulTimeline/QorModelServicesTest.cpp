@@ -26,7 +26,7 @@ class QorModelServicesTest : public TimelineTest {
       s.start = start;
       s.body[20] = static_cast<uint8_t>(start / 1000);
       s.content = std::make_shared<SurveyContent>();
-      s.content->block1.assign({'Q', static_cast<BYTE>('0' + start / 1000)});
+      s.content->name.assign({'Q', static_cast<BYTE>('0' + start / 1000)});
       list.Add(s);
     }
     return list;
@@ -43,7 +43,7 @@ TEST_F(QorModelServicesTest, SurveyItemsKeepTheirRecordsAndTexts) {
   EXPECT_EQ(loaded[1].start, 2000);
   EXPECT_EQ(loaded[1].body[20], 2);
   ASSERT_NE(loaded[1].content, nullptr);
-  EXPECT_EQ(loaded[1].content->block1, (SurveyBlock{'Q', '2'}));
+  EXPECT_EQ(loaded[1].content->name, (SurveyBlock{'Q', '2'}));
   EXPECT_EQ(qor.LoadSurveyData(Path("missing.sqz"), &loaded, 0), 0);
   EXPECT_EQ(loaded.GetSize(), 2);
 
@@ -84,7 +84,7 @@ TEST_F(QorModelServicesTest, NewProjectFromARecordingWithItsSurveys) {
   EXPECT_EQ(manager.GetTrack(2)->kind, kTrackSurvey);
   ASSERT_EQ(manager.surveyList.GetSize(), 3);
   EXPECT_EQ(manager.surveyList[2].start, 2500);
-  EXPECT_EQ(manager.surveyList[2].content->block1, (SurveyBlock{'Q', '2'}));
+  EXPECT_EQ(manager.surveyList[2].content->name, (SurveyBlock{'Q', '2'}));
 
   // Its play list takes the recording's data from the clip's recording decoder.
   PlayList list;
@@ -94,6 +94,89 @@ TEST_F(QorModelServicesTest, NewProjectFromARecordingWithItsSurveys) {
   ASSERT_NE(list.entries[0]->frameOffsets, nullptr);
   EXPECT_EQ(*list.entries[0]->frameOffsets, (std::vector<int32_t>{0, 13, 26}));
   EXPECT_EQ(list.entries.back()->trackKind, kTrackSurvey);
+}
+
+}  // namespace
+
+namespace {
+
+SurveyBlock Bytes(const std::string& s) { return SurveyBlock(s.begin(), s.end()); }
+
+// The named fields of a quiz, its questions and their answers keep their places in the survey
+// file; the fields of the playback quiz page come back empty.
+TEST_F(QorModelServicesTest, QuizFieldsQuestionsAndAnswersKeepTheirPlaces) {
+  SurveyRecord quiz;
+  quiz.start = 7000;
+  quiz.setKind(1);
+  quiz.setQuestionType(2);
+  quiz.setNumbering(6);
+  quiz.setShowFeedbackAfterAll(1);
+  quiz.content = std::make_shared<SurveyContent>();  // no name, default feedback
+  SurveyQuestion q;
+  q.text = Bytes("Which?");
+  q.setNumbering(3);
+  q.setAnswerKind(1);
+  q.setShowFeedbackAfterAll(1);
+  WriteLE32(q.record + 120, 5);             // responses of a play
+  WriteLE32(q.record + 124, 0x12345678);    // and their address
+  SurveyAnswer empty;                       // an answer without a text
+  SurveyAnswer right;
+  right.text = Bytes("This one");
+  right.feedback = Bytes("Well done");
+  right.detail = Bytes("Because");
+  q.answers = {empty, right};
+  quiz.content->questions.push_back(q);
+  quiz.content->questions.push_back(SurveyQuestion());  // added, never given a text
+
+  CArray<SurveyRecord> list;
+  list.Add(quiz);
+  const CString path = Path("quiz.sqz");
+  ASSERT_EQ(qor.SaveSurveyData(path, list), 1);
+  const std::vector<BYTE> file = [&] {
+    std::string bytes;
+    EXPECT_TRUE(ReadFileContents(path, &bytes));
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+  }();
+  ASSERT_GE(file.size(), 4u + 168 + 8 + 128);
+  const BYTE* r = file.data() + 4;
+  EXPECT_EQ(ReadLE32(r + 12), 1);
+  EXPECT_EQ(r[16], 2);
+  EXPECT_EQ(r[37], 6);
+  EXPECT_EQ(ReadLE32(r + 52), 1);
+  EXPECT_EQ(ReadLE32(r + 20), 0);   // name length
+  EXPECT_EQ(ReadLE32(r + 156), 1);  // the question without a text is not stored
+  EXPECT_EQ(ReadLE32(r + 168), 0);  // name block: length only
+  EXPECT_EQ(ReadLE32(r + 172), 0);  // feedback block: length only
+  const BYTE* qr = r + 176;
+  EXPECT_EQ(ReadLE32(qr + 124), 0);  // a pointer slot means nothing in the file
+
+  CArray<SurveyRecord> loaded;
+  ASSERT_EQ(qor.LoadSurveyData(path, &loaded, 0), 1);
+  const SurveyRecord& back = loaded[0];
+  EXPECT_EQ(back.start, 7000);
+  EXPECT_EQ(back.kind(), 1);
+  EXPECT_EQ(back.questionType(), 2);
+  EXPECT_EQ(back.numbering(), 6);
+  EXPECT_EQ(back.showFeedbackAfterAll(), 1);
+  EXPECT_TRUE(back.content->name.empty());
+  EXPECT_TRUE(back.content->feedback.empty());
+  ASSERT_EQ(back.content->questions.size(), 1u);
+  const SurveyQuestion& bq = back.content->questions[0];
+  EXPECT_EQ(bq.text, Bytes("Which?"));
+  EXPECT_EQ(bq.numbering(), 3);
+  EXPECT_EQ(bq.answerKind(), 1);
+  EXPECT_EQ(bq.showFeedbackAfterAll(), 1);
+  EXPECT_EQ(ReadLE32(bq.record + 120), 0);
+  EXPECT_EQ(ReadLE32(bq.record + 124), 0);
+  ASSERT_EQ(bq.answers.size(), 2u);
+  EXPECT_TRUE(bq.answers[0].text.empty());
+  EXPECT_EQ(bq.answers[1].text, Bytes("This one"));
+  EXPECT_EQ(bq.answers[1].feedback, Bytes("Well done"));
+  EXPECT_EQ(bq.answers[1].detail, Bytes("Because"));
+
+  // Reading again without emptying the list gives every record twice.
+  EXPECT_EQ(qor.LoadSurveyData(path, &loaded, 0), 1);
+  EXPECT_EQ(loaded.GetSize(), 2);
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ TEST_F(FrameDecodeTest, TruncatedRecordingsOpenAsErrorsOrPlayUpToTheDamage) {
   CArray<SurveyItem> items;
   SurveyItem item;
   item.content = std::make_shared<SurveyContent>();
-  item.content->block1 = {'Q', '?'};
+  item.content->name = {'Q', '?'};
   items.Add(item);
   const CString survey = Path("survey.dat");
   SaveSurveyData(survey, &items);

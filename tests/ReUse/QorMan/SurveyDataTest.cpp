@@ -8,30 +8,30 @@ namespace {
 
 SurveyBlock Text(const std::string& s) { return SurveyBlock(s.begin(), s.end()); }
 
-SurveyItem MakeItem(const std::string& question, int answers) {
+SurveyItem MakeItem(const std::string& name, int questions) {
   SurveyItem item;
   for (int i = 0; i < 168; ++i) item.record[i] = static_cast<BYTE>(i);
   item.content = std::make_shared<SurveyContent>();
-  item.content->block1 = Text(question);
-  item.content->block2 = Text("explanation of " + question);
-  for (int a = 0; a < answers; ++a) {
-    SurveyAnswer answer;
-    answer.record[100] = static_cast<BYTE>(a + 1);  // the answer's own fields
-    answer.block1 = Text("answer " + std::to_string(a));
-    if (a % 2) answer.block2 = Text("feedback");
+  item.content->name = Text(name);
+  item.content->feedback = Text("explanation of " + name);
+  for (int a = 0; a < questions; ++a) {
+    SurveyQuestion question;
+    question.record[100] = static_cast<BYTE>(a + 1);  // the question's own fields
+    question.text = Text("question " + std::to_string(a));
+    if (a % 2) question.feedback = Text("feedback");
     if (a == 0) {
-      SurveyAnswerPart part;
-      part.record[9] = 0x77;  // beside the one-byte length
-      part.block1 = Text("p1");
-      part.block2 = SurveyBlock(127, 'x');
-      part.block3 = Text("p3");
-      answer.parts.push_back(part);
-      SurveyAnswerPart emptyFirst;
-      emptyFirst.block2 = Text("b2");
-      emptyFirst.block3 = Text("b3");
-      answer.parts.push_back(emptyFirst);
+      SurveyAnswer answer;
+      answer.record[9] = 0x77;  // beside the one-byte length
+      answer.text = Text("p1");
+      answer.feedback = SurveyBlock(127, 'x');
+      answer.detail = Text("p3");
+      question.answers.push_back(answer);
+      SurveyAnswer emptyFirst;
+      emptyFirst.feedback = Text("b2");
+      emptyFirst.detail = Text("b3");
+      question.answers.push_back(emptyFirst);
     }
-    item.content->answers.push_back(answer);
+    item.content->questions.push_back(question);
   }
   return item;
 }
@@ -53,21 +53,21 @@ TEST_F(SurveyDataTest, RoundTrip) {
     const SurveyItem& a = items[i];
     const SurveyItem& b = loaded[i + 1];
     EXPECT_EQ(0, std::memcmp(a.record, b.record, 20)) << i;  // the item's own fields
-    EXPECT_EQ(b.content->block1, a.content->block1);
-    EXPECT_EQ(b.content->block2, a.content->block2);
-    ASSERT_EQ(b.content->answers.size(), a.content->answers.size());
-    for (size_t j = 0; j < a.content->answers.size(); ++j) {
-      const SurveyAnswer& x = a.content->answers[j];
-      const SurveyAnswer& y = b.content->answers[j];
+    EXPECT_EQ(b.content->name, a.content->name);
+    EXPECT_EQ(b.content->feedback, a.content->feedback);
+    ASSERT_EQ(b.content->questions.size(), a.content->questions.size());
+    for (size_t j = 0; j < a.content->questions.size(); ++j) {
+      const SurveyQuestion& x = a.content->questions[j];
+      const SurveyQuestion& y = b.content->questions[j];
       EXPECT_EQ(y.record[100], x.record[100]);
-      EXPECT_EQ(y.block1, x.block1);
-      EXPECT_EQ(y.block2, x.block2);
-      ASSERT_EQ(y.parts.size(), x.parts.size());
-      for (size_t k = 0; k < x.parts.size(); ++k) {
-        EXPECT_EQ(y.parts[k].record[9], x.parts[k].record[9]);
-        EXPECT_EQ(y.parts[k].block1, x.parts[k].block1);
-        EXPECT_EQ(y.parts[k].block2, x.parts[k].block2);  // 127 bytes survive the one-byte length
-        EXPECT_EQ(y.parts[k].block3, x.parts[k].block3);
+      EXPECT_EQ(y.text, x.text);
+      EXPECT_EQ(y.feedback, x.feedback);
+      ASSERT_EQ(y.answers.size(), x.answers.size());
+      for (size_t k = 0; k < x.answers.size(); ++k) {
+        EXPECT_EQ(y.answers[k].record[9], x.answers[k].record[9]);
+        EXPECT_EQ(y.answers[k].text, x.answers[k].text);
+        EXPECT_EQ(y.answers[k].feedback, x.answers[k].feedback);  // 127 bytes survive the one-byte length
+        EXPECT_EQ(y.answers[k].detail, x.answers[k].detail);
       }
     }
   }
@@ -79,7 +79,7 @@ TEST_F(SurveyDataTest, StoredLayout) {
   CArray<SurveyItem> items;
   SurveyItem item;
   item.content = std::make_shared<SurveyContent>();
-  item.content->block1 = Text("Q");  // the second block is empty
+  item.content->name = Text("Q");  // the feedback is empty
   items.Add(item);
   const CString p = Path("layout.dat");
   SaveSurveyData(p, &items);
@@ -104,16 +104,16 @@ TEST_F(SurveyDataTest, StoredLayout) {
   EXPECT_EQ(LoadSurveyData(Path("missing.dat"), &loaded, 0), 0);
 }
 
-TEST_F(SurveyDataTest, TheEmptyLastAnswerIsNotStored) {
+TEST_F(SurveyDataTest, TheEmptyLastQuestionIsNotStored) {
   CArray<SurveyItem> items;
   SurveyItem item = MakeItem("Q", 2);
-  item.content->answers.push_back(SurveyAnswer());  // the editor's empty row
+  item.content->questions.push_back(SurveyQuestion());  // the editor's question without a text yet
   items.Add(item);
   const CString p = Path("s.dat");
   SaveSurveyData(p, &items);
   CArray<SurveyItem> loaded;
   ASSERT_EQ(LoadSurveyData(p, &loaded, 0), 1);
-  EXPECT_EQ(loaded[0].content->answers.size(), 2u);
+  EXPECT_EQ(loaded[0].content->questions.size(), 2u);
   EXPECT_EQ(Int32At(ReadFile(p), 4 + 156), 2);
 }
 
@@ -129,7 +129,7 @@ TEST_F(SurveyDataTest, LoadsAtAnOffsetBehindARecording) {
   CArray<SurveyItem> loaded;
   ASSERT_EQ(LoadSurveyData(rec, &loaded, GetRecordingEndOffset(rec, "")), 1);
   ASSERT_EQ(loaded.GetSize(), 1);
-  EXPECT_EQ(loaded[0].content->block1, Text("inside"));
+  EXPECT_EQ(loaded[0].content->name, Text("inside"));
 }
 
 TEST_F(SurveyDataTest, DamagedFilesLoadNothing) {

@@ -1,0 +1,11 @@
+#include "ReUse/AppData.h"
+
+#include "ReUse/EncryptAppDataManager.h"
+
+BOOL ExportAppDataText(CString dataPath, CString textPath) {
+  CString text;
+  if (!CEncryptAppDataManager::ReadText(dataPath, &text)) return FALSE;
+  return ReplaceFileContents(textPath, text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
+Gdiplus::Image* LoadAppDataImage(CString path) { return CEncryptAppDataManager::LoadImage(path); }

@@ -1,0 +1,15 @@
+// The shipped data files of the program folder as the output pages read them: a profile file
+// handed over as a plain text file, a picture file as a GDI+ image. Both stand on the data-file
+// reader (CEncryptAppDataManager), which knows how the files are stored.
+#pragma once
+
+#include "platform/base/base.h"
+#include "platform/gdiplus/gdiplus.h"
+
+// Writes the text of the shipped data file dataPath into textPath (created or replaced in one
+// step). FALSE when the data file cannot be read or the text file cannot be written.
+BOOL ExportAppDataText(CString dataPath, CString textPath);
+
+// A new picture read from a shipped picture data file, owned by the caller; null when the file is
+// missing or holds no readable picture.
+Gdiplus::Image* LoadAppDataImage(CString path);

@@ -1,0 +1,83 @@
+// CBurnManager turns finished media into a DVD. Here: the control files of the DVD authoring tool
+// and of the subpicture multiplexer, filled from the menu pages, the titles and the menu buttons;
+// the pictures of the menu pages and the button masks of the subpicture multiplexer, with the
+// button rectangles of the menu pages drawn last. The control files are XML documents: a template
+// already in place is loaded, filled in and saved over itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ReUse/DVDManager/DVDMenuDrawing.h"
+#include "platform/base/base.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/xml/MsXml.h"
+
+// One menu page or one title handed to the authoring step. Texts are zero-terminated (a text
+// that fills its whole array is read up to the array's end).
+struct DvdAuthorItem {
+  char szPath[260];          // the page's or title's MPEG program stream
+  char szAspect[10];         // `aspect` of the `video` element
+  char szFormat[30];         // `format` of the `video` element (the TV standard)
+  char szAudioLang[10];      // `lang` of the `audio` element
+  char szSubpictureLang[10]; // `lang` of the `subpicture` element
+  int32_t nFirstButton;      // on a sub-menu page: the first title it offers, from 0
+  int32_t nEndButton;        // one past the last title it offers
+};
+static_assert(offsetof(DvdAuthorItem, szAspect) == 260);
+static_assert(offsetof(DvdAuthorItem, szFormat) == 270);
+static_assert(offsetof(DvdAuthorItem, szAudioLang) == 300);
+static_assert(offsetof(DvdAuthorItem, szSubpictureLang) == 310);
+static_assert(offsetof(DvdAuthorItem, nFirstButton) == 320);
+static_assert(offsetof(DvdAuthorItem, nEndButton) == 324);
+static_assert(sizeof(DvdAuthorItem) == 328);
+
+class CBurnManager {
+ public:
+  CBurnManager() = default;
+  virtual ~CBurnManager() = default;
+
+  // Fills the authoring control file at xmlPath from the menu pages (the first is the root menu)
+  // and the titles, and saves it over itself. The template must hold `vmgm/menus` (with `video`,
+  // `audio` and `pgc/vob`) and `titleset` with `menus` (`video`, `audio`, `subpicture`) and
+  // `titles` (`video`, `audio`). Without menu pages the menus stay as the template has them and
+  // the titles take their video and audio from the first title. programFolder and tempFolder are
+  // not used. 1 when saved; 0 when the file cannot be loaded, lacks a required element or cannot
+  // be saved.
+  int WriteDvdAuthorXml(DvdAuthorItem* menus, int menuCount, DvdAuthorItem* titles, int titleCount,
+                        CString programFolder, CString tempFolder, CString xmlPath);
+  // Fills the subpicture multiplexer's control file: the `format` of `subpictures`, the `start`,
+  // `image` (removed when image is empty), `highlight`, `select` and `force` attributes that its
+  // spu element has, and one `button` per rectangle in place of the spu element's children. 1 when
+  // saved; 0 when the file cannot be loaded, holds no `subpictures` or spu element, or cannot be
+  // saved.
+  int WriteSpumuxXml(CString xmlPath, CString format, CString start, CString image, CString highlight,
+                     CString select, CString force, CRect* buttons, int buttonCount);
+  // Removes every child of the node. 1.
+  int RemoveAllChildren(IXMLDOMNodePtr node);
+
+  // Draws the menu pages of width x height: the root menu, then one sub-menu page for every run
+  // of titles that fills the template's slots. Each page is saved as PNG into outputFolder (named
+  // by the tick count, counted on while the name is taken), a copy of it appended to pagePictures
+  // (owned by the caller) and its path to pagePaths. The button rectangles of the pages stay in
+  // the members. 1; 0 without a style or for a page size that makes no picture.
+  int MakeMenuImages(CString outputFolder, CString imageFolder, int width, int height, DvdMenuStyle* style,
+                     CArray<DvdTitleEntry>* titles, CPtrArray* pagePictures, CStringArray* pagePaths);
+  // Writes the highlight and select masks of the buttons of the root page or of the sub-menu pages
+  // and an empty picture, width x height, as PNG files. 1; 0 when a picture cannot be made.
+  int MakeSubpictureImages(BOOL rootPage, int width, int height, CString emptyPath, CString highlightPath,
+                           CString selectPath);
+  // A width x height picture of 16-bit pixels, white, with the buttons filled in the colour, each
+  // widened by 2 pixels on every side: the play-all and menu buttons of the root page, or the
+  // title, return, previous-page and next-page buttons of a sub-menu page; saved as PNG. 1; 0 when
+  // the picture cannot be made or saved.
+  int DrawButtonMask(BOOL rootPage, const Gdiplus::Color& colour, int width, int height, CString path);
+
+  // The buttons of the menu pages drawn last.
+  CArray<CRect> m_arrTitleButtons;
+  CRect m_rcPlayAllButton;
+  CRect m_rcMenuButton;
+  CRect m_rcReturnButton;
+  CRect m_rcPrevButton;
+  CRect m_rcNextButton;
+};
