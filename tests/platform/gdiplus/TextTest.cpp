@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "Helpers.h"
 
@@ -107,4 +108,28 @@ TEST(Text, PathFromString) {
   EXPECT_LT(bounds.Height, 45);
   // The ring of the O: its middle is outside the filled glyph.
   EXPECT_FALSE(path.IsVisible(bounds.X + bounds.Width / 2, bounds.Y + bounds.Height / 2));
+}
+
+// A word far longer than a line (a pasted hash, a hostile caption) is cut at characters into full
+// lines, the same whether it stands alone or between short words.
+TEST(Text, AWordLongerThanManyLinesIsCutIntoFullLines) {
+  Bitmap b(10, 10, PixelFormat32bppARGB);
+  Graphics g(&b);
+  Font font(L"Arial", 12, FontStyleRegular, UnitPixel);
+  std::wstring word(6000, L'm');
+  RectF box;
+  INT fitted = 0, lines = 0;
+  ASSERT_EQ(g.MeasureString(word.c_str(), -1, &font, RectF(0, 0, 200, 1e6f), nullptr, &box, &fitted, &lines), Ok);
+  EXPECT_EQ(fitted, 6000);
+  EXPECT_LE(box.Width, 200);
+  RectF oneLine;
+  g.MeasureString(L"mmmmmmmmmm", -1, &font, PointF(0, 0), &oneLine);
+  int perLine = static_cast<int>(200 / (oneLine.Width / 10));
+  EXPECT_NEAR(lines, 6000 / perLine, 6000 / perLine / 10 + 2);
+
+  std::wstring mixed = L"a few words " + word + L" and more";
+  INT mixedLines = 0;
+  g.MeasureString(mixed.c_str(), -1, &font, RectF(0, 0, 200, 1e6f), nullptr, &box, &fitted, &mixedLines);
+  EXPECT_GE(mixedLines, lines);
+  EXPECT_LE(mixedLines, lines + 3);
 }
