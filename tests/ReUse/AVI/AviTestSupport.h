@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ReUse/AVI/AVIFileManager.h"
+#include "tests/support/LibavProbe.h"
 
 // A bottom-up DIB section whose pixel (x, y) has the colour of PatternColour(x, y, seed).
 HBITMAP MakeDib(int width, int height, int bits, int seed, void** pixels = nullptr);
@@ -14,17 +15,3 @@ HBITMAP MakeDib(int width, int height, int bits, int seed, void** pixels = nullp
 void PatternColour(int x, int y, int seed, uint8_t* b, uint8_t* g, uint8_t* r);
 // The image of a WAV file of 16-bit samples: the 44-byte header and `frames` sample frames.
 std::string MakeWav(int rate, int channels, int frames);
-
-// What libavformat and libavcodec make of a file.
-struct ProbedStream {
-  std::string codec;
-  int width = 0, height = 0;
-  int sampleRate = 0, channels = 0;
-  int packets = 0;
-  int keyPackets = 0;
-  int decodedFrames = 0;  // video: frames decoded; audio: samples per channel decoded
-  double frameRate = 0;
-  std::vector<uint8_t> firstFrameRgb;  // video: the first decoded frame as RGB24, top-down
-};
-// Empty when the file does not open.
-std::vector<ProbedStream> ProbeWithLibav(const std::string& path);
