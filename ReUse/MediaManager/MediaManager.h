@@ -3,6 +3,7 @@
 // Free functions; no state survives a call.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,32 @@ struct MediaClipInfo {
   int64_t sourceLength = 0;
   int64_t timelineLength = 0;
 };
+
+// ---- In-process information and frames ----
+// The progress value of the shared progress window (0 to 100); the frame calls on recordings
+// raise it to 10, 50 and 80.
+extern std::atomic<int> g_progressPercent;
+
+// Start and duration (ms), format name and one record per video and audio stream (the audio
+// duration in milliseconds); nothing is filled when the file does not open.
+void GetMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* audio, CArray<VideoStreamInfo>* video);
+// Start and duration and the audio streams (their duration in seconds).
+void GetAudioInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* audio);
+// The container duration in ms; 0 when the file does not open.
+int64_t GetMediaDuration(CString path);
+// The stream records, start and duration of an own recording; the format name is its extension.
+void GetRecordingMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* audio,
+                           CArray<VideoStreamInfo>* video);
+// The frame at the time as a new bitmap (the caller deletes it), or null. openDecoder: null, an
+// open CQorDecoder for a recording, or an open CMediaReader for other files.
+Gdiplus::Bitmap* GetFrameAtTime(CString path, void* openDecoder, int stream, int64_t timeMs);
+Gdiplus::Bitmap* GetDecoderFrameAtTime(void* decoder, int stream, int64_t timeMs, int isRecording);
+// A new 60 x 60 picture of the frame at the time, stretched; null without a frame.
+Gdiplus::Bitmap* GetThumbnailAtTime(CString path, int stream, int64_t timeMs);
+// Binds the FFmpeg libraries from the folder (only the process's first call counts).
+void LoadMediaLibraries(const char* folder);
+// 1 when the extension names a video format ("avi", "mpg", "mp4", "flv", "swf", "3gp", "mov").
+int IsVideoFileExtension(CString path);
 
 // ---- The external FFmpeg program ----
 // Folders are given without a trailing '/'. The program is "ffmpeg" in the tool folder; it is
