@@ -147,12 +147,13 @@ TEST_F(DllPlayerPlayTest, PauseHoldsThePositionAndLocateMovesIt) {
   EXPECT_EQ(player.GetPaused(), 0);
   EXPECT_EQ(player.LocateAt(0.75), 0);
   ASSERT_TRUE(seen.WaitFor([&] { return seen.positions.back() >= 3000; }));
-  size_t jumpAt;
   {
     std::lock_guard<std::mutex> g(seen.lock);
-    jumpAt = seen.positions.size();
-    // The jump came at once: no position between the pause and 3 s was played.
-    for (size_t i = heldAt; i + 1 < jumpAt; ++i) EXPECT_LT(seen.positions[i], 2000);
+    // The jump came at once: no position between the pause and the 3 s target was played.
+    size_t jump = heldAt;
+    while (jump < seen.positions.size() && seen.positions[jump] < 3000) ++jump;
+    ASSERT_LT(jump, seen.positions.size());
+    for (size_t i = heldAt; i < jump; ++i) EXPECT_LT(seen.positions[i], 2000);
   }
   ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
   EXPECT_EQ(seen.event, kPlayerEventEnded);
