@@ -240,10 +240,8 @@ HBITMAP GrabThumbnailHBitmapByTool(CString toolFolder, CString input, CString te
 int GrabFrameByTool(CString toolFolder, CString tempFolder, CString input) {
   if (input.Find('.') < 0) return 0;
   std::string frame = InTemp(tempFolder, kGrabFrameName);
-  std::vector<std::string> argv{ToolPath(toolFolder), "-i", std::string(input), "-f", "image2", "-ss", Seconds(0),
-                                "-vframes", "1", frame};
   std::string report = InTemp(tempFolder, kFrameReportName);
-  RunToolAndWait(argv, report, kLongWaitMs);
+  RunToolAndWait(ExtractFramesArguments(toolFolder, tempFolder, input, frame.c_str(), 0, 1), report, kLongWaitMs);
   int result = 0;
   if (CFileManager::GetFileLength(report.c_str()) > 0) {
     // The run ends with this line and the end of its output texts.
