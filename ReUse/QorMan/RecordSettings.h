@@ -14,6 +14,7 @@ struct RecordSettings {
   int height = 0;
   int videoWordB = 0;
   int videoWordA = 0;
+  int recordAudio = 0;     // camera: a sound input is recorded too
   int sampleRate = 0;      // Hz
   int audioWordA = 0;
   int channels = 0;
@@ -22,6 +23,10 @@ struct RecordSettings {
   CString audioDevice;
   int captureKind = 0;     // 3 converts nothing
   CRect captureRect;       // the area the overlay positions are measured in
+  int videoDevice = 0;     // camera: index of the video capture device
+  int captureWidth = 0;    // camera: frame size asked of the device
+  int captureHeight = 0;
+  int cameraQuality = 0;   // camera: 0 = 25 frames per second, 1 = 15, others 5
   int timestampFlag = 0;
   int cursorOption = 0;        // store cursor blocks and cursor section A
   int cursorImageOption = 0;   // store cursor-image indices and cursor section B

@@ -1,0 +1,104 @@
+// Media information for any file, its frames and thumbnails, and the driver of the external
+// FFmpeg program (cuts, mixes, merges, frame grabs and its report parsed into stream records).
+// Free functions; no state survives a call.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/base/base.h"
+#include "platform/base/Collections.h"
+#include "ReUse/QorMan/Common/QorRecords.h"
+
+namespace Gdiplus {
+class Image;
+class Bitmap;
+}  // namespace Gdiplus
+
+// The fields of a clip description that the probes fill: the source's start and length in
+// milliseconds and its container format's short name (at most 19 characters). The project model
+// copies them into its clip records.
+struct MediaClipInfo {
+  int64_t start = 0;
+  char formatName[20] = {};
+  int64_t sourceLength = 0;
+  int64_t timelineLength = 0;
+};
+
+// ---- In-process information and frames ----
+// The progress value of the shared progress window (0 to 100); the frame calls on recordings
+// raise it to 10, 50 and 80.
+extern std::atomic<int> g_progressPercent;
+
+// Start and duration (ms), format name and one record per video and audio stream (the audio
+// duration in milliseconds); nothing is filled when the file does not open.
+void GetMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* audio, CArray<VideoStreamInfo>* video);
+// Start and duration and the audio streams (their duration in seconds).
+void GetAudioInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* audio);
+// The container duration in ms; 0 when the file does not open.
+int64_t GetMediaDuration(CString path);
+// The stream records, start and duration of an own recording; the format name is its extension.
+void GetRecordingMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* audio,
+                           CArray<VideoStreamInfo>* video);
+// The frame at the time as a new bitmap (the caller deletes it), or null. openDecoder: null, an
+// open CQorDecoder for a recording, or an open CMediaReader for other files.
+Gdiplus::Bitmap* GetFrameAtTime(CString path, void* openDecoder, int stream, int64_t timeMs);
+Gdiplus::Bitmap* GetDecoderFrameAtTime(void* decoder, int stream, int64_t timeMs, int isRecording);
+// A new 60 x 60 picture of the frame at the time, stretched; null without a frame.
+Gdiplus::Bitmap* GetThumbnailAtTime(CString path, int stream, int64_t timeMs);
+// Binds the FFmpeg libraries from the folder (only the process's first call counts).
+void LoadMediaLibraries(const char* folder);
+// 1 when the extension names a video format ("avi", "mpg", "mp4", "flv", "swf", "3gp", "mov").
+int IsVideoFileExtension(CString path);
+
+// ---- The external FFmpeg program ----
+// Folders are given without a trailing '/'. The program is "ffmpeg" in the tool folder; it is
+// started directly with an argument vector (file names pass unchanged, whatever they hold), its
+// output and errors go into the operation's report file in the temporary folder, and each
+// operation returns when the program has ended (or its time limit has run out). Start and length
+// of the cuts are in seconds; times of the frame operations in milliseconds.
+
+// Report files, by operation.
+constexpr const char* kFrameReportName = "cmdtemp.dat";
+constexpr const char* kCutReportName = "transcmdtemp.dat";
+constexpr const char* kMergeReportName = "mergecmdtemp.dat";
+constexpr const char* kGrabFrameName = "frtmp.dat";
+
+void CutMediaByTool(CString toolFolder, CString tempFolder, CString input, int64_t start, int64_t length,
+                    CString output);
+void ConvertToMp3ByTool(CString toolFolder, CString tempFolder, CString input, MediaClipInfo* clip,
+                        CArray<AudioStreamInfo>* audio);
+void GetMediaInfoByTool(CString toolFolder, CString tempFolder, CString input, MediaClipInfo* clip,
+                        CArray<AudioStreamInfo>* audio, CArray<VideoStreamInfo>* video);
+// `count` frames from startMs into output (one file) or, with an empty output, into "1.dat",
+// "2.dat", ... (JPEG) in the temporary folder. *endMs: the time the program reached, -1 when its
+// report has no final size line; untouched when it wrote no report.
+void ExtractFramesByTool(CString toolFolder, CString tempFolder, CString input, CString output, int64_t startMs,
+                         int count, int64_t* endMs);
+void ExtractFrameByTool(CString toolFolder, CString input, CString tempFolder, CString output, int64_t timeMs);
+Gdiplus::Image* GrabFrameBitmap(CString toolFolder, CString input, CString tempFolder, int64_t timeMs);
+HBITMAP GrabFrameHBitmap(CString toolFolder, CString input, CString tempFolder, int64_t timeMs);
+Gdiplus::Image* GrabThumbnailByTool(CString toolFolder, CString input, CString tempFolder, int64_t timeMs);
+HBITMAP GrabThumbnailHBitmapByTool(CString toolFolder, CString input, CString tempFolder, int64_t timeMs);
+// 1 when the program reports that the input gave it nothing to write (no video stream), else 0.
+int GrabFrameByTool(CString toolFolder, CString tempFolder, CString input);
+int TranscodeByTool(CString toolFolder, CString tempFolder, CString input, CString output, CString extra,
+                    int64_t start, int64_t length, int waitForAudioEnd);
+void MixAudioByTool(CString toolFolder, CString tempFolder, CStringArray* inputs, CString output);
+void MergeAudioVideoByTool(int copyStreams, CString toolFolder, CString tempFolder, CStringArray* inputs,
+                           CString output);
+// Joins the files byte by byte into the output (written beside it and renamed over it).
+void ConcatFilesByCopy(CString toolFolder, CString tempFolder, CStringArray* inputs, CString output);
+// Copies the video (videoOnly) or the audio of a file into another with the in-process engine.
+void SplitAudioVideo(CString input, CString output, int videoOnly);
+
+// ---- Report parsers ----
+void ParseAudioInfoText(CString reportPath, MediaClipInfo* clip, CArray<AudioStreamInfo>* audio);
+void ParseMediaInfoText(CString reportPath, MediaClipInfo* clip, CArray<AudioStreamInfo>* audio,
+                        CArray<VideoStreamInfo>* video);
+
+// The argument vector of an operation (the program first), as it is started.
+std::vector<std::string> CutMediaArguments(const CString& toolFolder, const CString& input, int64_t start,
+                                           int64_t length, const CString& output);

@@ -1,0 +1,266 @@
+// Media information, frames and thumbnails of any file, in process: the engine opened for
+// decoding for information, the media reader for frames, the recording decoder for the system's
+// own recordings.
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "ReUse/FileManager.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "ReUse/HulFFMpeg/FFmpegRecords.h"
+#include "ReUse/HulFFMpeg/MediaReader.h"
+#include "ReUse/MediaManager/MediaManager.h"
+#include "ReUse/MediaManager/MediaManagerInternal.h"
+#include "ReUse/QorMan/QorDecoder.h"
+#include "platform/base/FileSystem.h"
+#include "platform/gdiplus/gdiplus.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+std::atomic<int> g_progressPercent{0};
+
+namespace {
+
+void SetFormatName(MediaClipInfo* clip, const char* name) {
+  std::memset(clip->formatName, 0, sizeof(clip->formatName));
+  if (name) std::strncpy(clip->formatName, name, sizeof(clip->formatName) - 1);
+}
+
+bool Valid(int64_t value) { return value != AV_NOPTS_VALUE; }
+
+// An engine opened for decoding on the path, or null.
+std::unique_ptr<CFFMpeg> OpenEngine(const CString& path) {
+  auto engine = std::make_unique<CFFMpeg>();
+  if (!FFmpegBound() || engine->OpenForDecoding(path) < 0 || engine->m_globals->nb_input_files < 1 ||
+      !engine->m_globals->input_files[0]) {
+    if (FFmpegBound()) engine->CloseDecoders();
+    return nullptr;
+  }
+  return engine;
+}
+
+// A 32-bit GDI+ bitmap of a recording picture.
+Gdiplus::Bitmap* PictureToBitmap(const QorPicture& picture) {
+  if (picture.width <= 0 || picture.height <= 0) return nullptr;
+  auto* bitmap = new Gdiplus::Bitmap(picture.width, picture.height, Gdiplus::PixelFormat32bppARGB);
+  Gdiplus::Rect all(0, 0, picture.width, picture.height);
+  Gdiplus::BitmapData data{};
+  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
+    delete bitmap;
+    return nullptr;
+  }
+  for (int y = 0; y < picture.height; ++y) {
+    BYTE* out = static_cast<BYTE*>(data.Scan0) + static_cast<size_t>(y) * data.Stride;
+    for (int x = 0; x < picture.width; ++x) {
+      const BYTE* in = picture.Pixel(x, y);
+      out[4 * x] = in[0];
+      out[4 * x + 1] = in[1];
+      out[4 * x + 2] = in[2];
+      out[4 * x + 3] = 255;
+    }
+  }
+  bitmap->UnlockBits(&data);
+  return bitmap;
+}
+
+Gdiplus::Bitmap* RecordingFrame(CQorDecoder* decoder, int64_t timeMs) {
+  decoder->Seek(timeMs, 0);
+  std::unique_ptr<QorPicture> picture;
+  if (decoder->GetFrame(0, &picture, 0) != 0 || !picture) return nullptr;
+  return PictureToBitmap(*picture);
+}
+
+}  // namespace
+
+void GetMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* audio, CArray<VideoStreamInfo>* video) {
+  std::unique_ptr<CFFMpeg> engine = OpenEngine(path);
+  if (!engine) return;
+  FFmpegToolGlobals* g = engine->m_globals;
+  AVFormatContext* ctx = g->input_files[0]->ctx;
+  int64_t start = Valid(ctx->start_time) ? int64_t(double(ctx->start_time) / 1000.0) : 0;
+  int64_t length = Valid(ctx->duration) && ctx->duration > 0 ? ctx->duration / 1000 : 0;
+  if (clip) {
+    clip->start = start;
+    clip->sourceLength = length;
+    clip->timelineLength = length;
+    SetFormatName(clip, ctx->iformat ? ctx->iformat->name : "");
+  }
+  for (int i = 0; i < g->nb_input_streams; ++i) {
+    InputStream* ist = g->input_streams[i];
+    if (!ist || !ist->st || !ist->dec_ctx) continue;
+    AVStream* st = ist->st;
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+      VideoStreamInfo v{};
+      v.startMs = int32_t(ist->start / 1000);
+      double rate = 0;
+      if (st->avg_frame_rate.den > 0) rate = double(st->avg_frame_rate.num) / st->avg_frame_rate.den;
+      if (rate < 0.000001 && st->r_frame_rate.den > 0) rate = double(st->r_frame_rate.num) / st->r_frame_rate.den;
+      v.frameRate = float(rate);
+      int64_t duration = rate > 0 ? int64_t(double(st->nb_frames) * 1000 / rate) : 0;
+      if (duration <= v.startMs) duration = v.startMs + length;
+      v.durationMs = int32_t(duration);
+      v.width = ist->dec_ctx->width;
+      v.height = ist->dec_ctx->height;
+      v.streamIndex = i;
+      if (video) video->Add(v);
+    } else if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+      AudioStreamInfo a{};
+      a.startMs = int32_t(ist->start & 0xFFFFFFFF);
+      a.sampleRate = ist->dec_ctx->sample_rate;
+      a.channels = ist->dec_ctx->ch_layout.nb_channels;
+      a.sampleFormat = ist->dec_ctx->sample_fmt;
+      // The stream's own duration: a frame count counts packets of many samples in most formats.
+      double duration = Valid(st->duration) && st->duration > 0 ? double(st->duration) * av_q2d(st->time_base) * 1000 : 0;
+      a.durationSeconds = float(duration < 0.000001 ? double(length) : duration);
+      a.bitsPerSample = 8 * a.channels;
+      a.streamIndex = i;
+      if (audio) audio->Add(a);
+    }
+  }
+  engine->CloseDecoders();
+}
+
+void GetAudioInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* audio) {
+  std::unique_ptr<CFFMpeg> engine = OpenEngine(path);
+  if (!engine) return;
+  FFmpegToolGlobals* g = engine->m_globals;
+  AVFormatContext* ctx = g->input_files[0]->ctx;
+  int64_t start = Valid(ctx->start_time) ? int64_t(double(ctx->start_time) / 1000.0) : 0;
+  int64_t length = Valid(ctx->duration) && ctx->duration > 0 ? int64_t(double(ctx->duration) / 1000.0) : 0;
+  if (clip) {
+    clip->start = start;
+    clip->sourceLength = length;
+    clip->timelineLength = length;
+  }
+  for (int i = 0; i < g->nb_input_streams; ++i) {
+    InputStream* ist = g->input_streams[i];
+    if (!ist || !ist->st || !ist->dec_ctx || ist->st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+    AVStream* st = ist->st;
+    AudioStreamInfo a{};
+    a.sampleRate = ist->dec_ctx->sample_rate;
+    a.channels = ist->dec_ctx->ch_layout.nb_channels;
+    a.sampleFormat = ist->dec_ctx->sample_fmt;
+    a.bitsPerSample = 8 * a.channels;
+    a.streamIndex = i;
+    double den = st->time_base.den > 0 ? double(st->time_base.den) : 1.0;
+    if (g->nb_input_streams == 1)
+      a.durationSeconds = float(double(length) / 1000);
+    else
+      a.durationSeconds = Valid(st->duration) && st->duration > 0 ? float(double(st->duration) / den) : 0.0f;
+    a.startMs = Valid(st->start_time) ? int32_t(double(st->start_time) * 1000 / den) : 0;
+    if (audio) audio->Add(a);
+  }
+  engine->CloseDecoders();
+}
+
+int64_t GetMediaDuration(CString path) {
+  std::unique_ptr<CFFMpeg> engine = OpenEngine(path);
+  if (!engine) return 0;
+  AVFormatContext* ctx = engine->m_globals->input_files[0]->ctx;
+  int64_t duration = Valid(ctx->duration) && ctx->duration > 0 ? ctx->duration / 1000 : 0;
+  engine->CloseDecoders();
+  return duration;
+}
+
+void GetRecordingMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* audio,
+                           CArray<VideoStreamInfo>* video) {
+  RecordingHeader header = QorZeroRecord<RecordingHeader>();
+  int read = ReadRecordingInfo(path, &header, audio, video);
+  if (!clip) return;
+  // A header that could not be read leaves the times at 0.
+  clip->start = read ? header.startMs : 0;
+  clip->sourceLength = read ? header.durationMs : 0;
+  clip->timelineLength = clip->sourceLength;
+  CString ext = CFileManager::GetFileExtension(path);
+  ext.Remove('.');
+  SetFormatName(clip, ext);
+}
+
+Gdiplus::Bitmap* GetDecoderFrameAtTime(void* decoder, int stream, int64_t timeMs, int isRecording) {
+  if (!decoder) return nullptr;
+  if (isRecording) return RecordingFrame(static_cast<CQorDecoder*>(decoder), timeMs);
+  auto* reader = static_cast<CMediaReader*>(decoder);
+  // A stream that holds no pictures (the sound that some containers list first) stands for the
+  // file's first video stream: callers ask for stream 0 to get the file's picture.
+  FFmpegToolGlobals* g = reader->m_engine.m_globals;
+  auto isVideo = [g](int i) {
+    return i >= 0 && i < g->nb_input_streams && g->input_streams[i] && g->input_streams[i]->st &&
+           g->input_streams[i]->st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+  };
+  if (g && !isVideo(stream)) {
+    for (int i = 0; i < g->nb_input_streams; ++i)
+      if (isVideo(i)) {
+        stream = i;
+        break;
+      }
+  }
+  reader->Seek(double(timeMs));
+  Gdiplus::Bitmap* frame = nullptr;
+  int skipBlack = 1;
+  reader->GetFrame(stream, &frame, &skipBlack);
+  return frame;
+}
+
+Gdiplus::Bitmap* GetFrameAtTime(CString path, void* openDecoder, int stream, int64_t timeMs) {
+  if (IsRecordingPath(path)) {
+    std::unique_ptr<CQorDecoder> own;
+    auto* decoder = static_cast<CQorDecoder*>(openDecoder);
+    if (!decoder) {
+      own = std::make_unique<CQorDecoder>();
+      decoder = own.get();
+    }
+    decoder->path = path;
+    char temp[MAX_PATH] = {0};
+    GetTempPathA(MAX_PATH, temp);
+    decoder->tempFolder = temp;
+    if (decoder->GetFrameCount() == 0) {
+      decoder->PrepareOpen();
+      decoder->Open();
+      g_progressPercent = 10;
+    }
+    decoder->Seek(timeMs, 0);
+    g_progressPercent = 50;
+    std::unique_ptr<QorPicture> picture;
+    Gdiplus::Bitmap* frame = nullptr;
+    if (decoder->GetFrame(0, &picture, 0) == 0 && picture) frame = PictureToBitmap(*picture);
+    g_progressPercent = 80;
+    return frame;
+  }
+  if (openDecoder) return GetDecoderFrameAtTime(openDecoder, stream, timeMs, 0);
+  CMediaReader reader;
+  if (!reader.Open(path)) return nullptr;
+  Gdiplus::Bitmap* frame = GetDecoderFrameAtTime(&reader, stream, timeMs, 0);
+  reader.Close();
+  return frame;
+}
+
+Gdiplus::Bitmap* GetThumbnailAtTime(CString path, int stream, int64_t timeMs) {
+  Gdiplus::Bitmap* frame = nullptr;
+  if (IsRecordingPath(path)) {
+    CQorDecoder decoder;
+    frame = GetFrameAtTime(path, &decoder, stream, timeMs);
+    decoder.Close();
+  } else {
+    frame = GetFrameAtTime(path, nullptr, stream, timeMs);
+  }
+  if (!frame) return nullptr;
+  Gdiplus::Image* thumbnail = frame->GetThumbnailImage(60, 60);
+  delete frame;
+  auto* bitmap = dynamic_cast<Gdiplus::Bitmap*>(thumbnail);
+  if (!bitmap) delete thumbnail;
+  return bitmap;
+}
+
+void LoadMediaLibraries(const char* folder) { InitFFmpeg(folder); }
+
+int IsVideoFileExtension(CString path) {
+  int dot = path.ReverseFind('.');
+  if (dot <= 0 || dot == path.GetLength() - 1) return 0;
+  CString ext = path.Mid(dot + 1);
+  for (const char* known : {"avi", "mpg", "mp4", "flv", "swf", "3gp", "mov"})
+    if (ext.CompareNoCase(known) == 0) return 1;
+  return 0;
+}

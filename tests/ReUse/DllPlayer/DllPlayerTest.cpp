@@ -1,0 +1,177 @@
+// The player library wrapper and the player library playing a generated file headless.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ReUse/DllPlayer/DllPlayer.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+std::vector<std::string> Words(const CStringArray& list) {
+  std::vector<std::string> out;
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) out.emplace_back(list.GetAt(i));
+  return out;
+}
+
+TEST(DllPlayerArgumentsTest, ListOfStartDllPlayback) {
+  CRect area(10, 20, 650, 380);
+  CStringArray list;
+  using W = std::vector<std::string>;
+  const std::pair<const char*, W> cases[] = {
+      {"", {"cc.exe", "-x", "640", "-y", "360", "my file; $(x).mp4"}},
+      {"   ", {"cc.exe", "-x", "640", "-y", "360", "my file; $(x).mp4"}},
+      {" -an -fs ", {"cc.exe", "-an", "-fs", "-x", "640", "-y", "360", "my file; $(x).mp4"}},
+      {"-an  -fs", {"cc.exe", "-an", "", "-fs", "-x", "640", "-y", "360", "my file; $(x).mp4"}},
+  };
+  for (auto& [options, expected] : cases) {
+    BuildDllPlaybackArguments("my file; $(x).mp4", options, area, &list);
+    EXPECT_EQ(Words(list), expected) << options;
+  }
+}
+
+TEST(DllPlayerArgumentsTest, NothingIsCalledBeforeAStart) {
+  CDllPlayer player;
+  EXPECT_EQ(player.LocateAt(0.5), -1);
+  player.Stop(0);
+  player.Pause();
+  EXPECT_EQ(player.GetMute(), 0);
+  EXPECT_EQ(player.m_playerHandle, -1);
+  EXPECT_STREQ(player.GetVersion(), "6.4.0.1");
+}
+
+// What the callbacks saw.
+struct Seen {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<int64_t> positions;  // ms
+  int64_t duration = 0;            // ms
+  int event = -1;
+  bool WaitFor(const std::function<bool()>& ready) {
+    std::unique_lock<std::mutex> g(lock);
+    // Looks again every 20 ms (some states change without a callback); a generous safety limit,
+    // since the file plays in real time.
+    for (int i = 0; i < 6000 && !ready(); ++i) changed.wait_for(g, std::chrono::milliseconds(20));
+    return ready();
+  }
+};
+
+void OnProgress(int64_t duration, int64_t position, void* owner) {
+  auto* s = static_cast<Seen*>(owner);
+  std::lock_guard<std::mutex> g(s->lock);
+  s->duration = duration / 1000;
+  s->positions.push_back(position / 1000);
+  s->changed.notify_all();
+}
+
+void OnEvent(int32_t code, void* owner) {
+  auto* s = static_cast<Seen*>(owner);
+  std::lock_guard<std::mutex> g(s->lock);
+  s->event = code;
+  s->changed.notify_all();
+}
+
+class DllPlayerPlayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitFFmpeg(MONTARO_PROGRAM_DIR); }
+  TempFolder dir;
+  std::string MakeClip(int seconds) {
+    std::string path = dir / "clip with blanks.avi";
+    std::vector<std::string> words{"-y", "-f", "lavfi", "-i",
+                                   "testsrc=size=64x48:rate=25:duration=" + std::to_string(seconds), "-f", "lavfi",
+                                   "-i", "sine=frequency=440:sample_rate=22050:duration=" + std::to_string(seconds),
+                                   "-vcodec", "mpeg4", "-acodec", "pcm_s16le", path};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    CFFMpeg engine;
+    engine.m_opt.ResetOptions(engine.m_globals);
+    EXPECT_EQ(engine.main(int(argv.size()), argv.data()), 0);
+    return path;
+  }
+  static void Start(CDllPlayer* player, Seen* seen, const std::string& path) {
+    player->m_owner = seen;
+    player->m_progressProc = OnProgress;
+    player->m_eventProc = OnEvent;
+    ASSERT_EQ(StartDllPlayback(path.c_str(), 7, "", CRect(0, 0, 64, 48), player), 0);
+  }
+};
+
+TEST_F(DllPlayerPlayTest, PlaysToItsEndAndReportsProgress) {
+  std::string clip = MakeClip(1);
+  CDllPlayer player;
+  Seen seen;
+  Start(&player, &seen, clip);
+  ASSERT_NE(g_playerDll, nullptr);
+  EXPECT_GE(player.m_playerHandle, 0);
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
+  EXPECT_EQ(seen.event, kPlayerEventEnded);
+  EXPECT_EQ(seen.duration, 1000);
+  ASSERT_GE(seen.positions.size(), 10u);
+  for (size_t i = 1; i < seen.positions.size(); ++i) EXPECT_GE(seen.positions[i], seen.positions[i - 1]);
+  EXPECT_EQ(seen.positions.back(), 1000);
+  EXPECT_EQ(player.GetFrameWidth(), 64);
+  EXPECT_EQ(player.GetPlayState(), kPlayStateEnded);
+  EXPECT_NE(player.CurrentFrame(), 0);
+  EXPECT_EQ(player.SaveCurrentFrameBmp((dir / "frame.bmp").c_str()), 1);
+  EXPECT_EQ(TempFolder::Read(dir / "frame.bmp").substr(0, 2), "BM");
+}
+
+TEST_F(DllPlayerPlayTest, PauseHoldsThePositionAndLocateMovesIt) {
+  std::string clip = MakeClip(4);
+  CDllPlayer player;
+  Seen seen;
+  Start(&player, &seen, clip);
+  HMODULE loaded = g_playerDll;
+  int firstHandle = player.m_playerHandle;
+  ASSERT_TRUE(seen.WaitFor([&] { return !seen.positions.empty() && seen.positions.back() >= 200; }));
+  player.Pause();
+  EXPECT_EQ(player.GetPaused(), 1);
+  ASSERT_TRUE(seen.WaitFor([&] { return player.GetPlayState() == kPlayStatePaused; }));
+  size_t heldAt;
+  {
+    std::lock_guard<std::mutex> g(seen.lock);
+    heldAt = seen.positions.size();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  {
+    std::lock_guard<std::mutex> g(seen.lock);
+    EXPECT_EQ(seen.positions.size(), heldAt);  // nothing moves while paused
+  }
+  player.Resume();
+  EXPECT_EQ(player.GetPaused(), 0);
+  EXPECT_EQ(player.LocateAt(0.75), 0);
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.positions.back() >= 3000; }));
+  {
+    std::lock_guard<std::mutex> g(seen.lock);
+    // The jump came at once: no position between the pause and the 3 s target was played.
+    size_t jump = heldAt;
+    while (jump < seen.positions.size() && seen.positions[jump] < 3000) ++jump;
+    ASSERT_LT(jump, seen.positions.size());
+    for (size_t i = heldAt; i < jump; ++i) EXPECT_LT(seen.positions[i], 2000);
+  }
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
+  EXPECT_EQ(seen.event, kPlayerEventEnded);
+
+  // A second start loads nothing again and takes a fresh player state.
+  Seen again;
+  Start(&player, &again, clip);
+  EXPECT_EQ(g_playerDll, loaded);
+  EXPECT_GE(player.m_playerHandle, 0);
+  EXPECT_NE(player.m_playerHandle, -1);
+  (void)firstHandle;
+  player.Stop(0);
+  ASSERT_TRUE(again.WaitFor([&] { return again.event >= 0; }));
+  EXPECT_EQ(again.event, kPlayerEventStopped);
+  player.SetMute(1);
+  EXPECT_EQ(player.GetMute(), 1);
+  player.SetAudioVolume(40);
+  EXPECT_EQ(player.GetAudioVolume(), 40);
+}
+
+}  // namespace

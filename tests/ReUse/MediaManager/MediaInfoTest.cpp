@@ -1,0 +1,188 @@
+// Media information, frames and thumbnails of generated files of every container, of recordings'
+// extensions, and of damaged files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "MediaFixtures.h"
+#include "ReUse/AVI/AVIFileManager.h"
+#include "ReUse/HulFFMpeg/MediaReader.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+struct ContainerCase {
+  const char* name;
+  std::vector<std::string> codecs;
+  const char* format;  // the container's short name
+  bool hasAudio;
+  int videoIndex;  // the demuxer's order of the streams
+};
+
+class MediaInfoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LoadMediaLibraries(ToolFolder()); }
+  TempFolder dir;
+};
+
+TEST_F(MediaInfoTest, EveryContainerGivesItsStreamsAndDuration) {
+  const ContainerCase cases[] = {
+      {"c.avi", {"-vcodec", "mpeg4", "-acodec", "pcm_s16le"}, "avi", true, 0},
+      {"c.mp4", {"-vcodec", "mpeg4", "-acodec", "aac"}, "mov,mp4,m4a,3gp,3g2,mj2", true, 0},
+      {"c.mkv", {"-vcodec", "mpeg4", "-acodec", "mp2"}, "matroska,webm", true, 0},
+      {"c.flv", {"-vcodec", "flv", "-acodec", "mp3"}, "flv", true, 1},
+      {"c.mpg", {"-vcodec", "mpeg1video", "-acodec", "mp2"}, "mpeg", true, 0},
+      {"c.mov", {"-vcodec", "mjpeg", "-an"}, "mov,mp4,m4a,3gp,3g2,mj2", false, 0},
+  };
+  for (const ContainerCase& c : cases) {
+    std::string path = dir / c.name;
+    std::vector<std::string> args{"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=2", "-f", "lavfi", "-i",
+                                  "sine=frequency=440:sample_rate=44100:duration=2"};
+    args.insert(args.end(), c.codecs.begin(), c.codecs.end());
+    ASSERT_TRUE(MakeMedia(dir.path(), args, path)) << c.name;
+    MediaClipInfo clip;
+    CArray<AudioStreamInfo> audio;
+    CArray<VideoStreamInfo> video;
+    GetMediaInfo(path.c_str(), &clip, &audio, &video);
+    EXPECT_NEAR(double(clip.sourceLength), 2000, 120) << c.name;
+    EXPECT_EQ(clip.timelineLength, clip.sourceLength) << c.name;
+    EXPECT_STREQ(std::string(clip.formatName).c_str(), std::string(c.format).substr(0, 19).c_str()) << c.name;
+    ASSERT_EQ(video.GetSize(), 1) << c.name;
+    EXPECT_EQ(video[0].width, 96) << c.name;
+    EXPECT_EQ(video[0].height, 64) << c.name;
+    EXPECT_NEAR(video[0].frameRate, 25.0, 0.01) << c.name;
+    EXPECT_NEAR(video[0].durationMs, 2000, 120) << c.name;
+    EXPECT_EQ(video[0].streamIndex, c.videoIndex) << c.name;
+    ASSERT_EQ(audio.GetSize(), c.hasAudio ? 1 : 0) << c.name;
+    if (c.hasAudio) {
+      EXPECT_EQ(audio[0].sampleRate, 44100) << c.name;
+      EXPECT_EQ(audio[0].channels, 1) << c.name;
+      EXPECT_EQ(audio[0].bitsPerSample, 8) << c.name;
+      EXPECT_EQ(audio[0].streamIndex, 1 - c.videoIndex) << c.name;
+      EXPECT_NEAR(audio[0].durationSeconds, 2000.0f, 120.0f) << c.name;  // milliseconds here
+    }
+    EXPECT_NEAR(double(GetMediaDuration(path.c_str())), 2000, 120) << c.name;
+
+    Gdiplus::Bitmap* thumb = GetThumbnailAtTime(path.c_str(), 0, 0);
+    ASSERT_NE(thumb, nullptr) << c.name;
+    EXPECT_EQ(thumb->GetWidth(), 60u);
+    EXPECT_EQ(thumb->GetHeight(), 60u);
+    delete thumb;
+  }
+}
+
+TEST_F(MediaInfoTest, AudioInformationInSecondsAndTheAviWritersFiles) {
+  std::string tone = dir / "tone.wav";
+  ASSERT_TRUE(MakeTone(dir.path(), tone, 3));
+  MediaClipInfo clip;
+  CArray<AudioStreamInfo> audio;
+  GetAudioInfo(tone.c_str(), &clip, &audio);
+  EXPECT_EQ(clip.sourceLength, 3000);
+  EXPECT_EQ(clip.formatName[0], 0);  // not written here
+  ASSERT_EQ(audio.GetSize(), 1);
+  EXPECT_FLOAT_EQ(audio[0].durationSeconds, 3.0f);
+  EXPECT_EQ(audio[0].streamIndex, 0);
+  CArray<AudioStreamInfo> inMs;
+  CArray<VideoStreamInfo> none;
+  GetMediaInfo(tone.c_str(), &clip, &inMs, &none);
+  ASSERT_EQ(inMs.GetSize(), 1);
+  EXPECT_NEAR(inMs[0].durationSeconds, 3000.0f, 1.0f);
+  EXPECT_STREQ(clip.formatName, "wav");
+
+  // A file of the system's own AVI writer.
+  std::string avi = dir / "writer.avi";
+  AviWriter* writer = OpenAviWriter(avi.c_str(), 40, nullptr);
+  AVICOMPRESSOPTIONS options{};
+  GetDefaultAviCompressOptions("msvc", &options);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 128, 96, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::memset(bits, 0x80, 128 * 96 * 3);
+  SetAviWriterCompression(writer, dib, &options, false, nullptr);
+  for (int i = 0; i < 50; ++i) AddAviWriterFrame(writer, dib);
+  DeleteObject(dib);
+  CloseAviWriter(writer);
+  CArray<VideoStreamInfo> video;
+  GetMediaInfo(avi.c_str(), &clip, &inMs, &video);
+  ASSERT_EQ(video.GetSize(), 1);
+  EXPECT_EQ(video[0].width, 128);
+  EXPECT_EQ(clip.sourceLength, 2000);
+  Gdiplus::Bitmap* frame = GetFrameAtTime(avi.c_str(), nullptr, 0, 1000);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetWidth(), 128u);
+  delete frame;
+
+  // Through an open reader, which stays open behind the frame.
+  CMediaReader reader;
+  ASSERT_EQ(reader.Open(avi.c_str()), 1);
+  for (int64_t t : {0, 1500, 500}) {
+    Gdiplus::Bitmap* f = GetFrameAtTime(avi.c_str(), &reader, 0, t);
+    ASSERT_NE(f, nullptr) << t;
+    delete f;
+  }
+  reader.Close();
+}
+
+TEST_F(MediaInfoTest, MissingAndDamagedFilesFillNothing) {
+  std::string good = dir / "good.avi";
+  ASSERT_TRUE(MakeVideoWithSound(dir.path(), good, 1));
+  std::string bytes = TempFolder::Read(good);
+  const std::pair<const char*, std::string> cases[] = {
+      {"missing.avi", ""},
+      {"empty.mp4", ""},
+      {"text.avi", "not a media file at all"},
+      {"cut.avi", bytes.substr(0, 300)},
+  };
+  for (auto& [name, content] : cases) {
+    std::string path = std::string(name) == "missing.avi" ? dir / name : dir.Write(name, content);
+    MediaClipInfo clip;
+    clip.start = 77;
+    CArray<AudioStreamInfo> audio;
+    CArray<VideoStreamInfo> video;
+    GetMediaInfo(path.c_str(), &clip, &audio, &video);
+    GetAudioInfo(path.c_str(), &clip, &audio);
+    if (std::string(name) != "cut.avi") {
+      EXPECT_EQ(clip.start, 77) << name;
+      EXPECT_EQ(audio.GetSize() + video.GetSize(), 0) << name;
+      EXPECT_EQ(GetMediaDuration(path.c_str()), 0) << name;
+    }
+    delete GetFrameAtTime(path.c_str(), nullptr, 0, 0);
+    delete GetThumbnailAtTime(path.c_str(), 0, 0);
+  }
+  EXPECT_EQ(GetFrameAtTime((dir / "missing.avi").c_str(), nullptr, 0, 0), nullptr);
+  // A time past the end gives no frame.
+  EXPECT_EQ(GetFrameAtTime(good.c_str(), nullptr, 0, 60000), nullptr);
+}
+
+TEST_F(MediaInfoTest, RecordingsAreKnownByTheirExtension) {
+  // A recording that cannot be read: no frame, no streams, the extension as its format name.
+  std::string rec = dir.Write("clip.avi.DQZ", "not a recording");
+  MediaClipInfo clip;
+  CArray<AudioStreamInfo> audio;
+  CArray<VideoStreamInfo> video;
+  GetRecordingMediaInfo(rec.c_str(), &clip, &audio, &video);
+  EXPECT_STREQ(clip.formatName, "DQZ");
+  EXPECT_EQ(clip.sourceLength, 0);
+  EXPECT_EQ(video.GetSize(), 0);
+  EXPECT_EQ(GetFrameAtTime(rec.c_str(), nullptr, 0, 0), nullptr);
+  EXPECT_EQ(GetThumbnailAtTime(rec.c_str(), 0, 0), nullptr);
+  EXPECT_EQ(g_progressPercent.load(), 80);
+  // A file whose last extension is an ordinary one is read as media.
+  std::string media = dir / "clip.dqz.avi";
+  ASSERT_TRUE(MakeVideoWithSound(dir.path(), media, 1));
+  Gdiplus::Bitmap* frame = GetFrameAtTime(media.c_str(), nullptr, 0, 0);
+  ASSERT_NE(frame, nullptr);
+  delete frame;
+}
+
+TEST(MediaExtensionTest, VideoFileExtensions) {
+  const std::pair<const char*, int> cases[] = {
+      {"a.avi", 1}, {"B.MP4", 1}, {"c.Mov", 1}, {"x.3gp", 1}, {"y.swf", 1}, {"f.flv", 1}, {"m.mpg", 1},
+      {"a.mkv", 0}, {"avi", 0},   {"name.", 0}, {".avi", 0},  {"a.avi.txt", 0},
+  };
+  for (auto& [name, expected] : cases) EXPECT_EQ(IsVideoFileExtension(name), expected) << name;
+}
+
+}  // namespace

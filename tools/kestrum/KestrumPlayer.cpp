@@ -1,0 +1,268 @@
+// The play loop: demux, decode, sound queued to an SDL audio device, pictures shown in an SDL
+// window at their times, progress and end reported through the host's callbacks.
+#include "tools/kestrum/KestrumPlayer.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+std::atomic<PlayerProcLookup> g_lookup{nullptr};
+
+namespace {
+
+KestrumPlayer g_players[kPlayerSlots];
+
+using Clock = std::chrono::steady_clock;
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+struct Decoder {
+  int stream = -1;
+  AVCodecContext* ctx = nullptr;
+  bool Open(AVFormatContext* fmt, int index) {
+    if (index < 0) return false;
+    const AVCodec* codec = KCALL(avcodec_find_decoder)(fmt->streams[index]->codecpar->codec_id);
+    if (!codec) return false;
+    ctx = KCALL(avcodec_alloc_context3)(codec);
+    if (!ctx || KCALL(avcodec_parameters_to_context)(ctx, fmt->streams[index]->codecpar) < 0 ||
+        KCALL(avcodec_open2)(ctx, codec, nullptr) < 0) {
+      KCALL(avcodec_free_context)(&ctx);
+      return false;
+    }
+    stream = index;
+    return true;
+  }
+  ~Decoder() {
+    if (ctx) KCALL(avcodec_free_context)(&ctx);
+  }
+};
+
+}  // namespace
+
+KestrumPlayer* AllPlayers() { return g_players; }
+
+KestrumPlayer* PlayerOf(int32_t handle) {
+  return handle >= 0 && handle < kPlayerSlots && g_players[handle].reserved ? &g_players[handle] : nullptr;
+}
+
+void KestrumPlayer::Join() {
+  stop = true;
+  if (thread.joinable()) thread.join();
+}
+
+void KestrumPlayer::Run() {
+  AVFormatContext* fmt = nullptr;
+  bool ok = KCALL(avformat_open_input)(&fmt, path.c_str(), nullptr, nullptr) >= 0 &&
+            KCALL(avformat_find_stream_info)(fmt, nullptr) >= 0;
+  Decoder video, audio;
+  SDL_AudioDeviceID device = 0;
+  SwrContext* swr = nullptr;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  SwsContext* sws = nullptr;
+  int bytesPerSecond = 0;
+  if (ok) {
+    durationUs = fmt->duration > 0 ? fmt->duration : 0;
+    if (!Bool("GetDisableVideo"))
+      video.Open(fmt, KCALL(av_find_best_stream)(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0));
+    if (!Bool("GetDisableAudio"))
+      audio.Open(fmt, KCALL(av_find_best_stream)(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0));
+    ok = video.ctx || audio.ctx;
+  }
+  if (ok && audio.ctx) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = audio.ctx->sample_rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = Uint8(std::min(audio.ctx->ch_layout.nb_channels, 2));
+    want.samples = 1024;
+    auto open = KCALL(SDL_OpenAudioDevice);  // no sound without the host's SDL
+    device = open ? open(nullptr, 0, &want, &have, 0) : 0;
+    AVChannelLayout out{};
+    KCALL(av_channel_layout_default)(&out, have.channels);
+    if (device && KCALL(swr_alloc_set_opts2)(&swr, &out, AV_SAMPLE_FMT_S16, have.freq, &audio.ctx->ch_layout,
+                                             audio.ctx->sample_fmt, audio.ctx->sample_rate, 0, nullptr) >= 0 &&
+        KCALL(swr_init)(swr) >= 0) {
+      bytesPerSecond = have.freq * have.channels * 2;
+      KCALL(SDL_PauseAudioDevice)(device, 0);
+    } else if (device) {
+      KCALL(SDL_CloseAudioDevice)(device);
+      device = 0;
+    }
+  }
+  if (ok && video.ctx) {
+    frameWidth = video.ctx->width;
+    frameHeight = video.ctx->height;
+    int w = areaWidth > 0 ? areaWidth : video.ctx->width, h = areaHeight > 0 ? areaHeight : video.ctx->height;
+    auto create = KCALL(SDL_CreateWindow);  // no pictures shown without the host's SDL
+    window = create ? create("Lumivo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0) : nullptr;
+    if (window) renderer = KCALL(SDL_CreateRenderer)(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer)
+      texture = KCALL(SDL_CreateTexture)(renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, video.ctx->width,
+                                         video.ctx->height);
+  }
+  AVPacket* packet = KCALL(av_packet_alloc)();
+  AVFrame* frame = KCALL(av_frame_alloc)();
+  AVFrame* yuv = KCALL(av_frame_alloc)();
+  if (yuv && video.ctx) {
+    yuv->format = AV_PIX_FMT_YUV420P;
+    yuv->width = video.ctx->width;
+    yuv->height = video.ctx->height;
+    KCALL(av_frame_get_buffer)(yuv, 0);
+  }
+  state = ok ? kPlayStatePlaying : kPlayStateEnded;
+
+  // The clock: microseconds of the file at `base` plus the time played since.
+  Clock::time_point started = Clock::now();
+  int64_t baseUs = 0;
+  int64_t skipUntilUs = -1;  // after a seek: what lies before the target is decoded, not played
+  auto now = [&] { return baseUs + std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count(); };
+  Clock::time_point lastProgress = Clock::now() - std::chrono::seconds(1);
+  auto report = [&](int64_t positionUsNow) {
+    positionUs = positionUsNow;
+    if (progress) progress(durationUs, positionUsNow, owner);
+    lastProgress = Clock::now();
+  };
+  // Waits while paused; true when the play must leave its step (stop or seek).
+  auto holdWhilePaused = [&] {
+    if (!paused) return false;
+    if (device) KCALL(SDL_PauseAudioDevice)(device, 1);
+    int64_t at = now();
+    state = kPlayStatePaused;
+    while (paused && !stop && seekTargetUs < 0) Sleep(5);
+    state = kPlayStatePlaying;
+    baseUs = at;
+    started = Clock::now();
+    if (device) KCALL(SDL_PauseAudioDevice)(device, 0);
+    return stop || seekTargetUs >= 0;
+  };
+  auto show = [&](AVFrame* f) {
+    int64_t pts = f->best_effort_timestamp;
+    AVStream* st = fmt->streams[video.stream];
+    int64_t at = pts == AV_NOPTS_VALUE ? now() : KCALL(av_rescale_q)(pts, st->time_base, AVRational{1, 1000000});
+    if (fmt->start_time != AV_NOPTS_VALUE) at -= fmt->start_time;
+    if (at < skipUntilUs) return;
+    while (!stop && seekTargetUs < 0 && at > now()) {
+      if (holdWhilePaused()) return;
+      Sleep(2);
+    }
+    if (stop || seekTargetUs >= 0) return;
+    if (texture && yuv) {
+      if (!sws)
+        sws = KCALL(sws_getContext)(f->width, f->height, AVPixelFormat(f->format), yuv->width, yuv->height,
+                                    AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+      if (sws && KCALL(av_frame_make_writable)(yuv) >= 0) {
+        KCALL(sws_scale)(sws, f->data, f->linesize, 0, f->height, yuv->data, yuv->linesize);
+        KCALL(SDL_UpdateYUVTexture)(texture, nullptr, yuv->data[0], yuv->linesize[0], yuv->data[1], yuv->linesize[1],
+                                    yuv->data[2], yuv->linesize[2]);
+        KCALL(SDL_RenderCopy)(renderer, texture, nullptr, nullptr);
+        KCALL(SDL_RenderPresent)(renderer);
+      }
+    }
+    {
+      std::lock_guard<std::mutex> g(lock);
+      if (current) KCALL(av_frame_free)(&current);
+      current = KCALL(av_frame_clone)(f);
+    }
+    report(std::max<int64_t>(at, 0));
+  };
+  auto queueSound = [&](AVFrame* f) {
+    if (!swr || !device) return;
+    if (skipUntilUs >= 0 && f->best_effort_timestamp != AV_NOPTS_VALUE) {
+      int64_t at = KCALL(av_rescale_q)(f->best_effort_timestamp, fmt->streams[audio.stream]->time_base,
+                                       AVRational{1, 1000000});
+      if (fmt->start_time != AV_NOPTS_VALUE) at -= fmt->start_time;
+      if (at < skipUntilUs) return;
+    }
+    int outSamples = KCALL(swr_get_out_samples)(swr, f->nb_samples);
+    if (outSamples <= 0) return;
+    std::vector<uint8_t> pcm(size_t(outSamples) * 4);
+    uint8_t* out[1] = {pcm.data()};
+    int got = KCALL(swr_convert)(swr, out, outSamples, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+    if (got <= 0) return;
+    int channels = bytesPerSecond / std::max(1, audio.ctx->sample_rate) / 2;
+    size_t bytes = size_t(got) * size_t(std::max(channels, 1)) * 2;
+    int volume = Bool("GetMute") ? 0 : Int("GetAudioVolume", 100);
+    if (volume != 100) {
+      auto* s = reinterpret_cast<int16_t*>(pcm.data());
+      for (size_t i = 0; i < bytes / 2; ++i) s[i] = int16_t(std::clamp(int(s[i]) * volume / 100, -32768, 32767));
+    }
+    KCALL(SDL_QueueAudio)(device, pcm.data(), Uint32(bytes));
+    // Sound runs at most half a second ahead.
+    while (!stop && seekTargetUs < 0 && bytesPerSecond > 0 &&
+           KCALL(SDL_GetQueuedAudioSize)(device) > Uint32(bytesPerSecond / 2)) {
+      if (holdWhilePaused()) return;
+      Sleep(5);
+    }
+    if (!video.ctx && Clock::now() - lastProgress > std::chrono::milliseconds(100)) report(now());
+  };
+  auto drain = [&](Decoder& d) {
+    while (!stop && seekTargetUs < 0 && KCALL(avcodec_receive_frame)(d.ctx, frame) >= 0) {
+      if (&d == &video)
+        show(frame);
+      else
+        queueSound(frame);
+      KCALL(av_frame_unref)(frame);
+    }
+  };
+  bool atEnd = !ok;
+  while (!stop && !atEnd) {
+    int64_t target = seekTargetUs.exchange(-1);
+    if (target >= 0) {
+      int64_t ts = target + (fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time : 0);
+      KCALL(avformat_seek_file)(fmt, -1, INT64_MIN, ts, ts, 0);
+      for (Decoder* d : {&video, &audio})
+        if (d->ctx) KCALL(avcodec_flush_buffers)(d->ctx);
+      if (device) KCALL(SDL_ClearQueuedAudio)(device);
+      baseUs = target;
+      skipUntilUs = target;
+      started = Clock::now();
+      seeking = false;
+      report(target);
+    }
+    if (holdWhilePaused()) continue;
+    if (KCALL(av_read_frame)(fmt, packet) < 0) {
+      for (Decoder* d : {&video, &audio}) {
+        if (!d->ctx) continue;
+        KCALL(avcodec_send_packet)(d->ctx, nullptr);
+        drain(*d);
+      }
+      if (seekTargetUs >= 0) continue;
+      // The end: the queued sound plays out first.
+      while (!stop && seekTargetUs < 0 && device && KCALL(SDL_GetQueuedAudioSize)(device) > 0) {
+        if (holdWhilePaused()) break;
+        Sleep(5);
+      }
+      if (seekTargetUs >= 0) continue;
+      atEnd = true;
+      break;
+    }
+    Decoder* d = packet->stream_index == video.stream ? &video : packet->stream_index == audio.stream ? &audio : nullptr;
+    if (d && KCALL(avcodec_send_packet)(d->ctx, packet) >= 0) drain(*d);
+    KCALL(av_packet_unref)(packet);
+  }
+  bool stopped = stop;
+  if (!stopped && ok) report(durationUs);
+  state = kPlayStateEnded;
+  if (device) KCALL(SDL_CloseAudioDevice)(device);
+  if (swr) KCALL(swr_free)(&swr);
+  if (sws) KCALL(sws_freeContext)(sws);
+  if (texture) KCALL(SDL_DestroyTexture)(texture);
+  if (renderer) KCALL(SDL_DestroyRenderer)(renderer);
+  if (window) KCALL(SDL_DestroyWindow)(window);
+  KCALL(av_frame_free)(&yuv);
+  KCALL(av_frame_free)(&frame);
+  KCALL(av_packet_free)(&packet);
+  if (fmt) KCALL(avformat_close_input)(&fmt);
+  if (event) event(stopped ? kPlayerEventStopped : kPlayerEventEnded, owner);
+}
