@@ -175,49 +175,48 @@ int CFFMpeg::OpenTranscode(const char* outputPath, const EncoderParams* params) 
   m_parseMode = 2;
   if (params) memcpy(&m_encoderParams, params, sizeof(m_encoderParams));
 
-  char* args[] = {const_cast<char*>("-i"), m_inputPath, const_cast<char*>("-qscale"), const_cast<char*>("0"),
-                  const_cast<char*>(outputPath)};
-  try {
-    int ret = CFFmpeg_opt::ffmpeg_parse_options(5, args, m_parseMode, &m_opt, this);
-    if (ret < 0) {
-      exit_program();
-      return ret;
-    }
-    DecodeAllInputStreams();
-    ret = transcode_init();
-    if (ret < 0) {
-      exit_program();
-      return ret;
-    }
-    reap_filters_prime();
-  } catch (const FFRunEnded&) {
-    exit_program();
-    return kRunEnded;
-  } catch (const std::bad_alloc&) {
-    exit_program();
-    return AVERROR(ENOMEM);
-  }
+  // An output that exists is replaced: the run never stops to ask on the standard input.
+  char* args[] = {const_cast<char*>("-y"), const_cast<char*>("-i"), m_inputPath, const_cast<char*>("-qscale"),
+                  const_cast<char*>("0"), const_cast<char*>(outputPath)};
+  int ret = SetUpRun(6, args, m_parseMode, kSetUpDecodeAll | kSetUpPrime);
+  if (ret < 0) return ret;
   m_pendingAudioSize = 0;
   if (m_pendingAudio) FFCALL(av_freep)(&m_pendingAudio);
   return 0;
 }
 
 int CFFMpeg::WriteFrame(uint8_t* planes[8], int strides[8], int streamIndex, int kind) {
+  if (!FFmpegBound()) return AVERROR(EINVAL);
   try {
-    WriteStreamFrame(planes, strides, streamIndex, kind);
+    return WriteStreamFrame(planes, strides, streamIndex, kind);
   } catch (const FFRunEnded&) {
+    // The encoder or the muxer failed: the run is over and the caller learns it.
     exit_program();
+    return kRunEnded;
+  } catch (const std::bad_alloc&) {
+    exit_program();
+    return AVERROR(ENOMEM);
   }
-  return 0;
 }
 
 int CFFMpeg::FinishTranscode() {
+  int result = 0;
   if (FFmpegBound()) {
     try {
+      if (m_globals->nb_output_files < 1) result = AVERROR(EINVAL);
+      // Audio bytes that wait for a whole encoder frame are completed with silence and encoded.
+      if (result >= 0 && m_pendingAudioSize > 0) result = FlushPendingAudio();
       flush_encoders();
       for (int i = 0; i < m_globals->nb_output_files; i++) {
         OutputFile* of = m_globals->output_files[i];
-        if (of && of->ctx) FFCALL(av_write_trailer)(of->ctx);
+        if (!of || !of->ctx) continue;
+        int ret = FFCALL(av_write_trailer)(of->ctx);
+        if (ret >= 0 && of->ctx->pb) {
+          FFCALL(avio_flush)(of->ctx->pb);
+          ret = of->ctx->pb->error;
+        }
+        if (ret >= 0 && of->ctx->pb && !(of->ctx->oformat->flags & AVFMT_NOFILE)) ret = FFCALL(avio_closep)(&of->ctx->pb);
+        if (ret < 0 && result >= 0) result = ret;
       }
       for (int i = 0; i < m_globals->nb_output_streams; i++) {
         OutputStream* ost = m_globals->output_streams[i];
@@ -236,10 +235,38 @@ int CFFMpeg::FinishTranscode() {
         FFCALL(av_dict_free)(&ost->resample_opts);
       }
     } catch (const FFRunEnded&) {
+      result = kRunEnded;
+    } catch (const std::bad_alloc&) {
+      result = AVERROR(ENOMEM);
     }
   }
   exit_program();
   CloseDebugFile();
+  return result;
+}
+
+int CFFMpeg::SetUpRun(int argc, char** argv, int mode, int flags) {
+  try {
+    int ret = CFFmpeg_opt::ffmpeg_parse_options(argc, argv, mode, &m_opt, this);
+    if (ret >= 0 && m_globals->nb_input_files < 1) ret = AVERROR(EINVAL);
+    if (ret < 0) {
+      exit_program();
+      return ret;
+    }
+    if (flags & kSetUpDecodeAll) DecodeAllInputStreams();
+    ret = transcode_init();
+    if (ret < 0) {
+      exit_program();
+      return ret;
+    }
+    if (flags & kSetUpPrime) reap_filters_prime();
+  } catch (const FFRunEnded&) {
+    exit_program();
+    return kRunEnded;
+  } catch (const std::bad_alloc&) {
+    exit_program();
+    return AVERROR(ENOMEM);
+  }
   return 0;
 }
 
@@ -348,6 +375,9 @@ void CFFMpeg::FreeRunState() {
 
   if (m_runStats.progress_avio) FFCALL(avio_closep)(&m_runStats.progress_avio);
   for (AVFrame*& f : m_writeFrames) FFCALL(av_frame_free)(&f);
+  for (AVFrame*& f : m_heldFrames) FFCALL(av_frame_free)(&f);
+  m_heldFrames.clear();
+  m_seekTargetUs = AV_NOPTS_VALUE;
   FFCALL(av_freep)(&m_pendingAudio);
   m_pendingAudioSize = 0;
 }

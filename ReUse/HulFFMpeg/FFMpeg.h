@@ -11,10 +11,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "ReUse/HulFFMpeg/FFCmdUtils.h"
 #include "ReUse/HulFFMpeg/FFmpegRecords.h"
 #include "ReUse/HulFFMpeg/FFmpeg_opt.h"
+#include "ReUse/HulFFMpeg/FrameConvert.h"
 
 extern "C" {
 #include <libavformat/avio.h>
@@ -106,8 +108,42 @@ class CFFMpeg {
   int OpenTranscode(const char* outputPath, const EncoderParams* params);
   // One caller-made picture (kind 0) or block of audio bytes (kind 1) for an output stream.
   int WriteFrame(uint8_t* planes[8], int strides[8], int streamIndex, int kind);
-  // Ends an engine prepared by OpenTranscode.
+  // Ends an engine prepared by OpenTranscode: flushes the encoders, writes the trailers and closes
+  // the output. 0, or a negative error code when the output could not be completed.
   int FinishTranscode();
+
+  // ---- Pull decoding ----
+  // Opens `path` as the only input and prepares a decoder for each of its streams; 0 or a negative
+  // error code.
+  int OpenForDecoding(const char* path);
+  // Closes the decoders and the input (and the output of an audio conversion); always -1.
+  int CloseDecoders();
+  // Decodes the next frame of input stream `streamIndex` into `frame`: 1 when a frame (a picture
+  // for a video stream) is there, 0 at the end of the stream, a negative error code on failure.
+  int DecodeVideoFrame(AVFrame* frame, int streamIndex);
+  // The next picture of the stream as a new 32-bit bitmap (null at the end or on failure); with
+  // `skipBlack` non-null, all-black pictures are passed over (see the reader).
+  int GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack);
+  // The next picture as a new GDI bitmap that the caller deletes with DeleteObject.
+  int GetFrameHBitmap(HBITMAP* out, int streamIndex);
+  // Prepares the conversion of the input's audio into `output` (format by extension); a rate or
+  // channel count of 0 or less keeps the input's. 0 or a negative error code.
+  int DecodeAudioToWav(const char* input, const char* output, int sampleRate, int channels);
+  // Converts the next `windowUs` microseconds of audio and hands out their PCM bytes in a new
+  // buffer (delete[]), its size and its duration in ms. Returns the last step's result (0,
+  // AVERROR_EOF at the end, another negative code on failure); no buffer when nothing came.
+  int ReadAudioChunk(int streamIndex, int unused1, int64_t windowUs, int unused2, uint8_t** buffer, int* size,
+                     int64_t* durationMs);
+  // Media type of a stream of the first input file, or -1 for an index out of range.
+  int GetStreamType(int streamIndex);
+  int IsAudioStream(int streamIndex) { return GetStreamType(streamIndex) == AVMEDIA_TYPE_AUDIO; }
+  int IsVideoStream(int streamIndex) { return GetStreamType(streamIndex) == AVMEDIA_TYPE_VIDEO; }
+  int IsSubtitleStream(int streamIndex) { return GetStreamType(streamIndex) == AVMEDIA_TYPE_SUBTITLE; }
+  // Moves every stream of the input to `ms` milliseconds from the file's start: the next frame
+  // delivered is the first at or after that time. -1 without an input, else 1.
+  int SeekInput(double ms);
+  // Time of the last frame delivered by DecodeVideoFrame, in ms from the file's start (-1: none).
+  int64_t LastFrameTimeMs() const { return m_frameTimeMs; }
 
   void* m_callbackOwner = nullptr;
   FFProgressCallback m_progressCallback = nullptr;
@@ -134,6 +170,19 @@ class CFFMpeg {
   int64_t m_producedTicks = 0;
   int m_windowDone = 0;
   AVFrame* m_frame = nullptr;
+  // Timestamps rescaled to microseconds may be a little off the time a caller computed.
+  static constexpr int64_t kSeekToleranceUs = 500;
+  // Seek target on the input's own time scale (microseconds): frames before it are not delivered.
+  int64_t m_seekTargetUs = AV_NOPTS_VALUE;
+  int64_t m_frameTimeMs = -1;
+  // While a window of the audio conversion is read, its audio packets are kept here.
+  bool m_windowCapture = false;
+  // Set while reap_filters_prime takes the templates: the sinks' frames are left for it.
+  bool m_priming = false;
+  std::vector<uint8_t> m_windowBytes;
+  CScaleCache m_scaleCache;
+  // Per input stream, the first frame at or after the seek target that the catch-up decoded.
+  std::vector<AVFrame*> m_heldFrames;
 
   // Frees the run's state (files, streams, filter graphs, buffers); safe to call again.
   void exit_program();
@@ -169,12 +218,25 @@ class CFFMpeg {
   int check_output_constraints(InputStream* ist, OutputStream* ost);
   int check_recording_time(OutputStream* ost);
   void close_output_stream(OutputStream* ost);
+  // Encodes a caller-made picture or audio block with the stream's template; 0, or a negative code
+  // when the stream has no template or the block does not fit it.
   int WriteStreamFrame(uint8_t* planes[8], int strides[8], int streamIndex, int kind);
+  // Encodes the audio bytes still waiting, completed with silence to one encoder frame.
+  int FlushPendingAudio();
 
   // Input side: reading and decoding.
   int get_input_packet(InputFile* f, AVPacket* pkt);
   int process_input(int file_index);
   int output_packet(InputStream* ist, const AVPacket* pkt);
+  // Pull decoding: one packet of one chosen stream into the caller's frame (no filters, no stream
+  // copy), and the decoding forward after a seek until the input reaches `target` (microseconds).
+  int process_input_stream(int file_index, int stream_index, AVFrame* frame);
+  int output_packet_into(InputStream* ist, const AVPacket* pkt, AVFrame* frame);
+  int decode_video_into(InputStream* ist, AVPacket* pkt, int* got_output, AVFrame* frame);
+  int decode_audio_into(InputStream* ist, AVPacket* pkt, int* got_output, AVFrame* frame);
+  int seek_catch_up(int64_t target);
+  int output_packet_seek(InputStream* ist, const AVPacket* pkt);
+  int decode_video_seek(InputStream* ist, AVPacket* pkt, int* got_output);
   // The decoders: `pkt` is sent first when given (null: only take the next frame); `eof` marks
   // the drain at the end of the stream, when a call without output ends the stream's filters.
   int decode_audio(InputStream* ist, AVPacket* pkt, int* got_output, int eof);
@@ -201,6 +263,23 @@ class CFFMpeg {
   static double psnr(double d);
 
  private:
+  enum : int { kSetUpDecodeAll = 1, kSetUpPrime = 2 };
+  // Parses the argument list, sets up the run and, with kSetUpPrime, takes the caller-fed
+  // streams' templates; 0, or the failure's code with the run's state freed.
+  int SetUpRun(int argc, char** argv, int mode, int flags);
+  enum DecodeMode { kDecodeToFilters, kDecodeInto, kDecodeSeek };
+  int OutputPacket(InputStream* ist, const AVPacket* pkt, DecodeMode mode, AVFrame* into);
+  // Timestamp fixing of a demuxed packet (offsets, wrap, discontinuities) before it is decoded.
+  void PreparePacket(InputFile* ifile, InputStream* ist, AVPacket* pkt);
+  // The file has ended: its decoders are drained (unless `drain` is kDecodeInto) and the stream
+  // copies and subtitle outputs it fed are closed.
+  void EndOfInputFile(InputFile* ifile, DecodeMode drain);
+  void ReportDecodeError(InputStream* ist, int err);
+  // Takes a demuxed packet in hand (dump, new-stream warning, timestamp fixing): its input stream,
+  // or null when the packet is dropped.
+  InputStream* AcceptPacket(int file_index, AVPacket* pkt);
+  // Takes the next frame of the stream into `frame`; see DecodeVideoFrame.
+  int NextStreamFrame(AVFrame* frame, int streamIndex);
   void FreeRunState();
   void CloseDebugFile();
 

@@ -26,6 +26,7 @@ struct PacketHolder {
   ~PacketHolder() { FFCALL(av_packet_free)(&pkt); }
 };
 
+
 uint64_t LayoutMask(const AVChannelLayout& l) { return l.order == AV_CHANNEL_ORDER_NATIVE ? l.u.mask : 0; }
 
 std::string LayoutText(uint64_t mask, int channels) {
@@ -356,7 +357,15 @@ int CFFMpeg::transcode_subtitles(InputStream* ist, AVPacket* pkt, int* got_outpu
   return ret;
 }
 
-int CFFMpeg::output_packet(InputStream* ist, const AVPacket* pkt) {
+int CFFMpeg::output_packet(InputStream* ist, const AVPacket* pkt) { return OutputPacket(ist, pkt, kDecodeToFilters, nullptr); }
+
+int CFFMpeg::output_packet_into(InputStream* ist, const AVPacket* pkt, AVFrame* frame) {
+  return OutputPacket(ist, pkt, kDecodeInto, frame);
+}
+
+int CFFMpeg::output_packet_seek(InputStream* ist, const AVPacket* pkt) { return OutputPacket(ist, pkt, kDecodeSeek, nullptr); }
+
+int CFFMpeg::OutputPacket(InputStream* ist, const AVPacket* pkt, DecodeMode mode, AVFrame* into) {
   FFmpegToolGlobals* G = m_globals;
   const enum AVMediaType type = ist->dec_ctx->codec_type;
 
@@ -400,10 +409,13 @@ int CFFMpeg::output_packet(InputStream* ist, const AVPacket* pkt) {
     ist->dts = ist->next_dts;
     switch (type) {
       case AVMEDIA_TYPE_AUDIO:
-        ret = decode_audio(ist, send, &got_output, eof);
+        ret = mode == kDecodeInto ? decode_audio_into(ist, send, &got_output, into)
+                                  : decode_audio(ist, send, &got_output, eof);
         break;
       case AVMEDIA_TYPE_VIDEO: {
-        ret = decode_video(ist, send, &got_output, eof);
+        ret = mode == kDecodeInto   ? decode_video_into(ist, send, &got_output, into)
+              : mode == kDecodeSeek ? decode_video_seek(ist, send, &got_output)
+                                    : decode_video(ist, send, &got_output, eof);
         int64_t duration = avpkt->duration ? FFCALL(av_rescale_q)(avpkt->duration, ist->st->time_base, AV_TIME_BASE_Q)
                                            : TickDuration(ist);
         // The packet (or one call of the drain) moves the decoding time on; more pictures of the
@@ -431,6 +443,8 @@ int CFFMpeg::output_packet(InputStream* ist, const AVPacket* pkt) {
     }
     if (!got_output && ist->packet_pending) ist->packet_pending = 0;  // refused with nothing to take: dropped
     first = false;
+    // The caller's frame holds one picture: the decoder keeps what else it has for the next call.
+    if (mode == kDecodeInto && got_output) break;
   }
 
   if (!ist->decoding_needed) {
@@ -454,7 +468,7 @@ int CFFMpeg::output_packet(InputStream* ist, const AVPacket* pkt) {
     ist->next_pts = ist->next_dts;
   }
 
-  if (pkt) {
+  if (pkt && mode == kDecodeToFilters) {
     for (int i = 0; i < G->nb_output_streams; i++) {
       OutputStream* ost = G->output_streams[i];
       if (!check_output_constraints(ist, ost) || ost->encoding_needed) continue;
@@ -481,31 +495,61 @@ int CFFMpeg::process_input(int file_index) {
       print_error(is->url, ret);
       if (G->exit_on_error) exit_run(1);
     }
-    ifile->eof_reached = 1;
-    for (int i = 0; i < ifile->nb_streams; i++) {
-      InputStream* ist = G->input_streams[ifile->ist_index + i];
-      if (ist->decoding_needed) output_packet(ist, nullptr);
-      for (int j = 0; j < G->nb_output_streams; j++) {
-        OutputStream* ost = G->output_streams[j];
-        if (ost->source_index == ifile->ist_index + i &&
-            (ost->stream_copy || (ost->enc && ost->enc->type == AVMEDIA_TYPE_SUBTITLE)))
-          close_output_stream(ost);
-      }
-    }
+    EndOfInputFile(ifile, kDecodeToFilters);
     return AVERROR(EAGAIN);
   }
 
+  InputStream* ist = AcceptPacket(file_index, pkt);
+  if (!ist) return 0;
+  ret = output_packet(ist, pkt);
+  if (ret < 0) {
+    ReportDecodeError(ist, ret);
+    if (G->exit_on_error) exit_run(1);
+  }
+  return 0;
+}
+
+void CFFMpeg::ReportDecodeError(InputStream* ist, int err) {
+  char buf[128];
+  FFCALL(av_strerror)(err, buf, sizeof(buf));
+  fflog(nullptr, AV_LOG_ERROR, "Error while decoding stream #%d:%d: %s\n", ist->file_index, ist->st->index, buf);
+}
+
+void CFFMpeg::EndOfInputFile(InputFile* ifile, DecodeMode drain) {
+  FFmpegToolGlobals* G = m_globals;
+  ifile->eof_reached = 1;
+  for (int i = 0; i < ifile->nb_streams; i++) {
+    InputStream* ist = G->input_streams[ifile->ist_index + i];
+    if (ist->decoding_needed && drain != kDecodeInto) OutputPacket(ist, nullptr, drain, nullptr);
+    for (int j = 0; j < G->nb_output_streams; j++) {
+      OutputStream* ost = G->output_streams[j];
+      if (ost->source_index == ifile->ist_index + i &&
+          (ost->stream_copy || (ost->enc && ost->enc->type == AVMEDIA_TYPE_SUBTITLE)))
+        close_output_stream(ost);
+    }
+  }
+}
+
+InputStream* CFFMpeg::AcceptPacket(int file_index, AVPacket* pkt) {
+  FFmpegToolGlobals* G = m_globals;
+  InputFile* ifile = G->input_files[file_index];
+  AVFormatContext* is = ifile->ctx;
   reset_eagain();
   if (G->do_pkt_dump && pkt->stream_index >= 0 && pkt->stream_index < static_cast<int>(is->nb_streams))
     FFCALL(av_pkt_dump_log2)(nullptr, AV_LOG_DEBUG, pkt, G->do_hex_dump, is->streams[pkt->stream_index]);
-
   if (pkt->stream_index >= ifile->nb_streams) {
     report_new_stream(file_index, pkt);
-    return 0;
+    return nullptr;
   }
   InputStream* ist = G->input_streams[ifile->ist_index + pkt->stream_index];
-  if (ist->discard) return 0;
+  if (ist->discard) return nullptr;
+  PreparePacket(ifile, ist, pkt);
+  return ist;
+}
 
+void CFFMpeg::PreparePacket(InputFile* ifile, InputStream* ist, AVPacket* pkt) {
+  FFmpegToolGlobals* G = m_globals;
+  AVFormatContext* is = ifile->ctx;
   if (G->debug_ts) {
     const char* type = FFCALL(av_get_media_type_string)(ist->dec_ctx->codec_type);
     fflog(nullptr, AV_LOG_INFO,
@@ -598,12 +642,129 @@ int CFFMpeg::process_input(int file_index) {
 
   sub2video_heartbeat(ist, pkt->pts);
 
-  ret = output_packet(ist, pkt);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoding one chosen stream into the caller's frame, and catching up after a seek.
+
+int CFFMpeg::decode_video_into(InputStream* ist, AVPacket* pkt, int* got_output, AVFrame* frame) {
+  *got_output = 0;
+  if (!frame) return AVERROR(ENOMEM);
+  int ret = DecodeStep(ist->dec_ctx, pkt, frame, got_output, &ist->packet_pending);
+  if (!*got_output || ret < 0) return ret;
+  if (ist->top_field_first >= 0) frame->top_field_first = ist->top_field_first;
+  if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+    frame->pts = frame->best_effort_timestamp;
+    ist->next_pts = ist->pts = FFCALL(av_rescale_q)(frame->pts, ist->st->time_base, AV_TIME_BASE_Q);
+  }
+  if (!frame->sample_aspect_ratio.num) frame->sample_aspect_ratio = ist->st->sample_aspect_ratio;
+  return ret;
+}
+
+int CFFMpeg::decode_audio_into(InputStream* ist, AVPacket* pkt, int* got_output, AVFrame* frame) {
+  *got_output = 0;
+  if (!frame) return AVERROR(ENOMEM);
+  AVCodecContext* avctx = ist->dec_ctx;
+  int ret = DecodeStep(avctx, pkt, frame, got_output, &ist->packet_pending);
+  if (ret >= 0 && avctx->sample_rate <= 0) {
+    fflog(avctx, AV_LOG_ERROR, "Sample rate %d invalid\n", avctx->sample_rate);
+    ret = AVERROR_INVALIDDATA;
+  }
+  if (!*got_output || ret < 0) {
+    if (*got_output) FFCALL(av_frame_unref)(frame);
+    *got_output = 0;
+    return ret;
+  }
+  ist->next_pts += (static_cast<int64_t>(AV_TIME_BASE) * frame->nb_samples) / avctx->sample_rate;
+  ist->next_dts += (static_cast<int64_t>(AV_TIME_BASE) * frame->nb_samples) / avctx->sample_rate;
+  return ret;
+}
+
+int CFFMpeg::decode_video_seek(InputStream* ist, AVPacket* pkt, int* got_output) {
+  if (!ist->decoded_frame && !(ist->decoded_frame = FFCALL(av_frame_alloc)())) return AVERROR(ENOMEM);
+  AVFrame* frame = ist->decoded_frame;
+  int ret = DecodeStep(ist->dec_ctx, pkt, frame, got_output, &ist->packet_pending);
+  if (*got_output && ret >= 0) {
+    if (ist->top_field_first >= 0) frame->top_field_first = ist->top_field_first;
+    if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+      frame->pts = frame->best_effort_timestamp;
+      ist->next_pts = ist->pts = FFCALL(av_rescale_q)(frame->best_effort_timestamp, ist->st->time_base, AV_TIME_BASE_Q);
+    }
+    // The first picture at the target is kept for the next frame request instead of being lost.
+    const size_t index = m_globals->input_files[ist->file_index]->ist_index + ist->st->index;
+    if (m_seekTargetUs != AV_NOPTS_VALUE && frame->best_effort_timestamp != AV_NOPTS_VALUE &&
+        ist->pts >= m_seekTargetUs - kSeekToleranceUs && index < m_heldFrames.size() && !m_heldFrames[index]) {
+      m_heldFrames[index] = FFCALL(av_frame_alloc)();
+      if (m_heldFrames[index]) FFCALL(av_frame_move_ref)(m_heldFrames[index], frame);
+    }
+  }
+  FFCALL(av_frame_unref)(frame);
+  return ret;
+}
+
+int CFFMpeg::process_input_stream(int file_index, int stream_index, AVFrame* frame) {
+  FFmpegToolGlobals* G = m_globals;
+  if (file_index < 0 || file_index >= G->nb_input_files) return AVERROR(EINVAL);
+  InputFile* ifile = G->input_files[file_index];
+  AVFormatContext* is = ifile->ctx;
+  PacketHolder holder;
+  AVPacket* pkt = holder.pkt;
+
+  int ret;
+  for (;;) {
+    ret = get_input_packet(ifile, pkt);
+    if (ret < 0) break;
+    if (ifile->ist_index + pkt->stream_index == stream_index) break;
+    FFCALL(av_packet_unref)(pkt);  // a packet of another stream is passed over
+  }
+  if (ret == AVERROR(EAGAIN)) {
+    ifile->eagain = 1;
+    return ret;
+  }
   if (ret < 0) {
-    char buf[128];
-    FFCALL(av_strerror)(ret, buf, sizeof(buf));
-    fflog(nullptr, AV_LOG_ERROR, "Error while decoding stream #%d:%d: %s\n", ist->file_index, ist->st->index, buf);
+    if (ret != AVERROR_EOF) {
+      print_error(is->url, ret);
+      if (G->exit_on_error) return -1;
+    }
+    EndOfInputFile(ifile, kDecodeInto);
+    return ret;
+  }
+
+  InputStream* ist = AcceptPacket(file_index, pkt);
+  if (!ist) return 0;
+  ret = output_packet_into(ist, pkt, frame);
+  if (ret < 0) {
+    ReportDecodeError(ist, ret);
     if (G->exit_on_error) exit_run(1);
   }
   return 0;
+}
+
+int CFFMpeg::seek_catch_up(int64_t target) {
+  FFmpegToolGlobals* G = m_globals;
+  if (G->nb_input_files < 1) return AVERROR(EINVAL);
+  InputFile* ifile = G->input_files[0];
+  AVFormatContext* is = ifile->ctx;
+  PacketHolder holder;
+  AVPacket* pkt = holder.pkt;
+  for (;;) {
+    int ret = get_input_packet(ifile, pkt);
+    if (ret < 0) {
+      if (ret != AVERROR_EOF) {
+        print_error(is->url, ret);
+        if (G->exit_on_error) return ret;
+      }
+      EndOfInputFile(ifile, kDecodeSeek);
+      return AVERROR(EAGAIN);
+    }
+    InputStream* ist = AcceptPacket(0, pkt);
+    if (!ist) return 0;
+    ret = output_packet_seek(ist, pkt);
+    if (ret < 0) {
+      ReportDecodeError(ist, ret);
+      return ret;
+    }
+    if (ist->next_dts >= target && ist->pts >= target) return 0;
+    FFCALL(av_packet_unref)(pkt);
+  }
 }

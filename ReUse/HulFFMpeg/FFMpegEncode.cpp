@@ -152,11 +152,17 @@ void CFFMpeg::MuxPacket(AVFormatContext* s, AVPacket* pkt, OutputStream* ost, in
     int64_t end = start + (duration > 0 ? duration : 0);
     if (ost->mux_pts == AV_NOPTS_VALUE || end > ost->mux_pts) ost->mux_pts = end;
   }
-  int ret = FFCALL(av_interleaved_write_frame)(s, pkt);
-  if (window) {
+  int ret;
+  if (m_windowCapture && ost->st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+    // A window of the audio conversion: the bytes go to the reader, which hands them out.
+    if (pkt->size > 0) m_windowBytes.insert(m_windowBytes.end(), pkt->data, pkt->data + pkt->size);
+    FFCALL(av_packet_unref)(pkt);
+    ret = 0;
     m_producedTicks += duration;
     double elapsed = static_cast<double>(m_producedTicks * 1000000 * ost->st->time_base.num) / ost->st->time_base.den;
     if (m_windowUs <= elapsed) m_windowDone = 1;
+  } else {
+    ret = FFCALL(av_interleaved_write_frame)(s, pkt);
   }
   if (ret < 0) {
     print_error("av_interleaved_write_frame()", ret);
@@ -392,6 +398,8 @@ int CFFMpeg::reap_filters() { return ReapFilters(false); }
 int CFFMpeg::reap_filters_window() { return ReapFilters(true); }
 
 int CFFMpeg::ReapFilters(bool window) {
+  // While the templates of caller-fed streams are taken, nothing of the sample is encoded.
+  if (m_priming) return 0;
   FFmpegToolGlobals* G = m_globals;
   for (int i = 0; i < G->nb_output_streams; i++) {
     OutputStream* ost = G->output_streams[i];

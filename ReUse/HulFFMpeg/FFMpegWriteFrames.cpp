@@ -28,6 +28,11 @@ bool StreamCanGetNoMore(FFmpegToolGlobals* G, OutputStream* ost) {
 }  // namespace
 
 int CFFMpeg::reap_filters_prime() {
+  struct Priming {
+    bool& flag;
+    explicit Priming(bool& f) : flag(f) { flag = true; }
+    ~Priming() { flag = false; }
+  } priming(m_priming);
   FFmpegToolGlobals* G = m_globals;
   int ret = 0;
   for (int i = 0; i < G->nb_output_streams && i < kMaxWriteStreams; i++) {
@@ -72,20 +77,71 @@ int CFFMpeg::reap_filters_prime() {
   return ret;
 }
 
+namespace {
+
+// How the caller's audio bytes map onto the template: a chunk is one encoder frame, its first
+// `half` bytes for plane 0 and, for two-plane formats, the next `half` for plane 1.
+struct AudioLayout {
+  int nb_samples = 0;
+  int half = 0;
+  int chunk = 0;
+  bool two_planes = false;
+};
+
+bool TemplateAudioLayout(const AVFrame* frame, const AVCodecContext* enc, AudioLayout* out) {
+  const AVSampleFormat fmt = static_cast<AVSampleFormat>(frame->format);
+  const int bps = FFCALL(av_get_bytes_per_sample)(fmt);
+  const int channels = frame->ch_layout.nb_channels;
+  const bool planar = FFCALL(av_sample_fmt_is_planar)(fmt);
+  const int planes = planar ? channels : 1;
+  // Only one- and two-plane templates can take the caller's byte layout.
+  if (bps <= 0 || channels <= 0 || planes > 2 || !frame->data[0] || (planes == 2 && !frame->data[1])) return false;
+  out->nb_samples = enc->frame_size > 0 ? enc->frame_size : frame->nb_samples;
+  if (out->nb_samples <= 0) return false;
+  out->two_planes = planes == 2;
+  out->half = out->nb_samples * bps * (planar ? 1 : channels);
+  out->chunk = out->two_planes ? 2 * out->half : out->half;
+  return true;
+}
+
+// Gives the template a buffer of `nb_samples` when its own is smaller (its properties stay).
+bool EnsureAudioBuffer(AVFrame* frame, int nb_samples) {
+  if (frame->nb_samples >= nb_samples) return true;
+  AVFrame* fresh = FFCALL(av_frame_alloc)();
+  if (!fresh) return false;
+  fresh->format = frame->format;
+  fresh->sample_rate = frame->sample_rate;
+  fresh->nb_samples = nb_samples;
+  fresh->pts = frame->pts;
+  if (FFCALL(av_channel_layout_copy)(&fresh->ch_layout, &frame->ch_layout) < 0 ||
+      FFCALL(av_frame_get_buffer)(fresh, 0) < 0) {
+    FFCALL(av_frame_free)(&fresh);
+    return false;
+  }
+  FFCALL(av_frame_unref)(frame);
+  FFCALL(av_frame_move_ref)(frame, fresh);
+  FFCALL(av_frame_free)(&fresh);
+  return true;
+}
+
+}  // namespace
+
 int CFFMpeg::WriteStreamFrame(uint8_t* planes[8], int strides[8], int streamIndex, int kind) {
   FFmpegToolGlobals* G = m_globals;
   if (streamIndex < 0 || streamIndex >= kMaxWriteStreams || streamIndex >= G->nb_output_streams ||
       !m_writeFrames[streamIndex] || !planes || !strides)
-    return 0;
+    return AVERROR(EINVAL);
   OutputStream* ost = G->output_streams[streamIndex];
   AVFormatContext* oc = G->output_files[ost->file_index]->ctx;
   AVFrame* frame = m_writeFrames[streamIndex];
   const int64_t next = frame->pts < 0 ? 0 : frame->pts;
+  const bool audio = ost->enc_ctx && ost->enc_ctx->codec_type == AVMEDIA_TYPE_AUDIO;
 
   if (kind == 0) {
+    if (audio || !planes[0]) return AVERROR(EINVAL);
     // The picture is copied into the template's own buffer: an encoder that keeps frames must not
     // read the caller's memory after the call.
-    if (FFCALL(av_frame_make_writable)(frame) < 0) return 0;
+    if (FFCALL(av_frame_make_writable)(frame) < 0) return AVERROR(ENOMEM);
     const uint8_t* src[4] = {planes[0], planes[1], planes[2], planes[3]};
     int src_linesize[4] = {strides[0], strides[1], strides[2], strides[3]};
     FFCALL(av_image_copy)(frame->data, frame->linesize, src, src_linesize, static_cast<AVPixelFormat>(frame->format),
@@ -94,14 +150,12 @@ int CFFMpeg::WriteStreamFrame(uint8_t* planes[8], int strides[8], int streamInde
     do_video_out(oc, ost, frame);
     frame->pts = next + 1;
   } else if (kind == 1) {
+    AudioLayout layout;
+    if (!audio || !TemplateAudioLayout(frame, ost->enc_ctx, &layout)) return AVERROR(EINVAL);
     m_pendingAudioStream = streamIndex;
     const uint8_t* in = planes[0];
     int in_size = strides[0];
     if (!in || in_size < 0) in_size = 0;
-    const bool two_planes = frame->data[1] != nullptr;
-    const int half = frame->linesize[0];
-    const int chunk = two_planes ? 2 * half : half;
-    const int nb_samples = ost->enc_ctx->frame_size > 0 ? ost->enc_ctx->frame_size : frame->nb_samples;
 
     uint8_t* joined = nullptr;
     const uint8_t* bytes = in;
@@ -109,7 +163,7 @@ int CFFMpeg::WriteStreamFrame(uint8_t* planes[8], int strides[8], int streamInde
     if (m_pendingAudioSize > 0) {
       total = m_pendingAudioSize + in_size;
       joined = static_cast<uint8_t*>(FFCALL(av_malloc)(total > 0 ? total : 1));
-      if (!joined) return 0;
+      if (!joined) return AVERROR(ENOMEM);
       memcpy(joined, m_pendingAudio, m_pendingAudioSize);
       if (in_size) memcpy(joined + m_pendingAudioSize, in, in_size);
       FFCALL(av_freep)(&m_pendingAudio);
@@ -117,34 +171,70 @@ int CFFMpeg::WriteStreamFrame(uint8_t* planes[8], int strides[8], int streamInde
       bytes = joined;
     }
     int offset = 0;
+    int result = 0;
     try {
-      while (chunk > 0 && offset < total) {
+      while (offset < total) {
         int remaining = total - offset;
-        if (remaining < chunk) {
+        if (remaining < layout.chunk) {
           FFCALL(av_freep)(&m_pendingAudio);
           m_pendingAudio = static_cast<uint8_t*>(FFCALL(av_malloc)(remaining));
-          if (m_pendingAudio) {
-            memcpy(m_pendingAudio, bytes + offset, remaining);
-            m_pendingAudioSize = remaining;
+          if (!m_pendingAudio) {
+            result = AVERROR(ENOMEM);
+            break;
           }
+          memcpy(m_pendingAudio, bytes + offset, remaining);
+          m_pendingAudioSize = remaining;
           break;
         }
-        if (FFCALL(av_frame_make_writable)(frame) < 0) break;
-        memcpy(frame->data[0], bytes + offset, half);
-        if (two_planes) memcpy(frame->data[1], bytes + offset + half, half);
-        frame->nb_samples = nb_samples;
+        if (!EnsureAudioBuffer(frame, layout.nb_samples) || FFCALL(av_frame_make_writable)(frame) < 0) {
+          result = AVERROR(ENOMEM);
+          break;
+        }
+        frame->nb_samples = layout.nb_samples;
+        memcpy(frame->data[0], bytes + offset, layout.half);
+        if (layout.two_planes) memcpy(frame->data[1], bytes + offset + layout.half, layout.half);
         int64_t clock = frame->pts < 0 ? 0 : frame->pts;
         frame->pts = clock;
         do_audio_out(oc, ost, frame);
-        frame->pts = clock + nb_samples;
-        offset += chunk;
+        frame->pts = clock + layout.nb_samples;
+        offset += layout.chunk;
       }
     } catch (...) {
       FFCALL(av_free)(joined);
       throw;
     }
     FFCALL(av_free)(joined);
+    ost->sync_opts = frame->pts;
+    return result;
+  } else {
+    return AVERROR(EINVAL);
   }
   ost->sync_opts = frame->pts;
   return 0;
+}
+
+int CFFMpeg::FlushPendingAudio() {
+  const int index = m_pendingAudioStream;
+  if (m_pendingAudioSize <= 0 || index < 0 || index >= kMaxWriteStreams || index >= m_globals->nb_output_streams ||
+      !m_writeFrames[index])
+    return 0;
+  OutputStream* ost = m_globals->output_streams[index];
+  AudioLayout layout;
+  if (!ost->enc_ctx || !TemplateAudioLayout(m_writeFrames[index], ost->enc_ctx, &layout)) return AVERROR(EINVAL);
+  uint8_t* padded = static_cast<uint8_t*>(FFCALL(av_mallocz)(layout.chunk));
+  if (!padded) return AVERROR(ENOMEM);
+  memcpy(padded, m_pendingAudio, FFMIN(m_pendingAudioSize, layout.chunk));
+  FFCALL(av_freep)(&m_pendingAudio);
+  m_pendingAudioSize = 0;
+  uint8_t* planes[8] = {padded};
+  int strides[8] = {layout.chunk};
+  int ret;
+  try {
+    ret = WriteStreamFrame(planes, strides, index, 1);
+  } catch (...) {
+    FFCALL(av_free)(padded);
+    throw;
+  }
+  FFCALL(av_free)(padded);
+  return ret;
 }

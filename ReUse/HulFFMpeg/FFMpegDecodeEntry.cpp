@@ -1,0 +1,302 @@
+// The engine as a pull decoder: one media file is opened as the only input, then the next frame
+// of a chosen stream is taken as a picture, or the file's audio is converted window by window and
+// handed out as PCM bytes.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdiplus/gdiplus.h"
+
+extern "C" {
+#include <libavutil/time.h>
+}
+
+namespace {
+
+const int kRunEnded = AVERROR_EXIT;
+
+bool FrameHolds(const AVFrame* f) { return f && (f->buf[0] || f->data[0]); }
+
+}  // namespace
+
+int CFFMpeg::OpenForDecoding(const char* path) {
+  g_currentCmdUtils = &m_cmdUtils;
+  if (!FFmpegBound() || !path) return AVERROR(EINVAL);
+  FreeRunState();  // an engine holds one decoding input at a time
+  m_opt.ResetOptions(m_globals);
+  FFCALL(av_log_set_callback)(log_callback_report);
+  m_seekTargetUs = AV_NOPTS_VALUE;
+  m_frameTimeMs = -1;
+  char* args[] = {const_cast<char*>("-i"), const_cast<char*>(path)};
+  return SetUpRun(2, args, 0, kSetUpDecodeAll);
+}
+
+int CFFMpeg::CloseDecoders() {
+  if (FFmpegBound()) {
+    for (int i = 0; i < m_globals->nb_input_streams; i++) {
+      InputStream* ist = m_globals->input_streams[i];
+      if (ist && ist->decoding_needed && ist->dec_ctx) FFCALL(avcodec_close)(ist->dec_ctx);
+    }
+    if (m_frame) FFCALL(av_frame_unref)(m_frame);
+  }
+  // The input file and an audio conversion's output are closed too, so nothing stays open.
+  exit_program();
+  m_windowBytes.clear();
+  m_windowBytes.shrink_to_fit();
+  m_scaleCache.Reset();
+  return -1;
+}
+
+int CFFMpeg::GetStreamType(int streamIndex) {
+  if (m_globals->nb_input_files < 1 || !m_globals->input_files[0]) return -1;
+  AVFormatContext* ic = m_globals->input_files[0]->ctx;
+  if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return -1;
+  return ic->streams[streamIndex]->codecpar->codec_type;
+}
+
+int CFFMpeg::NextStreamFrame(AVFrame* frame, int streamIndex) {
+  FFmpegToolGlobals* G = m_globals;
+  if (streamIndex < 0 || streamIndex >= G->nb_input_streams || !G->input_streams[streamIndex]) return AVERROR(EINVAL);
+  InputStream* ist = G->input_streams[streamIndex];
+  InputFile* ifile = G->input_files[ist->file_index];
+  const AVMediaType type = ist->dec_ctx->codec_type;
+  const bool frames = type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO;
+  if (!ist->decoding_needed || !FFCALL(avcodec_is_open)(ist->dec_ctx)) return AVERROR(EINVAL);
+
+  for (;;) {
+    int got = 0;
+    if (streamIndex < static_cast<int>(m_heldFrames.size()) && FrameHolds(m_heldFrames[streamIndex])) {
+      // The first picture at the seek target, kept by the catch-up decoding.
+      FFCALL(av_frame_move_ref)(frame, m_heldFrames[streamIndex]);
+      got = 1;
+    } else if (frames) {
+      // What the decoder already holds comes first; a new packet is read only when it has nothing.
+      int ret = type == AVMEDIA_TYPE_VIDEO ? decode_video_into(ist, nullptr, &got, frame)
+                                           : decode_audio_into(ist, nullptr, &got, frame);
+      if (ret < 0) return ret;
+    }
+    if (!got && ifile->eof_reached) {
+      if (!frames) return 0;
+      // The end of the file: the pictures the decoder still holds back are drained one by one.
+      int ret = output_packet_into(ist, nullptr, frame);
+      if (ret < 0) return ret;
+      if (!FrameHolds(frame)) return 0;
+      got = 1;
+    }
+    if (!got) {
+      int ret = process_input_stream(ist->file_index, streamIndex, frame);
+      while (ret == AVERROR(EAGAIN) && !m_stop.load()) {
+        FFCALL(av_usleep)(10000);
+        ret = process_input_stream(ist->file_index, streamIndex, frame);
+      }
+      if (ret == AVERROR_EOF) continue;
+      if (ret < 0) return ret;
+      if (!frames) return 1;  // one packet of a subtitle or data stream was handled
+      if (!FrameHolds(frame)) continue;
+    }
+
+    int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    int64_t us = ts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : FFCALL(av_rescale_q)(ts, ist->st->time_base, AV_TIME_BASE_Q);
+    if (m_seekTargetUs != AV_NOPTS_VALUE && us != AV_NOPTS_VALUE && us < m_seekTargetUs - kSeekToleranceUs) {
+      FFCALL(av_frame_unref)(frame);  // before the seek target
+      continue;
+    }
+    m_frameTimeMs = us == AV_NOPTS_VALUE ? -1 : us / 1000;
+    if (type == AVMEDIA_TYPE_VIDEO && (frame->width <= 0 || frame->height <= 0)) {
+      frame->format = ist->dec_ctx->pix_fmt;
+      frame->width = ist->dec_ctx->width;
+      frame->height = ist->dec_ctx->height;
+    }
+    return 1;
+  }
+}
+
+int CFFMpeg::DecodeVideoFrame(AVFrame* frame, int streamIndex) {
+  if (!FFmpegBound() || !frame) return AVERROR(EINVAL);
+  g_currentCmdUtils = &m_cmdUtils;
+  try {
+    int ret = NextStreamFrame(frame, streamIndex);
+    return ret == AVERROR_EOF ? 0 : ret;
+  } catch (const FFRunEnded&) {
+    return kRunEnded;
+  } catch (const std::bad_alloc&) {
+    return AVERROR(ENOMEM);
+  }
+}
+
+int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack) {
+  if (out) *out = nullptr;
+  if (!out || !FFmpegBound()) return AVERROR(EINVAL);
+  if (!m_frame && !(m_frame = FFCALL(av_frame_alloc)())) return AVERROR(ENOMEM);
+  // With skipping on, the first all-black picture is kept: when nothing but black follows up to the
+  // end, that picture is given instead of none, with its own time.
+  std::unique_ptr<Gdiplus::Bitmap> firstBlack;
+  int64_t firstBlackMs = -1;
+  for (;;) {
+    FFCALL(av_frame_unref)(m_frame);
+    int ret = DecodeVideoFrame(m_frame, streamIndex);
+    if (ret <= 0) {
+      if (firstBlack) {
+        *out = firstBlack.release();
+        m_frameTimeMs = firstBlackMs;
+        return 1;
+      }
+      return ret;
+    }
+    Gdiplus::Bitmap* bitmap = nullptr;
+    if (FrameToBitmap(m_frame, &bitmap, &m_scaleCache) < 0 || !bitmap) return ret;
+    FFCALL(av_frame_unref)(m_frame);
+    if (!skipBlack || !IsBlackBitmap(bitmap)) {
+      *out = bitmap;
+      return ret;
+    }
+    if (!firstBlack) {
+      firstBlack.reset(bitmap);
+      firstBlackMs = m_frameTimeMs;
+    } else {
+      delete bitmap;
+    }
+  }
+}
+
+int CFFMpeg::GetFrameHBitmap(HBITMAP* out, int streamIndex) {
+  if (out) *out = nullptr;
+  if (!out || !FFmpegBound()) return AVERROR(EINVAL);
+  if (!m_frame && !(m_frame = FFCALL(av_frame_alloc)())) return AVERROR(ENOMEM);
+  FFCALL(av_frame_unref)(m_frame);
+  int ret = DecodeVideoFrame(m_frame, streamIndex);
+  if (ret > 0) FrameToHBitmap(m_frame, out);
+  FFCALL(av_frame_unref)(m_frame);
+  return ret;
+}
+
+int CFFMpeg::SeekInput(double ms) {
+  FFmpegToolGlobals* G = m_globals;
+  if (!FFmpegBound() || G->nb_input_files < 1 || !G->input_files[0]) return -1;
+  g_currentCmdUtils = &m_cmdUtils;
+  InputFile* ifile = G->input_files[0];
+  AVFormatContext* ic = ifile->ctx;
+  int64_t ts = static_cast<int64_t>(ms * 1000);
+  if (ts <= 0) {
+    // Nothing read yet: already at the start.
+    bool started = ifile->eof_reached;
+    for (int i = 0; i < G->nb_input_streams && !started; i++) started = G->input_streams[i]->saw_first_ts;
+    if (!started) return 1;
+    ts = 0;
+  }
+  if (ic->start_time != AV_NOPTS_VALUE && ic->start_time != 0) ts += ic->start_time;
+  FFCALL(avformat_seek_file)(ic, -1, INT64_MIN, ts, INT64_MAX, 0);
+
+  // Decoders forget what they held from before; the predictions start again from the new packets.
+  for (int i = 0; i < G->nb_input_streams; i++) {
+    InputStream* ist = G->input_streams[i];
+    if (ist->decoding_needed && ist->dec_ctx && FFCALL(avcodec_is_open)(ist->dec_ctx)) FFCALL(avcodec_flush_buffers)(ist->dec_ctx);
+    ist->packet_pending = 0;
+    ist->saw_first_ts = 0;
+    ist->next_dts = ist->next_pts = AV_NOPTS_VALUE;
+  }
+  ifile->eof_reached = 0;
+  for (AVFrame*& f : m_heldFrames) FFCALL(av_frame_free)(&f);
+  m_heldFrames.assign(G->nb_input_streams, nullptr);
+
+  // The input's own time scale counts from the file's start (its offset removes the start time).
+  m_seekTargetUs = ts + ifile->ts_offset;
+  try {
+    seek_catch_up(m_seekTargetUs);
+  } catch (const FFRunEnded&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return 1;
+}
+
+int CFFMpeg::DecodeAudioToWav(const char* input, const char* output, int sampleRate, int channels) {
+  g_currentCmdUtils = &m_cmdUtils;
+  if (!FFmpegBound() || !input || !output) return AVERROR(EINVAL);
+  FreeRunState();
+  m_opt.ResetOptions(m_globals);
+  setvbuf(stderr, nullptr, _IONBF, 0);
+  FFCALL(av_log_set_callback)(log_callback_report);
+  FFCALL(av_log_set_flags)(AV_LOG_SKIP_REPEATED);
+  FFCALL(av_log_set_level)(AV_LOG_DEBUG);
+  m_globals->debug_ts = 1;
+  m_seekTargetUs = AV_NOPTS_VALUE;
+  m_windowBytes.clear();
+
+  std::vector<std::string> words = {"-y", "-i", input};
+  if (sampleRate > 0) {
+    words.push_back("-ar");
+    words.push_back(std::to_string(sampleRate));
+  }
+  if (channels > 0) {
+    words.push_back("-ac");
+    words.push_back(std::to_string(channels));
+  }
+  words.push_back(output);
+  std::vector<char*> args;
+  for (std::string& w : words) args.push_back(w.data());
+  // Only the streams that feed the output are decoded (the set-up marks them).
+  return SetUpRun(static_cast<int>(args.size()), args.data(), 2, 0);
+}
+
+int CFFMpeg::ReadAudioChunk(int, int, int64_t windowUs, int, uint8_t** buffer, int* size, int64_t* durationMs) {
+  if (buffer) *buffer = nullptr;
+  if (size) *size = 0;
+  if (durationMs) *durationMs = 0;
+  FFmpegToolGlobals* G = m_globals;
+  if (!FFmpegBound() || G->nb_output_files < 1 || G->nb_output_streams < 1) return AVERROR(EINVAL);
+  g_currentCmdUtils = &m_cmdUtils;
+  m_producedTicks = 0;
+  m_windowUs = windowUs;
+  m_windowDone = 0;
+  m_windowBytes.clear();
+  m_windowCapture = true;
+
+  int ret = 0;
+  try {
+    while (!received_sigterm.load()) {
+      ret = transcode_step_window();
+      if (received_sigterm.load() || ret == AVERROR_EOF) m_windowDone = 1;
+      if (m_windowDone) {
+        // The encoder is flushed at the end of the audio only: later windows still encode.
+        if (ret == AVERROR_EOF) flush_encoders();
+        break;
+      }
+      if (ret >= 0) {
+        print_report(0, 0, FFCALL(av_gettime_relative)());
+      } else if (ret != AVERROR(EAGAIN)) {
+        fflog(nullptr, AV_LOG_ERROR, "Error while filtering.\n");
+        break;
+      }
+    }
+  } catch (const FFRunEnded&) {
+    ret = kRunEnded;
+  } catch (const std::bad_alloc&) {
+    ret = AVERROR(ENOMEM);
+  }
+  m_windowCapture = false;
+
+  // A failed step hands out nothing: the caller sees the error, not a window cut short.
+  if (ret < 0 && ret != AVERROR_EOF && ret != AVERROR(EAGAIN)) {
+    m_windowBytes.clear();
+    return ret;
+  }
+  if (m_producedTicks <= 0 || m_windowBytes.empty()) return ret;
+  const AVRational tb = G->output_streams[0]->st->time_base;
+  const int64_t ms = FFCALL(av_rescale_q)(m_producedTicks, tb, AVRational{1, 1000});
+  uint8_t* out = new (std::nothrow) uint8_t[m_windowBytes.size()];
+  if (!out) return AVERROR(ENOMEM);
+  memcpy(out, m_windowBytes.data(), m_windowBytes.size());
+  if (buffer)
+    *buffer = out;
+  else
+    delete[] out;
+  if (size) *size = static_cast<int>(m_windowBytes.size());
+  if (durationMs) *durationMs = ms;
+  m_audioDeliveredMs += ms;
+  m_windowBytes.clear();
+  return ret;
+}

@@ -1,0 +1,222 @@
+#include "ReUse/HulFFMpeg/FrameConvert.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "ReUse/GdiDrawing.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdiplus/gdiplus.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+// The scaler's vector code converts rows in groups of pixels and may touch bytes behind the last
+// pixel of a row; pictures whose rows are not a whole number of such groups go through a padded
+// scratch buffer.
+constexpr int kRowAlign = 64;
+constexpr int kPadBytes = 256;
+
+bool AlignedRows(int width) { return (static_cast<int64_t>(width) * 4) % kRowAlign == 0; }
+
+// An owned buffer of rows with padded stride.
+struct Scratch {
+  uint8_t* data = nullptr;
+  int stride = 0;
+  ~Scratch() { FFCALL(av_free)(data); }
+  bool Alloc(int width, int height) {
+    stride = FFALIGN(width * 4, kRowAlign);
+    data = static_cast<uint8_t*>(FFCALL(av_malloc)(static_cast<size_t>(stride) * height + kPadBytes));
+    return data != nullptr;
+  }
+};
+
+bool UsableFrame(const AVFrame* frame) {
+  return frame && frame->data[0] && frame->width > 0 && frame->height > 0 && frame->format >= 0 &&
+         FFCALL(sws_isSupportedInput)(static_cast<AVPixelFormat>(frame->format));
+}
+
+// Converts the frame into w x h BGRA rows at `dst` (stride `dstStride`).
+bool ScaleToBgra(AVFrame* frame, uint8_t* dst, int dstStride, CScaleCache* cache) {
+  CScaleCache local;
+  CScaleCache* c = cache ? cache : &local;
+  SwsContext* ctx = c->Get(frame->width, frame->height, frame->format, frame->width, frame->height, AV_PIX_FMT_BGRA);
+  if (!ctx) return false;
+  uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
+  int strides[4] = {dstStride, 0, 0, 0};
+  int rows = FFCALL(sws_scale)(ctx, frame->data, frame->linesize, 0, frame->height, planes, strides);
+  return rows == frame->height;
+}
+
+void CopyRows(const uint8_t* src, int srcStride, uint8_t* dst, int dstStride, int rowBytes, int rows) {
+  for (int y = 0; y < rows; y++) memcpy(dst + static_cast<size_t>(y) * dstStride, src + static_cast<size_t>(y) * srcStride, rowBytes);
+}
+
+}  // namespace
+
+CScaleCache::~CScaleCache() { Reset(); }
+
+void CScaleCache::Reset() {
+  if (m_ctx) FFCALL(sws_freeContext)(m_ctx);
+  m_ctx = nullptr;
+}
+
+SwsContext* CScaleCache::Get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat) {
+  if (!FFmpegBound() || srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return nullptr;
+  m_ctx = FFCALL(sws_getCachedContext)(m_ctx, srcW, srcH, static_cast<AVPixelFormat>(srcFormat), dstW, dstH,
+                                       static_cast<AVPixelFormat>(dstFormat), SWS_BILINEAR, nullptr, nullptr, nullptr);
+  return m_ctx;
+}
+
+int FrameToBitmap(AVFrame* frame, Gdiplus::Bitmap** out, CScaleCache* cache) {
+  if (!out) return -2;
+  *out = nullptr;
+  if (!FFmpegBound() || !UsableFrame(frame)) return -2;
+  const int w = frame->width, h = frame->height;
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(new (std::nothrow) Gdiplus::Bitmap(w, h, Gdiplus::PixelFormat32bppARGB));
+  if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok) {
+    fprintf(stderr, "Could not allocate destination image\n");
+    return -2;
+  }
+  Gdiplus::Rect all(0, 0, w, h);
+  Gdiplus::BitmapData data;
+  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) return -2;
+  bool ok;
+  if (AlignedRows(w) && data.Stride == w * 4) {
+    ok = ScaleToBgra(frame, static_cast<uint8_t*>(data.Scan0), data.Stride, cache);
+  } else {
+    Scratch scratch;
+    ok = scratch.Alloc(w, h) && ScaleToBgra(frame, scratch.data, scratch.stride, cache);
+    if (ok) CopyRows(scratch.data, scratch.stride, static_cast<uint8_t*>(data.Scan0), data.Stride, w * 4, h);
+  }
+  bitmap->UnlockBits(&data);
+  if (!ok) return -2;
+  *out = bitmap.release();
+  return 0;
+}
+
+int FrameToHBitmap(AVFrame* frame, HBITMAP* out) {
+  if (!out) return -2;
+  *out = nullptr;
+  if (!FFmpegBound() || !UsableFrame(frame)) return -2;
+  const int w = frame->width, h = frame->height;
+  Scratch scratch;
+  if (!scratch.Alloc(w, h)) {
+    fprintf(stderr, "Could not allocate destination image\n");
+    return -2;
+  }
+  if (!ScaleToBgra(frame, scratch.data, scratch.stride, nullptr)) return -2;
+  // Packed top-down rows for the bitmap.
+  std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[static_cast<size_t>(w) * 4 * h]);
+  if (!rows) return -2;
+  CopyRows(scratch.data, scratch.stride, rows.get(), w * 4, w * 4, h);
+  BITMAPINFO info;
+  memset(&info, 0, sizeof(info));
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC display = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  HBITMAP bitmap = CreateDIBitmap(display, &info.bmiHeader, CBM_INIT, rows.get(), &info, DIB_RGB_COLORS);
+  DeleteDC(display);
+  if (!bitmap) return -2;
+  *out = bitmap;
+  return 0;
+}
+
+int BgraToPicture(const uint8_t* src, int width, int height, int stride, int dstFormat, uint8_t* const dst[4],
+                  int dstW, int dstH, const int dstStride[4], CScaleCache* cache) {
+  if (!src || !dst || !dstStride || width <= 0 || height <= 0 || std::abs(stride) < width * 4) return -1;
+  if (!FFmpegBound()) return -2;
+  CScaleCache local;
+  CScaleCache* c = cache ? cache : &local;
+  SwsContext* ctx = c->Get(width, height, AV_PIX_FMT_BGRA, dstW, dstH, dstFormat);
+  if (!ctx) return -2;
+  // The scaler may read a little past the end of a row; a source whose rows are not a whole number
+  // of its groups is read from a padded copy.
+  Scratch scratch;
+  const uint8_t* rows = src;
+  int rowStride = stride;
+  if (!AlignedRows(width) || stride != width * 4) {
+    if (!scratch.Alloc(width, height)) return -2;
+    CopyRows(src, stride, scratch.data, scratch.stride, width * 4, height);
+    rows = scratch.data;
+    rowStride = scratch.stride;
+  }
+  const uint8_t* srcPlanes[4] = {rows, nullptr, nullptr, nullptr};
+  int srcStrides[4] = {rowStride, 0, 0, 0};
+  return FFCALL(sws_scale)(ctx, srcPlanes, srcStrides, 0, height, dst, dstStride);
+}
+
+int BgraToFrame(const uint8_t* src, int width, int height, int stride, uint8_t* dst[3], const int* dstW,
+                const int* dstH, const int dstStride[3], void*, CScaleCache* cache) {
+  if (!src) return -1;
+  if (!dst || !dstW || !dstH || !dstStride) return -1;
+  uint8_t* planes[4] = {dst[0], dst[1], dst[2], nullptr};
+  int strides[4] = {dstStride[0], dstStride[1], dstStride[2], 0};
+  return BgraToPicture(src, width, height, stride, AV_PIX_FMT_YUV420P, planes, *dstW, *dstH, strides, cache);
+}
+
+int HBitmapToDib(HBITMAP bitmap, BITMAPFILEHEADER* fileHeader, BYTE** dib, HGLOBAL* handle) {
+  CGdiDrawing::BitmapToDib(bitmap, fileHeader, dib, handle);
+  return 1;
+}
+
+int ScaleFrameToBgra(uint8_t* const src[3], int srcW, int srcH, const int srcStride[3], uint8_t* dst[3],
+                     const int* dstW, const int* dstH, const int dstStride[3]) {
+  if (!src || !src[0] || !src[1] || !src[2] || !srcStride || !dst || !dst[0] || !dstW || !dstH || !dstStride)
+    return -1;
+  if (!FFmpegBound()) return -2;
+  CScaleCache cache;
+  SwsContext* ctx = cache.Get(srcW, srcH, AV_PIX_FMT_YUV420P, *dstW, *dstH, AV_PIX_FMT_BGRA);
+  if (!ctx) return -2;
+  const int w = *dstW, h = *dstH;
+  const uint8_t* srcPlanes[4] = {src[0], src[1], src[2], nullptr};
+  int srcStrides[4] = {srcStride[0], srcStride[1], srcStride[2], 0};
+  if (AlignedRows(w) && dstStride[0] == w * 4) {
+    uint8_t* planes[4] = {dst[0], nullptr, nullptr, nullptr};
+    int strides[4] = {dstStride[0], 0, 0, 0};
+    FFCALL(sws_scale)(ctx, srcPlanes, srcStrides, 0, srcH, planes, strides);
+    return 0;
+  }
+  if (std::abs(dstStride[0]) < w * 4) return -1;
+  Scratch scratch;
+  if (!scratch.Alloc(w, h)) return -2;
+  uint8_t* planes[4] = {scratch.data, nullptr, nullptr, nullptr};
+  int strides[4] = {scratch.stride, 0, 0, 0};
+  FFCALL(sws_scale)(ctx, srcPlanes, srcStrides, 0, srcH, planes, strides);
+  CopyRows(scratch.data, scratch.stride, dst[0], dstStride[0], w * 4, h);
+  return 0;
+}
+
+bool IsBlackBitmap(Gdiplus::Bitmap* bitmap) {
+  if (!bitmap) return false;
+  const int w = static_cast<int>(bitmap->GetWidth()), h = static_cast<int>(bitmap->GetHeight());
+  if (w <= 0 || h <= 0) return false;
+  Gdiplus::Rect all(0, 0, w, h);
+  Gdiplus::BitmapData data;
+  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) return false;
+  bool black = true;
+  for (int y = 0; y < h && black; y++) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data.Scan0) +
+                                                            static_cast<ptrdiff_t>(y) * data.Stride);
+    for (int x = 0; x < w; x++) {
+      if (row[x] & 0x00FFFFFFu) {
+        black = false;
+        break;
+      }
+    }
+  }
+  bitmap->UnlockBits(&data);
+  return black;
+}

@@ -1,0 +1,60 @@
+// Conversions between decoded FFmpeg pictures and the 32-bit pictures of the editor: a decoded
+// frame (of any pixel format the decoder gives) becomes a GDI+ bitmap or a GDI bitmap handle, and
+// a 32-bit BGRA picture becomes a planar YUV 4:2:0 picture for an encoder. Every conversion scales
+// bilinearly and reads and writes only inside the buffers it is given.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/base.h"
+#include "platform/gdi/WinGdi.h"
+
+extern "C" {
+struct AVFrame;
+struct SwsContext;
+}
+
+namespace Gdiplus {
+class Bitmap;
+}
+
+// A scaling context kept between conversions of pictures of one size and format (a reader's
+// frames, a writer's frames); made again when the size or format changes.
+class CScaleCache {
+ public:
+  CScaleCache() = default;
+  ~CScaleCache();
+  CScaleCache(const CScaleCache&) = delete;
+  CScaleCache& operator=(const CScaleCache&) = delete;
+  // The context for the conversion, or null when it cannot be made.
+  SwsContext* Get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat);
+  void Reset();
+
+ private:
+  SwsContext* m_ctx = nullptr;
+};
+
+// The decoded frame as a new 32-bit bitmap (PixelFormat32bppARGB, opaque) of its size that the
+// caller deletes. 0, or -2 with no bitmap when the frame holds no picture, its format cannot be
+// converted, or memory runs out. The frame is not changed. `cache` (may be null) keeps the
+// scaling context for the next call.
+int FrameToBitmap(AVFrame* frame, Gdiplus::Bitmap** out, CScaleCache* cache = nullptr);
+// The decoded frame as a new 32-bit GDI bitmap that the caller deletes with DeleteObject; 0 or -2.
+int FrameToHBitmap(AVFrame* frame, HBITMAP* out);
+// Converts a 32-bit BGRA picture (top row first, `stride` bytes a row) into the planes of a
+// `*dstW` x `*dstH` YUV 4:2:0 picture. Returns the rows written, -1 for a null source or bad
+// sizes, -2 when the conversion cannot be made.
+int BgraToFrame(const uint8_t* src, int width, int height, int stride, uint8_t* dst[3], const int* dstW,
+                const int* dstH, const int dstStride[3], void* unused = nullptr, CScaleCache* cache = nullptr);
+// Converts a 32-bit BGRA picture into the planes of a `dstW` x `dstH` picture of any pixel format
+// the scaler can write. Rows written, -1 for bad arguments, -2 when the conversion cannot be made.
+int BgraToPicture(const uint8_t* src, int width, int height, int stride, int dstFormat, uint8_t* const dst[4],
+                  int dstW, int dstH, const int dstStride[4], CScaleCache* cache);
+// The bitmap as a packed DIB in global memory (see CGdiDrawing::BitmapToDib); returns 1.
+int HBitmapToDib(HBITMAP bitmap, BITMAPFILEHEADER* fileHeader, BYTE** dib, HGLOBAL* handle);
+// Scales planar YUV 4:2:0 planes into a `*dstW` x `*dstH` BGRA picture in dst[0]; 0, -1 for bad
+// arguments, -2 when the conversion cannot be made.
+int ScaleFrameToBgra(uint8_t* const src[3], int srcW, int srcH, const int srcStride[3], uint8_t* dst[3],
+                     const int* dstW, const int* dstH, const int dstStride[3]);
+// True when every pixel of the 32-bit bitmap has zero blue, green and red.
+bool IsBlackBitmap(Gdiplus::Bitmap* bitmap);

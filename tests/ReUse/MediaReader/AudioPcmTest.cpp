@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MediaFixtures.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/MediaReader.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct Window {
+  int result;
+  std::vector<int16_t> samples;
+  int64_t ms;
+};
+
+Window ReadWindow(CMediaReader& reader, int64_t us) {
+  uint8_t* buffer = nullptr;
+  int size = -1;
+  int64_t ms = -1;
+  Window w;
+  w.result = reader.ReadAudioPcm(0, -1, us, 1, &buffer, &size, &ms);
+  w.ms = ms;
+  EXPECT_EQ(size % 2, 0);
+  if (buffer) {
+    w.samples.assign(reinterpret_cast<int16_t*>(buffer), reinterpret_cast<int16_t*>(buffer) + size / 2);
+    delete[] buffer;
+  } else {
+    EXPECT_EQ(size, 0);
+  }
+  return w;
+}
+
+// Reads windows until the end; returns the samples of all of them.
+std::vector<int16_t> ReadAll(CMediaReader& reader, int64_t windowUs, int64_t* totalMs, int* windows) {
+  std::vector<int16_t> all;
+  *totalMs = 0;
+  *windows = 0;
+  for (int i = 0; i < 1000; i++) {
+    Window w = ReadWindow(reader, windowUs);
+    if (w.samples.empty()) {
+      EXPECT_EQ(w.result, AVERROR_EOF);
+      break;
+    }
+    EXPECT_TRUE(w.result == 0 || w.result == AVERROR_EOF) << w.result;
+    all.insert(all.end(), w.samples.begin(), w.samples.end());
+    *totalMs += w.ms;
+    ++*windows;
+  }
+  // Once ended, it stays ended.
+  Window after = ReadWindow(reader, windowUs);
+  EXPECT_TRUE(after.samples.empty());
+  EXPECT_EQ(after.result, AVERROR_EOF);
+  return all;
+}
+
+// Counts the upward zero crossings of one channel.
+int Crossings(const std::vector<int16_t>& s, int channels, int channel) {
+  int n = 0;
+  for (size_t i = channels + channel; i < s.size(); i += channels) {
+    if (s[i - channels] < 0 && s[i] >= 0) n++;
+  }
+  return n;
+}
+
+struct PcmCase {
+  const char* name;
+  int inRate, inChannels;
+  int outRate, outChannels;  // 0: the input's
+  int64_t windowUs;
+};
+
+class AudioPcmTest : public ::testing::TestWithParam<PcmCase> {};
+
+TEST_P(AudioPcmTest, WindowsCarryTheWholeSoundInTheAskedFormat) {
+  const PcmCase& c = GetParam();
+  TempDir dir;
+  const std::string source = dir.File("tone.wav");
+  ASSERT_TRUE(MakeTone(source, 1.0, c.inRate, c.inChannels));
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.DecodeAudioToWav(source.c_str(), nullptr, c.outRate, c.outChannels, -1), 1);
+  const int rate = c.outRate > 0 ? c.outRate : c.inRate;
+  const int channels = c.outChannels > 0 ? c.outChannels : c.inChannels;
+
+  int64_t totalMs = 0;
+  int windows = 0;
+  std::vector<int16_t> all = ReadAll(reader, c.windowUs, &totalMs, &windows);
+  const double seconds = static_cast<double>(all.size()) / channels / rate;
+  EXPECT_NEAR(seconds, 1.0, 0.03);
+  EXPECT_NEAR(static_cast<double>(totalMs), 1000, 30);
+  EXPECT_GE(windows, static_cast<int>(1000000 / c.windowUs) - 1);
+  // A 440 Hz tone: about 440 crossings a second on every channel, at the right loudness.
+  for (int ch = 0; ch < channels; ch++) EXPECT_NEAR(Crossings(all, channels, ch), 440, 6) << ch;
+  int peak = 0;
+  for (int16_t v : all) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  EXPECT_GT(peak, 2000);
+  reader.CloseAndDeleteAudio();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AudioPcmTest,
+                         ::testing::Values(PcmCase{"KeepFormat", 44100, 1, 0, 0, 200000},
+                                           PcmCase{"MonoToStereoHalfRate", 44100, 1, 22050, 2, 250000},
+                                           PcmCase{"StereoToMonoResampled", 48000, 2, 44100, 1, 100000},
+                                           PcmCase{"WindowLongerThanSound", 8000, 1, 16000, 2, 5000000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AudioPcmTest, SeekThenReadGivesTheRest) {
+  TempDir dir;
+  const std::string source = dir.File("tone.wav");
+  ASSERT_TRUE(MakeTone(source, 2.0, 16000, 1));
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.DecodeAudioToWav(source.c_str(), nullptr, 16000, 1, -1), 1);
+  EXPECT_EQ(reader.Seek(1500), 1);
+  int64_t ms = 0;
+  int windows = 0;
+  std::vector<int16_t> all = ReadAll(reader, 200000, &ms, &windows);
+  EXPECT_NEAR(all.size() / 16000.0, 0.5, 0.05);
+  reader.CloseAndDeleteAudio();
+}
+
+TEST(AudioPcmTest, SoundOfAVideoFile) {
+  TempDir dir;
+  const std::string path = dir.File("both.mkv");
+  ASSERT_TRUE(RunTool({"-f", "lavfi", "-i", "nullsrc=s=32x24:r=25:d=1", "-f", "lavfi", "-i",
+                       "sine=frequency=440:sample_rate=8000:duration=1", "-c:v", "ffv1", "-c:a", "pcm_s16le", path}));
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.DecodeAudioToWav(path.c_str(), nullptr, 8000, 1, -1), 1);
+  int64_t ms = 0;
+  int windows = 0;
+  std::vector<int16_t> all = ReadAll(reader, 300000, &ms, &windows);
+  EXPECT_NEAR(all.size() / 8000.0, 1.0, 0.03);
+  reader.CloseAndDeleteAudio();
+}
+
+TEST(AudioPcmTest, ConversionsThatCannotBeSetUp) {
+  TempDir dir;
+  const std::string video = dir.File("silent.mkv");
+  ASSERT_TRUE(RunTool({"-f", "lavfi", "-i", "nullsrc=s=32x24:r=25:d=0.2", "-c:v", "ffv1", video}));
+  WriteFile(dir.File("junk.mp3"), std::string(3000, '\x11'));
+  for (const std::string& path : {dir.File("missing.wav"), dir.File("junk.mp3"), video}) {
+    SCOPED_TRACE(path);
+    CMediaReader reader;
+    reader.Init("");
+    EXPECT_EQ(reader.DecodeAudioToWav(path.c_str(), nullptr, 44100, 2, -1), 0);
+    uint8_t* buffer = reinterpret_cast<uint8_t*>(1);
+    int size = 5;
+    int64_t ms = 5;
+    EXPECT_LT(reader.ReadAudioPcm(0, -1, 100000, 1, &buffer, &size, &ms), 0);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(size, 0);
+    reader.CloseAndDeleteAudio();
+  }
+}
+
+// Readers started together each keep their own temporary file, and closing removes it.
+TEST(AudioPcmTest, TemporaryFilesOfReadersStartedTogether) {
+  TempDir dir;
+  const std::string source = dir.File("tone.wav");
+  ASSERT_TRUE(MakeTone(source, 0.3, 8000, 1));
+  const int before = OpenFileCount();
+  {
+    CMediaReader a, b;
+    a.Init("");
+    b.Init("");
+    ASSERT_EQ(a.DecodeAudioToWav(source.c_str(), nullptr, 0, 0, -1), 1);
+    ASSERT_EQ(b.DecodeAudioToWav(source.c_str(), nullptr, 0, 0, -1), 1);
+    EXPECT_STRNE(a.m_wavPath, b.m_wavPath);
+    EXPECT_TRUE(FileExists(a.m_wavPath));
+    EXPECT_TRUE(FileExists(b.m_wavPath));
+    int64_t ms = 0;
+    int windows = 0;
+    EXPECT_NEAR(ReadAll(a, 100000, &ms, &windows).size(), 2400u, 60);
+    EXPECT_NEAR(ReadAll(b, 100000, &ms, &windows).size(), 2400u, 60);
+    a.CloseAndDeleteAudio();
+    EXPECT_FALSE(FileExists(a.m_wavPath));
+    EXPECT_TRUE(FileExists(b.m_wavPath));
+    b.CloseAndDeleteAudio();
+    EXPECT_FALSE(FileExists(b.m_wavPath));
+  }
+  EXPECT_EQ(OpenFileCount(), before);
+}
+
+}  // namespace

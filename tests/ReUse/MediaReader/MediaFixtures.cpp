@@ -1,0 +1,71 @@
+#include "MediaFixtures.h"
+
+#include <dirent.h>
+
+#include <cmath>
+
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "TestSupport.h"
+#include "platform/gdiplus/gdiplus.h"
+
+bool RunTool(std::vector<std::string> words) {
+  words.insert(words.begin(), "-y");
+  CFFMpeg engine;
+  Args args(words);
+  engine.m_opt.ResetOptions(engine.m_globals);
+  int ret = engine.main(args.argc(), args.argv());
+  return ret == 0;
+}
+
+bool MakeGreyRamp(const std::string& path, const RampOptions& s) {
+  const double seconds = s.frames / 25.0;
+  std::string graph = "nullsrc=s=" + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                      ":r=25:d=" + std::to_string(seconds) + ",format=yuv420p,geq=lum=40+" + std::to_string(s.step) +
+                      "*N:cb=128:cr=128";
+  std::vector<std::string> words = {"-f", "lavfi", "-i", graph};
+  words.insert(words.end(), s.codec.begin(), s.codec.end());
+  words.insert(words.end(), s.extra.begin(), s.extra.end());
+  words.push_back(path);
+  return RunTool(words);
+}
+
+bool MakeSolidClip(const std::string& path, const std::string& colour, int w, int h, int frames,
+                   std::vector<std::string> codec) {
+  std::string graph = "color=c=" + colour + ":s=" + std::to_string(w) + "x" + std::to_string(h) +
+                      ":r=25:d=" + std::to_string(frames / 25.0);
+  std::vector<std::string> words = {"-f", "lavfi", "-i", graph};
+  words.insert(words.end(), codec.begin(), codec.end());
+  words.push_back(path);
+  return RunTool(words);
+}
+
+bool MakeTone(const std::string& path, double seconds, int rate, int channels, std::vector<std::string> codec) {
+  std::string graph = "sine=frequency=440:sample_rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds);
+  std::vector<std::string> words = {"-f", "lavfi", "-i", graph, "-ac", std::to_string(channels)};
+  words.insert(words.end(), codec.begin(), codec.end());
+  words.push_back(path);
+  return RunTool(words);
+}
+
+Bgr PixelAt(Gdiplus::Bitmap* bitmap, int x, int y) {
+  Gdiplus::Color c;
+  bitmap->GetPixel(x, y, &c);
+  return {c.GetB(), c.GetG(), c.GetR()};
+}
+
+int RampFrameNumber(Gdiplus::Bitmap* bitmap, int step) {
+  if (!bitmap) return -1;
+  Bgr p = PixelAt(bitmap, bitmap->GetWidth() / 2, bitmap->GetHeight() / 2);
+  double luma = p.g * 219.0 / 255.0 + 16;
+  return static_cast<int>(std::lround((luma - 40) / step));
+}
+
+int OpenFileCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) n++;
+    closedir(d);
+  }
+  return n;
+}

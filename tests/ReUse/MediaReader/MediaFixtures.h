@@ -1,0 +1,39 @@
+// Media made by the tests themselves through the engine's command line: grey ramps whose frame
+// number can be read back from the picture, tones, and helpers that read bitmaps.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Gdiplus {
+class Bitmap;
+}
+
+// Runs one command line of a fresh engine (an output is overwritten); true when it succeeded.
+bool RunTool(std::vector<std::string> words);
+
+struct RampOptions {
+  int width = 64;
+  int height = 48;
+  int frames = 50;
+  int step = 4;  // luma of frame N is 40 + step * N
+  std::vector<std::string> codec = {"-c:v", "mpeg4", "-qscale:v", "2"};
+  std::vector<std::string> extra;  // further output options
+};
+// A 25 fps clip of grey frames whose brightness counts the frames.
+bool MakeGreyRamp(const std::string& path, const RampOptions& spec);
+// A clip of one solid colour ("red", "0x3060C0") in the pixel format, with the codec.
+bool MakeSolidClip(const std::string& path, const std::string& colour, int w, int h, int frames,
+                   std::vector<std::string> codec);
+// A tone of `seconds` at the rate and channel count.
+bool MakeTone(const std::string& path, double seconds, int rate, int channels, std::vector<std::string> codec = {});
+
+// The frame number a ramp picture shows (from its centre pixel), or -1 without a picture.
+int RampFrameNumber(Gdiplus::Bitmap* bitmap, int step = 4);
+// Blue, green, red of one pixel.
+struct Bgr {
+  int b, g, r;
+};
+Bgr PixelAt(Gdiplus::Bitmap* bitmap, int x, int y);
+// Number of file descriptors the process holds open.
+int OpenFileCount();

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MediaFixtures.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/MediaReader.h"
+#include "ReUse/HulFFMpeg/MediaWriter.h"
+#include "TestSupport.h"
+#include "platform/gdiplus/gdiplus.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace {
+
+using BitmapPtr = std::unique_ptr<Gdiplus::Bitmap>;
+
+EncoderParams DiscParams(float rate = 25.0f, int w = 720, int h = 480, int bitRate = 4000000) {
+  EncoderParams p{};
+  memcpy(&p.v[66], &rate, sizeof(rate));
+  p.v[67] = w;
+  p.v[68] = h;
+  p.v[69] = bitRate;
+  return p;
+}
+
+// A BGRA picture of one grey: the ramp grey of frame n.
+std::vector<uint8_t> GreyPicture(int w, int h, int n) {
+  const int grey = std::min(255, static_cast<int>(std::lround((40 + 4 * n - 16) * 255.0 / 219)));
+  std::vector<uint8_t> p(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < p.size(); i += 4) {
+    p[i] = p[i + 1] = p[i + 2] = static_cast<uint8_t>(grey);
+    p[i + 3] = 255;
+  }
+  return p;
+}
+
+std::vector<int> ReadRamp(const std::string& path, int* width = nullptr) {
+  CMediaReader reader;
+  reader.Init("");
+  std::vector<int> numbers;
+  if (!reader.Open(path.c_str())) return numbers;
+  for (;;) {
+    Gdiplus::Bitmap* b = nullptr;
+    reader.GetFrame(0, &b, nullptr);
+    if (!b) break;
+    if (width) *width = static_cast<int>(b->GetWidth());
+    numbers.push_back(RampFrameNumber(b));
+    delete b;
+  }
+  reader.Close();
+  return numbers;
+}
+
+// Seconds of sound in the file, read through the reader's audio conversion.
+double SoundSeconds(const std::string& path) {
+  CMediaReader reader;
+  reader.Init("");
+  if (!reader.DecodeAudioToWav(path.c_str(), nullptr, 8000, 1, -1)) return -1;
+  int64_t bytes = 0;
+  for (;;) {
+    uint8_t* buffer = nullptr;
+    int size = 0;
+    int64_t ms = 0;
+    reader.ReadAudioPcm(0, -1, 500000, 1, &buffer, &size, &ms);
+    delete[] buffer;
+    if (size <= 0) break;
+    bytes += size;
+  }
+  reader.CloseAndDeleteAudio();
+  return bytes / 2.0 / 8000;
+}
+
+std::vector<int> Range(int from, int to) {
+  std::vector<int> v;
+  for (int i = from; i < to; i++) v.push_back(i);
+  return v;
+}
+
+TEST(RawEncoderTest, Mpeg1StreamForDiscs) {
+  TempDir dir;
+  const std::string path = dir.File("clip.mpg");
+  CMediaWriter writer;
+  writer.Init("");
+  ASSERT_EQ(writer.OpenVideoEncoder(AV_CODEC_ID_MPEG1VIDEO, DiscParams(), path.c_str()), 0);
+  // Each picture lasts 12 frames, as disc authoring encodes it.
+  for (int picture = 0; picture < 3; picture++) {
+    std::vector<uint8_t> bgra = GreyPicture(720, 480, picture * 10);
+    for (int i = 0; i < 12; i++) ASSERT_EQ(writer.EncodeVideoFrame(bgra.data(), 720 * 4), 0);
+  }
+  EXPECT_EQ(writer.CloseVideoEncoder(), 1);
+  const std::string bytes = ReadFile(path);
+  ASSERT_GT(bytes.size(), 4u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\x00\x00\x01\xB7", 4));
+  int width = 0;
+  std::vector<int> numbers = ReadRamp(path, &width);
+  EXPECT_EQ(width, 720);
+  ASSERT_EQ(numbers.size(), 36u);
+  for (int i = 0; i < 36; i++) EXPECT_NEAR(numbers[i], (i / 12) * 10, 1) << i;
+  // The writer takes another encoder after closing.
+  ASSERT_EQ(writer.OpenVideoEncoder(AV_CODEC_ID_MPEG1VIDEO, DiscParams(25.0f, 64, 48), dir.File("b.mpg").c_str()), 0);
+  std::vector<uint8_t> small = GreyPicture(64, 48, 3);
+  EXPECT_EQ(writer.EncodeVideoFrame(small.data(), 64 * 4), 0);
+  EXPECT_EQ(writer.CloseVideoEncoder(), 1);
+  EXPECT_EQ(ReadRamp(dir.File("b.mpg")).size(), 1u);
+}
+
+TEST(RawEncoderTest, H264Stream) {
+  TempDir dir;
+  const std::string path = dir.File("clip.h264");
+  CMediaWriter writer;
+  writer.Init("");
+  if (writer.OpenVideoEncoder(AV_CODEC_ID_H264, DiscParams(25.0f, 64, 48, 400000), path.c_str()) != 0)
+    GTEST_SKIP() << "no H.264 encoder";
+  for (int i = 0; i < 8; i++) {
+    std::vector<uint8_t> bgra = GreyPicture(64, 48, i);
+    ASSERT_EQ(writer.EncodeVideoFrame(bgra.data(), 64 * 4), 0);
+  }
+  EXPECT_EQ(writer.CloseVideoEncoder(), 1);
+  EXPECT_EQ(ReadRamp(path).size(), 8u);
+}
+
+TEST(RawEncoderTest, Failures) {
+  TempDir dir;
+  CMediaWriter writer;
+  writer.Init("");
+  std::vector<uint8_t> bgra = GreyPicture(64, 48, 0);
+  EXPECT_EQ(writer.EncodeVideoFrame(bgra.data(), 64 * 4), -1);
+  EXPECT_EQ(writer.CloseVideoEncoder(), 0);
+
+  EXPECT_EQ(writer.OpenVideoEncoder(999999, DiscParams(), dir.File("none.mpg").c_str()), -2);
+  EXPECT_FALSE(FileExists(dir.File("none.mpg")));
+  EXPECT_EQ(writer.OpenVideoEncoder(AV_CODEC_ID_MPEG1VIDEO, DiscParams(), dir.File("no/such/dir.mpg").c_str()), -1);
+
+  // A rate the codec refuses: nothing stays open.
+  const int before = OpenFileCount();
+  EXPECT_EQ(writer.OpenVideoEncoder(AV_CODEC_ID_MPEG1VIDEO, DiscParams(0.0f), dir.File("zero.mpg").c_str()), -4);
+  EXPECT_EQ(OpenFileCount(), before);
+  EXPECT_EQ(writer.EncodeVideoFrame(bgra.data(), 64 * 4), -1);
+
+  // A picture with too short rows is refused; a file that cannot take the bytes fails the close.
+  ASSERT_EQ(writer.OpenVideoEncoder(AV_CODEC_ID_MPEG1VIDEO, DiscParams(25.0f, 64, 48), "/dev/full"), 0);
+  EXPECT_EQ(writer.EncodeVideoFrame(bgra.data(), 10), -3);
+  EXPECT_EQ(writer.EncodeVideoFrame(nullptr, 64 * 4), -3);
+  int ret = 0;
+  for (int i = 0; i < 30 && ret == 0; i++) ret = writer.EncodeVideoFrame(bgra.data(), 64 * 4);
+  int closed = writer.CloseVideoEncoder();
+  EXPECT_TRUE(ret == -3 || closed == 0) << ret << " " << closed;
+  EXPECT_EQ(OpenFileCount(), before);
+}
+
+// A one-second sample in the target format shapes the output: container, codecs, size, rate.
+class TranscodeWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sample = dir.File("sample.mp4");
+    ASSERT_TRUE(RunTool({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:d=1", "-f", "lavfi", "-i",
+                         "sine=frequency=440:sample_rate=44100:duration=1", "-ac", "2", "-c:v", "mpeg4", "-qscale:v",
+                         "2", "-c:a", "aac", sample}));
+  }
+  int Open(CMediaWriter& writer, const std::string& out) {
+    snprintf(writer.m_sampleInputPath, sizeof(writer.m_sampleInputPath), "%s", sample.c_str());
+    writer.Init("");
+    EncoderParams params{};
+    return writer.OpenTranscode(&params, out.c_str());
+  }
+  // The stream indexes of the output's video and audio.
+  void Streams(CMediaWriter& writer, int* video, int* audio) {
+    *video = *audio = -1;
+    for (int i = 0; i < writer.m_engine.m_globals->nb_output_streams; i++) {
+      AVMediaType t = writer.m_engine.m_globals->output_streams[i]->enc_ctx->codec_type;
+      if (t == AVMEDIA_TYPE_VIDEO) *video = i;
+      if (t == AVMEDIA_TYPE_AUDIO) *audio = i;
+    }
+  }
+  // Bytes of one encoder frame of audio in the caller's layout (plane 0 half, then plane 1 half).
+  int AudioChunk(CMediaWriter& writer, int audio) {
+    const AVFrame* t = writer.m_engine.m_writeFrames[audio];
+    const AVCodecContext* enc = writer.m_engine.m_globals->output_streams[audio]->enc_ctx;
+    const int bps = FFCALL(av_get_bytes_per_sample)(static_cast<AVSampleFormat>(t->format));
+    return 2 * enc->frame_size * bps;
+  }
+  TempDir dir;
+  std::string sample;
+};
+
+TEST_F(TranscodeWriterTest, FramesAndSoundRoundTrip) {
+  const std::string out = dir.File("out.mp4");
+  CMediaWriter writer;
+  ASSERT_EQ(Open(writer, out), 0);
+  int video, audio;
+  Streams(writer, &video, &audio);
+  ASSERT_GE(video, 0);
+  ASSERT_GE(audio, 0);
+  ASSERT_NE(writer.m_engine.m_writeFrames[video], nullptr);
+  ASSERT_NE(writer.m_engine.m_writeFrames[audio], nullptr);
+  EXPECT_EQ(writer.m_engine.m_writeFrames[video]->width, 96);
+
+  for (int n = 0; n < 50; n++) {
+    std::vector<uint8_t> bgra = GreyPicture(96, 64, n);
+    ASSERT_EQ(writer.AddFrame(bgra.data(), 96, 64, 96 * 4, video, 0), 0);
+  }
+  // Two seconds of sound handed over in blocks that do not match the encoder's frames.
+  const int chunk = AudioChunk(writer, audio);
+  const int frames = 2 * 44100 / 1024 + 1;
+  std::vector<uint8_t> sound(static_cast<size_t>(chunk) * frames, 0);
+  for (size_t i = 0; i < sound.size() / 4; i++) {
+    float v = 0.2f * std::sin(static_cast<float>(i) * 0.05f);
+    memcpy(&sound[i * 4], &v, 4);
+  }
+  for (size_t at = 0; at < sound.size(); at += 1000) {
+    int n = static_cast<int>(std::min<size_t>(1000, sound.size() - at));
+    ASSERT_EQ(writer.AddFrame(sound.data() + at, 0, 0, n, audio, 1), 0);
+  }
+  EXPECT_EQ(writer.FinishTranscode(), 1);
+
+  EXPECT_EQ(ReadRamp(out), Range(0, 50));
+  EXPECT_NEAR(SoundSeconds(out), frames * 1024 / 44100.0, 0.06);
+}
+
+TEST_F(TranscodeWriterTest, SoundBytesWaitForAWholeFrameAndAreNotLostAtTheEnd) {
+  const std::string out = dir.File("tail.mp4");
+  CMediaWriter writer;
+  ASSERT_EQ(Open(writer, out), 0);
+  int video, audio;
+  Streams(writer, &video, &audio);
+  const int chunk = AudioChunk(writer, audio);
+  std::vector<uint8_t> sound(static_cast<size_t>(chunk) * 3 + 10, 0);
+  ASSERT_EQ(writer.AddFrame(sound.data(), 0, 0, static_cast<int>(sound.size()), audio, 1), 0);
+  EXPECT_EQ(writer.m_engine.m_pendingAudioSize, 10);
+  const int64_t clock = writer.m_engine.m_writeFrames[audio]->pts;
+  // The next bytes follow the waiting ten.
+  ASSERT_EQ(writer.AddFrame(sound.data(), 0, 0, chunk - 10, audio, 1), 0);
+  EXPECT_EQ(writer.m_engine.m_pendingAudioSize, 0);
+  EXPECT_EQ(writer.m_engine.m_writeFrames[audio]->pts, clock + 1024);
+  ASSERT_EQ(writer.AddFrame(sound.data(), 0, 0, 100, audio, 1), 0);
+  EXPECT_EQ(writer.m_engine.m_pendingAudioSize, 100);
+  std::vector<uint8_t> bgra = GreyPicture(96, 64, 0);
+  ASSERT_EQ(writer.AddFrame(bgra.data(), 96, 64, 96 * 4, video, 0), 0);
+  EXPECT_EQ(writer.FinishTranscode(), 1);
+  // Five encoder frames: four whole ones and the waiting bytes completed with silence.
+  EXPECT_NEAR(SoundSeconds(out), 5 * 1024 / 44100.0, 0.03);
+}
+
+TEST_F(TranscodeWriterTest, PicturesOfAnotherSizeAreScaled) {
+  const std::string out = dir.File("scaled.mp4");
+  CMediaWriter writer;
+  ASSERT_EQ(Open(writer, out), 0);
+  int video, audio;
+  Streams(writer, &video, &audio);
+  for (int n = 0; n < 5; n++) {
+    std::vector<uint8_t> bgra = GreyPicture(33, 17, n);
+    ASSERT_EQ(writer.AddFrame(bgra.data(), 33, 17, 33 * 4, video, 0), 0);
+  }
+  // Pictures from a bitmap go to stream 0.
+  Gdiplus::Bitmap bitmap(96, 64, Gdiplus::PixelFormat32bppARGB);
+  const int grey = static_cast<int>(std::lround((40 + 4 * 5 - 16) * 255.0 / 219));
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 96; x++) bitmap.SetPixel(x, y, Gdiplus::Color(255, grey, grey, grey));
+  if (video == 0) {
+    EXPECT_EQ(writer.AddBitmapFrame(&bitmap), 0);
+  }
+  EXPECT_EQ(writer.FinishTranscode(), 1);
+  int width = 0;
+  std::vector<int> numbers = ReadRamp(out, &width);
+  EXPECT_EQ(width, 96);
+  EXPECT_EQ(numbers, Range(0, video == 0 ? 6 : 5));
+}
+
+TEST_F(TranscodeWriterTest, CallsTheOutputCannotTake) {
+  CMediaWriter writer;
+  ASSERT_EQ(Open(writer, dir.File("refused.mp4")), 0);
+  int video, audio;
+  Streams(writer, &video, &audio);
+  std::vector<uint8_t> bgra = GreyPicture(96, 64, 0);
+  EXPECT_LT(writer.AddFrame(bgra.data(), 96, 64, 96 * 4, audio, 0), 0);
+  EXPECT_LT(writer.AddFrame(bgra.data(), 96, 64, 96 * 4, 16, 0), 0);
+  EXPECT_LT(writer.AddFrame(bgra.data(), 96, 64, 96 * 4, -1, 0), 0);
+  EXPECT_LT(writer.AddFrame(bgra.data(), 96, 64, 96 * 4, video, 2), 0);
+  EXPECT_LT(writer.AddFrame(bgra.data(), 96, 64, 10, video, 0), 0);
+  EXPECT_LT(writer.AddFrame(bgra.data(), 0, 0, 100, video, 1), 0);
+  EXPECT_EQ(writer.AddFrame(bgra.data(), 96, 64, 96 * 4, video, 0), 0);
+  EXPECT_EQ(writer.FinishTranscode(), 1);
+}
+
+TEST_F(TranscodeWriterTest, MissingSampleOrUnwritableOutput) {
+  {
+    CMediaWriter writer;
+    writer.Init("");
+    snprintf(writer.m_sampleInputPath, sizeof(writer.m_sampleInputPath), "%s", dir.File("missing.mp4").c_str());
+    EncoderParams params{};
+    EXPECT_LT(writer.OpenTranscode(&params, dir.File("x.mp4").c_str()), 0);
+    EXPECT_EQ(writer.FinishTranscode(), 0);
+  }
+  // An output whose bytes cannot be written is a failure, not a success.
+  const std::string full = dir.File("full.avi");
+  ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+  CMediaWriter writer;
+  int ret = Open(writer, full);
+  if (ret == 0) {
+    int video, audio;
+    Streams(writer, &video, &audio);
+    int added = 0;
+    for (int n = 0; n < 40 && added == 0; n++) {
+      std::vector<uint8_t> bgra = GreyPicture(96, 64, n);
+      added = writer.AddFrame(bgra.data(), 96, 64, 96 * 4, video, 0);
+    }
+    int finished = writer.FinishTranscode();
+    EXPECT_TRUE(added < 0 || finished == 0) << added << " " << finished;
+  } else {
+    EXPECT_LT(ret, 0);
+  }
+}
+
+}  // namespace
