@@ -122,7 +122,8 @@ class CFFMpeg {
   // for a video stream) is there, 0 at the end of the stream, a negative error code on failure.
   int DecodeVideoFrame(AVFrame* frame, int streamIndex);
   // The next picture of the stream as a new 32-bit bitmap (null at the end or on failure); with
-  // `skipBlack` non-null, all-black pictures are passed over (see the reader).
+  // `skipBlack` non-null, all-black pictures are passed over for the picture given, while the
+  // reading still moves on by one frame only (see the reader).
   int GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack);
   // The next picture as a new GDI bitmap that the caller deletes with DeleteObject.
   int GetFrameHBitmap(HBITMAP* out, int streamIndex);
@@ -175,6 +176,8 @@ class CFFMpeg {
   // Seek target on the input's own time scale (microseconds): frames before it are not delivered.
   int64_t m_seekTargetUs = AV_NOPTS_VALUE;
   int64_t m_frameTimeMs = -1;
+  // The same time in microseconds (AV_NOPTS_VALUE: none).
+  int64_t m_frameTimeUs = AV_NOPTS_VALUE;
   // While a window of the audio conversion is read, its audio packets are kept here.
   bool m_windowCapture = false;
   // Set while reap_filters_prime takes the templates: the sinks' frames are left for it.
@@ -279,6 +282,8 @@ class CFFMpeg {
   // or null when the packet is dropped.
   InputStream* AcceptPacket(int file_index, AVPacket* pkt);
   // Takes the next frame of the stream into `frame`; see DecodeVideoFrame.
+  // After GetFrameBitmap passed over black pictures: reading goes back to the second frame it read.
+  void ResumeAfterSkipping(int framesRead, int64_t resumeUs);
   int NextStreamFrame(AVFrame* frame, int streamIndex);
   void FreeRunState();
   void CloseDebugFile();

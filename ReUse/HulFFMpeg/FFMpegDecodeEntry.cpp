@@ -31,6 +31,7 @@ int CFFMpeg::OpenForDecoding(const char* path) {
   FFCALL(av_log_set_callback)(log_callback_report);
   m_seekTargetUs = AV_NOPTS_VALUE;
   m_frameTimeMs = -1;
+  m_frameTimeUs = AV_NOPTS_VALUE;
   char* args[] = {const_cast<char*>("-i"), const_cast<char*>(path)};
   return SetUpRun(2, args, 0, kSetUpDecodeAll);
 }
@@ -106,6 +107,7 @@ int CFFMpeg::NextStreamFrame(AVFrame* frame, int streamIndex) {
       continue;
     }
     m_frameTimeMs = us == AV_NOPTS_VALUE ? -1 : us / 1000;
+    m_frameTimeUs = us;
     if (type == AVMEDIA_TYPE_VIDEO && (frame->width <= 0 || frame->height <= 0)) {
       frame->format = ist->dec_ctx->pix_fmt;
       frame->width = ist->dec_ctx->width;
@@ -132,35 +134,54 @@ int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBla
   if (out) *out = nullptr;
   if (!out || !FFmpegBound()) return AVERROR(EINVAL);
   if (!m_frame && !(m_frame = FFCALL(av_frame_alloc)())) return AVERROR(ENOMEM);
-  // With skipping on, the first all-black picture is kept: when nothing but black follows up to the
-  // end, that picture is given instead of none, with its own time.
+  // With skipping on, the picture given is the first that is not all black, but the call stands
+  // for one frame of the stream all the same: when black pictures were passed over, reading goes
+  // back to the frame after the first one this call read, so a caller that counts its calls stays
+  // in time and a black intro or fade keeps its place. When nothing but black follows up to the
+  // end, the first black picture is given (with its own time) instead of none, since no picture
+  // means the end of the clip to the callers.
   std::unique_ptr<Gdiplus::Bitmap> firstBlack;
-  int64_t firstBlackMs = -1;
+  int64_t firstBlackMs = -1, firstBlackUs = AV_NOPTS_VALUE;
+  int64_t resumeUs = AV_NOPTS_VALUE;  // time of the second frame this call read
+  int read = 0;
   for (;;) {
     FFCALL(av_frame_unref)(m_frame);
     int ret = DecodeVideoFrame(m_frame, streamIndex);
     if (ret <= 0) {
-      if (firstBlack) {
-        *out = firstBlack.release();
-        m_frameTimeMs = firstBlackMs;
-        return 1;
-      }
-      return ret;
+      if (!firstBlack) return ret;
+      *out = firstBlack.release();
+      ResumeAfterSkipping(read, resumeUs);
+      m_frameTimeMs = firstBlackMs;
+      m_frameTimeUs = firstBlackUs;
+      return 1;
     }
+    if (++read == 2) resumeUs = m_frameTimeUs;
     Gdiplus::Bitmap* bitmap = nullptr;
     if (FrameToBitmap(m_frame, &bitmap, &m_scaleCache) < 0 || !bitmap) return ret;
     FFCALL(av_frame_unref)(m_frame);
     if (!skipBlack || !IsBlackBitmap(bitmap)) {
       *out = bitmap;
+      const int64_t ms = m_frameTimeMs, us = m_frameTimeUs;
+      ResumeAfterSkipping(read, resumeUs);
+      m_frameTimeMs = ms;
+      m_frameTimeUs = us;
       return ret;
     }
     if (!firstBlack) {
       firstBlack.reset(bitmap);
       firstBlackMs = m_frameTimeMs;
+      firstBlackUs = m_frameTimeUs;
     } else {
       delete bitmap;
     }
   }
+}
+
+void CFFMpeg::ResumeAfterSkipping(int framesRead, int64_t resumeUs) {
+  // One frame read: nothing was passed over. Without a time for the second frame there is no
+  // place to go back to, and the pictures passed over stay behind.
+  if (framesRead < 2 || resumeUs == AV_NOPTS_VALUE) return;
+  SeekInput(resumeUs / 1000.0);
 }
 
 int CFFMpeg::GetFrameHBitmap(HBITMAP* out, int streamIndex) {

@@ -6,13 +6,15 @@
 // - encoding: 50 BGRA pictures encoded with MPEG-4 into AVI, through CMediaWriter::AddFrame (on
 //   a sample of that format) and directly (sws_scale to 4:2:0, encode, mux); goal: writer at
 //   least 0.9 of direct.
-// Figures: "fps" for each line, "vs_direct" on the reader's and writer's lines, and
-// "peak_rss_MiB", the peak memory of a child process that does the job once.
+// Figures of each line: "fps" of the reader or writer and "direct_fps" of the libraries, measured
+// in alternating rounds; "vs_direct", the median of the rounds' ratios; "peak_rss_MiB" and
+// "direct_peak_rss_MiB", the peak memory of a child process that does the job once.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -254,40 +256,55 @@ double PeakMemoryOf(int (*job)()) {
   return ru.ru_maxrss / 1024.0;
 }
 
-double g_decodeDirectFps = 0, g_encodeDirectFps = 0;  // measured by the direct lines of the same run
-
-void Measure(benchmark::State& state, int (*job)(), double* baseline, bool isBaseline) {
+// The machine is shared: the library line and the wrapper line run in alternating rounds of one
+// benchmark, so both see the same load; the ratio is the median of the rounds' ratios.
+void MeasurePair(benchmark::State& state, int (*direct)(), int (*wrapped)()) {
   if (!Fix().ok) {
     state.SkipWithError("the fixtures could not be made");
     return;
   }
-  double seconds = 0;
-  int64_t frames = 0;
-  for (auto _ : state) {
+  auto timed = [](int (*job)(), double* seconds) {
     auto t0 = std::chrono::steady_clock::now();
     int n = job();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (n <= 0) state.SkipWithError("the job failed");
-    frames += n;
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return n;
+  };
+  std::vector<double> ratios;
+  double directSeconds = 0, wrappedSeconds = 0;
+  int64_t directFrames = 0, wrappedFrames = 0;
+  int round = 0;
+  for (auto _ : state) {
+    double d = 0, w = 0;
+    int nd, nw;
+    if (round++ % 2 == 0) {
+      nd = timed(direct, &d);
+      nw = timed(wrapped, &w);
+    } else {
+      nw = timed(wrapped, &w);
+      nd = timed(direct, &d);
+    }
+    if (nd <= 0 || nw <= 0 || nd != nw) {
+      state.SkipWithError("the job failed");
+      return;
+    }
+    directSeconds += d;
+    wrappedSeconds += w;
+    directFrames += nd;
+    wrappedFrames += nw;
+    ratios.push_back(d / w);  // frames per second of the wrapper over those of the libraries
   }
-  const double fps = seconds > 0 ? frames / seconds : 0;
-  state.counters["fps"] = fps;
-  if (isBaseline)
-    *baseline = fps;
-  else if (*baseline > 0)
-    state.counters["vs_direct"] = fps / *baseline;
-  state.counters["peak_rss_MiB"] = PeakMemoryOf(job);
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["direct_fps"] = directFrames / directSeconds;
+  state.counters["fps"] = wrappedFrames / wrappedSeconds;
+  state.counters["vs_direct"] = ratios[ratios.size() / 2];
+  state.counters["direct_peak_rss_MiB"] = PeakMemoryOf(direct);
+  state.counters["peak_rss_MiB"] = PeakMemoryOf(wrapped);
 }
 
-void DecodeDirectLine(benchmark::State& s) { Measure(s, DecodeDirect, &g_decodeDirectFps, true); }
-void DecodeReaderLine(benchmark::State& s) { Measure(s, DecodeReader, &g_decodeDirectFps, false); }
-void EncodeDirectLine(benchmark::State& s) { Measure(s, EncodeDirect, &g_encodeDirectFps, true); }
-void EncodeWriterLine(benchmark::State& s) { Measure(s, EncodeWriter, &g_encodeDirectFps, false); }
+void DecodeLine(benchmark::State& s) { MeasurePair(s, DecodeDirect, DecodeReader); }
+void EncodeLine(benchmark::State& s) { MeasurePair(s, EncodeDirect, EncodeWriter); }
 
 }  // namespace
 
-// Each direct line first: the line after it divides by its figure.
-BENCHMARK(DecodeDirectLine)->Name("Decode/Direct")->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeReaderLine)->Name("Decode/MediaReader")->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(EncodeDirectLine)->Name("Encode/Direct")->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(EncodeWriterLine)->Name("Encode/MediaWriter")->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeLine)->Name("Decode/MediaReaderVsDirect")->Iterations(7)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeLine)->Name("Encode/MediaWriterVsDirect")->Iterations(7)->UseRealTime()->Unit(benchmark::kMillisecond);

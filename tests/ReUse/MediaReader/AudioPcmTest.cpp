@@ -160,6 +160,38 @@ TEST(AudioPcmTest, ConversionsThatCannotBeSetUp) {
   }
 }
 
+// Cut or damaged sound files give what can be decoded, then the end; never more than the sound.
+TEST(AudioPcmTest, DamagedAndTruncatedFiles) {
+  TempDir dir;
+  const std::string good = dir.File("good.mp2");
+  ASSERT_TRUE(MakeTone(good, 1.0, 16000, 1, {"-c:a", "mp2"}));
+  const std::string bytes = ReadFile(good);
+  std::string flipped = bytes;
+  for (size_t i = bytes.size() / 4; i < bytes.size() / 2; i += 5) flipped[i] = static_cast<char>(flipped[i] ^ 0x3C);
+  struct Damage {
+    const char* name;
+    std::string data;
+    double maxSeconds;
+  };
+  const std::vector<Damage> cases = {{"half", bytes.substr(0, bytes.size() / 2), 0.6},
+                                     {"flipped", flipped, 1.1},
+                                     {"first frame only", bytes.substr(0, 300), 0.1},
+                                     {"last byte gone", bytes.substr(0, bytes.size() - 1), 1.1}};
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.name);
+    const std::string path = dir.File("damaged.mp2");
+    WriteFile(path, d.data);
+    CMediaReader reader;
+    reader.Init("");
+    if (reader.DecodeAudioToWav(path.c_str(), nullptr, 16000, 1, -1) != 1) continue;
+    int64_t ms = 0;
+    int windows = 0;
+    std::vector<int16_t> all = ReadAll(reader, 100000, &ms, &windows);
+    EXPECT_LE(all.size() / 16000.0, d.maxSeconds);
+    reader.CloseAndDeleteAudio();
+  }
+}
+
 // Readers started together each keep their own temporary file, and closing removes it.
 TEST(AudioPcmTest, TemporaryFilesOfReadersStartedTogether) {
   TempDir dir;

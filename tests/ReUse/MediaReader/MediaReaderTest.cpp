@@ -393,41 +393,97 @@ TEST(MediaReaderTest, VariableFrameRate) {
   EXPECT_EQ(reader.GetFrameTime(), 880);
 }
 
-// Black pictures are passed over when asked, and the picture given carries its true time.
-TEST(MediaReaderTest, SkippingBlackKeepsFrameTimes) {
-  TempDir dir;
-  const std::string path = dir.File("fade.mkv");
-  // 10 black frames, 20 grey frames, 10 black frames.
-  RampOptions spec;
-  spec.frames = 40;
-  spec.codec = {"-c:v", "ffv1"};
-  spec.extra = {"-vf", "geq=lum=if(between(N\\,10\\,29)\\,40+4*N\\,16):cb=128:cr=128"};
-  ASSERT_TRUE(MakeGreyRamp(path, spec));
+// Black pictures are passed over for the picture given, but each call still stands for one frame:
+// a caller that counts its calls stays in time, and a black intro or fade keeps its place.
+class SkipBlackTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_dir = new TempDir;
+    s_path = s_dir->File("fade.mkv");
+    // 10 black frames, 20 grey frames, 10 black frames.
+    RampOptions spec;
+    spec.frames = 40;
+    spec.codec = {"-c:v", "ffv1"};
+    spec.extra = {"-vf", "geq=lum=if(between(N\\,10\\,29)\\,40+4*N\\,16):cb=128:cr=128"};
+    ASSERT_TRUE(MakeGreyRamp(s_path, spec));
+  }
+  static void TearDownTestSuite() {
+    delete s_dir;
+    s_dir = nullptr;
+  }
+  static TempDir* s_dir;
+  static std::string s_path;
+};
+TempDir* SkipBlackTest::s_dir = nullptr;
+std::string SkipBlackTest::s_path;
 
+// A black picture reads as frame number -6 (luma 16 on the ramp's scale).
+constexpr int kBlack = -6;
+
+struct SkipCase {
+  const char* name;
+  double seekMs;     // where reading starts (-1: no seek)
+  int picture;       // frame number of the picture the skipping call gives
+  int64_t timeMs;    // its time
+  int nextFrame;     // the frame a plain call gives next
+};
+
+class SkipBlackTableTest : public SkipBlackTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(SkipBlackTableTest, PictureGivenAndReadingMovesOnByOneFrame) {
+  const SkipCase& c = GetParam();
   CMediaReader reader;
   reader.Init("");
-  ASSERT_EQ(reader.Open(path.c_str()), 1);
+  ASSERT_EQ(reader.Open(s_path.c_str()), 1);
+  if (c.seekMs >= 0) {
+    EXPECT_EQ(reader.Seek(c.seekMs), 1);
+  }
   BitmapPtr b = NextFrame(reader, 0, true);
   ASSERT_TRUE(b);
-  EXPECT_EQ(RampFrameNumber(b.get()), 10);
-  EXPECT_EQ(reader.GetFrameTime(), 400);
-  // Without skipping the reading goes on from there.
-  b = NextFrame(reader);
-  ASSERT_TRUE(b);
-  EXPECT_EQ(RampFrameNumber(b.get()), 11);
-  EXPECT_EQ(reader.GetFrameTime(), 440);
+  EXPECT_EQ(RampFrameNumber(b.get()), c.picture);
+  EXPECT_EQ(reader.GetFrameTime(), c.timeMs);
+  const int start = c.seekMs < 0 ? 0 : static_cast<int>(c.seekMs / 40);  // the frame reading starts at
+  // The plain calls after it give every following frame, the black ones included, in time.
+  std::vector<int64_t> times;
+  std::vector<int> numbers;
+  while (BitmapPtr n = NextFrame(reader)) {
+    numbers.push_back(RampFrameNumber(n.get()));
+    times.push_back(reader.GetFrameTime());
+  }
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers[0], c.nextFrame);
+  ASSERT_EQ(times.size(), static_cast<size_t>(40 - start - 1));
+  for (size_t i = 0; i < times.size(); i++) EXPECT_EQ(times[i], (start + 1 + static_cast<int64_t>(i)) * 40) << i;
+}
 
-  // In the black end, with only black up to the end, the first black picture is given.
-  EXPECT_EQ(reader.Seek(1400), 1);
-  b = NextFrame(reader, 0, true);
-  ASSERT_TRUE(b);
-  EXPECT_EQ(PixelAt(b.get(), 5, 5).g, 0);
-  EXPECT_EQ(reader.GetFrameTime(), 1400);
-  EXPECT_FALSE(NextFrame(reader, 0, true));
+INSTANTIATE_TEST_SUITE_P(Table, SkipBlackTableTest,
+                         ::testing::Values(SkipCase{"BlackIntro", -1, 10, 400, kBlack},
+                                           SkipCase{"LastBlackBeforeGrey", 360, 10, 400, 10},
+                                           SkipCase{"GreyNeedsNoSkip", 600, 15, 600, 16},
+                                           SkipCase{"LastGreyBeforeBlack", 1160, 29, 1160, kBlack},
+                                           SkipCase{"OnlyBlackToTheEnd", 1400, kBlack, 1400, kBlack}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
+// A caller that reads the whole clip with skipping on gets one picture per frame: the black ones
+// are replaced by the next picture that is not black, or are given as they are when only black
+// follows.
+TEST_F(SkipBlackTest, EveryCallStandsForOneFrame) {
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(s_path.c_str()), 1);
+  std::vector<int> pictures;
+  while (BitmapPtr b = NextFrame(reader, 0, true)) {
+    pictures.push_back(RampFrameNumber(b.get()));
+    ASSERT_LT(pictures.size(), 100u);
+  }
+  ASSERT_EQ(pictures.size(), 40u);
+  for (int i = 0; i < 40; i++) {
+    const int expected = i < 10 ? 10 : i < 30 ? i : kBlack;
+    EXPECT_EQ(pictures[i], expected) << i;
+  }
   // Without skipping, black pictures are ordinary pictures.
   EXPECT_EQ(reader.Seek(0), 1);
-  b = NextFrame(reader);
+  BitmapPtr b = NextFrame(reader);
   ASSERT_TRUE(b);
   EXPECT_EQ(PixelAt(b.get(), 5, 5).g, 0);
   EXPECT_EQ(reader.GetFrameTime(), 0);
