@@ -5,6 +5,7 @@
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiplusDrawing.h"
 #include "ReUse/HulTimeline/AVPlayer.h"
+#include "ReUse/HulTimeline/FrameOps.h"
 #include "ReUse/HulTimeline/PlaybackState.h"
 #include "ReUse/QorMan/QorOverlay.h"
 
@@ -27,11 +28,6 @@ int QueueCount(const PlayTrack* t) {
   return t->frameQueue->count;
 }
 
-Gdiplus::Bitmap* CloneFull(Gdiplus::Bitmap* b) {
-  if (!b) return nullptr;
-  return b->Clone(Gdiplus::Rect(0, 0, static_cast<INT>(b->GetWidth()), static_cast<INT>(b->GetHeight())),
-                  b->GetPixelFormat());
-}
 }  // namespace
 
 UINT CAVPlayer::DecodeThreadProc(LPVOID param) {
@@ -118,7 +114,9 @@ void CAVPlayer::DecodeMediaBatch(PlayTrack* t) {
   }
   const float step = ProjectStep(playRange);
   const float sourceStep = SourceStep(t, step);
-  const bool picture = !clip || clip->streamInfo.empty();
+  // A clip without stream information is a still picture; a PlayTrack without a clip record is
+  // read from its reader.
+  const bool picture = clip && clip->streamInfo.empty();
   PlayTrackEngineState* state = StateOf(t);
   for (int slot = 0; slot < kBatch; ++slot) {
     if (g_stopPlayback) {
@@ -134,14 +132,14 @@ void CAVPlayer::DecodeMediaBatch(PlayTrack* t) {
     t->decodedTime = next;
     Gdiplus::Bitmap* frame = nullptr;
     if (picture) {
-      frame = clip ? CloneFull(clip->frameImage.get()) : nullptr;
+      frame = frameops::CloneFull(clip->frameImage.get());
       if (!frame) continue;
     } else if (sourceStep > step && sourceStep > t->decodedTime - t->sourceTime && t->sourceTime > 0) {
       // A source of a lower rate: the newest frame again.
       {
         std::lock_guard<std::mutex> lock(g_decoderSection);
         FrameNode* tail = t->frameQueue ? t->frameQueue->tail : nullptr;
-        if (tail && tail->frame) frame = CloneFull(tail->frame);
+        if (tail && tail->frame) frame = frameops::CloneFull(tail->frame);
       }
       if (!frame) continue;
     } else {

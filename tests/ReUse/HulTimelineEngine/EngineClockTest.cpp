@@ -59,6 +59,42 @@ TEST_F(EngineClock, PlayToTheEndTicksEveryStepAndEndsWithAStop) {
   EXPECT_EQ(messages.back(), (std::pair<WPARAM, LPARAM>{2, 0}));
   EXPECT_EQ(g_playProgress.load(), 100);
   EXPECT_GT(reader->given.load(), 0);
+  // The compose thread drew the clip's frames into the target.
+  EXPECT_EQ(GetPixel(target, 16, 12) & 0xFFFFFF, RGB(255, 0, 0));
+}
+
+struct HookedFrame {
+  int64_t position;
+  Gdiplus::ARGB colour;  // 0 for the closing call without a frame
+};
+int RecordFrame(int64_t position, void* user, Gdiplus::Bitmap* frame) {
+  static_cast<std::vector<HookedFrame>*>(user)->push_back({position, frame ? ColourOf(frame) | 0xFF000000u : 0});
+  return 1;
+}
+
+TEST_F(EngineClock, ProductionHandsEveryComposedFrameToTheHookFromTheStartThenANullAtTheEnd) {
+  auto track = VideoTrack(0, 400, std::make_shared<SolidReader>(0xFF0000FF, 100));
+  std::vector<HookedFrame> frames;
+  CAVPlayer engine;
+  engine.interactive = 0;
+  engine.frameHook = &RecordFrame;
+  engine.hookUser = &frames;
+  Prepare(engine, Range(0, 400, 25), {track.get()});
+  ASSERT_EQ(engine.Play(), 1);
+  PumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(frames.empty());  // the clock waits for the client to be ready
+  engine.producerReady = 1;
+  PumpUntil([&] { return !Log().Take().empty(); }, 5000);
+  engine.Stop();
+  ASSERT_EQ(frames.size(), 11u);
+  for (size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(frames[i].position, static_cast<int64_t>(40 * i));
+    EXPECT_EQ(frames[i].colour, 0xFF0000FFu) << i;
+  }
+  EXPECT_EQ(frames[10].position, 400);
+  EXPECT_EQ(frames[10].colour, 0u);
+  // Without ticks to the windows only the stop at the end reaches them.
+  EXPECT_EQ(Log().Take(), (std::vector<std::pair<WPARAM, LPARAM>>{{2, 0}}));
 }
 
 TEST_F(EngineClock, StartAtTheEndSendsOnlyTheStop) {

@@ -39,6 +39,33 @@ class SolidReader : public ClipDecoder {
   int w_, h_;
 };
 
+// A reader that hands out one picture per colour of its list, in order, then nothing.
+class SequenceReader : public ClipDecoder {
+ public:
+  explicit SequenceReader(std::vector<Gdiplus::ARGB> colours) : colours_(std::move(colours)) {}
+  bool IsRecording() const override { return false; }
+  int Seek(int64_t) override { return 1; }
+  Gdiplus::Bitmap* GetFrame(int) override {
+    if (next_ >= colours_.size()) return nullptr;
+    auto* b = new Gdiplus::Bitmap(8, 6, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics g(b);
+    g.Clear(Gdiplus::Color(colours_[next_++]));
+    return b;
+  }
+  void Close() override {}
+
+ private:
+  std::vector<Gdiplus::ARGB> colours_;
+  size_t next_ = 0;
+};
+
+// The colour of a picture's top-left pixel.
+inline Gdiplus::ARGB ColourOf(Gdiplus::Bitmap* b) {
+  Gdiplus::Color c;
+  if (!b || b->GetPixel(0, 0, &c) != Gdiplus::Ok) return 0;
+  return c.GetValue();
+}
+
 // The clock messages a window received, in order.
 struct ClockLog {
   std::mutex lock;
