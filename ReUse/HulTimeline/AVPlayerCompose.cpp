@@ -24,6 +24,23 @@ void PumpOneMessage() {
   }
 }
 
+// The index of the overlay item at the PlayTrack's cursor when the time lies in its span
+// [start, start + span); the cursor moves on past an item whose span the time has passed. -1 when
+// nothing is shown.
+template <class Record, class Span>
+int CurrentItem(PlayTrack* p, const CArray<Record>& list, int64_t t, Span span) {
+  const int count = static_cast<int>(list.GetSize());
+  if (count == 0) return -1;
+  int k = p->itemCursor < 0 ? 0 : p->itemCursor;
+  if (k >= count) k = count - 1;
+  const Record& r = list[k];
+  if (t >= r.start + span(r)) {
+    p->itemCursor = k + 1;
+    return -1;
+  }
+  return t < r.start ? -1 : k;
+}
+
 int QueueCount(const FrameQueue* q) {
   std::lock_guard<std::mutex> lock(g_decoderSection);
   return q->count;
@@ -220,16 +237,10 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
 void CAVPlayer::ComposeCalloutEntry(PlayTrack* p, int64_t t, HDC memDC) {
   if (!p->frameQueue || !p->frameQueue->overlayList) return;
   CArray<CalloutRecord>& list = p->frameQueue->overlayList->callouts;
-  const int count = static_cast<int>(list.GetSize());
-  if (count == 0) return;
-  int k = p->itemCursor < 0 ? 0 : p->itemCursor;
-  if (k >= count) k = count - 1;
+  const int k = CurrentItem(p, list, t, [](const CalloutRecord& c) { return c.duration; });
+  if (k < 0) return;
   CalloutRecord& c = list[k];
-  if (t >= c.start + c.duration) {
-    p->itemCursor = k + 1;
-    return;
-  }
-  if (t < c.start || c.shapePath.IsEmpty()) return;
+  if (c.shapePath.IsEmpty()) return;
   const float W = static_cast<float>(targetRect.Width());
   const float H = static_cast<float>(targetRect.Height());
   RectF item(targetRect.left + W * c.position.X / 100, targetRect.top + H * c.position.Y / 100,
@@ -243,16 +254,9 @@ void CAVPlayer::ComposeCalloutEntry(PlayTrack* p, int64_t t, HDC memDC) {
 void CAVPlayer::ComposeTextEntry(PlayTrack* p, int64_t t, HDC memDC) {
   if (!p->frameQueue || !p->frameQueue->overlayList) return;
   const CArray<CaptionRecord>& list = p->frameQueue->overlayList->captions;
-  const int count = static_cast<int>(list.GetSize());
-  if (count == 0) return;
-  int k = p->itemCursor < 0 ? 0 : p->itemCursor;
-  if (k >= count) k = count - 1;
+  const int k = CurrentItem(p, list, t, [](const CaptionRecord& c) { return c.duration; });
+  if (k < 0) return;
   const CaptionRecord& c = list[k];
-  if (t >= c.start + c.duration) {
-    p->itemCursor = k + 1;
-    return;
-  }
-  if (t < c.start) return;
   const float progress = c.duration > 0 ? static_cast<float>(t - c.start) / static_cast<float>(c.duration) : 0.0f;
   if (const auto& draw = GetPlaybackHooks().drawCaption) draw(memDC, targetRect, c, progress);
 }
@@ -260,16 +264,11 @@ void CAVPlayer::ComposeTextEntry(PlayTrack* p, int64_t t, HDC memDC) {
 void CAVPlayer::ComposeSurveyEntry(PlayTrack* p, int64_t t, int64_t step) {
   if (!p->frameQueue || !p->frameQueue->overlayList) return;
   const CArray<SurveyRecord>& list = p->frameQueue->overlayList->surveys;
-  const int count = static_cast<int>(list.GetSize());
-  if (count == 0) return;
-  int k = p->itemCursor < 0 ? 0 : p->itemCursor;
-  if (k >= count) k = count - 1;
+  // The cursor past the last quiz: every quiz has been shown (the walk would stay on the last).
+  if (p->itemCursor >= static_cast<int>(list.GetSize())) return;
+  const int k = CurrentItem(p, list, t, [step](const SurveyRecord&) { return step; });
+  if (k < 0 || !interactive) return;
   const SurveyRecord& s = list[k];
-  if (t >= s.start + step) {
-    p->itemCursor = k + 1;
-    return;
-  }
-  if (t < s.start || !interactive) return;
   // A quiz is shown once: the cursor moves past it before the page opens, so a composition that
   // runs again at the same clock position after the page has closed does not show it again.
   p->itemCursor = k + 1;

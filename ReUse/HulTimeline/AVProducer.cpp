@@ -75,7 +75,12 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
   SelectObject(memoryDC, frameBitmap);
   producing_ = true;
   g_progressPercent = 0;
-  player.StartPlay(memoryDC, &frameRect, s);
+  // A project with nothing to play (an empty timeline) never reaches the frame callback: the
+  // production finishes at once, as it would at the end of a play.
+  if (!player.Play(memoryDC, &frameRect, s) || !player.EngineStarted()) {
+    FinishProduction();
+    if (previewCallback) previewCallback(projectManager->position, previewUser, nullptr);
+  }
   return 1;
 }
 

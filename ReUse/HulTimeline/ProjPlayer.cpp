@@ -22,6 +22,7 @@ int CProjPlayer::Play(HDC dc, const CRect* rect, const OutputSettings* settings)
   targetRect = rect ? *rect : CRect();
   engine.Stop();
   playList.Clear();
+  engineStarted_ = false;
   playing = 1;
   pm->decoderTempFolder = tempFolder;
   ProjectRecord* project = pm->GetCurrentProject();
@@ -66,7 +67,7 @@ int CProjPlayer::Play(HDC dc, const CRect* rect, const OutputSettings* settings)
   engine.createFrameReader = [services](const CString& path) { return services->CreateMediaReader(path); };
   engine.clockWindows.assign(pm->notifyWindows.GetData(), pm->notifyWindows.GetData() + pm->notifyWindows.GetSize());
   engine.SetPlayParams(range, playList.entries);
-  engine.Play();
+  engineStarted_ = engine.Play() != 0;
   return 1;
 }
 

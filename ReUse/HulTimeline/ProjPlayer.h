@@ -54,6 +54,8 @@ class CProjPlayer {
   int Pause();
   int Resume();
   void SetProjectFile(const CString& path) { engine.SetProjectFile(path); }
+  // True when the last Play started the engine's threads (its play list held something playable).
+  bool EngineStarted() const { return engineStarted_; }
   static int FrameHook(int64_t position, void* player, Gdiplus::Bitmap* frame);
   static int AudioHook(int64_t position, void* player, int bytes, const uint8_t* pcm, int last, int reserved);
   static int EffectHook(int64_t position, Gdiplus::Bitmap** frame, PlayTrack* track, void* player);
@@ -78,5 +80,8 @@ class CProjPlayer {
   void ShowSurveyPage(int index, CRect rect);
 
  private:
+  // The still preview: with edit 1 the clip frames are fetched afresh and the quiz page is updated.
+  void DrawStill(HDC dc, const CRect* rect, int edit);
   bool surveyShown_ = false;
+  bool engineStarted_ = false;
 };

@@ -20,24 +20,18 @@ CRect PercentRect(const StoredRectF& r, int W, int H) {
 }
 }  // namespace
 
-void CProjPlayer::DrawFrame(HDC dc, const CRect* rect) {
-  if (playing || !dc || !rect || rect->IsRectEmpty() || !projectManager) return;
-  targetDC = dc;
-  targetRect = *rect;
-  ComposeClips(projectManager->position, dc, rect, 0);
-  DrawCallouts(dc, 0, projectManager->position);
-  DrawCaptions(projectManager->position, dc, rect);
-  projectManager->playStateFlags[1] = projectManager->playStateFlags[2] = 1;
-}
+void CProjPlayer::DrawFrame(HDC dc, const CRect* rect) { DrawStill(dc, rect, 0); }
 
-void CProjPlayer::DrawFrameForEdit(HDC dc, const CRect* rect) {
+void CProjPlayer::DrawFrameForEdit(HDC dc, const CRect* rect) { DrawStill(dc, rect, 1); }
+
+void CProjPlayer::DrawStill(HDC dc, const CRect* rect, int edit) {
   if (playing || !dc || !rect || rect->IsRectEmpty() || !projectManager) return;
   targetDC = dc;
   targetRect = *rect;
-  ComposeClips(projectManager->position, dc, rect, 1);
+  ComposeClips(projectManager->position, dc, rect, edit);
   DrawCallouts(dc, 0, projectManager->position);
   DrawCaptions(projectManager->position, dc, rect);
-  UpdateSurveyPage(projectManager->position, *rect);
+  if (edit) UpdateSurveyPage(projectManager->position, *rect);
   projectManager->playStateFlags[1] = projectManager->playStateFlags[2] = 1;
 }
 

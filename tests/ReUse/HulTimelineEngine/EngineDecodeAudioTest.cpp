@@ -237,3 +237,74 @@ TEST(EngineAudio, PreviewMixQueuesOneWindowPerPassAndTheOutputTakesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Composes the frame at each time in turn (the clock position is the play's start) and reports
+// what the overlay hooks were asked to show.
+struct OverlayRun {
+  std::vector<std::string> Run(PlayTrack* track, const std::vector<int64_t>& times) {
+    std::vector<std::string> shown;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &shown;
+    PlaybackHooks hooks;
+    hooks.drawCaption = [](HDC, const RECT&, const CaptionRecord& c, float) {
+      sink->push_back("caption " + std::to_string(c.start));
+    };
+    hooks.showSurvey = [](HWND, const RECT&, const SurveyRecord& s) {
+      sink->push_back("quiz " + std::to_string(s.start));
+      g_pausePlayback = 0;  // the page closes at once
+    };
+    SetPlaybackHooks(hooks);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 16, 12);
+    SelectObject(dc, bitmap);
+    CAVPlayer engine;
+    engine.targetRect = CRect(0, 0, 16, 12);
+    g_stopPlayback = 0;
+    for (int64_t t : times) {
+      engine.SetPlayParams(Range(t, 100000, 25), {track});
+      engine.ComposeFrame(dc);
+    }
+    engine.Stop();
+    SetPlaybackHooks(PlaybackHooks());
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return shown;
+  }
+};
+
+std::unique_ptr<PlayTrack> OverlayTrack(int8_t kind) {
+  auto p = std::make_unique<PlayTrack>();
+  p->trackKind = kind;
+  p->itemCursor = -1;
+  p->frameQueue = std::make_shared<FrameQueue>();
+  p->frameQueue->overlayList = std::make_unique<OverlayListHolder>();
+  return p;
+}
+
+TEST(EngineOverlay, CaptionsAreShownInTheirSpanAndTheCursorWaitsForTheNext) {
+  auto text = OverlayTrack(kTrackText);
+  for (int64_t start : {100, 300}) {
+    CaptionRecord c;
+    c.start = start;
+    c.duration = 100;
+    text->frameQueue->overlayList->captions.Add(c);
+  }
+  const auto shown = OverlayRun().Run(text.get(), {50, 100, 199, 200, 250, 300, 399, 400, 500});
+  EXPECT_EQ(shown, (std::vector<std::string>{"caption 100", "caption 100", "caption 300", "caption 300"}));
+}
+
+TEST(EngineOverlay, QuizIsShownOnceAtTheTickOfItsStep) {
+  auto survey = OverlayTrack(kTrackSurvey);
+  SurveyRecord s;
+  s.start = 5000;
+  survey->frameQueue->overlayList->surveys.Add(s);
+  // At 25 fps the quiz belongs to [5000, 5040); after the page closes the same position does not
+  // show it again.
+  const auto shown = OverlayRun().Run(survey.get(), {4960, 5000, 5000, 5020, 5040});
+  EXPECT_EQ(shown, (std::vector<std::string>{"quiz 5000"}));
+  EXPECT_EQ(g_pausePlayback.load(), 0);
+}
+
+}  // namespace
