@@ -21,9 +21,6 @@ std::atomic<int> received_nb_signals{0};
 
 namespace {
 
-// Result of an entry point other than main whose run ended where the tool would have exited.
-const int kRunEnded = AVERROR_EXIT;
-
 FFmpegToolGlobals* NewGlobals() {
   auto* g = new FFmpegToolGlobals();  // zeroed
   g->program_name = "";
@@ -187,23 +184,15 @@ int CFFMpeg::OpenTranscode(const char* outputPath, const EncoderParams* params) 
 
 int CFFMpeg::WriteFrame(uint8_t* planes[8], int strides[8], int streamIndex, int kind) {
   if (!FFmpegBound()) return AVERROR(EINVAL);
-  try {
-    return WriteStreamFrame(planes, strides, streamIndex, kind);
-  } catch (const FFRunEnded&) {
-    // The encoder or the muxer failed: the run is over and the caller learns it.
-    exit_program();
-    return kRunEnded;
-  } catch (const std::bad_alloc&) {
-    exit_program();
-    return AVERROR(ENOMEM);
-  }
+  // An encoder or muxer failure ends the run, and the caller learns it.
+  return Guarded(true, [&] { return WriteStreamFrame(planes, strides, streamIndex, kind); });
 }
 
 int CFFMpeg::FinishTranscode() {
-  int result = 0;
+  int done = 0;
   if (FFmpegBound()) {
-    try {
-      if (m_globals->nb_output_files < 1) result = AVERROR(EINVAL);
+    done = Guarded(false, [&] {
+      int result = m_globals->nb_output_files < 1 ? AVERROR(EINVAL) : 0;
       // Audio bytes that wait for a whole encoder frame are completed with silence and encoded.
       if (result >= 0 && m_pendingAudioSize > 0) result = FlushPendingAudio();
       flush_encoders();
@@ -234,40 +223,29 @@ int CFFMpeg::FinishTranscode() {
         FFCALL(av_dict_free)(&ost->swr_opts);
         FFCALL(av_dict_free)(&ost->resample_opts);
       }
-    } catch (const FFRunEnded&) {
-      result = kRunEnded;
-    } catch (const std::bad_alloc&) {
-      result = AVERROR(ENOMEM);
-    }
+      return result;
+    });
   }
   exit_program();
   CloseDebugFile();
-  return result;
+  return done;
 }
 
 int CFFMpeg::SetUpRun(int argc, char** argv, int mode, int flags) {
-  try {
+  return Guarded(true, [&] {
     int ret = CFFmpeg_opt::ffmpeg_parse_options(argc, argv, mode, &m_opt, this);
     if (ret >= 0 && m_globals->nb_input_files < 1) ret = AVERROR(EINVAL);
-    if (ret < 0) {
-      exit_program();
-      return ret;
+    if (ret >= 0) {
+      if (flags & kSetUpDecodeAll) DecodeAllInputStreams();
+      ret = transcode_init();
     }
-    if (flags & kSetUpDecodeAll) DecodeAllInputStreams();
-    ret = transcode_init();
     if (ret < 0) {
       exit_program();
       return ret;
     }
     if (flags & kSetUpPrime) reap_filters_prime();
-  } catch (const FFRunEnded&) {
-    exit_program();
-    return kRunEnded;
-  } catch (const std::bad_alloc&) {
-    exit_program();
-    return AVERROR(ENOMEM);
-  }
-  return 0;
+    return 0;
+  });
 }
 
 void CFFMpeg::exit_program() {

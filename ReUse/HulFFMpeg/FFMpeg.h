@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <new>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -267,6 +268,22 @@ class CFFMpeg {
 
  private:
   enum : int { kSetUpDecodeAll = 1, kSetUpPrime = 2 };
+  // Runs a part of a run: where the run ends (as the tool would exit) or memory runs out, the
+  // result is the failure's code (AVERROR_EXIT or AVERROR(ENOMEM)), after the run's state was
+  // freed when `freeOnFailure` is set.
+  template <class Step>
+  int Guarded(bool freeOnFailure, Step&& step) {
+    int code;
+    try {
+      return step();
+    } catch (const FFRunEnded&) {
+      code = AVERROR_EXIT;
+    } catch (const std::bad_alloc&) {
+      code = AVERROR(ENOMEM);
+    }
+    if (freeOnFailure) exit_program();
+    return code;
+  }
   // Parses the argument list, sets up the run and, with kSetUpPrime, takes the caller-fed
   // streams' templates; 0, or the failure's code with the run's state freed.
   int SetUpRun(int argc, char** argv, int mode, int flags);
@@ -278,6 +295,9 @@ class CFFMpeg {
   // copies and subtitle outputs it fed are closed.
   void EndOfInputFile(InputFile* ifile, DecodeMode drain);
   void ReportDecodeError(InputStream* ist, int err);
+  // A read of the file failed: anything but its end is reported; true when the run is to stop on
+  // it (the "xerror" option).
+  bool ReadFailed(InputFile* ifile, int err);
   // Takes a demuxed packet in hand (dump, new-stream warning, timestamp fixing): its input stream,
   // or null when the packet is dropped.
   InputStream* AcceptPacket(int file_index, AVPacket* pkt);

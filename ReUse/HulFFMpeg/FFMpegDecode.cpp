@@ -481,7 +481,6 @@ int CFFMpeg::OutputPacket(InputStream* ist, const AVPacket* pkt, DecodeMode mode
 int CFFMpeg::process_input(int file_index) {
   FFmpegToolGlobals* G = m_globals;
   InputFile* ifile = G->input_files[file_index];
-  AVFormatContext* is = ifile->ctx;
   PacketHolder holder;
   AVPacket* pkt = holder.pkt;
 
@@ -491,10 +490,7 @@ int CFFMpeg::process_input(int file_index) {
     return ret;
   }
   if (ret < 0) {
-    if (ret != AVERROR_EOF) {
-      print_error(is->url, ret);
-      if (G->exit_on_error) exit_run(1);
-    }
+    if (ReadFailed(ifile, ret)) exit_run(1);
     EndOfInputFile(ifile, kDecodeToFilters);
     return AVERROR(EAGAIN);
   }
@@ -507,6 +503,12 @@ int CFFMpeg::process_input(int file_index) {
     if (G->exit_on_error) exit_run(1);
   }
   return 0;
+}
+
+bool CFFMpeg::ReadFailed(InputFile* ifile, int err) {
+  if (err == AVERROR_EOF) return false;
+  print_error(ifile->ctx->url, err);
+  return m_globals->exit_on_error != 0;
 }
 
 void CFFMpeg::ReportDecodeError(InputStream* ist, int err) {
@@ -706,7 +708,6 @@ int CFFMpeg::process_input_stream(int file_index, int stream_index, AVFrame* fra
   FFmpegToolGlobals* G = m_globals;
   if (file_index < 0 || file_index >= G->nb_input_files) return AVERROR(EINVAL);
   InputFile* ifile = G->input_files[file_index];
-  AVFormatContext* is = ifile->ctx;
   PacketHolder holder;
   AVPacket* pkt = holder.pkt;
 
@@ -722,10 +723,7 @@ int CFFMpeg::process_input_stream(int file_index, int stream_index, AVFrame* fra
     return ret;
   }
   if (ret < 0) {
-    if (ret != AVERROR_EOF) {
-      print_error(is->url, ret);
-      if (G->exit_on_error) return -1;
-    }
+    if (ReadFailed(ifile, ret)) return -1;
     EndOfInputFile(ifile, kDecodeInto);
     return ret;
   }
@@ -744,16 +742,12 @@ int CFFMpeg::seek_catch_up(int64_t target) {
   FFmpegToolGlobals* G = m_globals;
   if (G->nb_input_files < 1) return AVERROR(EINVAL);
   InputFile* ifile = G->input_files[0];
-  AVFormatContext* is = ifile->ctx;
   PacketHolder holder;
   AVPacket* pkt = holder.pkt;
   for (;;) {
     int ret = get_input_packet(ifile, pkt);
     if (ret < 0) {
-      if (ret != AVERROR_EOF) {
-        print_error(is->url, ret);
-        if (G->exit_on_error) return ret;
-      }
+      if (ReadFailed(ifile, ret)) return ret;
       EndOfInputFile(ifile, kDecodeSeek);
       return AVERROR(EAGAIN);
     }

@@ -17,8 +17,6 @@ extern "C" {
 
 namespace {
 
-const int kRunEnded = AVERROR_EXIT;
-
 bool FrameHolds(const AVFrame* f) { return f && (f->buf[0] || f->data[0]); }
 
 }  // namespace
@@ -120,14 +118,8 @@ int CFFMpeg::NextStreamFrame(AVFrame* frame, int streamIndex) {
 int CFFMpeg::DecodeVideoFrame(AVFrame* frame, int streamIndex) {
   if (!FFmpegBound() || !frame) return AVERROR(EINVAL);
   g_currentCmdUtils = &m_cmdUtils;
-  try {
-    int ret = NextStreamFrame(frame, streamIndex);
-    return ret == AVERROR_EOF ? 0 : ret;
-  } catch (const FFRunEnded&) {
-    return kRunEnded;
-  } catch (const std::bad_alloc&) {
-    return AVERROR(ENOMEM);
-  }
+  int ret = Guarded(false, [&] { return NextStreamFrame(frame, streamIndex); });
+  return ret == AVERROR_EOF ? 0 : ret;
 }
 
 int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack) {
@@ -226,11 +218,7 @@ int CFFMpeg::SeekInput(double ms) {
 
   // The input's own time scale counts from the file's start (its offset removes the start time).
   m_seekTargetUs = ts + ifile->ts_offset;
-  try {
-    seek_catch_up(m_seekTargetUs);
-  } catch (const FFRunEnded&) {
-  } catch (const std::bad_alloc&) {
-  }
+  Guarded(false, [&] { return seek_catch_up(m_seekTargetUs); });
   return 1;
 }
 
@@ -276,28 +264,25 @@ int CFFMpeg::ReadAudioChunk(int, int, int64_t windowUs, int, uint8_t** buffer, i
   m_windowBytes.clear();
   m_windowCapture = true;
 
-  int ret = 0;
-  try {
+  int ret = Guarded(false, [&] {
+    int step = 0;
     while (!received_sigterm.load()) {
-      ret = transcode_step_window();
-      if (received_sigterm.load() || ret == AVERROR_EOF) m_windowDone = 1;
+      step = transcode_step_window();
+      if (received_sigterm.load() || step == AVERROR_EOF) m_windowDone = 1;
       if (m_windowDone) {
         // The encoder is flushed at the end of the audio only: later windows still encode.
-        if (ret == AVERROR_EOF) flush_encoders();
+        if (step == AVERROR_EOF) flush_encoders();
         break;
       }
-      if (ret >= 0) {
+      if (step >= 0) {
         print_report(0, 0, FFCALL(av_gettime_relative)());
-      } else if (ret != AVERROR(EAGAIN)) {
+      } else if (step != AVERROR(EAGAIN)) {
         fflog(nullptr, AV_LOG_ERROR, "Error while filtering.\n");
         break;
       }
     }
-  } catch (const FFRunEnded&) {
-    ret = kRunEnded;
-  } catch (const std::bad_alloc&) {
-    ret = AVERROR(ENOMEM);
-  }
+    return step;
+  });
   m_windowCapture = false;
 
   // A failed step hands out nothing: the caller sees the error, not a window cut short.

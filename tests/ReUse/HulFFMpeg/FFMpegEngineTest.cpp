@@ -270,7 +270,8 @@ TEST_F(EngineTest, OpenTranscodeWithAMissingSampleFails) {
   EXPECT_LT(engine.OpenTranscode(dir.File("out.mp4").c_str(), &params), 0);
   EXPECT_EQ(engine.m_encoderParams.v[67], 320);
   ExpectNoRunState(engine);
-  EXPECT_EQ(engine.FinishTranscode(), 0);
+  // Nothing was opened, so nothing can be finished: that is a failure, not a success.
+  EXPECT_LT(engine.FinishTranscode(), 0);
   ExpectNoRunState(engine);
 }
 

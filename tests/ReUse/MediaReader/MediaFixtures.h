@@ -21,7 +21,7 @@ struct RampOptions {
   std::vector<std::string> extra;  // further output options
 };
 // A 25 fps clip of grey frames whose brightness counts the frames.
-bool MakeGreyRamp(const std::string& path, const RampOptions& spec);
+bool MakeGreyRamp(const std::string& path, const RampOptions& ramp);
 // A clip of one solid colour ("red", "0x3060C0") in the pixel format, with the codec.
 bool MakeSolidClip(const std::string& path, const std::string& colour, int w, int h, int frames,
                    std::vector<std::string> codec);

@@ -349,12 +349,12 @@ TEST(MediaReaderTest, StillPicture) {
 TEST(MediaReaderTest, RotatedClipIsReadAsStored) {
   TempDir dir;
   const std::string path = dir.File("rotated.mp4");
-  RampOptions spec;
-  spec.width = 48;
-  spec.height = 32;
-  spec.frames = 10;
-  spec.extra = {"-metadata:s:v", "rotate=90"};
-  ASSERT_TRUE(MakeGreyRamp(path, spec));
+  RampOptions ramp;
+  ramp.width = 48;
+  ramp.height = 32;
+  ramp.frames = 10;
+  ramp.extra = {"-metadata:s:v", "rotate=90"};
+  ASSERT_TRUE(MakeGreyRamp(path, ramp));
   CMediaReader reader;
   reader.Init("");
   ASSERT_EQ(reader.Open(path.c_str()), 1);
@@ -371,11 +371,11 @@ TEST(MediaReaderTest, RotatedClipIsReadAsStored) {
 TEST(MediaReaderTest, VariableFrameRate) {
   TempDir dir;
   const std::string path = dir.File("vfr.mkv");
-  RampOptions spec;
-  spec.frames = 20;
+  RampOptions ramp;
+  ramp.frames = 20;
   // Frames 0..9 every 40 ms, then a pause of 480 ms.
-  spec.extra = {"-vf", "setpts=N*0.04/TB+gte(N\\,10)*0.48/TB", "-vsync", "vfr"};
-  ASSERT_TRUE(MakeGreyRamp(path, spec));
+  ramp.extra = {"-vf", "setpts=N*0.04/TB+gte(N\\,10)*0.48/TB", "-vsync", "vfr"};
+  ASSERT_TRUE(MakeGreyRamp(path, ramp));
   CMediaReader reader;
   reader.Init("");
   ASSERT_EQ(reader.Open(path.c_str()), 1);
@@ -401,11 +401,11 @@ class SkipBlackTest : public ::testing::Test {
     s_dir = new TempDir;
     s_path = s_dir->File("fade.mkv");
     // 10 black frames, 20 grey frames, 10 black frames.
-    RampOptions spec;
-    spec.frames = 40;
-    spec.codec = {"-c:v", "ffv1"};
-    spec.extra = {"-vf", "geq=lum=if(between(N\\,10\\,29)\\,40+4*N\\,16):cb=128:cr=128"};
-    ASSERT_TRUE(MakeGreyRamp(s_path, spec));
+    RampOptions ramp;
+    ramp.frames = 40;
+    ramp.codec = {"-c:v", "ffv1"};
+    ramp.extra = {"-vf", "geq=lum=if(between(N\\,10\\,29)\\,40+4*N\\,16):cb=128:cr=128"};
+    ASSERT_TRUE(MakeGreyRamp(s_path, ramp));
   }
   static void TearDownTestSuite() {
     delete s_dir;
