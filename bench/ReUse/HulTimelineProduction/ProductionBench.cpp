@@ -55,7 +55,7 @@ struct Fixtures {
     InitFFmpeg(dir.substr(0, dir.find_last_of('/')).c_str());
     SetGdiplusModelDeleters();
     std::filesystem::create_directories(Folder());
-    auto* b = new Gdiplus::Bitmap(kW, kH, PixelFormat32bppARGB);
+    auto* b = new Gdiplus::Bitmap(kW, kH, Gdiplus::PixelFormat32bppARGB);
     {
       Gdiplus::Graphics g(b);
       Gdiplus::LinearGradientBrush ramp(Gdiplus::Point(0, 0), Gdiplus::Point(kW, kH), Gdiplus::Color(255, 200, 40, 0),
@@ -65,7 +65,7 @@ struct Fixtures {
     picture = AdoptBitmap(b);
     Gdiplus::BitmapData data{};
     Gdiplus::Rect all(0, 0, kW, kH);
-    if (b->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) == Gdiplus::Ok) {
+    if (b->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppRGB, &data) == Gdiplus::Ok) {
       pixels.resize(static_cast<size_t>(kW) * kH * 4);
       for (int y = 0; y < kH; ++y)
         std::memcpy(&pixels[static_cast<size_t>(y) * kW * 4], static_cast<uint8_t*>(data.Scan0) + y * data.Stride,
