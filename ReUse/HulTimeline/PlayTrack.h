@@ -13,6 +13,7 @@
 #include "ReUse/HulTimeline/ProjectRecords.h"
 
 struct FrameNode;  // a decoded frame queued by the engine's decode side
+struct PlayTrackEngineState;  // what the playback engine keeps for a clip while it plays it
 
 // The cursor track of an own recording: the cursor images of its two cursor sections and the
 // cursor records of the first, whose pictures are their own images.
@@ -107,6 +108,10 @@ struct PlayTrack {
   // lists during a play never reach the engine; null when the track has none.
   std::shared_ptr<const EffectList> effectList;
   int effectCursor = 0;
+
+  // The engine's state of the clip (its readers, black-frame buffer, recording decoding state),
+  // made when a play starts and released with the PlayTrack.
+  std::shared_ptr<PlayTrackEngineState> engineState;
 
   PlayTrack* previousClip = nullptr;
   std::unique_ptr<PlayTrack> nextClip;  // the rest of the chain, owned by this PlayTrack

@@ -62,6 +62,8 @@ class CQorEncoder {
   CString settingsIniPath;  // INI the settings section is written from
 
   int GetFrameCount() const { return frameCount_; }
+  // The MP3 file that StartAudio opened (empty before).
+  const CString& GetMp3Path() const { return mp3Path_; }
 
  private:
   int EncodeLocked(const QorPicture& picture);

@@ -1,0 +1,325 @@
+// The playback engine's threads and clock: start, clock ticks, the compose thread, stop, pause and
+// resume, and the clock message to the registered windows.
+#include "ReUse/HulTimeline/AVPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ReUse/HulTimeline/PlaybackState.h"
+#include "platform/base/Time.h"
+#include "platform/user/user.h"
+
+std::atomic<int> g_stopPlayback{0};
+std::atomic<int> g_pausePlayback{0};
+std::atomic<int> g_playProgress{0};
+std::atomic<HANDLE> g_frameEvent{nullptr};
+std::mutex g_decoderSection;
+std::mutex g_bufferSection;
+
+namespace {
+thread_local const CAVPlayer* t_engineOf = nullptr;  // the engine whose thread this is
+
+// The frame step of a play in milliseconds (a project without a rate plays at 15 per second).
+float FrameStep(const PlayRange& range) {
+  const float rate = range.outputVideoInfo.frameRate;
+  return 1000.0f / (rate >= 0.0001f ? rate : 15.0f);
+}
+}  // namespace
+
+CAVPlayer::CAVPlayer() = default;
+
+CAVPlayer::~CAVPlayer() {
+  if (!threads_.empty() || !playTracks.empty() || audioOutput) Stop();
+  JoinThreads();
+  ReleaseQueues();
+  FreeAudioBuffers();
+  delete[] outputPlanes_;
+}
+
+bool CAVPlayer::OnEngineThread() const { return t_engineOf == this; }
+
+void CAVPlayer::StartThread(UINT (*proc)(LPVOID), bool gated) {
+  EngineThread t;
+  t.done = std::make_shared<std::atomic<bool>>(false);
+  t.gate = std::make_shared<std::atomic<bool>>(!gated);
+  auto done = t.done;
+  auto gate = t.gate;
+  t.thread = std::thread([this, proc, done, gate] {
+    t_engineOf = this;
+    while (!gate->load() && !g_stopPlayback.load()) Sleep(2);
+    if (gate->load()) proc(this);
+    done->store(true);
+  });
+  std::lock_guard<std::mutex> lock(threadsLock_);
+  threads_.push_back(std::move(t));
+}
+
+void CAVPlayer::JoinThreads() {
+  std::vector<EngineThread> threads;
+  {
+    std::lock_guard<std::mutex> lock(threadsLock_);
+    const std::thread::id self = std::this_thread::get_id();
+    for (auto it = threads_.begin(); it != threads_.end();) {
+      if (it->thread.get_id() == self) {
+        ++it;  // an engine thread never joins itself: the client's next Stop does
+      } else {
+        threads.push_back(std::move(*it));
+        it = threads_.erase(it);
+      }
+    }
+  }
+  for (EngineThread& t : threads) {
+    // An engine thread may be sending the clock to a window of this thread: handle what it sends.
+    while (!t.done->load()) {
+      MSG msg;
+      PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+      Sleep(2);
+    }
+    t.thread.join();
+  }
+}
+
+PlayTrackEngineState* CAVPlayer::StateOf(PlayTrack* track) {
+  if (!track->engineState) track->engineState = std::make_shared<PlayTrackEngineState>();
+  return track->engineState.get();
+}
+
+int CAVPlayer::SetPlayParams(const PlayRange& range, const std::vector<PlayTrack*>& list) {
+  playTracks.clear();
+  decodeTracks.clear();
+  playRange = range;
+  decodeHorizon = mixPosition = static_cast<double>(range.start);
+  currentTime_ = range.start;
+  const AudioStreamInfo& a = range.outputAudioInfo;
+  const float rate = range.outputVideoInfo.frameRate >= 0.0001f ? range.outputVideoInfo.frameRate : 15.0f;
+  // The media readers deliver 16-bit samples, and the audio output plays 16-bit samples.
+  mixBits_ = 16;
+  frameAudioBytes = static_cast<int>(a.sampleRate * a.channels * (mixBits_ / 8) * (1.0 / rate));
+  outputFormat = PcmBuffer{};
+  if (frameAudioBytes > 0 && a.channels > 0 && a.channels <= 8) {
+    outputFormat.channels = a.channels;
+    outputFormat.bitsPerSample = mixBits_;
+    outputFormat.sampleRate = a.sampleRate;
+    outputFormat.frameCount = static_cast<uint32_t>(frameAudioBytes / (mixBits_ / 8 * a.channels));
+    if (!audioOutput) audioOutput = new CAudioManager();
+    audioOutput->Close(1);
+    audioOutput->Open(&outputFormat);
+  }
+  for (PlayTrack* p : list) {
+    playTracks.push_back(p);
+    decodeTracks.push_back(p);
+  }
+  firstTrack = list.empty() ? nullptr : list.front();
+  return 1;
+}
+
+int CAVPlayer::HasPlayTrackOfKind(int kind) {
+  for (PlayTrack* p : decodeTracks) {
+    if (!p || p->trackKind != kind) continue;
+    if (kind == kTrackVideo || kind == kTrackAudio) return p->length > 0 ? 1 : 0;
+    return 1;
+  }
+  return 0;
+}
+
+// A play that starts inside a clip starts that clip's pictures and sound at the matching time of
+// its source, so picture, sound and clock agree from the first tick.
+void CAVPlayer::PrepareChainStarts() {
+  for (PlayTrack* first : decodeTracks) {
+    for (PlayTrack* p = first; p; p = p->nextClip.get()) {
+      StateOf(p);
+      if (p != first) continue;
+      const int64_t into = p->currentTime - p->start;
+      if ((p->trackKind != kTrackVideo && p->trackKind != kTrackAudio) || into <= 0 || into >= p->length) continue;
+      p->decodedTime = static_cast<double>(into);
+      p->sourceTime = static_cast<double>(into);
+      if (p->trackKind == kTrackVideo && p->decoder && !p->ownFormat) p->decoder->Seek(p->inPoint + into);
+    }
+  }
+}
+
+int CAVPlayer::Play() {
+  JoinThreads();  // threads of an earlier play that ended by itself
+  g_stopPlayback = 0;
+  g_pausePlayback = 0;
+  audioFinished = 0;
+  const int hasVideo = HasPlayTrackOfKind(kTrackVideo);
+  const int hasAudio = HasPlayTrackOfKind(kTrackAudio);
+  if (!hasVideo && !hasAudio) return 0;
+  if (workFolder.IsEmpty() && !tempFolder.IsEmpty()) workFolder = tempFolder + "/AVDC";
+  PrepareChainStarts();
+  if (hasVideo) StartThread(&CAVPlayer::DecodeThreadProc);
+  Sleep(50);
+  if (hasAudio && (!hasVideo || audioHook)) StartThread(&CAVPlayer::AudioThreadProc);
+  if (hasAudio && !audioHook) {
+    // Wait up to 3 s for the first mixed window, handling the thread's window messages below WM_USER.
+    for (int waited = 0;;) {
+      MSG msg;
+      if (PeekMessage(&msg, nullptr, 0, 0x3FF, PM_NOREMOVE) && PeekMessage(&msg, nullptr, 0, 0x3FF, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+      {
+        std::lock_guard<std::mutex> lock(g_bufferSection);
+        if (!audioBuffers.empty()) break;
+      }
+      Sleep(50);
+      waited += 50;
+      if (waited > 3000) break;
+    }
+  }
+  const bool preview = frameHook == nullptr;
+  if (preview && hasVideo) {
+    g_frameEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    newComposeIndex = 0;
+    StartThread(&CAVPlayer::ComposeThreadProc, true);  // released by the clock
+  }
+  StartThread(&CAVPlayer::ClockThreadProc);
+  if (!audioOutput) audioOutput = new CAudioManager();
+  audioOutput->SetRefillHook(nullptr, nullptr);
+  if (hasAudio && preview) {
+    audioOutput->SetRefillHook(&CAVPlayer::AudioBufferCallback, this);
+    audioOutput->StartPlayback();
+  }
+  return 1;
+}
+
+int CAVPlayer::Stop() {
+  // The audio output goes first: its callback must not run into the buffers freed below.
+  CAudioManager* output = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(threadsLock_);
+    output = audioOutput;
+    audioOutput = nullptr;
+  }
+  if (output) {
+    output->RequestStop();
+    output->Close(1);
+    delete output;
+  }
+  int expected = 0;
+  if (g_stopPlayback.compare_exchange_strong(expected, 1)) NotifyWindows(0, 2);
+  g_stopPlayback = 1;
+  frameHook = nullptr;
+  if (OnEngineThread()) return 1;  // the clock at the end of play: the client joins and frees
+  JoinThreads();
+  ReleaseQueues();
+  playTracks.clear();
+  decodeTracks.clear();
+  FreeAudioBuffers();
+  if (HANDLE ev = g_frameEvent.exchange(nullptr)) CloseHandle(ev);
+  return 1;
+}
+
+int CAVPlayer::Pause() {
+  g_pausePlayback = 1;
+  std::lock_guard<std::mutex> lock(threadsLock_);
+  if (audioOutput) audioOutput->Pause(pauseSleepMs);
+  return 1;
+}
+
+int CAVPlayer::Resume() {
+  g_pausePlayback = 0;
+  std::lock_guard<std::mutex> lock(threadsLock_);
+  if (audioOutput) audioOutput->Resume();
+  return 1;
+}
+
+int CAVPlayer::NotifyWindows(int64_t position, int state) {
+  const std::vector<HWND> windows = clockWindows;
+  for (HWND w : windows) SendMessage(w, UM_PLAY_CLOCK, static_cast<WPARAM>(state), static_cast<LPARAM>(static_cast<int32_t>(position)));
+  return static_cast<int>(windows.size());
+}
+
+void CAVPlayer::ComposeIfTarget() {
+  if (targetDC) ComposeFrame(targetDC);
+}
+
+void CAVPlayer::ReleaseQueues() {
+  std::vector<FrameQueue*> queues;
+  auto collect = [&queues](PlayTrack* p) {
+    for (; p; p = p->nextClip.get()) {
+      if (p->frameQueue && std::find(queues.begin(), queues.end(), p->frameQueue.get()) == queues.end())
+        queues.push_back(p->frameQueue.get());
+      if (p->engineState) p->engineState->Release();
+    }
+  };
+  for (PlayTrack* p : playTracks) collect(p);
+  for (PlayTrack* p : decodeTracks) collect(p);
+  std::lock_guard<std::mutex> lock(g_decoderSection);
+  for (FrameQueue* q : queues) {
+    FrameNode* n = q->cursor ? q->cursor : q->head;
+    while (n) {
+      FrameNode* next = n->next;
+      FreeFrameNode(n);
+      n = next;
+    }
+    q->head = q->cursor = q->tail = nullptr;
+    q->count = 0;
+  }
+}
+
+UINT CAVPlayer::ClockThreadProc(LPVOID param) {
+  auto* self = static_cast<CAVPlayer*>(param);
+  const float step = FrameStep(self->playRange);
+  const int64_t end = self->playRange.length;
+  double pos = static_cast<double>(self->playRange.start);
+  const int hasVideo = self->HasPlayTrackOfKind(kTrackVideo);
+  const bool production = self->frameHook != nullptr;
+  if (production) {
+    while (!self->producerReady && !g_stopPlayback) Sleep(30);
+  } else if (hasVideo) {
+    std::lock_guard<std::mutex> lock(self->threadsLock_);
+    for (EngineThread& t : self->threads_) t.gate->store(true);
+  }
+  for (;;) {
+    if (HANDLE ev = g_frameEvent.load()) SetEvent(ev);
+    const DWORD t0 = timeGetTime();
+    if (g_stopPlayback == 1) {
+      if (self->interactive) self->NotifyWindows(static_cast<int64_t>(pos), 2);
+      break;
+    }
+    if (g_pausePlayback) {
+      Sleep(static_cast<DWORD>(self->pauseSleepMs));
+      continue;
+    }
+    if (production && hasVideo) self->ComposeIfTarget();
+    pos += step;
+    if (static_cast<double>(end) <= pos) {
+      pos = static_cast<double>(end);
+      g_playProgress = 100;
+      break;
+    }
+    const int64_t now = static_cast<int64_t>(pos);
+    self->currentTime_ = now;
+    if (self->interactive) self->NotifyWindows(now, 0);
+    g_playProgress = end > 0 ? static_cast<int>(now * 100.0 / static_cast<double>(end)) : 100;
+    const DWORD elapsed = timeGetTime() - t0;
+    if (elapsed + 30 < step) {
+      if (HANDLE ev = g_frameEvent.load()) ResetEvent(ev);
+      Sleep(static_cast<DWORD>(step - static_cast<float>(elapsed) - 8));
+    }
+  }
+  if (production && self->frameHook) self->frameHook(static_cast<int64_t>(pos), self->hookUser, nullptr);
+  self->Stop();
+  return 1;
+}
+
+UINT CAVPlayer::ComposeThreadProc(LPVOID param) {
+  auto* self = static_cast<CAVPlayer*>(param);
+  const float step = FrameStep(self->playRange);
+  const double end = static_cast<double>(self->playRange.length);
+  double t = static_cast<double>(self->playRange.start);
+  while (!g_stopPlayback) {
+    if (end <= t) break;
+    const int64_t now = self->currentTime_;
+    if (static_cast<double>(now) < t) Sleep(static_cast<DWORD>(t - static_cast<double>(now)));
+    HANDLE ev = g_frameEvent.load();
+    if (!ev || WaitForSingleObject(ev, 30000) != WAIT_OBJECT_0) continue;
+    if (g_stopPlayback) break;
+    self->ComposeIfTarget();
+    t += step;
+  }
+  return 1;
+}

@@ -1,0 +1,184 @@
+// CAVPlayer: plays a project's play list in real time. A decode thread keeps frames of every video
+// track decoded ahead of the clock; a clock thread advances the position by one frame step per
+// tick and tells the registered windows (UM_PLAY_CLOCK); a compose thread (preview) or the clock
+// itself (production, with a frame hook) composes the frame at the clock position into the target
+// DC; the audio tracks are mixed to PCM window by window and played through the audio output or
+// handed to an audio hook.
+//
+// Every engine thread is joined by Stop before the data it uses (the play list, the frame queues,
+// the audio buffers) may be freed; a Stop on an engine thread itself (the clock at the end of play)
+// signals the others and leaves the joining to the next Stop or Play from the client, or to the
+// destructor.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ReUse/Audio/AudioManager.h"
+#include "ReUse/HulTimeline/PlayTrack.h"
+#include "ReUse/HulTimeline/PlaybackHooks.h"
+#include "platform/gdiplus/gdiplus.h"
+
+// The clock message: wParam 0 with the position in ms in lParam at every tick, 2 when stopped.
+constexpr UINT UM_PLAY_CLOCK = 0x0400 + 691;
+
+// Process-wide state of the playback engine, shared with its clients.
+extern std::atomic<int> g_stopPlayback;   // 1 stops every engine thread
+extern std::atomic<int> g_pausePlayback;  // 1 while paused (or while a quiz is shown)
+extern std::atomic<int> g_playProgress;   // play progress in percent
+extern std::atomic<HANDLE> g_frameEvent;  // releases the compose thread once per tick (preview with video)
+extern std::mutex g_decoderSection;       // guards the links and counts of the frame queues
+extern std::mutex g_bufferSection;        // guards the decoded audio buffer list
+
+// One decoded frame of an own recording: its picture and the recorded cursor at that frame.
+struct RecordingFrame {
+  Gdiplus::Bitmap* image = nullptr;
+  int32_t cursor[4] = {};  // cursor image index, x and y in thousandths, click kind
+  uint8_t flag = 0;
+};
+
+// One queued frame: a bitmap of a media file or picture, or a recording frame.
+struct FrameNode {
+  Gdiplus::Bitmap* frame = nullptr;
+  RecordingFrame* recording = nullptr;
+  FrameNode* previous = nullptr;
+  FrameNode* next = nullptr;
+};
+
+// The play description: where the play starts, where it ends (an absolute time), and the output
+// video (frame rate, decode limit) and audio (rate, channels) of the play.
+struct PlayRange {
+  int64_t start = 0;
+  int64_t length = 0;
+  VideoStreamInfo outputVideoInfo{};
+  AudioStreamInfo outputAudioInfo{};
+};
+
+typedef int (*FrameHookProc)(int64_t position, void* user, Gdiplus::Bitmap* frame);
+typedef int (*AudioHookProc)(int64_t position, void* user, int bytes, const uint8_t* pcm, int last, int reserved);
+typedef int (*EffectHookProc)(int64_t position, Gdiplus::Bitmap** frame, PlayTrack* track, void* user);
+typedef int (*MaskHookProc)(Gdiplus::Graphics* g, Gdiplus::Bitmap* frame, const RECT* rect, const void* mask,
+                            void* user);
+
+class CAVPlayer {
+ public:
+  CAVPlayer();
+  // Stops a play that still runs and joins its threads.
+  virtual ~CAVPlayer();
+  CAVPlayer(const CAVPlayer&) = delete;
+  CAVPlayer& operator=(const CAVPlayer&) = delete;
+
+  int newComposeIndex = 0;
+  int pauseSleepMs = 100;
+  std::atomic<int> interactive{1};
+  CString toolFolder;
+  CString tempFolder;
+  CString workFolder;
+  CRect targetRect;
+  HDC targetDC = nullptr;
+  HWND surveyParent = nullptr;
+  FrameHookProc frameHook = nullptr;
+  AudioHookProc audioHook = nullptr;
+  void* hookUser = nullptr;
+  EffectHookProc effectHook = nullptr;
+  void* effectHookUser = nullptr;
+  MaskHookProc maskHook = nullptr;  // kept for the client; the engine never calls it
+  void* maskHookUser = nullptr;
+  std::atomic<int> producerReady{0};
+  PlayTrack* firstTrack = nullptr;
+  PlayTrack* decodeTrack = nullptr;
+  int64_t audioHookPosition = 0;
+  std::atomic<int> audioFinished{0};
+  std::vector<PlayTrack*> playTracks;
+  std::vector<PlayTrack*> decodeTracks;
+  double decodeHorizon = 0;
+  double mixPosition = 0;
+  PlayRange playRange;
+  CAudioManager* audioOutput = nullptr;
+  PcmBuffer outputFormat{};
+  int frameAudioBytes = 0;
+  std::vector<PcmBuffer*> audioBuffers;
+  std::vector<unsigned> audioBufferSizes;
+  std::vector<HWND> clockWindows;
+
+  // Makes the reader of a clip's frames when the PlayTrack has none (the project model's media
+  // reader); unset: such a clip yields no frames.
+  std::function<ClipDecoderRef(const CString& path)> createFrameReader;
+  // Makes the sound reader of a source for the mixer at the play's rate and channel count; unset:
+  // the built-in readers (the media reader, the recording container for own recordings).
+  std::function<PlaybackAudioReaderRef(const PlayTrack& track, int sampleRate, int channels)> createAudioReader;
+
+  // ---- Play control ----
+  // Takes the play description and the play list (its entries are kept, not owned) and opens the
+  // audio output for the play's format; 1.
+  int SetPlayParams(const PlayRange& range, const std::vector<PlayTrack*>& list);
+  // Starts the threads; 0 when the list holds no video or audio PlayTrack of non-zero length.
+  int Play();
+  int Stop();
+  int Pause();
+  int Resume();
+  int NotifyWindows(int64_t position, int state);
+  int HasPlayTrackOfKind(int kind);
+  void ComposeIfTarget();
+  void SetProjectFile(const CString&) {}
+  // The clock position the compose step draws (written by the clock thread only).
+  int64_t CurrentTime() const { return currentTime_.load(); }
+
+  // ---- Composition ----
+  void ComposeFrame(HDC target);
+  static void DrawTextItem(HDC dc, Gdiplus::RectF item, CalloutRecord* callout, const CalloutStyle* style,
+                           const POINT* points, int count);
+  static CalloutStyle MakeCalloutStyle(const CalloutRecord& callout);
+  // The first cursor record from *index on that covers the time (end 0: open-ended), or null.
+  static const CursorRecord* FindCursorRecord(int* index, int64_t time, const std::vector<CursorRecord>& list);
+  // The destination of a video entry in the target from its placement (percent of the frame).
+  static CRect PlacementRect(const ClipVideoConfig* config, const CRect& target);
+
+  // ---- Decoding and audio ----
+  void DecodeNextFrames();
+  static int DecodeFrame(CAVPlayer* player);
+  void ReopenClipReader(PlayTrack* track);
+  int MixAudio();
+  static int AudioBufferCallback(PcmBuffer* chunk, void* player);
+
+ private:
+  static UINT ClockThreadProc(LPVOID player);
+  static UINT ComposeThreadProc(LPVOID player);
+  static UINT DecodeThreadProc(LPVOID player);
+  static UINT AudioThreadProc(LPVOID player);
+
+  // Starts an engine thread; every one is joined by JoinThreads.
+  void StartThread(UINT (*proc)(LPVOID), bool gated = false);
+  // Joins every engine thread but the calling one, handling messages sent to this thread while it
+  // waits (an engine thread may be sending the clock to one of its windows).
+  void JoinThreads();
+  // Frees the frames still queued and the per-clip state of every chain in the lists.
+  void ReleaseQueues();
+  bool OnEngineThread() const;
+  PlayTrackEngineState* StateOf(PlayTrack* track);
+  void PrepareChainStarts();
+
+  void ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP memBitmap, Gdiplus::Graphics* g);
+  void ComposeCalloutEntry(PlayTrack* p, int64_t t, HDC memDC);
+  void ComposeTextEntry(PlayTrack* p, int64_t t, HDC memDC);
+  void ComposeSurveyEntry(PlayTrack* p, int64_t t, int64_t step);
+  void DecodeMediaBatch(PlayTrack* t);
+  void DecodeRecordingBatch(PlayTrack* t);
+  void QueueFrame(PlayTrack* t, FrameNode* node);
+  void FreeAudioBuffers();
+
+  struct EngineThread {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+    std::shared_ptr<std::atomic<bool>> gate;  // a thread started suspended waits for it
+  };
+  std::mutex threadsLock_;
+  std::vector<EngineThread> threads_;
+  std::atomic<int64_t> currentTime_{0};
+  BYTE** outputPlanes_ = nullptr;  // the plane array the audio output's chunk reads from
+  int mixBits_ = 16;
+};

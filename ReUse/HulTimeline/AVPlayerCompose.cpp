@@ -1,0 +1,339 @@
+// Frame composition in the playback engine: one output frame at the clock position, made of the
+// current frame of every video track (crop, flip, rotation, colour, effects, motion, overlay,
+// placement, transition), the current callout and caption, and the quiz due at that time.
+#include <cmath>
+#include <cstring>
+
+#include "ReUse/GdiplusDrawing.h"
+#include "ReUse/HulTimeline/AVPlayer.h"
+#include "ReUse/HulTimeline/FrameOps.h"
+#include "ReUse/HulTimeline/PlaybackState.h"
+#include "ReUse/HulTimeline/ProjPlayer.h"
+#include "ReUse/StringManager.h"
+#include "platform/user/user.h"
+
+using namespace Gdiplus;
+
+namespace {
+// Handles at most one waiting message of this thread below WM_USER.
+void PumpOneMessage() {
+  MSG msg;
+  if (PeekMessage(&msg, nullptr, 0, 0x3FF, PM_NOREMOVE) && PeekMessage(&msg, nullptr, 0, 0x3FF, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+// The index of the overlay item at the PlayTrack's cursor when the time lies in its span
+// [start, start + span); the cursor moves on past an item whose span the time has passed. -1 when
+// nothing is shown.
+template <class Record, class Span>
+int CurrentItem(PlayTrack* p, const CArray<Record>& list, int64_t t, Span span) {
+  const int count = static_cast<int>(list.GetSize());
+  if (count == 0) return -1;
+  int k = p->itemCursor < 0 ? 0 : p->itemCursor;
+  if (k >= count) k = count - 1;
+  const Record& r = list[k];
+  if (t >= r.start + span(r)) {
+    p->itemCursor = k + 1;
+    return -1;
+  }
+  return t < r.start ? -1 : k;
+}
+
+int QueueCount(const FrameQueue* q) {
+  std::lock_guard<std::mutex> lock(g_decoderSection);
+  return q->count;
+}
+}  // namespace
+
+CRect CAVPlayer::PlacementRect(const ClipVideoConfig* config, const CRect& target) {
+  const int W = target.Width();
+  const int H = target.Height();
+  if (!config || !(config->placement.Width > 1.192092896e-07f) || !(config->placement.Height > 1.192092896e-07f))
+    return target;
+  const StoredRectF& p = config->placement;
+  if (p.X - 1 < 0.0001f && p.Y - 1 < 0.0001f && p.Width - 1 < 0.0001f && p.Height - 1 < 0.0001f) {
+    const int left = target.left + (W / 2 - 50);
+    const int top = target.top + (H / 2 - 30);
+    return CRect(left, top, left + 100, top + 60);
+  }
+  const int left = static_cast<int>(W * p.X / 100 + target.left);
+  const int top = static_cast<int>(H * p.Y / 100 + target.top);
+  const int right = static_cast<int>(W * p.Width / 100 + left);
+  const int bottom = static_cast<int>(H * p.Height / 100 + top);
+  return CRect(left, top, right, bottom);
+}
+
+const CursorRecord* CAVPlayer::FindCursorRecord(int* index, int64_t time, const std::vector<CursorRecord>& list) {
+  if (!index) return nullptr;
+  for (size_t i = *index < 0 ? 0 : static_cast<size_t>(*index); i < list.size(); ++i) {
+    int64_t end;
+    std::memcpy(&end, list[i].values24, sizeof end);  // the end is the int64 at record offset 24
+    if (list[i].start <= time && (time < end || end == 0)) {
+      *index = static_cast<int>(i);
+      return &list[i];
+    }
+  }
+  return nullptr;
+}
+
+CalloutStyle CAVPlayer::MakeCalloutStyle(const CalloutRecord& c) {
+  CalloutStyle s;
+  s.styleByte1 = static_cast<int8_t>(c.styleBytes144[0]);
+  s.styleByte2 = static_cast<int8_t>(c.styleBytes144[1]);
+  s.styleValue1 = c.style148;
+  s.styleByte3 = static_cast<int8_t>(c.styleBytes152[0]);
+  s.styleValues2to5[0] = c.style156;
+  s.styleValues2to5[1] = c.style160;
+  s.styleValues2to5[2] = c.style164;
+  s.styleValues2to5[3] = c.style168;
+  s.rotation = c.rotation;
+  s.styleValue6 = c.style192;
+  s.styleByte4 = static_cast<int8_t>(c.styleBytes196[0]);
+  s.styleByte5 = static_cast<int8_t>(c.styleBytes196[1]);
+  s.flipHorizontal = c.pictureFlipX;
+  s.flipVertical = c.pictureFlipY;
+  return s;
+}
+
+void CAVPlayer::ComposeFrame(HDC target) {
+  const int W = targetRect.Width();
+  const int H = targetRect.Height();
+  if (!target || W <= 0 || H <= 0) return;
+  HDC memDC = CreateCompatibleDC(target);
+  HBITMAP memBitmap = CreateCompatibleBitmap(target, W, H);
+  HGDIOBJ old = SelectObject(memDC, memBitmap);
+  const float rate = playRange.outputVideoInfo.frameRate >= 0.0001f ? playRange.outputVideoInfo.frameRate : 15.0f;
+  const int64_t step = static_cast<int64_t>(1000 / rate);
+  const int64_t t = currentTime_.load();
+  bool abandoned = false;
+  {
+    Graphics g(memDC);
+    const size_t count = playTracks.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (g_stopPlayback) {
+        abandoned = true;
+        break;
+      }
+      PlayTrack* p = playTracks[i];
+      if (!p) continue;
+      switch (p->trackKind) {
+        case kTrackVideo: ComposeVideoEntry(i, t, memDC, memBitmap, &g); break;
+        case kTrackCallout: ComposeCalloutEntry(p, t, memDC); break;
+        case kTrackText: ComposeTextEntry(p, t, memDC); break;
+        case kTrackSurvey: ComposeSurveyEntry(p, t, step); break;
+        default: break;
+      }
+    }
+  }
+  if (!abandoned) BitBlt(target, targetRect.left, targetRect.top, W, H, memDC, 0, 0, SRCCOPY);
+  SelectObject(memDC, old);
+  DeleteDC(memDC);
+  if (!abandoned && frameHook) {
+    if (Bitmap* frame = frameops::BitmapOf(memBitmap)) {
+      frameHook(t, hookUser, frame);
+      delete frame;
+    }
+  }
+  DeleteObject(memBitmap);
+}
+
+void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP memBitmap, Graphics* g) {
+  PlayTrack* p = playTracks[index];
+  if (t < p->start || p->length == 0) return;
+  if (t >= p->start + p->length) p->queueDrained = 1;
+  if (p->queueDrained) {
+    if (!p->nextClip) return;
+    p = p->nextClip.get();
+    playTracks[index] = p;
+  }
+  FrameQueue* q = p->frameQueue.get();
+  if (!q) return;
+  if (QueueCount(q) < 2 && !p->decodeDone) {
+    const VideoStreamInfo& v = playRange.outputVideoInfo;
+    const uint32_t limit = static_cast<uint32_t>(v.durationMs) - static_cast<uint32_t>(v.startMs);
+    for (;;) {
+      PumpOneMessage();
+      const int n = QueueCount(q);
+      if (n <= 1 && static_cast<double>(limit) <= decodeHorizon) break;
+      if (g_stopPlayback || n > 1 || p->decodeDone) break;
+      Sleep(20);
+    }
+  }
+  FrameNode* node = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_decoderSection);
+    if (q->count <= 0 || !q->cursor) return;
+    node = q->cursor;
+    q->cursor = node->next;
+    q->head = node->next;
+    if (node->next) node->next->previous = nullptr;
+    if (q->tail == node) q->tail = nullptr;
+    q->count = q->count > 0 ? q->count - 1 : 0;
+    // The clip's last queued frame: it is still shown, and the entry moves on at the next tick.
+    if (!q->cursor) p->queueDrained = 1;
+  }
+  Bitmap* frame = nullptr;
+  if (p->ownFormat) {
+    if (!node->recording) {
+      FreeFrameNode(node);
+      return;
+    }
+    frame = node->recording->image;
+    node->recording->image = nullptr;
+  } else {
+    frame = node->frame;
+    node->frame = nullptr;
+  }
+  FreeFrameNode(node);
+  if (!frame) return;
+  const ClipVideoConfig* config = p->videoConfig;
+  CRect dest = PlacementRect(config, targetRect);
+  if (config) {
+    frame = frameops::Crop(frame, config->crop);
+    frameops::Flip(frame, config->flip);
+    if (config->rotation > 0 && frame) {
+      Bitmap* canvasOf = p->clipRecord && p->clipRecord->frameImage ? p->clipRecord->frameImage.get() : frame;
+      frame = frameops::Rotate(frame, config->rotation, static_cast<int>(canvasOf->GetWidth()),
+                               static_cast<int>(canvasOf->GetHeight()));
+    }
+    frameops::AdjustColors(&frame, *config);
+  }
+  if (!frame) return;
+  if (effectHook) effectHook(t, &frame, p, effectHookUser);
+  if (!frame) return;
+  float opacity = 1.0f;
+  int transformed = 0;
+  const ClipRecord* clip = p->clipRecord;
+  if (clip && clip->overlay) {
+    RECT d = dest;
+    CProjPlayer::DrawMotion(clip->overlay->motionState.get(), &d, targetRect, t, clip, g, &transformed, &opacity);
+    dest = d;
+    if (const auto& composite = GetPlaybackHooks().compositeClipFrame) {
+      if (Bitmap* composed = frameops::BitmapOf(memBitmap)) {
+        composite(g, dest, frame, *clip->overlay, composed);
+        delete composed;
+      }
+    }
+  }
+  if (index == 0) frameops::DrawWithOpacity(g, frame, Rect(0, 0, dest.Width(), dest.Height()), opacity);
+  if (clip && clip->transition) {
+    const int64_t elapsed = t - clip->transition->start;
+    if (elapsed >= 0 && elapsed <= clip->transition->duration) {
+      delete frame;
+      frame = nullptr;
+      if (Bitmap* composed = frameops::BitmapOf(memBitmap)) {
+        frame = composed->Clone(Rect(dest.left, dest.top, dest.Width(), dest.Height()), composed->GetPixelFormat());
+        delete composed;
+      }
+      if (frame) frameops::DrawTransitionStep(g, memDC, frame, dest, elapsed, *clip->transition);
+    }
+  }
+  if (transformed) g->ResetTransform();
+  delete frame;
+}
+
+void CAVPlayer::ComposeCalloutEntry(PlayTrack* p, int64_t t, HDC memDC) {
+  if (!p->frameQueue || !p->frameQueue->overlayList) return;
+  CArray<CalloutRecord>& list = p->frameQueue->overlayList->callouts;
+  const int k = CurrentItem(p, list, t, [](const CalloutRecord& c) { return c.duration; });
+  if (k < 0) return;
+  CalloutRecord& c = list[k];
+  if (c.shapePath.IsEmpty()) return;
+  const float W = static_cast<float>(targetRect.Width());
+  const float H = static_cast<float>(targetRect.Height());
+  RectF item(targetRect.left + W * c.position.X / 100, targetRect.top + H * c.position.Y / 100,
+             W * c.position.Width / 100, H * c.position.Height / 100);
+  const CalloutStyle style = MakeCalloutStyle(c);
+  std::vector<POINT> outline;
+  if (const auto& draw = GetPlaybackHooks().drawShapePaths) draw(memDC, item, c.shapePath, style, &outline);
+  DrawTextItem(memDC, item, &c, &style, outline.data(), static_cast<int>(outline.size()));
+}
+
+void CAVPlayer::ComposeTextEntry(PlayTrack* p, int64_t t, HDC memDC) {
+  if (!p->frameQueue || !p->frameQueue->overlayList) return;
+  const CArray<CaptionRecord>& list = p->frameQueue->overlayList->captions;
+  const int k = CurrentItem(p, list, t, [](const CaptionRecord& c) { return c.duration; });
+  if (k < 0) return;
+  const CaptionRecord& c = list[k];
+  const float progress = c.duration > 0 ? static_cast<float>(t - c.start) / static_cast<float>(c.duration) : 0.0f;
+  if (const auto& draw = GetPlaybackHooks().drawCaption) draw(memDC, targetRect, c, progress);
+}
+
+void CAVPlayer::ComposeSurveyEntry(PlayTrack* p, int64_t t, int64_t step) {
+  if (!p->frameQueue || !p->frameQueue->overlayList) return;
+  const CArray<SurveyRecord>& list = p->frameQueue->overlayList->surveys;
+  // The cursor past the last quiz: every quiz has been shown (the walk would stay on the last).
+  if (p->itemCursor >= static_cast<int>(list.GetSize())) return;
+  const int k = CurrentItem(p, list, t, [step](const SurveyRecord&) { return step; });
+  if (k < 0 || !interactive) return;
+  const SurveyRecord& s = list[k];
+  // A quiz is shown once: the cursor moves past it before the page opens, so a composition that
+  // runs again at the same clock position after the page has closed does not show it again.
+  p->itemCursor = k + 1;
+  g_pausePlayback = 1;
+  if (const auto& show = GetPlaybackHooks().showSurvey) show(surveyParent, targetRect, s);
+  while (g_pausePlayback) {
+    PumpOneMessage();
+    if (g_stopPlayback || !g_pausePlayback) break;
+    Sleep(50);
+  }
+}
+
+void CAVPlayer::DrawTextItem(HDC dc, RectF item, CalloutRecord* callout, const CalloutStyle* style,
+                             const POINT* points, int count) {
+  if (!dc || !callout || !style) return;
+  Graphics g(dc);
+  HRGN region = count >= 3 ? CreatePolygonRgn(points, count, ALTERNATE) : nullptr;
+  const bool rotated = style->rotation > 0;
+  if (rotated) {
+    const REAL cx = item.X + item.Width / 2;
+    const REAL cy = item.Y + item.Height / 2;
+    g.TranslateTransform(cx, cy);
+    g.RotateTransform(static_cast<REAL>(style->rotation));
+    g.TranslateTransform(-cx, -cy);
+  }
+  if (region) {
+    g.SetClip(region, CombineModeReplace);
+    DeleteObject(region);
+  }
+  if (!callout->picturePath.IsEmpty()) {
+    if (Image* picture = CGdiplusDrawing::LoadImageFile(callout->picturePath)) {
+      if (style->flipHorizontal) picture->RotateFlip(RotateNoneFlipX);
+      if (style->flipVertical) picture->RotateFlip(RotateNoneFlipY);
+      const int8_t transparency = static_cast<int8_t>(callout->styleBytes196[1]);
+      const float opacity = transparency > 0 ? 1.0f - transparency / 100.0f : 1.0f;
+      ColorMatrix m = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, opacity, 0}, {0, 0, 0, 0, 1}}};
+      ImageAttributes attributes;
+      attributes.SetColorMatrix(&m);
+      g.DrawImage(picture, item, 0, 0, static_cast<REAL>(picture->GetWidth()), static_cast<REAL>(picture->GetHeight()),
+                  UnitPixel, &attributes);
+      delete picture;
+    }
+  }
+  if (!callout->text.IsEmpty()) {
+    char face[33] = {};
+    std::memcpy(face, callout->font + 28, 32);
+    int32_t height;
+    std::memcpy(&height, callout->font, 4);
+    if (face[0] == 0 || std::strcmp(face, "System") == 0) {
+      std::strcpy(face, "Times New Roman");
+      const int32_t sixteen = 16;
+      std::memcpy(callout->font, &sixteen, 4);
+      std::memcpy(callout->font + 4, &sixteen, 4);
+      height = 16;
+    }
+    std::unique_ptr<wchar_t[]> text(CStringManager::AnsiToWide(callout->text));
+    std::unique_ptr<wchar_t[]> faceName(CStringManager::AnsiToWide(face));
+    const COLORREF c = callout->textColour;
+    SolidBrush brush(Color(255, GetRValue(c), GetGValue(c), GetBValue(c)));
+    Font font(faceName.get(), static_cast<REAL>(std::abs(height)), FontStyleRegular, UnitPoint);
+    StringFormat format;
+    format.SetAlignment(StringAlignmentCenter);
+    format.SetLineAlignment(StringAlignmentCenter);
+    g.DrawString(text.get(), -1, &font, item, &format, &brush);
+  }
+  if (rotated) g.ResetTransform();
+  g.ResetClip();
+}

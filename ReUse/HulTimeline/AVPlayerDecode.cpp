@@ -1,0 +1,241 @@
+// Clip decoding for playback: the decode thread keeps every video track's frame queue a batch of
+// frames ahead of the clock, from media files, own recordings and still pictures.
+#include <cstring>
+
+#include "ReUse/FileManager.h"
+#include "ReUse/GdiplusDrawing.h"
+#include "ReUse/HulTimeline/AVPlayer.h"
+#include "ReUse/HulTimeline/FrameOps.h"
+#include "ReUse/HulTimeline/PlaybackState.h"
+#include "ReUse/QorMan/QorOverlay.h"
+
+namespace {
+constexpr int kBatch = 6;
+
+float ProjectStep(const PlayRange& range) {
+  const float rate = range.outputVideoInfo.frameRate;
+  return 1000.0f / (rate >= 0.0001f ? rate : 15.0f);
+}
+
+float SourceStep(const PlayTrack* t, float projectStep) {
+  const float rate = t->clipRecord ? t->clipRecord->StreamFrameRate() : 0.0f;
+  return rate >= 0.0001f ? 1000.0f / rate : projectStep;
+}
+
+int QueueCount(const PlayTrack* t) {
+  if (!t->frameQueue) return 0;
+  std::lock_guard<std::mutex> lock(g_decoderSection);
+  return t->frameQueue->count;
+}
+
+}  // namespace
+
+UINT CAVPlayer::DecodeThreadProc(LPVOID param) {
+  auto* self = static_cast<CAVPlayer*>(param);
+  const int hasAudio = self->HasPlayTrackOfKind(kTrackAudio);
+  const DWORD period = self->frameHook ? 10 : static_cast<DWORD>(ProjectStep(self->playRange));
+  const VideoStreamInfo& v = self->playRange.outputVideoInfo;
+  const uint32_t limit = static_cast<uint32_t>(v.durationMs) - static_cast<uint32_t>(v.startMs);
+  for (;;) {
+    if (g_stopPlayback) break;
+    if (g_pausePlayback) {
+      Sleep(static_cast<DWORD>(self->pauseSleepMs));
+      continue;
+    }
+    self->DecodeNextFrames();
+    if (g_stopPlayback) break;
+    if (hasAudio && !self->audioHook) self->MixAudio();
+    Sleep(period);
+    if (g_stopPlayback) break;
+    if (static_cast<double>(limit) <= self->decodeHorizon) break;
+  }
+  return 1;
+}
+
+void CAVPlayer::DecodeNextFrames() {
+  bool decoded = false;
+  for (size_t i = 0; i < decodeTracks.size() && !g_stopPlayback; ++i) {
+    PlayTrack* e = decodeTracks[i];
+    if (!e || (e->decodeDone && !e->nextClip) || e->trackKind != kTrackVideo) continue;
+    if (QueueCount(e) > kBatch) continue;
+    if (e->decodeDone) {
+      e = e->nextClip.get();
+      if (e->decoder && !e->ownFormat) e->decoder->Seek(e->inPoint);
+      decodeTracks[i] = e;
+    }
+    decodeTrack = e;
+    DecodeFrame(this);
+    decoded = true;
+  }
+  if (decoded) decodeHorizon += kBatch * ProjectStep(playRange);
+}
+
+int CAVPlayer::DecodeFrame(CAVPlayer* self) {
+  PlayTrack* t = self->decodeTrack;
+  if (!t) return 0;
+  if (QueueCount(t) > 10) return 1;
+  if (!self->workFolder.IsEmpty() && !CFileManager::FileExists(self->workFolder))
+    CreateDirectory(self->workFolder, nullptr);
+  if (t->ownFormat)
+    self->DecodeRecordingBatch(t);
+  else
+    self->DecodeMediaBatch(t);
+  return 1;
+}
+
+void CAVPlayer::ReopenClipReader(PlayTrack* t) {
+  // The clip's reader may be shared with other clips of the same source and with the clip record:
+  // the PlayTrack takes a fresh reader of its own, standing at the start of the file.
+  t->decoder.reset();
+  if (createFrameReader && t->sourcePath[0]) t->decoder = createFrameReader(t->sourcePath);
+}
+
+void CAVPlayer::QueueFrame(PlayTrack* t, FrameNode* node) {
+  if (!t->frameQueue) {
+    FreeFrameNode(node);
+    return;
+  }
+  FrameQueue* q = t->frameQueue.get();
+  std::lock_guard<std::mutex> lock(g_decoderSection);
+  node->previous = q->tail;
+  node->next = nullptr;
+  if (q->tail) q->tail->next = node;
+  q->tail = node;
+  if (!q->head) q->head = node;
+  if (!q->cursor) q->cursor = node;
+  ++q->count;
+}
+
+void CAVPlayer::DecodeMediaBatch(PlayTrack* t) {
+  const ClipRecord* clip = t->clipRecord;
+  if (!t->decoder && createFrameReader && t->sourcePath[0]) {
+    t->decoder = createFrameReader(t->sourcePath);
+    if (t->decoder) t->decoder->Seek(t->inPoint + static_cast<int64_t>(t->decodedTime));
+  }
+  const float step = ProjectStep(playRange);
+  const float sourceStep = SourceStep(t, step);
+  // A clip without stream information is a still picture; a PlayTrack without a clip record is
+  // read from its reader.
+  const bool picture = clip && clip->streamInfo.empty();
+  PlayTrackEngineState* state = StateOf(t);
+  for (int slot = 0; slot < kBatch; ++slot) {
+    if (g_stopPlayback) {
+      ReopenClipReader(t);
+      return;
+    }
+    const double next = t->decodedTime + step;
+    if (static_cast<double>(t->length) < next) {
+      t->decodeDone = 1;
+      ReopenClipReader(t);
+      return;
+    }
+    t->decodedTime = next;
+    Gdiplus::Bitmap* frame = nullptr;
+    if (picture) {
+      frame = frameops::CloneFull(clip->frameImage.get());
+      if (!frame) continue;
+    } else if (sourceStep > step && sourceStep > t->decodedTime - t->sourceTime && t->sourceTime > 0) {
+      // A source of a lower rate: the newest frame again.
+      {
+        std::lock_guard<std::mutex> lock(g_decoderSection);
+        FrameNode* tail = t->frameQueue ? t->frameQueue->tail : nullptr;
+        if (tail && tail->frame) frame = frameops::CloneFull(tail->frame);
+      }
+      if (!frame) continue;
+    } else {
+      frame = t->decoder ? t->decoder->GetFrame(t->streamSlots[2] < 0 ? 0 : t->streamSlots[2]) : nullptr;
+      if (!frame) {
+        t->decodeDone = 1;
+        ReopenClipReader(t);
+        return;
+      }
+      const size_t zeroBytes = static_cast<size_t>(frame->GetWidth()) * frame->GetHeight() * 3;
+      if (state->zeroFrame.size() != zeroBytes) state->zeroFrame.assign(zeroBytes, 0);
+      if (CGdiplusDrawing::CompareBitmapPixels(frame, state->zeroFrame.data()) == 0) {
+        delete frame;  // an all-black frame is dropped; it uses up the slot
+        t->decodedTime -= step;
+        continue;
+      }
+      t->sourceTime += sourceStep;
+      if (sourceStep < step && sourceStep < t->decodedTime - t->sourceTime) {
+        delete frame;  // a source of a higher rate: this frame is skipped, the slot read again
+        t->decodedTime -= step;
+        --slot;
+        continue;
+      }
+    }
+    auto* node = new FrameNode();
+    node->frame = frame;
+    QueueFrame(t, node);
+    if (g_stopPlayback) {
+      ReopenClipReader(t);
+      return;
+    }
+  }
+}
+
+void CAVPlayer::DecodeRecordingBatch(PlayTrack* t) {
+  PlayTrackEngineState* state = StateOf(t);
+  const CString spare = workFolder + "/qordectemp.dat";
+  const float step = ProjectStep(playRange);
+  const float sourceStep = SourceStep(t, step);
+  const double from =
+      (static_cast<double>(t->inPoint) +
+       (decodeHorizon - static_cast<double>(t->start)) / static_cast<double>(t->length > 0 ? t->length : 1) *
+           static_cast<double>(t->sourceLength)) /
+      1000.0;
+  int count = kBatch;
+  const double rate = playRange.outputVideoInfo.frameRate >= 0.0001f ? playRange.outputVideoInfo.frameRate : 15.0;
+  const double to = from + count / rate;
+  if (g_stopPlayback) {
+    state->Release();
+    return;
+  }
+  if (sourceStep < step) count = static_cast<int>(kBatch * (step / sourceStep));
+  if (!t->frameOffsets || t->frameOffsets->empty() || count <= 0) {
+    t->decodeDone = 1;
+    return;
+  }
+  std::vector<FrameOutputRecord> out(static_cast<size_t>(count));
+  int first = static_cast<int>(t->recordingFrame);
+  int got = count;
+  state->recordingHandle = DecodeRecordingFrames(
+      t->sourcePath, state->recordingHandle, &t->recordingVideoInfo, nullptr, spare, from, to, t->frameOffsets->data(),
+      t->dataOffset, &first, &got, &state->keyFrames, out.data());
+  t->recordingFrame = static_cast<int64_t>(first) + got;
+  if (got <= 0 || !out[0].picture) {
+    t->decodeDone = 1;
+    state->Release();
+    return;
+  }
+  for (int i = 0; i < got; ++i) {
+    const double next = t->decodedTime + step;
+    if (static_cast<double>(t->length) < next) {
+      t->decodeDone = 1;
+      state->Release();
+      return;
+    }
+    t->decodedTime = next;
+    t->sourceTime += sourceStep;
+    if (sourceStep < step && sourceStep < t->decodedTime - t->sourceTime) {
+      t->decodedTime -= step;
+      continue;
+    }
+    if (!out[static_cast<size_t>(i)].picture) continue;
+    auto* rec = new RecordingFrame();
+    rec->image = QorPictureToGdiplusBitmap(*out[static_cast<size_t>(i)].picture);
+    std::memcpy(rec->cursor, out[static_cast<size_t>(i)].tail16, sizeof rec->cursor);
+    rec->flag = out[static_cast<size_t>(i)].tail1;
+    auto* node = new FrameNode();
+    node->recording = rec;
+    QueueFrame(t, node);
+    if (g_stopPlayback) {
+      state->Release();
+      return;
+    }
+  }
+  if (t->recordingFrame + 1 >= t->recordingVideoInfo.frameCount || got < kBatch) {
+    t->decodeDone = 1;
+    state->Release();
+  }
+}

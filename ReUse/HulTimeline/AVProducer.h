@@ -1,0 +1,72 @@
+// CAVProducer: renders the current project into an output file. It plays the project through its
+// own preview player in production mode: every composed frame reaches OnFrame, which encodes it
+// (the recording encoder for the own format, ".dqz"/".dqv"; the FFmpeg writer, shaped by a
+// one-second sample of the target format, for every other format), and the mixed sound reaches
+// OnAudioSamples, which encodes it to MP3. After the play the sound of another format is merged
+// into the video file (MuxAudioIntoOutput).
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "ReUse/HulFFMpeg/MediaWriter.h"
+#include "ReUse/HulTimeline/ProjPlayer.h"
+#include "ReUse/QorMan/QorEncoder.h"
+
+// The global progress value the shared progress window shows, in percent.
+extern std::atomic<int> g_progressPercent;
+
+class CAVProducer {
+ public:
+  CAVProducer();
+  // Stops a production or audio export that still runs and joins its threads.
+  virtual ~CAVProducer();
+  CAVProducer(const CAVProducer&) = delete;
+  CAVProducer& operator=(const CAVProducer&) = delete;
+
+  CQorProjManager* projectManager = nullptr;
+  CString mixFolder;
+  CString toolFolder;  // holds "sample.mp4"
+  CString tempFolder;
+  CString outputPath;
+  CString aviPath;
+  int ownFormat = 0;
+  int mixToOutput = 0;
+  const OutputSettings* outputSettings = nullptr;
+  HDC displayDC = nullptr;
+  CRect frameRect;
+  HBITMAP frameBitmap = nullptr;
+  HDC memoryDC = nullptr;
+  // The output page's view of the frames: (position, user, frame, null at the end).
+  void (*previewCallback)(int64_t position, void* user, Gdiplus::Bitmap* frame) = nullptr;
+  void* previewUser = nullptr;
+  CProjPlayer player;
+  CFFMpeg ffmpegTool;
+  CMediaWriter writer;
+  CString sampleFile;
+  CQorEncoder encoder;
+
+  // Prepares the encoder and starts the play; 1 started, 0 without a current project.
+  int StartProduction(const OutputSettings* settings);
+  static int OnFrame(int64_t position, CProjPlayer* player, void* producer, Gdiplus::Bitmap* frame);
+  static int OnAudioSamples(int64_t position, CProjPlayer* player, void* producer, int bytes, const uint8_t* pcm,
+                            int last, int reserved);
+  void FinishProduction();
+  void ReleaseDrawingObjects();
+  // Merges the production's MP3 file into the output; the tool's result (0 success), 0 without sound.
+  int MuxAudioIntoOutput();
+  // Cancels: stops the play, deletes the unfinished output and releases the drawing objects; 1.
+  int Cleanup();
+  int Pause() { return player.Pause(); }
+  int Resume() { return player.Resume(); }
+  void SetProjectFile(const CString& path) { player.SetProjectFile(path); }
+  int PrepareEncoderFromSample(const OutputSettings* settings);
+  int OpenOwnFormatEncoder(const OutputSettings* settings);
+  // True while the production has not finished.
+  bool IsProducing() const { return producing_.load(); }
+
+ private:
+  std::mutex finishLock_;
+  std::atomic<bool> producing_{false};
+};

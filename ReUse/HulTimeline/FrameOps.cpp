@@ -1,0 +1,112 @@
+// Picture steps of the compositions (see FrameOps.h).
+#include "ReUse/HulTimeline/FrameOps.h"
+
+#include <mutex>
+
+namespace {
+std::mutex g_hooksLock;
+PlaybackHooks& Hooks() {
+  static PlaybackHooks hooks;
+  return hooks;
+}
+}  // namespace
+
+PlaybackHooks& GetPlaybackHooks() { return Hooks(); }
+
+void SetPlaybackHooks(const PlaybackHooks& hooks) {
+  std::lock_guard<std::mutex> lock(g_hooksLock);
+  Hooks() = hooks;
+}
+
+namespace frameops {
+
+using namespace Gdiplus;
+
+Bitmap* CloneFull(Bitmap* b) {
+  if (!b) return nullptr;
+  return b->Clone(Rect(0, 0, static_cast<INT>(b->GetWidth()), static_cast<INT>(b->GetHeight())), b->GetPixelFormat());
+}
+
+Bitmap* Crop(Bitmap* frame, const StoredRectF& crop) {
+  if (!frame || !(crop.Width > 0)) return frame;
+  const float w = static_cast<float>(frame->GetWidth());
+  const float h = static_cast<float>(frame->GetHeight());
+  Bitmap* part = frame->Clone(RectF(w * crop.X / 100, h * crop.Y / 100, w * crop.Width / 100, h * crop.Height / 100),
+                              frame->GetPixelFormat());
+  delete frame;
+  if (part && (part->GetLastStatus() != Ok || part->GetWidth() == 0 || part->GetHeight() == 0)) {
+    delete part;
+    return nullptr;
+  }
+  return part;
+}
+
+void Flip(Bitmap* frame, int flip) {
+  if (!frame) return;
+  if (flip == 1) frame->RotateFlip(RotateNoneFlipX);
+  if (flip == 2) frame->RotateFlip(RotateNoneFlipY);
+}
+
+Bitmap* Rotate(Bitmap* frame, int degrees, int canvasW, int canvasH) {
+  if (!frame || degrees <= 0 || canvasW <= 0 || canvasH <= 0) return frame;
+  auto* canvas = new Bitmap(canvasW, canvasH, PixelFormat32bppARGB);
+  {
+    Graphics g(canvas);
+    g.TranslateTransform(static_cast<REAL>(canvasW) / 2, static_cast<REAL>(canvasH) / 2);
+    g.RotateTransform(static_cast<REAL>(degrees));
+    g.TranslateTransform(-static_cast<REAL>(canvasW) / 2, -static_cast<REAL>(canvasH) / 2);
+    g.DrawImage(frame, Rect(0, 0, canvasW, canvasH));
+  }
+  delete frame;
+  return canvas;
+}
+
+void AdjustColors(Bitmap** frame, const ClipVideoConfig& config) {
+  ColorAdjustment adjust;
+  adjust.brightness = config.brightness;
+  adjust.contrast = config.contrast;
+  adjust.hue = config.hue;
+  adjust.saturation = config.saturation;
+  if (!frame || !*frame) return;
+  if (!adjust.brightness && !adjust.contrast && !adjust.hue && !adjust.saturation) return;
+  if (const auto& hook = GetPlaybackHooks().adjustFrameColors) hook(frame, adjust);
+}
+
+void DrawWithOpacity(Graphics* g, Bitmap* frame, const Rect& dest, float opacity) {
+  if (!g || !frame) return;
+  ColorMatrix m = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, opacity, 0}, {0, 0, 0, 0, 1}}};
+  ImageAttributes attributes;
+  attributes.SetColorMatrix(&m);
+  g->DrawImage(frame, dest, 0, 0, static_cast<INT>(frame->GetWidth()), static_cast<INT>(frame->GetHeight()), UnitPixel,
+               &attributes);
+}
+
+Bitmap* BitmapOf(HBITMAP bitmap) {
+  return bitmap ? Bitmap::FromHBITMAP(bitmap, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE))) : nullptr;
+}
+
+void DrawTransitionStep(Graphics* g, HDC target, Bitmap* composed, const RECT& p, int64_t elapsed,
+                        const TransitionRecord& transition) {
+  const auto& render = GetPlaybackHooks().renderTransition;
+  if (!g || !composed || !render || transition.duration <= 0) return;
+  const Rect d(p.left, p.top, p.right - p.left, p.bottom - p.top);
+  {
+    Graphics onTarget(target);
+    if (transition.toImage) {
+      onTarget.DrawImage(transition.toImage.get(), d);
+    } else {
+      SolidBrush black(Color(0xFF000000));
+      onTarget.FillRectangle(&black, d);
+    }
+  }
+  const int step = static_cast<int>(elapsed * 100 / transition.duration);
+  HBITMAP result = render(target, composed, p, transition.transitionIndex + 1, 100, step);
+  if (!result) return;
+  if (Bitmap* picture = BitmapOf(result)) {
+    g->DrawImage(picture, d);
+    delete picture;
+  }
+  DeleteObject(result);
+}
+
+}  // namespace frameops

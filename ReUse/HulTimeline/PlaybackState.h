@@ -1,0 +1,42 @@
+// What the playback engine keeps for one clip while it plays it, beside the PlayTrack: the clip's
+// sound reader, the all-zero picture that recognises black frames, and the open recording with
+// its key-frame state between batches.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ReUse/HulTimeline/AVPlayer.h"
+#include "ReUse/QorMan/Common/QorFileDataManager.h"
+
+struct PlayTrackEngineState {
+  PlaybackAudioReaderRef audioReader;
+  std::vector<uint8_t> zeroFrame;
+  HANDLE recordingHandle = nullptr;
+  QorKeyFrameCache keyFrames;
+
+  // Closes the recording and lets the readers go.
+  void Release() {
+    if (recordingHandle) CloseHandle(recordingHandle);
+    recordingHandle = nullptr;
+    audioReader.reset();
+    keyFrames = QorKeyFrameCache();
+  }
+  ~PlayTrackEngineState() { Release(); }
+};
+
+// Frees a queued frame node with its frame.
+inline void FreeFrameNode(FrameNode* node) {
+  if (!node) return;
+  delete node->frame;
+  if (node->recording) {
+    delete node->recording->image;
+    delete node->recording;
+  }
+  delete node;
+}
+
+// The built-in sound readers: the media reader for ordinary files, the recording container for
+// own recordings.
+PlaybackAudioReaderRef CreateDefaultAudioReader(const PlayTrack& track, int sampleRate, int channels,
+                                                const CString& toolFolder, const CString& tempFolder);

@@ -1,0 +1,87 @@
+// CProjPlayer: shows a project. It plays the current project through the playback engine it
+// embeds (into a target DC, with the clock sent to the project manager's windows, or, with a
+// frame callback, in production mode), and, when nothing plays, composes the single frame of the
+// project at the project manager's position into a DC: the clips of the video tracks with their
+// crop, flip, rotation, colour, effects, motion, overlay and transition, then the callouts, the
+// captions and the quiz due at that time.
+#pragma once
+
+#include <cstdint>
+
+#include "ReUse/HulTimeline/AVPlayer.h"
+#include "ReUse/HulTimeline/OutputSettings.h"
+#include "ReUse/HulTimeline/QorProjManager.h"
+
+class CProjPlayer;
+// The client's frame callback: the frame belongs to the engine (null on its last call).
+typedef int (*ProjFrameCallback)(int64_t position, CProjPlayer* player, void* user, Gdiplus::Bitmap* frame);
+// The client's audio callback: the bytes belong to the engine.
+typedef int (*ProjAudioCallback)(int64_t position, CProjPlayer* player, void* user, int bytes, const uint8_t* pcm,
+                                 int last, int reserved);
+
+class CProjPlayer {
+ public:
+  CProjPlayer();
+  // Stops a play that still runs (the engine's threads are joined before the play list goes).
+  virtual ~CProjPlayer();
+  CProjPlayer(const CProjPlayer&) = delete;
+  CProjPlayer& operator=(const CProjPlayer&) = delete;
+
+  CString firstText;
+  int interactive = 1;
+  int64_t playStart = 0;
+  CRect targetRect;
+  HDC targetDC = nullptr;
+  ProjFrameCallback frameCallback = nullptr;
+  ProjAudioCallback audioCallback = nullptr;
+  void* callbackUser = nullptr;
+  CAVPlayer engine;
+  BitmapRef lastFrame;  // the last still frame: the project manager's positionFrame
+  PlayList playList;
+  CQorProjManager* projectManager = nullptr;
+  CString toolFolder;
+  CString tempFolder;
+  int surveyParent = 0;
+  HWND surveyParentWindow = nullptr;
+  std::atomic<int> playing{0};
+  int currentCallout = 0;
+  int currentSurvey = 0;
+
+  // ---- Playback ----
+  int StartPlay(HDC dc, const CRect* rect, const OutputSettings* settings);
+  int Play(HDC dc, const CRect* rect, const OutputSettings* settings);
+  void Stop();
+  int Pause();
+  int Resume();
+  void SetProjectFile(const CString& path) { engine.SetProjectFile(path); }
+  // True when the last Play started the engine's threads (its play list held something playable).
+  bool EngineStarted() const { return engineStarted_; }
+  static int FrameHook(int64_t position, void* player, Gdiplus::Bitmap* frame);
+  static int AudioHook(int64_t position, void* player, int bytes, const uint8_t* pcm, int last, int reserved);
+  static int EffectHook(int64_t position, Gdiplus::Bitmap** frame, PlayTrack* track, void* player);
+
+  // ---- Still preview ----
+  void DrawFrame(HDC dc, const CRect* rect);
+  void DrawFrameForEdit(HDC dc, const CRect* rect);
+  void ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit);
+  void ApplyEffectEntry(const std::vector<EffectEntry>& entries, int index, Gdiplus::Bitmap** frame);
+  static int FindActiveEffects(int* cursor, int64_t t, int count, const EffectEntry* entries, int* first, int* last);
+  static int FindActiveEffectsFromStart(int64_t t, int count, const EffectEntry* entries, int* first, int* last);
+  static void DrawMotion(MotionState* motion, RECT* p, RECT r, int64_t t, const ClipRecord* clip,
+                         Gdiplus::Graphics* g, int* transformed, float* opacity);
+  static void DrawTransition(Gdiplus::Graphics* g, HDC dc, Gdiplus::Bitmap* composed, const RECT* p,
+                             int64_t elapsed, const TransitionRecord* transition);
+  void DrawCallouts(HDC dc, int first, int64_t t);
+  void DrawCallout(HDC dc, int index);
+  void DrawTimelineItem(CalloutRecord* callout, CRect r, HDC dc);
+  void DrawCaptions(int64_t t, HDC dc, const CRect* rect);
+  void DrawCaption(int index, HDC dc, const CRect* rect);
+  void UpdateSurveyPage(int64_t t, CRect rect);
+  void ShowSurveyPage(int index, CRect rect);
+
+ private:
+  // The still preview: with edit 1 the clip frames are fetched afresh and the quiz page is updated.
+  void DrawStill(HDC dc, const CRect* rect, int edit);
+  bool surveyShown_ = false;
+  bool engineStarted_ = false;
+};

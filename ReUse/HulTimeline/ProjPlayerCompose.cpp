@@ -1,0 +1,335 @@
+// Preview composition: one frame of the project at a time t drawn into a DC (the still preview),
+// and the effect hook that applies a track's special effects to the playing frames.
+#include <cstring>
+
+#include "ReUse/FileManager.h"
+#include "ReUse/GdiplusDrawing.h"
+#include "ReUse/HulTimeline/FrameOps.h"
+#include "ReUse/HulTimeline/ProjPlayer.h"
+
+using namespace Gdiplus;
+
+namespace {
+constexpr const char* kTextItemShape = "8E9DD123_5DE4_4116_B854_BF0950FD0026";
+constexpr const char* kPictureItemShape = "8E9DD123_5DE4_4116_B854_BF0950FD0028";
+
+// A rectangle of percent (x, y, w, h) in a W x H frame, without the frame's origin.
+CRect PercentRect(const StoredRectF& r, int W, int H) {
+  return CRect(static_cast<int>(W * r.X / 100), static_cast<int>(H * r.Y / 100),
+               static_cast<int>((r.X + r.Width) * W / 100), static_cast<int>((r.Y + r.Height) * H / 100));
+}
+}  // namespace
+
+void CProjPlayer::DrawFrame(HDC dc, const CRect* rect) { DrawStill(dc, rect, 0); }
+
+void CProjPlayer::DrawFrameForEdit(HDC dc, const CRect* rect) { DrawStill(dc, rect, 1); }
+
+void CProjPlayer::DrawStill(HDC dc, const CRect* rect, int edit) {
+  if (playing || !dc || !rect || rect->IsRectEmpty() || !projectManager) return;
+  targetDC = dc;
+  targetRect = *rect;
+  ComposeClips(projectManager->position, dc, rect, edit);
+  DrawCallouts(dc, 0, projectManager->position);
+  DrawCaptions(projectManager->position, dc, rect);
+  if (edit) UpdateSurveyPage(projectManager->position, *rect);
+  projectManager->playStateFlags[1] = projectManager->playStateFlags[2] = 1;
+}
+
+void CProjPlayer::ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit) {
+  CQorProjManager* pm = projectManager;
+  ProjectRecord* project = pm ? pm->GetCurrentProject() : nullptr;
+  if (!project || !rect) return;
+  const CRect R = *rect;
+  const int W = R.Width();
+  const int H = R.Height();
+  if (W <= 0 || H <= 0) return;
+  auto* composition = new Bitmap(W, H, PixelFormat32bppARGB);
+  auto* g = new Graphics(composition);
+  static const int kSelector = 1;
+  for (int j = 0; j < static_cast<int>(project->tracks.size()); ++j) {
+    if (project->tracks[static_cast<size_t>(j)].kind != kTrackVideo) continue;
+    int clipIndex = -1;
+    BitmapRef source = pm->GetClipFrameAtTime(j, &clipIndex, nullptr, t, &kSelector, edit);
+    if (!source) continue;
+    ClipRecord* clip = pm->GetClip(j, clipIndex);
+    if (!clip) continue;
+    if (edit) clip->cachedFrame = source;
+    Bitmap* F = frameops::CloneFull(source.get());
+    const ClipVideoConfig* config = clip->videoConfig.get();
+    if (config) {
+      F = frameops::Crop(F, config->crop);
+      if (!F) continue;
+      frameops::Flip(F, config->flip);
+      if (config->rotation > 0) {
+        Bitmap* canvasOf = clip->cachedFrame ? clip->cachedFrame.get() : source.get();
+        F = frameops::Rotate(F, config->rotation, static_cast<int>(canvasOf->GetWidth()),
+                             static_cast<int>(canvasOf->GetHeight()));
+      }
+      frameops::AdjustColors(&F, *config);
+    }
+    if (!F) continue;
+    CRect P;
+    const StoredRectF placement = config ? config->placement : StoredRectF{};
+    P.left = static_cast<int>(W * placement.X / 100 + R.left);
+    P.top = static_cast<int>(H * placement.Y / 100 + R.top);
+    P.right = static_cast<int>((placement.X + placement.Width) * W / 100 + R.left);
+    P.bottom = static_cast<int>((placement.Y + placement.Height) * H / 100 + R.top);
+    if (P.IsRectEmpty()) {
+      if (j == 0) {
+        P = R;
+      } else {
+        P.left = static_cast<int>(W * 30 / 100.0 + R.left);
+        P.top = static_cast<int>(H * 30 / 100.0 + R.top);
+        P.right = static_cast<int>(W * 30 / 100.0 + P.left);
+        P.bottom = static_cast<int>(H * 30 / 100.0 + P.top);
+      }
+    }
+    float opacity = 1.0f;
+    int transformed = 0;
+    const int list = project->tracks[static_cast<size_t>(j)].effectListIndex;
+    if (list >= 0 && list < pm->effectLists.GetSize() && !pm->effectLists[list].entries.empty()) {
+      const std::vector<EffectEntry>& entries = pm->effectLists[list].entries;
+      int first = -1, last = -1;
+      FindActiveEffectsFromStart(t, static_cast<int>(entries.size()), entries.data(), &first, &last);
+      for (int e = first; e >= 0 && e <= last; ++e) ApplyEffectEntry(entries, e, &F);
+    }
+    if (!F) continue;
+    if (clip->overlay) {
+      RECT p = P;
+      DrawMotion(clip->overlay->motionState.get(), &p, R, t, clip, g, &transformed, &opacity);
+      P = p;
+      if (const auto& composite = GetPlaybackHooks().compositeClipFrame) composite(g, P, F, *clip->overlay, composition);
+    }
+    if (j == 0) frameops::DrawWithOpacity(g, F, Rect(0, 0, P.Width(), P.Height()), opacity);
+    if (clip->transition && t >= clip->transition->start && t < clip->transition->start + clip->transition->duration) {
+      RECT p = P;
+      DrawTransition(g, dc, composition, &p, t - clip->transition->start, clip->transition.get());
+    }
+    delete F;
+    if (transformed) g->ResetTransform();
+  }
+  delete g;
+  pm->positionFrame = AdoptBitmap(frameops::CloneFull(composition));
+  lastFrame = pm->positionFrame;
+  if (lastFrame) {
+    Graphics onDC(dc);
+    onDC.DrawImage(lastFrame.get(), Rect(R.left, R.top, W, H));
+  }
+  delete composition;
+}
+
+void CProjPlayer::ApplyEffectEntry(const std::vector<EffectEntry>& entries, int index, Bitmap** frame) {
+  if (index < 0 || index >= static_cast<int>(entries.size()) || !frame || !*frame) return;
+  const EffectEntry& e = entries[static_cast<size_t>(index)];
+  int area[4] = {e.area[0], e.area[1], e.area[2], e.area[3]};
+  if (area[2] - area[0] <= 0 || area[3] - area[1] <= 0) {
+    area[0] = area[1] = 0;
+    area[2] = area[3] = 100;
+  }
+  const double w = (*frame)->GetWidth();
+  const double h = (*frame)->GetHeight();
+  RECT pixels = {static_cast<LONG>(w * area[0] / 100.0), static_cast<LONG>(h * area[1] / 100.0),
+                 static_cast<LONG>(w * area[2] / 100.0), static_cast<LONG>(h * area[3] / 100.0)};
+  if (const auto& apply = GetPlaybackHooks().applyEffect) apply(e.effectId, pixels, frame, e.params);
+}
+
+int CProjPlayer::FindActiveEffects(int* cursor, int64_t t, int count, const EffectEntry* entries, int* first,
+                                   int* last) {
+  *first = *last = -1;
+  if (!entries || count <= 0) return 0;
+  for (int i = cursor && *cursor > 0 ? *cursor : 0; i < count; ++i) {
+    const EffectEntry& e = entries[i];
+    if (e.start - e.leadIn <= t && t < e.start + e.duration + e.leadOut) {
+      if (*first == -1) {
+        *first = i;
+        if (cursor) *cursor = i;
+      }
+      *last = i;
+    }
+    if (e.start > t) break;
+  }
+  return 1;
+}
+
+int CProjPlayer::FindActiveEffectsFromStart(int64_t t, int count, const EffectEntry* entries, int* first, int* last) {
+  int cursor = 0;
+  return FindActiveEffects(&cursor, t, count, entries, first, last);
+}
+
+int CProjPlayer::EffectHook(int64_t t, Bitmap** frame, PlayTrack* track, void* user) {
+  auto* self = static_cast<CProjPlayer*>(user);
+  if (!self || !track || !frame || !*frame || !track->effectList || track->effectList->entries.empty()) return 1;
+  const std::vector<EffectEntry>& entries = track->effectList->entries;
+  int first = -1, last = -1;
+  FindActiveEffects(&track->effectCursor, t, static_cast<int>(entries.size()), entries.data(), &first, &last);
+  for (int e = first; e >= 0 && e <= last; ++e) self->ApplyEffectEntry(entries, e, frame);
+  return 1;
+}
+
+void CProjPlayer::DrawMotion(MotionState* motion, RECT* p, RECT r, int64_t t, const ClipRecord* clip, Graphics* g,
+                             int* transformed, float* opacity) {
+  const PlaybackHooks& hooks = GetPlaybackHooks();
+  MotionView view;
+  if (!motion || !p || !clip || !hooks.viewMotion || !hooks.viewMotion(motion, &view)) return;
+  if (!view.name || !view.name[0] || view.presetIndex < 0 || !view.pathCursor || !view.keyCursor) return;
+  const int w0 = p->right - p->left;
+  const int h0 = p->bottom - p->top;
+  const float f = static_cast<float>((t - clip->start) / 5000.0);
+  bool ran = false;
+  if (*view.pathCursor < view.pathCount && hooks.pathPosition) {
+    const POINT fallback = {p->left + w0 / 2, p->top + h0 / 2};
+    const POINT q = hooks.pathPosition(motion, f, view.pathCursor, r, fallback);
+    p->left = q.x - w0 / 2;
+    p->top = q.y - h0 / 2;
+    p->right = p->left + w0;
+    p->bottom = p->top + h0;
+    ran = true;
+  }
+  if (*view.keyCursor < view.keyCount && hooks.interpolateKeyframe) {
+    const float cx = (p->left + p->right) / 2.0f;
+    const float cy = (p->top + p->bottom) / 2.0f;
+    const MotionKeyframe k = hooks.interpolateKeyframe(motion, f, view.keyCursor);
+    const float w = w0 * k.scaleX;
+    const float h = h0 * k.scaleY;
+    p->left = static_cast<LONG>(cx - w / 2);
+    p->top = static_cast<LONG>(cy - h / 2);
+    p->right = static_cast<LONG>(p->left + w);
+    p->bottom = static_cast<LONG>(p->top + h);
+    if (k.opacity >= 0 && k.angle != 0 && g) {
+      g->RotateTransform(static_cast<REAL>(k.angle), MatrixOrderPrepend);
+      g->TranslateTransform(static_cast<REAL>(p->right - p->left) / 2, static_cast<REAL>(p->bottom - p->top) / 2,
+                            MatrixOrderAppend);
+      if (transformed) *transformed = 1;
+    }
+    if (opacity) *opacity = k.opacity / 100.0f;
+    ran = true;
+  }
+  if (!ran) {
+    *view.keyCursor = *view.pathCursor = 0;
+    if (view.spareCursor) *view.spareCursor = 0;
+  }
+}
+
+void CProjPlayer::DrawTransition(Graphics* g, HDC dc, Bitmap* composed, const RECT* p, int64_t elapsed,
+                                 const TransitionRecord* transition) {
+  if (!p || !transition) return;
+  frameops::DrawTransitionStep(g, dc, composed, *p, elapsed, *transition);
+}
+
+void CProjPlayer::DrawCallouts(HDC dc, int first, int64_t t) {
+  CQorProjManager* pm = projectManager;
+  if (!pm) return;
+  pm->firstActiveCallout = -1;
+  for (int i = first < 0 ? 0 : first; i < pm->calloutList.GetSize(); ++i) {
+    const CalloutRecord& c = pm->calloutList[i];
+    if (t >= c.start + c.duration) continue;
+    if (c.start > t) break;
+    if (pm->firstActiveCallout < 0) pm->firstActiveCallout = i;
+    pm->lastActiveCallout = i;
+    DrawCallout(dc, i);
+  }
+}
+
+void CProjPlayer::DrawCallout(HDC dc, int index) {
+  currentCallout = index;
+  if (projectManager && index >= 0 && index < projectManager->calloutList.GetSize())
+    DrawTimelineItem(&projectManager->calloutList[index], targetRect, dc);
+}
+
+void CProjPlayer::DrawTimelineItem(CalloutRecord* c, CRect R, HDC dc) {
+  if (!c || !dc || !projectManager) return;
+  const int W = R.Width();
+  const int H = R.Height();
+  const CString shape = c->ShapeIdText();
+  if (shape == kTextItemShape) {
+    CRect box = PercentRect(c->position, W, H);
+    CString text = c->text;
+    DrawText(dc, text, text.GetLength(), &box, 0);
+    return;
+  }
+  if (shape == kPictureItemShape) {
+    if (c->picturePath.IsEmpty() || !CFileManager::FileExists(c->picturePath)) return;
+    Image* picture = CGdiplusDrawing::LoadImageFile(c->picturePath);
+    if (!picture) return;
+    const CRect box = PercentRect(c->position, W, H);
+    CGdiplusDrawing::DrawImageOnDC(dc, picture, box.left, box.top, box.Width(), box.Height());
+    delete picture;
+    return;
+  }
+  StoredRectF pos = c->position;
+  if (pos.IsEmpty()) pos.Width = pos.Height = 100;
+  RectF item(R.left + W * pos.X / 100, R.top + H * pos.Y / 100, W * pos.Width / 100, H * pos.Height / 100);
+  const CStringArray& ids = projectManager->tableAColumns[1];
+  const CStringArray& paths = projectManager->tableAColumns[2];
+  int found = -1;
+  for (int i = 0; i < ids.GetSize(); ++i) {
+    if (ids[i] == shape) {
+      found = i;
+      break;
+    }
+  }
+  if (found < 0 || found >= paths.GetSize()) return;
+  // The path data without its "path=" prefix and quotes.
+  CString data = paths[found];
+  data.TrimLeft("path=\"");
+  data.TrimRight("\"");
+  if (c->styleBytes144[1] == 0) c->styleBytes144[1] = 1;
+  const CalloutStyle style = CAVPlayer::MakeCalloutStyle(*c);
+  std::vector<POINT> outline;
+  if (const auto& draw = GetPlaybackHooks().drawShapePaths) draw(dc, item, data, style, &outline);
+  CAVPlayer::DrawTextItem(dc, item, c, &style, outline.data(), static_cast<int>(outline.size()));
+}
+
+void CProjPlayer::DrawCaptions(int64_t t, HDC dc, const CRect* rect) {
+  CQorProjManager* pm = projectManager;
+  if (!pm) return;
+  pm->firstActiveCaption = pm->lastActiveCaption = -1;
+  for (int i = 0; i < pm->captionList.GetSize(); ++i) {
+    const CaptionRecord& c = pm->captionList[i];
+    if (c.start > t) break;
+    if (t < c.start + c.duration) {
+      if (pm->firstActiveCaption < 0) pm->firstActiveCaption = i;
+      pm->lastActiveCaption = i;
+      DrawCaption(i, dc, rect);
+    }
+  }
+}
+
+void CProjPlayer::DrawCaption(int index, HDC dc, const CRect* rect) {
+  CQorProjManager* pm = projectManager;
+  if (!pm || !rect || index < 0 || index >= pm->captionList.GetSize()) return;
+  const CaptionRecord& c = pm->captionList[index];
+  const float progress =
+      c.duration > 0 ? static_cast<float>(pm->position - c.start) / static_cast<float>(c.duration) : 0.0f;
+  if (const auto& draw = GetPlaybackHooks().drawCaption) draw(dc, *rect, c, progress);
+}
+
+void CProjPlayer::UpdateSurveyPage(int64_t t, CRect rect) {
+  CQorProjManager* pm = projectManager;
+  if (surveyShown_) {
+    if (const auto& hide = GetPlaybackHooks().hideSurvey) hide();
+    surveyShown_ = false;
+  }
+  if (!pm || currentSurvey < 0 || currentSurvey >= pm->surveyList.GetSize()) return;
+  ProjectRecord* project = pm->GetCurrentProject();
+  const float rate = project && project->videoInfo.frameRate >= 0.0001f ? project->videoInfo.frameRate : 15.0f;
+  const int64_t step = static_cast<int64_t>(1000.0 / rate);
+  for (int i = 0; i < pm->surveyList.GetSize(); ++i) {
+    const int64_t start = pm->surveyList[i].start;
+    if (start <= t && t < start + step) {
+      ShowSurveyPage(i, rect);
+      currentSurvey = i;
+      return;
+    }
+  }
+}
+
+void CProjPlayer::ShowSurveyPage(int index, CRect rect) {
+  CQorProjManager* pm = projectManager;
+  if (!pm || currentSurvey < 0 || currentSurvey >= pm->surveyList.GetSize()) return;
+  if (index < 0 || index >= pm->surveyList.GetSize()) return;
+  if (const auto& show = GetPlaybackHooks().showSurvey) {
+    show(surveyParent ? surveyParentWindow : nullptr, rect, pm->surveyList[index]);
+    surveyShown_ = true;
+  }
+}

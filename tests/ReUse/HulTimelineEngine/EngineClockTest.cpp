@@ -1,0 +1,190 @@
+// The engine's clock and threads with stand-in readers: start, end of play, stop, pause and
+// resume, stop while decoding, and the clock messages a headless window receives.
+#include "EngineFixture.h"
+
+using namespace enginetest;
+
+namespace {
+
+struct EngineClock : ::testing::Test {
+  void SetUp() override {
+    std::lock_guard<std::mutex> g(Log().lock);
+    Log().messages.clear();
+    window = MakeClockWindow();
+    target = CreateCompatibleDC(nullptr);
+    bitmap = CreateCompatibleBitmap(target, 32, 24);
+    SelectObject(target, bitmap);
+  }
+  void TearDown() override {
+    DeleteDC(target);
+    DeleteObject(bitmap);
+    DestroyWindow(window);
+  }
+  void Prepare(CAVPlayer& engine, const PlayRange& range, const std::vector<PlayTrack*>& list) {
+    engine.clockWindows = {window};
+    engine.targetDC = target;
+    engine.targetRect = CRect(0, 0, 32, 24);
+    engine.SetPlayParams(range, list);
+  }
+  HWND window = nullptr;
+  HDC target = nullptr;
+  HBITMAP bitmap = nullptr;
+};
+
+TEST_F(EngineClock, OverlayOnlyPlayListStartsNothingAndSendsNothing) {
+  CAVPlayer engine;
+  PlayTrack overlay;
+  overlay.trackKind = kTrackText;
+  Prepare(engine, Range(0, 1000, 25), {&overlay});
+  EXPECT_EQ(engine.Play(), 0);
+  PumpUntil([] { return false; }, 100);
+  EXPECT_TRUE(Log().Take().empty());
+}
+
+TEST_F(EngineClock, PlayToTheEndTicksEveryStepAndEndsWithAStop) {
+  auto reader = std::make_shared<SolidReader>(0xFFFF0000, 100);
+  auto track = VideoTrack(0, 400, reader);
+  CAVPlayer engine;
+  Prepare(engine, Range(0, 400, 25), {track.get()});
+  ASSERT_EQ(engine.Play(), 1);
+  PumpUntil([] { auto m = Log().Take(); return !m.empty() && m.back().first == 2; }, 5000);
+  engine.Stop();
+  const auto messages = Log().Take();
+  ASSERT_FALSE(messages.empty());
+  // Ticks at 40, 80, ... 360 (none for the end position), then (2, 0) from the stop at the end.
+  std::vector<LPARAM> ticks;
+  for (const auto& m : messages)
+    if (m.first == 0) ticks.push_back(m.second);
+  EXPECT_EQ(ticks, (std::vector<LPARAM>{40, 80, 120, 160, 200, 240, 280, 320, 360}));
+  EXPECT_EQ(messages.back(), (std::pair<WPARAM, LPARAM>{2, 0}));
+  EXPECT_EQ(g_playProgress.load(), 100);
+  EXPECT_GT(reader->given.load(), 0);
+  // The compose thread drew the clip's frames into the target.
+  EXPECT_EQ(GetPixel(target, 16, 12) & 0xFFFFFF, RGB(255, 0, 0));
+}
+
+struct HookedFrame {
+  int64_t position;
+  Gdiplus::ARGB colour;  // 0 for the closing call without a frame
+};
+int RecordFrame(int64_t position, void* user, Gdiplus::Bitmap* frame) {
+  static_cast<std::vector<HookedFrame>*>(user)->push_back({position, frame ? ColourOf(frame) | 0xFF000000u : 0});
+  return 1;
+}
+
+TEST_F(EngineClock, ProductionHandsEveryComposedFrameToTheHookFromTheStartThenANullAtTheEnd) {
+  auto track = VideoTrack(0, 400, std::make_shared<SolidReader>(0xFF0000FF, 100));
+  std::vector<HookedFrame> frames;
+  CAVPlayer engine;
+  engine.interactive = 0;
+  engine.frameHook = &RecordFrame;
+  engine.hookUser = &frames;
+  Prepare(engine, Range(0, 400, 25), {track.get()});
+  ASSERT_EQ(engine.Play(), 1);
+  PumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(frames.empty());  // the clock waits for the client to be ready
+  engine.producerReady = 1;
+  PumpUntil([&] { return !Log().Take().empty(); }, 5000);
+  engine.Stop();
+  ASSERT_EQ(frames.size(), 11u);
+  for (size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(frames[i].position, static_cast<int64_t>(40 * i));
+    EXPECT_EQ(frames[i].colour, 0xFF0000FFu) << i;
+  }
+  EXPECT_EQ(frames[10].position, 400);
+  EXPECT_EQ(frames[10].colour, 0u);
+  // Without ticks to the windows only the stop at the end reaches them.
+  EXPECT_EQ(Log().Take(), (std::vector<std::pair<WPARAM, LPARAM>>{{2, 0}}));
+}
+
+TEST_F(EngineClock, StartAtTheEndSendsOnlyTheStop) {
+  auto track = VideoTrack(0, 1000, std::make_shared<SolidReader>(0xFF00FF00, 10));
+  CAVPlayer engine;
+  Prepare(engine, Range(1000, 1000, 25), {track.get()});
+  ASSERT_EQ(engine.Play(), 1);
+  PumpUntil([] { return !Log().Take().empty(); }, 3000);
+  engine.Stop();
+  EXPECT_EQ(Log().Take(), (std::vector<std::pair<WPARAM, LPARAM>>{{2, 0}}));
+}
+
+TEST_F(EngineClock, StopWhileDecodingJoinsEveryThreadAndSendsOneStop) {
+  auto track = VideoTrack(0, 60000, std::make_shared<SolidReader>(0xFF0000FF, 100000));
+  CAVPlayer engine;
+  Prepare(engine, Range(0, 60000, 25), {track.get()});
+  ASSERT_EQ(engine.Play(), 1);
+  PumpUntil([] { return Log().Take().size() >= 3; }, 3000);
+  g_stopPlayback = 0;
+  engine.Stop();
+  engine.Stop();  // a second Stop sends nothing more
+  const auto messages = Log().Take();
+  int stops = 0;
+  for (const auto& m : messages)
+    if (m.first == 2 && m.second == 0) ++stops;
+  EXPECT_EQ(stops, 1);
+  // The queue was emptied by the stop; the PlayTrack can go now.
+  EXPECT_EQ(track->frameQueue->count, 0);
+  EXPECT_EQ(track->frameQueue->head, nullptr);
+}
+
+TEST_F(EngineClock, PauseHoldsThePositionAndResumeGoesOnFromIt) {
+  auto track = VideoTrack(0, 60000, std::make_shared<SolidReader>(0xFF808080, 100000));
+  CAVPlayer engine;
+  Prepare(engine, Range(0, 60000, 25), {track.get()});
+  ASSERT_EQ(engine.Play(), 1);
+  PumpUntil([] { return Log().Take().size() >= 3; }, 3000);
+  engine.Pause();
+  PumpUntil([] { return false; }, 150);  // a tick under way may still arrive
+  const size_t paused = Log().Take().size();
+  const int64_t at = engine.CurrentTime();
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(Log().Take().size(), paused);
+  EXPECT_EQ(engine.CurrentTime(), at);
+  engine.Resume();
+  PumpUntil([&] { return Log().Take().size() > paused; }, 3000);
+  engine.Stop();
+  const auto messages = Log().Take();
+  ASSERT_GT(messages.size(), paused);
+  EXPECT_EQ(messages[paused], (std::pair<WPARAM, LPARAM>{0, static_cast<LPARAM>(at + 40)}));
+}
+
+TEST(EngineCursor, FindsTheFirstRecordThatCoversTheTime) {
+  std::vector<CursorRecord> list(3);
+  auto setEnd = [](CursorRecord& c, int64_t end) { std::memcpy(c.values24, &end, 8); };
+  list[0].start = 0;
+  setEnd(list[0], 100);
+  list[1].start = 100;
+  setEnd(list[1], 200);
+  list[2].start = 200;
+  setEnd(list[2], 0);  // open-ended
+  struct Case {
+    int from;
+    int64_t time;
+    int found;  // -1: none
+  } cases[] = {{0, 50, 0}, {0, 150, 1}, {1, 99, -1}, {0, 5000, 2}, {2, 150, -1}};
+  for (const Case& c : cases) {
+    int index = c.from;
+    const CursorRecord* r = CAVPlayer::FindCursorRecord(&index, c.time, list);
+    if (c.found < 0) {
+      EXPECT_EQ(r, nullptr) << c.time;
+      EXPECT_EQ(index, c.from);
+    } else {
+      EXPECT_EQ(r, &list[static_cast<size_t>(c.found)]) << c.time;
+      EXPECT_EQ(index, c.found);
+    }
+  }
+}
+
+TEST(EnginePlacement, PlacementGivesTheDestinationRectangle) {
+  const CRect target(0, 0, 640, 360);
+  ClipVideoConfig empty;
+  ClipVideoConfig tiny;
+  tiny.placement = {0, 0, 1, 1};
+  ClipVideoConfig half;
+  half.placement = {10, 20, 50, 50};
+  EXPECT_EQ(CAVPlayer::PlacementRect(nullptr, target), target);
+  EXPECT_EQ(CAVPlayer::PlacementRect(&empty, target), target);
+  EXPECT_EQ(CAVPlayer::PlacementRect(&tiny, target), CRect(270, 150, 370, 210));
+  EXPECT_EQ(CAVPlayer::PlacementRect(&half, target), CRect(64, 72, 384, 252));
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// The engine's decoding passes and its mixer without threads: frame-rate conversion into the frame
+// queue, dropped black frames, mixed windows handed to the audio hook with silence up to the end,
+// shortened last windows, and the refill of the audio output from the buffer list.
+#include <cstring>
+
+#include "EngineFixture.h"
+#include "ReUse/Audio/PcmMix.h"
+#include "ReUse/HulTimeline/PlaybackState.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr Gdiplus::ARGB kBlack = 0x00000000;  // every pixel byte zero
+Gdiplus::ARGB Numbered(int i) { return 0xFF000000u | static_cast<Gdiplus::ARGB>((10 + 10 * i) << 16); }
+
+// A clip record whose stream information gives the source frame rate.
+ClipRecord VideoClip(float fps) {
+  ClipRecord c;
+  VideoStreamInfo v{};
+  v.frameRate = fps;
+  c.streamInfo.assign(VideoStreamInfoLayout::kSize, 0);
+  EncodeVideoStreamInfo(v, c.streamInfo.data());
+  return c;
+}
+
+// The numbers of the queued pictures (-1 for a colour of no number), head first.
+std::vector<int> QueuedNumbers(const FrameQueue& q) {
+  std::vector<int> out;
+  for (FrameNode* n = q.head; n; n = n->next) {
+    const Gdiplus::ARGB c = ColourOf(n->frame);
+    const int red = static_cast<int>((c >> 16) & 0xFF);
+    out.push_back((c >> 24) == 0xFF && red >= 10 && red % 10 == 0 ? red / 10 - 1 : -1);
+  }
+  return out;
+}
+
+TEST(EngineDecode, SourceRatesAreConvertedToTheProjectRateAndBlackFramesDropped) {
+  struct Case {
+    const char* name;
+    float sourceFps;
+    std::vector<Gdiplus::ARGB> frames;
+    int passes;
+    std::vector<int> queued;
+    double decodedTime;
+  };
+  std::vector<Gdiplus::ARGB> numbered;
+  for (int i = 0; i < 30; ++i) numbered.push_back(Numbered(i));
+  std::vector<Gdiplus::ARGB> blackFirst = {kBlack, kBlack};
+  blackFirst.insert(blackFirst.end(), numbered.begin() + 2, numbered.end());
+  const Case cases[] = {
+      {"same rate", 25, numbered, 1, {0, 1, 2, 3, 4, 5}, 240},
+      {"half rate repeats the tail", 12.5f, numbered, 2, {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5}, 480},
+      {"double rate skips every other", 50, numbered, 1, {0, 2, 4, 6, 8, 10}, 240},
+      {"black frames use up their slots", 25, blackFirst, 1, {2, 3, 4, 5}, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClipRecord clip = VideoClip(c.sourceFps);
+    auto track = VideoTrack(0, 10000, std::make_shared<SequenceReader>(c.frames));
+    track->clipRecord = &clip;
+    CAVPlayer engine;
+    engine.SetPlayParams(Range(0, 10000, 25), {track.get()});
+    g_stopPlayback = 0;
+    for (int i = 0; i < c.passes; ++i) engine.DecodeNextFrames();
+    EXPECT_EQ(QueuedNumbers(*track->frameQueue), c.queued);
+    EXPECT_DOUBLE_EQ(track->decodedTime, c.decodedTime);
+    EXPECT_DOUBLE_EQ(engine.decodeHorizon, 240.0 * c.passes);
+    engine.Stop();
+  }
+}
+
+TEST(EngineDecode, ClipEndsWhenTheNextFrameWouldPassItsLengthAndTheTrackMovesOn) {
+  auto first = VideoTrack(0, 200, std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(20, Numbered(1))));
+  auto second = std::make_unique<PlayTrack>();
+  second->trackKind = kTrackVideo;
+  second->start = 200;
+  second->length = 200;
+  second->decoder = std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(20, Numbered(2)));
+  second->frameQueue = first->frameQueue;
+  PlayTrack* secondRaw = second.get();
+  first->nextClip = std::move(second);
+  CAVPlayer engine;
+  engine.SetPlayParams(Range(0, 400, 25), {first.get()});
+  g_stopPlayback = 0;
+  engine.DecodeNextFrames();  // five frames fit in 200 ms; the sixth slot ends the clip
+  EXPECT_EQ(first->decodeDone, 1);
+  EXPECT_EQ(engine.decodeTracks[0], first.get());
+  engine.DecodeNextFrames();
+  EXPECT_EQ(engine.decodeTracks[0], secondRaw);
+  EXPECT_EQ(QueuedNumbers(*first->frameQueue), (std::vector<int>{1, 1, 1, 1, 1, 2, 2, 2, 2, 2}));
+  engine.Stop();
+  EXPECT_EQ(first->frameQueue->count, 0);
+}
+
+// A source of constant 16-bit stereo samples that delivers at most `capMs` per read and reports
+// the duration it delivered; it logs the lengths asked for.
+class ConstantSound : public IPlaybackAudioReader {
+ public:
+  ConstantSound(int16_t value, int64_t capMs, std::vector<int64_t>* asked) : value_(value), cap_(capMs), asked_(asked) {}
+  void Seek(int64_t) override {}
+  void Read(int64_t lengthMs, uint8_t** pcm, int* size, int64_t* durationMs) override {
+    if (asked_) asked_->push_back(lengthMs);
+    const int64_t ms = std::min(lengthMs, cap_);
+    const size_t samples = static_cast<size_t>(44100 * ms / 1000) * 2;
+    auto* out = new uint8_t[samples * 2];
+    for (size_t i = 0; i < samples; ++i) std::memcpy(out + 2 * i, &value_, 2);
+    *pcm = out;
+    *size = static_cast<int>(samples * 2);
+    *durationMs = ms;
+  }
+
+ private:
+  int16_t value_;
+  int64_t cap_;
+  std::vector<int64_t>* asked_;
+};
+
+std::unique_ptr<PlayTrack> AudioTrack(int64_t start, int64_t length) {
+  auto p = std::make_unique<PlayTrack>();
+  p->trackKind = kTrackAudio;
+  p->start = p->currentTime = start;
+  p->length = p->sourceLength = length;
+  return p;
+}
+
+PlayRange AudioRange(int64_t end) {
+  PlayRange r = Range(0, end, 25);
+  r.outputAudioInfo.sampleRate = 44100;
+  r.outputAudioInfo.channels = 2;
+  return r;
+}
+
+struct HookCall {
+  int bytes;
+  int last;
+  int16_t firstSample;
+};
+int RecordHook(int64_t, void* user, int bytes, const uint8_t* pcm, int last, int) {
+  int16_t first = 0;
+  if (bytes >= 2) std::memcpy(&first, pcm, 2);
+  static_cast<std::vector<HookCall>*>(user)->push_back({bytes, last, first});
+  return 1;
+}
+
+TEST(EngineAudio, HookGetsTheMixOfBothTracksThenSilenceUpToTheEnd) {
+  auto a = AudioTrack(0, 1000);
+  auto b = AudioTrack(0, 1000);
+  std::vector<HookCall> calls;
+  CAVPlayer engine;
+  engine.audioHook = &RecordHook;
+  engine.hookUser = &calls;
+  engine.createAudioReader = [](const PlayTrack& t, int, int) -> PlaybackAudioReaderRef {
+    return std::make_unique<ConstantSound>(t.sourcePath[0] == 'b' ? 3000 : 1000, 100000, nullptr);
+  };
+  std::snprintf(b->sourcePath, sizeof b->sourcePath, "b");
+  engine.SetPlayParams(AudioRange(1400), {a.get(), b.get()});
+  g_stopPlayback = 0;
+  g_pausePlayback = 0;
+  engine.MixAudio();
+  ASSERT_EQ(calls.size(), 2u);
+  // One second of both tracks mixed into one buffer.
+  EXPECT_EQ(calls[0].bytes, 44100 * 4);
+  EXPECT_EQ(calls[0].last, 0);
+  EXPECT_EQ(calls[0].firstSample, MixSample16(1000, 3000));
+  // The play ends 400 ms into the second window, which has no sound: 400 ms of silence, last.
+  EXPECT_EQ(calls[1].bytes, 44100 * 4 * 400 / 1000);
+  EXPECT_EQ(calls[1].last, 1);
+  EXPECT_EQ(calls[1].firstSample, 0);
+  EXPECT_EQ(engine.audioFinished.load(), 1);
+  EXPECT_EQ(a->decodeDone, 1);
+  engine.Stop();
+}
+
+TEST(EngineAudio, LastWindowOfAClipIsShortenedToWhatRemains) {
+  auto a = AudioTrack(0, 2500);
+  std::vector<int64_t> asked;
+  std::vector<HookCall> calls;
+  CAVPlayer engine;
+  engine.audioHook = &RecordHook;
+  engine.hookUser = &calls;
+  engine.createAudioReader = [&asked](const PlayTrack&, int, int) -> PlaybackAudioReaderRef {
+    return std::make_unique<ConstantSound>(500, 100000, &asked);
+  };
+  engine.SetPlayParams(AudioRange(2500), {a.get()});
+  g_stopPlayback = 0;
+  g_pausePlayback = 0;
+  engine.MixAudio();
+  EXPECT_EQ(asked, (std::vector<int64_t>{1000, 1000, 500}));
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].bytes, 44100 * 4 / 2);
+  EXPECT_EQ(calls[2].last, 1);
+  EXPECT_DOUBLE_EQ(a->decodedTime, 2500);
+  engine.Stop();
+}
+
+TEST(EngineAudio, PreviewMixQueuesOneWindowPerPassAndTheOutputTakesIt) {
+  auto video = VideoTrack(0, 2000, std::make_shared<SolidReader>(0xFF00FF00, 100));
+  auto a = AudioTrack(0, 2000);
+  std::vector<int64_t> asked;
+  CAVPlayer engine;
+  engine.createAudioReader = [&asked](const PlayTrack&, int, int) -> PlaybackAudioReaderRef {
+    return std::make_unique<ConstantSound>(1234, 500, &asked);  // reads report 500 ms
+  };
+  engine.SetPlayParams(AudioRange(2000), {video.get(), a.get()});
+  g_stopPlayback = 0;
+  g_pausePlayback = 0;
+  engine.MixAudio();  // with video: one window per call
+  engine.MixAudio();
+  // Every call starts with the preview window, cut to what remains of the clip; the duration the
+  // read reports becomes the window of that call.
+  EXPECT_EQ(asked, (std::vector<int64_t>{2000, 1500}));
+  EXPECT_DOUBLE_EQ(a->decodedTime, 1000);
+  ASSERT_EQ(engine.audioBuffers.size(), 2u);
+  EXPECT_EQ(engine.audioBufferSizes[0], 44100u * 4 / 2);
+  EXPECT_DOUBLE_EQ(engine.mixPosition, 1000);
+
+  PcmBuffer chunk{};
+  chunk.channels = 2;
+  chunk.bitsPerSample = 16;
+  chunk.sampleRate = 44100;
+  EXPECT_EQ(CAVPlayer::AudioBufferCallback(&chunk, &engine), 22050);
+  ASSERT_NE(chunk.channelData, nullptr);
+  int16_t left = 0, right = 0;
+  std::memcpy(&left, chunk.channelData[0], 2);
+  std::memcpy(&right, chunk.channelData[1], 2);
+  EXPECT_EQ(left, 1234);
+  EXPECT_EQ(right, 1234);
+  EXPECT_EQ(engine.audioBuffers.size(), 1u);
+  EXPECT_EQ(CAVPlayer::AudioBufferCallback(&chunk, &engine), 22050);
+  // Mixed to the end and nothing waiting: the output is told to end.
+  engine.audioFinished = 1;
+  EXPECT_EQ(CAVPlayer::AudioBufferCallback(&chunk, &engine), -1);
+  EXPECT_EQ(chunk.channelData[0], nullptr);
+  EXPECT_EQ(CAVPlayer::AudioBufferCallback(nullptr, &engine), 0);
+  engine.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// Composes the frame at each time in turn (the clock position is the play's start) and reports
+// what the overlay hooks were asked to show.
+struct OverlayRun {
+  std::vector<std::string> Run(PlayTrack* track, const std::vector<int64_t>& times) {
+    std::vector<std::string> shown;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &shown;
+    PlaybackHooks hooks;
+    hooks.drawCaption = [](HDC, const RECT&, const CaptionRecord& c, float) {
+      sink->push_back("caption " + std::to_string(c.start));
+    };
+    hooks.showSurvey = [](HWND, const RECT&, const SurveyRecord& s) {
+      sink->push_back("quiz " + std::to_string(s.start));
+      g_pausePlayback = 0;  // the page closes at once
+    };
+    SetPlaybackHooks(hooks);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 16, 12);
+    SelectObject(dc, bitmap);
+    CAVPlayer engine;
+    engine.targetRect = CRect(0, 0, 16, 12);
+    g_stopPlayback = 0;
+    for (int64_t t : times) {
+      engine.SetPlayParams(Range(t, 100000, 25), {track});
+      engine.ComposeFrame(dc);
+    }
+    engine.Stop();
+    SetPlaybackHooks(PlaybackHooks());
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return shown;
+  }
+};
+
+std::unique_ptr<PlayTrack> OverlayTrack(int8_t kind) {
+  auto p = std::make_unique<PlayTrack>();
+  p->trackKind = kind;
+  p->itemCursor = -1;
+  p->frameQueue = std::make_shared<FrameQueue>();
+  p->frameQueue->overlayList = std::make_unique<OverlayListHolder>();
+  return p;
+}
+
+TEST(EngineOverlay, CaptionsAreShownInTheirSpanAndTheCursorWaitsForTheNext) {
+  auto text = OverlayTrack(kTrackText);
+  for (int64_t start : {100, 300}) {
+    CaptionRecord c;
+    c.start = start;
+    c.duration = 100;
+    text->frameQueue->overlayList->captions.Add(c);
+  }
+  const auto shown = OverlayRun().Run(text.get(), {50, 100, 199, 200, 250, 300, 399, 400, 500});
+  EXPECT_EQ(shown, (std::vector<std::string>{"caption 100", "caption 100", "caption 300", "caption 300"}));
+}
+
+TEST(EngineOverlay, QuizIsShownOnceAtTheTickOfItsStep) {
+  auto survey = OverlayTrack(kTrackSurvey);
+  SurveyRecord s;
+  s.start = 5000;
+  survey->frameQueue->overlayList->surveys.Add(s);
+  // At 25 fps the quiz belongs to [5000, 5040); after the page closes the same position does not
+  // show it again.
+  const auto shown = OverlayRun().Run(survey.get(), {4960, 5000, 5000, 5020, 5040});
+  EXPECT_EQ(shown, (std::vector<std::string>{"quiz 5000"}));
+  EXPECT_EQ(g_pausePlayback.load(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The still preview of generated clips, checked by pixel: the first track's clip at its placement
+// size in the top-left corner, a higher track's clip through the overlay compositing, and the
+// active-effect search.
+#include "EngineFixture.h"
+#include "ReUse/HulTimeline/ProjPlayer.h"
+#include "ReUse/HulTimeline/QorModelServices.h"
+
+using namespace enginetest;
+
+namespace {
+
+Gdiplus::Bitmap* Solid(Gdiplus::ARGB colour, int w, int h) {
+  auto* b = new Gdiplus::Bitmap(w, h, Gdiplus::PixelFormat32bppARGB);
+  Gdiplus::Graphics g(b);
+  g.Clear(Gdiplus::Color(colour));
+  return b;
+}
+
+ClipRecord ImageClip(Gdiplus::ARGB colour) {
+  ClipRecord c;
+  c.start = 0;
+  c.timelineLength = c.sourceLength = 1000;
+  c.mediaKind = kMediaImage;
+  c.frameImage = AdoptBitmap(Solid(colour, 40, 30));
+  c.cachedFrame = c.frameImage;
+  return c;
+}
+
+struct PreviewCompose : ::testing::Test {
+  void SetUp() override {
+    SetGdiplusModelDeleters();
+    pm.projectList.projects.emplace_back();
+    pm.currentProject = 0;
+    ProjectRecord& project = pm.projectList.projects[0];
+    project.duration = 1000;
+    project.videoInfo.frameRate = 25;
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateCompatibleBitmap(dc, kW, kH);
+    SelectObject(dc, bitmap);
+    player.projectManager = &pm;
+  }
+  void TearDown() override {
+    SetPlaybackHooks(PlaybackHooks());
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  TrackRecord& AddVideoTrack(ClipRecord clip) {
+    TrackRecord t;
+    t.kind = kTrackVideo;
+    t.clips.push_back(std::move(clip));
+    pm.projectList.projects[0].tracks.push_back(std::move(t));
+    return pm.projectList.projects[0].tracks.back();
+  }
+  COLORREF At(int x, int y) { return GetPixel(dc, x, y) & 0xFFFFFF; }
+
+  static constexpr int kW = 80, kH = 60;
+  CQorProjManager pm;
+  CProjPlayer player;
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+};
+
+TEST_F(PreviewCompose, FirstTrackFillsTheFrameWithoutPlacement) {
+  AddVideoTrack(ImageClip(0xFFFF0000));
+  const CRect r(0, 0, kW, kH);
+  player.DrawFrame(dc, &r);
+  for (POINT p : {POINT{0, 0}, POINT{40, 30}, POINT{79, 59}}) EXPECT_EQ(At(p.x, p.y), RGB(255, 0, 0)) << p.x << "," << p.y;
+  ASSERT_TRUE(pm.positionFrame);
+  EXPECT_EQ(pm.positionFrame->GetWidth(), static_cast<UINT>(kW));
+  EXPECT_EQ(player.lastFrame, pm.positionFrame);
+}
+
+TEST_F(PreviewCompose, FirstTrackKeepsThePlacementSizeButNotItsPosition) {
+  ClipRecord clip = ImageClip(0xFF00FF00);
+  clip.videoConfig.emplace().placement = {50, 50, 50, 50};
+  AddVideoTrack(std::move(clip));
+  const CRect r(0, 0, kW, kH);
+  player.DrawFrame(dc, &r);
+  EXPECT_EQ(At(5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(At(35, 25), RGB(0, 255, 0));
+  EXPECT_NE(At(60, 45), RGB(0, 255, 0));
+}
+
+TEST_F(PreviewCompose, HigherTrackWithOverlayIsCompositedIntoTheThirtyPercentBox) {
+  AddVideoTrack(ImageClip(0xFFFF0000));
+  ClipRecord pip = ImageClip(0xFF0000FF);
+  pip.overlay.emplace();
+  AddVideoTrack(std::move(pip));
+  PlaybackHooks hooks;
+  hooks.compositeClipFrame = [](Gdiplus::Graphics* g, const RECT& dest, Gdiplus::Bitmap* frame,
+                                const ClipOverlaySettings&, Gdiplus::Bitmap*) {
+    g->DrawImage(frame, Gdiplus::Rect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top));
+  };
+  SetPlaybackHooks(hooks);
+  const CRect r(0, 0, kW, kH);
+  player.DrawFrame(dc, &r);
+  EXPECT_EQ(At(5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(At(30, 22), RGB(0, 0, 255));  // inside (24, 18)-(48, 36)
+  EXPECT_EQ(At(60, 50), RGB(255, 0, 0));
+}
+
+TEST_F(PreviewCompose, NothingIsDrawnWhilePlaying) {
+  AddVideoTrack(ImageClip(0xFFFF0000));
+  player.playing = 1;
+  const CRect r(0, 0, kW, kH);
+  player.DrawFrame(dc, &r);
+  EXPECT_EQ(At(10, 10), RGB(0, 0, 0));
+  player.playing = 0;
+}
+
+TEST(ActiveEffects, MarginsWidenTheSpanAndALaterStartEndsTheSearch) {
+  std::vector<EffectEntry> e(3);
+  e[0].start = 1000;
+  e[0].duration = 500;
+  e[1].start = 3000;
+  e[1].duration = 1000;
+  e[1].leadIn = e[1].leadOut = 1000;
+  e[2].start = 3500;
+  e[2].duration = 100;
+  struct Case {
+    int64_t t;
+    int first, last;
+  } cases[] = {{999, -1, -1}, {1000, 0, 0}, {1500, -1, -1}, {2000, 1, 1}, {3550, 1, 2}, {4999, 1, 1}, {5000, -1, -1}};
+  for (const Case& c : cases) {
+    int first = 0, last = 0;
+    EXPECT_EQ(CProjPlayer::FindActiveEffectsFromStart(c.t, 3, e.data(), &first, &last), 1);
+    EXPECT_EQ(first, c.first) << c.t;
+    EXPECT_EQ(last, c.last) << c.t;
+  }
+  int first = 0, last = 0;
+  EXPECT_EQ(CProjPlayer::FindActiveEffectsFromStart(0, 0, nullptr, &first, &last), 0);
+}
+
+}  // namespace

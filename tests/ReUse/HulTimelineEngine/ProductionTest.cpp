@@ -1,0 +1,102 @@
+// Production of a small generated project (a picture clip and a tone) into an MP4 file, reopened
+// afterwards: its frame size, its length and its sound.
+#include <filesystem>
+
+#include "EngineFixture.h"
+#include "MediaFixtures.h"
+#include "ReUse/HulFFMpeg/MediaReader.h"
+#include "ReUse/HulTimeline/AVProducer.h"
+#include "ReUse/HulTimeline/QorModelServices.h"
+
+using namespace enginetest;
+
+namespace {
+
+TEST(Production, PictureAndToneBecomeAnMp4WithVideoAndSound) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("engine_prod_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string sample = (dir / "sample.mp4").string();
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeGreyRamp(sample, RampOptions{}));
+  ASSERT_TRUE(MakeTone(tone, 2.0, 44100, 2));
+
+  CQorProjManager pm;
+  pm.projectList.projects.emplace_back();
+  pm.currentProject = 0;
+  ProjectRecord& project = pm.projectList.projects[0];
+  project.duration = 1000;
+  project.videoInfo.frameRate = 25;
+  project.audioInfo.sampleRate = 44100;
+  project.audioInfo.channels = 2;
+  TrackRecord video;
+  video.kind = kTrackVideo;
+  ClipRecord picture;
+  picture.timelineLength = picture.sourceLength = 1000;
+  picture.mediaKind = kMediaImage;
+  auto* red = new Gdiplus::Bitmap(64, 48, Gdiplus::PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(red);
+    g.Clear(Gdiplus::Color(0xFFC00000));
+  }
+  picture.frameImage = AdoptBitmap(red);
+  video.clips.push_back(picture);
+  project.tracks.push_back(video);
+  TrackRecord audio;
+  audio.kind = kTrackAudio;
+  ClipRecord sound;
+  sound.timelineLength = sound.sourceLength = 1000;
+  sound.mediaKind = kMediaAudio;
+  sound.SetSourcePath(tone.c_str());
+  audio.clips.push_back(sound);
+  project.tracks.push_back(audio);
+
+  OutputSettings settings;
+  settings.frameRate = 25;
+  settings.outputWidth = 64;
+  settings.outputHeight = 48;
+  settings.videoBitRate = 400;
+  settings.sampleRate = 44100;
+  settings.channels = 2;
+  const std::string output = (dir / "out.mp4").string();
+  std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
+
+  CAVProducer producer;
+  producer.projectManager = &pm;
+  producer.toolFolder = dir.string().c_str();
+  producer.tempFolder = dir.string().c_str();
+  ASSERT_EQ(producer.StartProduction(&settings), 1);
+  PumpUntil([&] { return !producer.IsProducing(); }, 60000);
+  ASSERT_FALSE(producer.IsProducing());
+  producer.player.Stop();
+  EXPECT_EQ(g_progressPercent.load(), 100);
+  EXPECT_EQ(producer.MuxAudioIntoOutput(), 0);
+
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(output.c_str()), 1);
+  Gdiplus::Bitmap* frame = nullptr;
+  reader.GetFrame(0, &frame, nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetWidth(), 64u);
+  EXPECT_EQ(frame->GetHeight(), 48u);
+  const Bgr centre = PixelAt(frame, 32, 24);
+  EXPECT_GT(centre.r, 150);
+  EXPECT_LT(centre.g, 60);
+  delete frame;
+  reader.Close();
+
+  CMediaReader audioReader;
+  audioReader.Init("");
+  ASSERT_EQ(audioReader.DecodeAudioToWav(output.c_str(), nullptr, 44100, 2, -1), 1);
+  uint8_t* pcm = nullptr;
+  int size = 0;
+  int64_t ms = 0;
+  audioReader.ReadAudioPcm(1, -1, 2000000, 1, &pcm, &size, &ms);
+  EXPECT_GT(size, 44100 * 4 / 2);  // at least half a second of sound
+  delete[] pcm;
+  audioReader.CloseAndDeleteAudio();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
