@@ -9,8 +9,6 @@
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiplusDrawing.h"
 
-std::atomic<int> g_progressPercent{0};
-
 namespace {
 // Runs the in-process tool with the words (no program name); its result.
 int RunTool(CFFMpeg* tool, const std::vector<std::string>& words) {

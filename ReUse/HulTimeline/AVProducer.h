@@ -14,8 +14,8 @@
 #include "ReUse/HulTimeline/ProjPlayer.h"
 #include "ReUse/QorMan/QorEncoder.h"
 
-// The global progress value the shared progress window shows, in percent.
-extern std::atomic<int> g_progressPercent;
+// g_progressPercent, the progress the shared progress window shows, lives with the media tools.
+#include "ReUse/MediaManager/MediaManager.h"
 
 class CAVProducer {
  public:
