@@ -101,6 +101,27 @@ CString ErrorText(const char* what) {
   return s;
 }
 
+// The dialog structure of the file choosers: the buffer cleared, the first filter pair chosen.
+OPENFILENAMEA ClearedFileDialog(HWND owner, const char* filter, char* file, int maxFile, DWORD flags) {
+  memset(file, 0, static_cast<size_t>(maxFile));
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = static_cast<DWORD>(maxFile);
+  ofn.nFilterIndex = 1;
+  ofn.Flags = flags;
+  return ofn;
+}
+
+// Opens a URL for reading in a session, as every download does.
+HINTERNET OpenUrl(HINTERNET session, const char* url, DWORD flags) {
+  return InternetOpenUrlA(session, url, nullptr, 0, flags, 0);
+}
+
+constexpr DWORD kReloadFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY;
+
 BOOL BrowseWithFlags(HWND owner, const char* title, char* path, UINT flags) {
   if (!path) return FALSE;
   LPITEMIDLIST root = nullptr;
@@ -270,15 +291,7 @@ BOOL CFileManager::BrowseForFileSystemFolder(HWND owner, const char* title, char
 
 int CFileManager::ChooseSaveFile(HWND owner, const char* filter, char* file, int maxFile) {
   if (!file || maxFile <= 0) return 0;
-  memset(file, 0, static_cast<size_t>(maxFile));
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = filter;
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = static_cast<DWORD>(maxFile);
-  ofn.nFilterIndex = 1;
-  ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST;
+  OPENFILENAMEA ofn = ClearedFileDialog(owner, filter, file, maxFile, OFN_EXPLORER | OFN_PATHMUSTEXIST);
   int result = GetSaveFileNameA(&ofn);
   if (result && !FileExists(file)) {
     // The chosen pattern's extension ("*.umproj" gives ".umproj"), unless the name has it already
@@ -296,15 +309,9 @@ int CFileManager::ChooseSaveFile(HWND owner, const char* filter, char* file, int
 
 int CFileManager::ChooseOpenFile(HWND owner, const char* filter, char* file, int maxFile, BOOL multi) {
   if (!file || maxFile <= 0) return 0;
-  memset(file, 0, static_cast<size_t>(maxFile));
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = filter;
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = static_cast<DWORD>(maxFile);
-  ofn.nFilterIndex = 1;
-  ofn.Flags = multi ? (OFN_EXPLORER | OFN_ALLOWMULTISELECT) : (OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+  OPENFILENAMEA ofn = ClearedFileDialog(owner, filter, file, maxFile,
+                                        multi ? (OFN_EXPLORER | OFN_ALLOWMULTISELECT)
+                                              : (OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST));
   return GetOpenFileNameA(&ofn);
 }
 
@@ -323,12 +330,7 @@ int CFileManager::ChooseOpenFilesEx(CString filter, CString initialFolder, BOOL 
     if (c == '|') c = '\0';
   pairs.append(2, '\0');
   std::vector<char> buffer(kOpenFilesExBuffer, '\0');
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.lpstrFilter = pairs.c_str();
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = kOpenFilesExBuffer;
-  ofn.nFilterIndex = 1;
+  OPENFILENAMEA ofn = ClearedFileDialog(nullptr, pairs.c_str(), buffer.data(), kOpenFilesExBuffer, 0);
   ofn.lpstrInitialDir = initialFolder.IsEmpty() ? nullptr : static_cast<const char*>(initialFolder);
   ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | (single ? 0 : OFN_ALLOWMULTISELECT);
   if (!GetOpenFileNameA(&ofn)) return 0;
@@ -343,8 +345,7 @@ int CFileManager::ReadUrlToBuffer(const char* url, BYTE* buffer, int chunkSize, 
   int chunk = chunkSize > 0 ? chunkSize : kUrlChunk;
   InternetHandle session(InternetOpenA(kAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session.h) return 0;
-  InternetHandle file(InternetOpenUrlA(session.h, url, nullptr, 0,
-                                       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY, 0));
+  InternetHandle file(OpenUrl(session.h, url, kReloadFlags));
   if (!file.h) return 0;
   DWORD available = 0;
   InternetQueryDataAvailable(file.h, &available, 0, 0);
@@ -372,8 +373,7 @@ int CFileManager::DownloadUrlToFile(const char* url, const char* path, const cha
     if (!session.h) {
       error = ErrorText("InternetOpen Error");
     } else {
-      file.h = InternetOpenUrlA(session.h, url, nullptr, 0,
-                                INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY, 0);
+      file.h = OpenUrl(session.h, url, kReloadFlags);
       if (!file.h) error = ErrorText("InternetOpenUrl");
     }
     if (file.h) {
@@ -429,7 +429,7 @@ int CFileManager::ProbeUrl(const char* url) {
   if (!url) return 0;
   InternetHandle session(InternetOpenA(kAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session.h) return 0;
-  InternetHandle file(InternetOpenUrlA(session.h, url, nullptr, 0, INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY, 0));
+  InternetHandle file(OpenUrl(session.h, url, INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY));
   if (!file.h) return 0;
   std::unique_ptr<BYTE[]> chunk(new BYTE[kUrlChunk]);
   DWORD got = 0;

@@ -11,7 +11,6 @@
 
 #define ODT_HEADER 100
 #define ODT_LISTVIEW 102
-#define ODS_FOCUS 0x0010
 
 // ---- Custom draw -----------------------------------------------------------------------------
 #define CDDS_PREPAINT 0x00000001
