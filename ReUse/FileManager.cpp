@@ -351,21 +351,19 @@ CString CFileManager::GetFolderFromPath(const char* path) {
 CString CFileManager::GetAppFolder() { return GetFolderFromPath(ModulePath()); }
 
 int CFileManager::ListFiles(const char* folder, const char* pattern, CStringArray* names) {
-  if (!folder || !pattern || !names) return 0;
+  if (!folder || !names) return 1;
   CString search(folder);
   search += "/";
-  search += pattern;
+  search += pattern ? pattern : "*.*";
   WIN32_FIND_DATAA data;
   HANDLE h = FindFirstFileA(search, &data);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  int count = 0;
+  if (h == INVALID_HANDLE_VALUE) return 1;
   do {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     names->Add(CString(data.cFileName));
-    ++count;
   } while (FindNextFileA(h, &data));
   FindClose(h);
-  return count;
+  return 1;
 }
 
 // ---- Further members ----

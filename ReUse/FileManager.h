@@ -83,7 +83,7 @@ class CFileManager {
 
   // ---- Folders ----
   // Appends the names (not paths) of the folder's files, not sub-folders, that match the pattern
-  // ('*' and '?', ignoring case), in listing order; the number appended.
+  // ('*' and '?', ignoring case; every file when it is null), in listing order; returns 1.
   static int ListFiles(const char* folder, const char* pattern, CStringArray* names);
 
   // ---- Further members ----
@@ -103,8 +103,60 @@ class CFileManager {
   static void CloseSharedFile();
   static int ResetSharedFile();
 
-  // ---- Folders, drives, file dialogs and downloads ----
-  // (declared here by the sources that provide them)
+  // ---- Folders (FileManagerShell.cpp) ----
+  // Folder and name are joined with one '/'. Listings append bare names and never list "." or
+  // ".."; a null pattern lists every entry.
+  static int ListSubfolders(const char* folder, const char* pattern, CStringArray* names);
+  // 1 when the folder holds nothing, is missing, or the path is empty.
+  static int IsFolderEmpty(const char* folder);
+  // Deletes the folder with everything in it (read-only files too); 0 for an empty path, else 1.
+  static int DeleteFolder(const char* folder);
+  // Copies (or moves) every file of the source into the destination, then every sub-folder the
+  // same way; the source folders stay. Returns 1.
+  static int CopyFolder(CString source, CString destination, BOOL move);
+  // Deletes the matching entries (sub-folders with their content) but keeps the folder.
+  static int EmptyFolder(const char* folder, const char* pattern);
+  static int DeleteFilesInFolder(const char* folder, const char* pattern);
+  // The entries matching a pattern, "." and ".." counted when they match.
+  static int CountMatchingFiles(const char* pattern);
+  static int IsDirectory(const char* path);
+  // Waits up to 20 s (checking every 300 ms) for a file to exist.
+  static int WaitForFile(const char* path);
+
+  // ---- Drives (each mount point is a drive, named by its path with a trailing '/') ----
+  // Appends "root    " of every optical drive.
+  static int ListOpticalDrives(CStringArray* drives);
+  // The free megabytes (all free bytes of the disk, not only the caller's share); 0 on failure.
+  static float GetFreeDiskSpaceMB(const char* folder);
+  static char GetSystemDriveLetter();
+  // Appends "root    " and the drive's type word for every drive.
+  static int ListDrivesWithTypes(CStringArray* drives);
+  // 1 when the drive that holds the path is of the type (DRIVE_*).
+  static int IsDriveOfType(CString path, UINT type);
+
+  // ---- File and folder dialogs ----
+  // The folder browser from the top of all drives; writes the chosen path (MAX_PATH bytes).
+  static BOOL BrowseForFolder(HWND owner, const char* title, char* path, BOOL includeFiles);
+  static BOOL BrowseForFileSystemFolder(HWND owner, const char* title, char* path);
+  // The save dialog; a new file gets the chosen pattern's extension unless its name has it.
+  static int ChooseSaveFile(HWND owner, const char* filter, char* file, int maxFile);
+  static int ChooseOpenFile(HWND owner, const char* filter, char* file, int maxFile, BOOL multi);
+  // Appends the full path of every chosen file; 1 on OK, 0 when cancelled.
+  static int ChooseOpenFiles(HWND owner, const char* filter, CStringArray* files);
+  // The same with a filter given as "description|pattern|...|", an initial folder, and single
+  // selection when `single`.
+  static int ChooseOpenFilesEx(CString filter, CString initialFolder, BOOL single, CStringArray* files);
+
+  // ---- Downloads (http and https only) ----
+  // Reads the whole response into the buffer in chunks (32000 bytes when chunkSize <= 0),
+  // keeping *length at the bytes received; never writes past `capacity` bytes. 1 when the
+  // transfer ended normally, 0 on failure or when the response is larger than the buffer.
+  static int ReadUrlToBuffer(const char* url, BYTE* buffer, int chunkSize, int* length, int capacity);
+  // Writes the response into a new file; on failure writes the error text into errorLogPath
+  // (when given). 1 when the transfer completed, else 0.
+  static int DownloadUrlToFile(const char* url, const char* path, const char* errorLogPath);
+  // 1 when the URL can be opened and read.
+  static int ProbeUrl(const char* url);
 };
 
 // The one handle of the shared-file writer (WriteSharedFile); null until its first use.

@@ -22,3 +22,4 @@
 #include "platform/base/Environment.h"
 #include "platform/base/Profile.h"
 #include "platform/base/CFile.h"
+#include "platform/base/Drives.h"

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "platform/base/Thread.h"
+#include "platform/user/ListControls.h"
 #include "platform/user/Screen.h"
 
 namespace user {
@@ -45,6 +46,7 @@ State* MakeState() {
   s->slots[1] = std::move(w);
   cls->system = true;
   RegisterSystemClasses(s->classes);
+  RegisterListClasses(s->classes);
   return s;
 }
 

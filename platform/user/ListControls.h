@@ -1,0 +1,20 @@
+// The list view and the header control inside the window layer. Internal to the module.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/user/CommCtrl.h"
+#include "platform/user/WindowState.h"
+
+namespace user {
+
+LRESULT CALLBACK HeaderProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
+// Adds the list view and header classes to a new class table.
+void RegisterListClasses(std::vector<std::shared_ptr<WndClass>>& classes);
+
+// The header's height for the font it draws with.
+int HeaderHeight(HWND header);
+
+}  // namespace user
