@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/user/WinUser.h"
+
 namespace {
 
 // Selects a pen and a brush into a DC and puts the caller's back (deleting ours) when it ends.
@@ -547,6 +549,38 @@ HBITMAP CGdiDrawing::CaptureScreen(RECT* screenRect, BOOL withCursor) {
   DeleteDC(mem);
   DeleteDC(screen);
   return bm;
+}
+
+HBITMAP CGdiDrawing::CaptureToClipboard(CBitmap* bitmap, RECT* rect, BOOL toClipboard) {
+  if (!toClipboard) return CaptureScreen(rect, FALSE);
+  if (!rect) return nullptr;
+  HBITMAP picture = nullptr;
+  if (bitmap && bitmap->m_hObject) {
+    picture = CropBitmap(static_cast<HBITMAP>(bitmap->m_hObject), rect);
+  } else {
+    CRect r(*rect);
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    if (r.IsRectEmpty()) return nullptr;
+    HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    picture = CreateCompatibleBitmap(screen, r.Width(), r.Height());
+    DeleteDC(screen);
+  }
+  if (!picture) return nullptr;
+  // The clipboard owns what it is given: it gets a copy, so the caller may delete the result.
+  BITMAP bm{};
+  GetObject(picture, sizeof bm, &bm);
+  RECT whole{0, 0, bm.bmWidth, bm.bmHeight};
+  if (HBITMAP copy = CropBitmap(picture, &whole); copy && !PutBitmapOnClipboard(copy)) DeleteObject(copy);
+  return picture;
+}
+
+int CGdiDrawing::PutBitmapOnClipboard(HBITMAP bitmap) {
+  if (!OpenClipboard(nullptr)) return 0;
+  EmptyClipboard();
+  SetClipboardData(CF_BITMAP, bitmap);
+  CloseClipboard();
+  return 1;
 }
 
 HBITMAP CGdiDrawing::CropBitmap(HBITMAP bitmap, RECT* rect) {

@@ -7,6 +7,7 @@
 #include "platform/base/base.h"
 #include "platform/gdi/gdi.h"
 #include "platform/mfc/CDC.h"
+#include "platform/mfc/CGdiObject.h"
 
 // The shapes DrawShape draws inside a rectangle.
 enum ShapeKind {
@@ -72,6 +73,13 @@ class CGdiDrawing {
   static HBITMAP CopyDCToBitmap(HDC* source, CRect* rect, BOOL as24Bit);
   static HBITMAP CaptureScreen(RECT* screenRect, BOOL withCursor);
   static HBITMAP CropBitmap(HBITMAP bitmap, RECT* rect);
+  // Without `toClipboard`: CaptureScreen without the cursor. With it: the rectangle's part of the
+  // given bitmap (a blank picture when none is given), a copy of which goes on the clipboard as
+  // CF_BITMAP; the bitmap returned stays the caller's.
+  static HBITMAP CaptureToClipboard(CBitmap* bitmap, RECT* rect, BOOL toClipboard);
+  // Empties the clipboard and places the bitmap on it as CF_BITMAP (the clipboard owns it then);
+  // 0 when the clipboard cannot be opened, else 1.
+  static int PutBitmapOnClipboard(HBITMAP bitmap);
   static int BitmapToDib(HBITMAP bitmap, BITMAPFILEHEADER* fileHeader, BYTE** block, HGLOBAL* blockHandle);
   // The .bmp writers return 0 when the file cannot be made or a write fails.
   static int WriteBitmapToBmpFile(HBITMAP bitmap, FILE* file);

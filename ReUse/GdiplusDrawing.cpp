@@ -599,3 +599,17 @@ int CGdiplusDrawing::RotateImageToFit(Image* image, float degrees) {
   delete image;
   return 0;
 }
+
+void CGdiplusDrawing::SetRoundWindowRegion(CWnd* window) {
+  if (!window || !::IsWindow(window->m_hWnd)) return;
+  CRect rc;
+  window->GetClientRect(&rc);
+  HDC dc = ::GetDC(window->m_hWnd);
+  if (!dc) return;
+  ::SetBkMode(dc, TRANSPARENT);
+  ::BeginPath(dc);
+  ::RoundRect(dc, rc.left + 1, rc.top + 1, rc.right, rc.bottom, 10, 10);
+  ::EndPath(dc);
+  if (HRGN rgn = ::PathToRegion(dc); rgn && !::SetWindowRgn(window->m_hWnd, rgn, TRUE)) ::DeleteObject(rgn);
+  ::ReleaseDC(window->m_hWnd, dc);
+}

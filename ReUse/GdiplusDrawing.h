@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/CDC.h"
+#include "platform/mfc/CWnd.h"
 
 class CGdiplusDrawing {
  public:
@@ -42,6 +43,9 @@ class CGdiplusDrawing {
   // The square of side `size` centred on the middle of one edge (0 top, 1 bottom, 2 left,
   // 3 right) of the rectangle; an empty rectangle for other edges.
   static CRect GetEdgeHandleRect(CRect* rect, int size, int edge);
+  // Gives the window a rounded shape: the rounded rectangle (L + 1, T + 1, R, B) of its client
+  // rectangle with 10 x 10 corners becomes its window region (which the window then owns).
+  static void SetRoundWindowRegion(CWnd* window);
 
   // ---- Images ----
 

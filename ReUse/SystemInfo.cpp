@@ -1,5 +1,7 @@
 #include "ReUse/SystemInfo.h"
 
+#include "platform/user/WinUser.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -31,3 +33,5 @@ CString CSystemInfo::GetCpuIdText() {
 }
 
 int CSystemInfo::GetWindowsVersionCode() { return -1; }
+
+HCURSOR CSystemInfo::LoadHandCursor() { return ::LoadCursor(nullptr, IDC_HAND); }

@@ -1,5 +1,5 @@
-// CSystemInfo: processor identification and the operating-system version code. All members are
-// static.
+// CSystemInfo: processor identification, the operating-system version code and the hand cursor.
+// All members are static.
 #pragma once
 
 #include "platform/base/base.h"
@@ -15,4 +15,7 @@ class CSystemInfo {
 
   // 0 for Windows 5.0, 1 for 5.1, -1 for any other system. This platform is neither, so -1.
   static int GetWindowsVersionCode();
+
+  // The system's hand cursor (IDC_HAND); null when it has none.
+  static HCURSOR LoadHandCursor();
 };

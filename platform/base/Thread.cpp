@@ -120,6 +120,8 @@ int GetThreadPriority(HANDLE thread) {
 
 CWinThread::CWinThread(AFX_THREADPROC proc, LPVOID param) : m_pfnThreadProc(proc), m_pThreadParams(param) {}
 
+CWinThread::CWinThread() : m_nThreadID(::GetCurrentThreadId()), m_bAutoDelete(FALSE) {}
+
 CWinThread::~CWinThread() {
   if (m_hThread) ::CloseHandle(m_hThread);
 }

@@ -55,8 +55,14 @@ class CWinThread {
   HANDLE m_hThread = nullptr;
   DWORD m_nThreadID = 0;
   BOOL m_bAutoDelete = TRUE;
-  AFX_THREADPROC m_pfnThreadProc;
-  LPVOID m_pThreadParams;
+  AFX_THREADPROC m_pfnThreadProc = nullptr;
+  LPVOID m_pThreadParams = nullptr;
+  // The main window of a user-interface thread (the application object's thread).
+  class CWnd* m_pMainWnd = nullptr;
+
+ protected:
+  // The object of the thread that makes it: the application object (CWinApp) of the main thread.
+  CWinThread();
 
  private:
   friend CWinThread* AfxBeginThread(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);

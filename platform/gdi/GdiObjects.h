@@ -10,6 +10,7 @@
 #include "platform/gdi/DcTarget.h"
 #include "platform/gdi/Raster.h"
 #include "platform/gdi/Region.h"
+#include "platform/gdi/SystemColors.h"
 #include "platform/gdi/WinGdi.h"
 
 namespace gdi {
@@ -184,6 +185,5 @@ void DcTextMetrics(DcObj& dc, int* height, int* ascent, int* aveWidth);
 // Draws one line with the DC's alignment ignored, top-left at logical (x, y), clipped to
 // `storeClip` (store coordinates) when given.
 BOOL DrawTextLine(HDC hdc, int x, int y, const std::string& text, const RECT* storeClip);
-COLORREF SystemColor(int index);
 size_t LiveObjectCount();
 }  // namespace gdi

@@ -621,7 +621,14 @@ class Parser {
       if (st->shape == ControlStatement::kControl) {
         if (Accept(',')) TrailingExStyle(d, &item);
       } else if (Accept(',')) {
-        item.style = StyleExpr(base, false);
+        if (item.className == std::string("ComboBox")) {
+          // A combo box kind given on the line replaces the default kind (CBS_SIMPLE) instead
+          // of being added to it: CBS_DROPDOWN | CBS_SIMPLE would read as CBS_DROPDOWNLIST.
+          item.style = StyleExpr(base & ~DWORD{0x3}, false);
+          if (!(item.style & 0x3)) item.style |= 0x1;
+        } else {
+          item.style = StyleExpr(base, false);
+        }
         if (Accept(',')) TrailingExStyle(d, &item);
       }
     }

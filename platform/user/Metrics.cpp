@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/gdi/SystemColors.h"
 #include "platform/gdi/WinGdi.h"
 
 #include "platform/user/Internal.h"
@@ -45,12 +46,6 @@ int GetSystemMetrics(int index) {
     case SM_ARRANGE: return 8;  // ARW_HIDE
     default: return 0;
   }
-}
-
-// One colour scheme for the whole platform: GDI keeps it (its 3-D edges and system-colour brush
-// handles use it), the window layer answers from it.
-namespace gdi {
-COLORREF SystemColor(int index);
 }
 
 DWORD GetSysColor(int index) { return gdi::SystemColor(index); }

@@ -5,7 +5,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/gdi/WinGdi.h"
-#include "platform/user/Internal.h"
+#include "platform/user/Controls.h"
 
 namespace user {
 
@@ -121,9 +121,7 @@ void DrawNonClient(HWND hwnd) {
   }
   if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-  // Scroll bar areas until a scroll bar paints itself there.
-  if (style & WS_VSCROLL) Fill(dc, RECT{client.right, client.top, r.right, client.bottom}, COLOR_SCROLLBAR);
-  if (style & WS_HSCROLL) Fill(dc, RECT{client.left, client.bottom, r.right, r.bottom}, COLOR_SCROLLBAR);
+  DrawStandardScrollBars(hwnd, dc);
   EndWindowDc(dc);
 }
 

@@ -3,9 +3,14 @@
 //
 // Handles are table indices: a destroyed window's handle is simply invalid, and every call on it
 // fails quietly (FALSE, 0 or NULL). Text is UTF-8 (this platform's ANSI code page).
+//
+// Dialogs, the standard controls (Button, Static, Edit, ListBox, ComboBox, ScrollBar and the
+// common progress bar and trackbar of CommCtrl.h), popup menus, message boxes and the clipboard
+// are part of the layer.
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/res/ResourceTypes.h"
 #include "platform/user/WinUserDefs.h"
 #include "platform/user/WinUserTypes.h"
 
@@ -159,6 +164,120 @@ DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);  // owned by the system: never deleted
 BOOL MessageBeep(UINT type);
 
+// ---- Dialogs ---------------------------------------------------------------------------------
+// A dialog template is a resource module's template (platform/res): controls in tab order, with
+// their class, id, text, style and rectangle in dialog units.
+typedef res::DialogTemplate DLGTEMPLATE;
+typedef const DLGTEMPLATE* LPCDLGTEMPLATE;
+
+// Templates by id (MAKEINTRESOURCE) or by name, from the resource module `instance` (null: the
+// built-in module). The dialog is a window of class "#32770" whose procedure is DefDlgProc; its
+// controls are made in template order, then WM_INITDIALOG goes to `proc`.
+HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM param);
+HWND CreateDialogIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc, LPARAM param);
+inline HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc) {
+  return CreateDialogParam(instance, templateName, parent, proc, 0);
+}
+inline HWND CreateDialogIndirect(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc) {
+  return CreateDialogIndirectParam(instance, tmpl, parent, proc, 0);
+}
+// Modal: the owner is disabled while the dialog's own message loop runs (loops nest); the result
+// is what EndDialog was given, -1 when the dialog could not be made.
+INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND owner, DLGPROC proc, LPARAM param);
+inline INT_PTR DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) {
+  return DialogBoxParam(instance, templateName, owner, proc, 0);
+}
+inline INT_PTR DialogBoxIndirect(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND owner, DLGPROC proc) {
+  return DialogBoxIndirectParam(instance, tmpl, owner, proc, 0);
+}
+BOOL EndDialog(HWND dialog, INT_PTR result);
+LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// Dialog units of the dialog's font to pixels.
+BOOL MapDialogRect(HWND dialog, LPRECT rect);
+// The system font's base units: width in the low word, height in the high word.
+LONG GetDialogBaseUnits();
+
+BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
+UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int maxCount);
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
+// The control's text as a number (blanks around it allowed); *translated is FALSE for text that
+// is not a number or does not fit.
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The layer's own message box: a modal dialog with the text, the buttons of MB_OK ..
+// MB_CANCELTRYCONTINUE (and MB_DEFBUTTONn) and the result IDOK, IDCANCEL, IDYES, ...; Escape gives
+// IDCANCEL only when the box has a Cancel button (or only an OK button, which then answers IDOK).
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+inline int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) { return MessageBox(owner, text, caption, type); }
+
+// ---- Scroll bars -----------------------------------------------------------------------------
+// SB_HORZ / SB_VERT: the standard scroll bars of a WS_HSCROLL / WS_VSCROLL window; SB_CTL: a
+// scroll-bar control.
+int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
+
+// ---- Menus -----------------------------------------------------------------------------------
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+// Destroys the menu and its submenus.
+BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
+BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idNewItem, LPCSTR newItem);
+BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCSTR newItem);
+BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCSTR newItem);
+// RemoveMenu keeps an item's submenu alive; DeleteMenu destroys it.
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+BOOL InsertMenuItem(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFO info);
+BOOL SetMenuItemInfo(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFO info);
+BOOL GetMenuItemInfo(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFO info);
+// The previous check state (MF_CHECKED or MF_UNCHECKED), or -1 when there is no such item.
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
+// The previous state (MF_ENABLED, MF_GRAYED, MF_DISABLED), or -1 when there is no such item.
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int pos);  // -1 for a popup item or a bad position
+HMENU GetSubMenu(HMENU menu, int pos);
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int maxCount, UINT flags);
+// A menu resource of a module (null: the built-in module): the menu bar of its top-level items.
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+// Pop-up menus are windows of class "#32768" made on the calling thread, so WH_CALLWNDPROC hooks
+// see them; the call runs the menu's own modal loop until an item is chosen or the menu is
+// cancelled. Without TPM_RETURNCMD the chosen command is posted to `owner` as WM_COMMAND.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* ignored);
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
+// Cancels the pop-up menu that the calling thread is tracking.
+BOOL EndMenu();
+// A window's system menu (WS_SYSMENU windows only), made on first use; revert destroys it.
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+
+// ---- Clipboard -------------------------------------------------------------------------------
+// An in-process clipboard. Data set with SetClipboardData belongs to the clipboard (CF_BITMAP:
+// an HBITMAP; CF_DIB, CF_TEXT: GlobalAlloc blocks) and is freed by the next EmptyClipboard.
+// CF_DIB is made from CF_BITMAP (and the other way) when asked for.
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+HANDLE SetClipboardData(UINT format, HANDLE data);
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+int CountClipboardFormats();
+HWND GetClipboardOwner();
+HWND GetOpenClipboardWindow();
+
 // ---- Hooks -----------------------------------------------------------------------------------
 // WH_CALLWNDPROC (before the window procedure of every sent message) and WH_CBT (HCBT_CREATEWND
 // before WM_NCCREATE, HCBT_DESTROYWND before WM_DESTROY); threadId 0 hooks every thread.
@@ -180,3 +299,16 @@ inline LRESULT DefWindowProcA(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWi
 inline BOOL SetWindowTextA(HWND h, LPCSTR text) { return SetWindowText(h, text); }
 inline int GetWindowTextA(HWND h, LPSTR buf, int n) { return GetWindowText(h, buf, n); }
 inline HCURSOR LoadCursorA(HINSTANCE inst, LPCSTR name) { return LoadCursor(inst, name); }
+inline HWND CreateDialogParamA(HINSTANCE i, LPCSTR t, HWND p, DLGPROC f, LPARAM l) { return CreateDialogParam(i, t, p, f, l); }
+inline INT_PTR DialogBoxParamA(HINSTANCE i, LPCSTR t, HWND p, DLGPROC f, LPARAM l) { return DialogBoxParam(i, t, p, f, l); }
+inline LRESULT DefDlgProcA(HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProc(h, m, w, l); }
+inline BOOL SetDlgItemTextA(HWND h, int id, LPCSTR t) { return SetDlgItemText(h, id, t); }
+inline UINT GetDlgItemTextA(HWND h, int id, LPSTR b, int n) { return GetDlgItemText(h, id, b, n); }
+inline LRESULT SendDlgItemMessageA(HWND h, int id, UINT m, WPARAM w, LPARAM l) { return SendDlgItemMessage(h, id, m, w, l); }
+inline BOOL AppendMenuA(HMENU m, UINT f, UINT_PTR id, LPCSTR t) { return AppendMenu(m, f, id, t); }
+inline BOOL InsertMenuA(HMENU m, UINT p, UINT f, UINT_PTR id, LPCSTR t) { return InsertMenu(m, p, f, id, t); }
+inline BOOL ModifyMenuA(HMENU m, UINT p, UINT f, UINT_PTR id, LPCSTR t) { return ModifyMenu(m, p, f, id, t); }
+inline int GetMenuStringA(HMENU m, UINT i, LPSTR b, int n, UINT f) { return GetMenuString(m, i, b, n, f); }
+inline HMENU LoadMenuA(HINSTANCE i, LPCSTR n) { return LoadMenu(i, n); }
+inline BOOL GetMenuItemInfoA(HMENU m, UINT i, BOOL p, LPMENUITEMINFO info) { return GetMenuItemInfo(m, i, p, info); }
+inline BOOL SetMenuItemInfoA(HMENU m, UINT i, BOOL p, LPCMENUITEMINFO info) { return SetMenuItemInfo(m, i, p, info); }

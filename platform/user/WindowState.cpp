@@ -43,6 +43,8 @@ State* MakeState() {
   w->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   s->desktop = w->self;
   s->slots[1] = std::move(w);
+  cls->system = true;
+  RegisterSystemClasses(s->classes);
   return s;
 }
 

@@ -19,6 +19,12 @@ namespace user {
 
 struct ThreadQueue;
 
+// State that a built-in window class keeps per window (the controls, the dialog manager, the
+// standard scroll bars); freed with the window's slot.
+struct WindowData {
+  virtual ~WindowData() = default;
+};
+
 struct WndClass {
   std::string name;
   ATOM atom = 0;
@@ -33,6 +39,7 @@ struct WndClass {
   HBRUSH background = nullptr;
   LPCSTR menuName = nullptr;  // kept as given: an integer id or a pointer to the caller's text
   std::vector<BYTE> extra;
+  bool system = false;        // a class of the layer itself: never unregistered
 };
 
 // A top-level window's backing store: 32-bit xRGB pixels, rows top-down, covering the whole window
@@ -94,6 +101,12 @@ struct Wnd {
   bool screenTopmost = false;
   BYTE screenAlpha = 255;
   std::string screenTitle;
+  // Built-in classes: the control's own state, the dialog manager's state (dialogs of any
+  // class), the standard scroll bars of WS_HSCROLL / WS_VSCROLL windows, the system menu.
+  std::shared_ptr<WindowData> control;
+  std::shared_ptr<WindowData> dialog;
+  std::shared_ptr<WindowData> scroll;
+  HMENU systemMenu = nullptr;
 };
 
 // Moving or sizing a window with the mouse (caption drag, border drag).
@@ -151,6 +164,8 @@ struct State {
 };
 
 State& S();
+// Adds the layer's own window classes (dialogs, menus, controls) to a new class table.
+void RegisterSystemClasses(std::vector<std::shared_ptr<WndClass>>& classes);
 using Lock = std::unique_lock<std::recursive_mutex>;
 inline Lock LockState() { return Lock(S().mutex); }
 
@@ -180,6 +195,21 @@ void InsertChild(Wnd* parent, HWND child, HWND insertAfter);  // HWND_TOP, HWND_
 
 // Every window handle in the table, in slot order (lock held).
 std::vector<HWND> AllWindows();
+
+// The state of kind T that `slot` of a window holds, made on first use when `create`; null for
+// an invalid window (or when it holds state of another kind).
+template <class T>
+std::shared_ptr<T> WindowDataOf(HWND hwnd, std::shared_ptr<WindowData> Wnd::*slot, bool create = true) {
+  std::lock_guard<std::recursive_mutex> l(S().mutex);
+  Wnd* w = Find(hwnd);
+  if (!w) return nullptr;
+  auto& held = w->*slot;
+  if (!held) {
+    if (!create) return nullptr;
+    held = std::make_shared<T>();
+  }
+  return std::dynamic_pointer_cast<T>(held);
+}
 
 // Text helper: copies `text` into a buffer of `size` bytes (terminator included), never cutting a
 // UTF-8 character; returns the bytes copied without the terminator.

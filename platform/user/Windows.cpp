@@ -63,10 +63,13 @@ void FreeWindow(HWND hwnd) {
   std::shared_ptr<ThreadQueue> q;
   bool topLevel = false;
   RECT was{};
+  HMENU systemMenu;
   {
     auto l = LockState();
     Wnd* w = Find(hwnd);
     if (!w) return;
+    systemMenu = w->systemMenu;
+    w->systemMenu = nullptr;
     q = w->queue;
     topLevel = IsTopLevel(w) && w->surfaceMade;
     was = w->rect;
@@ -81,6 +84,7 @@ void FreeWindow(HWND hwnd) {
     auto l = LockState();
     FreeWindowSlot(hwnd);
   }
+  if (systemMenu) DestroyMenu(systemMenu);
   if (topLevel) ComposeScreen(was);
 }
 
@@ -181,7 +185,7 @@ ATOM RegisterClass(const WNDCLASS* wc) {
 BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
   auto l = LockState();
   auto c = FindClass(className);
-  if (!c || c->name == "#32769") return FALSE;
+  if (!c || c->system) return FALSE;
   for (auto& w : S().slots)
     if (w && w->cls == c) return FALSE;  // still in use
   auto& classes = S().classes;

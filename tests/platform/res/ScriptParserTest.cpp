@@ -227,6 +227,10 @@ TEST(ScriptParser, ControlStatementsAddTheirDefaultStyles) {
       {"AUTO3STATE \"a\", 5, 0, 0, 1, 1", "Button", 0x6 | WS_TABSTOP},
       {"EDITTEXT 5, 0, 0, 1, 1", "Edit", WS_BORDER | WS_TABSTOP},
       {"COMBOBOX 5, 0, 0, 1, 1", "ComboBox", 0x1 | WS_TABSTOP},
+      // A kind on the line replaces CBS_SIMPLE; other styles still add to it.
+      {"COMBOBOX 5, 0, 0, 1, 1, CBS_DROPDOWN | CBS_AUTOHSCROLL", "ComboBox", 0x2 | 0x40 | WS_TABSTOP},
+      {"COMBOBOX 5, 0, 0, 1, 1, CBS_DROPDOWNLIST", "ComboBox", 0x3 | WS_TABSTOP},
+      {"COMBOBOX 5, 0, 0, 1, 1, WS_VSCROLL", "ComboBox", 0x1 | WS_TABSTOP | WS_VSCROLL},
       {"LISTBOX 5, 0, 0, 1, 1", "ListBox", 0x1 | WS_BORDER},
       {"SCROLLBAR 5, 0, 0, 1, 1, 0x1", "ScrollBar", 0x1},
       {"ICON \"logo\", 5, 0, 0", "Static", 0x3},

@@ -1,0 +1,864 @@
+// The Edit class: single- and multi-line text with a caret and a selection, alignment,
+// read-only, password and digits-only kinds, a text limit, keyboard editing (arrows, Home, End,
+// Backspace, Delete, Shift+ selection, Ctrl+ word steps, clipboard keys), mouse placement and
+// dragging, word wrap and vertical scrolling of multi-line text, one step of undo, and the
+// EN_ notifications. Offsets are byte offsets into the UTF-8 text, always at character starts.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/user/Controls.h"
+
+namespace user {
+
+namespace {
+
+constexpr UINT kDefaultLimit = 32767;
+constexpr UINT kMaxLimit = 0x7FFFFFFE;
+constexpr WPARAM kLeftMargin = 1, kRightMargin = 2;  // EC_LEFTMARGIN, EC_RIGHTMARGIN
+
+struct EditState : ControlState {
+  std::string text;
+  size_t anchor = 0;
+  size_t caret = 0;
+  UINT limit = kDefaultLimit;
+  bool modified = false;
+  char password = 0;
+  int firstLine = 0;
+  int xOffset = 0;
+  bool focused = false;
+  bool selecting = false;
+  std::string pending;  // the first bytes of a character typed one byte at a time
+  int leftMargin = 1;
+  int rightMargin = 1;
+  int preferredX = -1;
+  bool canUndo = false;
+  std::string undoText;
+  size_t undoAnchor = 0, undoCaret = 0;
+  HWND combo = nullptr;  // the combo box this edit is the text field of
+};
+
+std::shared_ptr<EditState> StateOf(HWND h) { return WindowDataOf<EditState>(h, &Wnd::control); }
+
+struct Line {
+  size_t start;
+  size_t end;   // the line break is not part of the line
+  size_t next;  // where the following line starts
+};
+
+class Editor {
+ public:
+  Editor(HWND h, EditState& st) : h_(h), st_(st), style_(WindowStyle(h)), measure_(st.font) {}
+
+  bool Multi() const { return (style_ & ES_MULTILINE) != 0; }
+  bool ReadOnly() const { return (style_ & ES_READONLY) != 0; }
+  bool Wraps() const { return Multi() && !(style_ & ES_AUTOHSCROLL) && !(style_ & WS_HSCROLL); }
+  int LineHeight() const { return measure_.Height(); }
+
+  RECT Format() const {
+    RECT rc;
+    GetClientRect(h_, &rc);
+    rc.left += st_.leftMargin;
+    rc.right -= st_.rightMargin;
+    if (rc.right < rc.left) rc.right = rc.left;
+    if (!Multi()) {
+      int pad = std::max(0, (rc.bottom - rc.top - LineHeight()) / 2);
+      rc.top += pad;
+      rc.bottom = std::max(rc.top, rc.bottom - pad);
+    } else {
+      rc.top += 1;
+    }
+    return rc;
+  }
+
+  // What is shown for [a, b): the text itself, or one password character per character.
+  std::string Shown(size_t a, size_t b) const {
+    if (!st_.password) return st_.text.substr(a, b - a);
+    std::string s;
+    for (size_t i = a; i < b; i = NextChar(st_.text, i)) s += st_.password;
+    return s;
+  }
+  int Width(size_t a, size_t b) const {
+    if (b <= a) return 0;
+    std::string s = Shown(a, b);
+    // Tabs are shown as blanks of eight characters' room.
+    int tabs = 0;
+    for (char& c : s)
+      if (c == '\t') {
+        c = ' ';
+        ++tabs;
+      }
+    return measure_.Width(s) + tabs * 7 * measure_.AverageWidth();
+  }
+
+  const std::vector<Line>& Lines() {
+    if (!linesMade_) MakeLines();
+    return lines_;
+  }
+
+  void MakeLines() {
+    linesMade_ = true;
+    lines_.clear();
+    const std::string& t = st_.text;
+    if (!Multi()) {
+      lines_.push_back(Line{0, t.size(), t.size()});
+      return;
+    }
+    int width = Format().right - Format().left;
+    size_t i = 0;
+    for (;;) {
+      size_t brk = t.find('\n', i);
+      size_t end = brk == std::string::npos ? t.size() : brk;
+      size_t next = brk == std::string::npos ? t.size() : brk + 1;
+      size_t textEnd = (end > i && t[end - 1] == '\r' && brk != std::string::npos) ? end - 1 : end;
+      if (Wraps() && width > 0) {
+        size_t s = i;
+        while (Width(s, textEnd) > width) {
+          size_t cut = s, lastSpace = std::string::npos;
+          for (size_t k = NextChar(t, s); k <= textEnd; k = NextChar(t, k)) {
+            if (Width(s, k) > width) break;
+            cut = k;
+            if (t[k - 1] == ' ') lastSpace = k;
+            if (k == textEnd) break;
+          }
+          if (cut == s) cut = NextChar(t, s);  // one character at least
+          if (lastSpace != std::string::npos && lastSpace > s && cut < textEnd) cut = lastSpace;
+          lines_.push_back(Line{s, cut, cut});
+          s = cut;
+        }
+        lines_.push_back(Line{s, textEnd, next});
+      } else {
+        lines_.push_back(Line{i, textEnd, next});
+      }
+      if (brk == std::string::npos) break;
+      i = next;
+    }
+  }
+
+  int LineOf(size_t offset) {
+    const auto& ls = Lines();
+    for (size_t k = 0; k < ls.size(); ++k) {
+      bool last = k + 1 == ls.size();
+      if (offset < ls[k].next || last) {
+        // The end of a wrapped line belongs to the next line.
+        if (offset == ls[k].next && !last) continue;
+        return static_cast<int>(k);
+      }
+    }
+    return 0;
+  }
+
+  int LineX(const Line& l) {
+    RECT f = Format();
+    int w = Width(l.start, l.end);
+    int room = f.right - f.left;
+    switch (style_ & (ES_CENTER | ES_RIGHT)) {
+      case ES_CENTER: return f.left + std::max(0, (room - w) / 2);
+      case ES_RIGHT: return f.left + std::max(0, room - w);
+      default: return f.left;
+    }
+  }
+
+  POINT PosOf(size_t offset) {
+    int line = LineOf(offset);
+    const Line& l = Lines()[static_cast<size_t>(line)];
+    RECT f = Format();
+    int x = LineX(l) + Width(l.start, std::min(offset, l.end)) - st_.xOffset;
+    int y = f.top + (line - st_.firstLine) * LineHeight();
+    return POINT{x, y};
+  }
+
+  size_t OffsetInLine(const Line& l, int x) {
+    int base = LineX(l) - st_.xOffset;
+    size_t best = l.start;
+    int prev = base;
+    for (size_t k = l.start; k < l.end;) {
+      size_t n = NextChar(st_.text, k);
+      int right = base + Width(l.start, n);
+      if (2 * x < prev + right) return k;
+      best = n;
+      prev = right;
+      k = n;
+    }
+    return best;
+  }
+
+  size_t OffsetAt(POINT p) {
+    RECT f = Format();
+    const auto& ls = Lines();
+    int line = Multi() ? st_.firstLine + (p.y - f.top) / std::max(1, LineHeight()) - (p.y < f.top ? 1 : 0) : 0;
+    line = std::clamp(line, 0, static_cast<int>(ls.size()) - 1);
+    return OffsetInLine(ls[static_cast<size_t>(line)], p.x);
+  }
+
+  int VisibleLines() {
+    RECT f = Format();
+    return std::max(1, (f.bottom - f.top) / std::max(1, LineHeight()));
+  }
+
+  void UpdateScrollBars() {
+    if (!Multi() || !(style_ & WS_VSCROLL)) return;
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
+                  static_cast<int>(Lines().size()) - 1, static_cast<UINT>(VisibleLines()), st_.firstLine, 0};
+    SetScrollInfo(h_, SB_VERT, &si, TRUE);
+  }
+
+  void ScrollToCaret() {
+    if (Multi()) {
+      int line = LineOf(st_.caret);
+      int vis = VisibleLines();
+      if (line < st_.firstLine) st_.firstLine = line;
+      if (line >= st_.firstLine + vis) st_.firstLine = line - vis + 1;
+      int maxFirst = std::max(0, static_cast<int>(Lines().size()) - 1);
+      st_.firstLine = std::clamp(st_.firstLine, 0, maxFirst);
+    }
+    if (!Wraps()) {
+      RECT f = Format();
+      const Line& l = Lines()[static_cast<size_t>(LineOf(st_.caret))];
+      int x = LineX(l) + Width(l.start, std::min(st_.caret, l.end)) - f.left;
+      int room = f.right - f.left;
+      if (x - st_.xOffset > room) st_.xOffset = x - room + room / 4;
+      if (x - st_.xOffset < 0) st_.xOffset = std::max(0, x - room / 4);
+    } else {
+      st_.xOffset = 0;
+    }
+    UpdateScrollBars();
+  }
+
+  void Invalidate() {
+    linesMade_ = false;
+    InvalidateRect(h_, nullptr, TRUE);
+  }
+
+  // ---- Changes ----
+  size_t SelMin() const { return std::min(st_.anchor, st_.caret); }
+  size_t SelMax() const { return std::max(st_.anchor, st_.caret); }
+
+  void SaveUndo() {
+    st_.undoText = st_.text;
+    st_.undoAnchor = st_.anchor;
+    st_.undoCaret = st_.caret;
+    st_.canUndo = true;
+  }
+
+  void Changed(bool notify) {
+    st_.modified = true;
+    linesMade_ = false;
+    ScrollToCaret();
+    if (notify) NotifyParent(h_, EN_UPDATE);
+    if (!IsWindow(h_)) return;
+    Invalidate();
+    if (notify) NotifyParent(h_, EN_CHANGE);
+  }
+
+  void Replace(const std::string& s, bool undo, bool notify) {
+    if (undo) SaveUndo();
+    size_t a = SelMin(), b = SelMax();
+    st_.text.replace(a, b - a, s);
+    st_.anchor = st_.caret = a + s.size();
+    st_.preferredX = -1;
+    Changed(notify);
+  }
+
+  // Typed text: the kinds and the limit decide whether it goes in.
+  void Type(std::string s) {
+    if (ReadOnly()) {
+      MessageBeep(0);
+      return;
+    }
+    if (style_ & ES_NUMBER)
+      for (char c : s)
+        if (c < '0' || c > '9') {
+          MessageBeep(0);
+          return;
+        }
+    if (style_ & (ES_UPPERCASE | ES_LOWERCASE))
+      for (char& c : s)
+        if (c > 0 && c < 0x7F) c = static_cast<char>((style_ & ES_UPPERCASE) ? std::toupper(c) : std::tolower(c));
+    size_t after = st_.text.size() - (SelMax() - SelMin()) + s.size();
+    if (after > st_.limit) {
+      MessageBeep(0);
+      NotifyParent(h_, EN_MAXTEXT);
+      return;
+    }
+    if (!Multi() && !(style_ & ES_AUTOHSCROLL)) {
+      std::string next = st_.text;
+      next.replace(SelMin(), SelMax() - SelMin(), s);
+      std::swap(next, st_.text);
+      int w = Width(0, st_.text.size());
+      std::swap(next, st_.text);
+      RECT f = Format();
+      if (w > f.right - f.left) {
+        MessageBeep(0);
+        NotifyParent(h_, EN_MAXTEXT);
+        return;
+      }
+    }
+    Replace(s, true, true);
+  }
+
+  void DeleteRange(size_t a, size_t b) {
+    if (ReadOnly()) {
+      MessageBeep(0);
+      return;
+    }
+    if (a == b) return;
+    st_.anchor = a;
+    st_.caret = b;
+    Replace(std::string(), true, true);
+  }
+
+  void Backspace() {
+    if (SelMin() != SelMax()) return DeleteRange(SelMin(), SelMax());
+    size_t c = st_.caret;
+    if (c == 0) return;
+    size_t p = PrevChar(st_.text, c);
+    if (st_.text[p] == '\n' && p > 0 && st_.text[p - 1] == '\r') --p;
+    DeleteRange(p, c);
+  }
+
+  void Delete() {
+    if (SelMin() != SelMax()) return DeleteRange(SelMin(), SelMax());
+    size_t c = st_.caret;
+    if (c >= st_.text.size()) return;
+    size_t n = NextChar(st_.text, c);
+    if (st_.text[c] == '\r' && n < st_.text.size() && st_.text[n] == '\n') ++n;
+    DeleteRange(c, n);
+  }
+
+  bool Copy() {
+    if (st_.password || SelMin() == SelMax()) return false;
+    std::string s = st_.text.substr(SelMin(), SelMax() - SelMin());
+    if (!OpenClipboard(h_)) return false;
+    EmptyClipboard();
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, s.size() + 1);
+    if (g) {
+      char* p = static_cast<char*>(GlobalLock(g));
+      std::memcpy(p, s.c_str(), s.size() + 1);
+      GlobalUnlock(g);
+      if (!SetClipboardData(CF_TEXT, g)) GlobalFree(g);
+    }
+    CloseClipboard();
+    return true;
+  }
+
+  void Paste() {
+    if (!OpenClipboard(h_)) return;
+    std::string s;
+    if (HANDLE g = GetClipboardData(CF_TEXT)) {
+      const char* p = static_cast<const char*>(GlobalLock(g));
+      size_t n = GlobalSize(g);
+      if (p) s.assign(p, strnlen(p, n));
+      GlobalUnlock(g);
+    }
+    CloseClipboard();
+    if (!Multi()) {  // a single line takes the first line of the text
+      size_t brk = s.find_first_of("\r\n");
+      if (brk != std::string::npos) s.resize(brk);
+    }
+    if (!s.empty()) Type(s);
+  }
+
+  void Undo() {
+    if (!st_.canUndo || ReadOnly()) return;
+    std::string t = st_.text;
+    size_t a = st_.anchor, c = st_.caret;
+    st_.text = st_.undoText;
+    st_.anchor = std::min(st_.undoAnchor, st_.text.size());
+    st_.caret = std::min(st_.undoCaret, st_.text.size());
+    st_.undoText = t;
+    st_.undoAnchor = a;
+    st_.undoCaret = c;
+    Changed(true);
+  }
+
+  // ---- Caret moves ----
+  void MoveTo(size_t offset, bool extend) {
+    st_.caret = std::min(offset, st_.text.size());
+    if (!extend) st_.anchor = st_.caret;
+    ScrollToCaret();
+    Invalidate();
+  }
+
+  size_t WordLeft(size_t c) {
+    const std::string& t = st_.text;
+    while (c > 0 && std::isspace(static_cast<unsigned char>(t[c - 1]))) c = PrevChar(t, c);
+    while (c > 0 && !std::isspace(static_cast<unsigned char>(t[c - 1]))) c = PrevChar(t, c);
+    return c;
+  }
+  size_t WordRight(size_t c) {
+    const std::string& t = st_.text;
+    while (c < t.size() && !std::isspace(static_cast<unsigned char>(t[c]))) c = NextChar(t, c);
+    while (c < t.size() && std::isspace(static_cast<unsigned char>(t[c]))) c = NextChar(t, c);
+    return c;
+  }
+
+  void VerticalMove(int lines, bool extend) {
+    const auto& ls = Lines();
+    int line = LineOf(st_.caret);
+    if (st_.preferredX < 0) st_.preferredX = PosOf(st_.caret).x;
+    int target = std::clamp(line + lines, 0, static_cast<int>(ls.size()) - 1);
+    int keep = st_.preferredX;
+    size_t off = OffsetInLine(ls[static_cast<size_t>(target)], keep);
+    MoveTo(off, extend);
+    st_.preferredX = keep;
+  }
+
+  bool KeyDown(UINT vk) {
+    bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+    const std::string& t = st_.text;
+    if (vk != VK_UP && vk != VK_DOWN && vk != VK_PRIOR && vk != VK_NEXT) st_.preferredX = -1;
+    switch (vk) {
+      case VK_LEFT:
+        if (!shift && SelMin() != SelMax() && !ctrl) return MoveTo(SelMin(), false), true;
+        MoveTo(ctrl ? WordLeft(st_.caret) : (st_.caret > 0 && t[st_.caret - 1] == '\n' && st_.caret > 1 &&
+                                                     t[st_.caret - 2] == '\r'
+                                                 ? st_.caret - 2
+                                                 : PrevChar(t, st_.caret)),
+               shift);
+        return true;
+      case VK_RIGHT:
+        if (!shift && SelMin() != SelMax() && !ctrl) return MoveTo(SelMax(), false), true;
+        MoveTo(ctrl ? WordRight(st_.caret) : (st_.caret < t.size() && t[st_.caret] == '\r' && st_.caret + 1 < t.size() &&
+                                                      t[st_.caret + 1] == '\n'
+                                                  ? st_.caret + 2
+                                                  : NextChar(t, st_.caret)),
+               shift);
+        return true;
+      case VK_HOME:
+        MoveTo(ctrl ? 0 : Lines()[static_cast<size_t>(LineOf(st_.caret))].start, shift);
+        return true;
+      case VK_END:
+        MoveTo(ctrl ? t.size() : Lines()[static_cast<size_t>(LineOf(st_.caret))].end, shift);
+        return true;
+      case VK_UP:
+        if (Multi()) VerticalMove(-1, shift);
+        return true;
+      case VK_DOWN:
+        if (Multi()) VerticalMove(1, shift);
+        return true;
+      case VK_PRIOR:
+        if (Multi()) VerticalMove(-VisibleLines(), shift);
+        return true;
+      case VK_NEXT:
+        if (Multi()) VerticalMove(VisibleLines(), shift);
+        return true;
+      case VK_DELETE:
+        if (shift) {
+          if (Copy()) DeleteRange(SelMin(), SelMax());
+        } else {
+          Delete();
+        }
+        return true;
+      case VK_INSERT:
+        if (ctrl) Copy();
+        else if (shift) Paste();
+        return true;
+      default: return false;
+    }
+  }
+
+  void Char(unsigned char c) {
+    switch (c) {
+      case 0x08: Backspace(); return;
+      case 0x03: Copy(); return;
+      case 0x16: Paste(); return;
+      case 0x18:
+        if (!ReadOnly() && Copy()) DeleteRange(SelMin(), SelMax());
+        return;
+      case 0x1A: Undo(); return;
+      case '\r':
+        if (Multi()) Type("\r\n");
+        return;
+      case '\t':
+        if (Multi()) Type("\t");
+        return;
+      default: break;
+    }
+    if (c < 0x20 || c == 0x7F) return;
+    if (c < 0x80) {
+      st_.pending.clear();
+      Type(std::string(1, static_cast<char>(c)));
+      return;
+    }
+    // A character of several bytes arrives one byte at a time.
+    if ((c & 0xC0) != 0x80) st_.pending.clear();
+    st_.pending += static_cast<char>(c);
+    unsigned char lead = static_cast<unsigned char>(st_.pending[0]);
+    size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if ((lead & 0xC0) == 0x80) {  // a stray continuation byte
+      st_.pending.clear();
+      return;
+    }
+    if (st_.pending.size() >= need) {
+      std::string s;
+      s.swap(st_.pending);
+      Type(s);
+    }
+  }
+
+  // ---- Painting ----
+  void Paint(HDC dc) {
+    bool disabled = (style_ & WS_DISABLED) != 0;
+    HGDIOBJ oldFont = SelectObject(dc, DrawingFont(st_.font));
+    HBRUSH back = ControlColor(h_, dc, (ReadOnly() || disabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    RECT rc;
+    GetClientRect(h_, &rc);
+    if (back) FillRect(dc, &rc, back);
+    COLORREF textColor = disabled ? GetSysColor(COLOR_GRAYTEXT) : GetTextColor(dc);
+    RECT f = Format();
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, rc.left + st_.leftMargin, rc.top, rc.right - st_.rightMargin, rc.bottom);
+    SetBkMode(dc, TRANSPARENT);
+    bool showSel = (st_.focused || (style_ & ES_NOHIDESEL)) && SelMin() != SelMax();
+    const auto& ls = Lines();
+    int lh = LineHeight();
+    for (int k = st_.firstLine; k < static_cast<int>(ls.size()); ++k) {
+      int y = f.top + (k - st_.firstLine) * lh;
+      if (y >= rc.bottom) break;
+      const Line& l = ls[static_cast<size_t>(k)];
+      int x0 = LineX(l) - st_.xOffset;
+      size_t a = showSel ? std::clamp(SelMin(), l.start, l.end) : l.end;
+      size_t b = showSel ? std::clamp(SelMax(), l.start, l.end) : l.end;
+      DrawRun(dc, l.start, a, x0 + Width(l.start, l.start), y, textColor, false);
+      if (a < b) DrawRun(dc, a, b, x0 + Width(l.start, a), y, GetSysColor(COLOR_HIGHLIGHTTEXT), true);
+      if (b < l.end) DrawRun(dc, b, l.end, x0 + Width(l.start, b), y, textColor, false);
+    }
+    if (st_.focused) {
+      POINT p = PosOf(st_.caret);
+      RECT caret{p.x, p.y, p.x + 1, p.y + lh};
+      HBRUSH cb = CreateSolidBrush(GetSysColor(COLOR_WINDOWTEXT));
+      FillRect(dc, &caret, cb);
+      DeleteObject(cb);
+    }
+    RestoreDC(dc, saved);
+    SelectObject(dc, oldFont);
+  }
+
+  void DrawRun(HDC dc, size_t a, size_t b, int x, int y, COLORREF color, bool selected) {
+    if (b <= a) return;
+    std::string s = Shown(a, b);
+    if (selected) {
+      RECT r{x, y, x + Width(a, b), y + LineHeight()};
+      FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+    SetTextColor(dc, color);
+    // Tabs: each piece between tabs goes at its own place.
+    size_t from = 0;
+    int pos = x;
+    for (;;) {
+      size_t tab = s.find('\t', from);
+      std::string piece = s.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+      if (!piece.empty()) TextOut(dc, pos, y, piece.c_str(), static_cast<int>(piece.size()));
+      pos += measure_.Width(piece);
+      if (tab == std::string::npos) break;
+      pos += measure_.Width(" ") + 7 * measure_.AverageWidth();  // as Width() counts a tab
+      from = tab + 1;
+    }
+  }
+
+  HWND h_;
+  EditState& st_;
+  DWORD style_;
+  TextMeasure measure_;
+  std::vector<Line> lines_;
+  bool linesMade_ = false;
+};
+
+bool ComboDropped(const EditState& st) { return st.combo && SendMessage(st.combo, CB_GETDROPPEDSTATE, 0, 0); }
+
+// The keys that a combo box's text field hands to its combo box.
+bool ComboKey(const EditState& st, UINT vk) {
+  if (!st.combo) return false;
+  if (vk == VK_UP || vk == VK_DOWN || vk == VK_F4 || vk == VK_PRIOR || vk == VK_NEXT) return true;
+  return (vk == VK_RETURN || vk == VK_ESCAPE) && ComboDropped(st);
+}
+
+size_t ClampOffset(const std::string& t, LPARAM v) {
+  if (v < 0 || static_cast<size_t>(v) > t.size()) return t.size();
+  return CharStart(t, static_cast<size_t>(v));
+}
+
+}  // namespace
+
+void AttachEditToCombo(HWND edit, HWND combo) {
+  if (auto st = StateOf(edit)) st->combo = combo;
+}
+
+LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto sp = StateOf(h);
+  if (!sp) return DefWindowProc(h, msg, wParam, lParam);
+  EditState& st = *sp;
+  LRESULT r = 0;
+  if (HandleFontMessage(st, h, msg, wParam, lParam, &r)) return r;
+  switch (msg) {
+    case WM_CREATE: {
+      auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) st.text = cs->lpszName;
+      if (WindowStyle(h) & ES_PASSWORD) st.password = '*';
+      return 0;
+    }
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      const MSG* m = reinterpret_cast<const MSG*>(lParam);
+      if ((WindowStyle(h) & ES_MULTILINE) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN &&
+          (WindowStyle(h) & ES_WANTRETURN))
+        code |= DLGC_WANTMESSAGE;
+      if (ComboDropped(st)) code |= DLGC_WANTALLKEYS;
+      return code;
+    }
+    case WM_SETTEXT: {
+      Editor e(h, st);
+      st.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+      st.anchor = st.caret = 0;
+      st.firstLine = 0;
+      st.xOffset = 0;
+      st.canUndo = false;
+      bool single = !e.Multi();
+      e.Changed(single);
+      st.modified = false;
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      if (!lParam || wParam == 0) return 0;
+      return CopyText(st.text, reinterpret_cast<LPSTR>(lParam), static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF)));
+    }
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(st.text.size());
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      return PaintMessage(h, msg, wParam, [&](HDC dc) { Editor(h, st).Paint(dc); });
+    case WM_SIZE: {
+      Editor e(h, st);
+      e.ScrollToCaret();
+      e.Invalidate();
+      return 0;
+    }
+    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
+    case WM_SETFOCUS:
+      st.focused = true;
+      InvalidateRect(h, nullptr, TRUE);
+      NotifyParent(h, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      st.focused = false;
+      st.selecting = false;
+      InvalidateRect(h, nullptr, TRUE);
+      NotifyParent(h, EN_KILLFOCUS);
+      return 0;
+    case WM_KEYDOWN:
+      if (ComboKey(st, static_cast<UINT>(wParam))) return SendMessage(st.combo, msg, wParam, lParam);
+      if (Editor(h, st).KeyDown(static_cast<UINT>(wParam))) return 0;
+      return DefWindowProc(h, msg, wParam, lParam);
+    case WM_SYSKEYDOWN:
+      if (st.combo && (wParam == VK_DOWN || wParam == VK_UP)) return SendMessage(st.combo, msg, wParam, lParam);
+      return DefWindowProc(h, msg, wParam, lParam);
+    case WM_CHAR:
+      if (st.combo && (wParam == '\r' || wParam == 0x1B)) return 0;
+      Editor(h, st).Char(static_cast<unsigned char>(wParam));
+      return 0;
+    case WM_LBUTTONDOWN: {
+      if (GetFocus() != h) SetFocus(h);
+      if (!IsWindow(h)) return 0;
+      Editor e(h, st);
+      size_t off = e.OffsetAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      e.MoveTo(off, (wParam & MK_SHIFT) != 0);
+      st.preferredX = -1;
+      st.selecting = true;
+      SetCapture(h);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (st.selecting && GetCapture() == h) {
+        Editor e(h, st);
+        e.MoveTo(e.OffsetAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), true);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (st.selecting) {
+        st.selecting = false;
+        if (GetCapture() == h) ReleaseCapture();
+      }
+      return 0;
+    case WM_CAPTURECHANGED: st.selecting = false; return 0;
+    case WM_LBUTTONDBLCLK: {
+      Editor e(h, st);
+      size_t off = e.OffsetAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      size_t a = e.WordLeft(std::min(NextChar(st.text, off), st.text.size()));
+      size_t b = off;
+      while (b < st.text.size() && !std::isspace(static_cast<unsigned char>(st.text[b]))) b = NextChar(st.text, b);
+      st.anchor = std::min(a, off);
+      e.MoveTo(b, true);
+      return 0;
+    }
+    case WM_MOUSEWHEEL:
+      if (WindowStyle(h) & ES_MULTILINE) {
+        int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        SendMessage(h, EM_LINESCROLL, 0, -3 * notches);
+        return 0;
+      }
+      return DefWindowProc(h, msg, wParam, lParam);
+    case WM_VSCROLL: {
+      Editor e(h, st);
+      if (!e.Multi()) return 0;
+      int lines = static_cast<int>(e.Lines().size()), vis = e.VisibleLines();
+      int first = st.firstLine;
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: --first; break;
+        case SB_LINEDOWN: ++first; break;
+        case SB_PAGEUP: first -= vis; break;
+        case SB_PAGEDOWN: first += vis; break;
+        case SB_TOP: first = 0; break;
+        case SB_BOTTOM: first = lines - vis; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: first = static_cast<short>(HIWORD(wParam)); break;
+        default: return 0;
+      }
+      st.firstLine = std::clamp(first, 0, std::max(0, lines - 1));
+      e.UpdateScrollBars();
+      e.Invalidate();
+      return 0;
+    }
+    case EM_GETSEL: {
+      Editor e(h, st);
+      DWORD a = static_cast<DWORD>(e.SelMin()), b = static_cast<DWORD>(e.SelMax());
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
+      return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+    }
+    case EM_SETSEL: {
+      Editor e(h, st);
+      int start = static_cast<int>(wParam);
+      if (start == -1) {
+        st.anchor = st.caret;
+      } else {
+        st.anchor = ClampOffset(st.text, start);
+        st.caret = ClampOffset(st.text, static_cast<int>(lParam));
+      }
+      e.ScrollToCaret();
+      e.Invalidate();
+      return 0;
+    }
+    case EM_REPLACESEL: {
+      std::string s = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+      Editor(h, st).Replace(s, wParam != 0, true);
+      return 0;
+    }
+    case EM_LIMITTEXT:
+      st.limit = wParam ? static_cast<UINT>(std::min<WPARAM>(wParam, kMaxLimit)) : kMaxLimit;
+      return 0;
+    case EM_GETLIMITTEXT: return st.limit;
+    case EM_GETMODIFY: return st.modified ? TRUE : FALSE;
+    case EM_SETMODIFY: st.modified = wParam != 0; return 0;
+    case EM_SETREADONLY: {
+      DWORD style = WindowStyle(h);
+      SetWindowLong(h, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
+      InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    }
+    case EM_SETPASSWORDCHAR: {
+      st.password = static_cast<char>(wParam);
+      DWORD style = WindowStyle(h);
+      SetWindowLong(h, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD)));
+      Editor(h, st).Invalidate();
+      return 0;
+    }
+    case EM_GETPASSWORDCHAR: return static_cast<unsigned char>(st.password);
+    case EM_GETLINECOUNT: return static_cast<LRESULT>(Editor(h, st).Lines().size());
+    case EM_LINEINDEX: {
+      Editor e(h, st);
+      int line = static_cast<int>(wParam) == -1 ? e.LineOf(st.caret) : static_cast<int>(wParam);
+      const auto& ls = e.Lines();
+      if (line < 0 || line >= static_cast<int>(ls.size())) return -1;
+      return static_cast<LRESULT>(ls[static_cast<size_t>(line)].start);
+    }
+    case EM_LINEFROMCHAR: {
+      Editor e(h, st);
+      size_t off = static_cast<int>(wParam) == -1 ? e.SelMin() : ClampOffset(st.text, static_cast<LPARAM>(wParam));
+      return e.LineOf(off);
+    }
+    case EM_LINELENGTH: {
+      Editor e(h, st);
+      size_t off = static_cast<int>(wParam) == -1 ? e.SelMin() : ClampOffset(st.text, static_cast<LPARAM>(wParam));
+      const Line& l = e.Lines()[static_cast<size_t>(e.LineOf(off))];
+      return static_cast<LRESULT>(l.end - l.start);
+    }
+    case EM_GETLINE: {
+      Editor e(h, st);
+      const auto& ls = e.Lines();
+      if (!lParam || static_cast<size_t>(wParam) >= ls.size()) return 0;
+      const Line& l = ls[wParam];
+      WORD room;
+      std::memcpy(&room, reinterpret_cast<void*>(lParam), sizeof room);
+      size_t n = std::min<size_t>(room, l.end - l.start);
+      std::memcpy(reinterpret_cast<char*>(lParam), st.text.data() + l.start, n);
+      return static_cast<LRESULT>(n);
+    }
+    case EM_GETFIRSTVISIBLELINE: {
+      Editor e(h, st);
+      if (e.Multi()) return st.firstLine;
+      RECT f = e.Format();
+      return static_cast<LRESULT>(e.OffsetAt(POINT{f.left, f.top}));
+    }
+    case EM_LINESCROLL: {
+      Editor e(h, st);
+      if (!e.Multi()) return FALSE;
+      st.firstLine = std::clamp(st.firstLine + static_cast<int>(lParam), 0,
+                                std::max(0, static_cast<int>(e.Lines().size()) - 1));
+      e.UpdateScrollBars();
+      e.Invalidate();
+      return TRUE;
+    }
+    case EM_SCROLL: {
+      int before = st.firstLine;
+      SendMessage(h, WM_VSCROLL, wParam, 0);
+      return MAKELONG(st.firstLine - before, TRUE);
+    }
+    case EM_SCROLLCARET: {
+      Editor e(h, st);
+      e.ScrollToCaret();
+      e.Invalidate();
+      return TRUE;
+    }
+    case EM_CANUNDO: return st.canUndo ? TRUE : FALSE;
+    case EM_UNDO:
+    case WM_UNDO: Editor(h, st).Undo(); return TRUE;
+    case EM_EMPTYUNDOBUFFER: st.canUndo = false; st.undoText.clear(); return 0;
+    case EM_POSFROMCHAR: {
+      Editor e(h, st);
+      if (wParam > st.text.size()) return -1;
+      POINT p = e.PosOf(ClampOffset(st.text, static_cast<LPARAM>(wParam)));
+      return MAKELONG(static_cast<SHORT>(p.x), static_cast<SHORT>(p.y));
+    }
+    case EM_CHARFROMPOS: {
+      Editor e(h, st);
+      size_t off = e.OffsetAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return MAKELONG(std::min<size_t>(off, 0xFFFF), e.LineOf(off));
+    }
+    case EM_SETMARGINS:
+      if (wParam & kLeftMargin) st.leftMargin = std::max<int>(0, static_cast<SHORT>(LOWORD(lParam)));
+      if (wParam & kRightMargin) st.rightMargin = std::max<int>(0, static_cast<SHORT>(HIWORD(lParam)));
+      Editor(h, st).Invalidate();
+      return 0;
+    case EM_GETMARGINS: return MAKELONG(st.leftMargin, st.rightMargin);
+    case EM_GETRECT:
+      if (lParam) *reinterpret_cast<RECT*>(lParam) = Editor(h, st).Format();
+      return 0;
+    case WM_COPY: Editor(h, st).Copy(); return 0;
+    case WM_CUT: {
+      Editor e(h, st);
+      if (!e.ReadOnly() && e.Copy()) e.DeleteRange(e.SelMin(), e.SelMax());
+      return 0;
+    }
+    case WM_PASTE: Editor(h, st).Paste(); return 0;
+    case WM_CLEAR: {
+      Editor e(h, st);
+      e.DeleteRange(e.SelMin(), e.SelMax());
+      return 0;
+    }
+    default: return DefWindowProc(h, msg, wParam, lParam);
+  }
+}
+
+}  // namespace user

@@ -1,0 +1,566 @@
+// The ListBox class (single and multiple selection, sorting, item data, owner-drawn fixed items,
+// keyboard and mouse selection, the LBN_ notifications, vertical scrolling) and the ComboLBox
+// class, the list that a combo box drops down.
+#include <algorithm>
+#include <cctype>
+
+#include "platform/user/ListModel.h"
+
+namespace user {
+
+// ---- The model -------------------------------------------------------------------------------
+
+namespace {
+
+int CompareNoCase(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace
+
+int ListModel::Add(const std::string& text, bool sorted) {
+  int at = Count();
+  if (sorted) {
+    auto it = std::find_if(items.begin(), items.end(), [&](const ListItem& x) { return CompareNoCase(x.text, text) > 0; });
+    at = static_cast<int>(it - items.begin());
+  }
+  return Insert(at, text);
+}
+
+int ListModel::Insert(int index, const std::string& text) {
+  if (index == -1) index = Count();
+  if (index < 0 || index > Count()) return -1;
+  items.insert(items.begin() + index, ListItem{text, 0, false});
+  if (cur >= index) ++cur;
+  if (anchor >= index) ++anchor;
+  return index;
+}
+
+int ListModel::Remove(int index) {
+  if (!Valid(index)) return -1;
+  items.erase(items.begin() + index);
+  if (cur == index) cur = -1;
+  else if (cur > index) --cur;
+  if (anchor == index) anchor = -1;
+  else if (anchor > index) --anchor;
+  top = std::clamp(top, 0, std::max(0, Count() - 1));
+  return Count();
+}
+
+void ListModel::Clear() {
+  items.clear();
+  cur = -1;
+  top = 0;
+  anchor = -1;
+}
+
+int ListModel::Find(int start, const std::string& text, bool exact) const {
+  int n = Count();
+  if (n == 0) return -1;
+  if (start < -1 || start >= n) start = -1;
+  for (int k = 1; k <= n; ++k) {
+    int i = (start + k) % n;
+    if (i < 0) i += n;
+    const std::string& t = items[static_cast<size_t>(i)].text;
+    if (exact ? EqualsNoCase(t, text) : StartsWithNoCase(t, text)) return i;
+  }
+  return -1;
+}
+
+// ---- The list window -------------------------------------------------------------------------
+
+std::shared_ptr<ListState> ListStateOf(HWND list) { return WindowDataOf<ListState>(list, &Wnd::control); }
+
+int ListItemHeight(HWND, const ListModel& m, HFONT font) {
+  if (m.itemHeight > 0) return m.itemHeight;
+  return TextMeasure(font).Height() + 2;
+}
+
+int ListVisibleRows(HWND list, const ListModel& m, HFONT font) {
+  RECT rc;
+  GetClientRect(list, &rc);
+  return std::max(1, (rc.bottom - rc.top) / std::max(1, ListItemHeight(list, m, font)));
+}
+
+void ListUpdateScroll(HWND list, ListModel& m, HFONT font) {
+  int rows = ListVisibleRows(list, m, font);
+  m.top = std::clamp(m.top, 0, std::max(0, m.Count() - rows));
+  auto ls = ListStateOf(list);
+  if (!ls || !ls->vscroll) return;
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, m.Count() - 1), static_cast<UINT>(rows), m.top, 0};
+  if (WindowStyle(list) & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
+  SetScrollInfo(list, SB_VERT, &si, TRUE);
+}
+
+void ListEnsureVisible(HWND list, ListModel& m, HFONT font, int index) {
+  if (m.Valid(index)) {
+    int rows = ListVisibleRows(list, m, font);
+    if (index < m.top) m.top = index;
+    if (index >= m.top + rows) m.top = index - rows + 1;
+  }
+  ListUpdateScroll(list, m, font);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+int ListItemFromPoint(HWND list, const ListModel& m, HFONT font, POINT p) {
+  int h = std::max(1, ListItemHeight(list, m, font));
+  if (p.y < 0) return m.top - 1;
+  return m.top + p.y / h;
+}
+
+namespace {
+
+bool MultiSel(DWORD style) { return (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+
+// The control whose parent hears of the list: the list box itself, or the combo box.
+HWND Owner(HWND h, const ListState& st) { return st.combo ? st.combo : h; }
+
+void NotifyList(HWND h, const ListState& st, UINT code) {
+  if (st.combo) return;  // the combo box speaks for its list
+  if (WindowStyle(h) & LBS_NOTIFY) NotifyParent(h, code);
+}
+
+std::string TextOf(const ListItem& item) { return item.text; }
+
+void DrawItems(HWND h, ListState& st, HDC dc) {
+  ListModel& m = *st.model;
+  DWORD style = WindowStyle(h);
+  HWND owner = Owner(h, st);
+  HWND parent = NotifyTarget(owner);
+  HGDIOBJ oldFont = SelectObject(dc, DrawingFont(st.font));
+  HBRUSH back = nullptr;
+  if (parent) back = reinterpret_cast<HBRUSH>(SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
+  if (!back) back = reinterpret_cast<HBRUSH>(DefWindowProc(h, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), 0));
+  RECT rc;
+  GetClientRect(h, &rc);
+  if (back) FillRect(dc, &rc, back);
+  COLORREF textColor = (style & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : GetTextColor(dc);
+  int ih = ListItemHeight(h, m, st.font);
+  bool ownerDraw = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+  SetBkMode(dc, TRANSPARENT);
+  for (int i = m.top; i < m.Count(); ++i) {
+    RECT row{rc.left, rc.top + (i - m.top) * ih, rc.right, rc.top + (i - m.top + 1) * ih};
+    if (row.top >= rc.bottom) break;
+    const ListItem& item = m.items[static_cast<size_t>(i)];
+    bool selected = st.combo ? i == st.hot : (MultiSel(style) ? item.selected : i == m.cur);
+    bool caret = st.focused && i == m.cur && !st.combo;
+    if (ownerDraw) {
+      if (!parent) continue;
+      DRAWITEMSTRUCT dis{};
+      dis.CtlType = st.combo ? ODT_COMBOBOX : ODT_LISTBOX;
+      dis.CtlID = static_cast<UINT>(GetDlgCtrlID(owner));
+      dis.itemID = static_cast<UINT>(i);
+      dis.itemAction = ODA_DRAWENTIRE;
+      dis.itemState = (selected ? ODS_SELECTED : 0) | (caret ? ODS_FOCUS : 0) | ((style & WS_DISABLED) ? ODS_DISABLED : 0);
+      dis.hwndItem = owner;
+      dis.hDC = dc;
+      dis.rcItem = row;
+      dis.itemData = item.data;
+      SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+      continue;
+    }
+    if (selected) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColor);
+    RECT t = row;
+    t.left += 2;
+    std::string s = TextOf(item);
+    UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((style & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0);
+    DrawText(dc, s.c_str(), static_cast<int>(s.size()), &t, format);
+    if (caret) DrawFocusRect(dc, &row);
+  }
+  SelectObject(dc, oldFont);
+}
+
+// Single selection: makes `index` the selection; true when it changed.
+bool Select(HWND h, ListState& st, int index) {
+  ListModel& m = *st.model;
+  if (!m.Valid(index)) index = -1;
+  bool changed = m.cur != index;
+  m.cur = index;
+  ListEnsureVisible(h, m, st.font, index);
+  return changed;
+}
+
+void MouseSelect(HWND h, ListState& st, POINT p, bool press) {
+  ListModel& m = *st.model;
+  int i = ListItemFromPoint(h, m, st.font, p);
+  i = std::clamp(i, 0, m.Count() - 1);
+  if (!m.Valid(i)) return;
+  DWORD style = WindowStyle(h);
+  if (MultiSel(style)) {
+    if (press) {
+      m.items[static_cast<size_t>(i)].selected = !m.items[static_cast<size_t>(i)].selected;
+      m.cur = m.anchor = i;
+      ListEnsureVisible(h, m, st.font, i);
+    }
+    return;
+  }
+  Select(h, st, i);
+}
+
+void KeyMove(HWND h, ListState& st, UINT vk) {
+  ListModel& m = *st.model;
+  if (m.Count() == 0) return;
+  int rows = ListVisibleRows(h, m, st.font);
+  int i = m.cur;
+  switch (vk) {
+    case VK_UP: case VK_LEFT: i = i < 0 ? 0 : i - 1; break;
+    case VK_DOWN: case VK_RIGHT: i = i < 0 ? 0 : i + 1; break;
+    case VK_PRIOR: i = i < 0 ? 0 : i - (rows - 1); break;
+    case VK_NEXT: i = i < 0 ? 0 : i + (rows - 1); break;
+    case VK_HOME: i = 0; break;
+    case VK_END: i = m.Count() - 1; break;
+    default: return;
+  }
+  i = std::clamp(i, 0, m.Count() - 1);
+  if (MultiSel(WindowStyle(h))) {
+    m.cur = i;
+    ListEnsureVisible(h, m, st.font, i);
+    return;
+  }
+  if (Select(h, st, i)) NotifyList(h, st, LBN_SELCHANGE);
+}
+
+}  // namespace
+
+LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto sp = ListStateOf(h);
+  if (!sp) return DefWindowProc(h, msg, wParam, lParam);
+  ListState& st = *sp;
+  ListModel& m = *st.model;
+  LRESULT r = 0;
+  if (HandleFontMessage(st, h, msg, wParam, lParam, &r)) {
+    if (msg == WM_SETFONT) ListUpdateScroll(h, m, st.font);
+    return r;
+  }
+  DWORD style = WindowStyle(h);
+  bool multi = MultiSel(style);
+  auto text = [&](LPARAM l) { return std::string(l ? reinterpret_cast<LPCSTR>(l) : ""); };
+  switch (msg) {
+    case WM_CREATE:
+      st.vscroll = (style & WS_VSCROLL) != 0;
+      if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+        HWND parent = NotifyTarget(h);
+        MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(h)), 0, 0,
+                              static_cast<UINT>(TextMeasure(st.font).Height()), 0};
+        if (parent) SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+        if (mis.itemHeight > 0) m.itemHeight = static_cast<int>(mis.itemHeight);
+      }
+      return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      return PaintMessage(h, msg, wParam, [&](HDC dc) { DrawItems(h, st, dc); });
+    case WM_SIZE: ListUpdateScroll(h, m, st.font); return 0;
+    case WM_SETFOCUS:
+      st.focused = true;
+      InvalidateRect(h, nullptr, TRUE);
+      NotifyList(h, st, LBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      st.focused = false;
+      InvalidateRect(h, nullptr, TRUE);
+      NotifyList(h, st, LBN_KILLFOCUS);
+      return 0;
+    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
+    case WM_LBUTTONDOWN: {
+      if (GetFocus() != h) SetFocus(h);
+      if (!IsWindow(h)) return 0;
+      st.selAtPress = m.cur;
+      st.tracking = true;
+      SetCapture(h);
+      MouseSelect(h, st, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, true);
+      if (multi) NotifyList(h, st, LBN_SELCHANGE);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (st.tracking && GetCapture() == h && !multi)
+        MouseSelect(h, st, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, false);
+      return 0;
+    case WM_LBUTTONUP:
+      if (st.tracking) {
+        st.tracking = false;
+        if (GetCapture() == h) ReleaseCapture();
+        if (!multi && m.cur != st.selAtPress) NotifyList(h, st, LBN_SELCHANGE);
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (st.tracking) {
+        st.tracking = false;
+        if (!multi && m.cur != st.selAtPress) NotifyList(h, st, LBN_SELCHANGE);
+      }
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      NotifyList(h, st, LBN_DBLCLK);
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_SPACE && multi && m.Valid(m.cur)) {
+        m.items[static_cast<size_t>(m.cur)].selected = !m.items[static_cast<size_t>(m.cur)].selected;
+        InvalidateRect(h, nullptr, TRUE);
+        NotifyList(h, st, LBN_SELCHANGE);
+        return 0;
+      }
+      KeyMove(h, st, static_cast<UINT>(wParam));
+      return 0;
+    case WM_CHAR: {
+      if (wParam < 0x20 || (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE) && !(style & LBS_HASSTRINGS)))
+        return 0;
+      int i = m.Find(m.cur, std::string(1, static_cast<char>(wParam)), false);
+      if (i >= 0 && !multi && Select(h, st, i)) NotifyList(h, st, LBN_SELCHANGE);
+      if (i >= 0 && multi) {
+        m.cur = i;
+        ListEnsureVisible(h, m, st.font, i);
+      }
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+      m.top -= 3 * notches;
+      ListEnsureVisible(h, m, st.font, -1);
+      return 0;
+    }
+    case WM_VSCROLL: {
+      int rows = ListVisibleRows(h, m, st.font);
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: --m.top; break;
+        case SB_LINEDOWN: ++m.top; break;
+        case SB_PAGEUP: m.top -= rows; break;
+        case SB_PAGEDOWN: m.top += rows; break;
+        case SB_TOP: m.top = 0; break;
+        case SB_BOTTOM: m.top = m.Count(); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: m.top = static_cast<short>(HIWORD(wParam)); break;
+        default: return 0;
+      }
+      ListEnsureVisible(h, m, st.font, -1);
+      return 0;
+    }
+    case LB_ADDSTRING: {
+      int i = m.Add(text(lParam), (style & LBS_SORT) != 0);
+      ListEnsureVisible(h, m, st.font, -1);
+      return i;
+    }
+    case LB_INSERTSTRING: {
+      int i = m.Insert(static_cast<int>(wParam), text(lParam));
+      if (i < 0) return LB_ERR;
+      ListEnsureVisible(h, m, st.font, -1);
+      return i;
+    }
+    case LB_DELETESTRING: {
+      int left = m.Remove(static_cast<int>(wParam));
+      if (left < 0) return LB_ERR;
+      ListEnsureVisible(h, m, st.font, -1);
+      return left;
+    }
+    case LB_RESETCONTENT:
+      m.Clear();
+      ListEnsureVisible(h, m, st.font, -1);
+      return 0;
+    case LB_GETCOUNT: return m.Count();
+    case LB_GETCURSEL:
+      if (multi) return m.Valid(m.cur) ? m.cur : LB_ERR;
+      return m.Valid(m.cur) ? m.cur : LB_ERR;
+    case LB_SETCURSEL: {
+      if (multi) return LB_ERR;
+      int i = static_cast<int>(wParam);
+      Select(h, st, i);
+      return m.Valid(i) ? i : LB_ERR;
+    }
+    case LB_GETTEXT: {
+      int i = static_cast<int>(wParam);
+      if (!m.Valid(i) || !lParam) return LB_ERR;
+      const std::string& s = m.items[static_cast<size_t>(i)].text;
+      std::copy(s.begin(), s.end(), reinterpret_cast<char*>(lParam));
+      reinterpret_cast<char*>(lParam)[s.size()] = '\0';
+      return static_cast<LRESULT>(s.size());
+    }
+    case LB_GETTEXTLEN: {
+      int i = static_cast<int>(wParam);
+      return m.Valid(i) ? static_cast<LRESULT>(m.items[static_cast<size_t>(i)].text.size()) : LB_ERR;
+    }
+    case LB_FINDSTRING: return m.Find(static_cast<int>(wParam), text(lParam), false);
+    case LB_FINDSTRINGEXACT: return m.Find(static_cast<int>(wParam), text(lParam), true);
+    case LB_SELECTSTRING: {
+      if (multi) return LB_ERR;
+      int i = m.Find(static_cast<int>(wParam), text(lParam), false);
+      if (i >= 0) Select(h, st, i);
+      return i >= 0 ? i : LB_ERR;
+    }
+    case LB_SETITEMDATA: {
+      int i = static_cast<int>(wParam);
+      if (!m.Valid(i)) return LB_ERR;
+      m.items[static_cast<size_t>(i)].data = static_cast<ULONG_PTR>(lParam);
+      return TRUE;
+    }
+    case LB_GETITEMDATA: {
+      int i = static_cast<int>(wParam);
+      return m.Valid(i) ? static_cast<LRESULT>(m.items[static_cast<size_t>(i)].data) : LB_ERR;
+    }
+    case LB_GETSEL: {
+      int i = static_cast<int>(wParam);
+      if (!m.Valid(i)) return LB_ERR;
+      return multi ? (m.items[static_cast<size_t>(i)].selected ? 1 : 0) : (i == m.cur ? 1 : 0);
+    }
+    case LB_SETSEL: {
+      if (!multi) return LB_ERR;
+      int i = static_cast<int>(lParam);
+      if (i == -1) {
+        for (auto& it : m.items) it.selected = wParam != 0;
+      } else {
+        if (!m.Valid(i)) return LB_ERR;
+        m.items[static_cast<size_t>(i)].selected = wParam != 0;
+        m.cur = i;
+      }
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    }
+    case LB_SELITEMRANGE:
+    case LB_SELITEMRANGEEX: {
+      if (!multi) return LB_ERR;
+      int a = msg == LB_SELITEMRANGE ? LOWORD(lParam) : static_cast<int>(wParam);
+      int b = msg == LB_SELITEMRANGE ? HIWORD(lParam) : static_cast<int>(lParam);
+      bool on = msg == LB_SELITEMRANGE ? wParam != 0 : a <= b;
+      for (int i = std::min(a, b); i <= std::max(a, b); ++i)
+        if (m.Valid(i)) m.items[static_cast<size_t>(i)].selected = on;
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    }
+    case LB_GETSELCOUNT: {
+      if (!multi) return LB_ERR;
+      return std::count_if(m.items.begin(), m.items.end(), [](const ListItem& x) { return x.selected; });
+    }
+    case LB_GETSELITEMS: {
+      if (!multi || !lParam) return LB_ERR;
+      int* out = reinterpret_cast<int*>(lParam);
+      int n = 0, room = static_cast<int>(wParam);
+      for (int i = 0; i < m.Count() && n < room; ++i)
+        if (m.items[static_cast<size_t>(i)].selected) out[n++] = i;
+      return n;
+    }
+    case LB_GETTOPINDEX: return m.top;
+    case LB_SETTOPINDEX: {
+      int i = static_cast<int>(wParam);
+      if (!m.Valid(i) && !(i == 0 && m.Count() == 0)) return LB_ERR;
+      m.top = i;
+      ListEnsureVisible(h, m, st.font, -1);
+      return 0;
+    }
+    case LB_GETCARETINDEX: return m.cur;
+    case LB_SETCARETINDEX: {
+      int i = static_cast<int>(wParam);
+      if (!m.Valid(i)) return LB_ERR;
+      if (!multi) Select(h, st, i);
+      m.cur = i;
+      ListEnsureVisible(h, m, st.font, i);
+      return 0;
+    }
+    case LB_GETANCHORINDEX: return m.anchor;
+    case LB_SETANCHORINDEX: m.anchor = static_cast<int>(wParam); return 0;
+    case LB_GETITEMHEIGHT: return ListItemHeight(h, m, st.font);
+    case LB_SETITEMHEIGHT:
+      if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
+      m.itemHeight = LOWORD(lParam);
+      ListEnsureVisible(h, m, st.font, -1);
+      return 0;
+    case LB_GETITEMRECT: {
+      int i = static_cast<int>(wParam);
+      if (!lParam || (!m.Valid(i) && i != 0)) return LB_ERR;
+      RECT rc;
+      GetClientRect(h, &rc);
+      int ih = ListItemHeight(h, m, st.font);
+      *reinterpret_cast<RECT*>(lParam) = RECT{rc.left, (i - m.top) * ih, rc.right, (i - m.top + 1) * ih};
+      return 1;
+    }
+    case LB_ITEMFROMPOINT: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      RECT rc;
+      GetClientRect(h, &rc);
+      int i = ListItemFromPoint(h, m, st.font, p);
+      bool outside = !PtInRect(&rc, p) || !m.Valid(i);
+      i = std::clamp(i, 0, std::max(0, m.Count() - 1));
+      return MAKELONG(i, outside ? 1 : 0);
+    }
+    case LB_INITSTORAGE: m.items.reserve(std::min<size_t>(wParam, 100000)); return m.Count();
+    case LB_SETHORIZONTALEXTENT:
+    case LB_SETCOLUMNWIDTH:
+    case LB_SETTABSTOPS: return TRUE;
+    case LB_GETHORIZONTALEXTENT: return 0;
+    default: return DefWindowProc(h, msg, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK ComboListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto sp = ListStateOf(h);
+  if (!sp) return DefWindowProc(h, msg, wParam, lParam);
+  ListState& st = *sp;
+  ListModel& m = *st.model;
+  LRESULT r = 0;
+  if (HandleFontMessage(st, h, msg, wParam, lParam, &r)) return r;
+  auto screenPoint = [&]() {
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(h, &p);
+    return p;
+  };
+  auto itemAt = [&](POINT client) {
+    RECT rc;
+    GetClientRect(h, &rc);
+    if (!PtInRect(&rc, client)) return -1;
+    int i = ListItemFromPoint(h, m, st.font, client);
+    return m.Valid(i) ? i : -1;
+  };
+  switch (msg) {
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      return PaintMessage(h, msg, wParam, [&](HDC dc) { DrawItems(h, st, dc); });
+    case WM_MOUSEMOVE: {
+      int i = itemAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      if (i >= 0 && i != st.hot) {
+        st.hot = i;
+        InvalidateRect(h, nullptr, FALSE);
+      }
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      POINT client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      RECT wr;
+      GetWindowRect(h, &wr);
+      POINT s = screenPoint();
+      st.seenButtonDown = true;
+      RECT rc;
+      GetClientRect(h, &rc);
+      if (PtInRect(&wr, s) && !PtInRect(&rc, client)) {  // the list's own scroll bar
+        TrackStandardScroll(h, HTVSCROLL, s);
+        if (st.combo) ComboListScrolled(st.combo);
+        return 0;
+      }
+      if (st.combo) ComboListMouse(st.combo, WM_LBUTTONDOWN, s, itemAt(client));
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      if (st.combo)
+        ComboListMouse(st.combo, WM_LBUTTONUP, screenPoint(), itemAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (st.combo && reinterpret_cast<HWND>(lParam) != h) ComboListMouse(st.combo, WM_CAPTURECHANGED, POINT{}, -1);
+      return 0;
+    case WM_MOUSEWHEEL: {
+      int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+      m.top -= 3 * notches;
+      ListEnsureVisible(h, m, st.font, -1);
+      return 0;
+    }
+    case WM_VSCROLL: return ListBoxProc(h, msg, wParam, lParam);
+    default: return DefWindowProc(h, msg, wParam, lParam);
+  }
+}
+
+}  // namespace user

@@ -1,0 +1,378 @@
+// CDialog driven like a user would: Enter and Escape reaching overridden OnOK / OnCancel, dialogs
+// that open dialogs, data exchange both ways with the framework's prompt when a value fails its
+// check, a message sent from another thread while the dialog's loop runs, and the demo dialog's
+// pixels saved as a PNG.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "ModalDriver.h"
+#include "ids.h"
+#include "platform/mfc/CDataExchange.h"
+#include "platform/mfc/CDialog.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CommonControls.h"
+#include "platform/mfc/Controls.h"
+#include "platform/user/TestDriver.h"
+
+using usertest::ModalDriver;
+using usertest::Press;
+
+namespace {
+
+constexpr UINT UM_ASK = WM_USER + 5;
+
+// The application object of the test program: records the prompts that reach it.
+class TestApp : public CWinApp {
+ public:
+  TestApp() : CWinApp("MfcTest") {}
+  int DoMessageBox(LPCTSTR prompt, UINT type, UINT helpId) override {
+    lastPrompt = prompt;
+    ++prompts;
+    return CWinApp::DoMessageBox(prompt, type, helpId);
+  }
+  CString lastPrompt;
+  int prompts = 0;
+};
+TestApp theApp;
+
+class SmallDlg : public CDialog {
+ public:
+  explicit SmallDlg(CWnd* parent) : CDialog(IDD_SMALL, parent) {}
+};
+
+class DemoDlg : public CDialog {
+ public:
+  explicit DemoDlg(CWnd* parent = nullptr) : CDialog(IDD_DEMO, parent) {}
+
+  CString m_name = "Clip";
+  int m_number = 25;
+  CString m_notes = "first";
+  int m_check = 1;
+  int m_radio = 2;
+  int m_kind = 1;
+  CString m_free = "10";
+  int m_level = 40;
+  CButton m_apply;
+
+  int oks = 0, cancels = 0, applies = 0, inner = -2;
+  std::atomic<HWND> hwndSeen{nullptr};
+  DWORD askThread = 0;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_APPLY, m_apply);
+    DDX_Text(dx, IDC_NAME, m_name);
+    DDX_Text(dx, IDC_NUMBER, m_number);
+    DDV_MinMaxInt(dx, m_number, 0, 500);
+    DDX_Text(dx, IDC_NOTES, m_notes);
+    DDX_Check(dx, IDC_CHECK, m_check);
+    DDX_Radio(dx, IDC_RADIO1, m_radio);
+    DDX_CBIndex(dx, IDC_KIND, m_kind);
+    DDX_CBString(dx, IDC_FREE, m_free);
+    DDX_Slider(dx, IDC_LEVEL, m_level);
+  }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    hwndSeen = m_hWnd;
+    return TRUE;
+  }
+  void OnOK() override {
+    ++oks;
+    CDialog::OnOK();
+  }
+  void OnCancel() override {
+    ++cancels;
+    CDialog::OnCancel();
+  }
+  afx_msg void OnApply() {
+    ++applies;
+    SmallDlg small(this);
+    inner = static_cast<int>(small.DoModal());
+  }
+  afx_msg LRESULT OnAsk(WPARAM w, LPARAM) {
+    askThread = ::GetCurrentThreadId();
+    return static_cast<LRESULT>(w) * 2;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(DemoDlg, CDialog)
+  ON_BN_CLICKED(IDC_APPLY, OnApply)
+  ON_MESSAGE(UM_ASK, OnAsk)
+END_MESSAGE_MAP()
+
+class DialogClass : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    theApp.prompts = 0;
+    theApp.lastPrompt.Empty();
+  }
+  user::TestDriver driver;
+};
+
+std::string Text(HWND dlg, int id) {
+  char buf[256] = {};
+  GetDlgItemText(dlg, id, buf, sizeof buf);
+  return buf;
+}
+
+TEST_F(DialogClass, EnterReachesAnOverriddenOnOkWhichTakesTheDataBack) {
+  DemoDlg dlg;
+  std::string shownName, shownNumber, shownFree;
+  int shownKind = -1, shownLevel = -1;
+  UINT shownCheck = 9, shownRadio = 9;
+  {
+    ModalDriver drive("#32770", "Demo", [&](HWND h) {
+      ASSERT_NE(h, nullptr);
+      // What OnInitDialog's exchange put into the controls.
+      shownName = Text(h, IDC_NAME);
+      shownNumber = Text(h, IDC_NUMBER);
+      shownFree = Text(h, IDC_FREE);
+      shownKind = static_cast<int>(SendDlgItemMessage(h, IDC_KIND, CB_GETCURSEL, 0, 0));
+      shownLevel = static_cast<int>(SendDlgItemMessage(h, IDC_LEVEL, TBM_GETPOS, 0, 0));
+      shownCheck = IsDlgButtonChecked(h, IDC_CHECK);
+      shownRadio = IsDlgButtonChecked(h, IDC_RADIO3);
+      // The user changes some of them; the focus is on the name (the first tab stop).
+      user::TestDriver d;
+      d.Type("s2");
+      SendDlgItemMessage(h, IDC_NUMBER, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("480"));
+      SendDlgItemMessage(h, IDC_KIND, CB_SETCURSEL, 3, 0);
+      SendDlgItemMessage(h, IDC_LEVEL, TBM_SETPOS, TRUE, 75);
+      CheckRadioButton(h, IDC_RADIO1, IDC_RADIO3, IDC_RADIO1);
+      CheckDlgButton(h, IDC_CHECK, BST_UNCHECKED);
+      SetDlgItemText(h, IDC_FREE, "14");
+      Press(VK_RETURN);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+  }
+  EXPECT_EQ(shownName, "Clip");
+  EXPECT_EQ(shownNumber, "25");
+  EXPECT_EQ(shownFree, "10");
+  EXPECT_EQ(shownKind, 1);
+  EXPECT_EQ(shownLevel, 40);
+  EXPECT_EQ(shownCheck, static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(shownRadio, static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(dlg.oks, 1);
+  EXPECT_EQ(dlg.cancels, 0);
+  // The name's text was selected when the dialog took the focus: typing replaced it.
+  EXPECT_EQ(dlg.m_name, "s2");
+  EXPECT_EQ(dlg.m_number, 480);
+  EXPECT_EQ(dlg.m_notes, "first");
+  EXPECT_EQ(dlg.m_check, 0);
+  EXPECT_EQ(dlg.m_radio, 0);
+  EXPECT_EQ(dlg.m_kind, 3);
+  EXPECT_EQ(dlg.m_free, "14");
+  EXPECT_EQ(dlg.m_level, 75);
+  EXPECT_EQ(theApp.prompts, 0);
+  EXPECT_FALSE(IsWindow(dlg.hwndSeen.load()));
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+TEST_F(DialogClass, EscapeReachesAnOverriddenOnCancelAndLeavesTheDataAlone) {
+  DemoDlg dlg;
+  {
+    ModalDriver drive("#32770", "Demo", [&](HWND h) {
+      ASSERT_NE(h, nullptr);
+      user::TestDriver d;
+      d.Type("changed");
+      Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  }
+  EXPECT_EQ(dlg.cancels, 1);
+  EXPECT_EQ(dlg.oks, 0);
+  EXPECT_EQ(dlg.m_name, "Clip");
+}
+
+TEST_F(DialogClass, AValueOutsideItsRangeShowsThePromptAndKeepsTheDialogOpen) {
+  DemoDlg dlg;
+  std::atomic<bool> stillOpen{false};
+  std::atomic<HWND> focusAfter{nullptr};
+  HWND numberCtl = nullptr;
+  {
+    ModalDriver drive("#32770", "Demo", [&](HWND h) {
+      ASSERT_NE(h, nullptr);
+      numberCtl = GetDlgItem(h, IDC_NUMBER);
+      SetDlgItemText(h, IDC_NUMBER, "900");
+      Press(VK_RETURN);
+      // The framework's prompt: a message box of the application, closed with Enter.
+      HWND box = ModalDriver::WaitFor("#32770", "MfcTest");
+      ASSERT_NE(box, nullptr);
+      Press(VK_RETURN);
+      ASSERT_TRUE(ModalDriver::WaitGone(box));
+      stillOpen = IsWindowVisible(h) != FALSE;
+      // The focus went back to the control that failed.
+      for (int i = 0; i < 500 && GetFocus() != numberCtl; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      focusAfter = GetFocus();
+      SetDlgItemText(h, IDC_NUMBER, "12");
+      Press(VK_RETURN);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+  }
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(focusAfter.load(), numberCtl);
+  EXPECT_EQ(theApp.prompts, 1);
+  EXPECT_EQ(theApp.lastPrompt, "Please enter an integer between 0 and 500.");
+  EXPECT_EQ(dlg.oks, 2);
+  EXPECT_EQ(dlg.m_number, 12);
+}
+
+TEST_F(DialogClass, TextThatIsNoNumberFailsTheExchange) {
+  DemoDlg dlg;
+  ASSERT_TRUE(dlg.Create(IDD_DEMO));
+  struct Case {
+    const char* text;
+    BOOL ok;
+    int value;
+  } cases[] = {{"17", TRUE, 17}, {"  -3", FALSE, 0}, {"x1", FALSE, 0}, {"", FALSE, 0}, {"500", TRUE, 500}};
+  // A prompt would wait for the user: answer it at once from a helper thread.
+  for (const Case& k : cases) {
+    dlg.m_number = -1;
+    dlg.SetDlgItemText(IDC_NUMBER, k.text);
+    BOOL ok;
+    {
+      std::thread answer;
+      if (!k.ok)
+        answer = std::thread([] {
+          if (ModalDriver::WaitFor("#32770", "MfcTest")) Press(VK_RETURN);
+        });
+      ok = dlg.UpdateData(TRUE);
+      if (answer.joinable()) answer.join();
+    }
+    EXPECT_EQ(ok, k.ok) << k.text;
+    if (k.ok) {
+      EXPECT_EQ(dlg.m_number, k.value) << k.text;
+    }
+  }
+  EXPECT_EQ(theApp.prompts, 3);
+  dlg.DestroyWindow();
+}
+
+TEST_F(DialogClass, NumbersOfEveryKindRoundTrip) {
+  struct NumbersDlg : public CDialog {
+    NumbersDlg() : CDialog(IDD_DEMO) {}
+    UINT u = 4000000000u;
+    float f = 2.5f;
+    double d = -0.125;
+    int slider = 33;
+    void DoDataExchange(CDataExchange* dx) override {
+      DDX_Text(dx, IDC_NAME, u);
+      DDX_Text(dx, IDC_NUMBER, f);
+      DDX_Text(dx, IDC_NOTES, d);
+      DDX_Slider(dx, IDC_LEVEL, slider);
+    }
+  } dlg;
+  ASSERT_TRUE(dlg.Create(IDD_DEMO));
+  EXPECT_EQ(Text(dlg.m_hWnd, IDC_NAME), "4000000000");
+  EXPECT_EQ(Text(dlg.m_hWnd, IDC_NUMBER), "2.5");
+  EXPECT_EQ(Text(dlg.m_hWnd, IDC_NOTES), "-0.125");
+  dlg.u = 0;
+  dlg.f = 0;
+  dlg.d = 0;
+  dlg.slider = 0;
+  EXPECT_TRUE(dlg.UpdateData(TRUE));
+  EXPECT_EQ(dlg.u, 4000000000u);
+  EXPECT_FLOAT_EQ(dlg.f, 2.5f);
+  EXPECT_DOUBLE_EQ(dlg.d, -0.125);
+  EXPECT_EQ(dlg.slider, 33);
+  dlg.DestroyWindow();
+}
+
+TEST_F(DialogClass, ADialogOpenedFromADialogRunsItsOwnLoopAndGivesTheOuterOneBack) {
+  DemoDlg dlg;
+  std::atomic<bool> outerDisabled{false}, outerBack{false};
+  {
+    ModalDriver drive("#32770", "Demo", [&](HWND h) {
+      ASSERT_NE(h, nullptr);
+      HWND apply = GetDlgItem(h, IDC_APPLY);
+      RECT r;
+      GetClientRect(apply, &r);
+      usertest::ClickAt(apply, POINT{r.right / 2, r.bottom / 2});
+      // The inner dialog has no caption: find it as the other visible dialog.
+      HWND inner = nullptr;
+      for (int i = 0; i < 2500 && !inner; ++i) {
+        for (HWND w = FindWindowEx(nullptr, nullptr, "#32770", nullptr); w; w = FindWindowEx(nullptr, w, "#32770", nullptr))
+          if (w != h && IsWindowVisible(w)) inner = w;
+        if (!inner) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      ASSERT_NE(inner, nullptr);
+      for (int i = 0; i < 2500 && !IsChild(inner, GetFocus()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      outerDisabled = !IsWindowEnabled(h);
+      Press(VK_ESCAPE);  // ends the inner dialog only
+      ASSERT_TRUE(ModalDriver::WaitGone(inner));
+      for (int i = 0; i < 2500 && !IsWindowEnabled(h); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      outerBack = IsWindowEnabled(h) && IsWindowVisible(h);
+      Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  }
+  EXPECT_EQ(dlg.applies, 1);
+  EXPECT_EQ(dlg.inner, IDCANCEL);
+  EXPECT_TRUE(outerDisabled);
+  EXPECT_TRUE(outerBack);
+  EXPECT_EQ(dlg.cancels, 1);
+}
+
+TEST_F(DialogClass, AMessageSentFromAnotherThreadIsHandledInsideTheModalLoop) {
+  DemoDlg dlg;
+  LRESULT answer = 0;
+  {
+    ModalDriver drive("#32770", "Demo", [&](HWND h) {
+      ASSERT_NE(h, nullptr);
+      answer = ::SendMessage(h, UM_ASK, 21, 0);
+      Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  }
+  EXPECT_EQ(answer, 42);
+  EXPECT_EQ(dlg.askThread, ::GetCurrentThreadId());
+}
+
+TEST_F(DialogClass, EndDialogFromCodeAndATemplateThatIsMissing) {
+  struct Ender : public CDialog {
+    Ender() : CDialog(IDD_SMALL) {}
+    BOOL OnInitDialog() override {
+      CDialog::OnInitDialog();
+      EndDialog(77);
+      return TRUE;
+    }
+  } ender;
+  EXPECT_EQ(ender.DoModal(), 77);
+  CDialog missing(4242);
+  EXPECT_EQ(missing.DoModal(), -1);
+}
+
+TEST_F(DialogClass, TheDemoDialogIsDrawnAndSavedAsAPicture) {
+  DemoDlg dlg;
+  ASSERT_TRUE(dlg.Create(IDD_DEMO));
+  dlg.ShowWindow(SW_SHOW);
+  dlg.SendDlgItemMessage(IDC_BAR, PBM_SETPOS, 60);
+  dlg.SendDlgItemMessage(IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Track 1"));
+  dlg.SendDlgItemMessage(IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Track 2"));
+  dlg.SendDlgItemMessage(IDC_LIST, LB_SETCURSEL, 1);
+  driver.PumpUntilIdle();
+  auto dir = std::filesystem::temp_directory_path() / "montaro_mfc_demo";
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "demo_dialog.png").string();
+  ASSERT_TRUE(user::TestDriver::SavePng(dlg.m_hWnd, false, path));
+  EXPECT_GT(std::filesystem::file_size(path), 1000u);
+  // The face of the dialog is the button face; the edit fields are white.
+  int w = 0, h = 0;
+  auto px = user::TestDriver::ReadPixels(dlg.m_hWnd, true, &w, &h);
+  ASSERT_EQ(px.size(), static_cast<size_t>(w) * h);
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  uint32_t faceRgb = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+  EXPECT_EQ(px[2 * w + 2] & 0xFFFFFF, faceRgb);
+  RECT edit;
+  ::GetWindowRect(dlg.GetDlgItem(IDC_NAME)->m_hWnd, &edit);
+  POINT inside{edit.right - 4, (edit.top + edit.bottom) / 2};
+  ::ScreenToClient(dlg.m_hWnd, &inside);
+  EXPECT_EQ(px[inside.y * w + inside.x] & 0xFFFFFF, 0xFFFFFFu);
+  dlg.DestroyWindow();
+}
+
+}  // namespace
