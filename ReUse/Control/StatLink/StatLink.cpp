@@ -42,9 +42,11 @@ CStaticLink::CStaticLink(LPCTSTR lpszURL, BOOL bDeleteOnDestroy) : m_link(lpszUR
 HBRUSH CStaticLink::CtlColor(CDC* dc, UINT) {
   if ((GetStyle() & 0xFF) > SS_RIGHT) return nullptr;
   if (!m_fontLink.GetSafeHandle()) {
+    // A static without a font of its own shows the system font; the copy is made of that one.
     CFont* font = GetFont();
+    HGDIOBJ source = font && font->GetSafeHandle() ? font->GetSafeHandle() : ::GetStockObject(SYSTEM_FONT);
     LOGFONT lf{};
-    if (font && font->GetLogFont(&lf)) m_fontLink.CreateFontIndirect(&lf);
+    if (::GetObject(source, sizeof(lf), &lf)) m_fontLink.CreateFontIndirect(&lf);
   }
   if (m_fontLink.GetSafeHandle()) dc->SelectObject(&m_fontLink);
   dc->SetTextColor(m_crLink);
@@ -63,8 +65,8 @@ LRESULT CStaticLink::OnNcHitTest(CPoint) {
 }
 
 void CStaticLink::OnTimer(UINT_PTR id) {
-  const MSG* msg = GetCurrentMessage();
-  CPoint p = msg->pt;
+  CPoint p;
+  ::GetCursorPos(&p);
   ScreenToClient(&p);
   CRect client;
   GetClientRect(&client);
