@@ -27,6 +27,9 @@ void CRenameDlg::OnOK() {
     AfxMessageBox(IDS_NO_DATA_FOR_FIELD, MB_OK);
     return;
   }
+  // The dialog's own OK takes the fields back once more: the edit gets the trimmed name first, so
+  // that the caller receives it without the white space.
+  UpdateData(FALSE);
   CDialog::OnOK();
 }
 
