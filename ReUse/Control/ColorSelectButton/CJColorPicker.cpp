@@ -120,19 +120,20 @@ void CCJColorPicker::OnClicked() {
   NotifyParent(UM_COLOR_DROPDOWN, GetColor());
 }
 
-LRESULT CCJColorPicker::OnSelEndOK(WPARAM wParam, LPARAM) {
+void CCJColorPicker::EndPick(UINT message, COLORREF color) {
   m_bPopupOpen = FALSE;
-  SetColor(static_cast<COLORREF>(wParam));
-  NotifyParent(UM_COLOR_CLOSEUP, static_cast<COLORREF>(wParam));
-  NotifyParent(UM_COLOR_SELENDOK, static_cast<COLORREF>(wParam));
+  SetColor(color);
+  NotifyParent(UM_COLOR_CLOSEUP, color);
+  NotifyParent(message, color);
+}
+
+LRESULT CCJColorPicker::OnSelEndOK(WPARAM wParam, LPARAM) {
+  EndPick(UM_COLOR_SELENDOK, static_cast<COLORREF>(wParam));
   return TRUE;
 }
 
 LRESULT CCJColorPicker::OnSelEndCancel(WPARAM wParam, LPARAM) {
-  m_bPopupOpen = FALSE;
-  SetColor(static_cast<COLORREF>(wParam));
-  NotifyParent(UM_COLOR_CLOSEUP, static_cast<COLORREF>(wParam));
-  NotifyParent(UM_COLOR_SELENDCANCEL, static_cast<COLORREF>(wParam));
+  EndPick(UM_COLOR_SELENDCANCEL, static_cast<COLORREF>(wParam));
   return TRUE;
 }
 

@@ -58,6 +58,8 @@ class CCJColorPicker : public CButton {
  private:
   void Redraw();
   void NotifyParent(UINT message, COLORREF color);
+  // Closes the pick: the colour taken, then UM_COLOR_CLOSEUP and `message` to the parent.
+  void EndPick(UINT message, COLORREF color);
 };
 
 void DDX_PickerColor(CDataExchange* dx, int nIDC, COLORREF& value);

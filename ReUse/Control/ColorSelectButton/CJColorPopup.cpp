@@ -340,105 +340,40 @@ void CCJColorPopup::OnLButtonUp(UINT, CPoint point) {
 }
 
 void CCJColorPopup::OnKeyDown(UINT ch, UINT, UINT) {
-  const int last = m_nColourCount - 1;
-  int row = CellRow(m_nHotCell), column = CellColumn(m_nHotCell);
-  auto firstBox = [&](bool defaultFirst) {  // the fallback chain at either end of the grid
-    if (defaultFirst) return HasDefault() ? CELL_DEFAULT : (HasCustom() ? CELL_CUSTOM : last);
-    return HasCustom() ? CELL_CUSTOM : (HasDefault() ? CELL_DEFAULT : 0);
-  };
-  switch (ch) {
-    case VK_DOWN:
-      if (row == CELL_DEFAULT) {
-        row = column = 0;
-      } else if (row == CELL_CUSTOM) {
-        if (HasDefault())
-          row = column = CELL_DEFAULT;
-        else
-          row = column = 0;
-      } else {
-        ++row;
-        if (GetCellIndex(row, column) < 0) row = column = firstBox(false);
-      }
-      MoveHotCell(GetCellIndex(row, column));
-      break;
-    case VK_UP:
-      if (row == CELL_DEFAULT) {
-        if (HasCustom()) {
-          row = column = CELL_CUSTOM;
-        } else {
-          row = CellRow(last);
-          column = CellColumn(last);
-        }
-      } else if (row == CELL_CUSTOM) {
-        row = CellRow(last);
-        column = CellColumn(last);
-      } else if (row > 0) {
-        --row;
-      } else {
-        int target = firstBox(true);
-        row = target < 0 ? target : CellRow(target);
-        column = target < 0 ? target : CellColumn(target);
-      }
-      MoveHotCell(GetCellIndex(row, column));
-      break;
-    case VK_RIGHT:
-      if (row == CELL_DEFAULT) {
-        row = column = 0;
-      } else if (row == CELL_CUSTOM) {
-        if (HasDefault())
-          row = column = CELL_DEFAULT;
-        else
-          row = column = 0;
-      } else {
-        if (column < m_nColumnCount - 1) {
-          ++column;
-        } else {
-          column = 0;
-          ++row;
-        }
-        if (GetCellIndex(row, column) < 0) {
-          int target = firstBox(false);
-          row = target < 0 ? target : CellRow(target);
-          column = target < 0 ? target : CellColumn(target);
-        }
-      }
-      MoveHotCell(GetCellIndex(row, column));
-      break;
-    case VK_LEFT:
-      if (row == CELL_DEFAULT) {
-        if (HasCustom()) {
-          row = column = CELL_CUSTOM;
-        } else {
-          row = CellRow(last);
-          column = CellColumn(last);
-        }
-      } else if (row == CELL_CUSTOM) {
-        row = CellRow(last);
-        column = CellColumn(last);
-      } else if (row > 0 || column > 0) {
-        if (column > 0) {
-          --column;
-        } else {
-          column = m_nColumnCount - 1;
-          --row;
-        }
-      } else {
-        int target = firstBox(true);
-        row = target < 0 ? target : CellRow(target);
-        column = target < 0 ? target : CellColumn(target);
-      }
-      MoveHotCell(GetCellIndex(row, column));
-      break;
-    case VK_ESCAPE:
-      m_crCurrent = m_crStart;
-      FinishPick(UM_COLOR_SELENDCANCEL);
-      return;
-    case VK_RETURN:
-    case VK_SPACE:
-      FinishPick(UM_COLOR_SELENDOK);
-      return;
-    default:
-      break;
+  if (ch == VK_ESCAPE) {
+    m_crCurrent = m_crStart;
+    FinishPick(UM_COLOR_SELENDCANCEL);
+    return;
+  }
+  if (ch == VK_RETURN || ch == VK_SPACE) {
+    FinishPick(UM_COLOR_SELENDOK);
+    return;
+  }
+  if (ch == VK_DOWN || ch == VK_UP || ch == VK_RIGHT || ch == VK_LEFT) {
+    const int hot = m_nHotCell, row = CellRow(hot), column = CellColumn(hot);
+    const int last = m_nColourCount - 1;
+    const bool forward = ch == VK_DOWN || ch == VK_RIGHT;
+    // Past the end of the grid: the custom box, else the default box, else the first cell;
+    // before its start: the default box, else the custom box, else the last cell.
+    const int afterEnd = HasCustom() ? CELL_CUSTOM : (HasDefault() ? CELL_DEFAULT : 0);
+    const int beforeStart = HasDefault() ? CELL_DEFAULT : (HasCustom() ? CELL_CUSTOM : last);
+    int target;
+    if (hot == CELL_DEFAULT && HasDefault()) {
+      target = forward ? 0 : (HasCustom() ? CELL_CUSTOM : last);
+    } else if (hot == CELL_CUSTOM && HasCustom()) {
+      target = forward ? (HasDefault() ? CELL_DEFAULT : 0) : last;
+    } else if (ch == VK_DOWN) {
+      target = GetCellIndex(row + 1, column);
+      if (target < 0) target = afterEnd;
+    } else if (ch == VK_RIGHT) {
+      target = column < m_nColumnCount - 1 ? GetCellIndex(row, column + 1) : GetCellIndex(row + 1, 0);
+      if (target < 0) target = afterEnd;
+    } else if (ch == VK_UP) {
+      target = row > 0 ? GetCellIndex(row - 1, column) : beforeStart;
+    } else {
+      target = hot > 0 ? hot - 1 : beforeStart;  // one left, or the end of the row above
+    }
+    MoveHotCell(target);
   }
   Default();
 }

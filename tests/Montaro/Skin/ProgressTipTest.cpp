@@ -10,14 +10,6 @@
 
 namespace {
 
-COLORREF Pixel(HWND hwnd, int x, int y) {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
-  if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFF;
-  uint32_t v = px[static_cast<size_t>(y * w + x)];
-  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-}
-
 using ProgressTest = usertest::UserTest;
 
 TEST_F(ProgressTest, TheBarShowsThePercentAndThePercentText) {

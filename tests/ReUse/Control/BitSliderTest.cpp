@@ -9,7 +9,6 @@
 #include "platform/mfc/Controls.h"
 #include "platform/res/Resources.h"
 
-using controltest::ParentWnd;
 using controltest::PixelAt;
 
 namespace {
@@ -36,16 +35,8 @@ void WriteBmp(const std::string& path, int w, int h) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<long>(file.size()));
 }
 
-class BitSliderTest : public usertest::UserTest {
+class BitSliderTest : public controltest::ControlTest {
  protected:
-  void SetUp() override {
-    UserTest::SetUp();
-    ASSERT_TRUE(parent.Make(CRect(100, 100, 400, 300)));
-  }
-  void TearDown() override {
-    parent.DestroyWindow();
-    UserTest::TearDown();
-  }
   void MakeSlider(CBitSlider& s, CRect r, int min = 0, int max = 100) {
     ASSERT_TRUE(s.Create(WS_CHILD | WS_VISIBLE, r, &parent, 900));
     s.SetNotifyId(kNotify);
@@ -63,7 +54,6 @@ class BitSliderTest : public usertest::UserTest {
     }
     return out;
   }
-  ParentWnd parent;
 };
 
 TEST_F(BitSliderTest, StripsAreCutIntoFrames) {

@@ -44,6 +44,20 @@ class ParentWnd : public CWnd {
   }
 };
 
+// A fixture with a 300 x 200 parent window at (100, 100).
+class ControlTest : public usertest::UserTest {
+ protected:
+  void SetUp() override {
+    UserTest::SetUp();
+    ASSERT_TRUE(parent.Make(RECT{100, 100, 400, 300}));
+  }
+  void TearDown() override {
+    parent.DestroyWindow();
+    UserTest::TearDown();
+  }
+  ParentWnd parent;
+};
+
 inline COLORREF PixelAt(HWND hwnd, int x, int y) {
   int w = 0, h = 0;
   std::vector<uint32_t> px = user::TestDriver::ReadPixels(hwnd, true, &w, &h);

@@ -6,21 +6,12 @@
 #include "ControlTestSupport.h"
 #include "ReUse/Control/Button/xSkinButton.h"
 
-using controltest::ParentWnd;
 using controltest::PixelAt;
 
 namespace {
 
-class SkinButtonTest : public usertest::UserTest {
+class SkinButtonTest : public controltest::ControlTest {
  protected:
-  void SetUp() override {
-    UserTest::SetUp();
-    ASSERT_TRUE(parent.Make(CRect(100, 100, 400, 300)));
-  }
-  void TearDown() override {
-    parent.DestroyWindow();
-    UserTest::TearDown();
-  }
   void Make(CxSkinButton& b, DWORD style, CRect r, UINT id, const char* text = "Skin") {
     ASSERT_TRUE(b.Create(text, WS_CHILD | WS_VISIBLE | style, r, &parent, id));
     driver.PumpUntilIdle();
@@ -31,7 +22,6 @@ class SkinButtonTest : public usertest::UserTest {
       if (LOWORD(note.wParam) == id && HIWORD(note.wParam) == BN_CLICKED) ++n;
     return n;
   }
-  ParentWnd parent;
 };
 
 TEST_F(SkinButtonTest, KindComesFromTheLowBitsOfTheStyle) {

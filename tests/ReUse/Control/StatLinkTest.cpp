@@ -9,7 +9,6 @@
 #include "ControlTestSupport.h"
 #include "ReUse/Control/StatLink/StatLink.h"
 
-using controltest::ParentWnd;
 
 namespace {
 
@@ -49,21 +48,12 @@ class FakeOpener {
   std::string oldPath_;
 };
 
-class StatLinkTest : public usertest::UserTest {
+class StatLinkTest : public controltest::ControlTest {
  protected:
-  void SetUp() override {
-    UserTest::SetUp();
-    ASSERT_TRUE(parent.Make(CRect(100, 100, 400, 300)));
-  }
-  void TearDown() override {
-    parent.DestroyWindow();
-    UserTest::TearDown();
-  }
   void Make(CStaticLink& link, UINT id, const char* text, DWORD style = SS_LEFT) {
     ASSERT_TRUE(link.Create(text, WS_CHILD | WS_VISIBLE | style, CRect(10, 10, 200, 30), &parent, id));
     driver.PumpUntilIdle();
   }
-  ParentWnd parent;
 };
 
 TEST_F(StatLinkTest, HoverTurnsRedUntilTheCursorLeaves) {
