@@ -1,4 +1,4 @@
-// Shared pieces of the control tests: a parent window that records the notifications its
+// Helpers shared by the control tests: a parent window that records the notifications its
 // children send, pixel reading, and the folder the pictures of the controls are saved in.
 #pragma once
 
