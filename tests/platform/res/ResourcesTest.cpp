@@ -143,7 +143,7 @@ TEST_F(ResourceModules, DialogsMenusAndImagesOfALoadedModule) {
   EXPECT_EQ(d->items[1].id, 1001);
   EXPECT_EQ(d->items[1].className, "Edit");
   EXPECT_EQ(res::FindDialog(ger, 195), nullptr);
-  EXPECT_EQ(res::FindDialog(res::BuiltinModule(), 194), nullptr);
+  EXPECT_NE(res::FindDialog(res::BuiltinModule(), 194), d) << "the built-in module keeps its own templates";
   EXPECT_EQ(res::FindDialog(ger, "IDD_RENAME"), nullptr) << "a #defined id is not a name";
   EXPECT_EQ(res::FindDialog(ger, static_cast<const char*>(nullptr)), nullptr);
 

@@ -1,0 +1,35 @@
+// CHelpTipDlg: the small pale-yellow tip window shown next to the cursor with one line of help
+// text; it hides itself when its delay has passed. Users call SetTipText, then ShowTipAt with a
+// screen position and a delay, and HideTip when the cursor leaves the item that asked for it.
+#pragma once
+
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/mfc/CDialog.h"
+
+#define IDD_HELPTIP 187
+#define TIMER_TIP_HIDE 1
+
+class CHelpTipDlg : public CDialog {
+ public:
+  explicit CHelpTipDlg(CWnd* pParent = nullptr);
+  ~CHelpTipDlg() override = default;
+
+  CString m_strTipText;
+  Gdiplus::Color m_clrTipBack{255, 255, 255, 155};
+  Gdiplus::Color m_clrTipText{255, 77, 197, 255};
+  CRect m_rcText{0, 0, 0, 0};
+  int m_nTimer = -1;
+
+  void SetColors(Gdiplus::Color back, Gdiplus::Color text) {
+    m_clrTipBack = back;
+    m_clrTipText = text;
+  }
+  void SetTipText(CString text);
+  void ShowTipAt(int x, int y, UINT nElapseMs);
+  void HideTip();
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  DECLARE_MESSAGE_MAP()
+};

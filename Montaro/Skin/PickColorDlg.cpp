@@ -1,0 +1,3 @@
+#include "Montaro/Skin/PickColorDlg.h"
+
+void CPickColorDlg::OnOK() {}
