@@ -3,8 +3,6 @@
 #include "Montaro/Skin/AppSkin.h"
 #include "platform/mfc/CDataExchange.h"
 
-std::atomic<int> g_progressPercent{0};
-
 BEGIN_MESSAGE_MAP(CProgressDlg, CDialog)
 ON_WM_TIMER()
 ON_WM_CTLCOLOR()

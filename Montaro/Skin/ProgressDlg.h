@@ -17,7 +17,8 @@
 #define TIMER_PROGRESS_REFRESH 1
 
 // The percent (0 to 100) of the running operation; 100 or more ends the progress window.
-extern std::atomic<int> g_progressPercent;
+// g_progressPercent lives with the media tools, whose runs and the production driver write it.
+#include "ReUse/MediaManager/MediaManager.h"
 
 class CProgressDlg : public CDialog {
  public:
