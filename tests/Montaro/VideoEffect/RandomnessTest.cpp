@@ -28,7 +28,9 @@ TEST(Randomness, SeededEffectsRepeatWithinOneSecond) {
       fxtest::Apply(m, id, frame.get(), RECT{0, 0, 80, 60}, block.data());
       results[run] = Pixels(frame.get());
     });
-    if (sameSecond) EXPECT_EQ(results[0], results[1]) << "id " << id;
+    if (sameSecond) {
+      EXPECT_EQ(results[0], results[1]) << "id " << id;
+    }
     EXPECT_NE(results[0], Pixels(MakeFrame(80, 60).get())) << "id " << id;
   }
 }
