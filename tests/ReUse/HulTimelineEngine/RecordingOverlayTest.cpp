@@ -8,6 +8,7 @@
 #include "ReUse/GdiDrawing.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
 #include "ReUse/QorMan/Common/QorRecords.h"
+#include "ReUse/QorMan/QorOverlay.h"
 
 using namespace enginetest;
 
@@ -28,19 +29,6 @@ HBITMAP SolidHandle(COLORREF colour, int w, int h) {
   HBITMAP handle = nullptr;
   picture->GetHBITMAP(Gdiplus::Color(0, 0, 0), &handle);
   return handle;
-}
-
-// A 32-bit colour target (a bitmap compatible with a new memory DC would be monochrome).
-HBITMAP ColourTarget(int w, int h) {
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = w;
-  bmi.bmiHeader.biHeight = -h;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  return CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
 // One recorded frame: its cursor block and the image index of the second cursor section.
@@ -138,7 +126,8 @@ TEST(RecordingOverlay, TextGraphicCursorAndSecondSectionImageAreDrawnOverTheFram
   auto track = RecordingTrack(frames);
 
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = ColourTarget(kW, kH);
+  // A colour target: a bitmap compatible with a new memory DC would be monochrome.
+  HBITMAP bitmap = QorPictureToBitmap(QorPicture::Make(kW, kH));
   SelectObject(dc, bitmap);
   CAVPlayer engine;
   engine.targetRect = CRect(0, 0, kW, kH);
