@@ -62,6 +62,11 @@ TEST_F(StartupTest, WithoutSettingsTheEditorStartsInEnglishAndPreparesEverything
               EXPECT_EQ(::GetParent(app.m_dlgProgress.GetSafeHwnd()), nullptr);
               EXPECT_EQ(std::string(app.m_dlgProgress.m_strStatus), "Initializing  ...");
               EXPECT_EQ(std::string(app.m_dlgProgress.m_strPercent), "5%");
+              // The playback engine has its renderers.
+              const PlaybackHooks& hooks = GetPlaybackHooks();
+              EXPECT_TRUE(hooks.adjustFrameColors && hooks.applyEffect && hooks.compositeClipFrame && hooks.viewMotion &&
+                          hooks.pathPosition && hooks.interpolateKeyframe && hooks.drawShapePaths &&
+                          hooks.renderTransition);
             }),
             0);
   EXPECT_TRUE(checked);
