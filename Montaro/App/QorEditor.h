@@ -127,3 +127,7 @@ class CQorEditorApp : public CWinApp, public CQorSkin {
 
 // The application object of the editor program.
 extern CQorEditorApp theApp;
+
+// What start-up gives GDI+ and the token it gets back for the shut-down.
+extern Gdiplus::GdiplusStartupInput g_gdiplusStartupInput;
+extern ULONG_PTR g_gdiplusToken;

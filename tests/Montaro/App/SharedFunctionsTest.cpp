@@ -3,14 +3,17 @@
 // properties box; and the shape and transition renderers that start-up hands to the playback engine.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 #include "EditorTestApp.h"
+#include "ModalDriver.h"
 #include "Montaro/App/PlaybackRenderers.h"
 #include "ReUse/HulTimeline/PlaybackHooks.h"
 #include "TempFolder.h"
 #include "UserTestSupport.h"
 #include "platform/mfc/CDialog.h"
+#include "platform/res/Resources.h"
 
 namespace {
 
@@ -109,7 +112,7 @@ TEST_F(SharedFunctionsTest, MediaPropertiesDescribeImagesAndTakeUnknownFilesForV
   EXPECT_EQ(unknown.boxWidth, 400);
 
   // A 32-bit PNG of the shipped skin pictures.
-  const std::string png = TempFolder::Read("Lang/img/CaptionIcon.png");
+  const std::string png = TempFolder::Read(MONTARO_LANG_IMAGES "/CaptionIcon.png");
   ASSERT_FALSE(png.empty());
   folder.Write("icon.PNG", png);
   TipBoxContent image;
@@ -154,6 +157,48 @@ TEST_F(SharedFunctionsTest, TheEngineDrawsShapesAndTransitionsThroughTheEditorsR
   EXPECT_EQ(info.bmWidth, 50);
   EXPECT_EQ(info.bmHeight, 30);
   ::DeleteObject(step);
+}
+
+}  // namespace
+
+namespace {
+
+// A window that keeps the commands it receives.
+class MenuOwner : public CDialog {
+ public:
+  MenuOwner() : CDialog(IDD_HELPTIP) {}
+  BOOL OnCommand(WPARAM wParam, LPARAM) override {
+    commands.push_back(LOWORD(wParam));
+    return TRUE;
+  }
+  std::vector<UINT> commands;
+};
+
+TEST_F(SharedFunctionsTest, AContextMenuComesFromTheCurrentModuleAndItsCommandReachesTheOwner) {
+  folder.Write("menus.dat",
+               "500 MENU\nBEGIN\n    POPUP \"Clip\"\n    BEGIN\n        MENUITEM \"Add\", 33001\n"
+               "        MENUITEM \"Delete\", 33002\n    END\nEND\n");
+  MenuOwner owner;
+  ASSERT_TRUE(owner.Create(IDD_HELPTIP));
+  HINSTANCE module = res::LoadModule((folder / "menus.dat").c_str());
+  ASSERT_NE(module, nullptr) << res::LastLoadError();
+  AfxSetResourceHandle(module);
+  std::atomic<bool> skinned{false};
+  usertest::ModalDriver drive("#32768", nullptr, [&](HWND menu) {
+    ASSERT_NE(menu, nullptr);
+    skinned = (::GetWindowLong(menu, GWL_STYLE) & WS_BORDER) == 0;
+    usertest::Press(VK_DOWN);
+    usertest::Press(VK_DOWN);
+    usertest::Press(VK_RETURN);
+  });
+  app.TrackSkinPopupMenu(50, 50, 500, &owner);
+  driver.PumpUntilIdle();
+  EXPECT_TRUE(skinned);
+  EXPECT_EQ(owner.commands, std::vector<UINT>{33002});
+  EXPECT_EQ(app.m_menuSkin.GetSafeHmenu(), nullptr);  // the loaded menu is gone
+  EXPECT_EQ(g_hSkinMenuHook, nullptr);                // and so is the hook
+  owner.DestroyWindow();
+  res::FreeModule(module);
 }
 
 }  // namespace
