@@ -183,6 +183,41 @@ TEST_F(ListClasses, ListControlWithHeaderAndOwnerDrawnRows) {
   EXPECT_EQ(list.GetFirstSelectedItemPosition(), nullptr);
 }
 
+TEST_F(ListClasses, ListControlCheckBoxesAndScrolling) {
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 120), &frame, ID_LIST));
+  list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+  EXPECT_EQ(list.GetExtendedStyle(), static_cast<DWORD>(0x25));
+  list.InsertColumn(0, "Name", LVCFMT_LEFT, 400);
+  for (int i = 0; i < 40; ++i) list.InsertItem(i, ("Row " + std::to_string(i)).c_str());
+  // Rows start unchecked; the check is the row's state picture.
+  EXPECT_FALSE(list.GetCheck(3));
+  EXPECT_TRUE(list.SetCheck(3));
+  EXPECT_TRUE(list.GetCheck(3));
+  EXPECT_EQ(list.GetItemState(3, LVIS_STATEIMAGEMASK), static_cast<UINT>(INDEXTOSTATEIMAGEMASK(2)));
+  EXPECT_TRUE(list.SetCheck(3, FALSE));
+  EXPECT_FALSE(list.GetCheck(3));
+  EXPECT_FALSE(list.GetCheck(99));
+
+  // Scrolling by rows from outside and into view; the bar's position and limit follow.
+  int page = list.GetCountPerPage();
+  ASSERT_GT(page, 0);
+  EXPECT_EQ(list.GetTopIndex(), 0);
+  CRect row;
+  ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_BOUNDS));
+  EXPECT_TRUE(list.Scroll(CSize(0, 5 * row.Height())));
+  EXPECT_EQ(list.GetTopIndex(), 5);
+  EXPECT_EQ(list.GetScrollPos(SB_VERT), 5);
+  EXPECT_EQ(list.GetScrollLimit(SB_VERT), 40 - page);
+  EXPECT_TRUE(list.EnsureVisible(39, FALSE));
+  EXPECT_EQ(list.GetTopIndex(), 40 - page);
+  EXPECT_TRUE(list.Scroll(CSize(30, 0)));
+  EXPECT_EQ(list.GetScrollPos(SB_HORZ), 30);
+  CRect cell;
+  ASSERT_TRUE(list.GetSubItemRect(39, 0, LVIR_BOUNDS, cell));
+  EXPECT_EQ(cell.left, -30);
+}
+
 TEST_F(ListClasses, ImageListObject) {
   CBitmap strip;
   MakeStrip(strip);
