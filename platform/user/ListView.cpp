@@ -959,7 +959,10 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (msg == LVM_SUBITEMHITTEST) info->iSubItem = info->iItem >= 0 ? sub : -1;
       return info->iItem;
     }
-    case LVM_ENSUREVISIBLE: EnsureVisible(h, st, static_cast<int>(wParam), lParam != 0); return TRUE;
+    case LVM_ENSUREVISIBLE:
+      if (wParam >= st.items.size()) return FALSE;  // no such row
+      EnsureVisible(h, st, static_cast<int>(wParam), lParam != 0);
+      return TRUE;
     case LVM_SCROLL: {
       int dx = static_cast<int>(static_cast<INT_PTR>(wParam)), dy = static_cast<int>(lParam);
       if (dx) ScrollPixelsTo(h, st, st.xOffset + dx);
