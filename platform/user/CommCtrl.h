@@ -113,4 +113,5 @@ typedef PBRANGE* PPBRANGE;
 #define TB_TOP 6
 #define TB_BOTTOM 7
 #define TB_ENDTRACK 8
+#include "platform/user/CommCtrlImages.h"
 #include "platform/user/CommCtrlLists.h"
