@@ -681,6 +681,13 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_STYLECHANGED:
       Layout(h, st);
       return DefWindowProc(h, msg, wParam, lParam);
+    case WM_WINDOWPOSCHANGED:
+      // An owner-drawn list asks its owner for the row height again when it is moved or sized.
+      if (OwnerDraw(h)) {
+        st.rowHeight = 0;
+        InvalidateRect(h, nullptr, TRUE);
+      }
+      return DefWindowProc(h, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: {

@@ -43,7 +43,12 @@ int CListCtrl::InsertColumn(int col, LPCTSTR heading, int format, int width, int
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
   HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
-  return header ? static_cast<CHeaderCtrl*>(CWnd::FromHandle(header)) : nullptr;
+  if (!header) return nullptr;
+  CWnd* held = CWnd::FromHandlePermanent(header);
+  if (held && held->IsKindOf(RUNTIME_CLASS(CHeaderCtrl))) return static_cast<CHeaderCtrl*>(held);
+  if (!m_headerView) m_headerView = std::make_unique<HeaderView>();
+  m_headerView->m_hWnd = header;
+  return m_headerView.get();
 }
 
 int CListCtrl::InsertItem(int item, LPCTSTR text) {

@@ -3,6 +3,8 @@
 // DrawItem and MeasureItem through reflection.
 #pragma once
 
+#include <memory>
+
 #include "platform/base/CString.h"
 #include "platform/base/Collections.h"
 #include "platform/mfc/CWnd.h"
@@ -130,6 +132,13 @@ class CListCtrl : public CWnd {
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
   virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ private:
+  // Stands for a header window that no header object of the program holds.
+  struct HeaderView : CHeaderCtrl {
+    ~HeaderView() override { m_hWnd = nullptr; }
+  };
+  mutable std::unique_ptr<HeaderView> m_headerView;
 };
 
 #ifndef LVSIL_NORMAL
@@ -137,3 +146,9 @@ class CListCtrl : public CWnd {
 #define LVSIL_SMALL 1
 #define LVSIL_STATE 2
 #endif
+
+// Flat scroll bars: a list's own bars, which the skinned lists disable and cover with their own.
+inline BOOL InitializeFlatSB(HWND) { return TRUE; }
+inline BOOL FlatSB_EnableScrollBar(HWND hwnd, int bar, UINT arrows) {
+  return ::EnableScrollBar(hwnd, static_cast<UINT>(bar), arrows);
+}
