@@ -115,3 +115,4 @@ typedef PBRANGE* PPBRANGE;
 #define TB_ENDTRACK 8
 #include "platform/user/CommCtrlImages.h"
 #include "platform/user/CommCtrlLists.h"
+#include "platform/user/CommCtrlTree.h"
