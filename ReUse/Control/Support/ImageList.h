@@ -7,12 +7,7 @@
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CGdiObject.h"
 
-#define ILC_MASK 0x0001
-#define ILC_COLOR32 0x0020
-#define ILD_NORMAL 0x0000
-#define ILD_TRANSPARENT 0x0001
-#define ILD_BLEND25 0x0002
-#define ILD_BLEND50 0x0004
+#include "platform/user/CommCtrl.h"  // the ILC_ and ILD_ flags
 
 class CImageList {
  public:
