@@ -3,11 +3,12 @@
 // that pass a test) into another list, number them, delete the selected ones, set up columns, and
 // move an in-place cell editor on with Enter. Text: save a list or its selected rows as
 // tab-separated text, load one back, copy and paste selected rows as text, and fill a list or a
-// combo box with a file's lines.
+// combo box with a file's lines. Trees: copy the items of one tree into another.
 #pragma once
 
 #include "ReUse/Control/Edit/EditLstCtrl.h"
 #include "ReUse/Control/Support/ListCtrls.h"
+#include "ReUse/Control/Support/TreeCtrls.h"
 #include "platform/base/Collections.h"
 #include "platform/mfc/Controls.h"
 
@@ -62,4 +63,11 @@ class CControlHelper {
   static void PasteTextToListRange(CListCtrl* pList, int nFirstCol, int nLastCol, CString text);
   static int FillListFromFile(CListCtrl* pList, CString path, CString separator);
   static void FillComboFromFile(CString path, CComboBox* pCombo);
+
+  // ---- Tree copy ----
+  // The source items' data are NUL-terminated texts (or null); every copy gets a text of its own,
+  // allocated with new[] and owned from then on by the owner of the target tree.
+  static BOOL CopyTree(CTreeCtrl* pSrc, CTreeCtrl* pDst);
+  static HTREEITEM CopyTreeItem(HTREEITEM hItem, CTreeCtrl* pSrc, HTREEITEM hNewParent, CTreeCtrl* pDst,
+                                BOOL bRecursive);
 };
