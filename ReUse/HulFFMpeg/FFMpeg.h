@@ -158,6 +158,11 @@ class CFFMpeg {
   // normally at its next step.
   std::atomic<int> m_pause{0};
   std::atomic<int> m_stop{0};
+  // Threads of each decoder opened next: 0 lets the libraries choose (several pictures decoded at
+  // once, for reading a stream through); 1 decodes in the calling thread, for opens that take one
+  // picture or only the streams' facts, where starting and joining the threads costs more than
+  // the decoding. The pictures are the same either way.
+  int m_decoderThreads = 0;
   int m_callbackId = -1;
   char m_inputPath[260] = {0};
   int m_parseMode = 2;

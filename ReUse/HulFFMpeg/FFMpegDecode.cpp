@@ -3,6 +3,7 @@
 // graphs (or, for stream copy, straight to the muxers).
 #include <cinttypes>
 #include <cstring>
+#include <string>
 
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
@@ -97,7 +98,10 @@ int CFFMpeg::init_input_stream(int ist_index, char* error, int error_len) {
 #pragma GCC diagnostic pop
     }
     ist->dec_ctx->pkt_timebase = ist->st->time_base;
-    if (!FFCALL(av_dict_get)(ist->opts, "threads", nullptr, 0)) FFCALL(av_dict_set)(&ist->opts, "threads", "auto", 0);
+    if (!FFCALL(av_dict_get)(ist->opts, "threads", nullptr, 0)) {
+      const std::string threads = m_decoderThreads > 0 ? std::to_string(m_decoderThreads) : "auto";
+      FFCALL(av_dict_set)(&ist->opts, "threads", threads.c_str(), 0);
+    }
     int ret = FFCALL(avcodec_open2)(ist->dec_ctx, codec, &ist->opts);
     if (ret < 0) {
       if (ret == AVERROR_EXPERIMENTAL) abort_codec_experimental(codec, 0);

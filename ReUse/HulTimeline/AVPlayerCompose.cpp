@@ -1,6 +1,7 @@
 // Frame composition in the playback engine: one output frame at the clock position, made of the
 // current frame of every video track (crop, flip, rotation, colour, effects, motion, overlay,
-// placement, transition), the current callout and caption, and the quiz due at that time.
+// placement, transition, and for own recordings their user-info text, graphic and cursor), the
+// current callout and caption, and the quiz due at that time.
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "ReUse/HulTimeline/FrameOps.h"
 #include "ReUse/HulTimeline/PlaybackState.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
+#include "ReUse/QorMan/QorOverlay.h"
 #include "ReUse/StringManager.h"
 #include "platform/user/user.h"
 
@@ -44,6 +46,43 @@ int CurrentItem(PlayTrack* p, const CArray<Record>& list, int64_t t, Span span) 
 int QueueCount(const FrameQueue* q) {
   std::lock_guard<std::mutex> lock(g_decoderSection);
   return q->count;
+}
+
+static_assert(sizeof(RecordingCursorRecord) == CursorRecordLayout::kSize);
+
+CArray<HBITMAP> Handles(const std::vector<BitmapHandleRef>& images) {
+  CArray<HBITMAP> handles;
+  for (const BitmapHandleRef& image : images) handles.Add(image.get());
+  return handles;
+}
+
+// Draws over the whole target what an own recording shows over its frames: its user-info text
+// and graphic, the recorded cursor (cursorBlock: image index, x and y in thousandths, click kind)
+// with the cursor effect that covers the time, and the cursor image of the second section.
+void DrawOwnRecordingOverlays(PlayTrack* p, int64_t t, HDC dc, const CRect& target, const int32_t cursorBlock[4],
+                              uint8_t imageIndexB) {
+  RecordingTextOverlay text = QorZeroRecord<RecordingTextOverlay>();
+  const bool hasText = p->textOverlay && p->textOverlay->size() >= sizeof(RecordingTextOverlay);
+  if (hasText) QorReadRecord(p->textOverlay->data(), &text);
+  const RecordingCursorTrack* track = p->cursorTrack.get();
+  // The cursor effects are timed in the recording's own time: the composition time taken into the
+  // part of the recording that the clip plays.
+  RecordingCursorRecord cursor = QorZeroRecord<RecordingCursorRecord>();
+  const CursorRecord* found = nullptr;
+  if (track && !track->records.empty())
+    found = CAVPlayer::FindCursorRecord(&p->cursorIndex, p->inPoint + (t - p->start), track->records);
+  if (found) {
+    uint8_t bytes[CursorRecordLayout::kSize];
+    EncodeCursorRecord(*found, bytes);
+    QorReadRecord(bytes, &cursor);
+  }
+  const CArray<HBITMAP> imagesA = track ? Handles(track->imagesA) : CArray<HBITMAP>();
+  const CArray<HBITMAP> imagesB = track ? Handles(track->imagesB) : CArray<HBITMAP>();
+  CDC cdc(dc);
+  const RECT frame = target;
+  DrawRecordingOverlays(&cdc, &frame, hasText ? &text : nullptr, p->overlayGraphic.get(), &p->recordingVideoInfo,
+                        &imagesA, found ? &cursor : nullptr, found ? found->cursorImage.get() : nullptr, cursorBlock,
+                        &imagesB, static_cast<signed char>(imageIndexB));
 }
 }  // namespace
 
@@ -175,6 +214,8 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
     if (!q->cursor) p->queueDrained = 1;
   }
   Bitmap* frame = nullptr;
+  int32_t cursorBlock[4] = {};
+  uint8_t imageIndexB = 0;
   if (p->ownFormat) {
     if (!node->recording) {
       FreeFrameNode(node);
@@ -182,6 +223,8 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
     }
     frame = node->recording->image;
     node->recording->image = nullptr;
+    std::memcpy(cursorBlock, node->recording->cursor, sizeof cursorBlock);
+    imageIndexB = node->recording->flag;
   } else {
     frame = node->frame;
     node->frame = nullptr;
@@ -232,6 +275,7 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
   }
   if (transformed) g->ResetTransform();
   delete frame;
+  if (p->ownFormat) DrawOwnRecordingOverlays(p, t, memDC, targetRect, cursorBlock, imageIndexB);
 }
 
 void CAVPlayer::ComposeCalloutEntry(PlayTrack* p, int64_t t, HDC memDC) {

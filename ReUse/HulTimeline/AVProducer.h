@@ -3,11 +3,13 @@
 // (the recording encoder for the own format, ".dqz"/".dqv"; the FFmpeg writer, shaped by a
 // one-second sample of the target format, for every other format), and the mixed sound reaches
 // OnAudioSamples, which encodes it to MP3. After the play the sound of another format is merged
-// into the video file (MuxAudioIntoOutput).
+// into the video file (MuxAudioIntoOutput). The project's sound alone is exported to one MP3 file
+// by StartAudioMix, on a worker thread that reports through g_playProgress.
 #pragma once
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "ReUse/HulFFMpeg/MediaWriter.h"
@@ -66,7 +68,22 @@ class CAVProducer {
   // True while the production has not finished.
   bool IsProducing() const { return producing_.load(); }
 
+  // ---- Audio export ----
+  // Stores the values, sets g_playProgress to 0 and starts AudioMixThreadProc; 1. An export that
+  // still runs is waited for first.
+  int StartAudioMix(int mixToOutput, const CString& path, const CString& folder);
+  static UINT AudioMixThreadProc(LPVOID producer);
+  // Cuts the clips of every audio track to MP3 with the external tool, joins each track's cuts into
+  // one file and mixes the track files into `outputPath` (one track: the file is moved there, or
+  // with `mixToOutput` set, `outputPath` names it); g_playProgress is 100 at the end. 1.
+  int MixAudioTracks();
+  // Called by the main window after the export's progress dialog has closed.
+  void OnBeforeAudioMix() {}
+
  private:
+  void JoinAudioMix();
+
+  std::thread audioMixThread_;
   std::mutex finishLock_;
   std::atomic<bool> producing_{false};
 };

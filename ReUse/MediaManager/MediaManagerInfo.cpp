@@ -34,6 +34,7 @@ bool Valid(int64_t value) { return value != AV_NOPTS_VALUE; }
 // An engine opened for decoding on the path, or null.
 std::unique_ptr<CFFMpeg> OpenEngine(const CString& path) {
   auto engine = std::make_unique<CFFMpeg>();
+  engine->m_decoderThreads = 1;  // only the streams' facts are read
   if (!FFmpegBound() || engine->OpenForDecoding(path) < 0 || engine->m_globals->nb_input_files < 1 ||
       !engine->m_globals->input_files[0]) {
     if (FFmpegBound()) engine->CloseDecoders();
@@ -231,6 +232,7 @@ Gdiplus::Bitmap* GetFrameAtTime(CString path, void* openDecoder, int stream, int
   }
   if (openDecoder) return GetDecoderFrameAtTime(openDecoder, stream, timeMs, 0);
   CMediaReader reader;
+  reader.m_engine.m_decoderThreads = 1;  // one picture is taken
   if (!reader.Open(path)) return nullptr;
   Gdiplus::Bitmap* frame = GetDecoderFrameAtTime(&reader, stream, timeMs, 0);
   reader.Close();

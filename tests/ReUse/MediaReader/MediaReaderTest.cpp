@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "MediaFixtures.h"
 #include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/FFmpegRecords.h"
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "TestSupport.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -510,5 +513,72 @@ TEST(MediaReaderTest, VideoWithSoundReadsEitherStream) {
   reader.GetFrame(audio, &b, nullptr);
   EXPECT_EQ(b, nullptr);
 }
+
+// Every picture of a reader as bytes, with its time; after `seekMs` (when not negative) from there.
+struct ReadPictures {
+  std::vector<std::vector<uint8_t>> pixels;
+  std::vector<int64_t> times;
+};
+
+ReadPictures ReadEveryPicture(const std::string& path, int decoderThreads, double seekMs) {
+  ReadPictures out;
+  CMediaReader reader;
+  reader.Init("");
+  reader.m_engine.m_decoderThreads = decoderThreads;
+  if (reader.Open(path.c_str()) != 1) return out;
+  if (decoderThreads == 1) {
+    EXPECT_EQ(reader.m_engine.m_globals->input_streams[0]->dec_ctx->thread_count, 1);
+  }
+  if (seekMs >= 0) reader.Seek(seekMs);
+  while (BitmapPtr b = NextFrame(reader)) {
+    const int w = static_cast<int>(b->GetWidth()), h = static_cast<int>(b->GetHeight());
+    Gdiplus::Rect all(0, 0, w, h);
+    Gdiplus::BitmapData data;
+    if (b->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) break;
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < h; y++) {
+      const uint8_t* row = static_cast<const uint8_t*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride;
+      bytes.insert(bytes.end(), row, row + w * 4);
+    }
+    b->UnlockBits(&data);
+    out.pixels.push_back(std::move(bytes));
+    out.times.push_back(reader.GetFrameTime());
+  }
+  return out;
+}
+
+struct ThreadCase {
+  const char* name;
+  const char* file;
+  std::vector<std::string> codec;
+};
+
+class DecoderThreadsTest : public ::testing::TestWithParam<ThreadCase> {};
+
+// A reader that decodes in the calling thread (the opens that take one picture) gives the same
+// pictures at the same times as one whose decoders run several pictures at once.
+TEST_P(DecoderThreadsTest, OneThreadGivesTheSamePictures) {
+  const ThreadCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.File(c.file);
+  std::vector<std::string> words = {"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=2"};
+  words.insert(words.end(), c.codec.begin(), c.codec.end());
+  words.push_back(path);
+  if (!RunTool(words)) GTEST_SKIP() << "no encoder for " << c.name;
+  for (double seekMs : {-1.0, 1000.0, 0.0}) {
+    SCOPED_TRACE(seekMs);
+    ReadPictures automatic = ReadEveryPicture(path, 0, seekMs);
+    ReadPictures single = ReadEveryPicture(path, 1, seekMs);
+    EXPECT_EQ(automatic.pixels.size(), seekMs == 1000.0 ? 25u : 50u);
+    EXPECT_EQ(single.times, automatic.times);
+    EXPECT_TRUE(single.pixels == automatic.pixels);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DecoderThreadsTest,
+                         ::testing::Values(ThreadCase{"Mpeg4BFrames", "b.mkv", {"-c:v", "mpeg4", "-bf", "2"}},
+                                           ThreadCase{"Mpeg4Avi", "plain.avi", {"-c:v", "mpeg4"}},
+                                           ThreadCase{"H264", "h264.mp4", {"-c:v", "libx264", "-g", "12"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,24 @@
+#include "Montaro/App/EngineServices.h"
+
+#include "Montaro/App/PlaybackRenderers.h"
+#include "ReUse/HulTimeline/ModelServices.h"
+#include "ReUse/HulTimeline/QorModelServices.h"
+#include "platform/mm/MmHooks.h"
+#include "platform/user/WinUser.h"
+
+namespace {
+
+BOOL PostWindowMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ::PostMessage(window, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void InstallEngineServices() {
+  mmSetWindowMessagePoster(&PostWindowMessage);
+  SetDefaultMessageSender([](HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return ::SendMessage(window, msg, wParam, lParam);
+  });
+  SetGdiplusModelDeleters();
+  InstallPlaybackRenderers();
+}

@@ -1,0 +1,6 @@
+// What the editor's libraries need of each other, installed once at start-up: how the sound
+// devices post window messages, how the project model sends them and frees its pictures, and the
+// frame renderers that the playback engine draws with.
+#pragma once
+
+void InstallEngineServices();
