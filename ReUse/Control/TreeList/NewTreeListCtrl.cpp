@@ -240,15 +240,10 @@ BOOL CNewTreeListCtrl::DeleteAllItems() {
   return result;
 }
 
-HTREEITEM CNewTreeListCtrl::CopyItem(HTREEITEM hItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
-  TreeListItem* rec = GetRecord(hItem);
-  if (!rec || ItemHasChildren(hItem)) return nullptr;
-  TVITEM item{};
-  item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
-  item.hItem = hItem;
-  item.stateMask = 0xFFFFFFFF;
-  GetItem(&item);
-  auto* copy = new TreeListItem(*rec);
+// Inserts a copy of a leaf's record with the leaf's pictures and state, as read before.
+HTREEITEM CNewTreeListCtrl::InsertCopy(const TreeListItem& record, const TVITEM& look, HTREEITEM hParent,
+                                       HTREEITEM hInsertAfter) {
+  auto* copy = new TreeListItem(record);
   m_records.insert(copy);
   MarkParent(hParent);
   TVINSERTSTRUCT insert{};
@@ -256,9 +251,9 @@ HTREEITEM CNewTreeListCtrl::CopyItem(HTREEITEM hItem, HTREEITEM hParent, HTREEIT
   insert.hInsertAfter = hInsertAfter ? hInsertAfter : TVI_LAST;
   insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_PARAM;
   insert.item.pszText = const_cast<LPSTR>("");
-  insert.item.iImage = item.iImage;
-  insert.item.iSelectedImage = item.iSelectedImage;
-  insert.item.state = item.state;
+  insert.item.iImage = look.iImage;
+  insert.item.iSelectedImage = look.iSelectedImage;
+  insert.item.state = look.state;
   insert.item.stateMask = 0xFFFFFFFF;
   insert.item.lParam = reinterpret_cast<LPARAM>(copy);
   HTREEITEM made = CTreeCtrl::InsertItem(&insert);
@@ -269,37 +264,29 @@ HTREEITEM CNewTreeListCtrl::CopyItem(HTREEITEM hItem, HTREEITEM hParent, HTREEIT
   return made;
 }
 
+bool CNewTreeListCtrl::ReadLeaf(HTREEITEM hItem, TVITEM* look) {
+  if (!GetRecord(hItem) || ItemHasChildren(hItem)) return false;
+  *look = TVITEM{};
+  look->mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
+  look->hItem = hItem;
+  look->stateMask = 0xFFFFFFFF;
+  return GetItem(look) != FALSE;
+}
+
+HTREEITEM CNewTreeListCtrl::CopyItem(HTREEITEM hItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  TVITEM look;
+  if (!ReadLeaf(hItem, &look)) return nullptr;
+  return InsertCopy(*GetRecord(hItem), look, hParent, hInsertAfter);
+}
+
 HTREEITEM CNewTreeListCtrl::MoveItem(HTREEITEM hItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
-  TreeListItem* rec = GetRecord(hItem);
-  if (!rec || ItemHasChildren(hItem) || hParent == hItem) return nullptr;
-  TVITEM item{};
-  item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
-  item.hItem = hItem;
-  item.stateMask = 0xFFFFFFFF;
-  GetItem(&item);
-  TreeListItem kept(*rec);
+  TVITEM look;
+  if (hParent == hItem || !ReadLeaf(hItem, &look)) return nullptr;
+  TreeListItem kept(*GetRecord(hItem));
   // The item goes first; an insertion point that was the item itself becomes the end.
   if (hInsertAfter == hItem) hInsertAfter = TVI_LAST;
   DeleteItem(hItem);
-  auto* copy = new TreeListItem(kept);
-  m_records.insert(copy);
-  MarkParent(hParent);
-  TVINSERTSTRUCT insert{};
-  insert.hParent = IsItem(hParent) ? hParent : TVI_ROOT;
-  insert.hInsertAfter = hInsertAfter ? hInsertAfter : TVI_LAST;
-  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_PARAM;
-  insert.item.pszText = const_cast<LPSTR>("");
-  insert.item.iImage = item.iImage;
-  insert.item.iSelectedImage = item.iSelectedImage;
-  insert.item.state = item.state;
-  insert.item.stateMask = 0xFFFFFFFF;
-  insert.item.lParam = reinterpret_cast<LPARAM>(copy);
-  HTREEITEM made = CTreeCtrl::InsertItem(&insert);
-  if (!made) {
-    m_records.erase(copy);
-    delete copy;
-  }
-  return made;
+  return InsertCopy(kept, look, hParent, hInsertAfter);
 }
 
 BOOL CNewTreeListCtrl::SetItemText(HTREEITEM hItem, int nCol, LPCTSTR text) {

@@ -118,6 +118,8 @@ class CNewTreeListCtrl : public CTreeCtrl {
   void FreeRecords(HTREEITEM hItem);
   void FreeAllRecords();
   void MarkParent(HTREEITEM hParent);
+  bool ReadLeaf(HTREEITEM hItem, TVITEM* look);
+  HTREEITEM InsertCopy(const TreeListItem& record, const TVITEM& look, HTREEITEM hParent, HTREEITEM hInsertAfter);
   void NotifyFrame();
   CWnd* FrameParent();
   void FillGradient(CDC* dc, const CRect& rect);
