@@ -3,12 +3,14 @@
 // that pass a test) into another list, number them, delete the selected ones, set up columns, and
 // move an in-place cell editor on with Enter. Text: save a list or its selected rows as
 // tab-separated text, load one back, copy and paste selected rows as text, and fill a list or a
-// combo box with a file's lines. Trees: copy the items of one tree into another.
+// combo box with a file's lines. Trees: copy the items of one tree into another. Dragging: a picture
+// that follows the mouse over every window, with a test whether it was dropped on a list.
 #pragma once
 
 #include "ReUse/Control/Edit/EditLstCtrl.h"
-#include "ReUse/Control/Support/ListCtrls.h"
-#include "ReUse/Control/Support/TreeCtrls.h"
+#include "platform/mfc/CListCtrl.h"
+#include "platform/mfc/CImageList.h"
+#include "platform/mfc/CTreeCtrl.h"
 #include "platform/base/Collections.h"
 #include "platform/mfc/Controls.h"
 
@@ -70,4 +72,22 @@ class CControlHelper {
   static BOOL CopyTree(CTreeCtrl* pSrc, CTreeCtrl* pDst);
   static HTREEITEM CopyTreeItem(HTREEITEM hItem, CTreeCtrl* pSrc, HTREEITEM hNewParent, CTreeCtrl* pDst,
                                 BOOL bRecursive);
+
+  // ---- Drag image ----
+  // Starts dragging picture 0 of pImages (a list made with new; the drag deletes it at the end)
+  // at the screen point (x, y) and gives the mouse capture to pWnd's parent. Returns the window
+  // that had the capture before.
+  static CWnd* BeginDragImage(CWnd* pWnd, CImageList* pImages, int x, int y);
+  // Moves the picture to a screen point and notes the window under it in g_pDragWnd.
+  static void MoveDragImage(POINT pt);
+  // Ends the drag: TRUE when the window under the screen point is one of the program's lists.
+  static BOOL EndDragImage(POINT pt);
+  static BOOL IsDraggingImage();
+  static void ResetDragImage();
 };
+
+// The drag in progress: the window under the picture, the list being dragged, whether a picture
+// is shown.
+extern CWnd* g_pDragWnd;
+extern CImageList* g_pDragImages;
+extern BOOL g_bDragging;

@@ -4,7 +4,7 @@
 // the next BeginEdit.
 #pragma once
 
-#include "ReUse/Control/Support/ListCtrls.h"
+#include "platform/mfc/CListCtrl.h"
 #include "platform/mfc/Controls.h"
 
 class CEditLstCtrl : public CEdit {

@@ -4,7 +4,7 @@
 // with one entry per column. It can stretch its height by m_heightScale at layout time.
 #pragma once
 
-#include "ReUse/Control/Support/ListCtrls.h"
+#include "platform/mfc/CHeaderCtrl.h"
 #include "platform/base/Collections.h"
 
 class CHeaderCtrlCl : public CHeaderCtrl {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ReUse/Control/Support/ImageList.h"
+#include "platform/mfc/CImageList.h"
 #include "platform/mfc/CGdiObject.h"
 
 namespace {

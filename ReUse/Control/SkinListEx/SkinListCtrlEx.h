@@ -7,7 +7,7 @@
 
 #include "ReUse/Control/SkinList/SkinScrollbar.h"
 #include "ReUse/Control/SkinListEx/HeaderCtrlCl.h"
-#include "ReUse/Control/Support/ListCtrls.h"
+#include "platform/mfc/CListCtrl.h"
 #include "platform/base/Collections.h"
 
 // Sent to the list's parent after a key moved the selection: wParam the first selected item,

@@ -111,8 +111,8 @@ void CNewHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT dis) {
     int firstChar = title.IsEmpty() ? 0 : dc->GetTextExtent(title, 1).cx;
     CPoint at = right ? CPoint(r.left + margin, margin / 3) : CPoint(r.right - 2 * firstChar, margin / 3);
     m_pImageList->Draw(dc, image, at, ILD_TRANSPARENT);
-    CSize size = m_pImageList->GetImageSize();
-    if (size.cx > 0) r.left += margin / 2 + size.cx;
+    IMAGEINFO info{};
+    if (m_pImageList->GetImageInfo(image, &info)) r.left += margin / 2 + (info.rcImage.right - info.rcImage.left);
   }
   if (right) drawText();
   dc->RestoreDC(saved);

@@ -3,8 +3,8 @@
 // list. With m_bAutoFit it can stretch its columns to fill its parent's width.
 #pragma once
 
-#include "ReUse/Control/Support/ImageList.h"
-#include "ReUse/Control/Support/ListCtrls.h"
+#include "platform/mfc/CImageList.h"
+#include "platform/mfc/CHeaderCtrl.h"
 #include "platform/base/Collections.h"
 
 class CNewHeaderCtrl : public CHeaderCtrl {

@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 #include "ReUse/Control/SkinListEx/HeaderCtrlCl.h"
-#include "ReUse/Control/Support/TreeCtrls.h"
+#include "platform/mfc/CTreeCtrl.h"
 #include "platform/gdiplus/gdiplus.h"
 
 struct TreeListItem {

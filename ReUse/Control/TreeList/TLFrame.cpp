@@ -1,5 +1,7 @@
 #include "ReUse/Control/TreeList/TLFrame.h"
 
+#include "ReUse/Control/Support/BitmapResource.h"
+
 IMPLEMENT_DYNAMIC(CTLFrame, CWnd)
 
 BEGIN_MESSAGE_MAP(CTLFrame, CWnd)
@@ -14,6 +16,16 @@ namespace {
 constexpr int kBar = 12;
 
 }  // namespace
+
+// Cuts the description's bitmap into images of its width; a missing bitmap leaves the list empty.
+void CTLFrame::LoadImages(CImageList& list, const TreeListImageDesc& desc) {
+  list.DeleteImageList();
+  CBitmap bitmap;
+  BITMAP info{};
+  if (desc.imageWidth <= 0 || !LoadBitmapResource(bitmap, static_cast<UINT>(desc.bitmapId)) || !bitmap.GetBitmap(&info))
+    return;
+  if (list.Create(desc.imageWidth, info.bmHeight, ILC_COLOR24 | ILC_MASK, 0, desc.grow)) list.Add(&bitmap, desc.mask);
+}
 
 void CTLFrame::AttachToDlgItem(UINT nID, CWnd* pParent, LPCRECT rect) {
   if (!SubclassDlgItem(nID, pParent)) return;
@@ -48,8 +60,9 @@ void CTLFrame::Initialize() {
   dc->SelectObject(old);
   header.ReleaseDC(dc);
   ::SetWindowPos(header.m_hWnd, HWND_TOP, 0, 0, W + 1, h + 4, SWP_SHOWWINDOW);
-  // The header's sort-arrow pictures are loaded when the resource holds them; the header does not
-  // draw them.
+  // The header keeps its sort-arrow pictures; its painting does not draw them.
+  LoadImages(m_tree.m_imgHeader, m_headerImages);
+  header.SetImageList(&m_tree.m_imgHeader);
   header.UpdateWindow();
 
   m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,

@@ -42,6 +42,7 @@ class CTLFrame : public CWnd {
   void OnTreeChanged() {}
   BOOL HasVerticalRange();
   static ATOM RegisterWindowClass();
+  static void LoadImages(CImageList& list, const TreeListImageDesc& desc);
 
  protected:
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -7,7 +7,7 @@
 #include "ModalDriver.h"
 #include "ReUse/Control/ColorSelectButton/CJColorPicker.h"
 #include "ReUse/Control/ColorSelectButton/CJColorPopup.h"
-#include "ReUse/Control/Support/ColorDialog.h"
+#include "platform/mfc/CColorDialog.h"
 
 using controltest::ParentWnd;
 using usertest::ModalDriver;
@@ -203,9 +203,9 @@ TEST_F(ColorPickerTest, TheCustomBoxOpensTheColourDialog) {
     ModalDriver drive("#32770", "Color", [&](HWND dialog) {
       ASSERT_NE(dialog, nullptr);
       if (c.answer == IDOK) {
-        ::SetDlgItemInt(dialog, CColorDialog::kIdRed, 10, FALSE);
-        ::SetDlgItemInt(dialog, CColorDialog::kIdGreen, 200, FALSE);
-        ::SetDlgItemInt(dialog, CColorDialog::kIdBlue, 30, FALSE);
+        ::SetDlgItemInt(dialog, IDC_COLOR_RED, 10, FALSE);
+        ::SetDlgItemInt(dialog, IDC_COLOR_GREEN, 200, FALSE);
+        ::SetDlgItemInt(dialog, IDC_COLOR_BLUE, 30, FALSE);
         usertest::Press(VK_RETURN);
       } else {
         usertest::Press(VK_ESCAPE);

@@ -82,7 +82,9 @@ TEST_F(ControlHelperTest, FindingRowsByText) {
   for (const Case& c : byText) {
     list.SetItemState(-1, 0, LVIS_SELECTED);
     EXPECT_EQ(CControlHelper::SelectListItemByText(c.text, 0, &list), c.found) << c.text;
-    if (c.found) EXPECT_EQ(Selected(list), std::vector<int>{c.row}) << c.text;
+    if (c.found) {
+      EXPECT_EQ(Selected(list), std::vector<int>{c.row}) << c.text;
+    }
   }
   EXPECT_EQ(CControlHelper::FindListItem(&list, "abc", TRUE), 1);
   EXPECT_EQ(CControlHelper::FindListItem(&list, "ab", TRUE), -1);
@@ -150,7 +152,10 @@ TEST_F(ControlHelperTest, ConditionalCopiesTestOneCell) {
     std::vector<std::string> names;
     for (auto& r : Rows(dst)) names.push_back(r[0]);
     EXPECT_EQ(names, c.copied) << c.mode << "/" << c.value;
-    if (!names.empty()) EXPECT_EQ(std::string(dst.GetItemText(0, 2)), std::string(list.GetItemText(c.row >= 0 ? c.row : (c.copied[0][0] - 'a'), 2)));
+    if (!names.empty()) {
+      int source = c.row >= 0 ? c.row : c.copied[0][0] - 'a';
+      EXPECT_EQ(std::string(dst.GetItemText(0, 2)), std::string(list.GetItemText(source, 2)));
+    }
     dst.DestroyWindow();
   }
   // A negative test column copies nothing; the text form compares case-sensitively from nFirstRow.

@@ -269,7 +269,9 @@ TEST_F(TreeListTest, CellTextsAreTrimmedWithAnEllipsis) {
     CRect r(0, 0, c.width - 4, 20);
     ref.DrawText(want, &r, DT_VCENTER | DT_SINGLELINE);
     EXPECT_EQ(canvas.Map(), expected.Map()) << c.width;
-    if (c.width == whole + 8) EXPECT_EQ(want, text);
+    if (c.width == whole + 8) {
+      EXPECT_EQ(want, text);
+    }
   }
   dc.Detach();
   ref.Detach();
@@ -297,6 +299,35 @@ TEST_F(TreeListTest, TheFrameLaysOutHeaderTreeAndBars) {
   EXPECT_EQ(h, CRect(0, 188, 288, 200));
   EXPECT_EQ(frame.m_vertScroll.m_pBuddy, &tree());
   EXPECT_EQ(frame.m_vertScroll.m_nRowHeight, 14);
+}
+
+TEST_F(TreeListTest, TheHeaderKeepsTheDescribedSortArrows) {
+  // Without a description the header has no pictures.
+  EXPECT_EQ(tree().m_imgHeader.GetSafeHandle(), nullptr);
+  struct Case {
+    int bitmap;
+    int count;
+  } cases[] = {{192, 2}, {191, 2}, {999, 0}};
+  for (const Case& c : cases) {
+    ASSERT_NE(::CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent.m_hWnd,
+                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(601)), nullptr, nullptr),
+              nullptr);
+    CTLFrame described;
+    described.m_headerImages = TreeListImageDesc{c.bitmap, 16, 10, 0x000000, 0};
+    CRect place(0, 0, 200, 100);
+    described.AttachToDlgItem(601, &parent, &place);
+    CImageList& images = described.m_tree.m_imgHeader;
+    EXPECT_EQ(images.GetSafeHandle() ? images.GetImageCount() : 0, c.count) << c.bitmap;
+    CImageList* kept = described.m_tree.m_wndHeader.GetImageList();
+    EXPECT_EQ(kept ? kept->GetSafeHandle() : nullptr, images.GetSafeHandle()) << c.bitmap;
+    if (images.GetSafeHandle() && c.count) {
+      IMAGEINFO info{};
+      ASSERT_TRUE(images.GetImageInfo(1, &info));
+      EXPECT_EQ(info.rcImage.right - info.rcImage.left, 16);
+      EXPECT_EQ(info.rcImage.bottom - info.rcImage.top, 15);
+    }
+    described.DestroyWindow();
+  }
 }
 
 TEST_F(TreeListTest, HeaderClicksSortDescendingAndNarrowedColumnsShiftTheDrawing) {
