@@ -1,6 +1,7 @@
 #include "ReUse/Control/TreeList/TLFrame.h"
 
 #include "ReUse/Control/Support/BitmapResource.h"
+#include "platform/mfc/CWinApp.h"
 
 IMPLEMENT_DYNAMIC(CTLFrame, CWnd)
 
@@ -118,6 +119,7 @@ ATOM CTLFrame::RegisterWindowClass() {
   WNDCLASS wc{};
   wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = ::DefWindowProc;
+  wc.hInstance = AfxGetInstanceHandle();
   wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH));
   wc.lpszClassName = "VESTRATREELISTCTRL";
   return ::RegisterClass(&wc);

@@ -6,6 +6,7 @@
 #include "../../platform/gdi/GdiTestSupport.h"
 #include "ControlTestSupport.h"
 #include "ReUse/Control/TreeList/TLFrame.h"
+#include "platform/mfc/CWinApp.h"
 
 using controltest::PixelAt;
 
@@ -368,6 +369,17 @@ TEST_F(TreeListTest, HeaderClicksSortDescendingAndNarrowedColumnsShiftTheDrawing
   item.cxy = 180;
   tree().m_wndHeader.SetItem(1, &item);
   EXPECT_EQ(tree().m_nOffset, offset);
+}
+
+TEST_F(TreeListTest, TheFramesWindowClassIsRegisteredOnRequest) {
+  ATOM atom = CTLFrame::RegisterWindowClass();
+  EXPECT_NE(atom, 0);
+  WNDCLASS wc{};
+  ASSERT_TRUE(::GetClassInfo(AfxGetInstanceHandle(), "VESTRATREELISTCTRL", &wc));
+  EXPECT_EQ(wc.style, 0x400Bu);
+  EXPECT_EQ(wc.hCursor, nullptr);
+  EXPECT_EQ(wc.hbrBackground, static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH)));
+  ::UnregisterClass("VESTRATREELISTCTRL", AfxGetInstanceHandle());
 }
 
 TEST_F(TreeListTest, TreeNotificationsReachThePanel) {
