@@ -53,6 +53,11 @@ class CListCtrl : public CWnd {
     return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, static_cast<WPARAM>(item), static_cast<LPARAM>(mask)));
   }
   BOOL SetItemState(int item, UINT state, UINT mask);
+  // The check box of a row (LVS_EX_CHECKBOXES): state picture 2 is checked, 1 unchecked.
+  BOOL GetCheck(int item) const { return (GetItemState(item, LVIS_STATEIMAGEMASK) >> 12) == 2; }
+  BOOL SetCheck(int item, BOOL check = TRUE) {
+    return SetItemState(item, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK);
+  }
   BOOL SetItemState(int item, LVITEM* lvItem) {
     return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(lvItem)));
   }
@@ -104,12 +109,6 @@ class CListCtrl : public CWnd {
     return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, static_cast<WPARAM>(which))));
   }
   CImageList* SetImageList(CImageList* list, int which);
-
-  // The check box of a row: state image 2 is the ticked box, 1 the empty one.
-  BOOL GetCheck(int item) const { return (GetItemState(item, LVIS_STATEIMAGEMASK) >> 12) == 2; }
-  BOOL SetCheck(int item, BOOL check = TRUE) {
-    return SetItemState(item, INDEXTOSTATEIMAGEMASK(check ? 2u : 1u), LVIS_STATEIMAGEMASK);
-  }
 
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
   virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}

@@ -115,4 +115,5 @@ typedef PBRANGE* PPBRANGE;
 #define TB_ENDTRACK 8
 #include "platform/user/CommCtrlImages.h"
 #include "platform/user/CommCtrlLists.h"
+#include "platform/user/CommCtrlTips.h"
 #include "platform/user/CommCtrlTree.h"

@@ -232,6 +232,31 @@ TEST_F(ColorPickerTest, NearTheScreenEdgesThePopupOpensAboveAndIsPushedLeft) {
   Key(popup, VK_ESCAPE);
 }
 
+TEST_F(ColorPickerTest, RestingOnACellTipsItsColourName) {
+  CCJColorPopup* popup = Open();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->m_toolTip.GetSafeHwnd());
+  EXPECT_EQ(popup->m_toolTip.GetToolCount(), 40);
+  for (int index : {0, 12, 39}) {
+    // The message loop hands the popup's mouse messages to its tooltip first.
+    POINT p = Centre(popup, index);
+    MSG msg{};
+    msg.hwnd = popup->m_hWnd;
+    msg.message = WM_MOUSEMOVE;
+    msg.lParam = MAKELPARAM(p.x, p.y);
+    popup->PreTranslateMessage(&msg);
+    popup->m_toolTip.SendMessage(WM_TIMER, 1);  // the initial delay has passed
+    ASSERT_TRUE(popup->m_toolTip.IsWindowVisible());
+    TOOLINFO ti{};
+    char text[80] = {};
+    ti.cbSize = sizeof ti;
+    ti.lpszText = text;  // every cell is tool 1: the current tool's record tells them apart
+    ASSERT_TRUE(popup->m_toolTip.SendMessage(TTM_GETCURRENTTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+    EXPECT_STREQ(text, CCJColorPopup::GetColourName(index));
+  }
+  Key(popup, VK_ESCAPE);
+}
+
 TEST_F(ColorPickerTest, PictureOfThePopupAndDataExchange) {
   CCJColorPopup* popup = Open();
   ASSERT_NE(popup, nullptr);

@@ -1,5 +1,5 @@
 // The list classes of the MFC subset: CTreeCtrl, CListCtrl with its CHeaderCtrl and owner-drawn
-// rows, and CImageList (ownership, icons, drawing through a CDC, the drag image).
+// rows, CImageList (ownership, icons, drawing through a CDC, the drag image) and CToolTipCtrl.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -183,6 +183,41 @@ TEST_F(ListClasses, ListControlWithHeaderAndOwnerDrawnRows) {
   EXPECT_EQ(list.GetFirstSelectedItemPosition(), nullptr);
 }
 
+TEST_F(ListClasses, ListControlCheckBoxesAndScrolling) {
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 120), &frame, ID_LIST));
+  list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+  EXPECT_EQ(list.GetExtendedStyle(), static_cast<DWORD>(0x25));
+  list.InsertColumn(0, "Name", LVCFMT_LEFT, 400);
+  for (int i = 0; i < 40; ++i) list.InsertItem(i, ("Row " + std::to_string(i)).c_str());
+  // Rows start unchecked; the check is the row's state picture.
+  EXPECT_FALSE(list.GetCheck(3));
+  EXPECT_TRUE(list.SetCheck(3));
+  EXPECT_TRUE(list.GetCheck(3));
+  EXPECT_EQ(list.GetItemState(3, LVIS_STATEIMAGEMASK), static_cast<UINT>(INDEXTOSTATEIMAGEMASK(2)));
+  EXPECT_TRUE(list.SetCheck(3, FALSE));
+  EXPECT_FALSE(list.GetCheck(3));
+  EXPECT_FALSE(list.GetCheck(99));
+
+  // Scrolling by rows from outside and into view; the bar's position and limit follow.
+  int page = list.GetCountPerPage();
+  ASSERT_GT(page, 0);
+  EXPECT_EQ(list.GetTopIndex(), 0);
+  CRect row;
+  ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_BOUNDS));
+  EXPECT_TRUE(list.Scroll(CSize(0, 5 * row.Height())));
+  EXPECT_EQ(list.GetTopIndex(), 5);
+  EXPECT_EQ(list.GetScrollPos(SB_VERT), 5);
+  EXPECT_EQ(list.GetScrollLimit(SB_VERT), 40 - page);
+  EXPECT_TRUE(list.EnsureVisible(39, FALSE));
+  EXPECT_EQ(list.GetTopIndex(), 40 - page);
+  EXPECT_TRUE(list.Scroll(CSize(30, 0)));
+  EXPECT_EQ(list.GetScrollPos(SB_HORZ), 30);
+  CRect cell;
+  ASSERT_TRUE(list.GetSubItemRect(39, 0, LVIR_BOUNDS, cell));
+  EXPECT_EQ(cell.left, -30);
+}
+
 TEST_F(ListClasses, ImageListObject) {
   CBitmap strip;
   MakeStrip(strip);
@@ -247,4 +282,87 @@ TEST_F(ListClasses, ImageListObject) {
   EXPECT_TRUE(CImageList::DragLeave(CWnd::GetDesktopWindow()));
   CImageList::EndDrag();
   EXPECT_EQ(CImageList::GetDragImage(nullptr, nullptr), nullptr);
+}
+
+// A window that answers its tools' requests for text through its message map.
+class TipOwner : public CWnd {
+ public:
+  CString answer = "Asked";
+  int asked = 0;
+
+ protected:
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (hdr->code == TTN_NEEDTEXT) {
+      ++asked;
+      auto* di = reinterpret_cast<TOOLTIPTEXT*>(lParam);
+      snprintf(di->szText, sizeof di->szText, "%s", answer.GetString());
+      *result = 0;
+      return TRUE;
+    }
+    return CWnd::OnNotify(wParam, lParam, result);
+  }
+};
+
+TEST_F(ListClasses, ToolTipObjectWithToolsByWindowAndRectangle) {
+  TipOwner owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 100), &frame, 40));
+  CWnd button;
+  ASSERT_TRUE(button.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), &owner, 41));
+
+  CToolTipCtrl tip;
+  EXPECT_FALSE(tip.AddTool(&button, "early"));  // no window yet
+  ASSERT_TRUE(tip.Create(&owner));
+  EXPECT_FALSE(tip.IsWindowVisible());
+  EXPECT_TRUE(tip.AddTool(&button, "Play"));                   // the whole button
+  CRect cell(100, 0, 120, 20);
+  EXPECT_TRUE(tip.AddTool(&owner, "Red", &cell, 1));           // a rectangle of the owner
+  EXPECT_TRUE(tip.AddTool(&owner, LPSTR_TEXTCALLBACK, CRect(130, 0, 150, 20), 2));
+  EXPECT_EQ(tip.GetToolCount(), 3);
+
+  // Texts by the tool's window and id; a window tool keeps id 0 for its caller.
+  const struct {
+    CWnd* wnd;
+    UINT_PTR id;
+    const char* text;
+  } cases[] = {{&button, 0, "Play"}, {&owner, 1, "Red"}, {&owner, 2, "Asked"}, {&owner, 3, ""}, {&frame, 0, ""}};
+  for (const auto& c : cases) {
+    CString text = "x";
+    tip.GetText(text, c.wnd, c.id);
+    EXPECT_EQ(text, CString(c.text)) << c.id;
+  }
+  EXPECT_EQ(owner.asked, 1);
+  tip.UpdateTipText("Play from here", &button);
+  CString text;
+  tip.GetText(text, &button);
+  EXPECT_EQ(text, CString("Play from here"));
+  TOOLINFO info{};
+  EXPECT_TRUE(tip.GetToolInfo(info, &button));
+  EXPECT_EQ(info.uFlags, static_cast<UINT>(TTF_IDISHWND));
+  EXPECT_EQ(info.hwnd, owner.m_hWnd);
+  TOOLINFO hit{};
+  EXPECT_TRUE(tip.HitTest(&owner, CPoint(110, 10), &hit));
+  EXPECT_EQ(hit.uId, 1u);
+  EXPECT_FALSE(tip.HitTest(&owner, CPoint(90, 10), &hit));
+
+  // One delay sets the three; relayed mouse messages show the tip after it.
+  tip.SetDelayTime(100);
+  EXPECT_EQ(tip.GetDelayTime(TTDT_INITIAL), 100);
+  EXPECT_EQ(tip.GetDelayTime(TTDT_AUTOPOP), 1000);
+  tip.SetDelayTime(TTDT_INITIAL, 30000);
+  MSG m{};
+  m.hwnd = owner.m_hWnd;
+  m.message = WM_MOUSEMOVE;
+  m.lParam = MAKELPARAM(140, 10);
+  tip.RelayEvent(&m);
+  tip.SendMessage(WM_TIMER, 1);
+  EXPECT_TRUE(tip.IsWindowVisible());
+  EXPECT_EQ(owner.asked, 2);
+  tip.Activate(FALSE);
+  EXPECT_FALSE(tip.IsWindowVisible());
+
+  tip.DelTool(&button);
+  tip.DelTool(&owner, 1);
+  EXPECT_EQ(tip.GetToolCount(), 1);
+  tip.DestroyWindow();
 }
