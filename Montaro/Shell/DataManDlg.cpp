@@ -3,6 +3,7 @@
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Shell/DataManPanels.h"
 #include "ReUse/EncryptAppDataManager.h"
+#include "ReUse/FileManager.h"
 #include "ReUse/GdiDrawing.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 
@@ -14,6 +15,10 @@ ON_WM_MOUSEMOVE()
 ON_WM_TIMER()
 ON_MESSAGE(UM_TIMELINE_ITEM_SELECTED, OnTimelineItemSelected)
 ON_MESSAGE(UM_SHOW_TASK_PAGE, OnShowTaskPage)
+#ifdef LUMIVO_PLAYER
+ON_WM_LBUTTONDBLCLK()
+ON_WM_LBUTTONUP()
+#endif
 END_MESSAGE_MAP()
 
 const UINT CDataManDlg::kPageDialogs[CDataManDlg::kPages] = {129, 130, 166, 139, 148, 131, 185};
@@ -55,6 +60,11 @@ CDataManDlg::~CDataManDlg() {
   for (int i = kPages - 1; i >= 0; --i)
     if (m_pPages[i] && m_pPages[i]->m_hWnd) m_pPages[i]->DestroyWindow();
   if (m_hWnd) DestroyWindow();
+#ifdef LUMIVO_PLAYER
+  for (int i = 0; i < m_arrPlayFrames.GetSize(); ++i) delete static_cast<Gdiplus::Bitmap*>(m_arrPlayFrames[i]);
+  for (int i = 0; i < m_arrPlayThumbs.GetSize(); ++i)
+    if (m_arrPlayThumbs[i] != m_pSharedAudioIcon) delete static_cast<Gdiplus::Image*>(m_arrPlayThumbs[i]);
+#endif
   delete m_pPanels;
   delete[] m_pPages;
   delete m_pImgHeader;
@@ -113,6 +123,12 @@ void CDataManDlg::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CDataManDlg::ShowPage(int page, BOOL force) {
+#ifdef LUMIVO_PLAYER
+  // The player shows its playlist, never a task page.
+  (void)page;
+  (void)force;
+  return;
+#endif
   if (page < 0 || page >= kPages) return;
   if (page == m_nCurPage && !force) return;
   if (m_nCurPage >= 0 && m_pPages[m_nCurPage] && m_pPages[m_nCurPage]->m_hWnd)
@@ -151,6 +167,10 @@ LRESULT CDataManDlg::OnShowTaskPage(WPARAM, LPARAM lParam) {
 
 void CDataManDlg::OnPaint() {
   CPaintDC dc(this);
+#ifdef LUMIVO_PLAYER
+  PaintPlaylist(dc);
+  return;
+#endif
   CRect client;
   GetClientRect(&client);
   CGdiDrawing::DrawShape(&dc, m_clrBack, m_clrBack, 0, &client);
@@ -174,6 +194,12 @@ void CDataManDlg::OnPaint() {
 }
 
 void CDataManDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+#ifdef LUMIVO_PLAYER
+  m_ptLastClick = point;
+  SelectItemAt(point.x, point.y);
+  CDialog::OnLButtonDown(nFlags, point);
+  return;
+#endif
   if (!m_rcHeader.PtInRect(point)) {
     CDialog::OnLButtonDown(nFlags, point);
     return;
@@ -197,6 +223,11 @@ void CDataManDlg::OnLButtonDown(UINT nFlags, CPoint point) {
 }
 
 void CDataManDlg::OnMouseMove(UINT nFlags, CPoint point) {
+#ifdef LUMIVO_PLAYER
+  (void)nFlags;
+  (void)point;
+  return;
+#endif
   const bool inside = m_rcHeader.PtInRect(point) != FALSE;
   const bool wasInside = m_rcHeader.PtInRect(m_ptHeaderCursor) != FALSE;
   if (inside) {
@@ -221,6 +252,9 @@ void CDataManDlg::OnTimer(UINT_PTR nIDEvent) {
     ::GetCursorPos(&cursor);
     ScreenToClient(&cursor);
     if (!m_rcHeader.PtInRect(cursor)) {
+#ifdef LUMIVO_PLAYER
+      m_ptLastClick = CPoint(-1, -1);
+#endif
       m_ptHeaderCursor = CPoint(-1, -1);
       InvalidateRect(&m_rcHeader, TRUE);
       KillTimer(TIMER_TASK_HEADER);
@@ -229,3 +263,119 @@ void CDataManDlg::OnTimer(UINT_PTR nIDEvent) {
   }
   CDialog::OnTimer(nIDEvent);
 }
+
+#ifdef LUMIVO_PLAYER
+
+CRect CDataManDlg::PlaylistRowRect(int i) const {
+  const int top = m_rcHeader.bottom + 8 + 68 * i;
+  return CRect(m_rcHeader.left + 8, top, m_rcHeader.right - 8, top + 60);
+}
+
+void CDataManDlg::PaintPlaylist(CDC& dc) {
+  CRect client;
+  GetClientRect(&client);
+  CGdiDrawing::DrawShape(&dc, RGB(113, 113, 113), RGB(113, 113, 113), 0, &client);
+  CFont* old = dc.SelectObject(GetFont());
+  dc.SetBkMode(TRANSPARENT);
+  Gdiplus::Graphics g(dc.GetSafeHdc());
+  if (m_pImgHeader) {
+    Gdiplus::Image* header = m_rcHeader.PtInRect(m_ptLastClick) ? m_pImgHeaderHot : m_pImgHeader;
+    if (header) g.DrawImage(header, m_rcHeader.left, m_rcHeader.top, m_rcHeader.Width(), m_rcHeader.Height());
+    dc.SetTextColor(m_clrHeaderText);
+    CRect header_text = m_rcHeader;
+    dc.DrawText("Playback List", &header_text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  dc.SetTextColor(m_clrRowText);
+  for (int i = 0; i < m_arrPlayPaths.GetSize(); ++i) {
+    CRect row = PlaylistRowRect(i);
+    const COLORREF fill = i == m_nCurPlayItem ? m_clrCurrentRow : m_clrRow;
+    Gdiplus::SolidBrush brush(Gdiplus::Color(255, GetRValue(fill), GetGValue(fill), GetBValue(fill)));
+    g.FillRectangle(&brush, row.left, row.top, row.Width(), row.Height());
+    if (i < m_arrPlayThumbs.GetSize() && m_arrPlayThumbs[i])
+      g.DrawImage(static_cast<Gdiplus::Image*>(m_arrPlayThumbs[i]), row.left, row.top, 80, row.Height());
+    dc.DrawText(CFileManager::GetFileNameFromPath(m_arrPlayPaths[i]), &row, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  if (old) dc.SelectObject(old);
+}
+
+void CDataManDlg::SelectItemAt(int x, int y) {
+  for (int i = 0; i < m_arrPlayPaths.GetSize(); ++i) {
+    CRect row = PlaylistRowRect(i);
+    if (!row.PtInRect(CPoint(x, y))) continue;
+    const int old = m_nCurPlayItem;
+    m_nCurPlayItem = i;
+    if (old >= 0) {
+      CRect oldRow = PlaylistRowRect(old);
+      InvalidateRect(&oldRow, TRUE);
+    }
+    InvalidateRect(&row, TRUE);
+    SelectPlaylistItem(i);
+    return;
+  }
+}
+
+void CDataManDlg::PlayItemAt(int x, int y) {
+  if (m_nCurPlayItem < 0 || m_nCurPlayItem >= m_arrPlayPaths.GetSize()) return;
+  if (!PlaylistRowRect(m_nCurPlayItem).PtInRect(CPoint(x, y))) return;
+  CString path = m_arrPlayPaths[m_nCurPlayItem];
+  if (CWnd* parent = GetParent())
+    parent->SendMessage(UM_PLAYLIST_PLAY, static_cast<WPARAM>(m_nCurPlayItem), reinterpret_cast<LPARAM>(path.GetString()));
+}
+
+void CDataManDlg::SelectPlaylistItem(int index) {
+  if (index < 0 || index >= m_arrPlayPaths.GetSize()) return;
+  CString path = m_arrPlayPaths[index];
+  if (CWnd* parent = GetParent())
+    parent->SendMessage(UM_PLAYLIST_SELECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(path.GetString()));
+}
+
+void CDataManDlg::RemovePlaylistItem(int index) {
+  if (index < 0 || index >= m_arrPlayPaths.GetSize()) return;
+  m_arrPlayPaths.RemoveAt(index);
+  if (index < m_arrPlayFrames.GetSize()) {
+    delete static_cast<Gdiplus::Bitmap*>(m_arrPlayFrames[index]);
+    m_arrPlayFrames.RemoveAt(index);
+  }
+  if (index < m_arrPlayThumbs.GetSize()) {
+    if (m_arrPlayThumbs[index] != m_pSharedAudioIcon) delete static_cast<Gdiplus::Image*>(m_arrPlayThumbs[index]);
+    m_arrPlayThumbs.RemoveAt(index);
+  }
+  m_nCurPlayItem = index - 1;
+  Invalidate(TRUE);
+  SelectPlaylistItem(index - 1);
+}
+
+void CDataManDlg::AddPlaylistItem(CString path, int index) {
+  if (index < 0 || index >= m_arrPlayPaths.GetSize()) {
+    m_arrPlayPaths.Add(path);
+    m_nCurPlayItem = static_cast<int>(m_arrPlayPaths.GetSize()) - 1;
+  } else {
+    m_arrPlayPaths.InsertAt(index, path);
+    m_nCurPlayItem = index;
+  }
+}
+
+void CDataManDlg::ClearPlaylist() { m_arrPlayPaths.RemoveAll(); }
+
+void CDataManDlg::AppendPlaylistEntry(CString path, Gdiplus::Bitmap* frame, Gdiplus::Image* thumb) {
+  m_arrPlayFrames.Add(frame);
+  m_arrPlayThumbs.Add(thumb);
+  m_arrPlayPaths.Add(path);
+}
+
+void CDataManDlg::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  PlayItemAt(point.x, point.y);
+  CDialog::OnLButtonDblClk(nFlags, point);
+}
+
+void CDataManDlg::OnLButtonUp(UINT nFlags, CPoint point) { CDialog::OnLButtonUp(nFlags, point); }
+
+BOOL CDataManDlg::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_DELETE) {
+    RemoveCurrentPlaylistItemOf(*this);
+    return TRUE;
+  }
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+#endif

@@ -4,6 +4,10 @@
 // the header opens the page selector strip; choosing there, selecting an item on the timeline or a
 // command of the main window switches the page. The host hands every panel its inputs before the
 // panel's window exists, and creates a page's window when it is first shown.
+//
+// Built for the player (LUMIVO_PLAYER), the same panel is the playlist at the left of the player's
+// main window: one row per opened file with its thumbnail and name, the current row highlighted;
+// a click selects a row and a double-click plays it, both told to the main window.
 #pragma once
 
 #include "Montaro/Shell/DataManFuncDlg.h"
@@ -13,6 +17,11 @@
 #define IDD_DATAMAN 184
 #define IDS_FUNCTIONS_MENU 206
 #define TIMER_TASK_HEADER 10
+
+#ifdef LUMIVO_PLAYER
+constexpr UINT UM_PLAYLIST_SELECT = WM_USER + 2000;  // wParam = entry, lParam = its path (char*)
+constexpr UINT UM_PLAYLIST_PLAY = WM_USER + 2001;    // wParam = entry, lParam = its path (char*)
+#endif
 
 class CQorProjManager;
 struct MediaTransferRecord;
@@ -66,6 +75,33 @@ class CDataManDlg : public CDialog {
   CDataManPanels* m_pPanels = nullptr;
   CDataManFuncDlg m_dlgFunc;
 
+#ifdef LUMIVO_PLAYER
+  // The playlist: three parallel lists, one entry per file, and the current entry (-1: none).
+  CStringArray m_arrPlayPaths;
+  CPtrArray m_arrPlayFrames;  // first frame of a video (Gdiplus::Bitmap*, owned), else null
+  CPtrArray m_arrPlayThumbs;  // 80 x 60 copy of it (owned), the shared audio icon, or null
+  int m_nCurPlayItem = -1;
+  CPoint m_ptLastClick{-1, 200};
+  COLORREF m_clrHeaderText = RGB(0, 0, 255);
+  COLORREF m_clrRowText = RGB(245, 245, 245);
+  COLORREF m_clrRow = RGB(211, 211, 211);
+  COLORREF m_clrCurrentRow = RGB(144, 238, 144);
+  // Set by the main window: the picture that every audio entry shows, which it owns.
+  Gdiplus::Image* m_pSharedAudioIcon = nullptr;
+
+  // The rectangle of row i (rows are never scrolled).
+  CRect PlaylistRowRect(int i) const;
+  void SelectItemAt(int x, int y);
+  void PlayItemAt(int x, int y);
+  void SelectPlaylistItem(int index);
+  void RemovePlaylistItem(int index);
+  void AddPlaylistItem(CString path, int index);
+  void ClearPlaylist();
+  // Appends an opened file with its first frame and thumbnail (either may be null).
+  void AppendPlaylistEntry(CString path, Gdiplus::Bitmap* frame, Gdiplus::Image* thumb);
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+#endif
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
@@ -82,7 +118,18 @@ class CDataManDlg : public CDialog {
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+#ifdef LUMIVO_PLAYER
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  void PaintPlaylist(CDC& dc);
+#endif
   afx_msg LRESULT OnTimelineItemSelected(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowTaskPage(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
+
+#ifdef LUMIVO_PLAYER
+// What the Delete key of the playlist does: the main window's removal of the current entry (which
+// first takes the entry's picture away from the play window).
+void RemoveCurrentPlaylistItemOf(CDataManDlg& playlist);
+#endif

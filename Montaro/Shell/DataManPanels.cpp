@@ -10,3 +10,7 @@ CDialog* CDataManPanels::Page(int) { return nullptr; }
 void CDataManPanels::HandOver(CDataManDlg&) {}
 
 void CDataManPanels::ClearClipBin() {}
+
+#ifdef LUMIVO_PLAYER
+void RemoveCurrentPlaylistItemOf(CDataManDlg& playlist) { playlist.RemovePlaylistItem(playlist.m_nCurPlayItem); }
+#endif
