@@ -113,4 +113,7 @@ typedef PBRANGE* PPBRANGE;
 #define TB_TOP 6
 #define TB_BOTTOM 7
 #define TB_ENDTRACK 8
+#include "platform/user/CommCtrlImages.h"
 #include "platform/user/CommCtrlLists.h"
+#include "platform/user/CommCtrlTips.h"
+#include "platform/user/CommCtrlTree.h"
