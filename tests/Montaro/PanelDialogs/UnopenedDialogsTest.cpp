@@ -19,9 +19,9 @@
 #include "Montaro/PanelDialogs/StartDlg.h"
 #include "Montaro/PanelDialogs/TutorialDlg.h"
 #include "UserTestSupport.h"
-#include "platform/mfc/CWinApp.h"
 
-CWinApp theTestApp("PanelDialogsTest");
+
+
 
 namespace {
 
