@@ -2,7 +2,10 @@
 // and the output dialogs work in a program folder made for the test.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -16,11 +19,13 @@ class OutputTestApp : public CWinApp, public CQorSkin {
   int DoMessageBox(LPCTSTR prompt, UINT type, UINT) override {
     prompts.emplace_back(prompt ? prompt : "");
     types.push_back(type);
+    ++boxes;
     return answer;
   }
   std::vector<std::string> prompts;
   std::vector<UINT> types;
   int answer = IDOK;
+  std::atomic<int> boxes{0};  // message boxes shown, readable from a driving thread
 };
 
 extern OutputTestApp theApp;

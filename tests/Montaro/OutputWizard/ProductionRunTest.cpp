@@ -85,6 +85,7 @@ class ProductionRunTest : public usertest::UserTest {
     producer.toolFolder = folder.string().c_str();
     producer.tempFolder = temp.string().c_str();
     theApp.prompts.clear();
+    theApp.types.clear();
     theApp.answer = IDOK;
     launched.clear();
     COutput_CreateDlg::s_launch = [this](const std::vector<std::string>& argv) {
