@@ -30,6 +30,20 @@ class OutputTestApp : public CWinApp, public CQorSkin {
 
 extern OutputTestApp theApp;
 
+// A control's rectangle in its dialog's client coordinates, and its text.
+inline CRect ChildRect(HWND dialog, int id) {
+  CRect r;
+  ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<LPPOINT>(&r), 2);
+  return r;
+}
+
+inline CString ItemText(CWnd& wnd, int id) {
+  CString text;
+  wnd.GetDlgItemText(id, text);
+  return text;
+}
+
 // A program folder for one test: the shipped profile and title files copied in, "Temp" made.
 inline std::filesystem::path MakeProgramFolder(const std::string& name) {
   namespace fs = std::filesystem;

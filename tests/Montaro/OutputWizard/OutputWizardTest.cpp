@@ -16,21 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CRect ChildRect(HWND dialog, int id) {
-  CRect r;
-  ::GetWindowRect(::GetDlgItem(dialog, id), &r);
-  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<LPPOINT>(&r), 2);
-  return r;
-}
-
 bool Visible(CWnd& wnd, int id) { return ::IsWindowVisible(::GetDlgItem(wnd.m_hWnd, id)) != FALSE; }
 bool Enabled(CWnd& wnd, int id) { return ::IsWindowEnabled(::GetDlgItem(wnd.m_hWnd, id)) != FALSE; }
-
-CString ItemText(CWnd& wnd, int id) {
-  CString text;
-  wnd.GetDlgItemText(id, text);
-  return text;
-}
 
 CString ComboText(COutput_DeviceDlg& page, int box) {
   CString text;

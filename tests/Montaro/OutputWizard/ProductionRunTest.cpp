@@ -21,19 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CRect ChildRect(HWND dialog, int id) {
-  CRect r;
-  ::GetWindowRect(::GetDlgItem(dialog, id), &r);
-  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<LPPOINT>(&r), 2);
-  return r;
-}
-
-CString ItemText(CWnd& wnd, int id) {
-  CString text;
-  wnd.GetDlgItemText(id, text);
-  return text;
-}
-
 // A project of one red picture (and a tone when asked) lasting `ms`.
 void MakeProject(CQorProjManager* pm, int64_t ms, const std::string& tone) {
   pm->projectList.projects.emplace_back();
@@ -111,6 +98,15 @@ class ProductionRunTest : public usertest::UserTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return done();
+  }
+  // Opens the wizard, chooses a kind the first page does not offer (as its handler would) and goes
+  // on to that kind's page.
+  void OpenKindPage(COutputDlg* wizard, void (COutput_Sel::*choose)()) {
+    wizard->m_pProducer = &producer;
+    ASSERT_TRUE(wizard->Create(IDD_OUTPUT));
+    wizard->ShowWindow(SW_SHOW);
+    (wizard->m_dlgSel.*choose)();
+    wizard->OnNext();
   }
   // Opens the wizard on the first profile and goes on to the create page.
   void OpenCreatePage(COutputDlg* wizard, const char* resolution) {
@@ -226,10 +222,7 @@ TEST_F(ProductionRunTest, StopDuringTheProductionAndPauseAtAnyTime) {
 TEST_F(ProductionRunTest, UploadKindProducesATemporaryFlvNamedByTheTickCount) {
   MakeProject(&pm, 20000, "");
   COutputDlg wizard;
-  wizard.m_pProducer = &producer;
-  ASSERT_TRUE(wizard.Create(IDD_OUTPUT));
-  wizard.m_dlgSel.OnUpload();
-  wizard.OnNext();
+  OpenKindPage(&wizard, &COutput_Sel::OnUpload);
   wizard.m_dlgUpload.SetDlgItemText(IDC_UPLOAD_TITLE, "ignored for the path");
   wizard.OnNext();
   wizard.m_dlgCreate.OnStart();
@@ -254,11 +247,7 @@ TEST_F(ProductionRunTest, DiscRunAuthorsTheVideoAndMakesTheImageWithTheTools) {
   WriteScript(folder / "cdrtools" / "cdrecord", "echo \"$@\" > \"" + (folder / "burnt.txt").string() + "\"\n");
   MakeProject(&pm, 500, "");
   COutputDlg wizard;
-  wizard.m_pProducer = &producer;
-  ASSERT_TRUE(wizard.Create(IDD_OUTPUT));
-  wizard.ShowWindow(SW_SHOW);
-  wizard.m_dlgSel.OnDisk();
-  wizard.OnNext();
+  OpenKindPage(&wizard, &COutput_Sel::OnDisk);
   COutput_DiskDlg& disk = wizard.m_dlgDisk;
   disk.CheckDlgButton(IDC_DISK_IMAGE, BST_CHECKED);
   disk.m_cmbStandard.SetCurSel(1);
@@ -296,10 +285,7 @@ TEST_F(ProductionRunTest, DiscRunBurnsTheImageAndRemovesIt) {
   WriteScript(folder / "cdrtools" / "cdrecord", "echo \"$@\" > \"" + (folder / "burnt.txt").string() + "\"\n");
   MakeProject(&pm, 500, "");
   COutputDlg wizard;
-  wizard.m_pProducer = &producer;
-  ASSERT_TRUE(wizard.Create(IDD_OUTPUT));
-  wizard.m_dlgSel.OnDisk();
-  wizard.OnNext();
+  OpenKindPage(&wizard, &COutput_Sel::OnDisk);
   wizard.m_dlgDisk.m_cmbDrives.AddString("/dev/sr0    ");
   wizard.m_dlgDisk.m_cmbDrives.SetCurSel(0);
   wizard.m_dlgDisk.CheckDlgButton(IDC_DISK_BURN, BST_CHECKED);
@@ -320,10 +306,7 @@ TEST_F(ProductionRunTest, DiscRunBurnsTheImageAndRemovesIt) {
 TEST_F(ProductionRunTest, DiscRunReportsAMissingTool) {
   MakeProject(&pm, 500, "");
   COutputDlg wizard;
-  wizard.m_pProducer = &producer;
-  ASSERT_TRUE(wizard.Create(IDD_OUTPUT));
-  wizard.m_dlgSel.OnDisk();
-  wizard.OnNext();
+  OpenKindPage(&wizard, &COutput_Sel::OnDisk);
   wizard.OnNext();
   wizard.m_dlgCreate.OnStart();
   const std::string tool = folder.string() + "/author/dvdauthor";
