@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "ReUse/DVDManager/DVDMenuDrawing.h"
 #include "platform/base/base.h"
@@ -55,6 +57,29 @@ class CBurnManager {
                      CString select, CString force, CRect* buttons, int buttonCount);
   // Removes every child of the node. 1.
   int RemoveAllChildren(IXMLDOMNodePtr node);
+
+  // ---- The outside tools ----
+  // Each tool is started from its folder by an argument vector (paths go in as single arguments);
+  // 0 when the tool is missing or cannot be started. With `process` the caller receives the
+  // tool's process handle (closed by the caller) to wait for it.
+  //
+  // Starts toolFolder/dvdauthor -o outputFolder -x xmlPath and returns about 100 ms later.
+  int RunDvdAuthor(CString outputFolder, CString xmlPath, CString toolFolder, CString tempFolder,
+                   HANDLE* process = nullptr);
+  // Runs toolFolder/mkisofs -J -R -o isoPath inputs... with its output in
+  // tempFolder/mkisocmdtemp.dat and waits (pumping the calling thread's messages below WM_USER)
+  // until the report's last 50 bytes hold " extents written (": 1. 0 for an empty input list, a
+  // missing tool, a tool that ended without that text, or after 24 hours.
+  int MakeIsoImage(CString toolFolder, CString tempFolder, CString isoPath, CStringArray* inputs);
+  // Starts toolFolder/cdrecord [-v] [-eject] dev=device driveropts=burnfree files... with its
+  // output in tempFolder/brncmdtemp.dat; 1 once started, 0 for an empty file list or a missing tool.
+  int BurnDisc(CString toolFolder, CString tempFolder, CString device, BOOL verbose, BOOL eject, CStringArray* files,
+               HANDLE* process = nullptr);
+  // The argument vectors of the three tools, as the operations above start them.
+  static std::vector<std::string> DvdAuthorCommand(CString toolFolder, CString outputFolder, CString xmlPath);
+  static std::vector<std::string> IsoCommand(CString toolFolder, CString isoPath, const CStringArray& inputs);
+  static std::vector<std::string> BurnCommand(CString toolFolder, CString device, BOOL verbose, BOOL eject,
+                                              const CStringArray& files);
 
   // Draws the menu pages of width x height: the root menu, then one sub-menu page for every run
   // of titles that fills the template's slots. Each page is saved as PNG into outputFolder (named

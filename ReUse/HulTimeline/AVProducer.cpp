@@ -78,7 +78,7 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
     encoder.StartAudio(s->sampleRate, s->channels, 0, 128);
   }
   player.engine.producerReady = 1;
-  frameRect = s->outputWidth < 1 ? CRect(0, 0, 448, 336) : CRect(0, 0, s->outputWidth, s->outputHeight);
+  frameRect = s->width < 1 ? CRect(0, 0, 448, 336) : CRect(0, 0, s->width, s->height);
   ReleaseDrawingObjects();
   displayDC = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
   frameBitmap = CreateCompatibleBitmap(displayDC, frameRect.Width(), frameRect.Height());
@@ -101,9 +101,9 @@ int CAVProducer::OpenOwnFormatEncoder(const OutputSettings* s) {
   r.appendToFile = 0;
   r.outputMode = 0;
   r.frameRate = s->frameRate;
-  r.width = s->outputWidth;
-  r.height = s->outputHeight;
-  r.captureRect = CRect(0, 0, s->outputWidth, s->outputHeight);
+  r.width = s->width;
+  r.height = s->height;
+  r.captureRect = CRect(0, 0, s->width, s->height);
   r.sampleRate = s->sampleRate;
   r.channels = s->channels;
   encoder.tempFolder = tempFolder;
@@ -115,7 +115,7 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   CString ext = CFileManager::GetFileExtension(outputPath);
   sampleFile.Format("%s/%u%s", tempFolder.GetString(), static_cast<unsigned>(GetTickCount()), ext.GetString());
   char size[32], rate[32], channels[16], sampleRate[16];
-  std::snprintf(size, sizeof size, "%dx%d", s->outputWidth, s->outputHeight);
+  std::snprintf(size, sizeof size, "%dx%d", s->width, s->height);
   std::snprintf(rate, sizeof rate, "%.2f", s->frameRate);
   std::snprintf(channels, sizeof channels, "%d", s->channels);
   std::snprintf(sampleRate, sizeof sampleRate, "%d", s->sampleRate);
@@ -129,12 +129,12 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   writer.Init("");
   EncoderParams params{};
   std::memcpy(&params.v[66], &s->frameRate, sizeof(float));
-  params.v[67] = s->outputWidth;
-  params.v[68] = s->outputHeight;
-  params.v[69] = s->videoBitRate * 1000;
+  params.v[67] = s->width;
+  params.v[68] = s->height;
+  params.v[69] = s->videoBitrate * 1000;
   params.v[136] = s->sampleRate;
   params.v[137] = static_cast<uint8_t>(s->channels);
-  params.v[138] = s->audioBitRate * 1000;
+  params.v[138] = s->audioBitrate * 1000;
   writer.OpenTranscode(&params, outputPath);
   return 1;
 }

@@ -44,8 +44,8 @@ int CProjPlayer::Play(HDC dc, const CRect* rect, const OutputSettings* settings)
   range.outputVideoInfo = project->videoInfo;
   range.outputAudioInfo = project->audioInfo;
   if (settings) {
-    range.outputVideoInfo.width = settings->outputWidth;
-    range.outputVideoInfo.height = settings->outputHeight;
+    range.outputVideoInfo.width = settings->width;
+    range.outputVideoInfo.height = settings->height;
     range.outputVideoInfo.frameRate = settings->frameRate;
     range.outputAudioInfo.sampleRate = settings->sampleRate;  // +0 of the record
     range.outputAudioInfo.channels = settings->channels;      // +8 of the record

@@ -49,6 +49,27 @@ BOOL InternetQueryDataAvailable(HINTERNET file, LPDWORD available, DWORD flags, 
 // Closes a session or URL handle; a session's URL handles stay usable until closed themselves.
 BOOL InternetCloseHandle(HINTERNET handle);
 
+// ---- HTTP requests ----
+// A connection names a server (host and port; INTERNET_FLAG_SECURE on the request makes it
+// https); a request on it names the verb and the object path; sending it (with extra header lines
+// and an optional body) starts the transfer, after which the request handle reads its response
+// like a URL handle. A Content-Length line among the headers is left to the transfer, which counts
+// the body itself.
+#define INTERNET_DEFAULT_HTTP_PORT 80
+#define INTERNET_DEFAULT_HTTPS_PORT 443
+#define INTERNET_SERVICE_HTTP 3
+#define INTERNET_FLAG_SECURE 0x00800000u
+#define HTTP_QUERY_STATUS_CODE 19
+#define HTTP_QUERY_FLAG_NUMBER 0x20000000u
+
+HINTERNET InternetConnectA(HINTERNET session, LPCSTR serverName, INTERNET_PORT port, LPCSTR userName,
+                           LPCSTR password, DWORD service, DWORD flags, DWORD_PTR context);
+HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LPCSTR version, LPCSTR referrer,
+                           LPCSTR* acceptTypes, DWORD flags, DWORD_PTR context);
+BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength);
+// HTTP_QUERY_STATUS_CODE: the status as decimal text (or a DWORD with HTTP_QUERY_FLAG_NUMBER).
+BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index);
+
 inline HINTERNET InternetOpen(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR proxyBypass, DWORD flags) {
   return InternetOpenA(agent, accessType, proxy, proxyBypass, flags);
 }

@@ -117,3 +117,41 @@ typedef PBRANGE* PPBRANGE;
 #include "platform/user/CommCtrlLists.h"
 #include "platform/user/CommCtrlTips.h"
 #include "platform/user/CommCtrlTree.h"
+
+// ---- Tab control ("SysTabControl32") --------------------------------------------------------
+// A row of tabs along the top; a click selects a tab and tells the parent (TCN_SELCHANGING, which
+// may refuse, then TCN_SELCHANGE). Items carry a text and a user value.
+#define WC_TABCONTROL "SysTabControl32"
+#define WC_TABCONTROLA WC_TABCONTROL
+
+#define TCIF_TEXT 0x0001u
+#define TCIF_IMAGE 0x0002u
+#define TCIF_PARAM 0x0008u
+
+struct TCITEMA {
+  UINT mask;
+  DWORD dwState;
+  DWORD dwStateMask;
+  LPSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+};
+typedef TCITEMA TCITEM;
+typedef TCITEMA* LPTCITEM;
+
+#define TCM_FIRST 0x1300u
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4)
+#define TCM_GETITEMA (TCM_FIRST + 5)
+#define TCM_INSERTITEMA (TCM_FIRST + 7)
+#define TCM_DELETEALLITEMS (TCM_FIRST + 9)
+#define TCM_GETITEMRECT (TCM_FIRST + 10)
+#define TCM_GETCURSEL (TCM_FIRST + 11)
+#define TCM_SETCURSEL (TCM_FIRST + 12)
+#define TCM_ADJUSTRECT (TCM_FIRST + 40)
+#define TCM_GETITEM TCM_GETITEMA
+#define TCM_INSERTITEM TCM_INSERTITEMA
+
+#define TCN_FIRST (0U - 550U)
+#define TCN_SELCHANGE (TCN_FIRST - 1)
+#define TCN_SELCHANGING (TCN_FIRST - 2)

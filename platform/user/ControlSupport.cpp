@@ -44,6 +44,7 @@ void RegisterSystemClasses(std::vector<std::shared_ptr<WndClass>>& classes) {
       {"ScrollBar", CS_DBLCLKS | CS_PARENTDC, ScrollBarProc, 0, IDC_ARROW},
       {PROGRESS_CLASS, CS_PARENTDC, ProgressProc, 0, IDC_ARROW},
       {TRACKBAR_CLASS, CS_DBLCLKS, TrackbarProc, 0, IDC_ARROW},
+      {WC_TABCONTROL, CS_DBLCLKS | CS_PARENTDC, TabProc, 0, IDC_ARROW},
   };
   ATOM atom = 0x8002;
   for (const Def& d : defs) {

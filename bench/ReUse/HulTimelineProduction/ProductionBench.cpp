@@ -125,9 +125,9 @@ int Produce() {
 
   OutputSettings settings;
   settings.frameRate = 25;
-  settings.outputWidth = kW;
-  settings.outputHeight = kH;
-  settings.videoBitRate = 4000;
+  settings.width = kW;
+  settings.height = kH;
+  settings.videoBitrate = 4000;
   const std::string out = Folder() + "/produced.avi";
   std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", out.c_str());
   static int frames = 0;

@@ -53,9 +53,9 @@ TEST(Production, PictureAndToneBecomeAnMp4WithVideoAndSound) {
 
   OutputSettings settings;
   settings.frameRate = 25;
-  settings.outputWidth = 64;
-  settings.outputHeight = 48;
-  settings.videoBitRate = 400;
+  settings.width = 64;
+  settings.height = 48;
+  settings.videoBitrate = 400;
   settings.sampleRate = 44100;
   settings.channels = 2;
   const std::string output = (dir / "out.mp4").string();

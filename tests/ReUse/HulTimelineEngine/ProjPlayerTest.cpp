@@ -93,7 +93,7 @@ TEST_F(ProjPlayerPlay, PlayDescriptionTakesThePositionAndTheOutputSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OutputSettings settings;
-    settings.outputWidth = 0;
+    settings.width = 0;
     settings.frameRate = 10;
     settings.sampleRate = 44100;
     settings.channels = 2;
@@ -155,8 +155,8 @@ TEST(ProductionOfNothing, EmptyTimelineFinishesAtOnce) {
     if (!frame) ++ends;
   };
   OutputSettings settings;
-  settings.outputWidth = 64;
-  settings.outputHeight = 48;
+  settings.width = 64;
+  settings.height = 48;
   const std::string output = (std::filesystem::temp_directory_path() /
                               ("engine_empty_" + std::to_string(getpid()) + ".dqz")).string();
   std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());

@@ -1,0 +1,132 @@
+// The encoding option dialogs: each made from its template with its caption, the MP3 bit-rate
+// list, the AVI lists on a system without compressors or audio drivers, and the settings of the
+// dialogs with values written to and read back from the production settings file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "Montaro/Output/EncodeOptionsDlg.h"
+#include "OutputTestApp.h"
+#include "UserTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EncodeOptionsTest : public usertest::UserTest {
+ protected:
+  void SetUp() override {
+    UserTest::SetUp();
+    folder = MakeProgramFolder("output_encode");
+  }
+  void TearDown() override {
+    UserTest::TearDown();
+    output_paths::SetProgramFolder("");
+    fs::remove_all(folder);
+  }
+  fs::path folder;
+};
+
+std::string Caption(CWnd& wnd) {
+  CString text;
+  wnd.GetWindowText(text);
+  return std::string(text);
+}
+
+TEST_F(EncodeOptionsTest, EveryDialogOpensWithItsCaption) {
+  struct Case {
+    std::unique_ptr<CDialog> dlg;
+    UINT id;
+    const char* caption;
+  };
+  Case cases[] = {{std::make_unique<CEndodeOptions_Mp4Dlg>(), IDD_ENCODE_MP4, "MP4 Encoding Settings"},
+                  {std::make_unique<CEncodeOptions_WmvDlg>(), IDD_ENCODE_WMV, "WMV Encoding Format"},
+                  {std::make_unique<CEncodeOptions_MovDlg>(), IDD_ENCODE_MOV, "MOV Encoding Format"},
+                  {std::make_unique<CEncodeOptions_AviDlg>(), IDD_ENCODE_AVI, "AVIEncoding Settings"},
+                  {std::make_unique<CEncodeOptions_M4vDlg>(), IDD_ENCODE_M4V, "M4V Encoding Format"},
+                  {std::make_unique<CEncodeOptions_Mp3Dlg>(), IDD_ENCODE_MP3, "MP3 Encoding Format"},
+                  {std::make_unique<CEnodeOptions_RmDlg>(), IDD_ENCODE_RM, "RM Encoding Format"},
+                  {std::make_unique<CEncodeOptions_GifDlg>(), IDD_ENCODE_GIF, "GIF Encoding Format"}};
+  for (Case& c : cases) {
+    ASSERT_TRUE(c.dlg->Create(c.id)) << c.caption;
+    EXPECT_EQ(Caption(*c.dlg), c.caption);
+    // No OK or Cancel of their own.
+    EXPECT_EQ(::GetDlgItem(c.dlg->m_hWnd, IDOK), nullptr) << c.caption;
+    c.dlg->DestroyWindow();
+  }
+  CEncodeOptions_Mp3Dlg mp3;
+  ASSERT_TRUE(mp3.Create(IDD_ENCODE_MP3));
+  CComboBox rates;
+  rates.Attach(::GetDlgItem(mp3.m_hWnd, 7047));
+  ASSERT_EQ(rates.GetCount(), 18);
+  CString first, last;
+  rates.GetLBText(0, first);
+  rates.GetLBText(17, last);
+  rates.Detach();
+  EXPECT_EQ(std::string(first), "11025 Hz, Mono, 8 kbps");
+  EXPECT_EQ(std::string(last), "44100 Hz, Stero, 192 kbps");
+  mp3.DestroyWindow();
+}
+
+TEST_F(EncodeOptionsTest, AviListsStayEmptyWithoutCompressorsOrDrivers) {
+  for (int opening = 0; opening < 2; ++opening) {
+    CEncodeOptions_AviDlg avi;
+    ASSERT_TRUE(avi.Create(IDD_ENCODE_AVI));
+    EXPECT_EQ(avi.m_cmbCompressor.GetCount(), 0);
+    EXPECT_EQ(avi.m_cmbFormat.GetCount(), 0);
+    EXPECT_EQ(avi.m_cmbProperties.GetCount(), 0);
+    avi.OnFormatSelected();  // no selection: nothing happens
+    EXPECT_EQ(avi.m_cmbProperties.GetCount(), 0);
+    avi.DestroyWindow();
+  }
+  EXPECT_TRUE(theApp.prompts.empty());
+}
+
+TEST_F(EncodeOptionsTest, SettingsRoundTripThroughTheProductionSettings) {
+  {
+    CEncodeOptions_WmvDlg wmv;
+    wmv.m_strQuality = "85";
+    wmv.SaveSettings();
+    CEncodeOptions_MovDlg mov;
+    mov.m_strFormat = "H.264, 30 fps";
+    mov.SaveSettings();
+    CEncodeOptions_AviDlg avi;
+    ASSERT_TRUE(avi.Create(IDD_ENCODE_AVI));
+    avi.CheckDlgButton(7040, BST_CHECKED);
+    avi.SaveSettings();
+    avi.DestroyWindow();
+    CEnodeOptions_RmDlg rm;
+    rm.m_bTwoPass = 1;
+    rm.SaveSettings();
+    CEncodeOptions_GifDlg gif;
+    gif.m_strPlayTimes = "0";
+    gif.m_bLessDithering = 1;
+    gif.SaveSettings();
+  }
+  std::ifstream in(folder / "prodconfig.dat");
+  const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* line : {"[EncodeOptions_Wmv]", "tuxiangzhiliang=85", "[EncodeOptions_Mov]", "[EncodeOptions_Avi]",
+                           "yinpinbianma=1", "[EnodeOptions_Rm]", "shiyongercibianma=1", "[EncodeOptions_Gif]",
+                           "bofangcishu=0", "baokuoxitongyanse=0", "jianshaoyansedoudong=1"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line;
+  CEncodeOptions_WmvDlg wmv;
+  wmv.LoadSettings();
+  EXPECT_EQ(std::string(wmv.m_strQuality), "85");
+  CEncodeOptions_MovDlg mov;
+  mov.LoadSettings();
+  EXPECT_EQ(std::string(mov.m_strFormat), "H.264, 30 fps");
+  CEncodeOptions_AviDlg avi;
+  avi.LoadSettings();
+  EXPECT_EQ(avi.m_bAudioEncoding, 1);
+  CEnodeOptions_RmDlg rm;
+  rm.LoadSettings();
+  EXPECT_EQ(rm.m_bTwoPass, 1);
+  CEncodeOptions_GifDlg gif;
+  gif.LoadSettings();
+  EXPECT_EQ(gif.m_bLessDithering, 1);
+  EXPECT_EQ(std::string(gif.m_strPlayTimes), "0");
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// The create page's run: a generated project produced into a small MP4 through the wizard, the
+// merge, the opened folder and the offer to play it in Lumivo; Stop and Pause; the temporary
+// output of the upload and disc kinds; the disc run with fake tools made by the test.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "MediaFixtures.h"
+#include "Montaro/Output/OutputDlg.h"
+#include "OutputTestApp.h"
+#include "ReUse/HulFFMpeg/MediaReader.h"
+#include "ReUse/HulTimeline/AVProducer.h"
+#include "ReUse/HulTimeline/QorModelServices.h"
+#include "UserTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A project of one red picture (and a tone when asked) lasting `ms`.
+void MakeProject(CQorProjManager* pm, int64_t ms, const std::string& tone) {
+  pm->projectList.projects.emplace_back();
+  pm->currentProject = 0;
+  ProjectRecord& project = pm->projectList.projects[0];
+  project.duration = ms;
+  project.videoInfo.frameRate = 10;
+  project.audioInfo.sampleRate = 44100;
+  project.audioInfo.channels = 2;
+  TrackRecord video;
+  video.kind = kTrackVideo;
+  ClipRecord picture;
+  picture.timelineLength = picture.sourceLength = ms;
+  picture.mediaKind = kMediaImage;
+  auto* red = new Gdiplus::Bitmap(64, 48, Gdiplus::PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(red);
+    g.Clear(Gdiplus::Color(0xFFC00000));
+  }
+  picture.frameImage = AdoptBitmap(red);
+  video.clips.push_back(picture);
+  project.tracks.push_back(video);
+  if (tone.empty()) return;
+  TrackRecord audio;
+  audio.kind = kTrackAudio;
+  ClipRecord sound;
+  sound.timelineLength = sound.sourceLength = ms;
+  sound.mediaKind = kMediaAudio;
+  sound.SetSourcePath(tone.c_str());
+  audio.clips.push_back(sound);
+  project.tracks.push_back(audio);
+}
+
+void WriteScript(const fs::path& path, const std::string& body) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << "#!/bin/sh\n" << body;
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+}
+
+class ProductionRunTest : public usertest::UserTest {
+ protected:
+  void SetUp() override {
+    UserTest::SetUp();
+    SetGdiplusModelDeleters();
+    folder = MakeProgramFolder("output_run");
+    temp = folder / "Temp";
+    ASSERT_TRUE(MakeGreyRamp((folder / "sample.mp4").string(), RampOptions{}));
+    producer.projectManager = &pm;
+    producer.toolFolder = folder.string().c_str();
+    producer.tempFolder = temp.string().c_str();
+    theApp.prompts.clear();
+    theApp.types.clear();
+    theApp.answer = IDOK;
+    launched.clear();
+    COutput_CreateDlg::s_launch = [this](const std::vector<std::string>& argv) {
+      launched.push_back(argv);
+      return TRUE;
+    };
+  }
+  void TearDown() override {
+    COutput_CreateDlg::s_launch = nullptr;
+    UserTest::TearDown();
+    output_paths::SetProgramFolder("");
+    fs::remove_all(folder);
+  }
+  void Click(CWnd& wnd, int id) {
+    driver.Click(wnd.m_hWnd, ChildRect(wnd.m_hWnd, id).CenterPoint());
+    driver.PumpUntilIdle();
+  }
+  // Pumps the window layer until `done` holds or a minute has passed.
+  template <class Done>
+  bool PumpUntil(Done done) {
+    for (int turn = 0; turn < 3000 && !done(); ++turn) {
+      driver.PumpUntilIdle(200);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+  }
+  // Opens the wizard, chooses a kind the first page does not offer (as its handler would) and goes
+  // on to that kind's page.
+  void OpenKindPage(COutputDlg* wizard, void (COutput_Sel::*choose)()) {
+    wizard->m_pProducer = &producer;
+    ASSERT_TRUE(wizard->Create(IDD_OUTPUT));
+    wizard->ShowWindow(SW_SHOW);
+    (wizard->m_dlgSel.*choose)();
+    wizard->OnNext();
+  }
+  // Opens the wizard on the first profile and goes on to the create page.
+  void OpenCreatePage(COutputDlg* wizard, const char* resolution) {
+    wizard->m_pProducer = &producer;
+    ASSERT_TRUE(wizard->Create(IDD_OUTPUT));
+    wizard->ShowWindow(SW_SHOW);
+    Click(*wizard, IDC_OUTPUT_NEXT);
+    COutput_DeviceDlg& page = wizard->m_dlgFormat;
+    page.SetDlgItemText(IDC_DEVICE_NAME, "my clip");
+    page.m_boxes[kBoxResolution].SelectString(-1, resolution);
+    page.m_boxes[kBoxFrameRate].SelectString(-1, "10 fps");
+    page.m_boxes[kBoxVideoBitrate].SelectString(-1, "256");
+    Click(*wizard, IDC_OUTPUT_NEXT);
+    ASSERT_EQ(wizard->m_pCurrentPage, &wizard->m_dlgCreate);
+  }
+
+  fs::path folder, temp;
+  CQorProjManager pm;
+  CAVProducer producer;
+  std::vector<std::vector<std::string>> launched;
+};
+
+TEST_F(ProductionRunTest, ProducesTheProjectMergesItsSoundAndOffersToPlayIt) {
+  const std::string tone = (folder / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
+  MakeProject(&pm, 1000, tone);
+  COutputDlg wizard;
+  OpenCreatePage(&wizard, "320*240");
+  COutput_CreateDlg& page = wizard.m_dlgCreate;
+  const std::string output = (folder / "Output" / "my clip.mp4").string();
+  EXPECT_EQ(std::string(wizard.m_settings.outputPath), output);
+  EXPECT_EQ(std::string(ItemText(page, IDC_CREATE_START)), "Start");
+  EXPECT_EQ(page.m_cmbFinish.GetCurSel(), 0);
+
+  Click(page, IDC_CREATE_START);
+  EXPECT_TRUE(page.m_bRunning);
+  EXPECT_EQ(std::string(ItemText(page, IDC_CREATE_START)), "Stop");
+  EXPECT_EQ(page.m_nTimer, TIMER_PRODUCTION_POLL);
+  ASSERT_TRUE(PumpUntil([&] { return !theApp.prompts.empty(); }));
+  EXPECT_EQ(theApp.prompts[0], "The destination is created, do you want to play it with Lumivo ?");
+  EXPECT_EQ(theApp.types[0] & 0xF, static_cast<UINT>(MB_OKCANCEL));
+  EXPECT_FLOAT_EQ(page.GetProgressPercent(), 100.0f);
+  EXPECT_EQ(std::string(page.GetStatus()), "Ready");
+  EXPECT_EQ(page.m_nTimer, -1);
+  // The run stays marked as running until Stop.
+  EXPECT_EQ(std::string(ItemText(page, IDC_CREATE_START)), "Stop");
+  // The merge succeeded: the folder is opened, then Lumivo plays the path as one argument.
+  ASSERT_EQ(launched.size(), 2u);
+  EXPECT_EQ(launched[0], std::vector<std::string>{(folder / "Output").string()});
+  EXPECT_EQ(launched[1], (std::vector<std::string>{folder.string() + "/lumivo/lumivo", output}));
+
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(output.c_str()), 1);
+  Gdiplus::Bitmap* frame = nullptr;
+  reader.GetFrame(0, &frame, nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetWidth(), 320u);
+  EXPECT_EQ(frame->GetHeight(), 240u);
+  delete frame;
+  reader.Close();
+
+  // Stop after the end keeps the finished file.
+  Click(page, IDC_CREATE_START);
+  EXPECT_EQ(std::string(ItemText(page, IDC_CREATE_START)), "Start");
+  EXPECT_FALSE(page.m_bRunning);
+  EXPECT_TRUE(fs::exists(output));
+  wizard.DestroyWindow();
+}
+
+TEST_F(ProductionRunTest, CancelInTheOfferStartsNothing) {
+  MakeProject(&pm, 500, "");
+  theApp.answer = IDCANCEL;
+  COutputDlg wizard;
+  OpenCreatePage(&wizard, "320*240");
+  Click(wizard.m_dlgCreate, IDC_CREATE_START);
+  ASSERT_TRUE(PumpUntil([&] { return !theApp.prompts.empty(); }));
+  // At most the output folder is opened; Lumivo is not started.
+  for (const auto& argv : launched) EXPECT_EQ(argv, std::vector<std::string>{(folder / "Output").string()});
+  EXPECT_EQ(std::string(ItemText(wizard.m_dlgCreate, IDC_CREATE_START)), "Stop");
+  wizard.DestroyWindow();
+}
+
+TEST_F(ProductionRunTest, StopDuringTheProductionAndPauseAtAnyTime) {
+  MakeProject(&pm, 20000, "");
+  COutputDlg wizard;
+  OpenCreatePage(&wizard, "320*240");
+  COutput_CreateDlg& page = wizard.m_dlgCreate;
+  // Pause and Continue act also before a start.
+  Click(page, IDC_CREATE_PAUSE);
+  EXPECT_EQ(std::string(ItemText(page, IDC_CREATE_PAUSE)), "Continue");
+  Click(page, IDC_CREATE_PAUSE);
+  EXPECT_EQ(std::string(ItemText(page, IDC_CREATE_PAUSE)), "Pause");
+  Click(page, IDC_CREATE_START);
+  ASSERT_TRUE(page.m_bRunning);
+  EXPECT_EQ(std::string(page.GetStatus()), "Creating audio and video");
+  Click(page, IDC_CREATE_PAUSE);
+  EXPECT_EQ(std::string(ItemText(page, IDC_CREATE_PAUSE)), "Continue");
+  Click(page, IDC_CREATE_PAUSE);
+  Click(page, IDC_CREATE_START);
+  EXPECT_FALSE(page.m_bRunning);
+  EXPECT_EQ(page.m_nTimer, -1);
+  EXPECT_EQ(std::string(ItemText(page, IDC_CREATE_START)), "Start");
+  EXPECT_EQ(std::string(page.GetStatus()), "Ready");
+  EXPECT_FALSE(producer.IsProducing());
+  // The unfinished output is removed and no offer comes.
+  EXPECT_FALSE(fs::exists(wizard.m_settings.outputPath));
+  for (int i = 0; i < 5; ++i) driver.PumpUntilIdle(100);
+  EXPECT_TRUE(theApp.prompts.empty());
+  wizard.DestroyWindow();
+}
+
+TEST_F(ProductionRunTest, UploadKindProducesATemporaryFlvNamedByTheTickCount) {
+  MakeProject(&pm, 20000, "");
+  COutputDlg wizard;
+  OpenKindPage(&wizard, &COutput_Sel::OnUpload);
+  wizard.m_dlgUpload.SetDlgItemText(IDC_UPLOAD_TITLE, "ignored for the path");
+  wizard.OnNext();
+  wizard.m_dlgCreate.OnStart();
+  const std::string path = wizard.m_settings.outputPath;
+  EXPECT_EQ(fs::path(path).parent_path(), temp);
+  EXPECT_EQ(fs::path(path).extension(), ".flv");
+  const std::string stem = fs::path(path).stem().string();
+  EXPECT_FALSE(stem.empty());
+  EXPECT_EQ(stem.find_first_not_of("0123456789"), std::string::npos);
+  wizard.m_dlgCreate.OnStart();  // Stop
+  wizard.DestroyWindow();
+}
+
+TEST_F(ProductionRunTest, DiscRunAuthorsTheVideoAndMakesTheImageWithTheTools) {
+  // Fake tools: the authoring tool makes VIDEO_TS in its -o folder; the image tool writes its
+  // -o file and the completion line; the burner records its arguments.
+  WriteScript(folder / "author" / "dvdauthor",
+              "while [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then mkdir -p \"$2/VIDEO_TS\"; fi; shift; done\n");
+  WriteScript(folder / "cdrtools" / "mkisofs",
+              "while [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then echo iso > \"$2\"; fi; shift; done\n"
+              "echo 'Total extents written (0 MB)' >&2\necho ' 176 extents written (0 MB)'\n");
+  WriteScript(folder / "cdrtools" / "cdrecord", "echo \"$@\" > \"" + (folder / "burnt.txt").string() + "\"\n");
+  MakeProject(&pm, 500, "");
+  COutputDlg wizard;
+  OpenKindPage(&wizard, &COutput_Sel::OnDisk);
+  COutput_DiskDlg& disk = wizard.m_dlgDisk;
+  disk.CheckDlgButton(IDC_DISK_IMAGE, BST_CHECKED);
+  disk.m_cmbStandard.SetCurSel(1);
+  wizard.OnNext();
+  COutput_CreateDlg& page = wizard.m_dlgCreate;
+  page.OnStart();
+  EXPECT_EQ(std::string(page.GetStatus()), "Burning to disk");
+  const std::string video = wizard.m_settings.outputPath;
+  EXPECT_EQ(fs::path(video).extension(), ".vob");
+  ASSERT_TRUE(PumpUntil([&] { return page.m_fDiscPercent.load() >= 100.0f && !page.WorkersRunning(); }));
+  // The DVD folder and, beside it, its image; the temporary video is gone.
+  std::vector<fs::path> dvds, images;
+  for (const auto& entry : fs::directory_iterator(folder / "Output"))
+    (entry.is_directory() ? dvds : images).push_back(entry.path());
+  ASSERT_EQ(dvds.size(), 1u);
+  EXPECT_TRUE(fs::is_directory(dvds[0] / "VIDEO_TS"));
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].string(), dvds[0].string() + ".iso");
+  EXPECT_FALSE(fs::exists(video));
+  EXPECT_FALSE(fs::exists(folder / "burnt.txt"));
+  // The authoring control file names the video as a PAL title.
+  std::ifstream xml(temp / "authortemp.dat");
+  const std::string text((std::istreambuf_iterator<char>(xml)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(video), std::string::npos);
+  EXPECT_NE(text.find("pal"), std::string::npos);
+  page.OnStart();
+  wizard.DestroyWindow();
+}
+
+TEST_F(ProductionRunTest, DiscRunBurnsTheImageAndRemovesIt) {
+  WriteScript(folder / "author" / "dvdauthor", "exit 0\n");
+  WriteScript(folder / "cdrtools" / "mkisofs",
+              "while [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then echo iso > \"$2\"; fi; shift; done\n"
+              "echo ' 176 extents written (0 MB)'\n");
+  WriteScript(folder / "cdrtools" / "cdrecord", "echo \"$@\" > \"" + (folder / "burnt.txt").string() + "\"\n");
+  MakeProject(&pm, 500, "");
+  COutputDlg wizard;
+  OpenKindPage(&wizard, &COutput_Sel::OnDisk);
+  wizard.m_dlgDisk.m_cmbDrives.AddString("/dev/sr0    ");
+  wizard.m_dlgDisk.m_cmbDrives.SetCurSel(0);
+  wizard.m_dlgDisk.CheckDlgButton(IDC_DISK_BURN, BST_CHECKED);
+  wizard.OnNext();
+  EXPECT_STREQ(wizard.m_settings.burnDrive, "/dev/sr0    ");
+  wizard.m_dlgCreate.OnStart();
+  ASSERT_TRUE(PumpUntil([&] { return wizard.m_dlgCreate.m_fDiscPercent.load() >= 100.0f; }));
+  std::ifstream burnt(folder / "burnt.txt");
+  std::string args;
+  std::getline(burnt, args);
+  EXPECT_EQ(args.rfind("-eject dev=/dev/sr0 driveropts=burnfree " + temp.string() + "/", 0), 0u) << args;
+  EXPECT_EQ(fs::path(args.substr(args.rfind(' ') + 1)).extension(), ".iso");
+  EXPECT_FALSE(fs::exists(args.substr(args.rfind(' ') + 1)));  // the image does not stay
+  wizard.m_dlgCreate.OnStart();
+  wizard.DestroyWindow();
+}
+
+TEST_F(ProductionRunTest, DiscRunReportsAMissingTool) {
+  MakeProject(&pm, 500, "");
+  COutputDlg wizard;
+  OpenKindPage(&wizard, &COutput_Sel::OnDisk);
+  wizard.OnNext();
+  wizard.m_dlgCreate.OnStart();
+  const std::string tool = folder.string() + "/author/dvdauthor";
+  ASSERT_TRUE(PumpUntil([&] { return std::string(wizard.m_dlgCreate.GetStatus()).find(tool) != std::string::npos; }));
+  EXPECT_LT(wizard.m_dlgCreate.m_fDiscPercent.load(), 100.0f);
+  wizard.m_dlgCreate.OnStart();
+  wizard.DestroyWindow();
+}
+
+}  // namespace
