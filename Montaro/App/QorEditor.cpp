@@ -136,11 +136,7 @@ void CQorEditorApp::PumpStartupMessages() {
 }
 
 void CQorEditorApp::RunMainWindow() {
-  // The editor's main window: the borderless frame of template 102.
-  CDialog dlg(IDD_QOREDITOR_DIALOG);
-  m_pMainWnd = &dlg;
-  dlg.DoModal();
-  m_pMainWnd = nullptr;
+  if (m_pfnRunMainWindow) m_pfnRunMainWindow(this);
 }
 
 int CQorEditorApp::ExitInstance() {

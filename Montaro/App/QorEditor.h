@@ -76,6 +76,9 @@ class CQorEditorApp : public CWinApp, public CQorSkin {
   Gdiplus::Image* m_pImgItemIcons[50] = {};
   Gdiplus::Color m_clrPanelBack{255, 162, 162, 162};
   CSkinMenu m_menuSkin;
+  // Builds the main window on the caller's stack and runs it modally; the program sets the editor
+  // shell's before it starts. Without one, start-up ends after the progress window.
+  void (*m_pfnRunMainWindow)(CQorEditorApp* app) = nullptr;
 
   BOOL InitInstance() override;
   int ExitInstance() override;
