@@ -38,8 +38,10 @@ CQorEditorDlg::CQorEditorDlg(CWnd* pParent)
   m_strTempPath = app.m_strTempPath;
 
   // The engines get their folders and the project manager.
+  m_projManager.firstText = m_strTempPath + "/tmpvfrm.jpg";  // the still frame
   m_projManager.frameToolFolder = m_strAppPath;
   m_projManager.decoderTempFolder = m_strTempPath;
+  m_producer.mixFolder = m_strAppPath;
   m_producer.toolFolder = m_strAppPath;
   m_producer.tempFolder = m_strTempPath;
   m_producer.projectManager = &m_projManager;
@@ -124,6 +126,7 @@ BOOL CQorEditorDlg::OnInitDialog() {
   app.m_dlgProgress.m_bSplashLayout = TRUE;
   app.ShowProgressDlg(FALSE, TRUE, TRUE);
   m_bLoaderDone = false;
+  m_bLoaderStarted = true;
   if (!AfxBeginThread(&CQorEditorDlg::LoaderThreadProc, this, THREAD_PRIORITY_NORMAL, 0, 0, nullptr))
     LoadDataFiles();  // no thread could be made: load here
   PumpMessagesUntilLoaded();

@@ -41,6 +41,7 @@ class CVideoEffectManager;
 #define IDS_MAIN_MENU 185
 #define IDS_PROJECT_LABEL 217
 #define IDS_SAVED 229
+#define IDS_SAVE_FAILED 230
 #define IDS_FIRST_USE_NOTICE 246
 
 // The play window tells the main window that it went into or out of full screen.
@@ -293,7 +294,8 @@ class CQorEditorDlg : public CDialog {
   BOOL m_bTaskPanelTried = FALSE;
   BOOL m_bPlayWinTried = FALSE;
   BOOL m_bFrameEditorTried = FALSE;
-  // Set by the loader thread when it has ended, whatever it reached.
+  // Whether set-up started the loader thread, and whether it has ended (whatever it reached).
+  bool m_bLoaderStarted = false;
   std::atomic<bool> m_bLoaderDone{false};
 };
 

@@ -99,5 +99,7 @@ void CQorEditorDlg::PumpMessagesUntilLoaded() {
       }
     }
     ::Sleep(200);
-  } while (g_progressPercent < 100 && !m_bLoaderDone);
+    // With a loader running, the end is its own: it has raised the progress to 100 by then and
+    // touches nothing of this window afterwards.
+  } while (m_bLoaderStarted ? !m_bLoaderDone : g_progressPercent < 100);
 }

@@ -211,11 +211,12 @@ void CQorEditorDlg::OnRecentProject(UINT id) {
 }
 
 void CQorEditorDlg::OnSaveProject() {
-  m_projManager.SaveProject();
+  const int written = m_projManager.SaveProject();
   SaveEffectList();
-  CString saved;
-  saved.LoadString(IDS_SAVED);
-  AfxMessageBox(saved, MB_OK);
+  // A project file that could not be written is reported as such, not as saved.
+  CString text;
+  text.LoadString(written ? IDS_SAVED : IDS_SAVE_FAILED);
+  AfxMessageBox(text, MB_OK);
 }
 
 void CQorEditorDlg::OnSaveProjectAs() {

@@ -427,6 +427,15 @@ TEST_F(MainWindowTest, SaveNewOpenRoundTripOfAGeneratedProject) {
   EXPECT_EQ(LogFrom(mark), opened);
 }
 
+TEST_F(MainWindowTest, ASaveThatCannotBeWrittenIsNotReportedAsSaved) {
+  Open();
+  dlg->m_projManager.projectPath = (folder / "no/such/folder/p.umproj").c_str();
+  dlg->OnCommand(ID_SAVE_PROJECT, 0);
+  ASSERT_EQ(app.prompts.size(), 1u);
+  EXPECT_EQ(app.prompts[0], "The project could not be saved.");
+  EXPECT_FALSE(fs::exists(folder / "no/such/folder/p.umproj"));
+}
+
 TEST_F(MainWindowTest, OpeningAProjectWithoutListsLeavesEveryListEmpty) {
   Open();
   const std::string savedFile(dlg->m_strProjectFile);
