@@ -103,6 +103,10 @@ class CQorEditorApp : public CWinApp, public CQorSkin {
   // tick after one on which the cursor was already outside.
   void TrackMenuButtonHover(CWnd* pWnd, CRect rcButton, CPoint* pLastPoint, UINT* pTimerId);
 
+  // Removes, translates and dispatches one message below WM_USER waiting for any window of the
+  // thread (the hand pumps of long work on the user-interface thread); FALSE when none waits.
+  static BOOL DispatchWaitingMessage();
+
   // ---- Progress window and media properties ----
   void ShowProgressDlg(BOOL bReset, BOOL bCapture, BOOL bTopMost);
   void ShowMediaProperties(CString path);

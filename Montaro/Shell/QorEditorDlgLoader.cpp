@@ -91,13 +91,7 @@ void CQorEditorDlg::LoadDataFiles() {
 void CQorEditorDlg::PumpMessagesUntilLoaded() {
   // One message below WM_USER per 200 ms; the private messages wait until loading has finished.
   do {
-    MSG msg;
-    if (::PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_NOREMOVE)) {
-      if (::PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-      }
-    }
+    CQorEditorApp::DispatchWaitingMessage();
     ::Sleep(200);
     // With a loader running, the end is its own: it has raised the progress to 100 by then and
     // touches nothing of this window afterwards.
