@@ -123,24 +123,23 @@ void CQorEditorApp::LoadSkinImages() {
 void CQorEditorApp::PumpStartupMessages() {
   int slept = 0;
   do {
-    MSG msg;
-    if (::PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_NOREMOVE)) {
-      if (::PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-      }
-    }
+    DispatchWaitingMessage();
     ::Sleep(30);
     slept += 30;
   } while (slept <= 500);
 }
 
+BOOL CQorEditorApp::DispatchWaitingMessage() {
+  MSG msg;
+  if (!::PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_NOREMOVE)) return FALSE;
+  if (!::PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_REMOVE)) return FALSE;
+  ::TranslateMessage(&msg);
+  ::DispatchMessage(&msg);
+  return TRUE;
+}
+
 void CQorEditorApp::RunMainWindow() {
-  // The editor's main window: the borderless frame of template 102.
-  CDialog dlg(IDD_QOREDITOR_DIALOG);
-  m_pMainWnd = &dlg;
-  dlg.DoModal();
-  m_pMainWnd = nullptr;
+  if (m_pfnRunMainWindow) m_pfnRunMainWindow(this);
 }
 
 int CQorEditorApp::ExitInstance() {

@@ -76,6 +76,9 @@ class CQorEditorApp : public CWinApp, public CQorSkin {
   Gdiplus::Image* m_pImgItemIcons[50] = {};
   Gdiplus::Color m_clrPanelBack{255, 162, 162, 162};
   CSkinMenu m_menuSkin;
+  // Builds the main window on the caller's stack and runs it modally; the program sets the editor
+  // shell's before it starts. Without one, start-up ends after the progress window.
+  void (*m_pfnRunMainWindow)(CQorEditorApp* app) = nullptr;
 
   BOOL InitInstance() override;
   int ExitInstance() override;
@@ -99,6 +102,10 @@ class CQorEditorApp : public CWinApp, public CQorSkin {
   // edge, and ends the hover (kills the timer, *pTimerId = -1, hides the help tip) at the first
   // tick after one on which the cursor was already outside.
   void TrackMenuButtonHover(CWnd* pWnd, CRect rcButton, CPoint* pLastPoint, UINT* pTimerId);
+
+  // Removes, translates and dispatches one message below WM_USER waiting for any window of the
+  // thread (the hand pumps of long work on the user-interface thread); FALSE when none waits.
+  static BOOL DispatchWaitingMessage();
 
   // ---- Progress window and media properties ----
   void ShowProgressDlg(BOOL bReset, BOOL bCapture, BOOL bTopMost);
