@@ -123,6 +123,8 @@ AnnotationPickers DefaultPickers() {
   p.chooseGradient = [](CWnd*, COLORREF*, COLORREF*, int*) { return FALSE; };
   p.chooseTransparency = [](CWnd*, int*) { return FALSE; };
   p.chooseDuration = [](CWnd*, double*) { return FALSE; };
+  p.createFontPage = [](CWnd*, CaptionRecord*) { return std::unique_ptr<CWnd>(); };
+  p.createGridPage = [](CWnd*, CStringArray*, CPtrArray*, std::function<void(int)>) { return std::unique_ptr<CWnd>(); };
   return p;
 }
 

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/base/base.h"
 #include "platform/mfc/CWnd.h"
 #include "ReUse/Control/Support/ListCtrls.h"
 
 class CQorEditorApp;
+struct CaptionRecord;
 
 // Messages of the annotation panels and of the frame-item editor over the preview.
 #ifndef UM_EDIT_ITEM_SELECTED
@@ -90,6 +92,14 @@ struct AnnotationPickers {
   std::function<BOOL(CWnd* owner, int* transparency)> chooseTransparency;
   // The duration box, in seconds.
   std::function<BOOL(CWnd* owner, double* seconds)> chooseDuration;
+  // The font page of the caption text-effect editor: a child of parent whose items edit the
+  // caption's font, alignment, colours and transparency in place. Null while there is none.
+  std::function<std::unique_ptr<CWnd>(CWnd* parent, CaptionRecord* caption)> createFontPage;
+  // A grid page of labelled pictures (3 x 3) as a child of parent; a double click on item i calls
+  // chosen(i). Null while there is none.
+  std::function<std::unique_ptr<CWnd>(CWnd* parent, CStringArray* labels, CPtrArray* pictures,
+                                      std::function<void(int)> chosen)>
+      createGridPage;
 };
 // The pickers in use: the system dialogs for font, colour and files; the gradient, transparency
 // and duration pickers answer "cancelled" until the program installs them.

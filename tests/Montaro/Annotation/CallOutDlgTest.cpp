@@ -185,7 +185,9 @@ TEST_F(CallOutDlgTest, StyleCommandsWriteIntoTheSelectedCallout) {
     }
     const auto redraws = Sent(UM_FRAME_EDITOR_REDRAW);
     ASSERT_EQ(redraws.size(), c.redraws ? 1u : 0u);
-    if (c.redraws) EXPECT_EQ(redraws[0].lParam, reinterpret_cast<LPARAM>(PixelRect(manager.calloutList[0])));
+    if (c.redraws) {
+      EXPECT_EQ(redraws[0].lParam, reinterpret_cast<LPARAM>(PixelRect(manager.calloutList[0])));
+    }
   }
   EXPECT_TRUE(app.messages.empty());
 }
