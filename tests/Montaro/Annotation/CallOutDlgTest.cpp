@@ -342,6 +342,7 @@ TEST_F(CallOutDlgTest, TheShapePickerPagesThroughTheTableAndReturnsTheClickedSha
   int pageAfterLast = -1, firstAfterLast = -1, pageAfterNext = -1;
   ModalDriver drive("#32770", nullptr, [&](HWND h) {
     ASSERT_NE(h, nullptr);
+    user::TestDriver().PumpUntilIdle();
     SavePicture(h, "callout_shapes.png");
     usertest::ClickAt(h, dlg.m_pageButtons[3].CenterPoint());  // last
     EXPECT_TRUE(user::TestDriver().PumpUntilIdle());

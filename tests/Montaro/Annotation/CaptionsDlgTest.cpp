@@ -230,6 +230,7 @@ TEST_F(CaptionsDlgTest, TheTextEffectEditorTakesTheTextOnOkAndRestoresOnCancel) 
   Select({0});
   ModalDriver ok("#32770", nullptr, [&](HWND h) {
     ASSERT_NE(h, nullptr);
+    user::TestDriver().PumpUntilIdle();
     SavePicture(h, "text_effect.png");
     SetText(h, IDC_TEXT_EFFECT_TEXT, "New words");
     ClickControl(h, IDOK);
