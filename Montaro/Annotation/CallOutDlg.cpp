@@ -79,21 +79,15 @@ bool NeedsSelection(UINT id) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CCallOutDlg, CDialog)
-ON_WM_PAINT()
-ON_WM_SIZE()
+BEGIN_MESSAGE_MAP(CCallOutDlg, CAnnotationPanelDlg)
 ON_NOTIFY(NM_CLICK, IDC_CALLOUT_LIST, OnClickList)
 ON_NOTIFY(NM_DBLCLK, IDC_CALLOUT_LIST, OnDblClickList)
 ON_WM_SHOWWINDOW()
-ON_WM_LBUTTONDOWN()
-ON_WM_MOUSEMOVE()
-ON_WM_TIMER()
-ON_WM_DRAWITEM()
-ON_WM_MEASUREITEM()
 ON_MESSAGE(UM_FRAME_EDITOR_ITEM_SELECTED, OnFrameEditorItemSelected)
 END_MESSAGE_MAP()
 
-CCallOutDlg::CCallOutDlg(CWnd* pParent) : CDialog(IDD_CALLOUTS, pParent) {}
+CCallOutDlg::CCallOutDlg(CWnd* pParent)
+    : CAnnotationPanelDlg(IDD_CALLOUTS, pParent, 190, 260, FALSE, &m_list) {}
 
 void CCallOutDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -445,52 +439,4 @@ void CCallOutDlg::OnShowWindow(BOOL bShow, UINT nStatus) {
     RefreshList();
     m_bFirstShow = 0;
   }
-}
-
-// ---- Painting, layout and the menu button ----
-
-void CCallOutDlg::OnPaint() {
-  CPaintDC dc(this);
-  m_menuButton.Paint(this, &dc);
-  if (m_list.GetSafeHwnd()) m_list.DrawHeaderCorner(&dc, this);
-}
-
-void CCallOutDlg::OnSize(UINT nType, int cx, int cy) {
-  CDialog::OnSize(nType, cx, cy);
-  CRect client;
-  GetClientRect(&client);
-  m_menuButton.Place(client);
-  if (!m_list.GetSafeHwnd()) return;
-  m_list.MoveWindow(client.left + 20, m_menuButton.m_rect.bottom + 10, client.Width() - 40,
-                    client.bottom - 20 - (m_menuButton.m_rect.bottom + 10));
-  m_list.PositionScrollBars(TRUE);
-}
-
-void CCallOutDlg::OnMouseMove(UINT nFlags, CPoint point) {
-  m_menuButton.OnMouseMove(this, point);
-  CDialog::OnMouseMove(nFlags, point);
-}
-
-void CCallOutDlg::OnTimer(UINT_PTR nIDEvent) {
-  if (!m_menuButton.OnTimer(this, nIDEvent)) CDialog::OnTimer(nIDEvent);
-}
-
-void CCallOutDlg::OnLButtonDown(UINT nFlags, CPoint point) {
-  if (!m_menuButton.OnLButtonDown(this, point)) CDialog::OnLButtonDown(nFlags, point);
-}
-
-void CCallOutDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS) {
-  CQorEditorApp* app = EditorApp();
-  if (lpDIS && lpDIS->CtlType == ODT_MENU && app)
-    app->DrawSkinMenuItem(nIDCtl, lpDIS);
-  else
-    CDialog::OnDrawItem(nIDCtl, lpDIS);
-}
-
-void CCallOutDlg::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS) {
-  CQorEditorApp* app = EditorApp();
-  if (lpMIS && lpMIS->CtlType == ODT_MENU && app)
-    app->MeasureSkinMenuItem(nIDCtl, lpMIS);
-  else
-    CDialog::OnMeasureItem(nIDCtl, lpMIS);
 }

@@ -7,7 +7,7 @@
 // sets the callout file path whenever a project is created or opened.
 #pragma once
 
-#include "Montaro/Annotation/AnnotationShared.h"
+#include "Montaro/Annotation/AnnotationPanelDlg.h"
 #include "Montaro/Skin/SkinListCtrlEx_Montaro.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "platform/mfc/CDialog.h"
@@ -15,7 +15,7 @@
 #define IDD_CALLOUTS 131
 #define IDC_CALLOUT_LIST 1012
 
-class CCallOutDlg : public CDialog {
+class CCallOutDlg : public CAnnotationPanelDlg {
  public:
   explicit CCallOutDlg(CWnd* pParent = nullptr);
   ~CCallOutDlg() override = default;
@@ -26,7 +26,6 @@ class CCallOutDlg : public CDialog {
   CQorProjManager* m_pProjManager = nullptr;
   CString m_strCalloutListPath;
   int m_bFirstShow = 1;
-  CPanelMenuButton m_menuButton{190, 260, FALSE};
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -53,14 +52,7 @@ class CCallOutDlg : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  afx_msg void OnPaint();
-  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
-  afx_msg void OnTimer(UINT_PTR nIDEvent);
-  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS);
-  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS);
   afx_msg void OnClickList(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnDblClickList(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg LRESULT OnFrameEditorItemSelected(WPARAM wParam, LPARAM lParam);

@@ -51,21 +51,15 @@ CString StartText(int64_t start) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CCaptionsDlg, CDialog)
-ON_WM_PAINT()
-ON_WM_SIZE()
+BEGIN_MESSAGE_MAP(CCaptionsDlg, CAnnotationPanelDlg)
 ON_WM_SHOWWINDOW()
-ON_WM_LBUTTONDOWN()
-ON_WM_MOUSEMOVE()
-ON_WM_TIMER()
-ON_WM_DRAWITEM()
-ON_WM_MEASUREITEM()
 ON_NOTIFY(NM_CLICK, IDC_CAPTION_LIST, OnClickList)
 ON_NOTIFY(NM_DBLCLK, IDC_CAPTION_LIST, OnDblClickList)
 ON_NOTIFY(NM_RCLICK, IDC_CAPTION_LIST, OnRClickList)
 END_MESSAGE_MAP()
 
-CCaptionsDlg::CCaptionsDlg(CWnd* pParent) : CDialog(IDD_CAPTIONS, pParent) {}
+CCaptionsDlg::CCaptionsDlg(CWnd* pParent)
+    : CAnnotationPanelDlg(IDD_CAPTIONS, pParent, 189, 212, FALSE, &m_list) {}
 
 void CCaptionsDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -394,52 +388,4 @@ void CCaptionsDlg::OnShowWindow(BOOL bShow, UINT nStatus) {
   if (m_pProjManager)
     for (const CaptionRecord& record : m_pProjManager->captionList) AddCaptionRow(record);
   m_bFirstShow = 0;
-}
-
-// ---- Painting, layout and the menu button ----
-
-void CCaptionsDlg::OnPaint() {
-  CPaintDC dc(this);
-  m_menuButton.Paint(this, &dc);
-  if (m_list.GetSafeHwnd()) m_list.DrawHeaderCorner(&dc, this);
-}
-
-void CCaptionsDlg::OnSize(UINT nType, int cx, int cy) {
-  CDialog::OnSize(nType, cx, cy);
-  CRect client;
-  GetClientRect(&client);
-  m_menuButton.Place(client);
-  if (!m_list.GetSafeHwnd()) return;
-  m_list.MoveWindow(client.left + 20, m_menuButton.m_rect.bottom + 10, client.Width() - 40,
-                    client.bottom - 20 - (m_menuButton.m_rect.bottom + 10));
-  m_list.PositionScrollBars(TRUE);
-}
-
-void CCaptionsDlg::OnMouseMove(UINT nFlags, CPoint point) {
-  m_menuButton.OnMouseMove(this, point);
-  CDialog::OnMouseMove(nFlags, point);
-}
-
-void CCaptionsDlg::OnTimer(UINT_PTR nIDEvent) {
-  if (!m_menuButton.OnTimer(this, nIDEvent)) CDialog::OnTimer(nIDEvent);
-}
-
-void CCaptionsDlg::OnLButtonDown(UINT nFlags, CPoint point) {
-  if (!m_menuButton.OnLButtonDown(this, point)) CDialog::OnLButtonDown(nFlags, point);
-}
-
-void CCaptionsDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS) {
-  CQorEditorApp* app = EditorApp();
-  if (lpDIS && lpDIS->CtlType == ODT_MENU && app)
-    app->DrawSkinMenuItem(nIDCtl, lpDIS);
-  else
-    CDialog::OnDrawItem(nIDCtl, lpDIS);
-}
-
-void CCaptionsDlg::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS) {
-  CQorEditorApp* app = EditorApp();
-  if (lpMIS && lpMIS->CtlType == ODT_MENU && app)
-    app->MeasureSkinMenuItem(nIDCtl, lpMIS);
-  else
-    CDialog::OnMeasureItem(nIDCtl, lpMIS);
 }

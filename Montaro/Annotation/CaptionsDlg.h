@@ -8,7 +8,7 @@
 // (dialog 139); the main window sets the caption file path whenever a project is created or opened.
 #pragma once
 
-#include "Montaro/Annotation/AnnotationShared.h"
+#include "Montaro/Annotation/AnnotationPanelDlg.h"
 #include "Montaro/Skin/SkinListCtrlEx_Montaro.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "platform/mfc/CDialog.h"
@@ -20,7 +20,7 @@
 class CTextEffectManager;
 class CMotionManager;
 
-class CCaptionsDlg : public CDialog {
+class CCaptionsDlg : public CAnnotationPanelDlg {
  public:
   explicit CCaptionsDlg(CWnd* pParent = nullptr);
   ~CCaptionsDlg() override = default;
@@ -33,7 +33,6 @@ class CCaptionsDlg : public CDialog {
   CMotionManager* m_pAnimationPresets = nullptr;  // the caption animation presets
   CString m_strCaptionListPath;
   int m_bFirstShow = 1;
-  CPanelMenuButton m_menuButton{189, 212, FALSE};
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -62,14 +61,7 @@ class CCaptionsDlg : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  afx_msg void OnPaint();
-  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
-  afx_msg void OnTimer(UINT_PTR nIDEvent);
-  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS);
-  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS);
   afx_msg void OnClickList(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnDblClickList(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnRClickList(NMHDR* pNMHDR, LRESULT* pResult);

@@ -26,24 +26,18 @@ enum : UINT {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CMarkersDlg, CDialog)
-ON_WM_SIZE()
-ON_WM_PAINT()
+BEGIN_MESSAGE_MAP(CMarkersDlg, CAnnotationPanelDlg)
 ON_NOTIFY(NM_CLICK, IDC_MARKER_LIST, OnClickList)
 ON_NOTIFY(NM_DBLCLK, IDC_MARKER_LIST, OnDblClickList)
 ON_WM_SHOWWINDOW()
-ON_WM_LBUTTONDOWN()
-ON_WM_MOUSEMOVE()
-ON_WM_DRAWITEM()
-ON_WM_MEASUREITEM()
-ON_WM_TIMER()
 ON_MESSAGE(UM_MARKER_ADDED, OnMarkerAdded)
 ON_MESSAGE(UM_MARKER_LIST_CHANGED, OnMarkerListChanged)
 ON_MESSAGE(UM_MARKER_NO_OP, OnMarkerNoOp)
 ON_MESSAGE(UM_MARKER_SELECTED, OnMarkerSelected)
 END_MESSAGE_MAP()
 
-CMarkersDlg::CMarkersDlg(CWnd* pParent) : CDialog(IDD_MARKERS, pParent) {}
+CMarkersDlg::CMarkersDlg(CWnd* pParent)
+    : CAnnotationPanelDlg(IDD_MARKERS, pParent, 193, 261, TRUE, &m_list) {}
 
 void CMarkersDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -254,52 +248,4 @@ void CMarkersDlg::OnShowWindow(BOOL bShow, UINT nStatus) {
     RefreshList();
     m_bReload = 0;
   }
-}
-
-// ---- Painting, layout and the menu button ----
-
-void CMarkersDlg::OnPaint() {
-  CPaintDC dc(this);
-  m_menuButton.Paint(this, &dc);
-  if (m_list.GetSafeHwnd()) m_list.DrawHeaderCorner(&dc, this);
-}
-
-void CMarkersDlg::OnSize(UINT nType, int cx, int cy) {
-  CDialog::OnSize(nType, cx, cy);
-  CRect client;
-  GetClientRect(&client);
-  m_menuButton.Place(client);
-  if (!m_list.GetSafeHwnd()) return;
-  m_list.MoveWindow(client.left + 20, m_menuButton.m_rect.bottom + 10, client.Width() - 40,
-                    client.bottom - 20 - (m_menuButton.m_rect.bottom + 10));
-  m_list.PositionScrollBars(TRUE);
-}
-
-void CMarkersDlg::OnMouseMove(UINT nFlags, CPoint point) {
-  m_menuButton.OnMouseMove(this, point);
-  CDialog::OnMouseMove(nFlags, point);
-}
-
-void CMarkersDlg::OnTimer(UINT_PTR nIDEvent) {
-  if (!m_menuButton.OnTimer(this, nIDEvent)) CDialog::OnTimer(nIDEvent);
-}
-
-void CMarkersDlg::OnLButtonDown(UINT nFlags, CPoint point) {
-  if (!m_menuButton.OnLButtonDown(this, point)) CDialog::OnLButtonDown(nFlags, point);
-}
-
-void CMarkersDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS) {
-  CQorEditorApp* app = EditorApp();
-  if (lpDIS && lpDIS->CtlType == ODT_MENU && app)
-    app->DrawSkinMenuItem(nIDCtl, lpDIS);
-  else
-    CDialog::OnDrawItem(nIDCtl, lpDIS);
-}
-
-void CMarkersDlg::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS) {
-  CQorEditorApp* app = EditorApp();
-  if (lpMIS && lpMIS->CtlType == ODT_MENU && app)
-    app->MeasureSkinMenuItem(nIDCtl, lpMIS);
-  else
-    CDialog::OnMeasureItem(nIDCtl, lpMIS);
 }

@@ -7,7 +7,7 @@
 // sets the marker file path and, after opening a project, the reload flag.
 #pragma once
 
-#include "Montaro/Annotation/AnnotationShared.h"
+#include "Montaro/Annotation/AnnotationPanelDlg.h"
 #include "Montaro/Skin/SkinListCtrlEx_Montaro.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "platform/mfc/CDialog.h"
@@ -15,7 +15,7 @@
 #define IDD_MARKERS 166
 #define IDC_MARKER_LIST 6724
 
-class CMarkersDlg : public CDialog {
+class CMarkersDlg : public CAnnotationPanelDlg {
  public:
   explicit CMarkersDlg(CWnd* pParent = nullptr);
   ~CMarkersDlg() override = default;
@@ -27,7 +27,6 @@ class CMarkersDlg : public CDialog {
   CString m_strMarkerListPath;  // the project's ".mrk" file
   CString m_strUnused3;
   int m_bReload = 1;
-  CPanelMenuButton m_menuButton{193, 261, TRUE};
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -52,14 +51,7 @@ class CMarkersDlg : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  afx_msg void OnPaint();
-  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
-  afx_msg void OnTimer(UINT_PTR nIDEvent);
-  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS);
-  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS);
   afx_msg void OnClickList(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnDblClickList(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg LRESULT OnMarkerAdded(WPARAM wParam, LPARAM lParam);
