@@ -194,6 +194,22 @@ void CPlaySurveyDlg::SaveAnswers() {
   }
 }
 
+void CPlaySurveyDlg::SplitLineParts(const CString& line, int averageWidth, int width, CStringArray* parts) {
+  if (!parts) return;
+  const int n = line.GetLength();
+  if (n == 0) return;
+  const int k = std::max(1, n * std::max(1, averageWidth) / std::max(1, width));
+  const int share = std::max(1, n / k);
+  const char* bytes = line.GetString();
+  int at = 0;
+  for (int part = 0; part < k && at < n; ++part) {
+    int length = part == k - 1 ? n - at : std::min(share, n - at);
+    if (at + length < n) length = WholeCharacterCut(bytes + at, length);
+    parts->Add(CString(std::string(bytes + at, static_cast<size_t>(length)).c_str()));
+    at += length;
+  }
+}
+
 void CPlaySurveyDlg::DrawWrappedText(CDC* pDC, const CString& text, int* y, CRect rect) {
   if (!pDC || !y) return;
   const int h = LineHeight();
@@ -211,18 +227,12 @@ void CPlaySurveyDlg::DrawWrappedText(CDC* pDC, const CString& text, int* y, CRec
       *y += h + 10;
       continue;
     }
-    const int n = line.GetLength();
-    const int k = std::max(1, n * average / width);
-    const int share = std::max(1, n / k);
-    const char* bytes = line.GetString();
-    int at = 0;
-    for (int part = 0; part < k && at < n; ++part) {
-      int length = part == k - 1 ? n - at : std::min(share, n - at);
-      if (at + length < n) length = WholeCharacterCut(bytes + at, length);
+    CStringArray parts;
+    SplitLineParts(line, average, width, &parts);
+    for (INT_PTR part = 0; part < parts.GetSize(); ++part) {
       *y += h + 10;
       CRect lineRect(rect.left, *y, rect.right, *y + h);
-      pDC->DrawText(CString(std::string(bytes + at, static_cast<size_t>(length)).c_str()), &lineRect, 0);
-      at += length;
+      pDC->DrawText(parts[part], &lineRect, 0);
     }
   }
   *y += 10;

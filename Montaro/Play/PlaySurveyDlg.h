@@ -61,6 +61,9 @@ class CPlaySurveyDlg : public CDialog {
   void EnableChildWindows(BOOL enable);
   // Stores the state of the answer controls into the question's answer slots.
   void SaveAnswers();
+  // Cuts one line into parts of about `width` pixels at the average character width: k parts of
+  // equal byte counts, the last taking the rest; a cut never falls inside a character.
+  static void SplitLineParts(const CString& line, int averageWidth, int width, CStringArray* parts);
   // Draws the text wrapped into the rectangle's width from the running offset *y on.
   void DrawWrappedText(CDC* pDC, const CString& text, int* y, CRect rect);
   // The question shown, null when none.

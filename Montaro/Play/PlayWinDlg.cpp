@@ -404,7 +404,7 @@ BOOL CPlayWinDlg::PlayMedia(CString path, int64_t startMs) {
     m_wndVideoHost.ShowWindow(SW_HIDE);
     m_wndPackagePlayer.ShowWindow(SW_SHOW);
     m_wndPackagePlayer.m_strFile = m_strFile;
-    if (m_wndPackagePlayer.m_strWorkFolder.IsEmpty()) m_wndPackagePlayer.m_strWorkFolder = m_strTempFolder;
+    if (m_wndPackagePlayer.m_strWorkFolder.IsEmpty()) m_wndPackagePlayer.SetWorkFolder(m_strTempFolder);
     m_wndPackagePlayer.StartPlay();
   } else if (ext == "bmp" || ext == "png" || ext == "jpg" || ext == "gif") {
     m_nMode = 0;

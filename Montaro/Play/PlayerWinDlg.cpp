@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiplusDrawing.h"
@@ -154,6 +155,13 @@ void CPlayerWinDlg::StartPlay() {
     s.player->CreateGraph();
     if (CFileManager::GetFileLength(s.file) != 0) ::DeleteFile(s.file);
   }
+  // The work files always lie in a folder: the owner's, else the program's temporary folder.
+  CString work = m_strWorkFolder;
+  if (work.IsEmpty()) {
+    work = CFileManager::GetAppFolder() + "/Temp";
+    if (!CFileManager::FileExists(work)) work = CString(std::filesystem::temp_directory_path().string().c_str());
+  }
+  SetWorkFolder(work);
   if (m_hWnd) Invalidate();
   g_packagePlayerStop = 0;
   m_bResumeAudio = 0;
@@ -366,6 +374,9 @@ void CPlayerWinDlg::PlayThread() {
   if (file) ::CloseHandle(file);
   m_dxVoice.Stop();
   m_dxMusic.Stop();
+  // However the loop ended (the last frame, a read failure, a recording without frames), the play
+  // has stopped.
+  g_packagePlayerStop = 1;
 }
 
 LRESULT CPlayerWinDlg::OnShowSurvey(WPARAM, LPARAM lParam) {
