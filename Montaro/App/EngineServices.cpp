@@ -2,8 +2,8 @@
 
 #include "Montaro/App/PlaybackRenderers.h"
 #include "Montaro/Play/SurveyPages.h"
-#include "ReUse/HulTimeline/PlaybackHooks.h"
 #include "ReUse/HulTimeline/ModelServices.h"
+#include "ReUse/HulTimeline/PlaybackHooks.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
 #include "platform/mm/MmHooks.h"
 #include "platform/user/WinUser.h"

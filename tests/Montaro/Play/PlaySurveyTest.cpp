@@ -211,10 +211,13 @@ TEST_F(SurveyPage, APageOpenedByAnotherThreadIsServedThereUntilItIsCommitted) {
   std::atomic<bool> shown{false};
   std::atomic<bool> finished{false};
   g_stopPlayback = 0;
+  // The page's parent is the play window, a window of this thread; the rectangle is in its client
+  // coordinates.
+  HWND target = usertest::MakeTop(RECT{60, 40, 900, 800});
   std::thread compose([&] {
     // What the engine's compose thread does at a quiz item.
     g_pausePlayback = 1;
-    ShowSurveyPage(nullptr, RECT{100, 100, 700, 600}, survey);
+    ShowSurveyPage(target, RECT{40, 60, 640, 560}, survey);
     shown = true;
     while (g_pausePlayback && !g_stopPlayback) {
       MSG msg;
@@ -237,7 +240,7 @@ TEST_F(SurveyPage, APageOpenedByAnotherThreadIsServedThereUntilItIsCommitted) {
   EXPECT_TRUE(::IsWindowVisible(pageWnd));
   CRect r;
   ::GetWindowRect(pageWnd, &r);
-  EXPECT_EQ(r, CRect(100, 100, 700, 600));
+  EXPECT_EQ(r, CRect(100, 100, 700, 600));  // over the rectangle, in screen coordinates
   // "Commit anwser" as the viewer clicks it; the page's own thread handles the click.
   // Its page buttons stand where every page places them at set-up, from the template's size.
   ASSERT_TRUE(page.Create(IDD_PLAYSURVEY));
