@@ -83,6 +83,7 @@ class CQorEditorApp : public CWinApp, public CQorSkin {
   BOOL InitInstance() override;
   int ExitInstance() override;
   int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
+  CHelpTipDlg* GetHelpTip() override { return &m_dlgHelpTip; }
 
   // ---- Shared drawing ----
   void FillPanelBackground(CWnd* pWnd, CDC* pDC);
