@@ -20,7 +20,7 @@ class PanelFixture : public usertest::UserTest {
   PanelTestApp app{folder.path()};
   CQorProjManager manager;
   MediaTransferRecord transfer;
-  CDialog host{IDD_SELECTDLG_MODAL_HOST};
+  CWnd host;  // a plain window, so that the only dialogs on the screen are the ones under test
   HWND timeline = nullptr;
   struct Sent {
     UINT message;
@@ -30,16 +30,13 @@ class PanelFixture : public usertest::UserTest {
   };
   std::vector<Sent> sent;  // what the timeline and the registered window received
 
-  static constexpr UINT IDD_SELECTDLG_MODAL_HOST = 360;
-
   void SetUp() override {
     usertest::UserTest::SetUp();
     manager.SetMessageSender([](HWND h, UINT m, WPARAM w, LPARAM l) { return ::SendMessage(h, m, w, l); });
     app.m_strAppPath = folder.path().c_str();
     app.m_strTempPath = (folder / "Temp").c_str();
     std::filesystem::create_directories(folder / "Temp");
-    ASSERT_TRUE(host.Create(IDD_SELECTDLG_MODAL_HOST));
-    host.SetWindowPos(nullptr, 0, 0, 640, 480, SWP_NOZORDER | SWP_SHOWWINDOW);
+    host.Attach(usertest::MakeTop(RECT{0, 0, 640, 480}));
     timeline = usertest::MakeTop(RECT{0, 0, 10, 10}, WS_POPUP);
     usertest::Recorder::Get().SetHandler([this](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
       if (h != timeline || (m != UM_ADD_MEDIA_TO_TIMELINE && m != UM_ADD_TO_MEDIA_LIBRARY)) return std::nullopt;
@@ -54,7 +51,7 @@ class PanelFixture : public usertest::UserTest {
   void TearDown() override {
     usertest::Recorder::Get().SetHandler(nullptr);
     delete[] transfer.path;
-    host.DestroyWindow();
+    ::DestroyWindow(host.Detach());
     usertest::UserTest::TearDown();
   }
   // A file of the given bytes in the test's folder.
