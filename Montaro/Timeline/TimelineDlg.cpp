@@ -123,6 +123,11 @@ void CTimelineDlg::RecalcLayout() {
   }
   if (m_vScrollBar.GetSafeHwnd()) LayoutScrollBars(FALSE);
   m_pixelsPerSecond = static_cast<float>(m_trackArea.Width() * 1.0 / 120.0);
+  // The axis keeps spanning 120 seconds at zoom 1 in the new width.
+  if (m_rows.GetSize() >= 2) {
+    UpdateContentWidth();
+    UpdateHScrollRange();
+  }
   UpdateRowWidths();
   if (m_hWnd) InvalidateRect(&oldVScroll, TRUE);
 }

@@ -11,7 +11,9 @@
 
 namespace {
 
-int PositiveMod(int a, int w) { return w > 0 ? a % w : 0; }
+// The lowest scroll offset: the start of the last page that still holds content of the given
+// extent (0 when it fits on one page).
+int LastPageStart(int extent, int page) { return page > 0 && extent > page ? -((extent - 1) / page) * page : 0; }
 
 }  // namespace
 
@@ -64,8 +66,7 @@ void CTimelineDlg::ApplyZoom() {
   UpdateHScrollRange();
   // The view keeps its offset only while it still lies inside the new width.
   const int w = m_trackArea.Width(), content = ZoomedContentWidth();
-  const int lowest = content > w ? PositiveMod(content, w) - content : 0;
-  m_hScrollPos = std::clamp(m_hScrollPos, std::min(lowest, 0), 0);
+  m_hScrollPos = std::clamp(m_hScrollPos, LastPageStart(content, w), 0);
   if (m_rows.GetSize() >= 2) {
     CRect r(m_trackArea.left, m_rows[1].rect.top, m_trackArea.right, m_clientRect.bottom);
     InvalidateRect(&r, TRUE);
@@ -117,10 +118,10 @@ void CTimelineDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: p = static_cast<int>(-static_cast<int>(pos) * m_hLineStep); break;
     case SB_LEFT: p = 0; break;
-    case SB_RIGHT: p = content % w - content; break;
+    case SB_RIGHT: p = LastPageStart(content, w); break;
     default: break;
   }
-  m_hScrollPos = std::clamp(p, content % w - content, 0);
+  m_hScrollPos = std::clamp(p, LastPageStart(content, w), 0);
   if (m_rows.GetSize() >= 2) {
     CRect r(m_trackArea.left, m_rows[1].rect.top, m_trackArea.right, m_trackArea.bottom);
     InvalidateRect(&r, TRUE);
@@ -143,10 +144,10 @@ void CTimelineDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: p = static_cast<int>(-static_cast<int>(pos) * m_vLineStep); break;
     case SB_TOP: p = 0; break;
-    case SB_BOTTOM: p = H % d - H; break;
+    case SB_BOTTOM: p = LastPageStart(H, d); break;
     default: break;
   }
-  m_vScrollPos = std::clamp(p, H % d - H, 0);
+  m_vScrollPos = std::clamp(p, LastPageStart(H, d), 0);
   CRect r = m_trackArea;
   r.left = 0;
   r.top = m_rows[1].rect.bottom;
