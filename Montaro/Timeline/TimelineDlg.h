@@ -230,6 +230,8 @@ class CTimelineDlg : public CDialog {
   int RowAtPoint(int x, int y);
   int HitTestItem(int row, int x, int y, CRect* out, int mode);
   void HitTestAtPoint(int x, int y);
+  // The effect bar of a video row under a point (15 pixels high at the row's bottom), -1 none.
+  int EffectBarAt(int row, int x, int y, CRect* out);
   int BoxAtPoint(int row, int x, int y);
   int MarkerAtPoint(int x, int y);
   BOOL SelectMarkerAt(int x, int y);

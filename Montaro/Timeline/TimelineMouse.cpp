@@ -43,22 +43,8 @@ int CTimelineDlg::HitTestItem(int row, int x, int y, CRect* out, int mode) {
   switch (rec.kind) {
     case kTrackVideo: {
       if (mode == 6) {
-        const int list = track->effectListIndex;
-        if (list >= 0 && list < m_pProjManager->effectLists.GetSize()) {
-          const EffectList& effects = m_pProjManager->effectLists[list];
-          for (int k = 0; k < effects.count(); ++k) {
-            const EffectEntry& e = effects.entries[static_cast<size_t>(k)];
-            CRect bar;
-            bar.left = TimeToX(e.start) + m_hScrollPos;
-            bar.right = std::min<LONG>(bar.left + SpanWidth(e.duration), m_trackArea.right);
-            bar.top = rec.rect.bottom - 15 + m_vScrollPos;
-            bar.bottom = rec.rect.bottom + m_vScrollPos;
-            if (bar.PtInRect(p)) {
-              if (out) *out = bar;
-              return k;
-            }
-          }
-        }
+        const int bar = EffectBarAt(row, x, y, out);
+        if (bar >= 0) return bar;
       }
       int found = -1;
       for (int j = 0; j < track->clipCount(); ++j) {
@@ -101,6 +87,28 @@ int CTimelineDlg::HitTestItem(int row, int x, int y, CRect* out, int mode) {
   }
 }
 
+int CTimelineDlg::EffectBarAt(int row, int x, int y, CRect* out) {
+  TrackRecord* track = RowTrack(row);
+  if (!track || row >= m_rows.GetSize()) return -1;
+  const int list = track->effectListIndex;
+  if (list < 0 || list >= m_pProjManager->effectLists.GetSize()) return -1;
+  const EffectList& effects = m_pProjManager->effectLists[list];
+  const CRect& r = m_rows[row].rect;
+  for (int k = 0; k < effects.count(); ++k) {
+    const EffectEntry& e = effects.entries[static_cast<size_t>(k)];
+    CRect bar;
+    bar.left = TimeToX(e.start) + m_hScrollPos;
+    bar.right = std::min<LONG>(bar.left + SpanWidth(e.duration), m_trackArea.right);
+    bar.top = r.bottom - 15 + m_vScrollPos;
+    bar.bottom = r.bottom + m_vScrollPos;
+    if (bar.PtInRect(CPoint(x, y))) {
+      if (out) *out = bar;
+      return k;
+    }
+  }
+  return -1;
+}
+
 void CTimelineDlg::HitTestAtPoint(int x, int y) {
   m_hitRow = RowAtPoint(x, y);
   if (m_hitRow <= 1) return;
@@ -109,8 +117,12 @@ void CTimelineDlg::HitTestAtPoint(int x, int y) {
     m_hitItem = -1;
     return;
   }
+  // An effect bar of a video row goes to m_hitEffect, a clip to m_hitItem, so that the drop
+  // and stretch code never takes a clip's index for an effect entry's.
+  m_hitEffect = -1;
+  m_hitItem = -1;
   if (track->kind == kTrackVideo) {
-    m_hitEffect = HitTestItem(m_hitRow, x, y, &m_hitRect, 6);
+    m_hitEffect = EffectBarAt(m_hitRow, x, y, &m_hitRect);
     if (m_hitEffect >= 0) return;
   }
   m_hitItem = HitTestItem(m_hitRow, x, y, &m_hitRect, 0);
