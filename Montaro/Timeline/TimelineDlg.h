@@ -211,6 +211,9 @@ class CTimelineDlg : public CDialog {
   void DrawTrackRows(CDC* dc);
   void DrawVideoClips(CDC* dc, int64_t duration, TimelineRowRecord* row, TrackRecord* track, BOOL current);
   void DrawAudioClips(CDC* dc, int64_t duration, TimelineRowRecord* row, TrackRecord* track, BOOL current);
+  // Clips the DC to the visible part of a clip's body and paints the body (shade, thumbnail when
+  // asked, file name); returns the clip's rectangle. The caller restores the DC.
+  CRect BeginClipBody(CDC* dc, TimelineRowRecord* row, const ClipRecord* clip, BOOL thumbnail);
   void DrawEffectBars(CDC* dc, int64_t duration, TimelineRowRecord* row, TrackRecord* track);
   void DrawAnnotationItems(CDC* dc, int64_t duration, TimelineRowRecord* row, TrackRecord* track);
   void DrawItemBar(CDC* dc, CRect rc, BOOL selected, CString letter, BOOL handle);
@@ -261,6 +264,9 @@ class CTimelineDlg : public CDialog {
   void OnTrackDown();
   void DrawLockHatch(CDC* dc);
   void DrawTrackSelection(CDC* dc, CRect row);
+  // Exchanges the track of row `upper` with the one below it; the rows keep their places and the
+  // moved track (now at `current`) stays current.
+  void ExchangeTracks(int upper, int current);
   // Runs the track dialog on the project's tracks; FALSE when it was cancelled. The chosen type,
   // name and place come back through the pointers.
   virtual BOOL RunTrackDialog(ProjectRecord* project, int* type, CString* name, int* insertIndex);

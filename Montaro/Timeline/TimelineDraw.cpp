@@ -308,37 +308,41 @@ CRect CTimelineDlg::TransitionArrowRect(const CRect& rc, const ClipRecord* clip)
   return CRect(rc.right - 1 - w, rc.top - 9, rc.right - 1, rc.top + 17);
 }
 
-void CTimelineDlg::DrawVideoClips(CDC* dc, int64_t, TimelineRowRecord* row, TrackRecord* track, BOOL current) {
+CRect CTimelineDlg::BeginClipBody(CDC* dc, TimelineRowRecord* row, const ClipRecord* clip, BOOL thumbnail) {
   const int rulerBottom = m_rows[1].rect.bottom;
+  CRect rc = GetClipRect(row, clip);
+  CRect v = rc;
+  v.left = std::max(v.left, m_trackArea.left);
+  v.right = std::min(v.right, m_trackArea.right);
+  v.top = std::max<LONG>(v.top, rulerBottom);
+  if (v.bottom > m_trackArea.bottom || v.bottom < rulerBottom) v.bottom = m_trackArea.bottom;
+  ClipRound(dc, CRect(v.left, v.top + 3, v.right, v.bottom), 5);
+  const int r = GetRValue(m_clipColor), g = GetGValue(m_clipColor), b = GetBValue(m_clipColor);
+  CGdiDrawing::DrawShadedRectWithFloor(dc, &rc, 6, r, b, g, 5, 0, 0, 0);
+  if (thumbnail && clip->thumbnail) {
+    const int h = rc.Height() - 2;
+    Gdiplus::Graphics gr(dc->GetSafeHdc());
+    gr.DrawImage(clip->thumbnail.get(), rc.left, rc.top + 1, h, h);
+  }
+  CRect text = rc;
+  dc->DrawText(CFileManager::GetFileNameFromPath(clip->sourcePath), &text, DT_VCENTER | DT_SINGLELINE);
+  return rc;
+}
+
+void CTimelineDlg::DrawVideoClips(CDC* dc, int64_t, TimelineRowRecord* row, TrackRecord* track, BOOL current) {
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   const COLORREF oldColor = dc->SetTextColor(RGB(255, 255, 255));
   for (int j = 0; j < track->clipCount(); ++j) {
     ClipRecord* clip = &track->clips[static_cast<size_t>(j)];
     if (clip->mediaKind != kMediaVideo && clip->mediaKind != kMediaImage) continue;
-    CRect rc = GetClipRect(row, clip);
-    CRect v = rc;
-    v.left = std::max(v.left, m_trackArea.left);
-    v.right = std::min(v.right, m_trackArea.right);
-    v.top = std::max<LONG>(v.top, rulerBottom);
-    if (v.bottom > m_trackArea.bottom || v.bottom < rulerBottom) v.bottom = m_trackArea.bottom;
     int saved = dc->SaveDC();
-    ClipRound(dc, CRect(v.left, v.top + 3, v.right, v.bottom), 5);
-    const int r = GetRValue(m_clipColor), g = GetGValue(m_clipColor), b = GetBValue(m_clipColor);
-    CGdiDrawing::DrawShadedRectWithFloor(dc, &rc, 6, r, b, g, 5, 0, 0, 0);
-    if (clip->thumbnail) {
-      const int h = rc.Height() - 2;
-      Gdiplus::Graphics gr(dc->GetSafeHdc());
-      gr.DrawImage(clip->thumbnail.get(), rc.left, rc.top + 1, h, h);
-    }
-    CRect text = rc;
-    dc->DrawText(CFileManager::GetFileNameFromPath(clip->sourcePath), &text, DT_VCENTER | DT_SINGLELINE);
+    const CRect rc = BeginClipBody(dc, row, clip, TRUE);
     if (current && j == m_pProjManager->currentClip) {
       m_selRect = rc;
       DrawMarksRange(dc, clip->mediaKind == kMediaImage);
       m_selHasHandle = clip->mediaKind == kMediaImage;
     }
     dc->RestoreDC(saved);
-
     if (clip->transition) {
       const CRect a = TransitionArrowRect(rc, clip);
       saved = dc->SaveDC();
@@ -371,23 +375,11 @@ void CTimelineDlg::DrawVideoClips(CDC* dc, int64_t, TimelineRowRecord* row, Trac
 }
 
 void CTimelineDlg::DrawAudioClips(CDC* dc, int64_t, TimelineRowRecord* row, TrackRecord* track, BOOL current) {
-  const int rulerBottom = m_rows[1].rect.bottom;
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   const COLORREF oldColor = dc->SetTextColor(RGB(255, 255, 255));
   for (int j = 0; j < track->clipCount(); ++j) {
-    ClipRecord* clip = &track->clips[static_cast<size_t>(j)];
-    CRect rc = GetClipRect(row, clip);
-    CRect v = rc;
-    v.left = std::max(v.left, m_trackArea.left);
-    v.right = std::min(v.right, m_trackArea.right);
-    v.top = std::max<LONG>(v.top, rulerBottom);
-    if (v.bottom > m_trackArea.bottom || v.bottom < rulerBottom) v.bottom = m_trackArea.bottom;
     const int saved = dc->SaveDC();
-    ClipRound(dc, CRect(v.left, v.top + 3, v.right, v.bottom), 5);
-    const int r = GetRValue(m_clipColor), g = GetGValue(m_clipColor), b = GetBValue(m_clipColor);
-    CGdiDrawing::DrawShadedRectWithFloor(dc, &rc, 6, r, b, g, 5, 0, 0, 0);
-    CRect text = rc;
-    dc->DrawText(CFileManager::GetFileNameFromPath(clip->sourcePath), &text, DT_VCENTER | DT_SINGLELINE);
+    BeginClipBody(dc, row, &track->clips[static_cast<size_t>(j)], FALSE);
     if (current && j == m_pProjManager->currentClip) DrawMarksRange(dc, FALSE);
     dc->RestoreDC(saved);
   }

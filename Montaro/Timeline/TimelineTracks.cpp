@@ -262,16 +262,16 @@ void CTimelineDlg::OnSelectAllInTrack() {
 
 void CTimelineDlg::DrawTrackSelection(CDC*, CRect) {}
 
-void CTimelineDlg::OnTrackUp() {
-  if (m_curRow < 3 || m_curRow >= m_rows.GetSize() || !m_pProjManager) return;
-  ProjectRecord* project = m_pProjManager->GetCurrentProject();
-  if (!project || m_curRow - 2 >= static_cast<int>(project->tracks.size())) return;
+void CTimelineDlg::ExchangeTracks(int upper, int current) {
+  ProjectRecord* project = m_pProjManager ? m_pProjManager->GetCurrentProject() : nullptr;
+  if (!project || upper < 2 || upper + 1 >= m_rows.GetSize() || upper - 1 >= static_cast<int>(project->tracks.size()))
+    return;
   // The records change places; each place keeps its rectangle, so the rows show the new order at
-  // once, and the moved track stays the current one.
-  std::swap(m_rows[m_curRow], m_rows[m_curRow - 1]);
-  std::swap(m_rows[m_curRow].rect, m_rows[m_curRow - 1].rect);
-  std::swap(project->tracks[static_cast<size_t>(m_curRow - 2)], project->tracks[static_cast<size_t>(m_curRow - 3)]);
-  --m_curRow;
+  // once.
+  std::swap(m_rows[upper], m_rows[upper + 1]);
+  std::swap(m_rows[upper].rect, m_rows[upper + 1].rect);
+  std::swap(project->tracks[static_cast<size_t>(upper - 2)], project->tracks[static_cast<size_t>(upper - 1)]);
+  m_curRow = current;
   m_pProjManager->currentTrack = m_curRow - 2;
   CRect r = m_trackArea;
   r.left = 0;
@@ -279,17 +279,12 @@ void CTimelineDlg::OnTrackUp() {
   InvalidateRect(&r, TRUE);
 }
 
+void CTimelineDlg::OnTrackUp() {
+  if (m_curRow < 3 || m_curRow >= m_rows.GetSize()) return;
+  ExchangeTracks(m_curRow - 1, m_curRow - 1);
+}
+
 void CTimelineDlg::OnTrackDown() {
-  if (m_curRow <= 1 || m_curRow + 1 >= m_rows.GetSize() || !m_pProjManager) return;
-  ProjectRecord* project = m_pProjManager->GetCurrentProject();
-  if (!project || m_curRow - 1 >= static_cast<int>(project->tracks.size())) return;
-  std::swap(m_rows[m_curRow], m_rows[m_curRow + 1]);
-  std::swap(m_rows[m_curRow].rect, m_rows[m_curRow + 1].rect);
-  std::swap(project->tracks[static_cast<size_t>(m_curRow - 2)], project->tracks[static_cast<size_t>(m_curRow - 1)]);
-  ++m_curRow;
-  m_pProjManager->currentTrack = m_curRow - 2;
-  CRect r = m_trackArea;
-  r.left = 0;
-  r.top = m_rows[1].rect.bottom;
-  InvalidateRect(&r, TRUE);
+  if (m_curRow <= 1 || m_curRow + 1 >= m_rows.GetSize()) return;
+  ExchangeTracks(m_curRow, m_curRow + 1);
 }
