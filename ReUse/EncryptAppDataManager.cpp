@@ -52,3 +52,7 @@ Gdiplus::Image* CEncryptAppDataManager::LoadImage(CString path) {
   }
   return picture;
 }
+
+Gdiplus::Bitmap* ReadAppDataImage(CString path) {
+  return static_cast<Gdiplus::Bitmap*>(CEncryptAppDataManager::LoadImage(path));
+}

@@ -9,6 +9,7 @@
 
 namespace Gdiplus {
 class Image;
+class Bitmap;
 }
 
 class CEncryptAppDataManager {
@@ -24,3 +25,8 @@ class CEncryptAppDataManager {
   // is no picture.
   static Gdiplus::Image* LoadImage(CString path);
 };
+
+// The image form of the reader for the windows: a shipped picture file (the task panel's header
+// images, the full-screen glyphs under "/playdata", ...) as a new bitmap that the caller deletes;
+// null when the file is missing or is no picture.
+Gdiplus::Bitmap* ReadAppDataImage(CString path);

@@ -75,5 +75,9 @@ TEST(AppDataReader, PicturesAreReadWhateverTheirExtensionOrNullWhenUnreadable) {
   for (const char* name : {"text.dat", "empty.dat", "cut.dat", "absent.dat"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(CEncryptAppDataManager::LoadImage((dir / name).c_str()), nullptr);
+    EXPECT_EQ(ReadAppDataImage((dir / name).c_str()), nullptr);
   }
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(ReadAppDataImage((dir / "mask.dat").c_str()));
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->GetWidth(), 5u);
 }
