@@ -185,7 +185,7 @@ LRESULT CStoryBoardDlg::OnClipsChanged(WPARAM, LPARAM) {
 }
 
 LRESULT CStoryBoardDlg::OnTimelineItemSelected(WPARAM, LPARAM) {
-  if (m_pProjManager) m_nSelTransition = m_pProjManager->selectedTransition;
+  if (m_pProjManager) m_nSelTransition = m_pProjManager->SelectedTransition();
   OnSetTransition();
   return 1;
 }
