@@ -15,6 +15,7 @@ class CQorEditorApp;
 struct CaptionRecord;
 
 // Messages of the annotation panels and of the frame-item editor over the preview.
+#include "Montaro/Common/EditorMessages.h"
 #ifndef UM_EDIT_ITEM_SELECTED
 #define UM_EDIT_ITEM_SELECTED (WM_USER + 682)
 #endif

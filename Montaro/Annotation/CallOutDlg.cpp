@@ -15,9 +15,10 @@ using namespace calloutfields;
 
 namespace {
 
-// Columns of the callout shape table.
-constexpr int kShapeIdColumn = 0;
-constexpr int kShapePrefixColumn = 1;
+// Columns of the callout shape table, as the shipped shape file and the project model hold them:
+// the name, the shape id, the path data.
+constexpr int kShapeIdColumn = 1;
+constexpr int kShapePrefixColumn = 0;
 constexpr int kShapePathColumn = 2;
 
 // Commands of the callouts menu.

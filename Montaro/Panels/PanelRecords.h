@@ -9,18 +9,9 @@
 
 #include "platform/base/base.h"
 
-// Sent to the timeline window: add a clip for the path of the transfer record (wParam 2 video or
-// image, 3 audio).
-#define UM_ADD_MEDIA_TO_TIMELINE (WM_USER + 680)
 
-// One path handed from a side panel to the timeline window (kind 1) or to the media library
-// (kind 0). The sender allocates the path (length + 1 bytes, NUL-terminated) with new[]; the
-// receiver reads it, releases it with delete[] and sets it to null.
-struct MediaTransferRecord {
-  uint8_t kind = 4;
-  int32_t length = 0;
-  char* path = nullptr;
-};
+#include "Montaro/Common/EditorMessages.h"
+
 // Puts a new copy of the path into the record with the kind.
 void SetTransferPath(MediaTransferRecord* record, uint8_t kind, const CString& path);
 

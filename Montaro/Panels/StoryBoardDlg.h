@@ -26,6 +26,7 @@ class CQorProjManager;
 #define ID_STORYBOARD_PREVIEW 33152
 #define ID_STORYBOARD_REMOVE 33153
 #define TIMER_PANEL_HOVER_STORY 200
+#include "Montaro/Common/EditorMessages.h"
 #ifndef UM_TRACK_ITEMS_CHANGED
 #define UM_TRACK_ITEMS_CHANGED (WM_USER + 687)
 #endif

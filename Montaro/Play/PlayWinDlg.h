@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Montaro/Common/EditorMessages.h"
 #include "Montaro/Play/FFPlayWin.h"
 #include "Montaro/Play/PlayerWinDlg.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
@@ -25,7 +26,6 @@
 #endif
 
 // Play window to its owner: wParam 1 on entering and 0 on leaving full screen, lParam 0.
-constexpr UINT UM_PLAYWIN_FULLSCREEN = WM_USER + 3000;
 // Redraws the seek bar and the time read-out.
 constexpr UINT UM_PLAYWIN_REDRAW_SEEKBAR = WM_USER + 699;
 

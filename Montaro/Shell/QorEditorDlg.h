@@ -44,10 +44,8 @@ class CVideoEffectManager;
 #define IDS_SAVE_FAILED 230
 #define IDS_FIRST_USE_NOTICE 246
 
-// The play window tells the main window that it went into or out of full screen.
-constexpr UINT UM_PLAYWIN_FULLSCREEN = 0x0400 + 3000;
-// The frame-item editor redraws (broadcast by a new project).
-constexpr UINT UM_FRAME_EDITOR_REDRAW = 0x0400 + 698;
+// UM_PLAYWIN_FULLSCREEN (the play window went into or out of full screen) and
+// UM_FRAME_EDITOR_REDRAW (broadcast by a new project) are in Montaro/Common/EditorMessages.h.
 
 // Command ids of the main window's menus.
 enum : UINT {

@@ -24,14 +24,14 @@ class CallOutDlgTest : public AnnotationTest {
 
   void SetUp() override {
     AnnotationTest::SetUp();
-    manager.tableAColumns[0].Add(kRectId);
-    manager.tableAColumns[1].Add("Rectangle");
+    manager.tableAColumns[1].Add(kRectId);
+    manager.tableAColumns[0].Add("Rectangle");
     manager.tableAColumns[2].Add("path=\"M0 0; L100 0 100 50 0 50; z\"");
-    manager.tableAColumns[0].Add(kCalloutTextShapeId);
-    manager.tableAColumns[1].Add("Text");
+    manager.tableAColumns[1].Add(kCalloutTextShapeId);
+    manager.tableAColumns[0].Add("Text");
     manager.tableAColumns[2].Add("path=\"M0 0; L100 0 100 50 0 50; z\"");
-    manager.tableAColumns[0].Add(kOvalId);
-    manager.tableAColumns[1].Add("Oval");
+    manager.tableAColumns[1].Add(kOvalId);
+    manager.tableAColumns[0].Add("Oval");
     manager.tableAColumns[2].Add("path=\"M0 0; A100 50\"");
     panel.m_pProjManager = &manager;
     panel.m_strCalloutListPath = (folder / "project.cot").c_str();
@@ -333,8 +333,8 @@ TEST_F(CallOutDlgTest, TheShapePickerPagesThroughTheTableAndReturnsTheClickedSha
   for (int i = 3; i < 16; ++i) {
     CString id;
     id.Format("ID%02d", i);
-    manager.tableAColumns[0].Add(id);
-    manager.tableAColumns[1].Add("S");
+    manager.tableAColumns[1].Add(id);
+    manager.tableAColumns[0].Add("S");
     manager.tableAColumns[2].Add("path=\"M0 0; L10 0 10 10; z\"");
   }
   CCallout_SelShapeDlg dlg;
