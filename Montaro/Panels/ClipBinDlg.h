@@ -89,6 +89,8 @@ class CClipBinDlg : public CDialog {
   void OnAddToMediaLibrary();
   void LoadItemList();
   void LoadSamples();
+  // Empties the path list, the thumbnails and the list control (a new project).
+  void ClearItems();
 
   void OnAddToTimeline();
   void OnPreview();
@@ -142,7 +144,6 @@ class CClipBinDlg : public CDialog {
   void JoinMadeItems();
   void LoaderRun(CStringArray queue);
   void ReleaseThumb(Gdiplus::Image* picture);
-  void ClearItems();
   Gdiplus::Bitmap* AudioIcon();
   static void GridDblClick(void* data);
   static void GridRightClick(void* data);

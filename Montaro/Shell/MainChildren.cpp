@@ -7,8 +7,4 @@ INT_PTR CMainChildren::RunNotice(CWnd*, const CString& text, BOOL* noMoreTips) {
   return AfxMessageBox(text, MB_OK);
 }
 
-std::unique_ptr<CMainChildren> CreateMainChildren() {
-  // The timeline, play windows, task panels and output dialogs join here as they become part of
-  // the program.
-  return std::make_unique<CMainChildren>();
-}
+// CreateMainChildren() is in ProgramChildren.cpp: the program's set of children.
