@@ -313,22 +313,25 @@ DWORD CNewTreeListCtrl::GetItemData(HTREEITEM hItem) {
   return rec ? rec->m_dwData : 0;
 }
 
+// Stores a changed record again as the item's data and, on request, repaints.
+BOOL CNewTreeListCtrl::StoreRecord(HTREEITEM hItem, TreeListItem* rec, BOOL bRedraw) {
+  if (!CTreeCtrl::SetItemData(hItem, reinterpret_cast<DWORD_PTR>(rec))) return FALSE;
+  if (bRedraw) Invalidate(TRUE);
+  return TRUE;
+}
+
 BOOL CNewTreeListCtrl::SetItemColor(HTREEITEM hItem, COLORREF colour, BOOL bRedraw) {
   TreeListItem* rec = GetRecord(hItem);
   if (!rec) return FALSE;
   rec->m_crText = colour;
-  if (!CTreeCtrl::SetItemData(hItem, reinterpret_cast<DWORD_PTR>(rec))) return FALSE;
-  if (bRedraw) Invalidate(TRUE);
-  return TRUE;
+  return StoreRecord(hItem, rec, bRedraw);
 }
 
 BOOL CNewTreeListCtrl::SetItemBold(HTREEITEM hItem, BOOL bBold, BOOL bRedraw) {
   TreeListItem* rec = GetRecord(hItem);
   if (!rec) return FALSE;
   rec->m_bBold = bBold;
-  if (!CTreeCtrl::SetItemData(hItem, reinterpret_cast<DWORD_PTR>(rec))) return FALSE;
-  if (bRedraw) Invalidate(TRUE);
-  return TRUE;
+  return StoreRecord(hItem, rec, bRedraw);
 }
 
 BOOL CNewTreeListCtrl::GetItemBold(HTREEITEM hItem) {

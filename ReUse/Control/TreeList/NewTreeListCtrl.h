@@ -118,6 +118,7 @@ class CNewTreeListCtrl : public CTreeCtrl {
   void FreeRecords(HTREEITEM hItem);
   void FreeAllRecords();
   void MarkParent(HTREEITEM hParent);
+  BOOL StoreRecord(HTREEITEM hItem, TreeListItem* rec, BOOL bRedraw);
   bool ReadLeaf(HTREEITEM hItem, TVITEM* look);
   HTREEITEM InsertCopy(const TreeListItem& record, const TVITEM& look, HTREEITEM hParent, HTREEITEM hInsertAfter);
   void NotifyFrame();
