@@ -67,7 +67,7 @@ BOOL CPlayWinDlg::OnInitDialog() {
                              m_strProgramFolder + "/playdata/fullscreen_exit.dat"};
   Gdiplus::Bitmap** targets[2] = {&m_pImgFullScreen, &m_pImgFullScreenExit};
   for (int i = 0; i < 2; ++i) {
-    Gdiplus::Image* read = CEncryptAppDataManager::LoadImage(glyphs[i]);
+    Gdiplus::Bitmap* read = ReadAppDataImage(glyphs[i]);
     *targets[i] = FullSizeCopy(read);
     delete read;
     if (*targets[i]) {
