@@ -2,6 +2,7 @@
 // host with its panels, the play window, and the dialogs that the main window's commands run.
 #include <memory>
 
+#include "Montaro/Annotation/CallOutDlg.h"
 #include "Montaro/Annotation/CaptionsDlg.h"
 #include "Montaro/Annotation/MarkersDlg.h"
 #include "Montaro/Output/OutputDlg.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Montaro/App/QorEditor.h"
+#include "ShellTestApp.h"
 #include "Montaro/PanelDialogs/UserInfoEditDlg.h"
 #include "Montaro/PanelDialogs/WaterMarkConfigDlg.h"
 #include "ReUse/FileDataManager.h"
@@ -22,7 +22,7 @@ class OverlaySettingsTest : public usertest::UserTest {
 
   void SetUp() override {
     usertest::UserTest::SetUp();
-    theApp.m_strGlobalConfigPath = ini.c_str();
+    theTestApp.m_strGlobalConfigPath = ini.c_str();
   }
   CString Read(const char* key) { return CFileDataManager::ReadIniString(ini.c_str(), "UserInfoEdit", key); }
   void Write(const char* key, const char* value) {

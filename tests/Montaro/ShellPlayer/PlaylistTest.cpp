@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Montaro/App/QorEditor.h"
+#include "ShellTestApp.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "TempFolder.h"
 #include "UserTestSupport.h"
@@ -38,7 +38,7 @@ class PlaylistTest : public usertest::UserTest {
 
   void SetUp() override {
     usertest::UserTest::SetUp();
-    theApp.m_strAppPath = folder.path().c_str();
+    theTestApp.m_strAppPath = folder.path().c_str();
     for (const char* name : {"metal_back_01.dat", "metal_back_02.dat", "dropdown.dat", "DataManFunc.dat"})
       fs::copy_file(fs::path(MONTARO_DATA_DIR) / name, folder / name);
     frame = usertest::MakeTop(RECT{0, 0, 400, 600}, WS_POPUP | WS_VISIBLE, 0, usertest::RecClass());

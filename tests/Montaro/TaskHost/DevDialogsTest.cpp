@@ -9,9 +9,9 @@
 #include <fstream>
 #include <vector>
 
-#include "ModalDriver.h"
 #include "Montaro/Shell/ColorTestDlg.h"
 #include "Montaro/Shell/LabDialg.h"
+#include "ShellTestApp.h"
 #include "TempFolder.h"
 #include "UserTestSupport.h"
 
@@ -72,22 +72,12 @@ class DevDialogsTest : public usertest::UserTest {
     usertest::UserTest::TearDown();
   }
 
-  // Presses a button of a hidden dialog and answers the message box it shows with Enter; the
-  // box's text comes back.
+  // Presses a button of the dialog; the message box it shows is answered by the application
+  // object, whose first line comes back.
   std::string PressAndAnswer(CDialog& dlg, int id) {
-    std::string text;
-    usertest::ModalDriver drive("#32770", nullptr, [&](HWND box) {
-      if (!box) return;
-      char buffer[256] = {};
-      for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        char cls[64] = {};
-        ::GetClassName(child, cls, sizeof(cls));
-        if (std::string(cls) == "Static" && ::GetWindowText(child, buffer, sizeof(buffer)) > 0) text = buffer;
-      }
-      usertest::Press(VK_RETURN);
-    });
+    theTestApp.prompts.clear();
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, id)));
-    return text;
+    return theTestApp.prompts.empty() ? std::string() : theTestApp.prompts.back();
   }
 };
 

@@ -1,5 +1,4 @@
-// The editor's application object of the shell tests; each test points its program folder at a
-// temporary folder of its own.
-#include "Montaro/App/QorEditor.h"
+// The application object of the shell and panel-dialog tests.
+#include "ShellTestApp.h"
 
-CQorEditorApp theApp;
+ShellTestApp theTestApp;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "Montaro/App/QorEditor.h"
+#include "ShellTestApp.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "TempFolder.h"
@@ -64,8 +64,8 @@ class TaskHostTest : public usertest::UserTest {
 
   void SetUp() override {
     usertest::UserTest::SetUp();
-    theApp.m_strAppPath = folder.path().c_str();
-    theApp.m_nTaskPage = 0;
+    theTestApp.m_strAppPath = folder.path().c_str();
+    theTestApp.m_nTaskPage = 0;
     frame = usertest::MakeTop(RECT{10, 10, 330, 530});
   }
 
@@ -139,18 +139,18 @@ TEST_F(TaskHostTest, TimelineSelectionsAndPageCommandsChooseThePage) {
     for (int i = 0; i < CDataManDlg::kPages; ++i)
       if (i != c.page && pages[i].m_hWnd) EXPECT_FALSE(pages[i].IsWindowVisible()) << i;
   }
-  EXPECT_EQ(theApp.m_nTaskPage, 0);  // the timeline does not change the stored task page
+  EXPECT_EQ(theTestApp.m_nTaskPage, 0);  // the timeline does not change the stored task page
 
   EXPECT_EQ(host.SendMessage(UM_SHOW_TASK_PAGE, 0, 6), 1);
   EXPECT_EQ(host.m_nCurPage, 6);
-  EXPECT_EQ(theApp.m_nTaskPage, 6);
+  EXPECT_EQ(theTestApp.m_nTaskPage, 6);
   EXPECT_EQ(pages[6].madeFrom, 185u);
   // A page past the table is stored but the shown page stays; a negative one is refused.
   EXPECT_EQ(host.SendMessage(UM_SHOW_TASK_PAGE, 0, 7), 1);
   EXPECT_EQ(host.m_nCurPage, 6);
-  EXPECT_EQ(theApp.m_nTaskPage, 7);
+  EXPECT_EQ(theTestApp.m_nTaskPage, 7);
   EXPECT_EQ(host.SendMessage(UM_SHOW_TASK_PAGE, 0, -1), 0);
-  EXPECT_EQ(theApp.m_nTaskPage, 7);
+  EXPECT_EQ(theTestApp.m_nTaskPage, 7);
   host.ShowPage(-3, TRUE);
   host.ShowPage(9, TRUE);
   EXPECT_EQ(host.m_nCurPage, 6);
@@ -291,7 +291,7 @@ TEST_F(TaskHostTest, TheStripOpensUnderTheHeaderAndChoosesAPage) {
   EXPECT_FALSE(strip.IsWindowVisible());
   EXPECT_EQ(::GetCapture(), nullptr);
   EXPECT_EQ(host.m_nCurPage, 5);
-  EXPECT_EQ(theApp.m_nTaskPage, 5);
+  EXPECT_EQ(theTestApp.m_nTaskPage, 5);
   EXPECT_EQ(pages[5].madeFrom, 131u);
 
   // Opened again, the same window shows; the close square and a press outside close it.
