@@ -260,18 +260,20 @@ void CAudioManager::ResetQueue() {
 }
 
 int CAudioManager::FreePcmBuffer(PcmBuffer* chunk, BOOL followNext) {
-  if (!chunk || !chunk->channelData) return 0;
-  for (int k = 0; k < chunk->channels; ++k) {
+  if (!chunk) return 0;
+  const bool hadPlanes = chunk->channelData != nullptr;
+  for (int k = 0; hadPlanes && k < chunk->channels; ++k) {
     delete[] chunk->channelData[k];
     chunk->channelData[k] = nullptr;
   }
+  // A chunk without samples (a file that could not be read) still passes the rest of the chain on.
   if (followNext && chunk->next) {
     PcmBuffer* next = chunk->next;
     FreePcmBuffer(next, TRUE);
     delete next;
     chunk->next = nullptr;
   }
-  return 1;
+  return hadPlanes ? 1 : 0;
 }
 
 void CAudioManager::WaveOutProc(HANDLE device, UINT msg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2) {

@@ -113,7 +113,10 @@ typedef PBRANGE* PPBRANGE;
 #define TB_TOP 6
 #define TB_BOTTOM 7
 #define TB_ENDTRACK 8
+#include "platform/user/CommCtrlImages.h"
 #include "platform/user/CommCtrlLists.h"
+#include "platform/user/CommCtrlTips.h"
+#include "platform/user/CommCtrlTree.h"
 
 // ---- Tab control ("SysTabControl32") --------------------------------------------------------
 // A row of tabs along the top; a click selects a tab and tells the parent (TCN_SELCHANGING, which

@@ -644,7 +644,7 @@ void RegisterListClasses(std::vector<std::shared_ptr<WndClass>>& classes) {
   const struct {
     const char* name;
     WNDPROC proc;
-  } defs[] = {{WC_LISTVIEW, ListViewProc}, {WC_HEADER, HeaderProc}};
+  } defs[] = {{WC_LISTVIEW, ListViewProc}, {WC_HEADER, HeaderProc}, {WC_TREEVIEW, TreeViewProc}, {TOOLTIPS_CLASS, ToolTipProc}};
   ATOM atom = 0x8040;
   for (const auto& d : defs) {
     auto c = std::make_shared<WndClass>();

@@ -5,7 +5,7 @@
 // unchecks the other radio buttons of its dialog group, and can shape its window from a mask.
 #pragma once
 
-#include "ReUse/Control/Support/ToolTipCtrl.h"
+#include "platform/mfc/CToolTipCtrl.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/CGdiObject.h"
 #include "platform/mfc/Controls.h"

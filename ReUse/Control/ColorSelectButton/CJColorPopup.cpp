@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ReUse/Control/ColorSelectButton/CJColorPicker.h"
-#include "ReUse/Control/Support/ColorDialog.h"
+#include "platform/mfc/CColorDialog.h"
 
 #ifndef WM_QUERYNEWPALETTE
 #define WM_QUERYNEWPALETTE 0x030F

@@ -4,7 +4,7 @@
 // an accept or a cancel, and deletes itself when its window goes.
 #pragma once
 
-#include "ReUse/Control/Support/ToolTipCtrl.h"
+#include "platform/mfc/CToolTipCtrl.h"
 #include "platform/mfc/CGdiObject.h"
 #include "platform/mfc/CWnd.h"
 

@@ -139,7 +139,9 @@ int CSkinMenu::AddToolbarImages(LPCTSTR toolbarResource, int cx, int nGrow) {
   int result = LoadToolbarImages(toolbarResource, cx, nGrow, &temp, &ids);
   if (result <= 0) return result;
   for (int i = 0; i < temp.GetImageCount() && i < ids.GetSize(); ++i) {
-    if (m_imageList.AddFrom(temp, i) >= 0) m_arrCommandIds.Add(ids[i]);
+    HICON icon = temp.ExtractIcon(i);
+    if (m_imageList.Add(icon) >= 0) m_arrCommandIds.Add(ids[i]);
+    DestroyIcon(icon);
   }
   return result;
 }

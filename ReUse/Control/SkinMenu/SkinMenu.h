@@ -7,7 +7,7 @@
 // RemoveHook. The owner window forwards WM_DRAWITEM / WM_MEASUREITEM of menu items here.
 #pragma once
 
-#include "ReUse/Control/Support/ImageList.h"
+#include "platform/mfc/CImageList.h"
 #include "platform/base/Collections.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/CMenu.h"

@@ -7,7 +7,7 @@
 #include "ModalDriver.h"
 #include "ReUse/Control/ColorSelectButton/CJColorPicker.h"
 #include "ReUse/Control/ColorSelectButton/CJColorPopup.h"
-#include "ReUse/Control/Support/ColorDialog.h"
+#include "platform/mfc/CColorDialog.h"
 
 using controltest::ParentWnd;
 using usertest::ModalDriver;
@@ -203,9 +203,9 @@ TEST_F(ColorPickerTest, TheCustomBoxOpensTheColourDialog) {
     ModalDriver drive("#32770", "Color", [&](HWND dialog) {
       ASSERT_NE(dialog, nullptr);
       if (c.answer == IDOK) {
-        ::SetDlgItemInt(dialog, CColorDialog::kIdRed, 10, FALSE);
-        ::SetDlgItemInt(dialog, CColorDialog::kIdGreen, 200, FALSE);
-        ::SetDlgItemInt(dialog, CColorDialog::kIdBlue, 30, FALSE);
+        ::SetDlgItemInt(dialog, IDC_COLOR_RED, 10, FALSE);
+        ::SetDlgItemInt(dialog, IDC_COLOR_GREEN, 200, FALSE);
+        ::SetDlgItemInt(dialog, IDC_COLOR_BLUE, 30, FALSE);
         usertest::Press(VK_RETURN);
       } else {
         usertest::Press(VK_ESCAPE);
@@ -229,6 +229,31 @@ TEST_F(ColorPickerTest, NearTheScreenEdgesThePopupOpensAboveAndIsPushedLeft) {
   popup->GetWindowRect(&popupRect);
   EXPECT_EQ(popupRect.right, cx);
   EXPECT_EQ(popupRect.bottom, pickerRect.top);
+  Key(popup, VK_ESCAPE);
+}
+
+TEST_F(ColorPickerTest, RestingOnACellTipsItsColourName) {
+  CCJColorPopup* popup = Open();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->m_toolTip.GetSafeHwnd());
+  EXPECT_EQ(popup->m_toolTip.GetToolCount(), 40);
+  for (int index : {0, 12, 39}) {
+    // The message loop hands the popup's mouse messages to its tooltip first.
+    POINT p = Centre(popup, index);
+    MSG msg{};
+    msg.hwnd = popup->m_hWnd;
+    msg.message = WM_MOUSEMOVE;
+    msg.lParam = MAKELPARAM(p.x, p.y);
+    popup->PreTranslateMessage(&msg);
+    popup->m_toolTip.SendMessage(WM_TIMER, 1);  // the initial delay has passed
+    ASSERT_TRUE(popup->m_toolTip.IsWindowVisible());
+    TOOLINFO ti{};
+    char text[80] = {};
+    ti.cbSize = sizeof ti;
+    ti.lpszText = text;  // every cell is tool 1: the current tool's record tells them apart
+    ASSERT_TRUE(popup->m_toolTip.SendMessage(TTM_GETCURRENTTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+    EXPECT_STREQ(text, CCJColorPopup::GetColourName(index));
+  }
   Key(popup, VK_ESCAPE);
 }
 

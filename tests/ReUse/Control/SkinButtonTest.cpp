@@ -111,6 +111,27 @@ TEST_F(SkinButtonTest, HoverStartsOnAMoveAndEndsOnLeaving) {
   EXPECT_FALSE(b.m_bHover);
 }
 
+TEST_F(SkinButtonTest, TheTipShowsWhenTheMouseRestsAndAPressHidesIt) {
+  CxSkinButton b;
+  Make(b, BS_PUSHBUTTON, CRect(10, 10, 90, 30), 1);
+  b.SetToolTipText("Open a project");
+  ASSERT_TRUE(b.m_tooltip.GetSafeHwnd());
+  b.SetToolTipText("Open a recent project");  // the one tool's text changes
+  EXPECT_EQ(b.m_tooltip.GetToolCount(), 1);
+  driver.MouseMove(b.m_hWnd, POINT{5, 5});
+  driver.PumpUntilIdle();
+  b.m_tooltip.SendMessage(WM_TIMER, 1);  // the initial delay has passed
+  ASSERT_TRUE(b.m_tooltip.IsWindowVisible());
+  CString text;
+  b.m_tooltip.GetText(text, &b);
+  EXPECT_EQ(std::string(text), "Open a recent project");
+  driver.MouseDown(b.m_hWnd, POINT{5, 5});
+  driver.PumpUntilIdle();
+  EXPECT_FALSE(b.m_tooltip.IsWindowVisible());
+  driver.MouseUp(b.m_hWnd, POINT{5, 5});
+  driver.PumpUntilIdle();
+}
+
 TEST_F(SkinButtonTest, ARegionFromAMaskOfOneOpaquePixelInTheLastColumn) {
   CxSkinButton b;
   Make(b, BS_PUSHBUTTON, CRect(10, 10, 90, 30), 1);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ReUse/Control/Slider/BitmapSlider/BitWnd.h"
-#include "ReUse/Control/Support/ToolTipCtrl.h"
+#include "platform/mfc/CToolTipCtrl.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/CommonControls.h"
 

@@ -308,6 +308,14 @@ TEST(Playback, FreePcmBufferWalksTheChain) {
   EXPECT_EQ(CAudioManager::FreePcmBuffer(nullptr, TRUE), 0);
   PcmBuffer bare = Format(1, 8000);
   EXPECT_EQ(CAudioManager::FreePcmBuffer(&bare, TRUE), 0);
+  // A chunk without samples (a file that could not be read) still frees the chunks after it.
+  auto* after = new PcmBuffer(Format(1, 8000));
+  BYTE* afterPlanes[1] = {new BYTE[4]};
+  after->channelData = afterPlanes;
+  bare.next = after;
+  EXPECT_EQ(CAudioManager::FreePcmBuffer(&bare, TRUE), 0);
+  EXPECT_EQ(bare.next, nullptr);
+  EXPECT_EQ(afterPlanes[0], nullptr);
 }
 
 }  // namespace
