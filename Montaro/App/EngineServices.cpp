@@ -1,7 +1,9 @@
 #include "Montaro/App/EngineServices.h"
 
 #include "Montaro/App/PlaybackRenderers.h"
+#include "Montaro/Play/SurveyPages.h"
 #include "ReUse/HulTimeline/ModelServices.h"
+#include "ReUse/HulTimeline/PlaybackHooks.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
 #include "platform/mm/MmHooks.h"
 #include "platform/user/WinUser.h"
@@ -21,4 +23,8 @@ void InstallEngineServices() {
   });
   SetGdiplusModelDeleters();
   InstallPlaybackRenderers();
+  // The quiz page that a play opens at a quiz item.
+  PlaybackHooks hooks = GetPlaybackHooks();
+  InstallSurveyPageHooks(&hooks);
+  SetPlaybackHooks(hooks);
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "Montaro/App/QorEditor.h"
+#include "Montaro/Shell/QorEditorDlg.h"
 
 CQorEditorApp theApp;
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
     dup2(empty, STDIN_FILENO);
     if (empty != STDIN_FILENO) close(empty);
   }
+  theApp.m_pfnRunMainWindow = &RunQorEditorDlg;
   return AfxWinMain(argc, argv);
 }

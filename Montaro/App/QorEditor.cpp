@@ -1,6 +1,7 @@
 #include "Montaro/App/QorEditor.h"
 
 #include "Montaro/App/EngineServices.h"
+#include "Montaro/Panels/TipDlg.h"
 #include "Montaro/Skin/LangSelDlg.h"
 #include "ReUse/AppMan/AppManager.h"
 #include "ReUse/FileDataManager.h"
@@ -123,24 +124,23 @@ void CQorEditorApp::LoadSkinImages() {
 void CQorEditorApp::PumpStartupMessages() {
   int slept = 0;
   do {
-    MSG msg;
-    if (::PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_NOREMOVE)) {
-      if (::PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-      }
-    }
+    DispatchWaitingMessage();
     ::Sleep(30);
     slept += 30;
   } while (slept <= 500);
 }
 
+BOOL CQorEditorApp::DispatchWaitingMessage() {
+  MSG msg;
+  if (!::PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_NOREMOVE)) return FALSE;
+  if (!::PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_REMOVE)) return FALSE;
+  ::TranslateMessage(&msg);
+  ::DispatchMessage(&msg);
+  return TRUE;
+}
+
 void CQorEditorApp::RunMainWindow() {
-  // The editor's main window: the borderless frame of template 102.
-  CDialog dlg(IDD_QOREDITOR_DIALOG);
-  m_pMainWnd = &dlg;
-  dlg.DoModal();
-  m_pMainWnd = nullptr;
+  if (m_pfnRunMainWindow) m_pfnRunMainWindow(this);
 }
 
 int CQorEditorApp::ExitInstance() {
@@ -184,13 +184,13 @@ int CQorEditorApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT) {
 }
 
 int CQorEditorApp::RunTipBox(const TipBoxContent& box) {
-  // The skinned tip box belongs to the clip panels; until it is there the window layer's own box
-  // shows the text with one or two buttons.
-  CString text;
-  for (int i = 0; i < box.lines.GetSize(); ++i) {
-    if (i) text += "\n";
-    text += box.lines[i];
-  }
-  const int answer = ::MessageBox(nullptr, text, m_strProductTitle, box.twoButtons ? MB_OKCANCEL : MB_OK);
-  return answer == IDOK ? IDOK : IDCANCEL;
+  CTipDlg dlg(nullptr);
+  dlg.m_arrLines.Copy(box.lines);
+  dlg.m_arrLineKinds.Copy(box.kinds);
+  dlg.m_bKeepWidth = box.keepWidth;
+  dlg.m_nBoxWidth = box.boxWidth;
+  dlg.m_bTwoButtons = box.twoButtons;
+  dlg.m_strOk = box.ok;
+  dlg.m_strCancel = box.cancel;
+  return dlg.DoModal() == IDOK ? IDOK : IDCANCEL;
 }

@@ -76,10 +76,14 @@ class CQorEditorApp : public CWinApp, public CQorSkin {
   Gdiplus::Image* m_pImgItemIcons[50] = {};
   Gdiplus::Color m_clrPanelBack{255, 162, 162, 162};
   CSkinMenu m_menuSkin;
+  // Builds the main window on the caller's stack and runs it modally; the program sets the editor
+  // shell's before it starts. Without one, start-up ends after the progress window.
+  void (*m_pfnRunMainWindow)(CQorEditorApp* app) = nullptr;
 
   BOOL InitInstance() override;
   int ExitInstance() override;
   int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
+  CHelpTipDlg* GetHelpTip() override { return &m_dlgHelpTip; }
 
   // ---- Shared drawing ----
   void FillPanelBackground(CWnd* pWnd, CDC* pDC);
@@ -100,6 +104,10 @@ class CQorEditorApp : public CWinApp, public CQorSkin {
   // tick after one on which the cursor was already outside.
   void TrackMenuButtonHover(CWnd* pWnd, CRect rcButton, CPoint* pLastPoint, UINT* pTimerId);
 
+  // Removes, translates and dispatches one message below WM_USER waiting for any window of the
+  // thread (the hand pumps of long work on the user-interface thread); FALSE when none waits.
+  static BOOL DispatchWaitingMessage();
+
   // ---- Progress window and media properties ----
   void ShowProgressDlg(BOOL bReset, BOOL bCapture, BOOL bTopMost);
   void ShowMediaProperties(CString path);
@@ -114,7 +122,7 @@ class CQorEditorApp : public CWinApp, public CQorSkin {
  protected:
   // The program folder (the running executable's).
   virtual CString GetProgramFolder();
-  // Shows a tip box modally; IDOK for the first button, IDCANCEL for the second.
+  // Shows a tip box (CTipDlg) modally; IDOK for the first button, IDCANCEL for the second.
   virtual int RunTipBox(const TipBoxContent& box);
   // Builds the main window on the stack and runs it modally.
   virtual void RunMainWindow();

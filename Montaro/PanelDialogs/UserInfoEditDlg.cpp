@@ -34,7 +34,7 @@ CUserInfoEditDlg::CUserInfoEditDlg(CWnd* pParent) : CBaseSkinDlg(IDD_USERINFOEDI
 
 CUserInfoEditDlg::~CUserInfoEditDlg() { delete m_pPreview; }
 
-CString CUserInfoEditDlg::SettingsFile() const { return theApp.m_strGlobalConfigPath; }
+CString CUserInfoEditDlg::SettingsFile() const { return static_cast<CQorEditorApp*>(AfxGetApp())->m_strGlobalConfigPath; }
 
 void CUserInfoEditDlg::DoDataExchange(CDataExchange* pDX) {
   CBaseSkinDlg::DoDataExchange(pDX);

@@ -1,6 +1,6 @@
 #include "Montaro/Shell/DataManDlg.h"
 
-#include "Montaro/App/QorEditor.h"
+#include "Montaro/Shell/EditorAppAccess.h"
 #include "Montaro/Shell/DataManPanels.h"
 #include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/FileManager.h"
@@ -158,7 +158,7 @@ LRESULT CDataManDlg::OnShowTaskPage(WPARAM, LPARAM lParam) {
   const int page = static_cast<int>(lParam);
   if (page < 0) return 0;
   ShowPage(page, FALSE);
-  theApp.m_nTaskPage = page;
+  EditorApp().m_nTaskPage = page;
   if (m_pProjManager) m_pProjManager->NotifyPositionChanged();
   m_ptHeaderCursor = CPoint(-1, -1);
   InvalidateRect(&m_rcHeader, TRUE);
@@ -204,7 +204,7 @@ void CDataManDlg::OnLButtonDown(UINT nFlags, CPoint point) {
     CDialog::OnLButtonDown(nFlags, point);
     return;
   }
-  theApp.m_dlgHelpTip.HideTip();
+  EditorApp().m_dlgHelpTip.HideTip();
   if (!m_dlgFunc.m_hWnd) {
     m_dlgFunc.m_hNotifyWnd = m_hWnd;
     m_dlgFunc.Create(IDD_DATAMANFUNC);
@@ -232,13 +232,13 @@ void CDataManDlg::OnMouseMove(UINT nFlags, CPoint point) {
   const bool wasInside = m_rcHeader.PtInRect(m_ptHeaderCursor) != FALSE;
   if (inside) {
     m_nHeaderTimer = static_cast<int>(SetTimer(TIMER_TASK_HEADER, 80, nullptr));
-    if (!wasInside && theApp.m_dlgHelpTip.m_hWnd) {
+    if (!wasInside && EditorApp().m_dlgHelpTip.m_hWnd) {
       CString tip;
       tip.LoadString(IDS_FUNCTIONS_MENU);
-      theApp.m_dlgHelpTip.SetTipText(tip);
+      EditorApp().m_dlgHelpTip.SetTipText(tip);
       CPoint at(point.x, m_rcHeader.bottom + 3);
       ClientToScreen(&at);
-      theApp.m_dlgHelpTip.ShowTipAt(at.x, at.y, 2000);
+      EditorApp().m_dlgHelpTip.ShowTipAt(at.x, at.y, 2000);
     }
   }
   m_ptHeaderCursor = point;

@@ -1,6 +1,6 @@
 #include "Montaro/Shell/DataManFuncDlg.h"
 
-#include "Montaro/App/QorEditor.h"
+#include "Montaro/Shell/EditorAppAccess.h"
 #include "ReUse/FileDataManager.h"
 
 BEGIN_MESSAGE_MAP(CDataManFuncDlg, CDialog)
@@ -38,7 +38,7 @@ void CDataManFuncDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchan
 
 void CDataManFuncDlg::LoadItems() {
   m_arrNames.RemoveAll();
-  CFileDataManager::ReadTextFileLines(&m_arrNames, theApp.m_strAppPath + "/DataManFunc.dat", "\r\n");
+  CFileDataManager::ReadTextFileLines(&m_arrNames, EditorApp().m_strAppPath + "/DataManFunc.dat", "\r\n");
 }
 
 BOOL CDataManFuncDlg::OnInitDialog() {

@@ -4,12 +4,12 @@
 // it. The host creates it on the first click on its header and afterwards hides and shows it.
 #pragma once
 
+#include "Montaro/Common/EditorMessages.h"
 #include "platform/base/Collections.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/CDialog.h"
 
 #define IDD_DATAMANFUNC 189
-constexpr UINT UM_SHOW_TASK_PAGE = WM_USER + 3003;  // lParam = task page
 
 class CDataManFuncDlg : public CDialog {
  public:

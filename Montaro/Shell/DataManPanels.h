@@ -1,11 +1,18 @@
 // CDataManPanels: the side panels that the task panel host owns: the seven page panels and the
-// panels that other code opens from the host (title clips, cursor effects, surveys). Constructed
-// with no parent; their windows are made by the host when a page is first shown.
+// panels that other code opens from the host. Constructed with no parent; their windows are made
+// by the host when a page is first shown.
 #pragma once
+
+#include <memory>
 
 #include "platform/mfc/CDialog.h"
 
 class CDataManDlg;
+class CClipBinDlg;
+class CMarkersDlg;
+class CCaptionsDlg;
+class CCallOutDlg;
+class CStoryBoardDlg;
 
 class CDataManPanels {
  public:
@@ -20,4 +27,10 @@ class CDataManPanels {
   void HandOver(CDataManDlg& host);
   // Empties the clip bin's path list and the items of its list control.
   void ClearClipBin();
+
+  std::unique_ptr<CClipBinDlg> m_dlgClipBin;
+  std::unique_ptr<CMarkersDlg> m_dlgMarkers;
+  std::unique_ptr<CCaptionsDlg> m_dlgCaptions;
+  std::unique_ptr<CCallOutDlg> m_dlgCallOut;
+  std::unique_ptr<CStoryBoardDlg> m_dlgStoryBoard;
 };

@@ -11,6 +11,8 @@
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CWnd.h"
 
+class CHelpTipDlg;
+
 class CQorSkin {
  public:
   CQorSkin();
@@ -38,6 +40,8 @@ class CQorSkin {
   static HBRUSH OnCtlColorSkin(HBRUSH* pDefault, CDC* pDC, UINT nCtlColor);
   // Opens m_strHelpPage in the user's web browser.
   virtual void OpenHelpPage(CWnd* pWnd);
+  // The shared hover-tip window of the application, null when it holds none.
+  virtual CHelpTipDlg* GetHelpTip() { return nullptr; }
 };
 
 // The skin of the running application.

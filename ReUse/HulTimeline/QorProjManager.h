@@ -81,6 +81,15 @@ class CQorProjManager {
   int lastActiveCaption = -1;
   int currentMarker = -1;
   int selectionIndicesB[3] = {-1, -1, -1};
+  // The timeline's selection, shared with the panels (-1 none): the clip whose transition arrow
+  // is selected, and the current effect entry, caption, callout, cursor item and survey item.
+  int& SelectedTransition() { return selectionIndicesA[0]; }
+  int& CurrentEffectEntry() { return selectionIndicesA[1]; }
+  int& CurrentCaption() { return selectionIndicesB[0]; }
+  int& CurrentCallout() { return selectionIndicesB[1]; }
+  int& CurrentCursorItem() { return selectionIndicesB[2]; }
+  int currentSurveyItem = -1;
+  int clipEditFlag = 0;  // 1 while and after the timeline opened a clip's video configuration
 
   // ---- Position ----
   int64_t position = 0;

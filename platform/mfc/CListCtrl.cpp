@@ -14,6 +14,10 @@ BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
 }
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_MEASUREITEM) {
+    MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+    return TRUE;
+  }
   if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, result);
   DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
   return TRUE;
@@ -53,20 +57,9 @@ CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
   return slot.get();
 }
 
-int CListCtrl::InsertItem(UINT mask, int item, LPCTSTR text, UINT state, UINT stateMask, int image, LPARAM lParam) {
-  LVITEM it{};
-  it.mask = mask;
-  it.iItem = item;
-  it.pszText = const_cast<LPSTR>(text);
-  it.state = state;
-  it.stateMask = stateMask;
-  it.iImage = image;
-  it.lParam = lParam;
-  return InsertItem(&it);
-}
+namespace {
 
-BOOL CListCtrl::SetItem(int item, int subItem, UINT mask, LPCTSTR text, int image, UINT state, UINT stateMask,
-                        LPARAM lParam) {
+LVITEM MakeItem(UINT mask, int item, int subItem, LPCTSTR text, int image, UINT state, UINT stateMask, LPARAM lParam) {
   LVITEM it{};
   it.mask = mask;
   it.iItem = item;
@@ -76,6 +69,19 @@ BOOL CListCtrl::SetItem(int item, int subItem, UINT mask, LPCTSTR text, int imag
   it.state = state;
   it.stateMask = stateMask;
   it.lParam = lParam;
+  return it;
+}
+
+}  // namespace
+
+int CListCtrl::InsertItem(UINT mask, int item, LPCTSTR text, UINT state, UINT stateMask, int image, LPARAM lParam) {
+  LVITEM it = MakeItem(mask, item, 0, text, image, state, stateMask, lParam);
+  return InsertItem(&it);
+}
+
+BOOL CListCtrl::SetItem(int item, int subItem, UINT mask, LPCTSTR text, int image, UINT state, UINT stateMask,
+                        LPARAM lParam) {
+  LVITEM it = MakeItem(mask, item, subItem, text, image, state, stateMask, lParam);
   return SetItem(&it);
 }
 

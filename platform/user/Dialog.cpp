@@ -183,7 +183,8 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
   if (owner) owner = GetAncestor(owner, GA_ROOT);
   bool enableOwner = owner && owner != dialog && IsWindowEnabled(owner);
   if (enableOwner) EnableWindow(owner, FALSE);
-  if (!st->ended && IsWindow(dialog)) {
+  // A dialog that showed itself while it was set up (maximised, say) keeps its state.
+  if (!st->ended && IsWindow(dialog) && !IsWindowVisible(dialog)) {
     ShowWindow(dialog, SW_SHOWNORMAL);
     UpdateWindow(dialog);
   }
@@ -290,7 +291,7 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND par
     first = FirstTabItem(dialog);  // the procedure may have changed the controls
     if (first) DialogSetFocus(dialog, first);
   }
-  if ((style & WS_VISIBLE) && !StateOf(dialog, true)->ended) {
+  if ((style & WS_VISIBLE) && !StateOf(dialog, true)->ended && !IsWindowVisible(dialog)) {
     ShowWindow(dialog, SW_SHOWNORMAL);
     UpdateWindow(dialog);
   }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ReUse/QorMan/Common/QorPicture.h"
@@ -260,11 +261,21 @@ struct SurveyAnswer {
   SurveyBlock text, feedback, detail;
 };
 
+// One answer the viewer gave on the playback quiz page (kept in memory only, never stored): the
+// mark (single choice, slot 0: the chosen answer's index or 0xFF; multiple choice: 1 ticked, 0 not)
+// and, for a free-text question in slot 0, the typed text.
+struct SurveyAnswerSlot {
+  uint8_t mark = 0;
+  int32_t textLength = 0;
+  std::string text;
+};
+
 // One question of a quiz or survey (128 bytes stored) with its answers.
 struct SurveyQuestion {
   BYTE record[128] = {};  // the question's own fields; lengths, counts and pointer slots are set on saving
   SurveyBlock text, feedback;
   std::vector<SurveyAnswer> answers;  // at most 127 are stored
+  std::vector<SurveyAnswerSlot> results;  // the playback quiz page's answers: empty, or one slot per answer
 
   int8_t answerKind() const { return static_cast<int8_t>(record[8]); }  // read by the playback quiz page
   void setAnswerKind(int8_t v) { record[8] = static_cast<BYTE>(v); }

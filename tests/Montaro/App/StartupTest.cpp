@@ -67,6 +67,8 @@ TEST_F(StartupTest, WithoutSettingsTheEditorStartsInEnglishAndPreparesEverything
               EXPECT_TRUE(hooks.adjustFrameColors && hooks.applyEffect && hooks.compositeClipFrame && hooks.viewMotion &&
                           hooks.pathPosition && hooks.interpolateKeyframe && hooks.drawShapePaths &&
                           hooks.renderTransition);
+              // ... and the quiz page it opens at a quiz item.
+              EXPECT_TRUE(hooks.showSurvey && hooks.hideSurvey);
             }),
             0);
   EXPECT_TRUE(checked);

@@ -1,0 +1,126 @@
+// CPlayWinDlg: the preview window in which a project plays: a child window with a thin title
+// strip, the video area, a seek bar with a round thumb, a time read-out and six painted transport
+// buttons (play/pause, stop, step back, step forward, full screen, volume). It starts and stops
+// its project player, follows the playback clock and the project position through the project
+// manager's messages, moves the position from its seek bar, switches itself to full screen and
+// sets the master volume. Given a file path instead of a project, it dispatches on the file's
+// extension: packaged recordings go to its packaged-recording player, other media to the external
+// player helper, which draws into its video host child.
+#pragma once
+
+#include <cstdint>
+
+#include "Montaro/Common/EditorMessages.h"
+#include "Montaro/Play/FFPlayWin.h"
+#include "Montaro/Play/PlayerWinDlg.h"
+#include "ReUse/HulTimeline/ProjPlayer.h"
+#include "ReUse/HulTimeline/QorProjManager.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/mfc/CDialog.h"
+
+#define IDD_PLAYWIN 183
+#define IDR_PLAY_BUTTON_FACE 345
+#define TIMER_SEEK_DRAG 1
+#ifndef TIMER_HOVER_TRACK
+#define TIMER_HOVER_TRACK 200
+#endif
+
+// Play window to its owner: wParam 1 on entering and 0 on leaving full screen, lParam 0.
+// Redraws the seek bar and the time read-out.
+constexpr UINT UM_PLAYWIN_REDRAW_SEEKBAR = WM_USER + 699;
+
+// The transport buttons by index.
+enum PlayWinButton {
+  kPlayButtonPlayPause = 0,
+  kPlayButtonStop = 1,
+  kPlayButtonStepBack = 2,
+  kPlayButtonStepForward = 3,
+  kPlayButtonFullScreen = 4,
+  kPlayButtonVolume = 5,
+};
+
+class CPlayWinDlg : public CDialog {
+ public:
+  explicit CPlayWinDlg(CWnd* pParent = nullptr);
+  ~CPlayWinDlg() override;
+
+  CString m_strFile;  // the path of the last PlayFile; empty: the current project
+  int m_bStarted = 0;
+  CRect m_rcClient;
+  COLORREF m_crBackground = 0x404040;
+  CRect m_rcTitleStrip, m_rcControlArea, m_rcSeekTrack, m_rcTimeText;
+  CRect m_rcButtons[6];
+  int m_nButtons = 6;
+  int m_nButtonSize = 24;
+  int m_nPanelTransparency = 40;
+  CStringArray m_arrTips;
+  CFFPlayWin m_wndVideoHost;
+  CPlayerWinDlg m_wndPackagePlayer;
+  CPoint m_ptLastCursor{-1, -1};
+  int m_nSeekTimer = -1;
+  int m_nHoverTimer = -1;
+  int64_t m_llDuration = 120000;
+  int64_t m_llPosition = 0;
+  int m_bButtonDown = 0;
+  int m_bThumbDrag = 0;
+  CRect m_rcThumb;
+  Gdiplus::Bitmap* m_pImgButton = nullptr;
+  Gdiplus::Bitmap* m_pImgButtonHover = nullptr;
+  float m_fVolume = 0.5f;
+  Gdiplus::Bitmap* m_pImgFullScreen = nullptr;
+  Gdiplus::Bitmap* m_pImgFullScreenExit = nullptr;
+  CQorProjManager* m_pProjManager = nullptr;
+  CString m_strProgramFolder, m_strTempFolder, m_strHelperFolder;
+  int m_nMode = 3;  // what the last file play started: 0 picture, 2 packaged recording, 3 external media
+  CRect m_rcVideo;
+  int m_nMargin = 20;
+  CProjPlayer* m_pProjPlayer = nullptr;
+  int m_bShowPlaySymbol = 1;
+  int m_bFullScreen = 0;
+  CRect m_rcWindowed;  // where the window returns from full screen, in the parent's coordinates
+  CWnd* m_pSavedParent = nullptr;
+
+  void PlayFile(CString path);
+  BOOL PlayMedia(CString path, int64_t startMs);
+  void PressButton(int index);
+  void StopPlayback();
+  void ToggleFullScreen();
+  void Relayout();
+  int HitTestButton(int x, int y) const;
+  void ApplyVolume();
+  void SetVolumeFromPoint(int x, int y);
+  void SetHelperEnvironment();
+  // The arguments of the external player helper for a media file, its output file and its
+  // environment variable (the helper is started directly, never through a shell).
+  void BuildHelperCommand(const CString& path, std::vector<std::string>* argv, CString* outputFile,
+                          CString* environment) const;
+  // "h:m:s;f" of a time in milliseconds at the current project's frame rate.
+  CString FormatTimeCode(int64_t ms) const;
+  // The x of the thumb's centre for the position shown.
+  int ThumbX() const;
+  // The position of an x on the seek track (clamped to the track).
+  int64_t PositionFromX(int x) const;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  afx_msg void OnPaint();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnPositionChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPlayClock(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRedrawSeekBar(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+  void DrawSeekThumb(CDC* pDC, CPoint point);
+  void DrawTimeText(CDC* pDC);
+  void DrawButtons(CDC* pDC);
+  void StartHelper(const CString& path);
+  // The window's own DC handed to the project player for a play; kept until the window goes.
+  HDC m_hPlayDC = nullptr;
+};

@@ -1,0 +1,22 @@
+// The quiz pages that the playback engine and the still preview open at a quiz item. A page
+// belongs to the thread that opens it, as its messages are served by that thread: the engine's
+// compose thread serves its page while the play waits for the viewer, the user-interface thread
+// serves the page of the still preview. Each thread keeps one page per parent window; a thread's
+// pages go with the thread.
+#pragma once
+
+#include "ReUse/HulTimeline/PlaybackHooks.h"
+#include "platform/base/base.h"
+
+class CPlaySurveyDlg;
+
+// Shows the item on the calling thread's page of that parent (made on first use), moved over the
+// rectangle (client coordinates of the parent, screen coordinates without one) with its
+// controls enabled.
+void ShowSurveyPage(HWND parent, const RECT& rect, const SurveyRecord& survey);
+// Hides the calling thread's pages and disables their controls.
+void HideSurveyPages();
+// The calling thread's page of that parent, null when it has none.
+CPlaySurveyDlg* FindSurveyPage(HWND parent);
+// Fills the quiz slots of the engine's table with the two functions above.
+void InstallSurveyPageHooks(PlaybackHooks* hooks);

@@ -1,0 +1,175 @@
+// The children of the program's main window: the timeline, the media preview popup, the task panel
+// host with its panels, the play window, and the dialogs that the main window's commands run.
+#include <memory>
+
+#include "Montaro/Annotation/CaptionsDlg.h"
+#include "Montaro/Annotation/MarkersDlg.h"
+#include "Montaro/Output/OutputDlg.h"
+#include "Montaro/Output/ProjectInfoDlg.h"
+#include "Montaro/Panels/ClipBinDlg.h"
+#include "Montaro/Panels/TipDlg.h"
+#include "Montaro/Play/PlayWinDlg.h"
+#include "Montaro/Play/PreviewMediaDlg.h"
+#include "Montaro/Shell/ColorTestDlg.h"
+#include "Montaro/Shell/DataManDlg.h"
+#include "Montaro/Shell/DataManPanels.h"
+#include "Montaro/Shell/LabDialg.h"
+#include "Montaro/Shell/MainChildren.h"
+#include "Montaro/Shell/QorEditorDlg.h"
+#include "Montaro/Timeline/TimelineDlg.h"
+#include "platform/mfc/CWinApp.h"
+
+namespace {
+
+class ProgramChildren : public CMainChildren {
+ public:
+  CWnd* CreateTimeline(CWnd* main) override {
+    m_timeline.m_pProjManager = m_context.projManager;
+    m_timeline.m_pTransfer = m_context.transfer;
+    m_timeline.m_appDir = m_context.appPath;
+    m_timeline.m_tempDir = m_context.tempPath;
+    if (!m_timeline.Create(IDD_TIMELINE, main)) return nullptr;
+    m_timeline.ShowWindow(SW_SHOW);
+    return &m_timeline;
+  }
+  CWnd* CreatePreview(CWnd* main) override {
+    m_preview.m_strProgramFolder = m_context.appPath;
+    m_preview.m_strTempFolder = m_context.tempPath;
+    return m_preview.Create(IDD_PREVIEWMEDIA, main) ? &m_preview : nullptr;
+  }
+  CWnd* CreateTaskPanel(CWnd* main, CWnd* preview) override {
+    m_host.m_strClipBinPath = ClipBinItemPath();
+    m_host.m_strAppPath = m_context.appPath;
+    m_host.m_strTempPath = m_context.tempPath;
+    m_host.m_pTransfer = m_context.transfer;
+    m_host.m_pProjManager = m_context.projManager;
+    m_host.m_pPreviewWnd = preview;
+    m_host.m_pTimelineWnd = m_timeline.GetSafeHwnd() ? &m_timeline : nullptr;
+    m_host.m_pPlayWnd = m_playWin.GetSafeHwnd() ? &m_playWin : nullptr;
+    if (auto* editor = dynamic_cast<CQorEditorDlg*>(main)) {
+      m_host.m_pPanels->m_dlgCaptions->m_pStylePresets = &editor->m_presets.CaptionStyles();
+      m_host.m_pPanels->m_dlgCaptions->m_pAnimationPresets = &editor->m_presets.CaptionMotions();
+    }
+    ApplyListPaths();
+    if (!m_host.Create(IDD_DATAMAN, main)) return nullptr;
+    m_host.ShowWindow(SW_SHOW);
+    return &m_host;
+  }
+  CWnd* CreatePlayWin(CWnd* main, HWND) override {
+    m_playWin.m_pProjManager = m_context.projManager;
+    m_playWin.m_pProjPlayer = m_context.projPlayer;
+    m_playWin.m_strProgramFolder = m_context.appPath;
+    m_playWin.m_strTempFolder = m_context.tempPath;
+    m_playWin.m_strHelperFolder = m_context.appPath;
+    if (!m_playWin.Create(IDD_PLAYWIN, main)) return nullptr;
+    m_playWin.ShowWindow(SW_SHOW);
+    return &m_playWin;
+  }
+  void DestroyTimeline() override {
+    if (m_timeline.GetSafeHwnd()) m_timeline.DestroyWindow();
+  }
+
+  CRect PlayWinVideoRect() override { return m_playWin.GetSafeHwnd() ? m_playWin.m_rcVideo : CRect(); }
+  void SetPlayWinWindowedRect(const CRect& rect) override { m_playWin.m_rcWindowed = rect; }
+  void PlayWinPressButton(int index) override {
+    if (m_playWin.GetSafeHwnd()) m_playWin.PressButton(index);
+  }
+  void PlayWinStopPlayback() override {
+    if (m_playWin.GetSafeHwnd()) m_playWin.StopPlayback();
+  }
+
+  void TimelineRemoveTrackRows() override { m_timeline.RemoveTrackRows(); }
+  void TimelineRebuildRows() override { m_timeline.RebuildRows(); }
+  void TimelineResetEditState() override { m_timeline.ResetEditState(); }
+  void TimelineRepaintFromRulerRow() override { m_timeline.RepaintFromRulerRow(); }
+  void TimelineRemoveFromTimeline() override { m_timeline.OnRemoveFromTimeline(); }
+  void TimelineSplit(int broadcast) override { m_timeline.OnSplit(broadcast); }
+  void TimelineCrop() override { m_timeline.OnCrop(); }
+
+  int CurrentPage() override { return m_host.m_nCurPage; }
+  void ShowPage(int page, BOOL force) override {
+    if (m_host.GetSafeHwnd()) m_host.ShowPage(page, force);
+  }
+  void ClearClipBin() override { m_host.ClearClipBin(); }
+  void SetClipBinItemPath(const CString& path) override {
+    CMainChildren::SetClipBinItemPath(path);
+    m_host.m_strClipBinPath = path;
+    Panels().m_dlgClipBin->m_strItemFile = path;
+  }
+  void ClipBinLoadItemList() override { Panels().m_dlgClipBin->LoadItemList(); }
+  void ClipBinLoadSamples() override { Panels().m_dlgClipBin->LoadSamples(); }
+  void ClipBinImportMedia() override { Panels().m_dlgClipBin->OnImportMedia(); }
+  void ClipBinDeleteSelectedItem() override { Panels().m_dlgClipBin->DeleteSelectedItem(); }
+  void ClipBinAddToMediaLibrary() override { Panels().m_dlgClipBin->OnAddToMediaLibrary(); }
+  void MarkersAdd() override { Panels().m_dlgMarkers->OnAdd(); }
+  void MarkersDel() override { Panels().m_dlgMarkers->OnDel(); }
+  void MarkersDelAll() override { Panels().m_dlgMarkers->OnDelAll(); }
+  void MarkersProperties() override { Panels().m_dlgMarkers->OnProperties(); }
+  void MarkersSplitAllVideos() override { Panels().m_dlgMarkers->OnSplitAllVideosAtTheMarker(); }
+  void MarkersGoToCurrent() override { Panels().m_dlgMarkers->GoToCurrentMarker(); }
+
+  void SetListPath(PanelList list, const CString& path) override {
+    CMainChildren::SetListPath(list, path);
+    ApplyListPaths();
+  }
+  void SetRefreshOnShow(PanelList list) override {
+    if (list == kMarkerList) Panels().m_dlgMarkers->m_bReload = 1;
+  }
+
+  void RunOutputWizard(CAVProducer* producer) override {
+    COutputDlg wizard(nullptr);
+    wizard.m_pProducer = producer;
+    wizard.DoModal();
+  }
+  void RunProjectInfo() override {
+    CProjectInfoDlg dlg(nullptr);
+    dlg.DoModal();
+  }
+  INT_PTR RunVideoDimension(CWnd* parent, int* width, int* height) override {
+    CVideoDemensionSettingDlg dlg(parent);
+    if (width && *width > 0) dlg.m_nWidth = static_cast<UINT>(*width);
+    if (height && *height > 0) dlg.m_nHeight = static_cast<UINT>(*height);
+    const INT_PTR result = dlg.DoModal();
+    if (result == IDOK) {
+      if (width) *width = static_cast<int>(dlg.m_nWidth);
+      if (height) *height = static_cast<int>(dlg.m_nHeight);
+    }
+    return result;
+  }
+  INT_PTR RunNotice(CWnd* parent, const CString& text, BOOL* noMoreTips) override {
+    CTipDlg tip(parent);
+    tip.m_arrLines.Add(text);
+    tip.m_bShowNoTips = TRUE;
+    const INT_PTR result = tip.DoModal();
+    if (noMoreTips) *noMoreTips = tip.m_bNoTips;
+    return result;
+  }
+  void RunColorTest() override {
+    CColorTestDlg dlg;
+    dlg.DoModal();
+  }
+  void RunLab() override {
+    CLabDialg dlg;
+    dlg.DoModal();
+  }
+
+ private:
+  CDataManPanels& Panels() { return *m_host.m_pPanels; }
+  // The panels hold the paths of the project's companion lists.
+  void ApplyListPaths() {
+    Panels().m_dlgCallOut->m_strCalloutListPath = ListPath(kCalloutList);
+    Panels().m_dlgCaptions->m_strCaptionListPath = ListPath(kCaptionList);
+    Panels().m_dlgMarkers->m_strMarkerListPath = ListPath(kMarkerList);
+  }
+
+  // Destroyed in reverse order: the host (with its panels) before the play window and the
+  // timeline it points at.
+  CTimelineDlg m_timeline;
+  CPreviewMediaDlg m_preview;
+  CPlayWinDlg m_playWin;
+  CDataManDlg m_host;
+};
+
+}  // namespace
+
+std::unique_ptr<CMainChildren> CreateMainChildren() { return std::make_unique<ProgramChildren>(); }

@@ -1,0 +1,391 @@
+// The main window's project files and project commands: where a project lives, new, open, recent,
+// save, save as, the export commands and Exit; and the routines that reload and save the project's
+// companion lists and remove the empty project folders.
+#include "Montaro/App/QorEditor.h"
+#include "Montaro/Shell/EditorAppAccess.h"
+#include "Montaro/Shell/QorEditorDlg.h"
+#include "Montaro/Skin/ProgressDlg.h"
+#include "ReUse/FileDataManager.h"
+#include "ReUse/FileManager.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Time.h"
+
+namespace {
+
+const char kProjectFilter[] = "umproj(*.umproj)";
+
+// The companion-list extensions in the order of PanelList.
+const char* const kListExtensions[kPanelListCount] = {".cot", ".cap", ".spe", ".cse", ".sqz", ".mrk", ".tsn"};
+
+void CreateFolderIfMissing(const CString& folder) {
+  if (!CFileManager::FileExists(folder)) ::CreateDirectory(folder, nullptr);
+}
+
+// The path with its ".umproj" extension replaced by ".clx".
+CString ClxPathOf(CString projectFile) {
+  projectFile.Replace(kProjectFileExtension, ".clx");
+  return projectFile;
+}
+
+// The project manager's own copy of a companion path.
+CString* ManagerListPath(CQorProjManager* manager, int list) {
+  CString* paths[kPanelListCount] = {&manager->calloutListPath, &manager->captionListPath, &manager->effectListPath,
+                                     &manager->cursorListPath,  &manager->surveyDataPath,  &manager->markerListPath,
+                                     &manager->transitionListPath};
+  return paths[list];
+}
+
+// The progress window of the audio export: it follows the mix's progress and closes when the mix
+// has finished.
+class CAudioExportProgressDlg : public CProgressDlg {
+ public:
+  using CProgressDlg::CProgressDlg;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CProgressDlg::OnInitDialog();
+    SetTimer(kFollowTimer, 100, nullptr);
+    return TRUE;
+  }
+  afx_msg void OnTimer(UINT_PTR id) {
+    if (id != kFollowTimer) {
+      CProgressDlg::OnTimer(id);
+      return;
+    }
+    const int percent = g_playProgress;
+    m_strPercent.Format("%d%%", percent);
+    UpdateData(FALSE);
+    Invalidate(FALSE);
+    if (percent >= 100) {
+      KillTimer(kFollowTimer);
+      EndDialog(IDOK);
+    }
+  }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  static constexpr UINT_PTR kFollowTimer = 0x5A;
+};
+
+BEGIN_MESSAGE_MAP(CAudioExportProgressDlg, CProgressDlg)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+void CQorEditorDlg::MakeNewProjectPaths() {
+  CString untitled;
+  untitled.LoadString(IDS_UNTITLED);
+  m_strProjectName = untitled + CTime::GetCurrentTime().Format("%Y-%m-%d_%H%M%S");
+  m_projManager.projectName = m_strProjectName;
+
+  m_strProjectFolder = EditorApp().m_strAppPath + "/Proj";
+  CreateFolderIfMissing(m_strProjectFolder);
+  m_strProjectFolder += "/" + m_strProjectName;
+  m_projManager.projectFolder = m_strProjectFolder;
+  CreateFolderIfMissing(m_strProjectFolder);
+
+  m_strProjectFile = m_strProjectFolder + "/" + m_strProjectName + kProjectFileExtension;
+  m_projManager.projectPath = m_strProjectFile;
+  SetCompanionPaths();
+  m_strClxFile = ClxPathOf(m_strProjectFile);
+
+  m_transfer = MediaTransferRecord();
+  m_transfer.kind = 4;
+}
+
+void CQorEditorDlg::SetCompanionPaths() {
+  if (!m_children) return;  // the constructor hands the paths over once the children are there
+  const CString base = m_strProjectFolder + "/" + m_projManager.projectName;
+  for (int list = 0; list < kPanelListCount; ++list) {
+    const CString path = base + kListExtensions[list];
+    m_children->SetListPath(static_cast<PanelList>(list), path);
+    *ManagerListPath(&m_projManager, list) = path;
+  }
+}
+
+void CQorEditorDlg::NewProject() {
+  m_projManager.ClearProject();
+  m_children->ClearClipBin();
+  m_projManager.BroadcastMessage(UM_FRAME_EDITOR_REDRAW, 0, 0);
+  MakeNewProjectPaths();
+
+  ProjectRecord project;
+  project.videoInfo.frameRate = 15.0f;
+  project.videoInfo.width = 640;
+  project.videoInfo.height = 480;
+  project.audioInfo.channels = 2;
+  project.audioInfo.sampleRate = 44100;
+  project.audioInfo.bitsPerSample = 8 * project.audioInfo.channels;
+  const struct {
+    int8_t kind;
+    const char* name;
+  } tracks[] = {{kTrackVideo, "Track1"}, {kTrackAudio, "Track2"}, {kTrackText, "Track3"}};
+  for (const auto& t : tracks) {
+    TrackRecord track;
+    track.kind = t.kind;
+    track.SetTrackName(t.name);
+    project.tracks.push_back(std::move(track));
+  }
+  m_projManager.projectList.projects.clear();
+  m_projManager.projectList.projects.push_back(std::move(project));
+  m_projManager.currentProject = 0;
+
+  m_children->TimelineRemoveTrackRows();
+  m_children->TimelineRebuildRows();
+  if (m_pTimeline && m_pTimeline->GetSafeHwnd()) m_pTimeline->Invalidate(TRUE);
+}
+
+void CQorEditorDlg::OnNewProject() {
+  NewProject();
+  if (GetSafeHwnd()) InvalidateRect(&m_rcCaptionBar, TRUE);
+}
+
+void CQorEditorDlg::OnOpenProject() {
+  CString path;
+  if (!ChooseOpenPath(kProjectFilter, &path)) return;
+  m_projManager.ClearProject();
+  m_children->TimelineRemoveTrackRows();
+  m_children->TimelineResetEditState();
+
+  m_strProjectFile = path;
+  m_projManager.projectPath = path;
+  m_strClxFile = ClxPathOf(path);
+  m_projManager.LoadProject(m_strProjectFile);
+  m_children->TimelineRebuildRows();
+
+  m_projManager.projectName = CFileManager::GetFileTitleFromPath(path);
+  m_strProjectFolder = CFileManager::GetFolderFromPath(path);
+  m_projManager.projectFolder = m_strProjectFolder;
+  SetCompanionPaths();
+
+  m_children->SetClipBinItemPath(m_strClxFile);
+  m_children->ClipBinLoadItemList();
+
+  ReloadCallouts();
+  m_children->SetRefreshOnShow(kCalloutList);
+  ReloadCaptions();
+  m_children->SetRefreshOnShow(kCaptionList);
+  ReloadEffectLists();
+  m_projManager.RefreshTrackEffectLinks();
+  m_children->SetRefreshOnShow(kEffectList);
+  ReloadCursorEffects();
+  m_children->SetRefreshOnShow(kCursorList);
+  ReloadSurveys();
+  m_children->SetRefreshOnShow(kSurveyList);
+  ReloadMarkers();
+  m_children->SetRefreshOnShow(kMarkerList);
+  ReloadTransitions();
+  m_children->SetRefreshOnShow(kTransitionList);
+
+  m_children->TimelineRepaintFromRulerRow();
+  if (GetSafeHwnd()) InvalidateRect(&m_rcCaptionBar, TRUE);
+  m_projManager.NotifyPositionChanged();
+}
+
+void CQorEditorDlg::ReadRecentProjects() {
+  m_arrRecentProjects.RemoveAll();
+  m_arrRecentIds.RemoveAll();
+  CStringArray lines;
+  CFileDataManager::ReadTextFileLines(&lines, EditorApp().m_strAppPath + "/Proj/lstprj.dat", "\r\n");
+  for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+    CString line = lines[i];
+    line.Trim();
+    if (line.IsEmpty()) continue;
+    m_arrRecentIds.Add(kFirstRecentProjectId + static_cast<UINT>(m_arrRecentProjects.GetSize()));
+    m_arrRecentProjects.Add(line);
+  }
+}
+
+void CQorEditorDlg::OnRecentProject(UINT id) {
+  if (m_arrRecentIds.GetSize() == 0) return;
+  if (id < m_arrRecentIds[0] || id > m_arrRecentIds[m_arrRecentIds.GetSize() - 1]) return;
+  INT_PTR index = -1;
+  for (INT_PTR i = 0; i < m_arrRecentIds.GetSize(); ++i)
+    if (m_arrRecentIds[i] == id) index = i;
+  if (index < 0 || index >= m_arrRecentProjects.GetSize()) return;
+  m_strProjectFile = m_arrRecentProjects[index];
+  m_projManager.projectPath = m_strProjectFile;
+  m_projManager.LoadProject(m_strProjectFile);
+  if (GetSafeHwnd()) InvalidateRect(&m_rcCaptionBar, TRUE);
+}
+
+void CQorEditorDlg::OnSaveProject() {
+  const int written = m_projManager.SaveProject();
+  SaveEffectList();
+  // A project file that could not be written is reported as such, not as saved.
+  CString text;
+  text.LoadString(written ? IDS_SAVED : IDS_SAVE_FAILED);
+  AfxMessageBox(text, MB_OK);
+}
+
+void CQorEditorDlg::OnSaveProjectAs() {
+  CString chosen;
+  if (!ChooseSavePath(kProjectFilter, &chosen)) return;
+  // The project gets a folder named after the chosen file, beside it.
+  CString folder = chosen;
+  const int dot = chosen.ReverseFind('.');
+  if (dot > chosen.ReverseFind('/')) folder = chosen.Left(dot);
+  if (CFileManager::FileExists(folder)) {
+    CString question;
+    question.LoadString(IDS_FILE_EXISTS);
+    if (AfxMessageBox(question, MB_YESNO) == IDNO) return;
+  } else {
+    ::CreateDirectory(folder, nullptr);
+  }
+  m_strProjectFile = folder + "/" + CFileManager::GetFileNameFromPath(chosen);
+  m_strProjectFolder = folder;
+  m_projManager.projectName = CFileManager::GetFileTitleFromPath(chosen);
+  m_projManager.projectFolder = folder;
+  m_projManager.projectPath = m_strProjectFile;
+  m_projManager.SaveProject();
+
+  CString oldPaths[kPanelListCount];
+  for (int list = 0; list < kPanelListCount; ++list) oldPaths[list] = m_children->ListPath(static_cast<PanelList>(list));
+  SetCompanionPaths();
+  for (int list = 0; list < kPanelListCount; ++list) {
+    const CString newPath = m_children->ListPath(static_cast<PanelList>(list));
+    // A list saved as itself stays as it is.
+    if (oldPaths[list] == newPath) continue;
+    if (CFileManager::FileExists(oldPaths[list])) ::CopyFile(oldPaths[list], newPath, FALSE);
+  }
+  if (GetSafeHwnd()) InvalidateRect(&m_rcCaptionBar, TRUE);
+}
+
+void CQorEditorDlg::OnExportCompressedProject() {
+  CString path;
+  ChooseOpenPath("zpp(*.zpp)", &path);
+}
+
+void CQorEditorDlg::OnProjectInfo() { m_children->RunProjectInfo(); }
+
+void CQorEditorDlg::OnVideoDimension() {
+  int width = 0, height = 0;
+  if (m_children->RunVideoDimension(this, &width, &height) == IDCANCEL) return;
+  ProjectRecord* project = m_projManager.GetCurrentProject();
+  if (!project) return;
+  project->videoInfo.width = width;
+  project->videoInfo.height = height;
+}
+
+void CQorEditorDlg::OnProduceAndShare() {
+  m_projManager.position = 0;
+  m_projManager.NotifyPositionChanged();
+  m_producer.projectManager = &m_projManager;
+  m_producer.SetProjectFile(m_strProjectFile);
+  m_children->RunOutputWizard(&m_producer);
+}
+
+void CQorEditorDlg::OnExportAudio() {
+  CString path;
+  if (!ChooseSavePath("mp3(*.mp3)", &path)) return;
+  m_producer.toolFolder = m_strAppPath;
+  m_producer.tempFolder = m_strTempPath;
+  m_producer.projectManager = &m_projManager;
+  m_producer.StartAudioMix(0, path, m_strProjectFile);
+  RunAudioExportProgress();
+}
+
+void CQorEditorDlg::RunAudioExportProgress() {
+  CAudioExportProgressDlg progress(nullptr);
+  progress.m_strStatus.LoadString(IDS_DEALING_AUDIO);
+  progress.DoModal();
+}
+
+void CQorEditorDlg::OnExportFrame() {
+  CString path;
+  if (!ChooseSavePath("Bmp(*.bmp)", &path)) return;
+  m_producer.toolFolder = m_strAppPath;
+  m_producer.tempFolder = m_strTempPath;
+  m_producer.projectManager = &m_projManager;
+  m_producer.SetProjectFile(path);
+}
+
+void CQorEditorDlg::OnExit() {
+  CString question;
+  question.LoadString(IDS_EXIT_QUESTION);
+  if (AfxMessageBox(question, MB_YESNO) == IDNO) return;
+  m_children->DestroyFrameEditor();
+  m_pFrameEditor = nullptr;
+  m_children->PlayWinStopPlayback();
+  ::Sleep(200);
+  m_children->TimelineRemoveTrackRows();
+  m_children->DestroyTimeline();
+  m_pTimeline = nullptr;
+  m_projManager.ClearProject();
+  const CString temp = EditorApp().m_strTempPath;
+  if (!temp.IsEmpty() && CFileManager::FileExists(temp)) CFileManager::DeleteFolder(temp);
+  CleanUpProjectFolders();
+  CDialog::OnCancel();
+}
+
+// ---- Companion lists ----
+
+void CQorEditorDlg::ReloadCallouts() {
+  m_projManager.calloutList.RemoveAll();
+  m_projManager.LoadCalloutRecords(m_children->ListPath(kCalloutList), &m_projManager.calloutList);
+}
+
+void CQorEditorDlg::ReloadCaptions() {
+  m_projManager.captionList.RemoveAll();
+  m_projManager.LoadCaptionRecords(m_children->ListPath(kCaptionList), &m_projManager.captionList, m_strTempPath);
+}
+
+void CQorEditorDlg::ReloadEffectLists() {
+  m_projManager.effectLists.RemoveAll();
+  m_projManager.LoadEffectLists(m_children->ListPath(kEffectList), &m_projManager.effectLists);
+}
+
+void CQorEditorDlg::ReloadCursorEffects() {
+  m_projManager.cursorList.RemoveAll();
+  const CString path = m_children->ListPath(kCursorList);
+  if (!path.IsEmpty()) m_projManager.LoadCursorRecords(path, m_strTempPath, &m_projManager.cursorList);
+}
+
+void CQorEditorDlg::ReloadSurveys() {
+  m_projManager.surveyList.RemoveAll();
+  const CString path = m_children->ListPath(kSurveyList);
+  if (!path.IsEmpty()) m_projManager.Services()->LoadSurveyData(path, &m_projManager.surveyList, 0);
+}
+
+void CQorEditorDlg::ReloadMarkers() {
+  m_projManager.markerList.RemoveAll();
+  const CString path = m_children->ListPath(kMarkerList);
+  if (!path.IsEmpty()) m_projManager.LoadMarkerRecords(path, &m_projManager.markerList);
+}
+
+void CQorEditorDlg::ReloadTransitions() {
+  m_projManager.transitionList.RemoveAll();
+  const CString path = m_children->ListPath(kTransitionList);
+  if (!path.IsEmpty()) m_projManager.LoadTransitionList(path, &m_projManager.transitionList);
+}
+
+void CQorEditorDlg::SaveEffectList() {
+  const CString path = m_children->ListPath(kEffectList);
+  if (!path.IsEmpty()) m_projManager.SaveEffectLists(path, &m_projManager.effectLists);
+}
+
+void CQorEditorDlg::SaveSurveys() {
+  const CString path = m_children->ListPath(kSurveyList);
+  if (!path.IsEmpty()) m_projManager.Services()->SaveSurveyData(path, m_projManager.surveyList);
+}
+
+void CQorEditorDlg::SaveMarkers() {
+  const CString path = m_children->ListPath(kMarkerList);
+  if (!path.IsEmpty()) m_projManager.SaveMarkerRecords(path, m_projManager.markerList);
+}
+
+void CQorEditorDlg::SaveTransitions() {
+  const CString path = m_children->ListPath(kTransitionList);
+  if (!path.IsEmpty()) m_projManager.SaveTransitionList(path, m_projManager.transitionList);
+}
+
+void CQorEditorDlg::CleanUpProjectFolders() {
+  const CString folder = EditorApp().m_strAppPath + "/Proj";
+  CStringArray names;
+  CFileManager::ListSubfolders(folder, "*.*", &names);
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+    const CString path = folder + "/" + names[i];
+    if (CFileManager::IsFolderEmpty(path)) CFileManager::DeleteFolder(path);
+  }
+}

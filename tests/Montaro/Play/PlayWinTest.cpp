@@ -1,0 +1,343 @@
+// The play window: its layout and painting, the time read-out, the transport buttons, the seek bar
+// during a play, full screen, the volume level, the hover tips, the stop notice and the dispatch
+// of file plays.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Montaro/Play/PlayWinDlg.h"
+#include "PlayTestSupport.h"
+#include "TempFolder.h"
+
+PlayTestApp theApp;
+
+namespace {
+
+using playtest::PlayWindowTest;
+
+COLORREF ClientPixel(HWND hwnd, int x, int y) {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
+  if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFF;
+  const uint32_t v = px[static_cast<size_t>(y * w + x)];
+  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+class PlayWin : public PlayWindowTest {
+ protected:
+  void SetUp() override {
+    PlayWindowTest::SetUp();
+    parent = usertest::MakeTop(RECT{0, 0, 900, 600});
+  }
+  void TearDown() override {
+    player.Stop();
+    if (win.m_hWnd) win.DestroyWindow();
+    PlayWindowTest::TearDown();
+  }
+  // Creates the window over (10, 10, 10 + w, 10 + h) of the parent, as the main window places it.
+  void Make(int w, int h, bool withProject) {
+    if (withProject) {
+      playtest::MakePictureProject(&pm, 10000, 0xFF00C000);
+      win.m_pProjManager = &pm;
+      win.m_pProjPlayer = &player;
+    }
+    win.m_strProgramFolder = playtest::DataFolder();
+    win.m_strHelperFolder = playtest::DataFolder();
+    win.m_strTempFolder = CString(temp.path().c_str());
+    ASSERT_TRUE(win.Create(IDD_PLAYWIN, CWnd::FromHandle(parent)));
+    win.m_rcWindowed = CRect(10, 10, 10 + w, 10 + h);
+    win.MoveWindow(&win.m_rcWindowed, TRUE);
+    win.ShowWindow(SW_SHOW);
+    driver.PumpUntilIdle();
+  }
+  POINT SeekPoint(double fraction) const {
+    const CRect& t = win.m_rcSeekTrack;
+    return POINT{t.left + static_cast<int>(t.Width() * fraction), t.top + 1};
+  }
+
+  TempFolder temp;
+  HWND parent = nullptr;
+  CProjPlayer player;
+  CPlayWinDlg win;
+};
+
+TEST_F(PlayWin, TheLayoutFollowsTheClientArea) {
+  struct Case {
+    int w, h;
+  } cases[] = {{640, 400}, {300, 200}};
+  Make(640, 400, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    win.MoveWindow(10, 10, c.w, c.h, TRUE);
+    driver.PumpUntilIdle();
+    EXPECT_EQ(win.m_rcTitleStrip, CRect(0, 0, c.w, 20));
+    EXPECT_EQ(win.m_rcVideo, CRect(20, 20, c.w - 20, c.h - 45));
+    EXPECT_EQ(win.m_rcControlArea, CRect(1, c.h - 45, c.w, c.h));
+    EXPECT_EQ(win.m_rcSeekTrack, CRect(13, c.h - 39, c.w - 12, c.h - 35));
+    EXPECT_EQ(win.m_rcTimeText, CRect(c.w - 132, c.h - 25, c.w - 12, c.h - 1));
+    EXPECT_EQ(win.m_rcButtons[0], CRect(13, c.h - 25, 37, c.h - 1));
+    EXPECT_EQ(win.m_rcButtons[3], CRect(13 + 3 * 34, c.h - 25, 37 + 3 * 34, c.h - 1));
+    EXPECT_EQ(win.m_rcButtons[4], CRect(c.w - 132 - 112 - 24, c.h - 25, c.w - 132 - 112, c.h - 1));
+    EXPECT_EQ(win.m_rcButtons[5], CRect(c.w - 132 - 112 + 10, c.h - 25, c.w - 132 - 112 + 58, c.h - 1));
+    // The children lie over the video area.
+    CRect host;
+    win.m_wndVideoHost.GetWindowRect(&host);
+    win.ScreenToClient(&host);
+    EXPECT_EQ(host, win.m_rcVideo);
+  }
+}
+
+TEST_F(PlayWin, TimeCodesCountFramesAtTheProjectRate) {
+  Make(640, 400, true);
+  struct Case {
+    int64_t ms;
+    float rate;
+    const char* text;
+  } cases[] = {{37500, 25, "0:0:37;12"}, {3723100, 25, "1:2:3;2"}, {0, 25, "0:0:0;0"}, {59999, 10, "0:0:59;9"}};
+  for (const Case& c : cases) {
+    pm.GetCurrentProject()->videoInfo.frameRate = c.rate;
+    EXPECT_EQ(std::string(win.FormatTimeCode(c.ms)), c.text) << c.ms;
+  }
+}
+
+TEST_F(PlayWin, ThePaintedWindowShowsItsBandsTheThumbAndABlackVideoArea) {
+  Make(640, 400, false);
+  win.Invalidate();
+  driver.PumpUntilIdle();
+  HWND h = win.m_hWnd;
+  EXPECT_EQ(ClientPixel(h, 5, 2), RGB(0x7A, 0x7A, 0x7A));  // the title strip
+  EXPECT_EQ(ClientPixel(h, 5, 15), RGB(0x1F, 0x1F, 0x1F));
+  EXPECT_EQ(ClientPixel(h, 300, 100), RGB(0, 0, 0));  // no manager: a black video area
+  EXPECT_EQ(ClientPixel(h, 5, 100), RGB(0x40, 0x40, 0x40));  // the margin beside it
+  EXPECT_EQ(ClientPixel(h, 300, 400 - 45 + 2), RGB(0x82, 0x82, 0x82));
+  EXPECT_EQ(ClientPixel(h, 300, 400 - 3), RGB(0x26, 0x26, 0x26));
+  EXPECT_EQ(ClientPixel(h, 300, win.m_rcSeekTrack.top + 1), RGB(0x70, 0x70, 0x70));
+  // The thumb at position 0: a dark circle on the track's left end.
+  const CPoint centre = win.m_rcThumb.CenterPoint();
+  EXPECT_EQ(win.m_rcThumb.Width(), 10);
+  EXPECT_EQ(centre.x, win.m_rcSeekTrack.left);
+  EXPECT_EQ(ClientPixel(h, centre.x, centre.y), RGB(20, 20, 20));
+  // The play triangle of button 0, drawn in the symbol colour.
+  const CRect b0 = win.m_rcButtons[0];
+  EXPECT_EQ(ClientPixel(h, b0.left + 9, b0.top + 12), RGB(0x50, 0x50, 0x50));
+  EXPECT_TRUE(user::TestDriver::SavePng(h, false, playtest::PicturePath("idle")));
+}
+
+TEST_F(PlayWin, StepButtonsMoveFortyMillisecondsAndStopAtTheEnds) {
+  Make(640, 400, true);
+  struct Case {
+    int64_t from;
+    int button;
+    int64_t to;
+  } cases[] = {{1000, kPlayButtonStepBack, 960}, {20, kPlayButtonStepBack, 0},
+               {1000, kPlayButtonStepForward, 1040}, {9990, kPlayButtonStepForward, 10000}};
+  for (const Case& c : cases) {
+    pm.position = c.from;
+    win.PressButton(c.button);
+    EXPECT_EQ(pm.position, c.to) << c.from << " " << c.button;
+    driver.PumpUntilIdle();
+    EXPECT_EQ(win.m_llPosition, c.to);  // the position notice reached the window
+  }
+}
+
+TEST_F(PlayWin, ClickingTheSeekBarWhilePlayingPausesMovesAndTheNextPressResumes) {
+  Make(640, 400, true);
+  win.PressButton(kPlayButtonPlayPause);
+  EXPECT_EQ(win.m_bStarted, 1);
+  EXPECT_EQ(win.m_bShowPlaySymbol, 0);
+  ASSERT_TRUE(player.EngineStarted());
+  EXPECT_EQ(pm.stoppedFlag, 0);
+  // The clock moves the thumb.
+  ASSERT_TRUE(playtest::PumpUntil([&] { return win.m_llPosition > 0; }));
+  const int64_t start = player.playStart;
+
+  driver.Click(win.m_hWnd, SeekPoint(0.5));
+  driver.PumpUntilIdle(200);
+  EXPECT_EQ(player.playing.load(), 0);  // paused
+  EXPECT_EQ(win.m_bShowPlaySymbol, 1);
+  EXPECT_EQ(win.m_bStarted, 1);
+  EXPECT_NEAR(static_cast<double>(pm.position), 5000.0, 20.0);
+  EXPECT_EQ(win.m_llPosition, pm.position);
+
+  win.PressButton(kPlayButtonPlayPause);
+  EXPECT_EQ(player.playing.load(), 1);  // resumed, not started again
+  EXPECT_EQ(player.playStart, start);
+  EXPECT_EQ(win.m_bShowPlaySymbol, 0);
+  EXPECT_TRUE(user::TestDriver::SavePng(win.m_hWnd, false, playtest::PicturePath("playing")));
+
+  win.PressButton(kPlayButtonStop);
+  driver.PumpUntilIdle(200);
+  EXPECT_EQ(win.m_bStarted, 0);
+  EXPECT_EQ(win.m_bShowPlaySymbol, 1);
+  EXPECT_EQ(pm.stoppedFlag, 1);
+  EXPECT_EQ(pm.position, 0);  // the stop notice returns to the start
+}
+
+TEST_F(PlayWin, PressingTheThumbAndReleasingEndsTheDragAndTheNextClickSeeks) {
+  Make(640, 400, true);
+  pm.position = 2000;
+  pm.NotifyPositionChanged();
+  driver.PumpUntilIdle();
+  const CPoint thumb = win.m_rcThumb.CenterPoint();
+  driver.MouseDown(win.m_hWnd, POINT{thumb.x, thumb.y});
+  driver.PumpUntilIdle();
+  EXPECT_EQ(win.m_bThumbDrag, 1);
+  driver.MouseUp(win.m_hWnd, POINT{thumb.x, thumb.y});
+  driver.PumpUntilIdle();
+  EXPECT_EQ(win.m_bThumbDrag, 0);
+  EXPECT_EQ(win.m_nSeekTimer, -1);
+  EXPECT_EQ(pm.position, 2000);  // releasing the thumb does not seek
+  driver.Click(win.m_hWnd, SeekPoint(0.75));
+  driver.PumpUntilIdle();
+  EXPECT_NEAR(static_cast<double>(pm.position), 7500.0, 20.0);
+  EXPECT_EQ(win.m_bButtonDown, 0);
+}
+
+TEST_F(PlayWin, DraggingTheThumbMovesThePositionWithTheCursor) {
+  Make(640, 400, true);
+  const CPoint thumb = win.m_rcThumb.CenterPoint();
+  driver.MouseDown(win.m_hWnd, POINT{thumb.x, thumb.y});
+  const POINT to = SeekPoint(0.25);
+  driver.MouseMove(win.m_hWnd, POINT{to.x, thumb.y});
+  driver.PumpUntilIdle();
+  EXPECT_GE(win.m_nSeekTimer, 0);
+  win.SendMessage(WM_TIMER, TIMER_SEEK_DRAG, 0);
+  EXPECT_NEAR(static_cast<double>(pm.position), 2500.0, 20.0);
+  driver.MouseUp(win.m_hWnd, POINT{to.x, thumb.y});
+  driver.PumpUntilIdle();
+  EXPECT_EQ(win.m_bThumbDrag, 0);
+  EXPECT_EQ(win.m_nSeekTimer, -1);
+}
+
+TEST_F(PlayWin, FullScreenComesBackToTheOwnersRectangleAndTellsTheOwnerTwice) {
+  Make(500, 300, true);
+  win.m_rcWindowed = CRect(30, 40, 530, 340);
+  win.PressButton(kPlayButtonFullScreen);
+  driver.PumpUntilIdle();
+  EXPECT_EQ(win.m_bFullScreen, 1);
+  EXPECT_EQ(::GetParent(win.m_hWnd), nullptr);
+  CRect r;
+  win.GetWindowRect(&r);
+  EXPECT_EQ(r, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
+  EXPECT_EQ(player.targetRect, win.m_rcVideo);
+  EXPECT_EQ(win.m_rcVideo.Width(), r.Width() - 40);
+  EXPECT_TRUE(user::TestDriver::SavePng(win.m_hWnd, false, playtest::PicturePath("fullscreen")));
+
+  win.PressButton(kPlayButtonFullScreen);
+  driver.PumpUntilIdle();
+  EXPECT_EQ(win.m_bFullScreen, 0);
+  EXPECT_EQ(::GetParent(win.m_hWnd), parent);
+  win.GetWindowRect(&r);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r, CRect(30, 40, 530, 340));
+  std::vector<WPARAM> notices;
+  for (const usertest::Rec& rec : usertest::Recorder::Get().Records(parent, UM_PLAYWIN_FULLSCREEN))
+    notices.push_back(rec.wParam);
+  EXPECT_EQ(notices, (std::vector<WPARAM>{1, 0}));
+}
+
+TEST_F(PlayWin, TheStopNoticeReturnsTheWindowToIdleAtTheStart) {
+  Make(640, 400, true);
+  win.m_bStarted = 1;
+  win.m_bShowPlaySymbol = 0;
+  pm.position = 4000;
+  pm.stoppedFlag = 0;
+  player.playing = 1;
+  win.SendMessage(UM_PLAY_CLOCK, 0, 3000);
+  EXPECT_EQ(pm.position, 3000);
+  EXPECT_EQ(win.m_llPosition, 3000);
+  EXPECT_EQ(win.m_rcThumb.CenterPoint().x, win.ThumbX());
+  win.SendMessage(UM_PLAY_CLOCK, 2, 0);
+  EXPECT_EQ(win.m_bStarted, 0);
+  EXPECT_EQ(win.m_bShowPlaySymbol, 1);
+  EXPECT_EQ(pm.position, 0);
+  EXPECT_EQ(pm.stoppedFlag, 1);
+  EXPECT_EQ(player.playing.load(), 0);
+  EXPECT_EQ(win.m_llPosition, 0);
+  // A player that is not a preview does not move the window.
+  player.interactive = 0;
+  win.SendMessage(UM_PLAY_CLOCK, 0, 5000);
+  EXPECT_EQ(win.m_llPosition, 0);
+}
+
+TEST_F(PlayWin, AClickOnTheVolumeButtonSetsTheLevelFromTheCursor) {
+  Make(640, 400, false);
+  const CRect v = win.m_rcButtons[kPlayButtonVolume];
+  struct Case {
+    int dx;
+    float level;
+  } cases[] = {{12, 0.25f}, {36, 0.75f}, {0, 0.0f}};
+  for (const Case& c : cases) {
+    driver.Click(win.m_hWnd, POINT{v.left + c.dx, v.top + 5});
+    driver.PumpUntilIdle();
+    EXPECT_FLOAT_EQ(win.m_fVolume, c.level) << c.dx;
+  }
+  // Outside the button nothing changes.
+  win.SetVolumeFromPoint(v.right + 3, v.top + 5);
+  EXPECT_FLOAT_EQ(win.m_fVolume, 0.0f);
+}
+
+TEST_F(PlayWin, HoveringAButtonShowsItsTipBelowItAndLeavingHidesIt) {
+  Make(640, 400, false);
+  ASSERT_GE(win.m_arrTips.GetSize(), 6);
+  const CRect b = win.m_rcButtons[kPlayButtonStop];
+  driver.MouseMove(win.m_hWnd, POINT{b.left + 5, b.top + 5});
+  driver.PumpUntilIdle();
+  EXPECT_EQ(std::string(theApp.tip.m_strTipText), std::string(win.m_arrTips[1]));
+  EXPECT_TRUE(theApp.tip.IsWindowVisible());
+  CRect tip;
+  theApp.tip.GetWindowRect(&tip);
+  CPoint expected(b.left, b.bottom + 1);
+  win.ClientToScreen(&expected);
+  EXPECT_EQ(tip.TopLeft(), expected);
+  EXPECT_GE(win.m_nHoverTimer, 0);
+  // The hover timer sees the cursor gone twice: the second tick ends the hover.
+  driver.MouseMove(win.m_hWnd, POINT{300, 100});
+  win.SendMessage(WM_TIMER, TIMER_HOVER_TRACK, 0);
+  win.SendMessage(WM_TIMER, TIMER_HOVER_TRACK, 0);
+  EXPECT_EQ(win.m_nHoverTimer, -1);
+  EXPECT_FALSE(theApp.tip.IsWindowVisible());
+}
+
+TEST_F(PlayWin, HitTestingFindsTheButtonsOnlyInTheirRow) {
+  Make(640, 400, false);
+  const CRect b2 = win.m_rcButtons[2];
+  EXPECT_EQ(win.HitTestButton(b2.left, b2.top), 2);
+  EXPECT_EQ(win.HitTestButton(b2.right + 3, b2.top + 3), -1);  // between two buttons
+  EXPECT_EQ(win.HitTestButton(b2.left, b2.top - 1), -1);
+  EXPECT_EQ(win.HitTestButton(win.m_rcButtons[5].right - 1, b2.top + 3), 5);
+}
+
+TEST_F(PlayWin, FilePlaysDispatchOnTheExtension) {
+  Make(640, 400, true);
+  win.PlayFile("picture.png");
+  EXPECT_EQ(win.m_nMode, 0);
+  EXPECT_EQ(win.m_bStarted, 1);
+  EXPECT_FALSE(win.m_wndVideoHost.IsWindowVisible());
+  // Other media go to the external helper, which draws into the video host.
+  const CString clip = CString(temp.path().c_str()) + "/a clip; with $(odd) name.mp4";
+  win.PlayFile(clip);
+  EXPECT_EQ(win.m_nMode, 3);
+  EXPECT_TRUE(win.m_wndVideoHost.IsWindowVisible());
+  EXPECT_FALSE(win.m_wndPackagePlayer.IsWindowVisible());
+  CString id;
+  id.Format("%d", static_cast<int>(reinterpret_cast<intptr_t>(win.m_wndVideoHost.m_hWnd)));
+  const char* env = std::getenv("SDL_WINDOWID");
+  ASSERT_NE(env, nullptr);
+  EXPECT_EQ(std::string(env), std::string(id));
+  std::vector<std::string> argv;
+  CString output, environment;
+  win.BuildHelperCommand(clip, &argv, &output, &environment);
+  const std::vector<std::string> expected = {std::string(playtest::DataFolder() + "/QorPlay2"), "-i",
+                                             std::string(clip), "-x", "600", "-y", "335"};
+  EXPECT_EQ(argv, expected);  // the file name stays one argument, whatever it holds
+  EXPECT_EQ(std::string(output), std::string(CString(temp.path().c_str()) + "/cmdtemp.dat"));
+  EXPECT_EQ(std::string(environment), "SDL_WINDOWID=" + std::string(id));
+  // A project play leaves the mode as it was.
+  win.PressButton(kPlayButtonStop);
+  win.PlayFile(CString());
+  EXPECT_EQ(win.m_nMode, 3);
+  EXPECT_EQ(pm.stoppedFlag, 0);
+}
+
+}  // namespace
