@@ -111,6 +111,7 @@ class CListCtrl : public CWnd {
   CImageList* SetImageList(CImageList* list, int which);
 
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 

@@ -99,6 +99,8 @@ struct HDHITTESTINFO {
 #define HDM_LAYOUT (HDM_FIRST + 5)
 #define HDM_HITTEST (HDM_FIRST + 6)
 #define HDM_GETITEMRECT (HDM_FIRST + 7)
+#define HDM_SETIMAGELIST (HDM_FIRST + 8)
+#define HDM_GETIMAGELIST (HDM_FIRST + 9)
 #define HDM_INSERTITEM HDM_INSERTITEMA
 #define HDM_GETITEM HDM_GETITEMA
 #define HDM_SETITEM HDM_SETITEMA
@@ -339,3 +341,9 @@ typedef NMLVKEYDOWN* LPNMLVKEYDOWN;
 
 #define CLR_NONE 0xFFFFFFFFu
 #define CLR_DEFAULT 0xFF000000u
+
+// Flat scroll bars: a list's own bars, which skinned lists disable and cover with their own.
+inline BOOL InitializeFlatSB(HWND) { return TRUE; }
+inline BOOL FlatSB_EnableScrollBar(HWND hwnd, int bar, UINT arrows) {
+  return ::EnableScrollBar(hwnd, static_cast<UINT>(bar), arrows);
+}

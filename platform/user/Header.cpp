@@ -28,6 +28,7 @@ struct HeaderState : ControlState {
   int tracking = -1;     // the item whose divider is being dragged
   int trackOffset = 0;   // pointer x minus the divider's x when the drag began
   int pressed = -1;      // the item pressed for a click
+  HIMAGELIST images = nullptr;  // kept for the owner; the cells draw no pictures of it
 };
 
 std::shared_ptr<HeaderState> StateOf(HWND h) { return WindowDataOf<HeaderState>(h, &Wnd::control); }
@@ -209,6 +210,12 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       area.top += height;
       return TRUE;
     }
+    case HDM_SETIMAGELIST: {
+      HIMAGELIST old = st.images;
+      st.images = reinterpret_cast<HIMAGELIST>(lParam);
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(st.images);
     case HDM_HITTEST: {
       auto* info = reinterpret_cast<HDHITTESTINFO*>(lParam);
       if (!info) return -1;

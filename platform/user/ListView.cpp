@@ -681,6 +681,13 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_STYLECHANGED:
       Layout(h, st);
       return DefWindowProc(h, msg, wParam, lParam);
+    case WM_WINDOWPOSCHANGED:
+      // An owner-drawn list asks its owner for the row height again when it is moved or sized.
+      if (OwnerDraw(h)) {
+        st.rowHeight = 0;
+        InvalidateRect(h, nullptr, TRUE);
+      }
+      return DefWindowProc(h, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: {
@@ -959,7 +966,10 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (msg == LVM_SUBITEMHITTEST) info->iSubItem = info->iItem >= 0 ? sub : -1;
       return info->iItem;
     }
-    case LVM_ENSUREVISIBLE: EnsureVisible(h, st, static_cast<int>(wParam), lParam != 0); return TRUE;
+    case LVM_ENSUREVISIBLE:
+      if (wParam >= st.items.size()) return FALSE;  // no such row
+      EnsureVisible(h, st, static_cast<int>(wParam), lParam != 0);
+      return TRUE;
     case LVM_SCROLL: {
       int dx = static_cast<int>(static_cast<INT_PTR>(wParam)), dy = static_cast<int>(lParam);
       if (dx) ScrollPixelsTo(h, st, st.xOffset + dx);

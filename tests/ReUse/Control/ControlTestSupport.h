@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ struct Note {
 };
 
 // A top-level window that keeps every WM_COMMAND and private message (WM_USER and above) it
-// receives.
+// receives, and the messages a test names in alsoRecord.
 class ParentWnd : public CWnd {
  public:
   BOOL Make(RECT r, DWORD style = WS_POPUP | WS_VISIBLE) {
@@ -29,6 +30,7 @@ class ParentWnd : public CWnd {
                     style, r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr);
   }
   std::vector<Note> notes;
+  std::vector<UINT> alsoRecord;
   std::vector<Note> Of(UINT message) const {
     std::vector<Note> out;
     for (const Note& n : notes)
@@ -38,7 +40,8 @@ class ParentWnd : public CWnd {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND || message >= WM_USER) notes.push_back({message, wParam, lParam});
+    bool named = std::find(alsoRecord.begin(), alsoRecord.end(), message) != alsoRecord.end();
+    if (message == WM_COMMAND || message >= WM_USER || named) notes.push_back({message, wParam, lParam});
     if (message >= WM_USER) return 0;
     return CWnd::WindowProc(message, wParam, lParam);
   }
