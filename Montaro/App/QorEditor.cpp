@@ -1,6 +1,7 @@
 #include "Montaro/App/QorEditor.h"
 
 #include "Montaro/App/EngineServices.h"
+#include "Montaro/Panels/TipDlg.h"
 #include "Montaro/Skin/LangSelDlg.h"
 #include "ReUse/AppMan/AppManager.h"
 #include "ReUse/FileDataManager.h"
@@ -184,13 +185,13 @@ int CQorEditorApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT) {
 }
 
 int CQorEditorApp::RunTipBox(const TipBoxContent& box) {
-  // The skinned tip box belongs to the clip panels; until it is there the window layer's own box
-  // shows the text with one or two buttons.
-  CString text;
-  for (int i = 0; i < box.lines.GetSize(); ++i) {
-    if (i) text += "\n";
-    text += box.lines[i];
-  }
-  const int answer = ::MessageBox(nullptr, text, m_strProductTitle, box.twoButtons ? MB_OKCANCEL : MB_OK);
-  return answer == IDOK ? IDOK : IDCANCEL;
+  CTipDlg dlg(nullptr);
+  dlg.m_arrLines.Copy(box.lines);
+  dlg.m_arrLineKinds.Copy(box.kinds);
+  dlg.m_bKeepWidth = box.keepWidth;
+  dlg.m_nBoxWidth = box.boxWidth;
+  dlg.m_bTwoButtons = box.twoButtons;
+  dlg.m_strOk = box.ok;
+  dlg.m_strCancel = box.cancel;
+  return dlg.DoModal() == IDOK ? IDOK : IDCANCEL;
 }

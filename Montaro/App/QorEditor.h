@@ -114,7 +114,7 @@ class CQorEditorApp : public CWinApp, public CQorSkin {
  protected:
   // The program folder (the running executable's).
   virtual CString GetProgramFolder();
-  // Shows a tip box modally; IDOK for the first button, IDCANCEL for the second.
+  // Shows a tip box (CTipDlg) modally; IDOK for the first button, IDCANCEL for the second.
   virtual int RunTipBox(const TipBoxContent& box);
   // Builds the main window on the stack and runs it modally.
   virtual void RunMainWindow();

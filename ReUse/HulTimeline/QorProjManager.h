@@ -81,6 +81,8 @@ class CQorProjManager {
   int lastActiveCaption = -1;
   int currentMarker = -1;
   int selectionIndicesB[3] = {-1, -1, -1};
+  // The clip whose transition marker the timeline clicked last, -1 none; the storyboard reads it.
+  int selectedTransition = -1;
 
   // ---- Position ----
   int64_t position = 0;

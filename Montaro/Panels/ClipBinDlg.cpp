@@ -1,0 +1,575 @@
+#include "Montaro/Panels/ClipBinDlg.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Montaro/Panels/PanelApp.h"
+#include "Montaro/Panels/PanelSeams.h"
+#include "ReUse/EncryptAppDataManager.h"
+#include "ReUse/FileDataManager.h"
+#include "ReUse/FileManager.h"
+#include "ReUse/GdiplusDrawing.h"
+#include "ReUse/HulTimeline/QorProjManager.h"
+#include "ReUse/MediaManager/MediaManager.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Time.h"
+#include "platform/mfc/CDataExchange.h"
+
+BEGIN_MESSAGE_MAP(CClipBinDlg, CDialog)
+ON_WM_SIZE()
+ON_NOTIFY(NM_RCLICK, IDC_CLIPBIN_LIST, OnListRClick)
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_DRAWITEM()
+ON_WM_MEASUREITEM()
+ON_WM_TIMER()
+ON_MESSAGE(UM_CLIPBIN_ITEMS_READY, OnItemsReady)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr UINT kHeaderPictures[4] = {336, 338, 335, 344};
+constexpr UINT kAudioPicture = 322;
+
+// The file dialog's filter list: pairs of description and pattern, ended by an empty text.
+std::string ImportFilter() {
+  const char* pairs[] = {
+      "All Video Files", "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*.3gp;*.rm",
+      "All Audio Files", "*.wav;*.wma;*.mp3;*.mpa;*.aac",
+      "All Image Files", "*.bmp;*.png;*.jpg;*.gif",
+      "All Media Files", "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*3gp;*.wav;*.wma;*.mp3;*.mpa;*.aac;*.bmp;*.png;*.jpg;*.gif",
+      "\t\tAll Files", "*.*"};
+  std::string filter;
+  for (const char* p : pairs) filter.append(p).push_back('\0');
+  filter.push_back('\0');
+  return filter;
+}
+
+CString LoadText(UINT id) {
+  CString s;
+  s.LoadString(id);
+  return s;
+}
+
+}  // namespace
+
+CClipBinDlg::CClipBinDlg(CWnd* pParent) : CDialog(IDD_CLIPBIN, pParent) {
+  m_arrLabelLists.Add(&m_arrNames);
+}
+
+CClipBinDlg::~CClipBinDlg() {
+  if (m_loader.joinable()) m_loader.join();
+  for (auto& item : m_made) ReleaseThumb(item->picture);
+  m_made.clear();
+  for (INT_PTR i = 0; i < m_arrThumbs.GetSize(); ++i) ReleaseThumb(static_cast<Gdiplus::Image*>(m_arrThumbs[i]));
+  delete m_pAudioIcon;
+  for (Gdiplus::Bitmap* image : m_pButtonImages) delete image;
+}
+
+void CClipBinDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_CLIPBIN_WEBCAPTURE, m_btnWebCapture);
+  DDX_Control(pDX, IDC_CLIPBIN_RECORDVOICE, m_btnRecordVoice);
+  DDX_Control(pDX, IDC_CLIPBIN_RECORDSCREEN, m_btnRecordScreen);
+  DDX_Control(pDX, IDC_CLIPBIN_LIST, m_listItems);
+}
+
+void CClipBinDlg::ReleaseThumb(Gdiplus::Image* picture) {
+  if (picture && picture != m_pAudioIcon) delete picture;
+}
+
+Gdiplus::Bitmap* CClipBinDlg::AudioIcon() {
+  if (!m_pAudioIcon) CGdiplusDrawing::LoadImageFromResource(kAudioPicture, "png", &m_pAudioIcon);
+  return m_pAudioIcon;
+}
+
+BOOL CClipBinDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_listItems.InitSkinScrollBars();
+  m_listItems.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  m_listItems.InsertColumn(0, LoadText(102), LVCFMT_LEFT, 350);
+  m_listItems.InsertColumn(1, LoadText(103), LVCFMT_LEFT, 200);
+  m_menuItem.LoadMenu(IDR_CLIPBIN_MENU);
+
+  // Records of an item file that already exists come back with their stored ids, captions and
+  // pictures, like the items of an opened project.
+  int size = 0;
+  BYTE* data = nullptr;
+  CFileDataManager::ReadWholeFile(m_strItemFile, &size, &data);
+  for (int off = 0; data && off + static_cast<int>(ClipBinItem::kSize) <= size; off += ClipBinItem::kSize) {
+    const ClipBinItem stored = DecodeClipBinItem(data + off);
+    std::unique_ptr<MadeItem> item = MakeItem(PanelText(stored.path, sizeof stored.path));
+    if (!item) continue;
+    std::memcpy(item->record.id, stored.id, sizeof stored.id);
+    JoinItem(std::move(item));
+  }
+  delete[] data;
+
+  m_grid.m_nRows = 3;
+  m_grid.m_nCols = 3;
+  m_grid.m_nSpacing = 1;
+  m_grid.m_nLabelMode = 0;
+  if (CQorEditorApp* app = PanelApp()) {
+    m_grid.m_clrBackTop = app->m_clrClipListLight;
+    m_grid.m_clrBackBottom = app->m_clrClipListDark;
+  }
+  m_grid.m_clrCell = Gdiplus::Color(255, 64, 64, 64);
+  m_grid.m_pImages = &m_arrThumbs;
+  m_grid.m_pLabels = &m_arrLabelLists;
+  m_grid.m_pCallbackData = this;
+  m_grid.m_pfnDblClick = GridDblClick;
+  m_grid.m_pfnRightClick = GridRightClick;
+  m_grid.Create(IDD_SELECTDLG, this);
+  m_grid.m_nItemCount = static_cast<int>(m_arrPaths.GetSize());
+  if (!m_bListView) {
+    m_grid.ShowWindow(SW_SHOW);
+    m_listItems.HideAll();
+    m_listItems.EnableAll(FALSE);
+  }
+  for (int k = 0; k < 4; ++k) CGdiplusDrawing::LoadImageFromResource(kHeaderPictures[k], "png", &m_pButtonImages[k]);
+  m_arrTips.RemoveAll();
+  CEncryptAppDataManager::ReadLines(m_strAppFolder + "/Datas/Tips/clptips.dat", "\r\n", &m_arrTips);
+  Layout();
+  return TRUE;
+}
+
+// ---- Items ----
+
+std::unique_ptr<CClipBinDlg::MadeItem> CClipBinDlg::MakeItem(const CString& path) {
+  auto item = std::make_unique<MadeItem>();
+  // A path that does not fit the record's field is not added.
+  if (!CopyPanelText(item->record.path, sizeof item->record.path, path)) return nullptr;
+  const CString id = NewPanelItemId();
+  std::memcpy(item->record.id, static_cast<const char*>(id), std::min<size_t>(sizeof item->record.id, id.GetLength()));
+  item->path = path;
+  item->caption = CFileManager::GetFileNameFromPath(path);
+  item->kind = CQorProjManager::GetMediaKind(path);
+  if (item->kind == kMediaVideo)
+    item->picture = GetThumbnailAtTime(path, 0, 0);
+  else if (item->kind == kMediaImage)
+    item->picture = CGdiplusDrawing::LoadImageFile(path);
+  return item;
+}
+
+void CClipBinDlg::JoinItem(std::unique_ptr<MadeItem> item) {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_arrPaths.Add(item->path);
+  }
+  if (m_listItems.GetSafeHwnd()) {
+    const int row = m_listItems.InsertItem(m_listItems.GetItemCount(), item->caption);
+    m_listItems.SetItemText(row, 1, LoadText(item->kind == kMediaAudio ? 105 : item->kind == kMediaImage ? 106 : 104));
+  }
+  if (m_pProjManager) m_pProjManager->clipBinItems.push_back(std::make_shared<ClipBinItem>(item->record));
+  m_arrNames.Add(item->caption);
+  m_arrThumbs.Add(item->kind == kMediaAudio ? AudioIcon() : item->picture);
+  item->picture = nullptr;
+  ++m_grid.m_nItemCount;
+  if (!m_bListView && m_grid.GetSafeHwnd()) m_grid.InvalidateGrid();
+}
+
+BOOL CClipBinDlg::AddMediaFile(const CString& path) {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (INT_PTR i = 0; i < m_arrPaths.GetSize(); ++i)
+      if (m_arrPaths[i] == path) return FALSE;
+  }
+  std::unique_ptr<MadeItem> item = MakeItem(path);
+  if (!item) return FALSE;
+  JoinItem(std::move(item));
+  return TRUE;
+}
+
+void CClipBinDlg::LoaderRun(CStringArray queue) {
+  const INT_PTR n = queue.GetSize();
+  for (INT_PTR i = 0; i < n; ++i) {
+    const CString path = queue[i];
+    if (CFileManager::GetFileLength(path) <= 3) continue;
+    bool known = false;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      for (INT_PTR j = 0; j < m_arrPaths.GetSize() && !known; ++j) known = m_arrPaths[j] == path;
+      for (size_t j = 0; j < m_made.size() && !known; ++j) known = m_made[j]->path == path;
+    }
+    if (!known) {
+      if (std::unique_ptr<MadeItem> item = MakeItem(path)) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_made.push_back(std::move(item));
+      }
+      ::PostMessage(m_hWnd, UM_CLIPBIN_ITEMS_READY, 0, 0);
+    }
+    g_progressPercent = static_cast<int>((i * 90 + 90) / n);
+  }
+  ::PostMessage(m_hWnd, UM_CLIPBIN_ITEMS_READY, 1, 0);
+}
+
+void CClipBinDlg::JoinMadeItems() {
+  std::vector<std::unique_ptr<MadeItem>> made;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    made.swap(m_made);
+  }
+  for (auto& item : made) JoinItem(std::move(item));
+}
+
+LRESULT CClipBinDlg::OnItemsReady(WPARAM wParam, LPARAM) {
+  JoinMadeItems();
+  if (wParam == 1 && m_bRunPending) {
+    // The run has ended: the item file holds every record, and the progress window may close.
+    m_bRunPending = false;
+    WriteItemFile();
+    g_progressPercent = 100;
+  }
+  return 0;
+}
+
+void CClipBinDlg::StartLoader() {
+  WaitForLoader();
+  CStringArray queue;
+  queue.Copy(m_arrQueue);
+  m_bRunPending = true;
+  m_loader = std::thread(&CClipBinDlg::LoaderRun, this, std::move(queue));
+}
+
+void CClipBinDlg::WaitForLoader() {
+  if (!m_loader.joinable()) return;
+  m_loader.join();
+  OnItemsReady(1, 0);
+}
+
+BOOL CClipBinDlg::WriteItemFile() {
+  if (m_strItemFile.IsEmpty()) return FALSE;
+  std::vector<uint8_t> bytes;
+  if (m_pProjManager) {
+    bytes.resize(m_pProjManager->clipBinItems.size() * ClipBinItem::kSize);
+    size_t off = 0;
+    for (const auto& item : m_pProjManager->clipBinItems) {
+      EncodeClipBinItem(*item, bytes.data() + off);
+      off += ClipBinItem::kSize;
+    }
+  }
+  return ReplaceFileContents(m_strItemFile, bytes.data(), bytes.size());
+}
+
+void CClipBinDlg::ClearItems() {
+  WaitForLoader();
+  if (m_pProjManager) m_pProjManager->clipBinItems.clear();
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_arrPaths.RemoveAll();
+  }
+  m_arrNames.RemoveAll();
+  for (INT_PTR i = 0; i < m_arrThumbs.GetSize(); ++i) ReleaseThumb(static_cast<Gdiplus::Image*>(m_arrThumbs[i]));
+  m_arrThumbs.RemoveAll();
+  if (m_listItems.GetSafeHwnd()) m_listItems.DeleteAllItems();
+  m_grid.m_nItemCount = 0;
+  m_grid.m_nSelected = -1;
+}
+
+void CClipBinDlg::LoadItemList() {
+  ClearItems();
+  int size = 0;
+  BYTE* data = nullptr;
+  CFileDataManager::ReadWholeFile(m_strItemFile, &size, &data);
+  for (int off = 0; data && off + static_cast<int>(ClipBinItem::kSize) <= size; off += ClipBinItem::kSize)
+    AddMediaFile(PanelText(reinterpret_cast<const char*>(data + off + 32), 260));
+  delete[] data;
+  if (m_grid.GetSafeHwnd()) m_grid.InvalidateGrid();
+}
+
+void CClipBinDlg::LoadSamples() {
+  m_arrQueue.RemoveAll();
+  const CString folder = m_strAppFolder + "/datas/samples";
+  CStringArray names;
+  CFileManager::ListFiles(folder, "*.*", &names);
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) m_arrQueue.Add(folder + "/" + names[i]);
+  StartLoader();
+}
+
+// ---- Commands ----
+
+int CClipBinDlg::GetSelectedIndex() {
+  if (!m_bListView) return m_grid.m_nSelected;
+  return m_listItems.GetNextItem(-1, LVNI_SELECTED);
+}
+
+int CClipBinDlg::CheckedSelection() {
+  const int index = GetSelectedIndex();
+  if (index < 0) {
+    AfxMessageBox(107);
+    return -1;
+  }
+  if (index >= m_arrPaths.GetSize()) return -1;
+  return index;
+}
+
+void CClipBinDlg::OnImportMedia() {
+  m_arrQueue.RemoveAll();
+  const std::string filter = ImportFilter();
+  if (!CFileManager::ChooseOpenFiles(m_hWnd, filter.c_str(), &m_arrQueue) || m_arrQueue.GetSize() == 0) return;
+  if (CQorEditorApp* app = PanelApp()) {
+    app->m_dlgProgress.m_strStatus = "Loading ...";
+    app->ShowProgressDlg(TRUE, TRUE, TRUE);
+  }
+  StartLoader();
+}
+
+void CClipBinDlg::OnRecordVoice() {
+  const CString name = CTime::GetCurrentTime().Format("%Y%m%d_%H%M%S");
+  const CString path = m_strTempFolder + "/" + name + ".mp3";
+  PanelSeams& seams = GetPanelSeams();
+  const int result = seams.recordVoice ? seams.recordVoice(path) : IDCANCEL;
+  if (result == IDOK) {
+    m_arrQueue.RemoveAll();
+    m_arrQueue.Add(path);
+    StartLoader();
+  } else if (CFileManager::FileExists(path)) {
+    ::DeleteFile(path);
+  }
+}
+
+void CClipBinDlg::OnRecordCamera() {
+  PanelSeams& seams = GetPanelSeams();
+  CString recorded;
+  if (!seams.recordCamera || seams.recordCamera(&recorded) != IDOK) return;
+  m_arrQueue.RemoveAll();
+  m_arrQueue.Add(recorded);
+  if (CQorEditorApp* app = PanelApp()) {
+    app->m_dlgProgress.m_strStatus = "Loading ...";
+    app->ShowProgressDlg(TRUE, TRUE, TRUE);
+  }
+  StartLoader();
+}
+
+void CClipBinDlg::DeleteSelectedItem() {
+  const int index = CheckedSelection();
+  if (index < 0) return;
+  if (m_pProjManager && index < static_cast<int>(m_pProjManager->clipBinItems.size()))
+    m_pProjManager->clipBinItems.erase(m_pProjManager->clipBinItems.begin() + index);
+  WriteItemFile();
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_arrPaths.RemoveAt(index);
+  }
+  m_arrNames.RemoveAt(index);
+  if (m_listItems.GetSafeHwnd()) m_listItems.DeleteItem(index);
+  ReleaseThumb(static_cast<Gdiplus::Image*>(m_arrThumbs[index]));
+  m_arrThumbs.RemoveAt(index);
+  m_grid.m_nSelected = -1;
+  m_grid.m_nItemCount = m_grid.m_nItemCount > 0 ? m_grid.m_nItemCount - 1 : 0;
+  if (m_grid.GetSafeHwnd()) m_grid.InvalidateGrid();
+}
+
+void CClipBinDlg::OnAddToTimeline() {
+  const int index = CheckedSelection();
+  if (index < 0) return;
+  const CString path = m_arrPaths[index];
+  CString ext = CFileManager::GetFileExtension(path);
+  ext.Remove('.');
+  WPARAM kind = 2;
+  for (const char* audio : {"wav", "mp3", "mpa", "aac", "wma"})
+    if (ext.CompareNoCase(audio) == 0) kind = 3;
+  if (!m_hTimelineWnd) return;
+  SetTransferPath(m_pTransfer, 1, path);
+  ::SendMessage(m_hTimelineWnd, UM_ADD_MEDIA_TO_TIMELINE, kind, 0);
+}
+
+void CClipBinDlg::OnAddToMediaLibrary() {
+  const int index = CheckedSelection();
+  if (index < 0) return;
+  SetTransferPath(m_pTransfer, 0, m_arrPaths[index]);
+  if (m_pProjManager) m_pProjManager->NotifyAddToMediaLibrary();
+}
+
+void CClipBinDlg::OnPreview() {
+  const int index = CheckedSelection();
+  if (index < 0 || !m_pPreviewDlg) return;
+  PanelSeams& seams = GetPanelSeams();
+  if (seams.showPreview) seams.showPreview(m_pPreviewDlg, m_arrPaths[index], m_strAppFolder, m_strTempFolder);
+}
+
+void CClipBinDlg::OnProperties() {
+  const int index = CheckedSelection();
+  if (index < 0) return;
+  if (CQorEditorApp* app = PanelApp()) app->ShowMediaProperties(m_arrPaths[index]);
+}
+
+BOOL CClipBinDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case ID_CLIP_IMPORT: OnImportMedia(); break;
+    case ID_CLIP_RECORD_AUDIO:
+    case IDC_CLIPBIN_RECORDVOICE: OnRecordVoice(); break;
+    case ID_CLIP_WEB_CAP:
+    case IDC_CLIPBIN_WEBCAPTURE: OnRecordCamera(); break;
+    case ID_CLIP_ADD_TO_TIMELINE: OnAddToTimeline(); break;
+    case ID_CLIP_PREVIEW: OnPreview(); break;
+    case ID_CLIP_REMOVE: DeleteSelectedItem(); break;
+    case ID_CLIP_ADD_TO_LIBRARY: OnAddToMediaLibrary(); break;
+    case ID_CLIP_PROPERTIES: OnProperties(); break;
+    default: break;  // "Record screen" does nothing
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+// ---- Layout and drawing ----
+
+void CClipBinDlg::OnSize(UINT nType, int cx, int cy) {
+  CDialog::OnSize(nType, cx, cy);
+  Layout();
+}
+
+void CClipBinDlg::Layout() {
+  if (!m_listItems.GetSafeHwnd()) return;
+  CRect C;
+  GetClientRect(&C);
+  m_rcMenuArea = CRect(C.left, C.top, C.left + 24, C.top + 24);
+  m_rcMenuButton = CRect(m_rcMenuArea.left + 2, m_rcMenuArea.top, m_rcMenuArea.left + 2 + 24, m_rcMenuArea.bottom);
+  int left = m_rcMenuArea.right + 32;
+  for (int k = 0; k < m_nHeaderButtons; ++k) {
+    m_rcHeaderButtons[k] = CRect(left, 2, left + 32, 34);
+    left += 32 + 20;
+  }
+  m_rcContent = C;
+  m_rcContent.top = m_rcMenuButton.bottom + 10;
+  m_rcContent.left += 20;
+  m_rcContent.right -= 20;
+  m_rcContent.bottom -= 20;
+  m_listItems.MoveWindow(&m_rcContent, TRUE);
+  m_listItems.PositionScrollBars(FALSE);
+  if (m_grid.GetSafeHwnd()) m_grid.MoveWindow(&m_rcContent, TRUE);
+}
+
+bool CClipBinDlg::HotButton(int k, CPoint p) const { return m_rcHeaderButtons[k].PtInRect(p) != FALSE; }
+
+void CClipBinDlg::OnPaint() {
+  CPaintDC dc(this);
+  CQorEditorApp* app = PanelApp();
+  if (app) {
+    app->FillPanelBackground(this, &dc);
+    CPoint cursor;
+    ::GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    if (m_rcMenuButton.PtInRect(cursor))
+      app->DrawMenuButtonHot(&dc, m_rcMenuButton);
+    else
+      app->DrawMenuButton(&dc, m_rcMenuButton);
+  }
+  for (int k = 0; k < m_nHeaderButtons && k < 4; ++k) {
+    const CRect& b = m_rcHeaderButtons[k];
+    HRGN round = ::CreateRoundRectRgn(b.left, b.top + 1, b.right, b.bottom, 6, 6);
+    ::SelectClipRgn(dc.GetSafeHdc(), round);
+    {
+      Gdiplus::Graphics g(dc.GetSafeHdc());
+      if (HotButton(k, m_ptMouse)) {
+        Gdiplus::LinearGradientBrush brush(Gdiplus::Point(b.left, b.top), Gdiplus::Point(b.left, b.bottom),
+                                           Gdiplus::Color(255, 120, 120, 120), Gdiplus::Color(255, 200, 200, 200));
+        g.FillRectangle(&brush, b.left, b.top, b.Width(), b.Height());
+      }
+      if (m_pButtonImages[k]) g.DrawImage(m_pButtonImages[k], b.left + 4, b.top + 4, b.Width() - 8, b.Height() - 8);
+    }
+    ::SelectClipRgn(dc.GetSafeHdc(), nullptr);
+    ::DeleteObject(round);
+  }
+}
+
+void CClipBinDlg::OnMouseMove(UINT nFlags, CPoint point) {
+  const CPoint previous = m_ptMouse;
+  bool over = false;
+  auto track = [&](const CRect& r, const CString& tip) {
+    const bool was = r.PtInRect(previous) != FALSE, now = r.PtInRect(point) != FALSE;
+    if (now && !was) {
+      CPoint at(r.left, r.bottom + 1);
+      ClientToScreen(&at);
+      ShowPanelTip(tip, at.x, at.y);
+    }
+    if (now) over = true;
+    if (now != was) {
+      CRect dirty = r;
+      InvalidateRect(&dirty, TRUE);
+    }
+  };
+  track(m_rcMenuButton, LoadText(186));
+  for (int k = 0; k < m_nHeaderButtons && k < 4; ++k)
+    track(m_rcHeaderButtons[k], k < m_arrTips.GetSize() ? m_arrTips[k] : CString());
+  if (over && m_nHoverTimer == -1) m_nHoverTimer = static_cast<int>(SetTimer(TIMER_PANEL_HOVER, 80, nullptr));
+  m_ptMouse = point;
+  CDialog::OnMouseMove(nFlags, point);
+}
+
+void CClipBinDlg::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == TIMER_PANEL_HOVER) {
+    const CPoint previous = m_ptMouse;
+    ::GetCursorPos(&m_ptMouse);
+    ScreenToClient(&m_ptMouse);
+    bool over = false;
+    auto check = [&](const CRect& r) {
+      if ((r.PtInRect(previous) != FALSE) != (r.PtInRect(m_ptMouse) != FALSE)) {
+        CRect dirty = r;
+        InvalidateRect(&dirty, TRUE);
+      }
+      over = over || r.PtInRect(m_ptMouse);
+    };
+    check(m_rcMenuButton);
+    for (int k = 0; k < m_nHeaderButtons && k < 4; ++k) check(m_rcHeaderButtons[k]);
+    if (!over && m_nHoverTimer >= 0) {
+      KillTimer(static_cast<UINT_PTR>(m_nHoverTimer));
+      m_nHoverTimer = -1;
+    }
+  }
+  CDialog::OnTimer(nIDEvent);
+}
+
+void CClipBinDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (m_rcMenuButton.PtInRect(point)) {
+    HidePanelTip();
+    CPoint at(m_rcMenuButton.right, m_rcMenuButton.bottom);
+    ClientToScreen(&at);
+    if (CQorEditorApp* app = PanelApp()) app->TrackSkinPopupMenu(at.x, at.y, IDR_CLIPBIN_MENU, this);
+  }
+  CDialog::OnLButtonDown(nFlags, point);
+}
+
+void CClipBinDlg::OnLButtonUp(UINT nFlags, CPoint point) {
+  for (int k = 0; k < m_nHeaderButtons && k < 4; ++k) {
+    if (!HotButton(k, point)) continue;
+    HidePanelTip();
+    switch (k) {
+      case 0: OnImportMedia(); break;
+      case 1: OnAddToTimeline(); break;
+      case 2: OnPreview(); break;
+      default: DeleteSelectedItem(); break;
+    }
+    break;
+  }
+  CDialog::OnLButtonUp(nFlags, point);
+}
+
+void CClipBinDlg::GridDblClick(void* data) { static_cast<CClipBinDlg*>(data)->OnAddToTimeline(); }
+
+void CClipBinDlg::GridRightClick(void* data) {
+  auto* bin = static_cast<CClipBinDlg*>(data);
+  CPoint at = bin->m_grid.m_ptClick;
+  bin->m_grid.ClientToScreen(&at);
+  if (CQorEditorApp* app = PanelApp()) app->TrackSkinPopupMenu(at.x, at.y, IDR_CLIPBIN_MENU, bin);
+}
+
+void CClipBinDlg::OnListRClick(NMHDR*, LRESULT* pResult) {
+  if (m_listItems.GetNextItem(-1, LVNI_SELECTED) >= 0) {
+    CPoint at;
+    ::GetCursorPos(&at);
+    if (CMenu* sub = m_menuItem.GetSubMenu(0)) sub->TrackPopupMenu(TPM_LEFTALIGN, at.x, at.y, this);
+  }
+  *pResult = 0;
+}
+
+void CClipBinDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS) {
+  if (CQorEditorApp* app = PanelApp()) app->DrawSkinMenuItem(nIDCtl, lpDIS);
+  CDialog::OnDrawItem(nIDCtl, lpDIS);
+}
+
+void CClipBinDlg::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS) {
+  if (CQorEditorApp* app = PanelApp()) app->MeasureSkinMenuItem(nIDCtl, lpMIS);
+  CDialog::OnMeasureItem(nIDCtl, lpMIS);
+}

@@ -1,0 +1,6 @@
+#include "Montaro/Panels/PanelSeams.h"
+
+PanelSeams& GetPanelSeams() {
+  static PanelSeams seams;
+  return seams;
+}

@@ -1,0 +1,308 @@
+// The clip bin on its own host: importing files on the loader thread (pictures, captions, records
+// and the item file), the file dialog's import, adding to the timeline and to the media library,
+// removing, reopening an item file, recordings and the selection checks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "MediaFixtures.h"
+#include "ModalDriver.h"
+#include "Montaro/Panels/ClipBinDlg.h"
+#include "Montaro/Panels/PanelSeams.h"
+#include "PanelFixture.h"
+#include "ReUse/GdiplusDrawing.h"
+#include "platform/user/CommDlg.h"
+
+using usertest::ModalDriver;
+
+std::string PanelFixture::WritePicture(const std::string& name, int w, int h, Gdiplus::Color colour) {
+  Gdiplus::Bitmap bmp(w, h, Gdiplus::PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(&bmp);
+    Gdiplus::SolidBrush brush(colour);
+    g.FillRectangle(&brush, 0, 0, w, h);
+  }
+  const std::string path = folder / name;
+  CGdiplusDrawing::SaveImageAs(&bmp, "image/png", path.c_str());
+  return path;
+}
+
+namespace {
+
+class ClipBinTest : public PanelFixture {
+ protected:
+  // The generated clips, made once for the suite and copied into each test's folder.
+  static TempFolder* made;
+  static void SetUpTestSuite() {
+    LoadMediaLibraries(ToolFolder());
+    made = new TempFolder;
+    MakeVideoWithSound(made->path(), *made / "clip.avi", 1);
+    MakeTone(made->path(), *made / "tone.wav", 1);
+  }
+  static void TearDownTestSuite() {
+    delete made;
+    made = nullptr;
+  }
+
+  CClipBinDlg bin;
+  std::string video, tone, picture;
+
+  void SetUp() override {
+    PanelFixture::SetUp();
+    std::filesystem::create_directories(folder / "media");
+    video = folder / "media/clip.avi";
+    tone = folder / "media/tone.wav";
+    ASSERT_TRUE(std::filesystem::copy_file(*made / "clip.avi", video));
+    ASSERT_TRUE(std::filesystem::copy_file(*made / "tone.wav", tone));
+    picture = WritePicture("media/still.png", 80, 60, Gdiplus::Color(255, 0, 0, 255));
+    bin.m_hTimelineWnd = timeline;
+    bin.m_pTransfer = &transfer;
+    bin.m_pProjManager = &manager;
+    bin.m_strItemFile = (folder / "project.clx").c_str();
+    bin.m_strAppFolder = folder.path().c_str();
+    bin.m_strTempFolder = (folder / "Temp").c_str();
+    ASSERT_TRUE(bin.Create(IDD_CLIPBIN, &host));
+    bin.MoveWindow(0, 0, 560, 400);
+    bin.ShowWindow(SW_SHOW);
+    driver.PumpUntilIdle();
+  }
+  void TearDown() override {
+    GetPanelSeams() = PanelSeams();
+    bin.DestroyWindow();
+    PanelFixture::TearDown();
+  }
+  void Load(const std::vector<std::string>& paths) {
+    bin.m_arrQueue.RemoveAll();
+    for (const std::string& p : paths) bin.m_arrQueue.Add(p.c_str());
+    bin.StartLoader();
+    bin.WaitForLoader();
+    driver.PumpUntilIdle();
+  }
+  void Select(int index) { bin.m_grid.m_nSelected = index; }
+  std::vector<std::string> ItemFilePaths() {
+    const std::string bytes = TempFolder::Read(folder / "project.clx");
+    std::vector<std::string> paths;
+    for (size_t off = 0; off + ClipBinItem::kSize <= bytes.size(); off += ClipBinItem::kSize)
+      paths.emplace_back(bytes.c_str() + off + 32);
+    EXPECT_EQ(bytes.size() % ClipBinItem::kSize, 0u);
+    return paths;
+  }
+};
+
+TempFolder* ClipBinTest::made = nullptr;
+
+TEST_F(ClipBinTest, TheLoaderAddsPicturesCaptionsRecordsAndTheItemFile) {
+  const std::string tiny = WriteFile("media/tiny.avi", "ab");
+  Load({video, tone, tiny, picture, (folder / "media/missing.mp4"), video});
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 3);
+  EXPECT_EQ(std::string(bin.m_arrPaths[0]), video);
+  EXPECT_EQ(std::string(bin.m_arrNames[0]), "clip.avi");
+  EXPECT_EQ(std::string(bin.m_arrNames[1]), "tone.wav");
+  EXPECT_EQ(std::string(bin.m_arrNames[2]), "still.png");
+  EXPECT_EQ(g_progressPercent.load(), 100);
+  // A video's picture is its 60 x 60 first frame, an image its whole picture, audio the shared one.
+  auto* thumb = static_cast<Gdiplus::Image*>(bin.m_arrThumbs[0]);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->GetWidth(), 60u);
+  EXPECT_EQ(bin.m_arrThumbs[1], bin.m_pAudioIcon);
+  ASSERT_NE(bin.m_pAudioIcon, nullptr);
+  ASSERT_NE(bin.m_arrThumbs[2], nullptr);
+  EXPECT_EQ(static_cast<Gdiplus::Image*>(bin.m_arrThumbs[2])->GetWidth(), 80u);
+  EXPECT_EQ(bin.m_grid.m_nItemCount, 3);
+  EXPECT_EQ(bin.m_listItems.GetItemCount(), 3);
+  EXPECT_EQ(std::string(bin.m_listItems.GetItemText(1, 1)), "Audio");
+  // One record per item: a 32-digit id and the path; the item file holds them in bin order.
+  ASSERT_EQ(manager.clipBinItems.size(), 3u);
+  const CString id = PanelText(manager.clipBinItems[0]->id, 32);
+  EXPECT_EQ(id.GetLength(), 32);
+  EXPECT_EQ(id.SpanIncluding("0123456789ABCDEF").GetLength(), 32);
+  EXPECT_NE(id, PanelText(manager.clipBinItems[1]->id, 32));
+  EXPECT_EQ(ItemFilePaths(), (std::vector<std::string>{video, tone, picture}));
+  // The same path again adds nothing; the same file under another spelling is another item.
+  Load({video, folder / "media/../media/clip.avi"});
+  EXPECT_EQ(bin.m_arrPaths.GetSize(), 4);
+  EXPECT_TRUE(user::TestDriver::SavePng(bin.m_hWnd, false, PanelPngPath("clip_bin.png")));
+}
+
+TEST_F(ClipBinTest, ImportingThroughTheFileDialog) {
+  ModalDriver drive("#32770", nullptr, [&](HWND h) {
+    ASSERT_NE(h, nullptr);
+    ::SetDlgItemText(h, IDC_FILE_NAME, "");
+    user::TestDriver d;
+    d.Type(picture);
+    d.Press(VK_RETURN);
+  });
+  bin.SendMessage(WM_COMMAND, ID_CLIP_IMPORT, 0);
+  bin.WaitForLoader();
+  driver.PumpUntilIdle();
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 1);
+  EXPECT_EQ(std::string(bin.m_arrPaths[0]), picture);
+  EXPECT_EQ(std::string(app.m_dlgProgress.m_strStatus), "Loading ...");
+  app.m_dlgProgress.DestroyWindow();
+}
+
+TEST_F(ClipBinTest, AddingToTheTimelineChoosesTheTrackByExtension) {
+  struct Case {
+    const char* name;
+    WPARAM wParam;
+  } cases[] = {{"a.MP3", 3}, {"b.wav", 3}, {"c.Aac", 3}, {"d.wma", 3}, {"e.mpa", 3}, {"f.mpg", 2}, {"g.png", 2},
+               {"h.avi", 2}};
+  std::vector<std::string> paths;
+  for (const Case& c : cases) paths.push_back(WriteFile(std::string("media/") + c.name, "0123456789"));
+  Load(paths);
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 8);
+  for (int i = 0; i < 8; ++i) {
+    Select(i);
+    bin.SendMessage(WM_COMMAND, ID_CLIP_ADD_TO_TIMELINE, 0);
+  }
+  ASSERT_EQ(sent.size(), 8u);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(sent[i].message, static_cast<UINT>(UM_ADD_MEDIA_TO_TIMELINE));
+    EXPECT_EQ(sent[i].wParam, cases[i].wParam) << cases[i].name;
+    EXPECT_EQ(sent[i].kind, 1);
+    EXPECT_EQ(sent[i].path, paths[i]);
+  }
+  // Without a timeline window nothing is sent; without a selection the message box says so.
+  bin.m_hTimelineWnd = nullptr;
+  bin.SendMessage(WM_COMMAND, ID_CLIP_ADD_TO_TIMELINE, 0);
+  EXPECT_EQ(sent.size(), 8u);
+  Select(-1);
+  bin.SendMessage(WM_COMMAND, ID_CLIP_ADD_TO_TIMELINE, 0);
+  Select(20);  // beyond the items: silently nothing
+  bin.SendMessage(WM_COMMAND, ID_CLIP_PROPERTIES, 0);
+  EXPECT_EQ(app.Messages(), (std::vector<std::string>{"Please select an item."}));
+}
+
+TEST_F(ClipBinTest, ADoubleClickOnTheSelectedCellAddsItToTheTimeline) {
+  Load({video});
+  const Gdiplus::RectF cell = bin.m_grid.m_arrCells[0];
+  const CPoint p(static_cast<int>(cell.X + cell.Width / 2), static_cast<int>(cell.Y + cell.Height / 3));
+  driver.DoubleClick(bin.m_grid.m_hWnd, p);
+  driver.PumpUntilIdle();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].wParam, 2u);
+  EXPECT_EQ(sent[0].path, video);
+}
+
+TEST_F(ClipBinTest, AddingToTheMediaLibraryTellsTheRegisteredWindows) {
+  manager.AddNotifyWindow(timeline);
+  Load({tone});
+  Select(0);
+  bin.SendMessage(WM_COMMAND, ID_CLIP_ADD_TO_LIBRARY, 0);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].message, static_cast<UINT>(UM_ADD_TO_MEDIA_LIBRARY));
+  EXPECT_EQ(sent[0].kind, 0);
+  EXPECT_EQ(sent[0].path, tone);
+}
+
+TEST_F(ClipBinTest, RemovingKeepsCaptionsPicturesAndTheItemFileTogether) {
+  const std::string tone2 = folder / "media/tone2.wav";
+  std::filesystem::copy_file(tone, tone2);
+  Load({tone, video, tone2, picture});
+  void* videoThumb = bin.m_arrThumbs[1];
+  Select(0);  // an audio item: the shared picture stays for the other one
+  bin.SendMessage(WM_COMMAND, ID_CLIP_REMOVE, 0);
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 3);
+  EXPECT_EQ(bin.m_arrThumbs[0], videoThumb);
+  EXPECT_EQ(std::string(bin.m_arrNames[0]), "clip.avi");
+  EXPECT_EQ(bin.m_arrThumbs[1], bin.m_pAudioIcon);
+  EXPECT_EQ(std::string(bin.m_arrNames[2]), "still.png");
+  EXPECT_EQ(bin.m_grid.m_nSelected, -1);
+  EXPECT_EQ(bin.m_grid.m_nItemCount, 3);
+  EXPECT_EQ(ItemFilePaths(), (std::vector<std::string>{video, tone2, picture}));
+  EXPECT_TRUE(std::filesystem::exists(tone));  // the file itself stays
+  for (int i = 0; i < 3; ++i) {
+    Select(0);
+    bin.DeleteSelectedItem();
+  }
+  EXPECT_EQ(bin.m_arrPaths.GetSize(), 0);
+  EXPECT_TRUE(manager.clipBinItems.empty());
+  EXPECT_TRUE(ItemFilePaths().empty());
+  EXPECT_TRUE(std::filesystem::exists(folder / "project.clx"));
+}
+
+TEST_F(ClipBinTest, OpeningAProjectShowsExactlyTheFilesOfItsItemFile) {
+  Load({video, tone});
+  const std::string other = folder / "other.clx";
+  std::string bytes;
+  for (const std::string& p : {picture, tone}) {
+    ClipBinItem item;
+    std::memcpy(item.id, "0123456789ABCDEF0123456789ABCDEF", 32);
+    std::memcpy(item.path, p.c_str(), p.size());
+    uint8_t b[ClipBinItem::kSize];
+    EncodeClipBinItem(item, b);
+    bytes.append(reinterpret_cast<char*>(b), sizeof b);
+  }
+  bytes += "partial";  // a trailing partial record is ignored
+  WriteFile("other.clx", bytes);
+  bin.m_strItemFile = other.c_str();
+  bin.LoadItemList();
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 2);
+  EXPECT_EQ(std::string(bin.m_arrPaths[0]), picture);
+  EXPECT_EQ(std::string(bin.m_arrNames[1]), "tone.wav");
+  EXPECT_EQ(manager.clipBinItems.size(), 2u);
+  EXPECT_NE(PanelText(manager.clipBinItems[0]->id, 32), CString("0123456789ABCDEF0123456789ABCDEF"));  // new ids
+  EXPECT_EQ(TempFolder::Read(other), bytes);  // not rewritten
+  // A missing item file leaves the bin empty.
+  bin.m_strItemFile = (folder / "none.clx").c_str();
+  bin.LoadItemList();
+  EXPECT_EQ(bin.m_arrPaths.GetSize(), 0);
+  EXPECT_EQ(bin.m_grid.m_nItemCount, 0);
+}
+
+TEST_F(ClipBinTest, VoiceRecordingsAreNamedByTimeAndDeletedWhenCancelled) {
+  CString recordedTo;
+  int answer = IDCANCEL;
+  GetPanelSeams().recordVoice = [&](const CString& file) {
+    recordedTo = file;
+    std::filesystem::copy_file(tone, std::string(file));
+    return answer;
+  };
+  bin.SendMessage(WM_COMMAND, ID_CLIP_RECORD_AUDIO, 0);
+  const std::string name = std::filesystem::path(std::string(recordedTo)).filename().string();
+  EXPECT_EQ(std::filesystem::path(std::string(recordedTo)).parent_path(), std::filesystem::path(folder / "Temp"));
+  ASSERT_EQ(name.size(), std::string("20240101_120000.mp3").size());
+  EXPECT_EQ(name[8], '_');
+  EXPECT_FALSE(std::filesystem::exists(std::string(recordedTo)));
+  EXPECT_EQ(bin.m_arrPaths.GetSize(), 0);
+  answer = IDOK;
+  bin.SendMessage(WM_COMMAND, IDC_CLIPBIN_RECORDVOICE, 0);  // the hidden button's command still works
+  bin.WaitForLoader();
+  driver.PumpUntilIdle();
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 1);
+  EXPECT_EQ(bin.m_arrThumbs[0], bin.m_pAudioIcon);
+  for (int id : {IDC_CLIPBIN_RECORDVOICE, IDC_CLIPBIN_WEBCAPTURE, IDC_CLIPBIN_RECORDSCREEN})
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(bin.m_hWnd, id)));
+  EXPECT_FALSE(bin.m_listItems.IsWindowVisible());
+}
+
+TEST_F(ClipBinTest, SamplesOfTheProgramFolderAreLoadedAtStartUp) {
+  std::filesystem::create_directories(folder / "datas/samples");
+  std::filesystem::copy_file(picture, folder / "datas/samples/sample.png");
+  bin.LoadSamples();
+  bin.WaitForLoader();
+  driver.PumpUntilIdle();
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 1);
+  EXPECT_EQ(std::string(bin.m_arrPaths[0]), folder / "datas/samples/sample.png");
+}
+
+TEST_F(ClipBinTest, LayoutOfTheMenuButtonHeaderButtonsAndGrid) {
+  EXPECT_EQ(bin.m_rcMenuButton, CRect(2, 0, 26, 24));
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(bin.m_rcHeaderButtons[k], CRect(56 + 52 * k, 2, 88 + 52 * k, 34));
+  CRect client;
+  bin.GetClientRect(&client);
+  EXPECT_EQ(bin.m_rcContent, CRect(20, 34, client.right - 20, client.bottom - 20));
+  CRect grid;
+  bin.m_grid.GetWindowRect(&grid);
+  bin.ScreenToClient(&grid);
+  EXPECT_EQ(grid, bin.m_rcContent);
+  // A header button under the pointer is filled with the grey gradient.
+  driver.MouseMove(bin.m_hWnd, CPoint(58, 30));
+  driver.PumpUntilIdle();
+  const COLORREF hot = ClientPixel(bin.m_hWnd, 58, 30);
+  EXPECT_NE(hot, RGB(162, 162, 162));
+  EXPECT_EQ(GetRValue(hot), GetGValue(hot));
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The storyboard and the transition gallery: the strip's cells for a track, setting a transition
+// through the gallery (chosen row, duration, applied to all), cancelling, removing, scrolling the
+// strip, the selection checks, and the gallery's duration text and preselected row.
+#include <gtest/gtest.h>
+
+#include "ModalDriver.h"
+#include "Montaro/Panels/StoryBoardDlg.h"
+#include "Montaro/Panels/Transition_SelDlg.h"
+#include "PanelFixture.h"
+#include "platform/user/CommCtrl.h"
+
+using usertest::ClickAt;
+using usertest::ModalDriver;
+
+namespace {
+
+CRect ChildRect(HWND dialog, int id) {
+  CRect r;
+  ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<LPPOINT>(&r), 2);
+  return r;
+}
+
+// Clicks row `row` of the gallery's type list and then Ok (or Cancel).
+void ChooseRow(HWND gallery, int row, bool ok, bool applyDurationToAll = false) {
+  HWND list = ::GetDlgItem(gallery, IDC_TRANSITION_TYPES);
+  RECT r{LVIR_BOUNDS, 0, 0, 0};
+  ::SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+  ClickAt(list, CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  if (applyDurationToAll) ClickAt(gallery, ChildRect(gallery, IDC_TRANSITION_ALL_DURATION).CenterPoint());
+  ClickAt(gallery, ChildRect(gallery, ok ? IDOK : IDCANCEL).CenterPoint());
+}
+
+class StoryBoardTest : public PanelFixture {
+ protected:
+  CStoryBoardDlg board;
+
+  void SetUp() override {
+    PanelFixture::SetUp();
+    const char* keys[] = {"WipeUp", "WipeDown", "Dissolve", "BlindsVertical"};
+    const char* names[] = {"Wipe Up", "Wipe Down", "Dissolve", "Vertical Blinds"};
+    for (int i = 0; i < 4; ++i) {
+      manager.tableBColumns[0].Add(keys[i]);
+      manager.tableBColumns[1].Add(names[i]);
+    }
+    ProjectRecord project;
+    TrackRecord audio;
+    audio.kind = kTrackAudio;
+    TrackRecord video;
+    video.kind = kTrackVideo;
+    video.SetTrackName("Video 1");
+    for (int i = 0; i < 3; ++i) {
+      ClipRecord clip;
+      clip.start = 10000 * i;
+      clip.timelineLength = 6000;
+      video.clips.push_back(clip);
+    }
+    project.tracks.push_back(audio);
+    project.tracks.push_back(video);
+    manager.projectList.projects.push_back(project);
+    manager.currentProject = 0;
+    manager.AddNotifyWindow(timeline);
+    board.m_pProjManager = &manager;
+    board.m_strAppFolder = folder.path().c_str();
+    ASSERT_TRUE(board.Create(IDD_STORYBOARD, &host));
+    board.MoveWindow(0, 0, 400, 400);
+    board.ShowWindow(SW_SHOW);
+    driver.PumpUntilIdle();
+    usertest::Recorder::Get().SetHandler([this](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+      if (h != timeline || m != UM_TRACK_ITEMS_CHANGED) return std::nullopt;
+      sent.push_back({m, w, 0, ""});
+      return 1;
+    });
+  }
+  void TearDown() override {
+    board.DestroyWindow();
+    PanelFixture::TearDown();
+  }
+  std::vector<ClipRecord>& Clips() { return manager.projectList.projects[0].tracks[1].clips; }
+};
+
+TEST_F(StoryBoardTest, CellsOfTheFirstVideoTrack) {
+  ASSERT_EQ(board.m_arrVideoTracks.GetSize(), 1);
+  EXPECT_EQ(board.m_arrVideoTracks[0], 1u);
+  EXPECT_EQ(board.m_nTrackSel, 0);
+  ASSERT_EQ(board.m_arrTransitionCells.GetSize(), 3);
+  ASSERT_EQ(board.m_arrClipCells.GetSize(), 4);
+  const CRect strip = board.m_rcStrip;
+  EXPECT_EQ(strip, CRect(0, 400 - 90 - 40, 400, 400 - 90));
+  EXPECT_FLOAT_EQ(board.m_arrClipCells[0].X, 15.0f);
+  EXPECT_FLOAT_EQ(board.m_arrClipCells[0].Y, static_cast<float>(strip.top + 20 - 50));
+  EXPECT_FLOAT_EQ(board.m_arrTransitionCells[0].X, 130.0f);
+  EXPECT_FLOAT_EQ(board.m_arrClipCells[1].X, 195.0f);
+  EXPECT_FLOAT_EQ(board.m_arrClipCells[3].X, 15.0f + 3 * 180);
+  EXPECT_FLOAT_EQ(board.m_arrClipCells[3].Y, static_cast<float>(strip.top - 30));
+  EXPECT_EQ(board.m_nSelTransition, 0);  // the first transition cell is selected
+  EXPECT_EQ(board.m_rcSelected, CRect(130, strip.top, 180, strip.bottom));
+  EXPECT_EQ(board.m_rcPreview.top, 20);
+  EXPECT_EQ(board.m_rcPreview.bottom, strip.top - 35);
+  EXPECT_EQ(board.m_rcPreview.Width(), board.m_rcPreview.Height());
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(board.m_hWnd, IDC_STORYBOARD_TRACK)));
+  EXPECT_TRUE(user::TestDriver::SavePng(board.m_hWnd, false, PanelPngPath("storyboard.png")));
+}
+
+TEST_F(StoryBoardTest, SettingATransitionThroughTheGallery) {
+  ModalDriver drive("#32770", nullptr, [&](HWND h) {
+    ASSERT_NE(h, nullptr);
+    ChooseRow(h, 2, true);
+  });
+  board.SendMessage(WM_COMMAND, ID_STORYBOARD_SET, 0);
+  TransitionRecord* t = Clips()[0].transition.get();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(std::string(t->transitionName), "Dissolve");
+  EXPECT_EQ(t->transitionIndex, 2);
+  EXPECT_EQ(t->duration, 4000);
+  EXPECT_EQ(t->start, 0 + 6000 - 4000);
+  EXPECT_FALSE(Clips()[1].transition);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].message, static_cast<UINT>(UM_TRACK_ITEMS_CHANGED));
+  driver.PumpUntilIdle();
+  EXPECT_TRUE(user::TestDriver::SavePng(board.m_hWnd, false, PanelPngPath("storyboard_transition.png")));
+  // Opening it again preselects the stored type; Cancel changes nothing.
+  int shownRow = -1;
+  ModalDriver again("#32770", nullptr, [&](HWND h) {
+    ASSERT_NE(h, nullptr);
+    shownRow = static_cast<int>(::SendDlgItemMessage(h, IDC_TRANSITION_TYPES, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                     LVNI_SELECTED));
+    ChooseRow(h, 0, false);
+  });
+  board.OnSetTransition();
+  EXPECT_EQ(shownRow, 2);
+  EXPECT_EQ(std::string(Clips()[0].transition->transitionName), "Dissolve");
+  EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST_F(StoryBoardTest, ApplyingTheDurationToAllMakesRecordsForEveryClip) {
+  board.m_nSelTransition = 1;
+  ModalDriver drive("#32770", nullptr, [&](HWND h) {
+    ASSERT_NE(h, nullptr);
+    ChooseRow(h, 3, true, true);
+  });
+  board.OnSetTransition();
+  ASSERT_TRUE(Clips()[1].transition);
+  EXPECT_EQ(std::string(Clips()[1].transition->transitionName), "BlindsVertical");
+  EXPECT_EQ(Clips()[1].transition->start, 10000 + 6000 - 4000);
+  ASSERT_TRUE(Clips()[0].transition);
+  EXPECT_EQ(Clips()[0].transition->duration, 4000);
+  EXPECT_EQ(std::string(Clips()[0].transition->transitionName), "");  // duration only: no key
+  EXPECT_EQ(Clips()[0].transition->transitionIndex, 0);
+  EXPECT_EQ(Clips()[2].transition->start, 20000 + 6000 - 4000);
+}
+
+TEST_F(StoryBoardTest, RemovingAndTheSelectionChecks) {
+  Clips()[0].transition.emplace();
+  board.SendMessage(WM_COMMAND, ID_STORYBOARD_REMOVE, 0);
+  EXPECT_FALSE(Clips()[0].transition);
+  board.OnRemoveTransition();  // again, without a record: still broadcast
+  EXPECT_EQ(sent.size(), 2u);
+  // A click on a clip cell selects the clip; the transition commands then ask for a selection.
+  const Gdiplus::RectF cell = board.m_arrClipCells[1];
+  driver.Click(board.m_hWnd, CPoint(static_cast<int>(cell.X + 50), static_cast<int>(cell.Y + 80)));
+  driver.PumpUntilIdle();
+  EXPECT_EQ(board.m_nSelClip, 1);
+  EXPECT_EQ(board.m_nSelTransition, -1);
+  board.SendMessage(WM_COMMAND, ID_STORYBOARD_PREVIEW, 0);
+  board.SendMessage(WM_COMMAND, ID_STORYBOARD_SET, 0);
+  board.SendMessage(WM_COMMAND, ID_STORYBOARD_REMOVE, 0);
+  EXPECT_EQ(app.Messages(), (std::vector<std::string>(3, "Please select an item.")));
+  // A click on a transition cell selects it again.
+  const Gdiplus::RectF t = board.m_arrTransitionCells[0];
+  driver.AdvanceTime(1000);
+  driver.Click(board.m_hWnd, CPoint(static_cast<int>(t.X + 10), static_cast<int>(t.Y + 10)));
+  driver.PumpUntilIdle();
+  EXPECT_EQ(board.m_nSelTransition, 0);
+  EXPECT_EQ(board.m_nSelClip, -1);
+}
+
+TEST_F(StoryBoardTest, PageButtonsScrollTheStripWithinItsEnds) {
+  board.ScrollStrip(1);
+  EXPECT_EQ(board.m_nScrollX, 0);  // never past the start
+  board.ScrollStrip(3);
+  const float lastRight = board.m_arrClipCells[3].X + 100;
+  EXPECT_EQ(board.m_nScrollX, std::max(-static_cast<int>(std::ceil(lastRight / 400)) * 400, -static_cast<int>(lastRight + 20)));
+  EXPECT_LE(board.m_nScrollX, -static_cast<int>(lastRight) + 1);
+  board.ScrollStrip(0);
+  EXPECT_EQ(board.m_nScrollX, 0);
+  board.ScrollStrip(2);
+  EXPECT_EQ(board.m_nScrollX, -400);
+}
+
+TEST_F(StoryBoardTest, TheGallerysDurationTextAndPreselectedRow) {
+  EXPECT_EQ(CTransition_SelDlg::DurationText(0), CString("00:00:00.12"));
+  EXPECT_EQ(CTransition_SelDlg::DurationText(10), CString("00:00:10.12"));
+  CTransition_SelDlg gallery;
+  gallery.m_pNames = &manager.tableBColumns[1];
+  gallery.m_nSelected = 3;
+  gallery.m_nDuration = 7;
+  CString text;
+  ModalDriver drive("#32770", nullptr, [&](HWND h) {
+    ASSERT_NE(h, nullptr);
+    char buffer[32] = {};
+    ::GetDlgItemText(h, IDC_TRANSITION_DURATION_TEXT, buffer, sizeof buffer);
+    text = buffer;
+    user::TestDriver::SavePng(h, false, PanelPngPath("transition_gallery.png"));
+    ClickAt(h, ChildRect(h, IDOK).CenterPoint());
+  });
+  EXPECT_EQ(gallery.DoModal(), IDOK);
+  EXPECT_EQ(gallery.m_nSelected, 3);
+  EXPECT_EQ(gallery.m_nDuration, 7);
+  EXPECT_EQ(text, CString("00:00:07.12"));
+}
+
+}  // namespace
