@@ -9,7 +9,8 @@
 
 #include "platform/base/base.h"
 #include "platform/mfc/CWnd.h"
-#include "ReUse/Control/Support/ListCtrls.h"
+#include "platform/mfc/CHeaderCtrl.h"
+#include "platform/mfc/CListCtrl.h"
 
 class CQorEditorApp;
 struct CaptionRecord;

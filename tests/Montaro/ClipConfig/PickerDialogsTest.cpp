@@ -53,7 +53,7 @@ class PickerTest : public usertest::UserTest {};
 
 TEST_F(PickerTest, TheEyedropperEndsWithTheColourDrawnUnderThePointer) {
   // Left half blue, right half orange.
-  Gdiplus::Bitmap bmp(40, 20, PixelFormat32bppARGB);
+  Gdiplus::Bitmap bmp(40, 20, Gdiplus::PixelFormat32bppARGB);
   {
     Gdiplus::Graphics g(&bmp);
     Gdiplus::SolidBrush blue(Gdiplus::Color(255, 0, 0, 255));
@@ -106,7 +106,9 @@ TEST_F(PickerTest, WithoutAPictureOnlyTheStandardColourDialogShows) {
     });
     EXPECT_EQ(dlg.DoModal(), take ? IDOK : IDCANCEL);
     EXPECT_FALSE(ownShown);
-    if (!take) EXPECT_EQ(dlg.m_clrCurrent, RGB(1, 2, 3));
+    if (!take) {
+      EXPECT_EQ(dlg.m_clrCurrent, RGB(1, 2, 3));
+    }
   }
   owner.DestroyWindow();
 }
@@ -201,7 +203,8 @@ TEST_F(PickerTest, TransparencyPreviewFadesTheInnerSquare) {
     EXPECT_EQ(dlg.m_sldTransparency.GetPos(), c.transparency);
     const CRect r = dlg.PreviewRect();
     EXPECT_EQ(r.Width(), 100);
-    EXPECT_EQ(ClientPixel(dlg.m_hWnd, r.left + 5, r.top + 5), RGB(165, 74, 255));
+    // The top of the square lies under the slider; its lower part shows.
+    EXPECT_EQ(ClientPixel(dlg.m_hWnd, r.left + 5, r.bottom - 5), RGB(165, 74, 255));
     EXPECT_TRUE(Near(ClientPixel(dlg.m_hWnd, r.left + 50, r.top + 50), c.inner, 3))
         << c.transparency << " " << std::hex << ClientPixel(dlg.m_hWnd, r.left + 50, r.top + 50);
     dlg.DestroyWindow();
