@@ -35,6 +35,7 @@ void PaintSettingsTab(CDC* pDC, const CRect& rect, bool current, const CString& 
     const Gdiplus::Color low2 = current ? Gdiplus::Color(255, 83, 12, 12) : Gdiplus::Color(255, 28, 15, 15);
     Gdiplus::LinearGradientBrush upper(Gdiplus::Point(rect.left, rect.top - 1), Gdiplus::Point(rect.left, mid + 1), top1, top2);
     g.FillRectangle(&upper, rect.left, rect.top, rect.Width(), mid - rect.top);
+    g.ResetClip();  // the lower half is not clipped
     Gdiplus::LinearGradientBrush lower(Gdiplus::Point(rect.left, mid - 1), Gdiplus::Point(rect.left, rect.bottom + 1), low1, low2);
     g.FillRectangle(&lower, rect.left, mid, rect.Width(), rect.bottom - mid);
   }

@@ -125,5 +125,6 @@ class CBlurDlg : public CDialog {
 };
 
 // Paints one tab of the clip settings' tab lists: its upper half a vertical gradient clipped to
-// the rounded rectangle (corners 10 x 10), its lower half a second gradient, and the name centred.
+// the rounded rectangle (corners 10 x 10), its lower half a second gradient (not clipped), and the
+// name centred.
 void PaintSettingsTab(CDC* pDC, const CRect& rect, bool current, const CString& name);
