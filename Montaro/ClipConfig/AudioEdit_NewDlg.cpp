@@ -1,5 +1,6 @@
 #include "Montaro/ClipConfig/AudioEdit_NewDlg.h"
 
+#include "Montaro/ClipConfig/PageLayout.h"
 #include "Montaro/Skin/AppSkin.h"
 #include "platform/mfc/CDataExchange.h"
 
@@ -59,17 +60,7 @@ void CAudioEdit_NewDlg::Layout() {
   GetClientRect(&client);
   m_rcParams = CRect(client.left + 10, m_rcTitle.bottom + 1, client.right - 10, client.bottom - 41);
   if (m_dlgParams && m_dlgParams->GetSafeHwnd()) m_dlgParams->MoveWindow(&m_rcParams);
-  for (int id : {IDC_AUDIOEDIT_CANCEL, IDC_AUDIOEDIT_OK}) {
-    CWnd* button = GetDlgItem(id);
-    if (!button) continue;
-    CRect r;
-    button->GetWindowRect(&r);
-    ScreenToClient(&r);
-    const int h = r.Height();
-    r.top = m_rcParams.bottom + 10;
-    r.bottom = r.top + h;
-    button->MoveWindow(&r);
-  }
+  for (int id : {IDC_AUDIOEDIT_CANCEL, IDC_AUDIOEDIT_OK}) MoveControlTop(this, id, m_rcParams.bottom + 10);
   m_rcBottomBand = CRect(client.left, m_rcParams.bottom, client.right, client.bottom);
 }
 

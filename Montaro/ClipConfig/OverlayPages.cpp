@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Montaro/ClipConfig/PageLayout.h"
 #include "Montaro/ClipConfig/SelectColorDlg.h"
 
 namespace {
@@ -195,15 +196,7 @@ void CPIPEffectDlg::Layout() {
   }
 }
 
-void CPIPEffectDlg::ShowCurrentPage() {
-  for (INT_PTR i = 0; i < m_arrPages.GetSize(); ++i) {
-    auto* page = static_cast<CWnd*>(m_arrPages[i]);
-    if (!page || !page->GetSafeHwnd()) continue;
-    const bool current = i == m_nCurPage;
-    page->ShowWindow(current ? SW_SHOW : SW_HIDE);
-    page->EnableWindow(current ? TRUE : FALSE);
-  }
-}
+void CPIPEffectDlg::ShowCurrentPage() { ShowOnlyPage(m_arrPages, m_nCurPage); }
 
 void CPIPEffectDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);

@@ -1,6 +1,7 @@
 #include "Montaro/ClipConfig/VideoConfigDlg.h"
 
 #include "Montaro/ClipConfig/OverlayPages.h"
+#include "Montaro/ClipConfig/PageLayout.h"
 #include "platform/mfc/CDataExchange.h"
 
 BEGIN_MESSAGE_MAP(CVideoConfigDlg, CBaseSkinDlg)
@@ -90,29 +91,13 @@ BOOL CVideoConfigDlg::OnInitDialog() {
     const int x = m_rcTabStrip.left + 5 + 101 * static_cast<int>(i);
     m_arrTabRects.Add(CRect(x, m_rcTabStrip.top, x + 100, m_rcTabStrip.bottom));
   }
-  for (int id : {IDOK, IDCANCEL}) {
-    CWnd* button = GetDlgItem(id);
-    if (!button) continue;
-    CRect r;
-    button->GetWindowRect(&r);
-    ScreenToClient(&r);
-    const int h = r.Height();
-    r.top = m_rcPageArea.bottom + 2;
-    r.bottom = r.top + h;
-    button->MoveWindow(&r);
-  }
+  for (int id : {IDOK, IDCANCEL}) MoveControlTop(this, id, m_rcPageArea.bottom + 2);
   ShowPages();
   return TRUE;
 }
 
 void CVideoConfigDlg::ShowPages() {
-  for (INT_PTR i = 0; i < m_arrPages.GetSize(); ++i) {
-    auto* page = static_cast<CWnd*>(m_arrPages[i]);
-    if (!page || !page->GetSafeHwnd()) continue;
-    const bool current = i == m_nCurPage;
-    page->ShowWindow(current ? SW_SHOW : SW_HIDE);
-    page->EnableWindow(current ? TRUE : FALSE);
-  }
+  ShowOnlyPage(m_arrPages, m_nCurPage);
   // The crop canvas stays shown; it takes the mouse only on the "Video Frame" page.
   if (m_dlgCrop.GetSafeHwnd()) {
     m_dlgCrop.ShowWindow(SW_SHOW);
