@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "Montaro/App/QorEditor.h"
+#include "Montaro/ClipConfig/ClipConfigPickers.h"
 
 CQorEditorApp theApp;
 
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
     dup2(empty, STDIN_FILENO);
     if (empty != STDIN_FILENO) close(empty);
   }
+  // The annotation pages open the gradient and transparency dialogs of the clip settings.
+  InstallClipConfigPickers();
   return AfxWinMain(argc, argv);
 }
