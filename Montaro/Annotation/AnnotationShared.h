@@ -9,6 +9,7 @@
 
 #include "platform/base/base.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/mfc/CHeaderCtrl.h"
 #include "platform/mfc/CListCtrl.h"
 
 class CQorEditorApp;

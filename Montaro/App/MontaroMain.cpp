@@ -4,6 +4,7 @@
 
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Shell/QorEditorDlg.h"
+#include "Montaro/ClipConfig/ClipConfigPickers.h"
 
 CQorEditorApp theApp;
 
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
     if (empty != STDIN_FILENO) close(empty);
   }
   theApp.m_pfnRunMainWindow = &RunQorEditorDlg;
+  // The annotation pages open the gradient and transparency dialogs of the clip settings.
+  InstallClipConfigPickers();
   return AfxWinMain(argc, argv);
 }

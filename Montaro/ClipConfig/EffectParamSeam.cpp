@@ -1,0 +1,11 @@
+#include "Montaro/ClipConfig/EffectParamSeam.h"
+
+EffectParamChildMaker& EffectParamChildMakerSlot() {
+  static EffectParamChildMaker maker;
+  return maker;
+}
+
+std::unique_ptr<CWnd> MakeEffectParamChild(CWnd* parent, const EffectParamChildSpec& spec) {
+  const EffectParamChildMaker& maker = EffectParamChildMakerSlot();
+  return maker ? maker(parent, spec) : nullptr;
+}
