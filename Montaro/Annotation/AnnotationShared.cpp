@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Montaro/App/QorEditor.h"
-#include "ReUse/Control/Support/ColorDialog.h"
+#include "platform/mfc/CColorDialog.h"
 #include "ReUse/FileManager.h"
 #include "platform/user/CommDlg.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/base/base.h"
 #include "platform/mfc/CWnd.h"
-#include "ReUse/Control/Support/ListCtrls.h"
+#include "platform/mfc/CListCtrl.h"
 
 class CQorEditorApp;
 struct CaptionRecord;
