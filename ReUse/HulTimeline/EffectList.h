@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ReUse/HulTimeline/RecordLayouts.h"
@@ -20,6 +21,7 @@ struct EffectEntry {
   int32_t effectId = 0;         // index in the table of effect routines
   char name[EffectEntryLayout::kNameSize] = {};
   std::vector<uint8_t> params;  // the parameter block
+  std::string displayName;      // the name the special-effect page shows; empty when none, never stored
   uint8_t bytes124[4] = {};
 
   int32_t paramSize() const { return static_cast<int32_t>(params.size()); }
