@@ -284,7 +284,9 @@ bool WaitForWorker(CMp3MadPlayer& player) {
 TEST(Mp3MadPlayer, FilePlaybackOnAWorker) {
   TempFolder folder;
   const Piece piece = MakePiece(folder, "a.mp3", 0.5, 1000);
-  CMp3MadPlayer player;
+  // The player outlives the test: a forgotten worker may still be finishing when the test ends,
+  // as in the program, where the player lives as long as the process.
+  static CMp3MadPlayer player;
   EXPECT_EQ(player.PlayFileAsync(piece.path.c_str(), 0.1, 0.2), -1);
   EXPECT_EQ(player.playing, TRUE);
   EXPECT_EQ(player.SuspendPlayback(), 1);
