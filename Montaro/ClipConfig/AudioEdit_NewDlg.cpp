@@ -21,8 +21,8 @@ void CAudioEdit_NewDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_AUDIOEDIT_CANCEL, m_btnCancel);
 }
 
-EffectParamChildSpec CAudioEdit_NewDlg::SliderSpec(ClipAudioSettings* settings) {
-  EffectParamChildSpec spec;
+EffectParamChildItems CAudioEdit_NewDlg::SliderItems(ClipAudioSettings* settings) {
+  EffectParamChildItems items;
   struct Row {
     UINT label;
     int minimum, maximum;
@@ -33,21 +33,21 @@ EffectParamChildSpec CAudioEdit_NewDlg::SliderSpec(ClipAudioSettings* settings) 
     s.value = settings ? &settings->values[i] : nullptr;
     s.minimum = rows[i].minimum;
     s.maximum = rows[i].maximum;
-    spec.sliders.push_back(s);
+    items.sliders.push_back(s);
   }
-  return spec;
+  return items;
 }
 
 BOOL CAudioEdit_NewDlg::OnInitDialog() {
   CBaseSkinDlg::OnInitDialog();
-  EffectParamChildSpec spec = SliderSpec(m_pAudioSettings);
+  EffectParamChildItems items = SliderItems(m_pAudioSettings);
   const Gdiplus::Color back = SkinApp().m_clrDialogBack;
-  spec.backColor = RGB(back.GetR(), back.GetG(), back.GetB());
-  spec.labelColor = SkinApp().m_clrStaticText;
-  spec.labelWidth = 80;
+  items.backColor = RGB(back.GetR(), back.GetG(), back.GetB());
+  items.labelColor = SkinApp().m_clrStaticText;
+  items.labelWidth = 80;
   // Without a block there is nothing to edit: no sliders are bound.
   if (m_pAudioSettings) {
-    m_dlgParams = MakeEffectParamChild(this, spec);
+    m_dlgParams = MakeEffectParamChild(this, items);
     if (m_dlgParams) m_dlgParams->ShowWindow(SW_SHOW);
     m_saveAudioSettings = *m_pAudioSettings;
   }

@@ -28,7 +28,7 @@ class CAudioEdit_NewDlg : public CBaseSkinDlg {
   BOOL OnInitDialog() override;
 
   // The four sliders: label string, field and range.
-  static EffectParamChildSpec SliderSpec(ClipAudioSettings* settings);
+  static EffectParamChildItems SliderItems(ClipAudioSettings* settings);
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

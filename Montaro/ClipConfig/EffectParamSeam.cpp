@@ -5,7 +5,7 @@ EffectParamChildMaker& EffectParamChildMakerSlot() {
   return maker;
 }
 
-std::unique_ptr<CWnd> MakeEffectParamChild(CWnd* parent, const EffectParamChildSpec& spec) {
+std::unique_ptr<CWnd> MakeEffectParamChild(CWnd* parent, const EffectParamChildItems& items) {
   const EffectParamChildMaker& maker = EffectParamChildMakerSlot();
-  return maker ? maker(parent, spec) : nullptr;
+  return maker ? maker(parent, items) : nullptr;
 }

@@ -19,15 +19,15 @@ struct EffectParamSlider {
 };
 
 // How the child looks and what it shows.
-struct EffectParamChildSpec {
+struct EffectParamChildItems {
   COLORREF backColor = 0;
   COLORREF labelColor = 0;
   int labelWidth = 80;
   std::vector<EffectParamSlider> sliders;
 };
 
-// Makes the child (template 270) as a child of parent, shown, with the sliders of the spec; null
-// when there is no maker.
-using EffectParamChildMaker = std::function<std::unique_ptr<CWnd>(CWnd* parent, const EffectParamChildSpec& spec)>;
+// Makes the child (template 270) as a child of parent, shown, with the given labels and sliders;
+// null when there is no maker.
+using EffectParamChildMaker = std::function<std::unique_ptr<CWnd>(CWnd* parent, const EffectParamChildItems& items)>;
 EffectParamChildMaker& EffectParamChildMakerSlot();
-std::unique_ptr<CWnd> MakeEffectParamChild(CWnd* parent, const EffectParamChildSpec& spec);
+std::unique_ptr<CWnd> MakeEffectParamChild(CWnd* parent, const EffectParamChildItems& items);

@@ -68,7 +68,7 @@ void CPartsTransparentDlg::OnCancel() {}
 
 BOOL CPartsTransparentDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_dlgParams = MakeEffectParamChild(this, m_specParams);
+  m_dlgParams = MakeEffectParamChild(this, m_itemsParams);
   if (m_dlgParams) m_dlgParams->ShowWindow(SW_SHOW);
   Layout();
   return TRUE;
@@ -164,9 +164,9 @@ void CPIPEffectDlg::OnCancel() { CDialog::OnCancel(); }
 BOOL CPIPEffectDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_dlgPartsTransparent.Create(IDD_PARTSTRANSPARENTDLG, this);
-  m_dlgShade = MakeEffectParamChild(this, m_specShade);
-  m_dlgBorder = MakeEffectParamChild(this, m_specBorder);
-  m_dlgRotate = MakeEffectParamChild(this, m_specRotate);
+  m_dlgShade = MakeEffectParamChild(this, m_itemsShade);
+  m_dlgBorder = MakeEffectParamChild(this, m_itemsBorder);
+  m_dlgRotate = MakeEffectParamChild(this, m_itemsRotate);
   m_arrPages.RemoveAll();
   m_arrPages.Add(&m_dlgPartsTransparent);
   m_arrPages.Add(m_dlgShade.get());
@@ -249,7 +249,7 @@ BOOL CBlurDlg::OnInitDialog() {
   m_dlgMasks.m_clrBackBottom = Gdiplus::Color(255, 114, 114, 114);
   m_dlgMasks.Create(IDD_MASKGRID, this);
   m_dlgMasks.ShowWindow(SW_SHOW);
-  m_dlgParams = MakeEffectParamChild(this, m_specParams);
+  m_dlgParams = MakeEffectParamChild(this, m_itemsParams);
   if (m_dlgParams) m_dlgParams->ShowWindow(SW_SHOW);
   Layout();
   return TRUE;

@@ -5,7 +5,7 @@
 // - CPIPEffectDlg: a vertical list of four sub-pages ("Part-Transparent", "Shade", "Border",
 //   "Rotate") on the left and the selected sub-page on the right.
 // - CBlurDlg: a grid of mask shapes above a parameter child (the masked area).
-// The owner sets the parameter children's sliders (EffectParamChildSpec) before creating a page.
+// The owner sets the parameter children's sliders (EffectParamChildItems) before creating a page.
 #pragma once
 
 #include <memory>
@@ -38,7 +38,7 @@ class CPartsTransparentDlg : public CDialog {
   ~CPartsTransparentDlg() override;
 
   std::unique_ptr<CWnd> m_dlgParams;      // the key colour and level items
-  EffectParamChildSpec m_specParams;      // owner: the items of the parameter child
+  EffectParamChildItems m_itemsParams;      // owner: the items of the parameter child
   int* m_pKeyLevel = nullptr;             // owner: 0..100
   COLORREF* m_pKeyColor = nullptr;        // owner
   StoredRectF* m_pPlacement = nullptr;    // owner: where the clip lies in the output, percent
@@ -77,9 +77,9 @@ class CPIPEffectDlg : public CDialog {
   std::unique_ptr<CWnd> m_dlgShade;
   std::unique_ptr<CWnd> m_dlgBorder;
   std::unique_ptr<CWnd> m_dlgRotate;
-  EffectParamChildSpec m_specShade;   // owner: the items of the three parameter sub-pages
-  EffectParamChildSpec m_specBorder;
-  EffectParamChildSpec m_specRotate;
+  EffectParamChildItems m_itemsShade;   // owner: the items of the three parameter sub-pages
+  EffectParamChildItems m_itemsBorder;
+  EffectParamChildItems m_itemsRotate;
   CPtrArray m_arrPages;  // CWnd* of the four sub-pages (null where a child could not be made)
   int m_nCurPage = 0;
   CStringArray m_arrPageNames;
@@ -109,7 +109,7 @@ class CBlurDlg : public CDialog {
 
   CSelectDlg m_dlgMasks;
   std::unique_ptr<CWnd> m_dlgParams;
-  EffectParamChildSpec m_specParams;  // owner: the area sliders
+  EffectParamChildItems m_itemsParams;  // owner: the area sliders
 
   BOOL OnInitDialog() override;
 

@@ -22,8 +22,8 @@ void CVideoConfigDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDOK, m_btnOk);
 }
 
-EffectParamChildSpec CVideoConfigDlg::FrameSliderSpec(ClipVideoConfig* config) {
-  EffectParamChildSpec spec;
+EffectParamChildItems CVideoConfigDlg::FrameSliderItems(ClipVideoConfig* config) {
+  EffectParamChildItems items;
   struct Row {
     const char* label;
     int32_t ClipVideoConfig::*field;
@@ -37,10 +37,10 @@ EffectParamChildSpec CVideoConfigDlg::FrameSliderSpec(ClipVideoConfig* config) {
     s.value = config ? &(config->*r.field) : nullptr;
     s.minimum = r.minimum;
     s.maximum = r.maximum;
-    spec.sliders.push_back(s);
+    items.sliders.push_back(s);
   }
-  spec.labelWidth = 80;
-  return spec;
+  items.labelWidth = 80;
+  return items;
 }
 
 BOOL CVideoConfigDlg::OnInitDialog() {
@@ -64,8 +64,8 @@ BOOL CVideoConfigDlg::OnInitDialog() {
   if (m_pVideoConfig) {
     const int left = m_rcPageArea.left + 10;
     m_rcFrameParams = CRect(left, m_rcPageArea.top, left + (m_rcPageArea.Width() - 10) / 2, m_rcPageArea.bottom);
-    EffectParamChildSpec spec = FrameSliderSpec(m_pVideoConfig);
-    m_dlgFrameParams = MakeEffectParamChild(this, spec);
+    EffectParamChildItems items = FrameSliderItems(m_pVideoConfig);
+    m_dlgFrameParams = MakeEffectParamChild(this, items);
     if (m_dlgFrameParams) {
       m_dlgFrameParams->ShowWindow(SW_SHOW);
       m_dlgFrameParams->MoveWindow(&m_rcFrameParams);

@@ -43,7 +43,7 @@ class CVideoConfigDlg : public CBaseSkinDlg {
   LRESULT OnNcHitTest(CPoint point) override;
 
   // The six "Video Frame" sliders bound to the block.
-  static EffectParamChildSpec FrameSliderSpec(ClipVideoConfig* config);
+  static EffectParamChildItems FrameSliderItems(ClipVideoConfig* config);
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -15,14 +15,14 @@ namespace {
 
 class AudioEditTest : public usertest::UserTest {
  protected:
-  EffectParamChildSpec made;  // what the dialog asked the child for
+  EffectParamChildItems made;  // what the dialog asked the child for
   HWND childWindow = nullptr;
   int children = 0;
 
   void SetUp() override {
     usertest::UserTest::SetUp();
-    EffectParamChildMakerSlot() = [this](CWnd* parent, const EffectParamChildSpec& spec) {
-      made = spec;
+    EffectParamChildMakerSlot() = [this](CWnd* parent, const EffectParamChildItems& items) {
+      made = items;
       ++children;
       auto child = std::make_unique<CWnd>();
       child->Create("Static", "", WS_CHILD, CRect(0, 0, 10, 10), parent, 4000);

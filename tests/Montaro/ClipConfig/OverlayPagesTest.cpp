@@ -16,7 +16,7 @@ class OverlayPagesTest : public usertest::UserTest {
   void SetUp() override {
     usertest::UserTest::SetUp();
     // Parameter children stand in as plain child windows.
-    EffectParamChildMakerSlot() = [](CWnd* parent, const EffectParamChildSpec&) {
+    EffectParamChildMakerSlot() = [](CWnd* parent, const EffectParamChildItems&) {
       auto child = std::make_unique<CWnd>();
       child->Create("Static", "", WS_CHILD, CRect(0, 0, 10, 10), parent, 4001);
       return child;

@@ -33,13 +33,13 @@ END_MESSAGE_MAP()
 
 class VideoConfigTest : public usertest::UserTest {
  protected:
-  EffectParamChildSpec made;
+  EffectParamChildItems made;
   CQorProjManager manager;
   PositionListener listener;
   void SetUp() override {
     usertest::UserTest::SetUp();
-    EffectParamChildMakerSlot() = [this](CWnd* parent, const EffectParamChildSpec& spec) {
-      made = spec;
+    EffectParamChildMakerSlot() = [this](CWnd* parent, const EffectParamChildItems& items) {
+      made = items;
       auto child = std::make_unique<CWnd>();
       child->Create("Static", "", WS_CHILD, CRect(0, 0, 10, 10), parent, 4002);
       return child;
