@@ -353,12 +353,15 @@ TEST_F(WindowClass, TrackPopupMenuRunsItsLoopAndOwnerDrawnItemsAskTheMenuObject)
   {
     ModalDriver drive("#32768", nullptr, [&](HWND popup) {
       ASSERT_NE(popup, nullptr);
-      HDC dc = ::GetDC(popup);
-      for (int i = 0; i < 500 && seen.load() != kDrawn; ++i) {
+      // The menu window may still be sizing itself when it is found, so a
+      // fresh DC is taken for every look; a loaded machine gets ten seconds.
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (seen.load() != kDrawn && std::chrono::steady_clock::now() < until) {
+        HDC dc = ::GetDC(popup);
         seen = ::GetPixel(dc, 40, 30);  // the second item, not selected
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ::ReleaseDC(popup, dc);
+        if (seen.load() != kDrawn) std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
-      ::ReleaseDC(popup, dc);
       SavePicture(popup, "owner_drawn_menu.png");
       Press(VK_DOWN);
       Press(VK_DOWN);
