@@ -4,9 +4,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Montaro/VideoEffect/EffectReferences.h"
+
 namespace {
 
-enum class Ctl { Slider, YesNo, Colour, Anchor, Font };
+enum class Ctl { Slider, YesNo, Colour, Anchor, Font, Particle };
 
 struct Param {
   const char* label;
@@ -36,7 +38,8 @@ const Row kRows[] = {
      {{"Size", S, 0, 1, 20, 0}, {"Speed", S, 4, -100, 100, 0}, {"Border", Ctl::YesNo, 12, 0, 0, 0},
       {"Vertical", Ctl::YesNo, 8, 0, 0, 0}}},
     {{17},
-     {{"MaxParticles", S, 24, 100, 500, 0}, {"Particle Width", S, 16, 1, 20, 0}, {"Particle Height", S, 20, 1, 20, 0}}},
+     {{"MaxParticles", S, 24, 100, 500, 0}, {"Particle Width", S, 16, 1, 20, 0}, {"Particle Height", S, 20, 1, 20, 0},
+      {"Particle Image", Ctl::Particle, 0, 0, 0, 0}}},
     {{19}, {{"From", Ctl::Colour, 0, 0, 0, 0}, {"To", Ctl::Colour, 4, 0, 0, 0}}},
     {{46}, {{"Hue", S, 0, 0, 100, 0}}},
     {{51}, {{"Size", S, 0, 1, 32, 0}}},
@@ -86,11 +89,23 @@ const Row kRows[] = {
       {"Right", S, 36, 0, 100, 0}, {"Bottom", S, 40, 0, 100, 0}}},
 };
 
-int Width(Ctl kind) { return kind == Ctl::Font ? static_cast<int>(sizeof(LOGFONT)) : 4; }
+int Width(Ctl kind) {
+  if (kind == Ctl::Font) return static_cast<int>(sizeof(LOGFONT));
+  // The particle picker reads the block's picture and name lists and writes +8 and +12.
+  if (kind == Ctl::Particle) return 16;
+  return 4;
+}
+
+int32_t SlotAt(const uint8_t* block, int offset) {
+  int32_t v = 0;
+  std::memcpy(&v, block + offset, sizeof v);
+  return v;
+}
 
 }  // namespace
 
-int CEffectParameterPage::Build(CImageEffectConfigDlg* column, EffectEntry* entry, int64_t projectDuration) {
+int CEffectParameterPage::Build(CImageEffectConfigDlg* column, EffectEntry* entry, int64_t projectDuration,
+                                CSelectParticleDlg* particlePicker, ParticleChosenCallback onParticleChosen) {
   m_pByteBlock = nullptr;
   m_nByteCount = 0;
   if (!column || !entry || entry->params.empty()) return 0;
@@ -121,6 +136,20 @@ int CEffectParameterPage::Build(CImageEffectConfigDlg* column, EffectEntry* entr
         case Ctl::Colour: id = column->AddButtonItem({p.label, at, kEffectButtonColor}); break;
         case Ctl::Anchor: id = column->AddButtonItem({p.label, at, kEffectButtonAnchor}); break;
         case Ctl::Font: id = column->AddButtonItem({p.label, at, kEffectButtonFont}); break;
+        case Ctl::Particle: {
+          if (!particlePicker) break;
+          // The picker shows the pictures and names the block's first two slots refer to.
+          const auto refer = [block](int offset, EffectRefKind kind) {
+            return static_cast<CPtrArray*>(CEffectReferences::Resolve(static_cast<uint32_t>(SlotAt(block, offset)), kind));
+          };
+          particlePicker->m_pImages = refer(0, EffectRefKind::FolderImages);
+          particlePicker->m_pNameLists = refer(4, EffectRefKind::FolderTable);
+          particlePicker->m_nSelected = 0;
+          particlePicker->m_pfnChosen = onParticleChosen;
+          particlePicker->m_pContext = block;
+          id = column->AddButtonItem({p.label, particlePicker, kEffectButtonParticle});
+          break;
+        }
       }
       added += id != 0;
     }

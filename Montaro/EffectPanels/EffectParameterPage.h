@@ -5,14 +5,18 @@
 #include <cstdint>
 
 #include "Montaro/EffectPanels/ImageEffectConfigDlg.h"
+#include "Montaro/EffectPanels/SelectParticleDlg.h"
 #include "ReUse/HulTimeline/EffectList.h"
 
 class CEffectParameterPage {
  public:
   // Fills the column (which must exist) for the entry; an entry without a parameter block adds
   // nothing. projectDuration is the top of the "Duration" slider, in ms. Returns the number of
-  // controls added.
-  int Build(CImageEffectConfigDlg* column, EffectEntry* entry, int64_t projectDuration);
+  // controls added. The "Particle Image" button of effect 17 runs particlePicker, which is
+  // prepared for the block and calls onParticleChosen after Ok; without a picker the button is
+  // left out.
+  int Build(CImageEffectConfigDlg* column, EffectEntry* entry, int64_t projectDuration,
+            CSelectParticleDlg* particlePicker = nullptr, ParticleChosenCallback onParticleChosen = nullptr);
   // Copies the values of byte-wide parameters from their sliders into the block; called when the
   // column reports a change.
   void StoreByteValues();

@@ -11,6 +11,7 @@ class CDataManDlg;
 class CClipBinDlg;
 class CMarkersDlg;
 class CCaptionsDlg;
+class CZoomNPanDlg;
 class CCallOutDlg;
 class CStoryBoardDlg;
 
@@ -31,6 +32,7 @@ class CDataManPanels {
   std::unique_ptr<CClipBinDlg> m_dlgClipBin;
   std::unique_ptr<CMarkersDlg> m_dlgMarkers;
   std::unique_ptr<CCaptionsDlg> m_dlgCaptions;
+  std::unique_ptr<CZoomNPanDlg> m_dlgZoomNPan;
   std::unique_ptr<CCallOutDlg> m_dlgCallOut;
   std::unique_ptr<CStoryBoardDlg> m_dlgStoryBoard;
 };

@@ -5,6 +5,7 @@
 #include "Montaro/Annotation/CallOutDlg.h"
 #include "Montaro/Annotation/CaptionsDlg.h"
 #include "Montaro/Annotation/MarkersDlg.h"
+#include "Montaro/EffectPanels/ZoomNPanDlg.h"
 #include "Montaro/Output/OutputDlg.h"
 #include "Montaro/Output/ProjectInfoDlg.h"
 #include "Montaro/Panels/ClipBinDlg.h"
@@ -108,6 +109,11 @@ class ProgramChildren : public CMainChildren {
   void MarkersProperties() override { Panels().m_dlgMarkers->OnProperties(); }
   void MarkersSplitAllVideos() override { Panels().m_dlgMarkers->OnSplitAllVideosAtTheMarker(); }
   void MarkersGoToCurrent() override { Panels().m_dlgMarkers->GoToCurrentMarker(); }
+  void ZoomAdd() override { Panels().m_dlgZoomNPan->OnAdd(); }
+  void ZoomRemoveSelected() override { Panels().m_dlgZoomNPan->RemoveSelectedZoom(); }
+  void ZoomRemoveAll() override { Panels().m_dlgZoomNPan->RemoveAllZoom(); }
+  void ZoomApplyToClip() override { Panels().m_dlgZoomNPan->OnApplyToTheClip(); }
+  void ZoomApplyToTimeline() override { Panels().m_dlgZoomNPan->OnApplyToTheTimeline(); }
 
   void SetListPath(PanelList list, const CString& path) override {
     CMainChildren::SetListPath(list, path);
@@ -115,6 +121,7 @@ class ProgramChildren : public CMainChildren {
   }
   void SetRefreshOnShow(PanelList list) override {
     if (list == kMarkerList) Panels().m_dlgMarkers->m_bReload = 1;
+    if (list == kEffectList) Panels().m_dlgZoomNPan->m_bReload = 1;
   }
 
   void RunOutputWizard(CAVProducer* producer) override {
@@ -161,6 +168,7 @@ class ProgramChildren : public CMainChildren {
     Panels().m_dlgCallOut->m_strCalloutListPath = ListPath(kCalloutList);
     Panels().m_dlgCaptions->m_strCaptionListPath = ListPath(kCaptionList);
     Panels().m_dlgMarkers->m_strMarkerListPath = ListPath(kMarkerList);
+    Panels().m_dlgZoomNPan->m_strEffectListPath = ListPath(kEffectList);
   }
 
   // Destroyed in reverse order: the host (with its panels) before the play window and the

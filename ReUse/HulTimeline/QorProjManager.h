@@ -310,6 +310,9 @@ class CQorProjManager {
 
   // ---- Effect lists ----
   int AddEffect(int effectId, const char* name);
+  // The current effect list; when there is none, a new empty list with a fresh GUID id, appended
+  // and linked to the current track. Returns its index.
+  int EnsureCurrentEffectList();
   int InsertEffectEntry(const EffectEntry* entry, int64_t start, EffectList* list);
   int DeleteEffectEntry(int index, EffectList* list);
   void ReplaceEffectEntry(const EffectEntry* source, int index);

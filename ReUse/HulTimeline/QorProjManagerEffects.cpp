@@ -16,16 +16,20 @@ constexpr int32_t kMaxEffectEntries = 10000;
 
 }  // namespace
 
-int CQorProjManager::AddEffect(int effectId, const char* name) {
-  if (currentEffectList < 0 || currentEffectList >= effectLists.GetSize()) {
-    EffectList list;
-    list.SetId(CString(CGuid::NewGuidText()));
-    currentEffectList = static_cast<int>(effectLists.Add(list));
-    if (TrackRecord* track = GetCurrentTrack()) {
-      track->effectListIndex = currentEffectList;
-      track->SetEffectListId(list.id);
-    }
+int CQorProjManager::EnsureCurrentEffectList() {
+  if (currentEffectList >= 0 && currentEffectList < effectLists.GetSize()) return currentEffectList;
+  EffectList list;
+  list.SetId(CString(CGuid::NewGuidText()));
+  currentEffectList = static_cast<int>(effectLists.Add(list));
+  if (TrackRecord* track = GetCurrentTrack()) {
+    track->effectListIndex = currentEffectList;
+    track->SetEffectListId(list.id);
   }
+  return currentEffectList;
+}
+
+int CQorProjManager::AddEffect(int effectId, const char* name) {
+  EnsureCurrentEffectList();
   EffectEntry entry;
   entry.start = position;
   entry.duration = 5000;
