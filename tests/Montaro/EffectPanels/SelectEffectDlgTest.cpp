@@ -134,6 +134,23 @@ TEST_F(SelectEffectDlgTest, ADoubleClickElsewhereOrPastTheEffectsAddsNothing) {
   EXPECT_EQ(EntryCount(), 0);
 }
 
+TEST_F(SelectEffectDlgTest, ADragSelectsTheCellWhereTheButtonIsReleased) {
+  FillEffects(20);
+  Open();
+  driver.MouseDown(G(), CellCentre(2));
+  driver.MouseMove(G(), CellCentre(4));
+  driver.MouseMove(G(), CellCentre(7));
+  driver.MouseUp(G(), CellCentre(7));
+  driver.PumpUntilIdle();
+  EXPECT_EQ(gallery.m_nSelected, 7);
+  EXPECT_EQ(EntryCount(), 0);  // a selection alone adds nothing
+  // Released outside every cell, the selection stays.
+  driver.MouseDown(G(), CellCentre(1));
+  driver.MouseUp(G(), {5, 5});
+  driver.PumpUntilIdle();
+  EXPECT_EQ(gallery.m_nSelected, 7);
+}
+
 TEST_F(SelectEffectDlgTest, AnEffectWithoutAStoredNameIsNotAdded) {
   FillEffects(10);
   effects.effectNames.SetSize(4);  // the stored names end early

@@ -441,6 +441,19 @@ TEST_F(ZoomNPanDlgTest, TheMenuButtonOpensTheEffectMenuWhoseCommandsReachThePage
   EXPECT_TRUE(app.messages.empty());
 }
 
+TEST_F(ZoomNPanDlgTest, ApplyingToTheClipOrTheTimelineChangesNothing) {
+  Open();
+  manager.AddEffect(18, "E_18");
+  broadcasts.clear();
+  page.OnApplyToTheClip();
+  page.OnApplyToTheTimeline();
+  page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ZOOM_APPLY_CLIP, BN_CLICKED), 0);
+  page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ZOOM_APPLY_TIMELINE, BN_CLICKED), 0);
+  EXPECT_TRUE(broadcasts.empty());
+  EXPECT_EQ(Starts(), std::vector<int64_t>{0});
+  EXPECT_FALSE(std::filesystem::exists(page.m_strEffectListPath.str()));
+}
+
 TEST_F(ZoomNPanDlgTest, ShowingThePageClearsTheReloadFlagAndHidesTheParameters) {
   Open();
   manager.AddEffect(18, "E_18");
