@@ -13,6 +13,7 @@ class CMarkersDlg;
 class CCaptionsDlg;
 class CCallOutDlg;
 class CStoryBoardDlg;
+class CSurveyDlg;
 
 class CDataManPanels {
  public:
@@ -33,4 +34,5 @@ class CDataManPanels {
   std::unique_ptr<CCaptionsDlg> m_dlgCaptions;
   std::unique_ptr<CCallOutDlg> m_dlgCallOut;
   std::unique_ptr<CStoryBoardDlg> m_dlgStoryBoard;
+  std::unique_ptr<CSurveyDlg> m_dlgSurvey;  // no page shows it
 };

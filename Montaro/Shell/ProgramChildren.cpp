@@ -17,6 +17,7 @@
 #include "Montaro/Shell/LabDialg.h"
 #include "Montaro/Shell/MainChildren.h"
 #include "Montaro/Shell/QorEditorDlg.h"
+#include "Montaro/Survey/SurveyDlg.h"
 #include "Montaro/Timeline/TimelineDlg.h"
 #include "platform/mfc/CWinApp.h"
 
@@ -115,6 +116,7 @@ class ProgramChildren : public CMainChildren {
   }
   void SetRefreshOnShow(PanelList list) override {
     if (list == kMarkerList) Panels().m_dlgMarkers->m_bReload = 1;
+    if (list == kSurveyList) Panels().m_dlgSurvey->m_bRefresh = 1;
   }
 
   void RunOutputWizard(CAVProducer* producer) override {
@@ -161,6 +163,7 @@ class ProgramChildren : public CMainChildren {
     Panels().m_dlgCallOut->m_strCalloutListPath = ListPath(kCalloutList);
     Panels().m_dlgCaptions->m_strCaptionListPath = ListPath(kCaptionList);
     Panels().m_dlgMarkers->m_strMarkerListPath = ListPath(kMarkerList);
+    Panels().m_dlgSurvey->m_strSurveyFile = ListPath(kSurveyList);
   }
 
   // Destroyed in reverse order: the host (with its panels) before the play window and the
