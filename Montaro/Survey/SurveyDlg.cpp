@@ -29,6 +29,9 @@ enum : UINT {
 };
 
 constexpr int kMargin = 15;
+// The rows keep their column texts apart with a control character, so that names and questions
+// may hold apostrophes (the tree-list's usual separator).
+constexpr char kColumnSeparator = '\x1f';
 
 // The values the survey and quiz settings dialogs share with a record.
 struct RecordSettings {
@@ -194,6 +197,13 @@ BOOL CSurveyDlg::SelectedEntry(int* record, int* question) {
   return entry.content && *question < static_cast<int>(entry.content->questions.size());
 }
 
+HTREEITEM CSurveyDlg::InsertRow(const CString& text, HTREEITEM parent, HTREEITEM after) {
+  HTREEITEM row = Tree().InsertItem("", -1, parent, after);
+  if (TreeListItem* item = Tree().GetRecord(row)) item->m_chSeparator = kColumnSeparator;
+  Tree().SetItemText(row, 0, text);
+  return row;
+}
+
 void CSurveyDlg::FillRecordRow(HTREEITEM row, const SurveyRecord& record) {
   if (!row) return;
   Tree().SetItemText(row, 0, record.content ? BlockText(record.content->name) : CString());
@@ -201,7 +211,7 @@ void CSurveyDlg::FillRecordRow(HTREEITEM row, const SurveyRecord& record) {
   while (HTREEITEM child = Tree().GetChildItem(row)) Tree().DeleteItem(child);
   if (!record.content) return;
   for (const SurveyQuestion& question : record.content->questions)
-    Tree().InsertItem(BlockText(question.text), -1, row, TVI_LAST);
+    InsertRow(BlockText(question.text), row, TVI_LAST);
   Tree().Expand(row, TVE_EXPAND);
 }
 
@@ -211,8 +221,7 @@ void CSurveyDlg::FillTree() {
   if (!m_pProjManager) return;
   for (INT_PTR i = 0; i < m_pProjManager->surveyList.GetSize(); ++i) {
     const SurveyRecord& record = m_pProjManager->surveyList[i];
-    HTREEITEM row = Tree().InsertItem(record.content ? BlockText(record.content->name) : CString(), -1, TVI_ROOT, TVI_LAST);
-    FillRecordRow(row, record);
+    FillRecordRow(InsertRow(CString(), TVI_ROOT, TVI_LAST), record);
   }
 }
 
@@ -245,8 +254,7 @@ void CSurveyDlg::AddRecord(int kind) {
 
   if (Tree().GetSafeHwnd()) {
     HTREEITEM after = index == 0 ? TVI_FIRST : RecordRow(index - 1);
-    HTREEITEM row = Tree().InsertItem(values.name, -1, TVI_ROOT, after ? after : TVI_LAST);
-    FillRecordRow(row, m_pProjManager->surveyList[index]);
+    FillRecordRow(InsertRow(values.name, TVI_ROOT, after ? after : TVI_LAST), m_pProjManager->surveyList[index]);
   }
   m_pProjManager->NotifyPositionChanged();
 }

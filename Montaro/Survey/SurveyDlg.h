@@ -59,6 +59,8 @@ class CSurveyDlg : public CAnnotationPanelDlg {
   // The row of a record, the row of one of its questions; null when missing.
   HTREEITEM RecordRow(int record);
   HTREEITEM QuestionRow(int record, int question);
+  // Inserts a row of this panel with its column-0 text.
+  HTREEITEM InsertRow(const CString& text, HTREEITEM parent, HTREEITEM after);
   // The text of the start-time column: seconds with two decimals.
   static CString StartTimeText(int64_t startMs);
 

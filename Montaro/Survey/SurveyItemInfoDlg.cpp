@@ -96,6 +96,10 @@ void CSurveyItemInfoDlg::OnNewQuestion() {
   m_nQuestion = static_cast<int>(questions.size()) - 1;
   if (m_pTree && m_hRecordRow) {
     m_hQuestionRow = m_pTree->InsertItem("", -1, m_hRecordRow, TVI_LAST);
+    // The row keeps the separator of its record's row, which the panel chose.
+    TreeListItem* row = m_pTree->GetRecord(m_hQuestionRow);
+    TreeListItem* parent = m_pTree->GetRecord(m_hRecordRow);
+    if (row && parent) row->m_chSeparator = parent->m_chSeparator;
     m_pTree->Expand(m_hRecordRow, TVE_EXPAND);
   }
 }

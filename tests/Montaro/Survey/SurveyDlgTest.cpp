@@ -154,8 +154,8 @@ class SurveyDlgTest : public AnnotationTest {
 
 TEST_F(SurveyDlgTest, AddingSurveysAndQuizzesKeepsTimeOrderAndWritesTheFile) {
   Add(0, 5000, "Later survey", IDC_TYPE_SIMPLE, "Thanks");
-  Add(1, 1000, "Earlier quiz");
-  EXPECT_EQ(Rows(TVI_ROOT), (std::vector<std::string>{"Earlier quiz", "Later survey"}));
+  Add(1, 1000, "Earlier's quiz");  // an apostrophe stays in its column
+  EXPECT_EQ(Rows(TVI_ROOT), (std::vector<std::string>{"Earlier's quiz", "Later survey"}));
   EXPECT_EQ(Rows(TVI_ROOT, 1), (std::vector<std::string>{"1.00", "5.00"}));
   ASSERT_EQ(manager.surveyList.GetSize(), 2);
   const SurveyRecord& quiz = manager.surveyList[0];
@@ -171,7 +171,7 @@ TEST_F(SurveyDlgTest, AddingSurveysAndQuizzesKeepsTimeOrderAndWritesTheFile) {
 
   CArray<SurveyRecord> stored = Stored();
   ASSERT_EQ(stored.GetSize(), 2);
-  EXPECT_EQ(Names(stored), (std::vector<std::string>{"Earlier quiz", "Later survey"}));
+  EXPECT_EQ(Names(stored), (std::vector<std::string>{"Earlier's quiz", "Later survey"}));
   EXPECT_EQ(stored[0].start, 1000);
   EXPECT_EQ(stored[1].questionType(), 2);
   EXPECT_EQ(Text(stored[1].content->feedback), "Thanks");
@@ -442,6 +442,96 @@ TEST_F(SurveyDlgTest, ASimpleAnswerSurveyShowsNoAnswerList) {
   });
   Command(33113);
   EXPECT_EQ(window.bottom, list.top - 5);
+}
+
+TEST_F(SurveyDlgTest, TheMenuButtonOpensTheSurveyMenuAndARowEnablesAddQuestion) {
+  // Hovering the button arms the hover timer; a press opens menu 264, whose first command asks
+  // for the question type of a new survey.
+  driver.MouseMove(panel.m_hWnd, CPoint(12, 12));
+  driver.PumpUntilIdle();
+  EXPECT_NE(panel.m_menuButton.m_nTimerId, static_cast<UINT>(-1));
+  bool typeAsked = false;
+  ModalDriver drive("#32768", nullptr, [&](HWND menu) {
+    ASSERT_NE(menu, nullptr);
+    usertest::Press(VK_DOWN);
+    usertest::Press(VK_RETURN);
+    HWND type = WaitDialogWith(IDC_TYPE_SIMPLE);
+    typeAsked = type != nullptr;
+    if (type) Close(type, IDCANCEL);
+  });
+  driver.MouseDown(panel.m_hWnd, CPoint(12, 12));
+  driver.MouseUp(panel.m_hWnd, CPoint(12, 12));
+  driver.PumpUntilIdle();
+  EXPECT_TRUE(typeAsked);
+  EXPECT_EQ(manager.surveyList.GetSize(), 0);
+
+  // The hidden "Add Question" button is enabled once a row is selected and the tree reports in.
+  manager.surveyList.Add(MakeRecord(0, "S", {}));
+  Refill();
+  EXPECT_FALSE(panel.GetDlgItem(IDC_SURVEY_ADD_QUESTION)->IsWindowEnabled());
+  Select(0);
+  panel.SendMessage(WM_COMMAND, IDC_SURVEY_TREE, 0);
+  EXPECT_TRUE(panel.GetDlgItem(IDC_SURVEY_ADD_QUESTION)->IsWindowEnabled());
+}
+
+TEST_F(SurveyDlgTest, AQuestionTakesAtMost127Answers) {
+  SurveyRecord record = MakeRecord(0, "Many", {"Q"});
+  record.content->questions[0].answers.resize(CSurveyItemInfoDlg::kMaxAnswers);
+  manager.surveyList.Add(record);
+  Refill();
+  Select(0, 0);
+  bool answerDialogShown = true;
+  ModalDriver drive("#32770", nullptr, [&](HWND) {
+    HWND items = WaitDialogWith(IDC_ITEMS_QUESTION);
+    ASSERT_NE(items, nullptr);
+    Press(items, IDC_ITEMS_ADD);
+    answerDialogShown = false;
+    for (HWND h = FindWindowEx(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowEx(nullptr, h, "#32770", nullptr))
+      if (IsWindowVisible(h) && GetDlgItem(h, IDC_ANSWER_TEXT)) {
+        answerDialogShown = true;
+        Close(h, IDCANCEL);
+      }
+    ::SendMessage(items, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(ModalDriver::WaitGone(items));
+  });
+  Command(33113);
+  EXPECT_FALSE(answerDialogShown);
+  EXPECT_EQ(manager.surveyList[0].content->questions[0].answers.size(), 127u);
+}
+
+TEST_F(SurveyDlgTest, StyleAndFeedbackOfAQuestion) {
+  manager.surveyList.Add(MakeRecord(0, "Poll", {"Q1"}));
+  manager.surveyList[0].content->questions[0].setNumbering(2);
+  Refill();
+  Select(0, 0);
+  std::vector<std::string> shown;
+  bool nameEditable = true, flagChecked = true;
+  ModalDriver drive("#32770", nullptr, [&](HWND) {
+    HWND items = WaitDialogWith(IDC_ITEMS_QUESTION);
+    ASSERT_NE(items, nullptr);
+    ClickControl(items, IDC_ITEMS_STYLE);
+    HWND style = WaitDialogWith(IDC_SURVEY_NUMBERING);
+    ASSERT_NE(style, nullptr);
+    shown = {GetText(style, IDC_SURVEY_NAME), GetText(style, IDC_SURVEY_NUMBERING)};
+    nameEditable = Enabled(style, IDC_SURVEY_NAME);
+    flagChecked = IsDlgButtonChecked(style, IDC_SURVEY_SHOW_FEEDBACK) == BST_CHECKED;
+    Press(style, IDC_SURVEY_SHOW_FEEDBACK);
+    SetText(style, IDC_SURVEY_FEEDBACK, "Good answer");
+    Close(style, IDOK);
+    Close(items, IDCANCEL);
+  });
+  Command(33113);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Poll", "A.,B.,C.,..."}));
+  EXPECT_FALSE(nameEditable);
+  EXPECT_FALSE(flagChecked);  // the question had no feedback
+  const SurveyQuestion& q = manager.surveyList[0].content->questions[0];
+  EXPECT_EQ(Text(q.feedback), "Good answer");
+  EXPECT_EQ(q.showFeedbackAfterAll(), 1);
+  EXPECT_EQ(q.numbering(), 2);
+  CArray<SurveyRecord> stored = Stored();  // Cancel saved
+  ASSERT_EQ(stored.GetSize(), 1);
+  EXPECT_EQ(Text(stored[0].content->questions[0].feedback), "Good answer");
+  EXPECT_EQ(stored[0].content->questions[0].showFeedbackAfterAll(), 1);
 }
 
 TEST_F(SurveyDlgTest, TheSettingsAndTypeDialogsOnTheirOwn) {
