@@ -1,5 +1,6 @@
 #include "Montaro/Survey/SurveyDlg.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -41,19 +42,9 @@ struct RecordSettings {
   CString feedback;
 };
 
-// Runs the settings dialog of a survey (kind 0) or a quiz (kind 1) on the values; TRUE on OK.
-BOOL RunSettingsDialog(CWnd* parent, int kind, RecordSettings* values) {
-  if (kind == 1) {
-    CSurvey_QuizSettings dlg(parent);
-    dlg.m_strName = values->name;
-    dlg.m_nNumbering = values->numbering;
-    dlg.m_bShowFeedback = values->showFeedback;
-    dlg.m_strFeedback = values->feedback;
-    if (dlg.DoModal() != IDOK) return FALSE;
-    *values = {dlg.m_strName, dlg.m_nNumbering, dlg.m_bShowFeedback, dlg.m_strFeedback};
-    return TRUE;
-  }
-  CSurvey_SurveySettingsDlg dlg(parent);
+// Runs a settings dialog (they name their values alike) on the values; TRUE on OK.
+template <class SettingsDialog>
+BOOL RunSettings(SettingsDialog& dlg, RecordSettings* values) {
   dlg.m_strName = values->name;
   dlg.m_nNumbering = values->numbering;
   dlg.m_bShowFeedback = values->showFeedback;
@@ -61,6 +52,16 @@ BOOL RunSettingsDialog(CWnd* parent, int kind, RecordSettings* values) {
   if (dlg.DoModal() != IDOK) return FALSE;
   *values = {dlg.m_strName, dlg.m_nNumbering, dlg.m_bShowFeedback, dlg.m_strFeedback};
   return TRUE;
+}
+
+// Runs the settings dialog of a survey (kind 0) or a quiz (kind 1) on the values; TRUE on OK.
+BOOL RunSettingsDialog(CWnd* parent, int kind, RecordSettings* values) {
+  if (kind == 1) {
+    CSurvey_QuizSettings dlg(parent);
+    return RunSettings(dlg, values);
+  }
+  CSurvey_SurveySettingsDlg dlg(parent);
+  return RunSettings(dlg, values);
 }
 
 void StoreSettings(const RecordSettings& values, SurveyRecord* record) {
@@ -274,11 +275,15 @@ void CSurveyDlg::OnAddQuestion() {
     ShowSelectItemMessage();
     return;
   }
+  RunQuestionDialog(record, -1);
+}
+
+void CSurveyDlg::RunQuestionDialog(int record, int question) {
   CSurveyItemInfoDlg dlg(this);
   dlg.m_pProjManager = m_pProjManager;
   dlg.m_strSurveyFile = m_strSurveyFile;
   dlg.m_pSurvey = &m_pProjManager->surveyList[record];
-  dlg.m_nQuestion = -1;
+  dlg.m_nQuestion = question;
   dlg.m_pTree = &Tree();
   dlg.m_hRecordRow = RecordRow(record);
   dlg.DoModal();
@@ -300,15 +305,7 @@ void CSurveyDlg::OnEdit() {
     if (HTREEITEM row = RecordRow(record)) Tree().SetItemText(row, 0, values.name);
     return;
   }
-  CSurveyItemInfoDlg dlg(this);
-  dlg.m_pProjManager = m_pProjManager;
-  dlg.m_strSurveyFile = m_strSurveyFile;
-  dlg.m_pSurvey = &m_pProjManager->surveyList[record];
-  dlg.m_nQuestion = question;
-  dlg.m_pTree = &Tree();
-  dlg.m_hRecordRow = RecordRow(record);
-  dlg.DoModal();
-  DropEmptyLastQuestion(record);
+  RunQuestionDialog(record, question);
 }
 
 void CSurveyDlg::OnDelete() {

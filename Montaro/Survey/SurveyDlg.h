@@ -82,6 +82,8 @@ class CSurveyDlg : public CAnnotationPanelDlg {
   void FillRecordRow(HTREEITEM row, const SurveyRecord& record);
   // Drops the record's last question while it has no text, with its row.
   void DropEmptyLastQuestion(int record);
+  // The question dialog on a record's question (-1: a new one); then an empty last question goes.
+  void RunQuestionDialog(int record, int question);
   void Move(int step);
   void SaveSurveyFile();
 };

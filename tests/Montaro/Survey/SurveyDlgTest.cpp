@@ -168,6 +168,14 @@ TEST_F(SurveyDlgTest, AddingSurveysAndQuizzesKeepsTimeOrderAndWritesTheFile) {
   EXPECT_EQ(survey.showFeedbackAfterAll(), 1);
   EXPECT_EQ(Text(survey.content->feedback), "Thanks");
   SavePicture(panel.m_hWnd, "survey_panel.png");
+  // The tree below the menu button and 15 pixels from the left and bottom edges; the Up/Down
+  // column 15 pixels from the right edge.
+  const CRect treeRect = ControlRect(panel.m_hWnd, IDC_SURVEY_TREE), up = ControlRect(panel.m_hWnd, IDC_SURVEY_UP);
+  EXPECT_EQ(treeRect.left, 15);
+  EXPECT_EQ(treeRect.bottom, 400 - 15);
+  EXPECT_GT(treeRect.top, panel.m_menuButton.m_rect.bottom);
+  EXPECT_EQ(up.right, 600 - 15);
+  EXPECT_EQ(treeRect.right, up.left - 15);
 
   CArray<SurveyRecord> stored = Stored();
   ASSERT_EQ(stored.GetSize(), 2);
