@@ -8,20 +8,23 @@
 #include "Montaro/Panels/ClipBinDlg.h"
 #include "Montaro/Panels/StoryBoardDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
+#include "Montaro/Survey/SurveyDlg.h"
 
 // The panels in the host's order: clip bin, (media library), markers, (title clips), captions,
-// zoom-and-pan, callouts, (cursor effects), storyboard, (surveys). The ones in brackets are not
-// part of the program yet; their pages stay empty.
+// zoom-and-pan, callouts, (cursor effects), storyboard, surveys. The ones in brackets are not
+// part of the program yet; their pages stay empty. No page shows the surveys panel.
 CDataManPanels::CDataManPanels()
     : m_dlgClipBin(std::make_unique<CClipBinDlg>()),
       m_dlgMarkers(std::make_unique<CMarkersDlg>()),
       m_dlgCaptions(std::make_unique<CCaptionsDlg>()),
       m_dlgZoomNPan(std::make_unique<CZoomNPanDlg>()),
       m_dlgCallOut(std::make_unique<CCallOutDlg>()),
-      m_dlgStoryBoard(std::make_unique<CStoryBoardDlg>()) {}
+      m_dlgStoryBoard(std::make_unique<CStoryBoardDlg>()),
+      m_dlgSurvey(std::make_unique<CSurveyDlg>()) {}
 
 CDataManPanels::~CDataManPanels() {
   // Reverse order of construction; the host has destroyed the windows already.
+  m_dlgSurvey.reset();
   m_dlgStoryBoard.reset();
   m_dlgCallOut.reset();
   m_dlgZoomNPan.reset();
@@ -61,6 +64,7 @@ void CDataManPanels::HandOver(CDataManDlg& host) {
   m_dlgStoryBoard->m_pProjManager = host.m_pProjManager;
   m_dlgStoryBoard->m_strAppFolder = host.m_strAppPath;
   m_dlgStoryBoard->m_strTempFolder = host.m_strTempPath;
+  m_dlgSurvey->m_pProjManager = host.m_pProjManager;
 }
 
 void CDataManPanels::ClearClipBin() { m_dlgClipBin->ClearItems(); }

@@ -14,6 +14,7 @@ class CCaptionsDlg;
 class CZoomNPanDlg;
 class CCallOutDlg;
 class CStoryBoardDlg;
+class CSurveyDlg;
 
 class CDataManPanels {
  public:
@@ -35,4 +36,5 @@ class CDataManPanels {
   std::unique_ptr<CZoomNPanDlg> m_dlgZoomNPan;
   std::unique_ptr<CCallOutDlg> m_dlgCallOut;
   std::unique_ptr<CStoryBoardDlg> m_dlgStoryBoard;
+  std::unique_ptr<CSurveyDlg> m_dlgSurvey;  // no page shows it
 };

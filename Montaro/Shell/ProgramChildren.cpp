@@ -18,6 +18,7 @@
 #include "Montaro/Shell/LabDialg.h"
 #include "Montaro/Shell/MainChildren.h"
 #include "Montaro/Shell/QorEditorDlg.h"
+#include "Montaro/Survey/SurveyDlg.h"
 #include "Montaro/Timeline/TimelineDlg.h"
 #include "platform/mfc/CWinApp.h"
 
@@ -122,6 +123,7 @@ class ProgramChildren : public CMainChildren {
   void SetRefreshOnShow(PanelList list) override {
     if (list == kMarkerList) Panels().m_dlgMarkers->m_bReload = 1;
     if (list == kEffectList) Panels().m_dlgZoomNPan->m_bReload = 1;
+    if (list == kSurveyList) Panels().m_dlgSurvey->m_bRefresh = 1;
   }
 
   void RunOutputWizard(CAVProducer* producer) override {
@@ -169,6 +171,7 @@ class ProgramChildren : public CMainChildren {
     Panels().m_dlgCaptions->m_strCaptionListPath = ListPath(kCaptionList);
     Panels().m_dlgMarkers->m_strMarkerListPath = ListPath(kMarkerList);
     Panels().m_dlgZoomNPan->m_strEffectListPath = ListPath(kEffectList);
+    Panels().m_dlgSurvey->m_strSurveyFile = ListPath(kSurveyList);
   }
 
   // Destroyed in reverse order: the host (with its panels) before the play window and the
