@@ -366,11 +366,7 @@ void CClipBinDlg::OnAddToTimeline() {
   const int index = CheckedSelection();
   if (index < 0) return;
   const CString path = m_arrPaths[index];
-  CString ext = CFileManager::GetFileExtension(path);
-  ext.Remove('.');
-  WPARAM kind = 2;
-  for (const char* audio : {"wav", "mp3", "mpa", "aac", "wma"})
-    if (ext.CompareNoCase(audio) == 0) kind = 3;
+  const WPARAM kind = TimelineKindOfPath(path);
   if (!m_hTimelineWnd) return;
   SetTransferPath(m_pTransfer, 1, path);
   ::SendMessage(m_hTimelineWnd, UM_ADD_MEDIA_TO_TIMELINE, kind, 0);
