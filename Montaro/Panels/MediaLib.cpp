@@ -30,48 +30,27 @@ namespace {
 constexpr int kFolderImage = 0;
 constexpr int kFileImage = 2;
 
-// The file dialog's filter list of "Import media ...": pairs of description and pattern, ended by
-// an empty text.
+// The file dialog's filter list of "Import media ...".
 std::string ImportFilter() {
-  const char* pairs[] = {
-      "All Video Files", "*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv",
-      "All Audio Files", "*.wav;*.wma;*.mp3;*.mpa;*.aac",
-      "All Image Files", "*.bmp;*.png;*.jpg;*.gif",
-      "DQZ(*.DQZ)",      "*.DQZ",
-      "Avi(*.avi)",      "*.avi",
-      "Mp4(*.mp4)",      "*.mp4",
-      "Flv(*.flv)",      "*.flv",
-      "Swf(*.swf)",      "*.swf",
-      "Wmv(*.wmv)",      "*.wmv",
-      "Wav(*.wav)",      "*.wav",
-      "Wma(*.wma)",      "*.wma",
-      "Mp3(*.mp3)",      "*.mp3",
-      "Mpa(*.mpa)",      "*.mpa",
-      "AAC(*.aac)",      "*.aac",
-      "Bmp(*.Bmp)",      "*.bmp",
-      "Png(*.png)",      "*.png",
-      "Jpeg(*.jpg)",     "*.jpg",
-      "Gif(*.gif)",      "*.gif",
-      "All Media Files", "*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv;*.wav;*.wma;*.mp3;*.mpa;*.aac;*.bmp;*.png;*.jpg;*.gif"};
-  std::string filter;
-  for (const char* p : pairs) filter.append(p).push_back('\0');
-  filter.push_back('\0');
-  return filter;
-}
-
-// "description\0pattern\0\0" of a one-pattern filter.
-std::string SingleFilter(const char* description, const char* pattern) {
-  std::string filter(description);
-  filter.push_back('\0');
-  filter.append(pattern).push_back('\0');
-  filter.push_back('\0');
-  return filter;
-}
-
-CString LoadText(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
+  return PanelFilter({"All Video Files", "*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv",
+                      "All Audio Files", "*.wav;*.wma;*.mp3;*.mpa;*.aac",
+                      "All Image Files", "*.bmp;*.png;*.jpg;*.gif",
+                      "DQZ(*.DQZ)",      "*.DQZ",
+                      "Avi(*.avi)",      "*.avi",
+                      "Mp4(*.mp4)",      "*.mp4",
+                      "Flv(*.flv)",      "*.flv",
+                      "Swf(*.swf)",      "*.swf",
+                      "Wmv(*.wmv)",      "*.wmv",
+                      "Wav(*.wav)",      "*.wav",
+                      "Wma(*.wma)",      "*.wma",
+                      "Mp3(*.mp3)",      "*.mp3",
+                      "Mpa(*.mpa)",      "*.mpa",
+                      "AAC(*.aac)",      "*.aac",
+                      "Bmp(*.Bmp)",      "*.bmp",
+                      "Png(*.png)",      "*.png",
+                      "Jpeg(*.jpg)",     "*.jpg",
+                      "Gif(*.gif)",      "*.gif",
+                      "All Media Files", "*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv;*.wav;*.wma;*.mp3;*.mpa;*.aac;*.bmp;*.png;*.jpg;*.gif"});
 }
 
 // A record of a library file: a folder or a file (isFolder 0 or 1) with a name. Anything else in a
@@ -163,8 +142,8 @@ BOOL CMediaLib::OnInitDialog() {
     tree.m_clrBkBottom = app->m_clrClipListDark;
   }
   if (tree.m_hWnd) {
-    tree.InsertColumn(0, LoadText(102), LVCFMT_LEFT, 350);
-    tree.InsertColumn(1, LoadText(103), LVCFMT_LEFT, 200);
+    tree.InsertColumn(0, PanelString(102), LVCFMT_LEFT, 350);
+    tree.InsertColumn(1, PanelString(103), LVCFMT_LEFT, 200);
   }
 
   Layout();
@@ -256,9 +235,9 @@ HTREEITEM CMediaLib::AddMediaItem(const CString& path, HTREEITEM folder, const c
 }
 
 void CMediaLib::AddDefaultFolders() {
-  AddFolder(LoadText(104));
-  AddFolder(LoadText(105));
-  AddFolder(LoadText(106));
+  AddFolder(PanelString(104));
+  AddFolder(PanelString(105));
+  AddFolder(PanelString(106));
 }
 
 void CMediaLib::RemoveRecord(int index) {
@@ -318,7 +297,7 @@ void CMediaLib::ReadLibraryFile() {
 
 BOOL CMediaLib::ExportLibraryFile() {
   char target[MAX_PATH] = {};
-  const std::string filter = SingleFilter("mlb(*.mlb)", "*.mlb");
+  const std::string filter = PanelFilter({"mlb(*.mlb)", "*.mlb"});
   const BOOL ok = CFileManager::ChooseSaveFile(m_hWnd, filter.c_str(), target, MAX_PATH) &&
                   ::CopyFile(m_strLibraryFile, target, FALSE);
   AfxMessageBox(ok ? 110 : 111);
@@ -330,7 +309,7 @@ BOOL CMediaLib::ExportLibraryFile() {
 // written beside the old one and renamed over it.
 BOOL CMediaLib::ImportLibraryFile() {
   char chosen[MAX_PATH] = {};
-  const std::string filter = SingleFilter("mlb(*.mlb)", "*.mlb");
+  const std::string filter = PanelFilter({"mlb(*.mlb)", "*.mlb"});
   if (!CFileManager::ChooseOpenFile(m_hWnd, filter.c_str(), chosen, MAX_PATH, FALSE)) return FALSE;
   std::vector<MediaLibItem> joined = ReadLibraryRecords(m_strLibraryFile);
   const std::vector<MediaLibItem> added = ReadLibraryRecords(chosen);
@@ -344,7 +323,7 @@ BOOL CMediaLib::ImportLibraryFile() {
 
 // ---- Commands ----
 
-void CMediaLib::OnNewFolder() { AddFolder(LoadText(109)); }
+void CMediaLib::OnNewFolder() { AddFolder(PanelString(109)); }
 
 void CMediaLib::OnImportMedias() {
   const int sel = UpdateSelection();
@@ -409,7 +388,7 @@ void CMediaLib::OnExportItem() {
   const CString path = GetSelectedPath();
   if (path.IsEmpty()) return;
   char chosen[MAX_PATH] = {};
-  const std::string filter = SingleFilter("All File(*.*)", "*.*");
+  const std::string filter = PanelFilter({"All File(*.*)", "*.*"});
   if (!CFileManager::ChooseSaveFile(m_hWnd, filter.c_str(), chosen, MAX_PATH)) return;
   // The copy keeps the source's extension: it ends the target's name unless it is there already.
   CString target(chosen);
@@ -600,46 +579,13 @@ void CMediaLib::OnPaint() {
 }
 
 void CMediaLib::OnMouseMove(UINT nFlags, CPoint point) {
-  const CPoint previous = m_ptMouse;
-  m_ptMouse = point;
-  bool over = false;
-  auto track = [&](const CRect& r, UINT tip) {
-    const bool was = r.PtInRect(previous) != FALSE, now = r.PtInRect(point) != FALSE;
-    if (now && !was) {
-      CPoint at(r.left, r.bottom + 1);
-      ClientToScreen(&at);
-      ShowPanelTip(LoadText(tip), at.x, at.y);
-    }
-    if (now) over = true;
-    if (now != was) {
-      CRect dirty = r;
-      InvalidateRect(&dirty, TRUE);
-    }
-  };
-  track(m_rcMenuButton, 188);
-  track(m_rcLibraryButton, 187);
-  if (over && m_nHoverTimer == -1) m_nHoverTimer = static_cast<int>(SetTimer(TIMER_MEDIALIB_HOVER, 80, nullptr));
+  PanelHoverMove(this, {{m_rcMenuButton, PanelString(188)}, {m_rcLibraryButton, PanelString(187)}}, &m_ptMouse, point,
+                 &m_nHoverTimer, TIMER_MEDIALIB_HOVER);
   CDialog::OnMouseMove(nFlags, point);
 }
 
 void CMediaLib::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent == TIMER_MEDIALIB_HOVER) {
-    const CPoint previous = m_ptMouse;
-    ::GetCursorPos(&m_ptMouse);
-    ScreenToClient(&m_ptMouse);
-    bool over = false;
-    for (const CRect& r : {m_rcMenuButton, m_rcLibraryButton}) {
-      if ((r.PtInRect(previous) != FALSE) != (r.PtInRect(m_ptMouse) != FALSE)) {
-        CRect dirty = r;
-        InvalidateRect(&dirty, TRUE);
-      }
-      over = over || r.PtInRect(m_ptMouse);
-    }
-    if (!over && m_nHoverTimer >= 0) {
-      KillTimer(static_cast<UINT_PTR>(m_nHoverTimer));
-      m_nHoverTimer = -1;
-    }
-  }
+  if (nIDEvent == TIMER_MEDIALIB_HOVER) PanelHoverTick(this, {m_rcMenuButton, m_rcLibraryButton}, &m_ptMouse, &m_nHoverTimer);
   CDialog::OnTimer(nIDEvent);
 }
 
