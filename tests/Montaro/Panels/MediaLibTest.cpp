@@ -4,9 +4,11 @@
 // removal, the entry export, the two popup menus and the menu buttons.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "MediaFixtures.h"
 #include "ModalDriver.h"
@@ -144,6 +146,13 @@ class MediaLibTest : public PanelFixture {
         ::SetDlgItemText(h, IDC_FILE_NAME, "");
         d.Type(enterFolder);
         d.Press(VK_RETURN);
+        // The names are typed once the dialog shows the folder.
+        char shown[MAX_PATH] = {};
+        for (int i = 0; i < 500 && enterFolder != shown; ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          ::GetDlgItemText(h, IDC_FILE_FOLDER, shown, sizeof shown);
+        }
+        EXPECT_EQ(std::string(shown), enterFolder);
       }
       ::SetDlgItemText(h, IDC_FILE_NAME, "");
       d.Type(typed);
@@ -189,6 +198,12 @@ TEST_F(MediaLibTest, StartsEmptyAndImportingMediaNeedsASelectedFolder) {
   Select(lib.m_arrTreeItems[1]);
   Command(ID_LIB_IMPORT_MEDIAS);  // a file is selected
   EXPECT_EQ(app.Messages(), std::vector<std::string>(3, "Please select an item."));
+  // "Get online media ..." and "Add to ..." do nothing.
+  Command(ID_LIB_GET_ONLINE);
+  Command(ID_LIB_ADD_TO);
+  EXPECT_EQ(Shape(), "Untitled[tone.wav]");
+  EXPECT_EQ(app.Messages().size(), 3u);
+  EXPECT_TRUE(sent.empty());
   EXPECT_FALSE(std::filesystem::exists(folder / "Medias.mlb.tmp"));
 }
 
