@@ -33,24 +33,13 @@ namespace {
 constexpr UINT kHeaderPictures[4] = {336, 338, 335, 344};
 constexpr UINT kAudioPicture = 322;
 
-// The file dialog's filter list: pairs of description and pattern, ended by an empty text.
+// The file dialog's filter list.
 std::string ImportFilter() {
-  const char* pairs[] = {
-      "All Video Files", "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*.3gp;*.rm",
-      "All Audio Files", "*.wav;*.wma;*.mp3;*.mpa;*.aac",
-      "All Image Files", "*.bmp;*.png;*.jpg;*.gif",
-      "All Media Files", "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*3gp;*.wav;*.wma;*.mp3;*.mpa;*.aac;*.bmp;*.png;*.jpg;*.gif",
-      "\t\tAll Files", "*.*"};
-  std::string filter;
-  for (const char* p : pairs) filter.append(p).push_back('\0');
-  filter.push_back('\0');
-  return filter;
-}
-
-CString LoadText(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
+  return PanelFilter({"All Video Files", "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*.3gp;*.rm",
+                      "All Audio Files", "*.wav;*.wma;*.mp3;*.mpa;*.aac",
+                      "All Image Files", "*.bmp;*.png;*.jpg;*.gif",
+                      "All Media Files", "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*3gp;*.wav;*.wma;*.mp3;*.mpa;*.aac;*.bmp;*.png;*.jpg;*.gif",
+                      "\t\tAll Files", "*.*"});
 }
 
 }  // namespace
@@ -89,8 +78,8 @@ BOOL CClipBinDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_listItems.InitSkinScrollBars();
   m_listItems.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  m_listItems.InsertColumn(0, LoadText(102), LVCFMT_LEFT, 350);
-  m_listItems.InsertColumn(1, LoadText(103), LVCFMT_LEFT, 200);
+  m_listItems.InsertColumn(0, PanelString(102), LVCFMT_LEFT, 350);
+  m_listItems.InsertColumn(1, PanelString(103), LVCFMT_LEFT, 200);
   m_menuItem.LoadMenu(IDR_CLIPBIN_MENU);
 
   // Records of an item file that already exists come back with their stored ids, captions and
@@ -160,7 +149,7 @@ void CClipBinDlg::JoinItem(std::unique_ptr<MadeItem> item) {
   }
   if (m_listItems.GetSafeHwnd()) {
     const int row = m_listItems.InsertItem(m_listItems.GetItemCount(), item->caption);
-    m_listItems.SetItemText(row, 1, LoadText(item->kind == kMediaAudio ? 105 : item->kind == kMediaImage ? 106 : 104));
+    m_listItems.SetItemText(row, 1, PanelString(item->kind == kMediaAudio ? 105 : item->kind == kMediaImage ? 106 : 104));
   }
   if (m_pProjManager) m_pProjManager->clipBinItems.push_back(std::make_shared<ClipBinItem>(item->record));
   m_arrNames.Add(item->caption);
@@ -366,11 +355,7 @@ void CClipBinDlg::OnAddToTimeline() {
   const int index = CheckedSelection();
   if (index < 0) return;
   const CString path = m_arrPaths[index];
-  CString ext = CFileManager::GetFileExtension(path);
-  ext.Remove('.');
-  WPARAM kind = 2;
-  for (const char* audio : {"wav", "mp3", "mpa", "aac", "wma"})
-    if (ext.CompareNoCase(audio) == 0) kind = 3;
+  const WPARAM kind = TimelineKindOfPath(path);
   if (!m_hTimelineWnd) return;
   SetTransferPath(m_pTransfer, 1, path);
   ::SendMessage(m_hTimelineWnd, UM_ADD_MEDIA_TO_TIMELINE, kind, 0);
@@ -475,48 +460,18 @@ void CClipBinDlg::OnPaint() {
 }
 
 void CClipBinDlg::OnMouseMove(UINT nFlags, CPoint point) {
-  const CPoint previous = m_ptMouse;
-  bool over = false;
-  auto track = [&](const CRect& r, const CString& tip) {
-    const bool was = r.PtInRect(previous) != FALSE, now = r.PtInRect(point) != FALSE;
-    if (now && !was) {
-      CPoint at(r.left, r.bottom + 1);
-      ClientToScreen(&at);
-      ShowPanelTip(tip, at.x, at.y);
-    }
-    if (now) over = true;
-    if (now != was) {
-      CRect dirty = r;
-      InvalidateRect(&dirty, TRUE);
-    }
-  };
-  track(m_rcMenuButton, LoadText(186));
+  std::vector<PanelHoverButton> buttons{{m_rcMenuButton, PanelString(186)}};
   for (int k = 0; k < m_nHeaderButtons && k < 4; ++k)
-    track(m_rcHeaderButtons[k], k < m_arrTips.GetSize() ? m_arrTips[k] : CString());
-  if (over && m_nHoverTimer == -1) m_nHoverTimer = static_cast<int>(SetTimer(TIMER_PANEL_HOVER, 80, nullptr));
-  m_ptMouse = point;
+    buttons.push_back({m_rcHeaderButtons[k], k < m_arrTips.GetSize() ? m_arrTips[k] : CString()});
+  PanelHoverMove(this, buttons, &m_ptMouse, point, &m_nHoverTimer, TIMER_PANEL_HOVER);
   CDialog::OnMouseMove(nFlags, point);
 }
 
 void CClipBinDlg::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == TIMER_PANEL_HOVER) {
-    const CPoint previous = m_ptMouse;
-    ::GetCursorPos(&m_ptMouse);
-    ScreenToClient(&m_ptMouse);
-    bool over = false;
-    auto check = [&](const CRect& r) {
-      if ((r.PtInRect(previous) != FALSE) != (r.PtInRect(m_ptMouse) != FALSE)) {
-        CRect dirty = r;
-        InvalidateRect(&dirty, TRUE);
-      }
-      over = over || r.PtInRect(m_ptMouse);
-    };
-    check(m_rcMenuButton);
-    for (int k = 0; k < m_nHeaderButtons && k < 4; ++k) check(m_rcHeaderButtons[k]);
-    if (!over && m_nHoverTimer >= 0) {
-      KillTimer(static_cast<UINT_PTR>(m_nHoverTimer));
-      m_nHoverTimer = -1;
-    }
+    std::vector<CRect> buttons{m_rcMenuButton};
+    for (int k = 0; k < m_nHeaderButtons && k < 4; ++k) buttons.push_back(m_rcHeaderButtons[k]);
+    PanelHoverTick(this, buttons, &m_ptMouse, &m_nHoverTimer);
   }
   CDialog::OnTimer(nIDEvent);
 }

@@ -1,5 +1,6 @@
 #include "Montaro/Panels/PanelRecords.h"
 
+#include "ReUse/FileManager.h"
 #include "ReUse/Guid.h"
 
 void SetTransferPath(MediaTransferRecord* record, uint8_t kind, const CString& path) {
@@ -10,6 +11,14 @@ void SetTransferPath(MediaTransferRecord* record, uint8_t kind, const CString& p
   record->kind = kind;
   record->length = length;
   record->path = copy;
+}
+
+WPARAM TimelineKindOfPath(const CString& path) {
+  CString ext = CFileManager::GetFileExtension(path);
+  ext.Remove('.');
+  for (const char* audio : {"wav", "mp3", "mpa", "aac", "wma"})
+    if (ext.CompareNoCase(audio) == 0) return 3;
+  return 2;
 }
 
 void EncodeClipBinItem(const ClipBinItem& item, uint8_t* b) {

@@ -6,15 +6,17 @@
 #include "Montaro/App/PlaybackRenderers.h"
 #include "Montaro/EffectPanels/ZoomNPanDlg.h"
 #include "Montaro/Panels/ClipBinDlg.h"
+#include "Montaro/Panels/MediaLib.h"
 #include "Montaro/Panels/StoryBoardDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Survey/SurveyDlg.h"
 
-// The panels in the host's order: clip bin, (media library), markers, (title clips), captions,
-// zoom-and-pan, callouts, (cursor effects), storyboard, surveys. The ones in brackets are not
-// part of the program yet; their pages stay empty. No page shows the surveys panel.
+// The panels in the host's order: clip bin, media library, markers, title clips (new-title page),
+// captions, zoom-and-pan, callouts, cursor effects, storyboard, surveys. The new-title page, the
+// cursor effects and the surveys panels are members but no pages: other windows open them.
 CDataManPanels::CDataManPanels()
     : m_dlgClipBin(std::make_unique<CClipBinDlg>()),
+      m_dlgMediaLib(std::make_unique<CMediaLib>()),
       m_dlgMarkers(std::make_unique<CMarkersDlg>()),
       m_dlgCaptions(std::make_unique<CCaptionsDlg>()),
       m_dlgZoomNPan(std::make_unique<CZoomNPanDlg>()),
@@ -30,12 +32,14 @@ CDataManPanels::~CDataManPanels() {
   m_dlgZoomNPan.reset();
   m_dlgCaptions.reset();
   m_dlgMarkers.reset();
+  m_dlgMediaLib.reset();
   m_dlgClipBin.reset();
 }
 
 CDialog* CDataManPanels::Page(int page) {
   switch (page) {
     case 0: return m_dlgClipBin.get();
+    case 1: return m_dlgMediaLib.get();
     case 2: return m_dlgMarkers.get();
     case 3: return m_dlgCaptions.get();
     case 4: return m_dlgZoomNPan.get();
@@ -55,6 +59,14 @@ void CDataManPanels::HandOver(CDataManDlg& host) {
   bin.m_strAppFolder = host.m_strAppPath;
   bin.m_strTempFolder = host.m_strTempPath;
   bin.m_pPreviewDlg = reinterpret_cast<CPreviewMediaDlg*>(host.m_pPreviewWnd);
+  CMediaLib& library = *m_dlgMediaLib;
+  library.m_hTimelineWnd = timeline;
+  library.m_pTransfer = host.m_pTransfer;
+  library.m_pProjManager = host.m_pProjManager;
+  library.m_pPreviewDlg = reinterpret_cast<CPreviewMediaDlg*>(host.m_pPreviewWnd);
+  library.m_strLibraryFile = host.m_strMediaLibPath.IsEmpty() ? host.m_strAppPath + "/Medias.mlb" : host.m_strMediaLibPath;
+  library.m_strAppFolder = host.m_strAppPath;
+  library.m_strTempFolder = host.m_strTempPath;
   m_dlgMarkers->m_pProjManager = host.m_pProjManager;
   m_dlgCaptions->m_pProjManager = host.m_pProjManager;
   m_dlgZoomNPan->m_pProjManager = host.m_pProjManager;

@@ -9,6 +9,7 @@
 
 class CDataManDlg;
 class CClipBinDlg;
+class CMediaLib;
 class CMarkersDlg;
 class CCaptionsDlg;
 class CZoomNPanDlg;
@@ -31,6 +32,7 @@ class CDataManPanels {
   void ClearClipBin();
 
   std::unique_ptr<CClipBinDlg> m_dlgClipBin;
+  std::unique_ptr<CMediaLib> m_dlgMediaLib;
   std::unique_ptr<CMarkersDlg> m_dlgMarkers;
   std::unique_ptr<CCaptionsDlg> m_dlgCaptions;
   std::unique_ptr<CZoomNPanDlg> m_dlgZoomNPan;

@@ -9,6 +9,7 @@
 #include "Montaro/Output/OutputDlg.h"
 #include "Montaro/Output/ProjectInfoDlg.h"
 #include "Montaro/Panels/ClipBinDlg.h"
+#include "Montaro/Panels/MediaLib.h"
 #include "Montaro/Panels/TipDlg.h"
 #include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Play/PreviewMediaDlg.h"
@@ -104,6 +105,11 @@ class ProgramChildren : public CMainChildren {
   void ClipBinImportMedia() override { Panels().m_dlgClipBin->OnImportMedia(); }
   void ClipBinDeleteSelectedItem() override { Panels().m_dlgClipBin->DeleteSelectedItem(); }
   void ClipBinAddToMediaLibrary() override { Panels().m_dlgClipBin->OnAddToMediaLibrary(); }
+  void MediaLibImportMedias() override { Panels().m_dlgMediaLib->OnImportMedias(); }
+  void MediaLibNewFolder() override { Panels().m_dlgMediaLib->OnNewFolder(); }
+  void MediaLibExport() override { Panels().m_dlgMediaLib->OnExportMediaLibrary(); }
+  void MediaLibImportCompressed() override { Panels().m_dlgMediaLib->OnImportCompressedMediaLibrary(); }
+  void MediaLibGetOnlineMedias() override { Panels().m_dlgMediaLib->OnGetOnlineMedias(); }
   void MarkersAdd() override { Panels().m_dlgMarkers->OnAdd(); }
   void MarkersDel() override { Panels().m_dlgMarkers->OnDel(); }
   void MarkersDelAll() override { Panels().m_dlgMarkers->OnDelAll(); }
