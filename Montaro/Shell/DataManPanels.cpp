@@ -5,14 +5,16 @@
 #include "Montaro/Annotation/MarkersDlg.h"
 #include "Montaro/Panels/ClipBinDlg.h"
 #include "Montaro/Panels/StoryBoardDlg.h"
+#include "Montaro/Panels/TitleClip_NewDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 
-// The panels in the host's order: clip bin, (media library), markers, (title clips), captions,
+// The panels in the host's order: clip bin, (media library), markers, new title, captions,
 // (zoom-and-pan), callouts, (cursor effects), storyboard, (surveys). The ones in brackets are not
 // part of the program yet; their pages stay empty.
 CDataManPanels::CDataManPanels()
     : m_dlgClipBin(std::make_unique<CClipBinDlg>()),
       m_dlgMarkers(std::make_unique<CMarkersDlg>()),
+      m_dlgTitleClipNew(std::make_unique<CTitleClip_NewDlg>()),
       m_dlgCaptions(std::make_unique<CCaptionsDlg>()),
       m_dlgCallOut(std::make_unique<CCallOutDlg>()),
       m_dlgStoryBoard(std::make_unique<CStoryBoardDlg>()) {}
@@ -22,6 +24,7 @@ CDataManPanels::~CDataManPanels() {
   m_dlgStoryBoard.reset();
   m_dlgCallOut.reset();
   m_dlgCaptions.reset();
+  m_dlgTitleClipNew.reset();
   m_dlgMarkers.reset();
   m_dlgClipBin.reset();
 }

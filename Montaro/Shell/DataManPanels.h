@@ -10,6 +10,7 @@
 class CDataManDlg;
 class CClipBinDlg;
 class CMarkersDlg;
+class CTitleClip_NewDlg;
 class CCaptionsDlg;
 class CCallOutDlg;
 class CStoryBoardDlg;
@@ -30,6 +31,7 @@ class CDataManPanels {
 
   std::unique_ptr<CClipBinDlg> m_dlgClipBin;
   std::unique_ptr<CMarkersDlg> m_dlgMarkers;
+  std::unique_ptr<CTitleClip_NewDlg> m_dlgTitleClipNew;  // no page: the host only holds it
   std::unique_ptr<CCaptionsDlg> m_dlgCaptions;
   std::unique_ptr<CCallOutDlg> m_dlgCallOut;
   std::unique_ptr<CStoryBoardDlg> m_dlgStoryBoard;
