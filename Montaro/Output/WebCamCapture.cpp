@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/gdi/WinGdi.h"
 #include "platform/user/WinUser.h"
 
 CArray<int, int> g_webcamWidths;
@@ -103,6 +105,8 @@ class V4l2Devices : public IWebCamDevices {
     if (Xioctl(m_fd, VIDIOC_G_FMT, &f) != 0) return E_FAIL;
     f.fmt.pix.width = static_cast<__u32>(width);
     f.fmt.pix.height = static_cast<__u32>(height);
+    f.fmt.pix.pixelformat = V4L2_PIX_FMT_YUYV;  // the format the preview draws
+    f.fmt.pix.field = V4L2_FIELD_ANY;
     if (Xioctl(m_fd, VIDIOC_S_FMT, &f) != 0) return E_FAIL;
     v4l2_streamparm parm{};
     parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -112,15 +116,132 @@ class V4l2Devices : public IWebCamDevices {
     return S_OK;
   }
 
-  HRESULT Run(HWND) override { return m_fd >= 0 ? S_OK : E_FAIL; }
-  void Stop() override {}
+  // Streams the device's frames through memory-mapped buffers; a timer of the window's thread
+  // takes the newest frame and draws it over the window's client area. Only YUYV frames are
+  // drawn; a device that gives another format runs with an empty window.
+  HRESULT Run(HWND window) override {
+    if (m_fd < 0) return E_FAIL;
+    Stop();
+    v4l2_format f{};
+    f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (Xioctl(m_fd, VIDIOC_G_FMT, &f) != 0) return E_FAIL;
+    m_width = static_cast<int>(f.fmt.pix.width);
+    m_height = static_cast<int>(f.fmt.pix.height);
+    m_stride = static_cast<int>(f.fmt.pix.bytesperline);
+    m_yuyv = f.fmt.pix.pixelformat == V4L2_PIX_FMT_YUYV;
+    v4l2_requestbuffers req{};
+    req.count = 4;
+    req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    req.memory = V4L2_MEMORY_MMAP;
+    if (Xioctl(m_fd, VIDIOC_REQBUFS, &req) != 0 || req.count == 0) return E_FAIL;
+    for (__u32 i = 0; i < req.count; ++i) {
+      v4l2_buffer b{};
+      b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+      b.memory = V4L2_MEMORY_MMAP;
+      b.index = i;
+      if (Xioctl(m_fd, VIDIOC_QUERYBUF, &b) != 0) return Fail();
+      void* p = ::mmap(nullptr, b.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, b.m.offset);
+      if (p == MAP_FAILED) return Fail();
+      m_buffers.push_back({p, b.length});
+      if (Xioctl(m_fd, VIDIOC_QBUF, &b) != 0) return Fail();
+    }
+    v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (Xioctl(m_fd, VIDIOC_STREAMON, &type) != 0) return Fail();
+    m_streaming = true;
+    m_window = window;
+    s_drawing = this;
+    if (m_window) ::SetTimer(m_window, kFrameTimer, 40, &V4l2Devices::OnFrameTimer);
+    return S_OK;
+  }
+
+  void Stop() override {
+    if (m_window && ::IsWindow(m_window)) ::KillTimer(m_window, kFrameTimer);
+    m_window = nullptr;
+    if (s_drawing == this) s_drawing = nullptr;
+    if (m_streaming) {
+      v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+      Xioctl(m_fd, VIDIOC_STREAMOFF, &type);
+      m_streaming = false;
+    }
+    for (const Mapped& m : m_buffers) ::munmap(m.data, m.length);
+    if (!m_buffers.empty() && m_fd >= 0) {
+      v4l2_requestbuffers req{};
+      req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+      req.memory = V4L2_MEMORY_MMAP;
+      Xioctl(m_fd, VIDIOC_REQBUFS, &req);  // count 0 frees them
+    }
+    m_buffers.clear();
+  }
+
   void Close() override {
+    Stop();
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
   }
 
  private:
+  static constexpr UINT_PTR kFrameTimer = 0x5743;  // "WC"
+  struct Mapped {
+    void* data;
+    size_t length;
+  };
+
+  HRESULT Fail() {
+    Stop();
+    return E_FAIL;
+  }
+
+  static void CALLBACK OnFrameTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (s_drawing) s_drawing->DrawNewestFrame();
+  }
+
+  // Takes every frame that is ready, draws the last one and gives the buffers back.
+  void DrawNewestFrame() {
+    if (!m_streaming || !m_window || !::IsWindow(m_window)) return;
+    v4l2_buffer b{};
+    b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    b.memory = V4L2_MEMORY_MMAP;
+    bool got = false;
+    v4l2_buffer newest{};
+    while (Xioctl(m_fd, VIDIOC_DQBUF, &b) == 0) {
+      if (got) Xioctl(m_fd, VIDIOC_QBUF, &newest);
+      newest = b;
+      got = true;
+    }
+    if (!got) return;
+    if (m_yuyv && newest.index < m_buffers.size() && m_width > 0 && m_height > 0 && m_stride >= m_width * 2 &&
+        static_cast<size_t>(m_stride) * static_cast<size_t>(m_height) <= newest.bytesused &&
+        newest.bytesused <= m_buffers[newest.index].length) {
+      m_pixels.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+      WebCamYuyvToXrgb(static_cast<const uint8_t*>(m_buffers[newest.index].data), m_width, m_height, m_stride,
+                       m_pixels.data());
+      RECT client{};
+      ::GetClientRect(m_window, &client);
+      BITMAPINFO bmi{};
+      bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+      bmi.bmiHeader.biWidth = m_width;
+      bmi.bmiHeader.biHeight = -m_height;  // rows top-down
+      bmi.bmiHeader.biPlanes = 1;
+      bmi.bmiHeader.biBitCount = 32;
+      bmi.bmiHeader.biCompression = BI_RGB;
+      HDC dc = ::GetDC(m_window);
+      if (dc) {
+        ::StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, m_width, m_height, m_pixels.data(), &bmi,
+                        DIB_RGB_COLORS, SRCCOPY);
+        ::ReleaseDC(m_window, dc);
+      }
+    }
+    Xioctl(m_fd, VIDIOC_QBUF, &newest);
+  }
+
+  static inline V4l2Devices* s_drawing = nullptr;  // the device whose frames the timer draws
   int m_fd = -1;
+  HWND m_window = nullptr;
+  bool m_streaming = false;
+  bool m_yuyv = false;
+  int m_width = 0, m_height = 0, m_stride = 0;
+  std::vector<Mapped> m_buffers;
+  std::vector<uint32_t> m_pixels;
 };
 
 IWebCamDevices*& Installed() {
@@ -144,6 +265,23 @@ void AddFrameSize(int width, int height) {
 }
 
 }  // namespace
+
+void WebCamYuyvToXrgb(const uint8_t* src, int width, int height, int stride, uint32_t* dst) {
+  auto clamp = [](int v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = src + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    uint32_t* out = dst + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      // Each 4 bytes Y0 U Y1 V hold two pixels that share U and V (BT.601, studio range).
+      const uint8_t* pair = row + (x / 2) * 4;
+      const int c = (x % 2 ? pair[2] : pair[0]) - 16, d = pair[1] - 128, e = pair[3] - 128;
+      const int r = (298 * c + 409 * e + 128) >> 8;
+      const int g = (298 * c - 100 * d - 208 * e + 128) >> 8;
+      const int b = (298 * c + 516 * d + 128) >> 8;
+      out[x] = (clamp(r) << 16) | (clamp(g) << 8) | clamp(b);
+    }
+  }
+}
 
 IWebCamDevices* SetWebCamDevices(IWebCamDevices* devices) {
   IWebCamDevices* previous = Installed();

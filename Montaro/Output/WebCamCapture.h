@@ -48,6 +48,9 @@ class IWebCamDevices {
 IWebCamDevices* SetWebCamDevices(IWebCamDevices* devices);
 IWebCamDevices& WebCamDevices();
 
+// Converts a YUYV frame (rows of `stride` bytes) to xRGB pixels, rows top-down.
+void WebCamYuyvToXrgb(const uint8_t* src, int width, int height, int stride, uint32_t* dst);
+
 // The frame sizes found by the last StartPreview, sorted by width (equal length).
 extern CArray<int, int> g_webcamWidths;
 extern CArray<int, int> g_webcamHeights;

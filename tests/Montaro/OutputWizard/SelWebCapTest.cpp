@@ -296,3 +296,32 @@ TEST_F(SelWebCapTest, TheSystemDevicesOfAMachineWithoutCamerasGiveNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WebCamFrames, YuyvBecomesRgb) {
+  struct Case {
+    uint8_t y, u, v;
+    uint32_t rgb;
+  };
+  const Case cases[] = {
+      {16, 128, 128, 0x000000},   // black
+      {235, 128, 128, 0xFFFFFF},  // white
+      {81, 90, 240, 0xFF0000},    // red
+      {145, 54, 34, 0x00FF00},    // green
+      {41, 240, 110, 0x0000FF},   // blue
+  };
+  for (const Case& c : cases) {
+    // Row 0: the case's colour and a darker pixel sharing its U and V; row 1: the colour twice.
+    const uint8_t frame[8] = {c.y, c.u, 16, c.v, c.y, c.u, c.y, c.v};
+    uint32_t out[4] = {};
+    WebCamYuyvToXrgb(frame, 2, 2, 4, out);
+    for (int k = 0; k < 3; ++k) {
+      const int got = static_cast<int>((out[0] >> (8 * k)) & 0xFF), want = static_cast<int>((c.rgb >> (8 * k)) & 0xFF);
+      EXPECT_NEAR(got, want, 3) << std::hex << c.rgb;
+    }
+    EXPECT_EQ(out[2], out[3]);  // the second row is read at the stride
+  }
+}
+
+}  // namespace
