@@ -121,6 +121,7 @@ class V4l2Devices : public IWebCamDevices {
   // drawn; a device that gives another format runs with an empty window.
   HRESULT Run(HWND window) override {
     if (m_fd < 0) return E_FAIL;
+    if (m_streaming && m_window == window) return S_OK;  // already showing there
     Stop();
     v4l2_format f{};
     f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;

@@ -1,6 +1,7 @@
 // CWebCamCapture: a preview of a video capture device. It lists the system's cameras, opens one,
 // collects the frame sizes it offers, asks it for a size, depth and frame rate, and shows its
-// video in a given child window. The devices themselves are reached through IWebCamDevices: the
+// video in a given child window (the system's devices draw their YUYV frames there on a timer of
+// the window's thread). The devices themselves are reached through IWebCamDevices: the
 // system's video4linux cameras (/dev/video0, /dev/video1, ... in number order, so that device
 // number N is the recorder's /dev/videoN), or a stand-in that a test installs.
 //
