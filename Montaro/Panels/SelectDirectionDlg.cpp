@@ -61,3 +61,14 @@ void CSelectDirectionDlg::OnCancel() {
   ::ReleaseCapture();
   CDialog::OnCancel();
 }
+
+BOOL ChooseDirection(CPoint topLeft, int* index) {
+  if (!index) return FALSE;
+  CSelectDirectionDlg dlg(nullptr);
+  dlg.m_rcPosition.left = topLeft.x;
+  dlg.m_rcPosition.top = topLeft.y;
+  dlg.m_nSelected = *index;
+  if (dlg.DoModal() != IDOK) return FALSE;
+  *index = dlg.m_nSelected;
+  return TRUE;
+}

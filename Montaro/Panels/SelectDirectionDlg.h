@@ -28,3 +28,7 @@ class CSelectDirectionDlg : public CDialog {
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   DECLARE_MESSAGE_MAP()
 };
+
+// Runs the picker with its top-left corner at the screen point, starting at *index (0-8); TRUE on
+// Ok with *index the square chosen (unchanged after a click outside the squares).
+BOOL ChooseDirection(CPoint topLeft, int* index);

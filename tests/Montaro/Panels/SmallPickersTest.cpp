@@ -113,6 +113,26 @@ TEST_F(SmallPickersTest, DirectionPickerClosesOnAClickOutsideOrOnEsc) {
   }
 }
 
+TEST_F(SmallPickersTest, AnchorPickerOfTheEffectColumnRunsTheDirectionPicker) {
+  int index = 3;
+  CRect window;
+  ModalDriver drive("#32770", nullptr, [&](HWND h) {
+    ASSERT_NE(h, nullptr);
+    ::GetWindowRect(h, &window);
+    ClickAt(h, CellCentre(8));
+  });
+  EXPECT_TRUE(ChooseDirection(CPoint(40, 71), &index));
+  EXPECT_EQ(index, 8);
+  EXPECT_EQ(window.TopLeft(), CPoint(40, 71));
+  ModalDriver cancel("#32770", nullptr, [&](HWND h) {
+    ASSERT_NE(h, nullptr);
+    Press(VK_ESCAPE);
+  });
+  EXPECT_FALSE(ChooseDirection(CPoint(0, 0), &index));
+  EXPECT_EQ(index, 8);
+  EXPECT_FALSE(ChooseDirection(CPoint(0, 0), nullptr));
+}
+
 TEST_F(SmallPickersTest, SearchBoxGivesBackTheNameWithoutSurroundingBlanks) {
   struct Case {
     const char* typed;
@@ -265,8 +285,8 @@ TEST_F(SmallPickersTest, MenuLaysOutItsItemsAndSendsTheChosenCommand) {
   ShownDriver drive([&](HWND h) {
     ASSERT_NE(h, nullptr);
     ::GetClientRect(h, &client);
-    // The middle of the first item: between the item gradient's top and bottom colours.
-    WaitForPixel(h, POINT{client.Width() / 2, 20 + 15}, [](COLORREF c) { return GetGValue(c) > 160 && GetGValue(c) < 220; });
+    // The middle of the first item: green above the grey of the background once it is painted.
+    WaitForPixel(h, POINT{60, 20 + 15}, [](COLORREF c) { return GetGValue(c) > GetRValue(c) + 20; });
     EXPECT_TRUE(user::TestDriver::SavePng(h, false, PanelPngPath("menu_dlg.png")));
     ::SetCapture(h);
     ClickAt(h, POINT{client.Width() / 2, 20 + 40 + 15});  // the second item

@@ -95,6 +95,7 @@ TEST_F(TitleClipTest, ANewClipIsAOneCaptionFileNamedAfterIt) {
     while (ClientPixel(h, 3, 3) == 0 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, IDCANCEL)));
     EXPECT_TRUE(user::TestDriver::SavePng(h, false, PanelPngPath("title_clip_edit.png")));
   });
   ASSERT_EQ(clips.m_lstClips.GetItemCount(), 1);
