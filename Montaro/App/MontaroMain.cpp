@@ -5,6 +5,7 @@
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "Montaro/ClipConfig/ClipConfigPickers.h"
+#include "Montaro/Panels/PickerHooks.h"
 
 CQorEditorApp theApp;
 
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
   theApp.m_pfnRunMainWindow = &RunQorEditorDlg;
   // The annotation pages open the gradient and transparency dialogs of the clip settings.
   InstallClipConfigPickers();
+  InstallPickerHooks();  // the camera picker and the effect column's anchor picker
   return AfxWinMain(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include "Montaro/Panels/ClipBinDlg.h"
 #include "Montaro/Panels/MediaLib.h"
 #include "Montaro/Panels/StoryBoardDlg.h"
+#include "Montaro/Panels/TitleClip_NewDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Survey/SurveyDlg.h"
 
@@ -18,6 +19,7 @@ CDataManPanels::CDataManPanels()
     : m_dlgClipBin(std::make_unique<CClipBinDlg>()),
       m_dlgMediaLib(std::make_unique<CMediaLib>()),
       m_dlgMarkers(std::make_unique<CMarkersDlg>()),
+      m_dlgTitleClipNew(std::make_unique<CTitleClip_NewDlg>()),
       m_dlgCaptions(std::make_unique<CCaptionsDlg>()),
       m_dlgZoomNPan(std::make_unique<CZoomNPanDlg>()),
       m_dlgCallOut(std::make_unique<CCallOutDlg>()),
@@ -31,6 +33,7 @@ CDataManPanels::~CDataManPanels() {
   m_dlgCallOut.reset();
   m_dlgZoomNPan.reset();
   m_dlgCaptions.reset();
+  m_dlgTitleClipNew.reset();
   m_dlgMarkers.reset();
   m_dlgMediaLib.reset();
   m_dlgClipBin.reset();

@@ -11,6 +11,7 @@ class CDataManDlg;
 class CClipBinDlg;
 class CMediaLib;
 class CMarkersDlg;
+class CTitleClip_NewDlg;
 class CCaptionsDlg;
 class CZoomNPanDlg;
 class CCallOutDlg;
@@ -34,6 +35,7 @@ class CDataManPanels {
   std::unique_ptr<CClipBinDlg> m_dlgClipBin;
   std::unique_ptr<CMediaLib> m_dlgMediaLib;
   std::unique_ptr<CMarkersDlg> m_dlgMarkers;
+  std::unique_ptr<CTitleClip_NewDlg> m_dlgTitleClipNew;  // no page: the host only holds it
   std::unique_ptr<CCaptionsDlg> m_dlgCaptions;
   std::unique_ptr<CZoomNPanDlg> m_dlgZoomNPan;
   std::unique_ptr<CCallOutDlg> m_dlgCallOut;

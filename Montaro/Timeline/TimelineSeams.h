@@ -38,5 +38,5 @@ class CTimelinePosTip {
   BOOL m_shown = FALSE;
 
  private:
-  CWnd* m_window = nullptr;  // the tip window, null while it is not built into the program
+  CWnd* m_window = nullptr;  // the tip window (a CTimelinePosTipDlg), null until first shown
 };

@@ -1,0 +1,40 @@
+#include "Montaro/Panels/TimelinePosTipDlg.h"
+
+#include "platform/mfc/CDC.h"
+
+BEGIN_MESSAGE_MAP(CTimelinePosTipDlg, CDialog)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CTimelinePosTipDlg::CTimelinePosTipDlg(CWnd* pParent) : CDialog(IDD_TIMELINE_POS_TIP, pParent) {}
+
+void CTimelinePosTipDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+
+BOOL CTimelinePosTipDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (m_nAlpha != 255) {
+    // Layered and transparent to the mouse, at the opacity 255 - alpha.
+    ModifyStyleEx(0, WS_EX_LAYERED | WS_EX_TRANSPARENT);
+    ::SetLayeredWindowAttributes(m_hWnd, 0, static_cast<BYTE>(255 - m_nAlpha), LWA_ALPHA);
+  }
+  SetForegroundWindow();
+  return TRUE;
+}
+
+void CTimelinePosTipDlg::SetTipText(const CString& text) {
+  m_strText = text;
+  if (GetSafeHwnd()) Invalidate(TRUE);
+}
+
+void CTimelinePosTipDlg::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  {
+    Gdiplus::Graphics g(dc.m_hDC);
+    Gdiplus::SolidBrush back(m_clrBack);
+    g.FillRectangle(&back, Gdiplus::Rect(client.left, client.top, client.Width(), client.Height()));
+  }
+  dc.SetBkMode(TRANSPARENT);
+  dc.DrawText(m_strText, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
