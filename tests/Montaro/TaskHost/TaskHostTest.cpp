@@ -136,8 +136,11 @@ TEST_F(TaskHostTest, TimelineSelectionsAndPageCommandsChooseThePage) {
     EXPECT_EQ(host.SendMessage(UM_TIMELINE_ITEM_SELECTED, static_cast<WPARAM>(c.kind), 0), 1);
     EXPECT_EQ(host.m_nCurPage, c.page);
     EXPECT_TRUE(pages[c.page].IsWindowVisible());
-    for (int i = 0; i < CDataManDlg::kPages; ++i)
-      if (i != c.page && pages[i].m_hWnd) EXPECT_FALSE(pages[i].IsWindowVisible()) << i;
+    for (int i = 0; i < CDataManDlg::kPages; ++i) {
+      if (i != c.page && pages[i].m_hWnd) {
+        EXPECT_FALSE(pages[i].IsWindowVisible()) << i;
+      }
+    }
   }
   EXPECT_EQ(theTestApp.m_nTaskPage, 0);  // the timeline does not change the stored task page
 
