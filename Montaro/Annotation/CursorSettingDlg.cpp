@@ -89,7 +89,7 @@ BOOL CCursorSettingDlg::OnInitDialog() {
     int max;
   } ranges[] = {{IDC_CURSOR_SIZE, 180}, {IDC_CURSOR_DECORATION_SIZE, 32}, {IDC_CURSOR_LEFT_SIZE, 32}, {IDC_CURSOR_RIGHT_SIZE, 32}};
   for (const auto& r : ranges) {
-    if (CSliderCtrl* slider = static_cast<CSliderCtrl*>(GetDlgItem(r.id))) slider->SetRange(1, r.max);
+    SendDlgItemMessage(r.id, TBM_SETRANGE, TRUE, MAKELPARAM(1, r.max));
   }
 
   // The shape previews: under each shape list, at the left.
@@ -103,10 +103,10 @@ BOOL CCursorSettingDlg::OnInitDialog() {
 
   m_arrImageNames.RemoveAll();
   CFileManager::ListFiles(ProgramFolder() + kCursorImageFolder, "*.*", &m_arrImageNames);
-  if (CComboBox* images = static_cast<CComboBox*>(GetDlgItem(IDC_CURSOR_IMAGE))) {
-    images->ResetContent();
-    for (INT_PTR i = 0; i < m_arrImageNames.GetSize(); ++i)
-      images->AddString(CFileManager::GetFileTitleFromPath(m_arrImageNames[i]));
+  SendDlgItemMessage(IDC_CURSOR_IMAGE, CB_RESETCONTENT, 0, 0);
+  for (INT_PTR i = 0; i < m_arrImageNames.GetSize(); ++i) {
+    const CString title = CFileManager::GetFileTitleFromPath(m_arrImageNames[i]);
+    SendDlgItemMessage(IDC_CURSOR_IMAGE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.GetString()));
   }
   m_nImageIndex = m_arrImageNames.GetSize() == 0 ? -1 : 0;
   CheckDlgButton(IDC_CURSOR_SELECTED, BST_CHECKED);
@@ -259,7 +259,9 @@ void CCursorSettingDlg::CursorSizeChanged() {
 // drawing notifications.
 void CCursorSettingDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
   CBaseSkinDlg::OnHScroll(code, pos, bar);
-  const int id = bar ? bar->GetDlgCtrlID() : 0;
+  // The bar is the window of the slider that moved.
+  CWnd* slider = reinterpret_cast<CWnd*>(bar);
+  const int id = slider ? ::GetDlgCtrlID(slider->GetSafeHwnd()) : 0;
   switch (id) {
     case IDC_CURSOR_DECORATION_SIZE:
       UpdateDecorationColor();
