@@ -2,24 +2,27 @@
 
 #include "Montaro/Annotation/CallOutDlg.h"
 #include "Montaro/Annotation/CaptionsDlg.h"
+#include "Montaro/Annotation/CursorEffectDlg.h"
 #include "Montaro/Annotation/MarkersDlg.h"
 #include "Montaro/Panels/ClipBinDlg.h"
 #include "Montaro/Panels/StoryBoardDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 
 // The panels in the host's order: clip bin, (media library), markers, (title clips), captions,
-// (zoom-and-pan), callouts, (cursor effects), storyboard, (surveys). The ones in brackets are not
+// (zoom-and-pan), callouts, cursor effects, storyboard, (surveys). The ones in brackets are not
 // part of the program yet; their pages stay empty.
 CDataManPanels::CDataManPanels()
     : m_dlgClipBin(std::make_unique<CClipBinDlg>()),
       m_dlgMarkers(std::make_unique<CMarkersDlg>()),
       m_dlgCaptions(std::make_unique<CCaptionsDlg>()),
       m_dlgCallOut(std::make_unique<CCallOutDlg>()),
+      m_dlgCursorEffect(std::make_unique<CCursorEffectDlg>()),
       m_dlgStoryBoard(std::make_unique<CStoryBoardDlg>()) {}
 
 CDataManPanels::~CDataManPanels() {
   // Reverse order of construction; the host has destroyed the windows already.
   m_dlgStoryBoard.reset();
+  m_dlgCursorEffect.reset();
   m_dlgCallOut.reset();
   m_dlgCaptions.reset();
   m_dlgMarkers.reset();
@@ -50,6 +53,7 @@ void CDataManPanels::HandOver(CDataManDlg& host) {
   m_dlgMarkers->m_pProjManager = host.m_pProjManager;
   m_dlgCaptions->m_pProjManager = host.m_pProjManager;
   m_dlgCallOut->m_pProjManager = host.m_pProjManager;
+  m_dlgCursorEffect->m_pProjManager = host.m_pProjManager;
   m_dlgStoryBoard->m_pProjManager = host.m_pProjManager;
   m_dlgStoryBoard->m_strAppFolder = host.m_strAppPath;
   m_dlgStoryBoard->m_strTempFolder = host.m_strTempPath;

@@ -12,6 +12,7 @@ class CClipBinDlg;
 class CMarkersDlg;
 class CCaptionsDlg;
 class CCallOutDlg;
+class CCursorEffectDlg;
 class CStoryBoardDlg;
 
 class CDataManPanels {
@@ -32,5 +33,7 @@ class CDataManPanels {
   std::unique_ptr<CMarkersDlg> m_dlgMarkers;
   std::unique_ptr<CCaptionsDlg> m_dlgCaptions;
   std::unique_ptr<CCallOutDlg> m_dlgCallOut;
+  // No page shows it; the main window gives it its list file and reload flag.
+  std::unique_ptr<CCursorEffectDlg> m_dlgCursorEffect;
   std::unique_ptr<CStoryBoardDlg> m_dlgStoryBoard;
 };

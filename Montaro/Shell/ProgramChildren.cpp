@@ -4,6 +4,7 @@
 
 #include "Montaro/Annotation/CallOutDlg.h"
 #include "Montaro/Annotation/CaptionsDlg.h"
+#include "Montaro/Annotation/CursorEffectDlg.h"
 #include "Montaro/Annotation/MarkersDlg.h"
 #include "Montaro/Output/OutputDlg.h"
 #include "Montaro/Output/ProjectInfoDlg.h"
@@ -115,6 +116,7 @@ class ProgramChildren : public CMainChildren {
   }
   void SetRefreshOnShow(PanelList list) override {
     if (list == kMarkerList) Panels().m_dlgMarkers->m_bReload = 1;
+    if (list == kCursorList) Panels().m_dlgCursorEffect->m_bReload = 1;
   }
 
   void RunOutputWizard(CAVProducer* producer) override {
@@ -161,6 +163,7 @@ class ProgramChildren : public CMainChildren {
     Panels().m_dlgCallOut->m_strCalloutListPath = ListPath(kCalloutList);
     Panels().m_dlgCaptions->m_strCaptionListPath = ListPath(kCaptionList);
     Panels().m_dlgMarkers->m_strMarkerListPath = ListPath(kMarkerList);
+    Panels().m_dlgCursorEffect->m_strCursorListPath = ListPath(kCursorList);
   }
 
   // Destroyed in reverse order: the host (with its panels) before the play window and the
