@@ -5,6 +5,7 @@
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "Montaro/ClipConfig/ClipConfigPickers.h"
+#include "Montaro/PanelDialogs/AudioCapHooks.h"
 
 CQorEditorApp theApp;
 
@@ -19,5 +20,7 @@ int main(int argc, char** argv) {
   theApp.m_pfnRunMainWindow = &RunQorEditorDlg;
   // The annotation pages open the gradient and transparency dialogs of the clip settings.
   InstallClipConfigPickers();
+  // The clip bin's "Record voice" runs the voice recorder.
+  InstallAudioCapHooks();
   return AfxWinMain(argc, argv);
 }
