@@ -286,6 +286,12 @@ void CCursorSettingDlg::OnShowCursor() {
   for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
     if (child->GetDlgCtrlID() != IDC_CURSOR_SHOW) child->EnableWindow(enable);
   }
+  if (!enable) return;
+  // Enabled again, the picture's source controls follow the chosen source, and the system-cursor
+  // choice stays unavailable.
+  if (CWnd* system = GetDlgItem(IDC_CURSOR_SYSTEM)) system->EnableWindow(FALSE);
+  if (CWnd* images = GetDlgItem(IDC_CURSOR_IMAGE)) images->EnableWindow(IsDlgButtonChecked(IDC_CURSOR_SELECTED) == BST_CHECKED);
+  if (CWnd* browse = GetDlgItem(IDC_CURSOR_BROWSE)) browse->EnableWindow(IsDlgButtonChecked(IDC_CURSOR_IMPORTED) == BST_CHECKED);
 }
 
 void CCursorSettingDlg::OnPaint() {

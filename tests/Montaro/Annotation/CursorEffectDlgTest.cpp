@@ -253,6 +253,8 @@ TEST_F(CursorEffectDlgTest, ColoursFollowOnlyAChosenShapeAndTheShowBoxGovernsThe
   int imageCount = -1;
   BOOL okWhileShown = TRUE;
   BOOL okAfterClear = FALSE;
+  BOOL systemAfterClear = TRUE;
+  BOOL browseAfterClear = TRUE;
   ModalDriver drive("#32770", nullptr, [&](HWND h) {
     ASSERT_NE(h, nullptr);
     user::TestDriver().PumpUntilIdle();
@@ -268,6 +270,8 @@ TEST_F(CursorEffectDlgTest, ColoursFollowOnlyAChosenShapeAndTheShowBoxGovernsThe
     ::SendDlgItemMessage(h, IDC_CURSOR_SHOW, BM_SETCHECK, BST_UNCHECKED, 0);
     ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDC_CURSOR_SHOW, BN_CLICKED), 0);
     okAfterClear = ::IsWindowEnabled(::GetDlgItem(h, IDOK));
+    systemAfterClear = ::IsWindowEnabled(::GetDlgItem(h, IDC_CURSOR_SYSTEM));
+    browseAfterClear = ::IsWindowEnabled(::GetDlgItem(h, IDC_CURSOR_BROWSE));
     ClickControl(h, IDOK);
   });
   ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -279,6 +283,9 @@ TEST_F(CursorEffectDlgTest, ColoursFollowOnlyAChosenShapeAndTheShowBoxGovernsThe
   EXPECT_EQ(dlg.m_clrLeftClick, RGB(40, 50, 60));
   EXPECT_FALSE(okWhileShown);
   EXPECT_TRUE(okAfterClear);
+  // The picture's source controls come back as the chosen source wants them.
+  EXPECT_FALSE(systemAfterClear);
+  EXPECT_FALSE(browseAfterClear);
 }
 
 TEST_F(CursorEffectDlgTest, ImportedPicturesLoadByKind) {
