@@ -258,13 +258,12 @@ TEST_F(AudioCapDlgTest, CancelAsksOnlyWhenTheFileHoldsARecording) {
     bool stayedOpen = false;
     ModalDriver drive("#32770", nullptr, [&](HWND h) {
       ASSERT_NE(h, nullptr);
-      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+      // Sent, so that the question has been answered when the call returns.
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
       if (c.answers.size() < 2) return;
-      user::TestDriver().PumpUntilIdle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       stayedOpen = ::IsWindow(h) && ::IsWindowVisible(h);
       theTestApp.answer = c.answers[1];
-      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(theTestApp.prompts.size(), c.questions);
