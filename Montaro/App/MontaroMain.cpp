@@ -6,6 +6,7 @@
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "Montaro/ClipConfig/ClipConfigPickers.h"
 #include "Montaro/Panels/PickerHooks.h"
+#include "Montaro/PanelDialogs/AudioCapHooks.h"
 
 CQorEditorApp theApp;
 
@@ -21,5 +22,7 @@ int main(int argc, char** argv) {
   // The annotation pages open the gradient and transparency dialogs of the clip settings.
   InstallClipConfigPickers();
   InstallPickerHooks();  // the camera picker and the effect column's anchor picker
+  // The clip bin's "Record voice" runs the voice recorder.
+  InstallAudioCapHooks();
   return AfxWinMain(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include "Montaro/Annotation/CallOutDlg.h"
 #include "Montaro/Annotation/CaptionsDlg.h"
+#include "Montaro/Annotation/CursorEffectDlg.h"
 #include "Montaro/Annotation/MarkersDlg.h"
 #include "Montaro/App/PlaybackRenderers.h"
 #include "Montaro/EffectPanels/ZoomNPanDlg.h"
@@ -23,6 +24,7 @@ CDataManPanels::CDataManPanels()
       m_dlgCaptions(std::make_unique<CCaptionsDlg>()),
       m_dlgZoomNPan(std::make_unique<CZoomNPanDlg>()),
       m_dlgCallOut(std::make_unique<CCallOutDlg>()),
+      m_dlgCursorEffect(std::make_unique<CCursorEffectDlg>()),
       m_dlgStoryBoard(std::make_unique<CStoryBoardDlg>()),
       m_dlgSurvey(std::make_unique<CSurveyDlg>()) {}
 
@@ -30,6 +32,7 @@ CDataManPanels::~CDataManPanels() {
   // Reverse order of construction; the host has destroyed the windows already.
   m_dlgSurvey.reset();
   m_dlgStoryBoard.reset();
+  m_dlgCursorEffect.reset();
   m_dlgCallOut.reset();
   m_dlgZoomNPan.reset();
   m_dlgCaptions.reset();
@@ -76,6 +79,7 @@ void CDataManPanels::HandOver(CDataManDlg& host) {
   m_dlgZoomNPan->m_hTimelineWnd = timeline;
   m_dlgZoomNPan->m_pVideoEffects = &EditorVideoEffects();
   m_dlgCallOut->m_pProjManager = host.m_pProjManager;
+  m_dlgCursorEffect->m_pProjManager = host.m_pProjManager;
   m_dlgStoryBoard->m_pProjManager = host.m_pProjManager;
   m_dlgStoryBoard->m_strAppFolder = host.m_strAppPath;
   m_dlgStoryBoard->m_strTempFolder = host.m_strTempPath;

@@ -15,6 +15,7 @@ class CTitleClip_NewDlg;
 class CCaptionsDlg;
 class CZoomNPanDlg;
 class CCallOutDlg;
+class CCursorEffectDlg;
 class CStoryBoardDlg;
 class CSurveyDlg;
 
@@ -39,6 +40,8 @@ class CDataManPanels {
   std::unique_ptr<CCaptionsDlg> m_dlgCaptions;
   std::unique_ptr<CZoomNPanDlg> m_dlgZoomNPan;
   std::unique_ptr<CCallOutDlg> m_dlgCallOut;
+  // No page shows it; the main window gives it its list file and reload flag.
+  std::unique_ptr<CCursorEffectDlg> m_dlgCursorEffect;
   std::unique_ptr<CStoryBoardDlg> m_dlgStoryBoard;
   std::unique_ptr<CSurveyDlg> m_dlgSurvey;  // no page shows it
 };

@@ -4,6 +4,7 @@
 
 #include "Montaro/Annotation/CallOutDlg.h"
 #include "Montaro/Annotation/CaptionsDlg.h"
+#include "Montaro/Annotation/CursorEffectDlg.h"
 #include "Montaro/Annotation/MarkersDlg.h"
 #include "Montaro/EffectPanels/ZoomNPanDlg.h"
 #include "Montaro/Output/OutputDlg.h"
@@ -130,6 +131,7 @@ class ProgramChildren : public CMainChildren {
     if (list == kMarkerList) Panels().m_dlgMarkers->m_bReload = 1;
     if (list == kEffectList) Panels().m_dlgZoomNPan->m_bReload = 1;
     if (list == kSurveyList) Panels().m_dlgSurvey->m_bRefresh = 1;
+    if (list == kCursorList) Panels().m_dlgCursorEffect->m_bReload = 1;
   }
 
   void RunOutputWizard(CAVProducer* producer) override {
@@ -178,6 +180,7 @@ class ProgramChildren : public CMainChildren {
     Panels().m_dlgMarkers->m_strMarkerListPath = ListPath(kMarkerList);
     Panels().m_dlgZoomNPan->m_strEffectListPath = ListPath(kEffectList);
     Panels().m_dlgSurvey->m_strSurveyFile = ListPath(kSurveyList);
+    Panels().m_dlgCursorEffect->m_strCursorListPath = ListPath(kCursorList);
   }
 
   // Destroyed in reverse order: the host (with its panels) before the play window and the
