@@ -2,9 +2,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Montaro/App/EditorSeams.h"
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Shell/QorEditorDlg.h"
-#include "Montaro/ClipConfig/ClipConfigPickers.h"
 
 CQorEditorApp theApp;
 
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     if (empty != STDIN_FILENO) close(empty);
   }
   theApp.m_pfnRunMainWindow = &RunQorEditorDlg;
-  // The annotation pages open the gradient and transparency dialogs of the clip settings.
-  InstallClipConfigPickers();
+  // The editor's windows reach the dialogs of its other folders through their seams.
+  InstallEditorSeams();
   return AfxWinMain(argc, argv);
 }

@@ -43,6 +43,9 @@ EffectParamButton Button(const char* label, void* value, int kind) {
   return b;
 }
 
+// The label width of an effect-parameter child whose owner sets none.
+constexpr int kChildLabelWidth = 160;
+
 // The button kinds the pages use.
 constexpr int kYesNo = 2, kTurnClockwise = 4, kTurnAnticlockwise = 5, kColour = 6, kDirection = 7;
 
@@ -220,6 +223,7 @@ void CVideoConfigDlg::CreateOverlayPages(int leftMargin) {
   masks.m_pCallbackData = this;
   m_dlgBlur.m_itemsParams = MaskAreaItems(m_pOverlay->maskSettings.get());
   m_dlgBlur.m_itemsParams.leftMargin = leftMargin;
+  m_dlgBlur.m_itemsParams.labelWidth = kChildLabelWidth;
   m_dlgBlur.Create(IDD_BLURDLG, this);
   m_dlgBlur.MoveWindow(&m_rcPageArea);
   m_arrPages.Add(&m_dlgBlur);
@@ -239,8 +243,11 @@ void CVideoConfigDlg::CreateOverlayPages(int leftMargin) {
   m_dlgPIP.m_itemsShade = ShadeItems(m_pOverlay);
   m_dlgPIP.m_itemsBorder = BorderItems(m_pOverlay);
   m_dlgPIP.m_itemsRotate = RotateItems(m_pOverlay, &m_nRotateDegrees);
-  for (EffectParamChildItems* items : {&key.m_itemsParams, &m_dlgPIP.m_itemsShade, &m_dlgPIP.m_itemsBorder, &m_dlgPIP.m_itemsRotate})
+  // These children keep the child's own label width; only their left margin is set.
+  for (EffectParamChildItems* items : {&key.m_itemsParams, &m_dlgPIP.m_itemsShade, &m_dlgPIP.m_itemsBorder, &m_dlgPIP.m_itemsRotate}) {
     items->leftMargin = leftMargin;
+    items->labelWidth = kChildLabelWidth;
+  }
   m_dlgPIP.Create(IDD_PIPEFFECTDLG, this);
   m_dlgPIP.MoveWindow(&m_rcPageArea);
   m_arrPages.Add(&m_dlgPIP);

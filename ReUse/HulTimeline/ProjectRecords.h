@@ -85,18 +85,11 @@ struct ClipOverlaySettings {
   // their offsets in the block: the key colour and its tolerance, the shadow and border styles
   // (one-byte distance, blur and transparency, then colours and a direction), the quarter turns
   // and the two flips.
-  enum CompositingField : uint32_t {
-    kKeyColour = 0,
-    kKeyLevel = 4,
-    kShade = 8,
-    kBorder = 24,
-    kQuarterTurns = 40,
-    kFlipHorizontal = 44,
-    kFlipVertical = 48,
-  };
+  static constexpr uint32_t kKeyColour = 0, kKeyLevel = 4, kShade = 8, kBorder = 24, kQuarterTurns = 40,
+                            kFlipHorizontal = 44, kFlipVertical = 48;
   // Within a shadow or border style: distance, blur and transparency are one byte each.
-  enum OutlineField : uint32_t { kOutlineDistance = 0, kOutlineBlur = 1, kOutlineTransparency = 2, kOutlineColour = 4,
-                                 kOutlineColour2 = 8, kOutlineDirection = 12 };
+  static constexpr uint32_t kOutlineDistance = 0, kOutlineBlur = 1, kOutlineTransparency = 2, kOutlineColour = 4,
+                            kOutlineColour2 = 8, kOutlineDirection = 12;
   uint8_t* CompositingByte(uint32_t offset) { return compositing + offset; }
   // A 32-bit field of the block (offset a multiple of 4).
   int32_t* CompositingInt(uint32_t offset) { return reinterpret_cast<int32_t*>(compositing + offset); }
