@@ -16,6 +16,11 @@ BOOL PostWindowMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+IModelServices* EditorModelServices() {
+  static QorModelServices services;
+  return &services;
+}
+
 void InstallEngineServices() {
   mmSetWindowMessagePoster(&PostWindowMessage);
   SetDefaultMessageSender([](HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {

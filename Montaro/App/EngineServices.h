@@ -4,3 +4,8 @@
 #pragma once
 
 void InstallEngineServices();
+
+class IModelServices;
+// The services through which the editor's project managers read media, recordings and their
+// companion data; one object for the life of the program.
+IModelServices* EditorModelServices();

@@ -2,9 +2,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Montaro/App/EditorSeams.h"
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Shell/QorEditorDlg.h"
-#include "Montaro/ClipConfig/ClipConfigPickers.h"
 #include "Montaro/Panels/PickerHooks.h"
 #include "Montaro/PanelDialogs/AudioCapHooks.h"
 
@@ -19,10 +19,10 @@ int main(int argc, char** argv) {
     if (empty != STDIN_FILENO) close(empty);
   }
   theApp.m_pfnRunMainWindow = &RunQorEditorDlg;
-  // The annotation pages open the gradient and transparency dialogs of the clip settings.
-  InstallClipConfigPickers();
-  InstallPickerHooks();  // the camera picker and the effect column's anchor picker
-  // The clip bin's "Record voice" runs the voice recorder.
+  // The editor's windows reach the dialogs of its other folders through their seams: the clip
+  // settings' pickers, the small pickers and the camera picker, and the voice recorder.
+  InstallEditorSeams();
+  InstallPickerHooks();
   InstallAudioCapHooks();
   return AfxWinMain(argc, argv);
 }

@@ -6,6 +6,8 @@
 #include "Montaro/Annotation/CaptionsDlg.h"
 #include "Montaro/Annotation/CursorEffectDlg.h"
 #include "Montaro/Annotation/MarkersDlg.h"
+#include "Montaro/App/EngineServices.h"
+#include "Montaro/ClipConfig/EditPos_Item_TimelineFrameDlg.h"
 #include "Montaro/EffectPanels/ZoomNPanDlg.h"
 #include "Montaro/Output/OutputDlg.h"
 #include "Montaro/Output/ProjectInfoDlg.h"
@@ -40,6 +42,8 @@ class ProgramChildren : public CMainChildren {
   CWnd* CreatePreview(CWnd* main) override {
     m_preview.m_strProgramFolder = m_context.appPath;
     m_preview.m_strTempFolder = m_context.tempPath;
+    // The preview's own project reads its media through the editor's services.
+    m_preview.m_projManager.SetServices(EditorModelServices());
     return m_preview.Create(IDD_PREVIEWMEDIA, main) ? &m_preview : nullptr;
   }
   CWnd* CreateTaskPanel(CWnd* main, CWnd* preview) override {
@@ -70,8 +74,21 @@ class ProgramChildren : public CMainChildren {
     m_playWin.ShowWindow(SW_SHOW);
     return &m_playWin;
   }
+  CWnd* CreateFrameEditor(CWnd* playWin, HWND) override {
+    m_frameEditor.m_pProjManager = m_context.projManager;
+    m_frameEditor.m_pPlayer = m_context.projPlayer;
+    if (!playWin || !m_frameEditor.Create(IDD_EDITPOS_ITEM_TIMELINEFRAMEDLG, playWin)) return nullptr;
+    m_frameEditor.ShowWindow(SW_SHOW);
+    return &m_frameEditor;
+  }
   void DestroyTimeline() override {
     if (m_timeline.GetSafeHwnd()) m_timeline.DestroyWindow();
+  }
+  void DestroyFrameEditor() override {
+    if (m_frameEditor.GetSafeHwnd()) m_frameEditor.DestroyWindow();
+  }
+  void MoveFrameEditor(const CRect& rect) override {
+    if (m_frameEditor.GetSafeHwnd()) m_frameEditor.MoveWindow(&rect);
   }
 
   CRect PlayWinVideoRect() override { return m_playWin.GetSafeHwnd() ? m_playWin.m_rcVideo : CRect(); }
@@ -183,11 +200,12 @@ class ProgramChildren : public CMainChildren {
     Panels().m_dlgCursorEffect->m_strCursorListPath = ListPath(kCursorList);
   }
 
-  // Destroyed in reverse order: the host (with its panels) before the play window and the
-  // timeline it points at.
+  // Destroyed in reverse order: the host (with its panels) and the frame-item editor before the
+  // play window and the timeline they point at.
   CTimelineDlg m_timeline;
   CPreviewMediaDlg m_preview;
   CPlayWinDlg m_playWin;
+  CEditPos_Item_TimelineFrameDlg m_frameEditor;
   CDataManDlg m_host;
 };
 

@@ -1,13 +1,27 @@
 #include "Montaro/Timeline/TimelineSeams.h"
 
+#include "Montaro/ClipConfig/AudioEdit_NewDlg.h"
+#include "Montaro/ClipConfig/VideoConfigDlg.h"
 #include "Montaro/Panels/TimelinePosTipDlg.h"
 #include "platform/mfc/CWnd.h"
 
-// The clip video configuration dialog is not part of the program yet: nothing to run.
-void RunClipVideoConfigDialog(CQorProjManager*, ClipOverlaySettings*, ClipVideoConfig*, BOOL) {}
+void RunClipVideoConfigDialog(CQorProjManager* pm, ClipOverlaySettings* overlay, ClipVideoConfig* config,
+                              BOOL overlayPages) {
+  // The dialog needs the clip's video configuration; every clip of a video track has one.
+  if (!config) return;
+  CVideoConfigDlg dlg;
+  dlg.m_pProjManager = pm;
+  dlg.m_pOverlay = overlay;
+  dlg.m_pVideoConfig = config;
+  dlg.m_bOverlayPages = overlayPages;
+  dlg.DoModal();
+}
 
-// The audio clip edit dialog is not part of the program yet: nothing to run.
-void RunClipAudioEditDialog(ClipAudioSettings*) {}
+void RunClipAudioEditDialog(ClipAudioSettings* settings) {
+  CAudioEdit_NewDlg dlg;
+  dlg.m_pAudioSettings = settings;
+  dlg.DoModal();
+}
 
 CTimelinePosTip::~CTimelinePosTip() { Destroy(); }
 

@@ -63,6 +63,8 @@ struct TransitionRecord {
 void EncodeTransitionRecord(const TransitionRecord& t, uint8_t* b);
 TransitionRecord DecodeTransitionRecord(const uint8_t* b);
 
+struct ClipMaskSettings;  // a clip's mask choice and area, defined with the mask list
+
 // The settings of a picture-in-picture clip (140 bytes).
 struct ClipOverlaySettings {
   char motionName[ClipOverlaySettingsLayout::kNameSize] = {};
@@ -71,11 +73,31 @@ struct ClipOverlaySettings {
   // The clip's mask setting as the compositing routine reads it; kept as stored, never an address.
   int32_t maskReference = 0;
   // Read by the compositing routine; its int32 at block offsets 44 and 48 flip the frame.
-  uint8_t compositing[ClipOverlaySettingsLayout::kCompositingSize] = {};
+  alignas(4) uint8_t compositing[ClipOverlaySettingsLayout::kCompositingSize] = {};
+  // runtime: the mask choice with its area, made by the clip video configuration; the stored
+  // mask index is maskReference.
+  std::shared_ptr<ClipMaskSettings> maskSettings;
 
   int32_t FlipHorizontal() const { return layout::GetI32(compositing, 44); }
   int32_t FlipVertical() const { return layout::GetI32(compositing, 48); }
+
+  // The fields of the compositing block that the clip video configuration edits in place, by
+  // their offsets in the block: the key colour and its tolerance, the shadow and border styles
+  // (one-byte distance, blur and transparency, then colours and a direction), the quarter turns
+  // and the two flips.
+  static constexpr uint32_t kKeyColour = 0, kKeyLevel = 4, kShade = 8, kBorder = 24, kQuarterTurns = 40,
+                            kFlipHorizontal = 44, kFlipVertical = 48;
+  // Within a shadow or border style: distance, blur and transparency are one byte each.
+  static constexpr uint32_t kOutlineDistance = 0, kOutlineBlur = 1, kOutlineTransparency = 2, kOutlineColour = 4,
+                            kOutlineColour2 = 8, kOutlineDirection = 12;
+  uint8_t* CompositingByte(uint32_t offset) { return compositing + offset; }
+  // A 32-bit field of the block (offset a multiple of 4).
+  int32_t* CompositingInt(uint32_t offset) { return reinterpret_cast<int32_t*>(compositing + offset); }
+  COLORREF* CompositingColour(uint32_t offset) { return reinterpret_cast<COLORREF*>(compositing + offset); }
+  int32_t CompositingValue(uint32_t offset) const { return layout::GetI32(compositing, offset); }
 };
+static_assert(ClipOverlaySettingsLayout::kCompositingSize == 52 && ClipOverlaySettingsLayout::compositing % 4 == 0,
+              "the compositing block's 32-bit fields lie on 4-byte boundaries");
 void EncodeClipOverlaySettings(const ClipOverlaySettings& o, uint8_t* b);
 ClipOverlaySettings DecodeClipOverlaySettings(const uint8_t* b);
 
