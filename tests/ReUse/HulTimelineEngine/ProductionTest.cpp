@@ -1,6 +1,9 @@
-// Production of a small generated project (a picture clip and a tone) into an MP4 file, reopened
-// afterwards: its frame size, its length and its sound.
+// Production of a small generated project (a picture clip, with or without a tone) into an MP4
+// file, reopened afterwards: its frame size, its length and its sound.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "EngineFixture.h"
 #include "MediaFixtures.h"
@@ -95,6 +98,91 @@ TEST(Production, PictureAndToneBecomeAnMp4WithVideoAndSound) {
   audioReader.ReadAudioPcm(1, -1, 2000000, 1, &pcm, &size, &ms);
   EXPECT_GT(size, 44100 * 4 / 2);  // at least half a second of sound
   delete[] pcm;
+  audioReader.CloseAndDeleteAudio();
+  std::filesystem::remove_all(dir);
+}
+
+// A project of nothing but a picture plays no sound: the merge leaves the output as the writer
+// made it, a playable file of the picture alone, and removes the production's empty sound file.
+TEST(Production, PictureWithoutSoundBecomesAPlayableMp4) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_silent_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+
+  CQorProjManager pm;
+  pm.projectList.projects.emplace_back();
+  pm.currentProject = 0;
+  ProjectRecord& project = pm.projectList.projects[0];
+  project.duration = 1000;
+  project.videoInfo.frameRate = 25;
+  project.audioInfo.sampleRate = 44100;
+  project.audioInfo.channels = 2;
+  TrackRecord video;
+  video.kind = kTrackVideo;
+  ClipRecord picture;
+  picture.timelineLength = picture.sourceLength = 1000;
+  picture.mediaKind = kMediaImage;
+  auto* blue = new Gdiplus::Bitmap(64, 48, Gdiplus::PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(blue);
+    g.Clear(Gdiplus::Color(0xFF0000C0));
+  }
+  picture.frameImage = AdoptBitmap(blue);
+  video.clips.push_back(picture);
+  project.tracks.push_back(video);
+
+  OutputSettings settings;
+  settings.frameRate = 25;
+  settings.width = 64;
+  settings.height = 48;
+  settings.videoBitrate = 400;
+  settings.sampleRate = 44100;
+  settings.channels = 2;
+  const std::string output = (dir / "out.mp4").string();
+  std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
+
+  CAVProducer producer;
+  producer.projectManager = &pm;
+  producer.toolFolder = dir.string().c_str();
+  producer.tempFolder = dir.string().c_str();
+  ASSERT_EQ(producer.StartProduction(&settings), 1);
+  PumpUntil([&] { return !producer.IsProducing(); }, 60000);
+  ASSERT_FALSE(producer.IsProducing());
+  producer.player.Stop();
+  const std::string sound = producer.encoder.GetMp3Path().GetString();
+  EXPECT_TRUE(std::filesystem::exists(sound));
+  EXPECT_EQ(producer.MuxAudioIntoOutput(), 0);
+
+  EXPECT_FALSE(std::filesystem::exists(sound));
+  EXPECT_FALSE(std::filesystem::exists(sound + ".mp3"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out_temp.mp4"));
+
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(output.c_str()), 1);
+  Gdiplus::Bitmap* frame = nullptr;
+  reader.GetFrame(0, &frame, nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetWidth(), 64u);
+  EXPECT_EQ(frame->GetHeight(), 48u);
+  const Bgr centre = PixelAt(frame, 32, 24);
+  EXPECT_GT(centre.b, 150);
+  EXPECT_LT(centre.r, 60);
+  delete frame;
+  int frames = 1;  // the picture lasts its whole second
+  for (Gdiplus::Bitmap* next = nullptr; reader.GetFrame(0, &next, nullptr), next != nullptr; next = nullptr) {
+    ++frames;
+    delete next;
+  }
+  EXPECT_GE(frames, 20);
+  reader.Close();
+
+  // No sound stream: decoding the file's sound finds nothing.
+  CMediaReader audioReader;
+  audioReader.Init("");
+  EXPECT_EQ(audioReader.DecodeAudioToWav(output.c_str(), nullptr, 44100, 2, -1), 0);
   audioReader.CloseAndDeleteAudio();
   std::filesystem::remove_all(dir);
 }
