@@ -56,6 +56,20 @@ void MakeProject(CQorProjManager* pm, int64_t ms, const std::string& tone) {
   project.tracks.push_back(audio);
 }
 
+// The output file opens and its first picture has the size.
+void ExpectFirstPictureSize(const std::string& output, unsigned width, unsigned height) {
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(output.c_str()), 1);
+  Gdiplus::Bitmap* frame = nullptr;
+  reader.GetFrame(0, &frame, nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetWidth(), width);
+  EXPECT_EQ(frame->GetHeight(), height);
+  delete frame;
+  reader.Close();
+}
+
 void WriteScript(const fs::path& path, const std::string& body) {
   fs::create_directories(path.parent_path());
   std::ofstream(path) << "#!/bin/sh\n" << body;
@@ -160,16 +174,7 @@ TEST_F(ProductionRunTest, ProducesTheProjectMergesItsSoundAndOffersToPlayIt) {
   EXPECT_EQ(launched[0], std::vector<std::string>{(folder / "Output").string()});
   EXPECT_EQ(launched[1], (std::vector<std::string>{folder.string() + "/lumivo/lumivo", output}));
 
-  CMediaReader reader;
-  reader.Init("");
-  ASSERT_EQ(reader.Open(output.c_str()), 1);
-  Gdiplus::Bitmap* frame = nullptr;
-  reader.GetFrame(0, &frame, nullptr);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->GetWidth(), 320u);
-  EXPECT_EQ(frame->GetHeight(), 240u);
-  delete frame;
-  reader.Close();
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstPictureSize(output, 320, 240));
 
   // Stop after the end keeps the finished file.
   Click(page, IDC_CREATE_START);
@@ -198,16 +203,7 @@ TEST_F(ProductionRunTest, ProducesAProjectWithoutSoundAsAPlayableFile) {
   std::vector<std::string> made;
   for (const auto& entry : fs::directory_iterator(folder / "Output")) made.push_back(entry.path().filename().string());
   EXPECT_EQ(made, std::vector<std::string>{"my clip.mp4"});
-  CMediaReader reader;
-  reader.Init("");
-  ASSERT_EQ(reader.Open(output.c_str()), 1);
-  Gdiplus::Bitmap* frame = nullptr;
-  reader.GetFrame(0, &frame, nullptr);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->GetWidth(), 320u);
-  EXPECT_EQ(frame->GetHeight(), 240u);
-  delete frame;
-  reader.Close();
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstPictureSize(output, 320, 240));
   wizard.DestroyWindow();
 }
 
