@@ -69,6 +69,7 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
   player.audioCallback = &CAVProducer::OnAudioSamples;
   player.callbackUser = this;
   if (!projectManager || !projectManager->GetCurrentProject()) return 0;
+  audioBytes_ = 0;
   if (ownFormat) {
     OpenOwnFormatEncoder(s);
   } else {
@@ -172,7 +173,8 @@ int CAVProducer::OnFrame(int64_t t, CProjPlayer*, void* user, Gdiplus::Bitmap* f
 
 int CAVProducer::OnAudioSamples(int64_t, CProjPlayer*, void* user, int bytes, const uint8_t* pcm, int, int) {
   auto* self = static_cast<CAVProducer*>(user);
-  if (self && pcm && bytes > 0 && !g_stopPlayback) self->encoder.AddAudioSamples(pcm, bytes);
+  if (self && pcm && bytes > 0 && !g_stopPlayback && self->encoder.AddAudioSamples(pcm, bytes) == 0)
+    self->audioBytes_ += bytes;
   return 1;
 }
 
@@ -203,6 +205,12 @@ int CAVProducer::MuxAudioIntoOutput() {
   const CString audio = encoder.GetMp3Path();
   if (audio.IsEmpty() || !CFileManager::FileExists(audio)) return 0;
   if (CFileManager::GetFileLength(audio) < 10) return 0;
+  // The encoder writes a frame of its own even when it took no sound; such a file holds nothing to
+  // merge (the tool cannot even read it), so the output stays as it is, with its picture alone.
+  if (audioBytes_ == 0) {
+    DeleteFileA(audio);
+    return 0;
+  }
   const CString mp3 = audio + ".mp3";
   if (!MoveFileA(audio, mp3)) return 0;
   const CString merged = CFileManager::GetFolderFromPath(outputPath) + "/" +

@@ -57,6 +57,8 @@ class CAVProducer {
   void FinishProduction();
   void ReleaseDrawingObjects();
   // Merges the production's MP3 file into the output; the tool's result (0 success), 0 without sound.
+  // A production that encoded no sound (a project without audio tracks) keeps its video-only
+  // output, and its empty MP3 file is removed.
   int MuxAudioIntoOutput();
   // Cancels: stops the play, deletes the unfinished output and releases the drawing objects; 1.
   int Cleanup();
@@ -86,4 +88,6 @@ class CAVProducer {
   std::thread audioMixThread_;
   std::mutex finishLock_;
   std::atomic<bool> producing_{false};
+  // The sound bytes the encoder took during the production; none when the project plays no sound.
+  std::atomic<int64_t> audioBytes_{0};
 };

@@ -159,6 +159,26 @@ class PlayedAudio {
   std::vector<BYTE> bytes_;
 };
 
+// Waits until the device has played out what it held: nothing more arrived for `quietMs`. Gives
+// up after `limitMs` (a bound against a device that never goes quiet, not a timing check);
+// answers whether it came to rest.
+inline bool WaitUntilQuiet(PlayedAudio& played, int quietMs = 300, int limitMs = 20000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  size_t seen = played.Size();
+  auto since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const size_t now = played.Size();
+    if (now != seen) {
+      seen = now;
+      since = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(quietMs)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Filters in a DirectShow graph.
 inline ULONG CountFilters(IGraphBuilder* graph) {
   IEnumFilters* list = nullptr;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -109,6 +111,24 @@ CString TemporaryBeside(const CString& path) {
 
 }  // namespace
 
+struct CMp3MadPlayer::Shared {
+  std::mutex lock;
+  CMp3MadPlayer* owner = nullptr;
+};
+
+struct CMp3MadPlayer::FileJob {
+  std::shared_ptr<Shared> shared;
+  CString file;
+  double start = 0;
+  double duration = 0;
+};
+
+struct CMp3MadPlayer::BufferJob {
+  std::shared_ptr<Shared> shared;
+  const char* data = nullptr;
+  int length = 0;
+};
+
 CMp3MadPlayer::CMp3MadPlayer()
     : buffer(nullptr),
       bufferLength(0),
@@ -116,9 +136,16 @@ CMp3MadPlayer::CMp3MadPlayer()
       start(0),
       duration(0),
       bufferPlayer(nullptr),
-      worker(nullptr) {}
+      worker(nullptr),
+      shared_(std::make_shared<Shared>()) {
+  shared_->owner = this;
+}
 
-CMp3MadPlayer::~CMp3MadPlayer() = default;
+CMp3MadPlayer::~CMp3MadPlayer() {
+  // Workers still running from here on find no player and keep to what they hold themselves.
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  shared_->owner = nullptr;
+}
 
 int CMp3MadPlayer::GetMp3ByteOffset(CString file, double time) {
   if (time < 0) return static_cast<int>(CFileManager::GetFileLength(file.GetString())) - kTrailerSize;
@@ -248,12 +275,34 @@ INT_PTR CMp3MadPlayer::PlayBuffer(const char* data, int length, BOOL now) {
   }
   buffer = data;
   bufferLength = length;
-  return reinterpret_cast<INT_PTR>(AfxBeginThread(BufferThreadProc, this));
+  auto* job = new BufferJob{shared_, data, length};
+  CWinThread* thread = AfxBeginThread(BufferThreadProc, job);
+  if (thread == nullptr) delete job;
+  return reinterpret_cast<INT_PTR>(thread);
 }
 
 UINT CMp3MadPlayer::BufferThreadProc(LPVOID parameter) {
-  auto* self = static_cast<CMp3MadPlayer*>(parameter);
-  self->PlayBuffer(self->buffer, self->bufferLength, TRUE);
+  const std::unique_ptr<BufferJob> job(static_cast<BufferJob*>(parameter));
+  const char* argv[] = {"progfile", "-s", "00:00:00"};
+  // The kept buffer player is only touched under the library's lock (FreeBufferPlayer and the
+  // playback on the caller's thread hold it too). The worker plays on the player's kept buffer
+  // player and hands it back at the end; when the player is gone by then, the worker frees it.
+  std::lock_guard<std::mutex> library(LibraryLock());
+  MadplayPlayer* kept = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(job->shared->lock);
+    if (job->shared->owner != nullptr) kept = job->shared->owner->bufferPlayer;
+  }
+  MadplayPlayBuffer(3, argv, &kept, reinterpret_cast<const unsigned char*>(job->data),
+                    job->length >= 0 ? static_cast<uint32_t>(job->length) : 0);
+  {
+    std::lock_guard<std::mutex> guard(job->shared->lock);
+    if (job->shared->owner != nullptr) {
+      job->shared->owner->bufferPlayer = kept;
+      kept = nullptr;
+    }
+  }
+  if (kept != nullptr) MadplayFreeBufferPlayer(&kept);
   return 1;
 }
 
@@ -264,23 +313,22 @@ void CMp3MadPlayer::FreeBufferPlayer() {
 }
 
 int CMp3MadPlayer::PlayFileAsync(CString file, double start, double duration) {
-  {
-    std::lock_guard<std::mutex> guard(workerLock_);
-    this->file = file;
-    this->start = start;
-    this->duration = duration;
-  }
+  this->file = file;
+  this->start = start;
+  this->duration = duration;
   bool recorded = false;
   {
-    std::lock_guard<std::mutex> guard(workerLock_);
+    std::lock_guard<std::mutex> guard(shared_->lock);
     recorded = worker != nullptr;
   }
   if (recorded) StopPlayback();
 
   // Started held, so that the worker is recorded before it can end and forget itself.
-  CWinThread* thread = AfxBeginThread(FileThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  auto* job = new FileJob{shared_, file, start, duration};
+  CWinThread* thread = AfxBeginThread(FileThreadProc, job, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  if (thread == nullptr) delete job;
   {
-    std::lock_guard<std::mutex> guard(workerLock_);
+    std::lock_guard<std::mutex> guard(shared_->lock);
     worker = thread;
   }
   playing = TRUE;
@@ -289,48 +337,43 @@ int CMp3MadPlayer::PlayFileAsync(CString file, double start, double duration) {
 }
 
 UINT CMp3MadPlayer::FileThreadProc(LPVOID parameter) {
-  auto* self = static_cast<CMp3MadPlayer*>(parameter);
-  CString startText, durationText, file;
-  bool timed = false;
-  {
-    std::lock_guard<std::mutex> guard(self->workerLock_);
-    startText = TimeText(self->start);
-    durationText = TimeText(self->duration);
-    file = self->file;
-    timed = self->duration > 0;
-  }
-  {
-    std::lock_guard<std::mutex> library(LibraryLock());
-    if (timed) {
-      const char* argv[] = {"progfile", "-s", startText.GetString(), "-t", durationText.GetString(), file.GetString()};
-      MadplayPlayFileNoTags(6, argv);
-    } else {
-      const char* argv[] = {"progfile", "-s", startText.GetString(), file.GetString()};
-      MadplayPlayFileNoTags(4, argv);
-    }
+  const std::unique_ptr<FileJob> job(static_cast<FileJob*>(parameter));
+  const CString startText = TimeText(job->start);
+  const CString durationText = TimeText(job->duration);
+  std::lock_guard<std::mutex> library(LibraryLock());
+  if (job->duration > 0) {
+    const char* argv[] = {"progfile", "-s", startText.GetString(), "-t", durationText.GetString(), job->file.GetString()};
+    MadplayPlayFileNoTags(6, argv);
+  } else {
+    const char* argv[] = {"progfile", "-s", startText.GetString(), job->file.GetString()};
+    MadplayPlayFileNoTags(4, argv);
   }
 
-  // The thread object goes away when this returns: a worker still recorded is forgotten first.
-  std::lock_guard<std::mutex> guard(self->workerLock_);
-  if (self->worker != nullptr && self->worker->m_nThreadID == GetCurrentThreadId()) self->worker = nullptr;
+  // The thread object goes away when this returns: a worker still recorded by a living player is
+  // forgotten first. This is done before the library is free for the next caller, so that once a
+  // later call into the library has begun, this worker touches nothing of the player any more.
+  std::lock_guard<std::mutex> guard(job->shared->lock);
+  CMp3MadPlayer* owner = job->shared->owner;
+  if (owner != nullptr && owner->worker != nullptr && owner->worker->m_nThreadID == GetCurrentThreadId())
+    owner->worker = nullptr;
   return 1;
 }
 
 int CMp3MadPlayer::SuspendPlayback() {
-  std::lock_guard<std::mutex> guard(workerLock_);
+  std::lock_guard<std::mutex> guard(shared_->lock);
   if (worker != nullptr) worker->SuspendThread();
   return 1;
 }
 
 int CMp3MadPlayer::ResumePlayback() {
-  std::lock_guard<std::mutex> guard(workerLock_);
+  std::lock_guard<std::mutex> guard(shared_->lock);
   if (worker != nullptr) worker->ResumeThread();
   return 1;
 }
 
 int CMp3MadPlayer::StopPlayback() {
   {
-    std::lock_guard<std::mutex> guard(workerLock_);
+    std::lock_guard<std::mutex> guard(shared_->lock);
     worker = nullptr;
   }
   playing = FALSE;

@@ -15,14 +15,16 @@
 #include "MadPlayer/MadplayPlayer.h"
 #include "platform/base/base.h"
 
-#include <mutex>
+#include <memory>
 
 class CWinThread;
 
 class CMp3MadPlayer {
  public:
   CMp3MadPlayer();
-  // Neither ends a running worker nor frees the kept buffer player (FreeBufferPlayer does).
+  // Neither ends a running worker nor frees the kept buffer player (FreeBufferPlayer does). A
+  // worker may outlive its player: it holds its own copy of what it plays and never touches the
+  // player after this (a buffer player that a worker made after it is freed by that worker).
   virtual ~CMp3MadPlayer();
   CMp3MadPlayer(const CMp3MadPlayer&) = delete;
   CMp3MadPlayer& operator=(const CMp3MadPlayer&) = delete;
@@ -56,7 +58,7 @@ class CMp3MadPlayer {
 
   // Plays the bytes on the kept buffer player: now, returning the library's status, or on a new
   // worker, returning the worker's thread object as an integer (the bytes must stay valid until
-  // the worker ends).
+  // the worker ends). The worker keeps its player in bufferPlayer once its playback is over.
   INT_PTR PlayBuffer(const char* data, int length, BOOL now);
   void FreeBufferPlayer();
   // Plays the file from `start` for `duration` seconds (to the end when 0 or less) on a worker
@@ -81,6 +83,11 @@ class CMp3MadPlayer {
   static UINT BufferThreadProc(LPVOID parameter);
   static UINT FileThreadProc(LPVOID parameter);
 
-  // Guards `worker` against the worker's own end, when its thread object goes away.
-  std::mutex workerLock_;
+  // What the player shares with its workers, which may outlive it: the player while it lives and
+  // the lock that guards `worker` against the worker's own end (when its thread object goes away).
+  struct Shared;
+  // What one worker plays: its own copy, so that it needs nothing of the player while it plays.
+  struct FileJob;
+  struct BufferJob;
+  std::shared_ptr<Shared> shared_;
 };

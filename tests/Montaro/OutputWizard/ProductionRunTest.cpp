@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "MediaFixtures.h"
 #include "Montaro/Output/OutputDlg.h"
@@ -52,6 +54,20 @@ void MakeProject(CQorProjManager* pm, int64_t ms, const std::string& tone) {
   sound.SetSourcePath(tone.c_str());
   audio.clips.push_back(sound);
   project.tracks.push_back(audio);
+}
+
+// The output file opens and its first picture has the size.
+void ExpectFirstPictureSize(const std::string& output, unsigned width, unsigned height) {
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(output.c_str()), 1);
+  Gdiplus::Bitmap* frame = nullptr;
+  reader.GetFrame(0, &frame, nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetWidth(), width);
+  EXPECT_EQ(frame->GetHeight(), height);
+  delete frame;
+  reader.Close();
 }
 
 void WriteScript(const fs::path& path, const std::string& body) {
@@ -158,22 +174,36 @@ TEST_F(ProductionRunTest, ProducesTheProjectMergesItsSoundAndOffersToPlayIt) {
   EXPECT_EQ(launched[0], std::vector<std::string>{(folder / "Output").string()});
   EXPECT_EQ(launched[1], (std::vector<std::string>{folder.string() + "/lumivo/lumivo", output}));
 
-  CMediaReader reader;
-  reader.Init("");
-  ASSERT_EQ(reader.Open(output.c_str()), 1);
-  Gdiplus::Bitmap* frame = nullptr;
-  reader.GetFrame(0, &frame, nullptr);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->GetWidth(), 320u);
-  EXPECT_EQ(frame->GetHeight(), 240u);
-  delete frame;
-  reader.Close();
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstPictureSize(output, 320, 240));
 
   // Stop after the end keeps the finished file.
   Click(page, IDC_CREATE_START);
   EXPECT_EQ(std::string(ItemText(page, IDC_CREATE_START)), "Start");
   EXPECT_FALSE(page.m_bRunning);
   EXPECT_TRUE(fs::exists(output));
+  wizard.DestroyWindow();
+}
+
+// A project without sound is produced as its picture alone: the merge has nothing to add, counts
+// as done, and the finished file is offered like any other.
+TEST_F(ProductionRunTest, ProducesAProjectWithoutSoundAsAPlayableFile) {
+  MakeProject(&pm, 1000, "");
+  COutputDlg wizard;
+  OpenCreatePage(&wizard, "320*240");
+  COutput_CreateDlg& page = wizard.m_dlgCreate;
+  const std::string output = (folder / "Output" / "my clip.mp4").string();
+  Click(page, IDC_CREATE_START);
+  ASSERT_TRUE(PumpUntil([&] { return !theApp.prompts.empty(); }));
+  EXPECT_EQ(theApp.prompts[0], "The destination is created, do you want to play it with Lumivo ?");
+  EXPECT_EQ(std::string(page.GetStatus()), "Ready");
+  ASSERT_EQ(launched.size(), 2u);
+  EXPECT_EQ(launched[0], std::vector<std::string>{(folder / "Output").string()});
+  EXPECT_EQ(launched[1], (std::vector<std::string>{folder.string() + "/lumivo/lumivo", output}));
+
+  std::vector<std::string> made;
+  for (const auto& entry : fs::directory_iterator(folder / "Output")) made.push_back(entry.path().filename().string());
+  EXPECT_EQ(made, std::vector<std::string>{"my clip.mp4"});
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstPictureSize(output, 320, 240));
   wizard.DestroyWindow();
 }
 

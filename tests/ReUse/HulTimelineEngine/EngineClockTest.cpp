@@ -6,6 +6,10 @@ using namespace enginetest;
 
 namespace {
 
+// How long a test waits for what the engine's threads are about to do: a bound against hangs, not
+// a timing check (each wait ends as soon as its condition holds).
+constexpr int kPatience = 30000;
+
 struct EngineClock : ::testing::Test {
   void SetUp() override {
     std::lock_guard<std::mutex> g(Log().lock);
@@ -47,7 +51,7 @@ TEST_F(EngineClock, PlayToTheEndTicksEveryStepAndEndsWithAStop) {
   CAVPlayer engine;
   Prepare(engine, Range(0, 400, 25), {track.get()});
   ASSERT_EQ(engine.Play(), 1);
-  PumpUntil([] { auto m = Log().Take(); return !m.empty() && m.back().first == 2; }, 5000);
+  PumpUntil([] { auto m = Log().Take(); return !m.empty() && m.back().first == 2; }, kPatience);
   engine.Stop();
   const auto messages = Log().Take();
   ASSERT_FALSE(messages.empty());
@@ -84,7 +88,7 @@ TEST_F(EngineClock, ProductionHandsEveryComposedFrameToTheHookFromTheStartThenAN
   PumpUntil([] { return false; }, 200);
   EXPECT_TRUE(frames.empty());  // the clock waits for the client to be ready
   engine.producerReady = 1;
-  PumpUntil([&] { return !Log().Take().empty(); }, 5000);
+  PumpUntil([&] { return !Log().Take().empty(); }, kPatience);
   engine.Stop();
   ASSERT_EQ(frames.size(), 11u);
   for (size_t i = 0; i < 10; ++i) {
@@ -102,7 +106,7 @@ TEST_F(EngineClock, StartAtTheEndSendsOnlyTheStop) {
   CAVPlayer engine;
   Prepare(engine, Range(1000, 1000, 25), {track.get()});
   ASSERT_EQ(engine.Play(), 1);
-  PumpUntil([] { return !Log().Take().empty(); }, 3000);
+  PumpUntil([] { return !Log().Take().empty(); }, kPatience);
   engine.Stop();
   EXPECT_EQ(Log().Take(), (std::vector<std::pair<WPARAM, LPARAM>>{{2, 0}}));
 }
@@ -112,7 +116,7 @@ TEST_F(EngineClock, StopWhileDecodingJoinsEveryThreadAndSendsOneStop) {
   CAVPlayer engine;
   Prepare(engine, Range(0, 60000, 25), {track.get()});
   ASSERT_EQ(engine.Play(), 1);
-  PumpUntil([] { return Log().Take().size() >= 3; }, 3000);
+  PumpUntil([] { return Log().Take().size() >= 3; }, kPatience);
   g_stopPlayback = 0;
   engine.Stop();
   engine.Stop();  // a second Stop sends nothing more
@@ -131,16 +135,24 @@ TEST_F(EngineClock, PauseHoldsThePositionAndResumeGoesOnFromIt) {
   CAVPlayer engine;
   Prepare(engine, Range(0, 60000, 25), {track.get()});
   ASSERT_EQ(engine.Play(), 1);
-  PumpUntil([] { return Log().Take().size() >= 3; }, 3000);
+  PumpUntil([] { return Log().Take().size() >= 3; }, kPatience);
   engine.Pause();
-  PumpUntil([] { return false; }, 150);  // a tick under way may still arrive
+  // A tick under way may still arrive: the clock has paused once no tick came for a while.
+  size_t ticks = Log().Take().size();
+  int quiet = 0;
+  PumpUntil([&] {
+    const size_t now = Log().Take().size();
+    quiet = now == ticks ? quiet + 1 : 0;
+    ticks = now;
+    return quiet >= 30;  // 150 ms of pumping without a tick
+  }, kPatience);
   const size_t paused = Log().Take().size();
   const int64_t at = engine.CurrentTime();
   PumpUntil([] { return false; }, 300);
   EXPECT_EQ(Log().Take().size(), paused);
   EXPECT_EQ(engine.CurrentTime(), at);
   engine.Resume();
-  PumpUntil([&] { return Log().Take().size() > paused; }, 3000);
+  PumpUntil([&] { return Log().Take().size() > paused; }, kPatience);
   engine.Stop();
   const auto messages = Log().Take();
   ASSERT_GT(messages.size(), paused);

@@ -1,6 +1,9 @@
-// Production of a small generated project (a picture clip and a tone) into an MP4 file, reopened
-// afterwards: its frame size, its length and its sound.
+// Production of a small generated project (a picture clip, with or without a tone) into an MP4
+// file, reopened afterwards: its frame size, its length and its sound.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "EngineFixture.h"
 #include "MediaFixtures.h"
@@ -12,6 +15,75 @@ using namespace enginetest;
 
 namespace {
 
+// A one-second project of a 64 x 48 picture of the colour, with the tone on an audio track when
+// one is named.
+void MakePictureProject(CQorProjManager* pm, Gdiplus::ARGB colour, const std::string& tone) {
+  pm->projectList.projects.emplace_back();
+  pm->currentProject = 0;
+  ProjectRecord& project = pm->projectList.projects[0];
+  project.duration = 1000;
+  project.videoInfo.frameRate = 25;
+  project.audioInfo.sampleRate = 44100;
+  project.audioInfo.channels = 2;
+  TrackRecord video;
+  video.kind = kTrackVideo;
+  ClipRecord picture;
+  picture.timelineLength = picture.sourceLength = 1000;
+  picture.mediaKind = kMediaImage;
+  auto* bitmap = new Gdiplus::Bitmap(64, 48, Gdiplus::PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(bitmap);
+    g.Clear(Gdiplus::Color(colour));
+  }
+  picture.frameImage = AdoptBitmap(bitmap);
+  video.clips.push_back(picture);
+  project.tracks.push_back(video);
+  if (tone.empty()) return;
+  TrackRecord audio;
+  audio.kind = kTrackAudio;
+  ClipRecord sound;
+  sound.timelineLength = sound.sourceLength = 1000;
+  sound.mediaKind = kMediaAudio;
+  sound.SetSourcePath(tone.c_str());
+  audio.clips.push_back(sound);
+  project.tracks.push_back(audio);
+}
+
+// Produces the project into `output` (64 x 48 at 25 fps, stereo 44100 Hz), with the tool's
+// sample and the temporary files in `dir`, and waits for the end of the production.
+void Produce(CQorProjManager* pm, const std::filesystem::path& dir, const std::string& output, CAVProducer* producer) {
+  OutputSettings settings;
+  settings.frameRate = 25;
+  settings.width = 64;
+  settings.height = 48;
+  settings.videoBitrate = 400;
+  settings.sampleRate = 44100;
+  settings.channels = 2;
+  std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
+  producer->projectManager = pm;
+  producer->toolFolder = dir.string().c_str();
+  producer->tempFolder = dir.string().c_str();
+  ASSERT_EQ(producer->StartProduction(&settings), 1);
+  PumpUntil([&] { return !producer->IsProducing(); }, 60000);
+  ASSERT_FALSE(producer->IsProducing());
+  producer->player.Stop();
+}
+
+// The first picture of the file: 64 x 48, its centre pixel given back.
+void ExpectFirstPicture(const std::string& output, Bgr* centre) {
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(output.c_str()), 1);
+  Gdiplus::Bitmap* frame = nullptr;
+  reader.GetFrame(0, &frame, nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetWidth(), 64u);
+  EXPECT_EQ(frame->GetHeight(), 48u);
+  *centre = PixelAt(frame, 32, 24);
+  delete frame;
+  reader.Close();
+}
+
 TEST(Production, PictureAndToneBecomeAnMp4WithVideoAndSound) {
   SetGdiplusModelDeleters();
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("engine_prod_" + std::to_string(getpid()));
@@ -22,69 +94,17 @@ TEST(Production, PictureAndToneBecomeAnMp4WithVideoAndSound) {
   ASSERT_TRUE(MakeTone(tone, 2.0, 44100, 2));
 
   CQorProjManager pm;
-  pm.projectList.projects.emplace_back();
-  pm.currentProject = 0;
-  ProjectRecord& project = pm.projectList.projects[0];
-  project.duration = 1000;
-  project.videoInfo.frameRate = 25;
-  project.audioInfo.sampleRate = 44100;
-  project.audioInfo.channels = 2;
-  TrackRecord video;
-  video.kind = kTrackVideo;
-  ClipRecord picture;
-  picture.timelineLength = picture.sourceLength = 1000;
-  picture.mediaKind = kMediaImage;
-  auto* red = new Gdiplus::Bitmap(64, 48, Gdiplus::PixelFormat32bppARGB);
-  {
-    Gdiplus::Graphics g(red);
-    g.Clear(Gdiplus::Color(0xFFC00000));
-  }
-  picture.frameImage = AdoptBitmap(red);
-  video.clips.push_back(picture);
-  project.tracks.push_back(video);
-  TrackRecord audio;
-  audio.kind = kTrackAudio;
-  ClipRecord sound;
-  sound.timelineLength = sound.sourceLength = 1000;
-  sound.mediaKind = kMediaAudio;
-  sound.SetSourcePath(tone.c_str());
-  audio.clips.push_back(sound);
-  project.tracks.push_back(audio);
-
-  OutputSettings settings;
-  settings.frameRate = 25;
-  settings.width = 64;
-  settings.height = 48;
-  settings.videoBitrate = 400;
-  settings.sampleRate = 44100;
-  settings.channels = 2;
+  MakePictureProject(&pm, 0xFFC00000, tone);
   const std::string output = (dir / "out.mp4").string();
-  std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
-
   CAVProducer producer;
-  producer.projectManager = &pm;
-  producer.toolFolder = dir.string().c_str();
-  producer.tempFolder = dir.string().c_str();
-  ASSERT_EQ(producer.StartProduction(&settings), 1);
-  PumpUntil([&] { return !producer.IsProducing(); }, 60000);
-  ASSERT_FALSE(producer.IsProducing());
-  producer.player.Stop();
+  ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
   EXPECT_EQ(g_progressPercent.load(), 100);
   EXPECT_EQ(producer.MuxAudioIntoOutput(), 0);
 
-  CMediaReader reader;
-  reader.Init("");
-  ASSERT_EQ(reader.Open(output.c_str()), 1);
-  Gdiplus::Bitmap* frame = nullptr;
-  reader.GetFrame(0, &frame, nullptr);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->GetWidth(), 64u);
-  EXPECT_EQ(frame->GetHeight(), 48u);
-  const Bgr centre = PixelAt(frame, 32, 24);
+  Bgr centre{};
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstPicture(output, &centre));
   EXPECT_GT(centre.r, 150);
   EXPECT_LT(centre.g, 60);
-  delete frame;
-  reader.Close();
 
   CMediaReader audioReader;
   audioReader.Init("");
@@ -95,6 +115,52 @@ TEST(Production, PictureAndToneBecomeAnMp4WithVideoAndSound) {
   audioReader.ReadAudioPcm(1, -1, 2000000, 1, &pcm, &size, &ms);
   EXPECT_GT(size, 44100 * 4 / 2);  // at least half a second of sound
   delete[] pcm;
+  audioReader.CloseAndDeleteAudio();
+  std::filesystem::remove_all(dir);
+}
+
+// A project of nothing but a picture plays no sound: the merge leaves the output as the writer
+// made it, a playable file of the picture alone, and removes the production's empty sound file.
+TEST(Production, PictureWithoutSoundBecomesAPlayableMp4) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_silent_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFF0000C0, "");
+  const std::string output = (dir / "out.mp4").string();
+  CAVProducer producer;
+  ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+  const std::string sound = producer.encoder.GetMp3Path().GetString();
+  EXPECT_TRUE(std::filesystem::exists(sound));
+  EXPECT_EQ(producer.MuxAudioIntoOutput(), 0);
+
+  EXPECT_FALSE(std::filesystem::exists(sound));
+  EXPECT_FALSE(std::filesystem::exists(sound + ".mp3"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out_temp.mp4"));
+
+  Bgr centre{};
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstPicture(output, &centre));
+  EXPECT_GT(centre.b, 150);
+  EXPECT_LT(centre.r, 60);
+  // The picture lasts its whole second.
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(output.c_str()), 1);
+  int frames = 0;
+  for (Gdiplus::Bitmap* next = nullptr; reader.GetFrame(0, &next, nullptr), next != nullptr; next = nullptr) {
+    ++frames;
+    delete next;
+  }
+  EXPECT_GE(frames, 20);
+  reader.Close();
+
+  // No sound stream: decoding the file's sound finds nothing.
+  CMediaReader audioReader;
+  audioReader.Init("");
+  EXPECT_EQ(audioReader.DecodeAudioToWav(output.c_str(), nullptr, 44100, 2, -1), 0);
   audioReader.CloseAndDeleteAudio();
   std::filesystem::remove_all(dir);
 }

@@ -19,6 +19,7 @@
 
 using usertest::ModalDriver;
 using usertest::Press;
+using usertest::WaitUntil;
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST_F(DialogClass, AValueOutsideItsRangeShowsThePromptAndKeepsTheDialogOpen) {
       ASSERT_TRUE(ModalDriver::WaitGone(box));
       stillOpen = IsWindowVisible(h) != FALSE;
       // The focus went back to the control that failed.
-      for (int i = 0; i < 500 && GetFocus() != numberCtl; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      WaitUntil([&] { return GetFocus() == numberCtl; });
       focusAfter = GetFocus();
       SetDlgItemText(h, IDC_NUMBER, "12");
       Press(VK_RETURN);
@@ -294,17 +295,17 @@ TEST_F(DialogClass, ADialogOpenedFromADialogRunsItsOwnLoopAndGivesTheOuterOneBac
       usertest::ClickAt(apply, POINT{r.right / 2, r.bottom / 2});
       // The inner dialog has no caption: find it as the other visible dialog.
       HWND inner = nullptr;
-      for (int i = 0; i < 2500 && !inner; ++i) {
+      WaitUntil([&] {
         for (HWND w = FindWindowEx(nullptr, nullptr, "#32770", nullptr); w; w = FindWindowEx(nullptr, w, "#32770", nullptr))
           if (w != h && IsWindowVisible(w)) inner = w;
-        if (!inner) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
+        return inner != nullptr;
+      });
       ASSERT_NE(inner, nullptr);
-      for (int i = 0; i < 2500 && !IsChild(inner, GetFocus()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      WaitUntil([&] { return IsChild(inner, GetFocus()) != FALSE; });
       outerDisabled = !IsWindowEnabled(h);
       Press(VK_ESCAPE);  // ends the inner dialog only
       ASSERT_TRUE(ModalDriver::WaitGone(inner));
-      for (int i = 0; i < 2500 && !IsWindowEnabled(h); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      WaitUntil([&] { return IsWindowEnabled(h) != FALSE; });
       outerBack = IsWindowEnabled(h) && IsWindowVisible(h);
       Press(VK_ESCAPE);
     });

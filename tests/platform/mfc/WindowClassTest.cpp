@@ -208,10 +208,10 @@ TEST_F(WindowClass, MessageMapsOfAClassAndItsBaseAndCommandsFromChildren) {
   f.SetWindowPos(nullptr, 0, 0, 250, 100, SWP_NOMOVE | SWP_NOZORDER);
   f.SetTimer(5, 1, nullptr);
   driver.AdvanceTime(10);
-  for (int i = 0; i < 200 && f.log.size() < 2; ++i) {
+  usertest::WaitUntil([&] {
     driver.PumpUntilIdle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+    return f.log.size() >= 2;
+  });
   EXPECT_EQ(f.log, (std::vector<std::string>{"base size 250", "frame timer 5"}));
   // A click on a push button comes back as its BN_CLICKED command; a menu command by its id.
   CButton button;

@@ -3,6 +3,7 @@
 // while the test thread sits in the window's modal loop.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -11,18 +12,26 @@
 
 namespace usertest {
 
+// How long a helper waits for what the other thread is about to do. A bound against hangs, not a
+// timing check: the waits end as soon as their condition holds, and a loaded machine running
+// sanitized builds can take seconds to schedule a thread.
+inline constexpr std::chrono::seconds kPatience{30};
+
+// Looks at done() every millisecond until it holds or `limit` has passed; answers done().
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kPatience);
+
 class ModalDriver {
  public:
   // Runs `actions` on a helper thread once a visible top-level window of `className` (and
-  // `title`, when given) exists; the window is passed in (null when none came within 5 s).
+  // `title`, when given) exists; the window is passed in (null when none came within kPatience).
   ModalDriver(const char* className, const char* title, std::function<void(HWND)> actions);
   ~ModalDriver();  // waits for the helper thread
   ModalDriver(const ModalDriver&) = delete;
   ModalDriver& operator=(const ModalDriver&) = delete;
 
-  // Waits (up to 5 s) until `hwnd` is gone or hidden; false when it stays.
+  // Waits (up to kPatience) until `hwnd` is gone or hidden; false when it stays.
   static bool WaitGone(HWND hwnd);
-  // Waits (up to 5 s) for a visible top-level window of the class; null when none comes.
+  // Waits (up to kPatience) for a visible top-level window of the class; null when none comes.
   static HWND WaitFor(const char* className, const char* title = nullptr);
 
  private:

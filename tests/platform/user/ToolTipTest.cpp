@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ModalDriver.h"
 #include "UserTestSupport.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/CommCtrl.h"
@@ -300,10 +301,10 @@ TEST_F(ToolTips, MovingFromAShownTipToAnotherToolUsesTheReshowDelay) {
   ASSERT_EQ(Shown(), "Play");
   Relay(parent, WM_MOUSEMOVE, POINT{210, 20});
   EXPECT_FALSE(IsWindowVisible(tip));
-  for (int i = 0; i < 500 && !IsWindowVisible(tip); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  usertest::WaitUntil([&] {
     driver.PumpUntilIdle();
-  }
+    return IsWindowVisible(tip) != FALSE;
+  });
   EXPECT_EQ(Shown(), "Stop");
   // From nowhere, the long initial delay holds: nothing shows by itself.
   Relay(parent, WM_MOUSEMOVE, POINT{300, 200});

@@ -147,7 +147,7 @@ TEST_F(PlaybackTest, RefillHookSuppliesSilenceAndTheEnd) {
     ASSERT_GE(player.GetSlot(), 0);
     ASSERT_TRUE(WaitUntil([&] { return script.calls.load() >= 6; }));
     // Once the hook reports the end no buffer is written again: the device goes quiet.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(audio_test::WaitUntilQuiet(played));
     const size_t quiet = played.Size();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(played.Size(), quiet);
@@ -174,7 +174,7 @@ TEST_F(PlaybackTest, PauseHoldsTheFrameAndResumeContinuesFromIt) {
   ASSERT_TRUE(WaitUntil([&] { return played.Size() > 0; }));
   player.Pause(20);
   // The buffers in the device play out; then nothing more arrives while paused.
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_TRUE(audio_test::WaitUntilQuiet(played));
   const size_t held = played.Size();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(played.Size(), held);

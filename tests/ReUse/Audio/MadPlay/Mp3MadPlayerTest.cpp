@@ -15,6 +15,9 @@
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -284,9 +287,8 @@ bool WaitForWorker(CMp3MadPlayer& player) {
 TEST(Mp3MadPlayer, FilePlaybackOnAWorker) {
   TempFolder folder;
   const Piece piece = MakePiece(folder, "a.mp3", 0.5, 1000);
-  // The player outlives the test: a forgotten worker may still be finishing when the test ends,
-  // as in the program, where the player lives as long as the process.
-  static CMp3MadPlayer player;
+  // A forgotten worker may still be finishing when the test ends and the player goes away.
+  CMp3MadPlayer player;
   EXPECT_EQ(player.PlayFileAsync(piece.path.c_str(), 0.1, 0.2), -1);
   EXPECT_EQ(player.playing, TRUE);
   EXPECT_EQ(player.SuspendPlayback(), 1);
@@ -318,6 +320,41 @@ TEST(Mp3MadPlayer, BufferPlaybackOnAWorker) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   player.FreeBufferPlayer();
   EXPECT_EQ(player.bufferPlayer, nullptr);
+}
+
+// The threads of the process, as the system counts them.
+int ThreadCount() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return -1;
+}
+
+// A player may go away while its workers still play, forgotten or not: they play what they were
+// given and touch nothing of the player after it (the player lives on the heap, where
+// AddressSanitizer sees any late access).
+TEST(Mp3MadPlayer, PlayerDestroyedWhileItsWorkersPlay) {
+  TempFolder folder;
+  const Piece piece = MakePiece(folder, "a.mp3", 0.5, 1000);
+  ToneOptions tone;
+  tone.seconds = 0.3;
+  const Bytes mp3 = EncodeTone(tone);  // outlives the workers: the test waits for them below
+  const int before = ThreadCount();
+  ASSERT_GT(before, 0);
+
+  auto player = std::make_unique<CMp3MadPlayer>();
+  EXPECT_EQ(player->PlayFileAsync(piece.path.c_str(), 0.0, 0.0), -1);
+  EXPECT_EQ(player->PlayFileAsync(piece.path.c_str(), 0.1, 0.2), -1);  // the first is forgotten
+  EXPECT_NE(player->PlayBuffer(reinterpret_cast<const char*>(mp3.data()), static_cast<int>(mp3.size()), FALSE), 0);
+  player.reset();
+
+  // Every worker ends by itself; the library is free for the next caller afterwards.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ThreadCount() > before && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_LE(ThreadCount(), before);
+  EXPECT_EQ(CMp3MadPlayer::GetMp3ByteOffset(piece.path.c_str(), 0.0), static_cast<int>(piece.frames[0].offset));
 }
 
 }  // namespace
