@@ -76,7 +76,12 @@ END_MESSAGE_MAP()
 void CQorEditorDlg::MakeNewProjectPaths() {
   CString untitled;
   untitled.LoadString(IDS_UNTITLED);
+#ifdef LUMIVO_PLAYER
+  // The player keeps one empty project, named "Untitled".
+  m_strProjectName = untitled;
+#else
   m_strProjectName = untitled + CTime::GetCurrentTime().Format("%Y-%m-%d_%H%M%S");
+#endif
   m_projManager.projectName = m_strProjectName;
 
   m_strProjectFolder = EditorApp().m_strAppPath + "/Proj";
