@@ -9,7 +9,6 @@
 
 #include "Montaro/Play/PlayWinDlg.h"
 #include "ReUse/DateTimeManager.h"
-#include "ReUse/StringManager.h"
 
 void CPlayWinDlg::SetPlayerMode() {
   m_bPlayerMode = TRUE;
@@ -49,24 +48,13 @@ void CPlayWinDlg::TogglePause() {
 
 int CPlayWinDlg::StartDllPlayback(CString path) {
   if (!m_dllPlayer) return 0;
-  m_arrDllArgs.RemoveAll();
-  CString options = m_strDllOptions;
-  options.Trim();
-  if (!options.IsEmpty()) CStringManager::SplitString(options, " ", &m_arrDllArgs, 0, "");
-  m_arrDllArgs.InsertAt(0, "cc.exe");
+  // "cc.exe", the extra options, "-x" width "-y" height of the video host, the path.
   CRect view(0, 0, 0, 0);
   if (m_wndVideoHost.m_hWnd) {
     m_wndVideoHost.GetWindowRect(&view);
     ScreenToClient(&view);
   }
-  CString width, height;
-  width.Format("%d", view.Width());
-  height.Format("%d", view.Height());
-  m_arrDllArgs.Add("-x");
-  m_arrDllArgs.Add(width);
-  m_arrDllArgs.Add("-y");
-  m_arrDllArgs.Add(height);
-  m_arrDllArgs.Add(path);
+  BuildDllPlaybackArguments(path, m_strDllOptions, view, &m_arrDllArgs);
 
   m_dllPlayer->m_owner = this;
   m_dllPlayer->m_progressProc = &CPlayWinDlg::OnDllProgress;
