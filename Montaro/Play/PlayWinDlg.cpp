@@ -482,6 +482,8 @@ void CPlayWinDlg::StartHelper(const CString& path) {
   if (::CreateProcess(argv, nullptr, {std::string(environment.GetString())}, CREATE_NO_WINDOW, &si, &pi)) {
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
+    // The helper's pictures appear in the video host.
+    m_wndVideoHost.WatchHelperPicture();
   }
   if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
 }

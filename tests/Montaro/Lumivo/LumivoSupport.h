@@ -15,6 +15,7 @@
 #include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 
 class LumivoTestApp : public CQorEditorApp {
@@ -67,6 +68,7 @@ namespace lumivotest {
 
 // Runs the in-process FFmpeg engine with the arguments; true when it succeeded.
 inline bool RunEngine(std::vector<std::string> words) {
+  InitFFmpeg(MONTARO_PROGRAM_DIR);
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   CFFMpeg engine;
