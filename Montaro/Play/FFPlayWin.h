@@ -1,6 +1,6 @@
-// CFFPlayWin: the child window of the play window into which the external player helper draws
-// its video. It paints its background and, while a helper plays, the helper's newest picture,
-// which it takes from the helper's shared picture surface every 30 ms.
+// CFFPlayWin: the child window of the play window into which the player helper (or, in the media
+// player, the player library) draws its video. It paints its background and, while a play runs,
+// the newest picture, which it takes from the window's shared picture surface every 30 ms.
 #pragma once
 
 #include <cstdint>

@@ -66,6 +66,8 @@ int CPlayWinDlg::StartDllPlayback(CString path) {
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   const int window = static_cast<int>(reinterpret_cast<intptr_t>(m_wndVideoHost.m_hWnd));
+  // The library shows its pictures in the video host.
+  m_wndVideoHost.WatchHelperPicture();
   return m_dllPlayer->StartPlay(argv.data(), static_cast<int>(texts.size()), window);
 }
 

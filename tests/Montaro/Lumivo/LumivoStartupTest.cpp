@@ -140,6 +140,8 @@ TEST_F(LumivoStartupTest, WithAFileThePlayerListsItPlaysItAndComesToRestAtItsEnd
                   // It plays; the time text follows; at the end the window comes to rest.
                   EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_llPosition > 0 || !play->m_bStarted; }));
                   EXPECT_EQ(play->m_llDuration, 1000);
+                  // The pictures are shown in the play window's video host.
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return !play->m_wndVideoHost.m_picture.empty(); }));
                   user::TestDriver::SavePng(dlg.GetSafeHwnd(), true, "lumivo-playing.png");
                   EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 0; }));
                   EXPECT_EQ(play->m_bPaused, 1);
