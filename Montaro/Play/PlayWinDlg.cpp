@@ -617,10 +617,15 @@ void CPlayWinDlg::OnLButtonUp(UINT nFlags, CPoint point) {
 
 LRESULT CPlayWinDlg::OnPositionChanged(WPARAM, LPARAM) {
   if (!m_pProjManager || !m_hWnd) return 0;
-  m_llPosition = m_pProjManager->position;
-  m_llDuration = m_pProjManager->GetDuration();
+  // In the media player the position and duration of a file played through the player library
+  // are the library's; the project's notices leave them and the thumb alone.
+  const bool libraryTimes = m_bPlayerMode && m_nMode == 3;
+  if (!libraryTimes) {
+    m_llPosition = m_pProjManager->position;
+    m_llDuration = m_pProjManager->GetDuration();
+  }
   CDC* dc = GetDC();
-  DrawSeekThumb(dc, CPoint(ThumbX(), 0));
+  if (!libraryTimes) DrawSeekThumb(dc, CPoint(ThumbX(), 0));
   if (m_pProjManager->stoppedFlag == 0) {
     m_pProjManager->positionFrame.reset();
     if (m_llPosition > m_llDuration) {

@@ -139,7 +139,7 @@ TEST_F(LumivoMainWindowTest, OpeningFilesListsVideosWithThumbnailsSoundsWithTheI
 }
 
 TEST_F(LumivoMainWindowTest, SelectingPlayingPausingAndStoppingAnEntry) {
-  ASSERT_TRUE(lumivotest::MakeClip(clip, 2));
+  ASSERT_TRUE(lumivotest::MakeClip(clip, 3));
   Open();
   dlg->OpenMediaFiles(clip.c_str());
   dlg->OpenMediaFiles(still.c_str());
@@ -148,7 +148,7 @@ TEST_F(LumivoMainWindowTest, SelectingPlayingPausingAndStoppingAnEntry) {
   EXPECT_EQ(List().m_nCurPlayItem, 0);
   EXPECT_EQ(Play().m_pPicture, List().m_arrPlayFrames[0]);
   EXPECT_EQ(std::string(Play().m_strFile), clip);
-  EXPECT_EQ(Play().m_llDuration, 2000);
+  EXPECT_EQ(Play().m_llDuration, 3000);
   EXPECT_EQ(Play().m_llPosition, 0);
   EXPECT_EQ(dlg->m_projManager.stoppedFlag, 0);
   EXPECT_EQ(Play().m_bStarted, 0);

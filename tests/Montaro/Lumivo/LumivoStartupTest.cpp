@@ -35,7 +35,6 @@ class LumivoStartupTest : public usertest::UserTest {
     app.onMainWindow = [&] {
       TestPlayerDlg dlg;
       ASSERT_TRUE(dlg.Create(IDD_QOREDITOR_DIALOG, nullptr));
-      driver.PumpUntilIdle();
       check(dlg);
       dlg.DestroyWindow();
     };
@@ -103,6 +102,7 @@ TEST_F(LumivoStartupTest, WithoutAFileThePlayerStartsEmpty) {
                   dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
                   driver.PumpUntilIdle();
                   EXPECT_TRUE(::IsWindowVisible(dlg.GetSafeHwnd()));
+                  driver.PumpUntilIdle();
                   user::TestDriver::SavePng(dlg.GetSafeHwnd(), true, "lumivo-empty.png");
                 }),
             0);
@@ -113,7 +113,7 @@ TEST_F(LumivoStartupTest, WithoutAFileThePlayerStartsEmpty) {
 
 TEST_F(LumivoStartupTest, WithAFileThePlayerListsItPlaysItAndComesToRestAtItsEnd) {
   const std::string clip = folder / "out movie.avi";
-  ASSERT_TRUE(lumivotest::MakeClip(clip, 1));
+  ASSERT_TRUE(lumivotest::MakeClip(clip, 3));
   LumivoTestApp app(folder.path());
   EXPECT_EQ(Run(app, {clip},
                 [&](TestPlayerDlg& dlg) {
@@ -137,15 +137,20 @@ TEST_F(LumivoStartupTest, WithAFileThePlayerListsItPlaysItAndComesToRestAtItsEnd
                   EXPECT_EQ(std::string(play->m_arrDllArgs[4]), std::to_string(host.Height()));
                   EXPECT_EQ(std::string(play->m_arrDllArgs[5]), clip);
                   ASSERT_NE(g_playerDll, nullptr);
-                  // It plays; the time text follows; at the end the window comes to rest.
-                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_llPosition > 0 || !play->m_bStarted; }));
-                  EXPECT_EQ(play->m_llDuration, 1000);
-                  // The pictures are shown in the play window's video host.
+                  // It plays; the time text follows; the pictures are shown in the video host.
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_llPosition > 0 || !play->m_bStarted; }))
+                      << "play state " << play->m_dllPlayer->GetPlayState() << ", handle "
+                      << play->m_dllPlayer->m_playerHandle << ", started " << play->m_bStarted << ", duration "
+                      << play->m_llDuration;
+                  EXPECT_EQ(play->m_llDuration, 3000);
                   EXPECT_TRUE(lumivotest::PumpUntil([&] { return !play->m_wndVideoHost.m_picture.empty(); }));
+                  driver.PumpUntilIdle(100);
                   user::TestDriver::SavePng(dlg.GetSafeHwnd(), true, "lumivo-playing.png");
+                  // At the end the window comes to rest, its time text on the library's duration.
                   EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 0; }));
                   EXPECT_EQ(play->m_bPaused, 1);
                   EXPECT_EQ(play->m_llPosition, 0);
+                  EXPECT_EQ(play->m_llDuration, 3000);
                 }),
             0);
   EXPECT_TRUE(app.prompts.empty());
