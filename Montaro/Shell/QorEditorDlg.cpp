@@ -172,11 +172,8 @@ void CQorEditorDlg::OnSize(UINT nType, int cx, int cy) {
   if (GetSafeHwnd()) LayoutChildren();
 }
 
-#ifndef LUMIVO_PLAYER
-void CQorEditorDlg::LayoutChildren() {
-  CRect client;
-  GetClientRect(&client);
-  const int L = client.left, T = client.top, R = client.right, B = client.bottom;
+void CQorEditorDlg::LayoutCaptionButtons(const CRect& client) {
+  const int T = client.top, R = client.right;
   const int d = 4;
 
   // The window buttons at the top right, right to left.
@@ -201,6 +198,15 @@ void CQorEditorDlg::LayoutChildren() {
   const int titleWidth = m_rcTitleText.Width();
   m_rcTitleText.left = m_rcWebButton2.right + 32;
   m_rcTitleText.right = m_rcTitleText.left + titleWidth;
+}
+
+#ifndef LUMIVO_PLAYER
+void CQorEditorDlg::LayoutChildren() {
+  CRect client;
+  GetClientRect(&client);
+  const int L = client.left, T = client.top, R = client.right, B = client.bottom;
+  const int d = 4;
+  LayoutCaptionButtons(client);
   m_rcCreateButton = CRect(m_rcMaximizeButton.left - 184, T + d, m_rcMaximizeButton.left - 120, T + 36);
 
   if (!m_bTimelineTried) {

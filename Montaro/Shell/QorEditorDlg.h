@@ -186,6 +186,10 @@ class CQorEditorDlg : public CDialog {
 
   // ---- Layout and painting ----
   void LayoutChildren();
+  // Places the window buttons, the tool buttons and the title after them for the client area.
+  void LayoutCaptionButtons(const CRect& client);
+  // The caption button under the point (0-8), -1 when none.
+  int CaptionButtonAt(CPoint point) const;
   void DrawCaptionBar(CDC* pDC);
   void DrawCaptionButton(HDC* dc, Gdiplus::Rect rect, Gdiplus::Color, Gdiplus::Color, int index);
   void LoadCaptionButtonImages();
@@ -216,6 +220,9 @@ class CQorEditorDlg : public CDialog {
   void OnExportAudio();
   void OnExportFrame();
   void OnExit();
+  // Asks string 183; on Yes stops the play window and releases the timeline and the project
+  // (TRUE), on No changes nothing (FALSE).
+  BOOL ConfirmExitAndRelease();
   void OnImportMedias();
   void OnUndo();
   void OnRedo();

@@ -190,16 +190,15 @@ void CQorEditorDlg::OnTimer(UINT_PTR nIDEvent) {
   CDialog::OnTimer(nIDEvent);
 }
 
+int CQorEditorDlg::CaptionButtonAt(CPoint point) const {
+  for (int i = 0; i < m_nCaptionButtons; ++i)
+    if (m_rcCaptionButtons[i].PtInRect(point)) return i;
+  return -1;
+}
+
 #ifndef LUMIVO_PLAYER
 void CQorEditorDlg::OnCaptionBarClick(CPoint* point) {
-  int index = -1;
-  for (int i = 0; i < m_nCaptionButtons; ++i) {
-    if (m_rcCaptionButtons[i].PtInRect(*point)) {
-      index = i;
-      break;
-    }
-  }
-  switch (index) {
+  switch (CaptionButtonAt(*point)) {
     case kMaximize:
       ShowWindow(m_bMaximizeToggle ? SW_SHOWNORMAL : SW_SHOWMAXIMIZED);
       m_bMaximizeToggle = !m_bMaximizeToggle;
@@ -270,14 +269,7 @@ void CQorEditorDlg::DrawCaptionBar(CDC* pDC) {
 }
 
 void CQorEditorDlg::OnCaptionBarClick(CPoint* point) {
-  int index = -1;
-  for (int i = 0; i < m_nCaptionButtons; ++i) {
-    if (m_rcCaptionButtons[i].PtInRect(*point)) {
-      index = i;
-      break;
-    }
-  }
-  switch (index) {
+  switch (CaptionButtonAt(*point)) {
     case kMaximize:
       ShowWindow(m_bMaximizeToggle ? SW_SHOWNORMAL : SW_MAXIMIZE);
       m_bMaximizeToggle = !m_bMaximizeToggle;

@@ -78,27 +78,8 @@ void CQorEditorDlg::LayoutChildren() {
   CRect client;
   GetClientRect(&client);
   const int L = client.left, T = client.top, R = client.right, B = client.bottom;
-  const int d = 4;
-
-  m_rcCloseButton = CRect(R - d - m_nWindowButtonCx, T + d, R - d, T + d + m_nWindowButtonCy);
-  m_rcMinimizeButton = CRect(m_rcCloseButton.left - d - m_nWindowButtonCx, T + d, m_rcCloseButton.left - d,
-                             T + d + m_nWindowButtonCy);
-  m_rcMaximizeButton = CRect(m_rcMinimizeButton.left - d - m_nWindowButtonCx, T + d, m_rcMinimizeButton.left - d,
-                             T + d + m_nWindowButtonCy);
-  // The tool buttons left to right: 3, 4, 5, 7, 6, 8.
-  CRect* tools[] = {&m_rcNewButton, &m_rcOpenButton, &m_rcSaveButton,
-                    &m_rcHelpButton, &m_rcWebButton1, &m_rcWebButton2};
-  int left = m_rcMenuButton.right + d + m_nCommandButtonCx;
-  for (CRect* button : tools) {
-    *button = CRect(left, T + d, left + m_nCommandButtonCx, T + d + m_nCommandButtonCy);
-    left = button->right + d;
-  }
-  const CRect order[] = {m_rcCloseButton, m_rcMaximizeButton, m_rcMinimizeButton, m_rcNewButton, m_rcOpenButton,
-                         m_rcSaveButton,  m_rcWebButton1,     m_rcHelpButton,     m_rcWebButton2};
-  for (int i = 0; i < 9; ++i) m_rcCaptionButtons[i] = order[i];
-  const int titleWidth = m_rcTitleText.Width();
-  m_rcTitleText.left = m_rcWebButton2.right + 32;
-  m_rcTitleText.right = m_rcTitleText.left + titleWidth;
+  // The tool buttons left to right are 3, 4, 5, 7, 6, 8.
+  LayoutCaptionButtons(client);
   m_rcCreateButton.SetRectEmpty();
   m_rcCaptionBar = CRect(L, T, R, T + m_nCaptionBarHeight);
   m_rcHSplitter.SetRectEmpty();
@@ -256,17 +237,8 @@ void CQorEditorDlg::RemoveCurrentPlaylistItem() {
 }
 
 void CQorEditorDlg::OnExitCommand() {
-  CString question;
-  question.LoadString(IDS_EXIT_QUESTION);
-  if (AfxMessageBox(question, MB_YESNO) == IDNO) return;
-  m_children->DestroyFrameEditor();
-  m_pFrameEditor = nullptr;
-  m_children->PlayWinStopPlayback();
-  ::Sleep(200);
-  m_children->TimelineRemoveTrackRows();
-  m_children->DestroyTimeline();
-  m_pTimeline = nullptr;
-  m_projManager.ClearProject();
+  // The player keeps its temporary and project folders.
+  if (!ConfirmExitAndRelease()) return;
   CDialog::OnCancel();
 }
 

@@ -306,10 +306,10 @@ void CQorEditorDlg::OnExportFrame() {
   m_producer.SetProjectFile(path);
 }
 
-void CQorEditorDlg::OnExit() {
+BOOL CQorEditorDlg::ConfirmExitAndRelease() {
   CString question;
   question.LoadString(IDS_EXIT_QUESTION);
-  if (AfxMessageBox(question, MB_YESNO) == IDNO) return;
+  if (AfxMessageBox(question, MB_YESNO) == IDNO) return FALSE;
   m_children->DestroyFrameEditor();
   m_pFrameEditor = nullptr;
   m_children->PlayWinStopPlayback();
@@ -318,6 +318,11 @@ void CQorEditorDlg::OnExit() {
   m_children->DestroyTimeline();
   m_pTimeline = nullptr;
   m_projManager.ClearProject();
+  return TRUE;
+}
+
+void CQorEditorDlg::OnExit() {
+  if (!ConfirmExitAndRelease()) return;
   const CString temp = EditorApp().m_strTempPath;
   if (!temp.IsEmpty() && CFileManager::FileExists(temp)) CFileManager::DeleteFolder(temp);
   CleanUpProjectFolders();
