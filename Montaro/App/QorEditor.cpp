@@ -62,6 +62,7 @@ CQorEditorApp::~CQorEditorApp() {
 CString CQorEditorApp::GetProgramFolder() { return CFileManager::GetAppFolder(); }
 
 BOOL CQorEditorApp::InitInstance() {
+  if (m_bPlayerMode) return InitPlayerInstance();
   AfxEnableControlContainer();
   Enable3dControls();
   CoInitialize(nullptr);

@@ -79,8 +79,18 @@ class CQorEditorApp : public CWinApp, public CQorSkin {
   // Builds the main window on the caller's stack and runs it modally; the program sets the editor
   // shell's before it starts. Without one, start-up ends after the progress window.
   void (*m_pfnRunMainWindow)(CQorEditorApp* app) = nullptr;
+  // Set by the player program before start-up: InitInstance then runs the player's start-up (no
+  // language choice, splash or progress window) and the main window runs in player mode.
+  BOOL m_bPlayerMode = FALSE;
+  // The player's file named on its command line; empty when there is none.
+  CString m_strCmdLineFile;
+  // The file to open from the player's arguments: the first argument after the program, trimmed
+  // of white space; empty without one. Further arguments are ignored.
+  static CString CommandLineFile(int argc, char** argv);
 
   BOOL InitInstance() override;
+  // The player's start-up; InitInstance runs it in player mode.
+  BOOL InitPlayerInstance();
   int ExitInstance() override;
   int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
   CHelpTipDlg* GetHelpTip() override { return &m_dlgHelpTip; }

@@ -1,10 +1,16 @@
-// CFFPlayWin: the child window of the play window into which the external player helper draws
-// its video. It only paints its background.
+// CFFPlayWin: the child window of the play window into which the player helper (or, in the media
+// player, the player library) draws its video. It paints its background and, while a play runs,
+// the newest picture, which it takes from the window's shared picture surface every 30 ms.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "ReUse/VideoSurface/VideoSurface.h"
 #include "platform/mfc/CDialog.h"
 
 #define IDD_FFPLAYWIN 196
+#define TIMER_HELPER_PICTURE 1
 
 class CFFPlayWin : public CDialog {
  public:
@@ -12,9 +18,23 @@ class CFFPlayWin : public CDialog {
 
   COLORREF m_crBackground = 0x404040;
 
+  // Starts looking for the pictures of a helper just started for this window.
+  void WatchHelperPicture();
+  // The name of this window's picture surface.
+  std::string SurfaceName() const;
+  // The helper's last picture (0x00RRGGBB rows) and its size; empty before any.
+  std::vector<uint32_t> m_picture;
+  int m_nPictureWidth = 0, m_nPictureHeight = 0;
+
  protected:
   void OnOK() override {}
   void OnCancel() override {}
   afx_msg void OnPaint();
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  videosurface::Reader m_surface;
+  bool m_bWatching = false;
 };

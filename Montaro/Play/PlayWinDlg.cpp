@@ -40,6 +40,8 @@ ON_WM_DESTROY()
 ON_MESSAGE(UM_POSITION_CHANGED, OnPositionChanged)
 ON_MESSAGE(UM_PLAY_CLOCK, OnPlayClock)
 ON_MESSAGE(UM_PLAYWIN_REDRAW_SEEKBAR, OnRedrawSeekBar)
+ON_MESSAGE(UM_DLLPLAYER_PROGRESS, OnDllPlayerProgress)
+ON_MESSAGE(UM_DLLPLAYER_EVENT, OnDllPlayerEvent)
 END_MESSAGE_MAP()
 
 CPlayWinDlg::CPlayWinDlg(CWnd* pParent) : CDialog(IDD_PLAYWIN, pParent) {}
@@ -89,6 +91,8 @@ BOOL CPlayWinDlg::OnInitDialog() {
 
 void CPlayWinDlg::OnDestroy() {
   m_wndPackagePlayer.WaitForWorker();
+  // The player library's play ends before the window its reports go to.
+  if (m_dllPlayer) m_dllPlayer->Stop(0);
   if (m_pProjManager) m_pProjManager->RemoveNotifyWindow(m_hWnd);
   if (m_hPlayDC) {
     // A play still drawing into the DC ends first.
@@ -186,7 +190,10 @@ void CPlayWinDlg::OnPaint() {
   DrawSeekThumb(&dc, CPoint(ThumbX(), 0));
   DrawTimeText(&dc);
   DrawButtons(&dc);
-  if (!m_pProjManager || !m_pProjManager->positionFrame) {
+  if (m_bPlayerMode && m_pPicture) {
+    Gdiplus::Graphics g(dc.GetSafeHdc());
+    g.DrawImage(m_pPicture, m_rcVideo.left, m_rcVideo.top, m_rcVideo.Width(), m_rcVideo.Height());
+  } else if (!m_pProjManager || !m_pProjManager->positionFrame) {
     Gdiplus::Graphics g(dc.GetSafeHdc());
     Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
     g.FillRectangle(&black, m_rcVideo.left, m_rcVideo.top, m_rcVideo.Width(), m_rcVideo.Height());
@@ -212,6 +219,10 @@ void CPlayWinDlg::DrawSeekThumb(CDC* pDC, CPoint point) {
 
 void CPlayWinDlg::DrawTimeText(CDC* pDC) {
   if (!pDC) return;
+  if (m_bPlayerMode) {
+    DrawSeekBar(pDC);
+    return;
+  }
   const int a = (100 - m_nPanelTransparency) * 255 / 100;
   {
     Gdiplus::Graphics g(pDC->GetSafeHdc());
@@ -306,6 +317,11 @@ int CPlayWinDlg::HitTestButton(int x, int y) const {
 void CPlayWinDlg::PressButton(int i) {
   if (CHelpTipDlg* tip = SharedTip()) tip->HideTip();
   const bool recording = m_nMode == 2 && m_wndPackagePlayer.IsPlaying() && !m_strFile.IsEmpty();
+  if (m_bPlayerMode && (i == kPlayButtonPlayPause || i == kPlayButtonStop)) {
+    PressPlayerButton(i);
+    if (m_hWnd) InvalidateRect(&m_rcButtons[i], TRUE);
+    return;
+  }
   switch (i) {
     case kPlayButtonPlayPause:
       if (!m_bStarted) {
@@ -354,6 +370,7 @@ void CPlayWinDlg::StopPlayback() {
   if (m_pProjPlayer) m_pProjPlayer->Stop();
   // A recording in the packaged player ends with the play too.
   if (m_nMode == 2) m_wndPackagePlayer.Stop();
+  if (m_bPlayerMode && m_nMode == 3 && m_dllPlayer) m_dllPlayer->Stop(0);
 }
 
 void CPlayWinDlg::ApplyVolume() {
@@ -376,6 +393,7 @@ void CPlayWinDlg::SetVolumeFromPoint(int x, int y) {
 void CPlayWinDlg::PlayFile(CString path) {
   m_strFile = path;
   m_bStarted = 1;
+  m_bPaused = 0;
   m_bShowPlaySymbol = 0;
   if (m_hWnd) InvalidateRect(&m_rcButtons[kPlayButtonPlayPause], TRUE);
   m_llPosition = 0;
@@ -418,6 +436,10 @@ BOOL CPlayWinDlg::PlayMedia(CString path, int64_t startMs) {
     m_nMode = 3;
     m_wndPackagePlayer.ShowWindow(SW_HIDE);
     m_wndVideoHost.ShowWindow(SW_SHOW);
+    if (m_bPlayerMode) {
+      StartDllPlayback(path);
+      return TRUE;
+    }
     SetHelperEnvironment();
     StartHelper(path);
   }
@@ -460,6 +482,8 @@ void CPlayWinDlg::StartHelper(const CString& path) {
   if (::CreateProcess(argv, nullptr, {std::string(environment.GetString())}, CREATE_NO_WINDOW, &si, &pi)) {
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
+    // The helper's pictures appear in the video host.
+    m_wndVideoHost.WatchHelperPicture();
   }
   if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
 }
@@ -557,6 +581,12 @@ void CPlayWinDlg::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void CPlayWinDlg::OnLButtonUp(UINT nFlags, CPoint point) {
+  if (m_bPlayerMode) {
+    PlayerSeekClick(point);
+    m_bButtonDown = 0;
+    CDialog::OnLButtonUp(nFlags, point);
+    return;
+  }
   CRect track = m_rcSeekTrack;
   track.InflateRect(0, 2);
   if (!m_bThumbDrag) {
@@ -587,10 +617,15 @@ void CPlayWinDlg::OnLButtonUp(UINT nFlags, CPoint point) {
 
 LRESULT CPlayWinDlg::OnPositionChanged(WPARAM, LPARAM) {
   if (!m_pProjManager || !m_hWnd) return 0;
-  m_llPosition = m_pProjManager->position;
-  m_llDuration = m_pProjManager->GetDuration();
+  // In the media player the position and duration of a file played through the player library
+  // are the library's; the project's notices leave them and the thumb alone.
+  const bool libraryTimes = m_bPlayerMode && m_nMode == 3;
+  if (!libraryTimes) {
+    m_llPosition = m_pProjManager->position;
+    m_llDuration = m_pProjManager->GetDuration();
+  }
   CDC* dc = GetDC();
-  DrawSeekThumb(dc, CPoint(ThumbX(), 0));
+  if (!libraryTimes) DrawSeekThumb(dc, CPoint(ThumbX(), 0));
   if (m_pProjManager->stoppedFlag == 0) {
     m_pProjManager->positionFrame.reset();
     if (m_llPosition > m_llDuration) {
@@ -624,6 +659,7 @@ LRESULT CPlayWinDlg::OnPlayClock(WPARAM wParam, LPARAM lParam) {
     ReleaseDC(dc);
   } else if (wParam == 2) {
     m_bShowPlaySymbol = 1;
+    m_bPaused = 1;
     m_bStarted = 0;
     InvalidateRect(&m_rcButtons[kPlayButtonPlayPause], TRUE);
     if (!m_pProjManager) return 0;

@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Montaro/Common/EditorMessages.h"
 #include "Montaro/Play/FFPlayWin.h"
 #include "Montaro/Play/PlayerWinDlg.h"
+#include "ReUse/DllPlayer/DllPlayer.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -28,6 +30,11 @@
 // Play window to its owner: wParam 1 on entering and 0 on leaving full screen, lParam 0.
 // Redraws the seek bar and the time read-out.
 constexpr UINT UM_PLAYWIN_REDRAW_SEEKBAR = WM_USER + 699;
+
+// The player library's progress and end reports, carried from its thread to the window's:
+// progress: wParam = duration, lParam = position (microseconds); end: wParam = the event type.
+constexpr UINT UM_DLLPLAYER_PROGRESS = WM_USER + 9601;
+constexpr UINT UM_DLLPLAYER_EVENT = WM_USER + 9602;
 
 // The transport buttons by index.
 enum PlayWinButton {
@@ -80,6 +87,33 @@ class CPlayWinDlg : public CDialog {
   CRect m_rcWindowed;  // where the window returns from full screen, in the parent's coordinates
   CWnd* m_pSavedParent = nullptr;
 
+  // ---- Player mode (the media player's play window) ----
+  // Single media files play through the player library inside the video host; the time text
+  // reads "h:m:s.t/h:m:s.t"; a click on the seek bar moves the library's play.
+  BOOL m_bPlayerMode = FALSE;
+  int m_bPaused = 1;  // 1 while nothing plays or the play is paused
+  // Drawn over the video area when set (a playlist entry's first frame, owned by the playlist).
+  Gdiplus::Bitmap* m_pPicture = nullptr;
+  std::unique_ptr<CDllPlayer> m_dllPlayer;  // made when player mode is switched on
+  CStringArray m_arrDllArgs;
+  CString m_strDllOptions;  // extra options for the library, split at blanks
+
+  // Switches player mode on (before or after the window is created).
+  void SetPlayerMode();
+  // Pause or resume the running play, by m_bPaused.
+  void TogglePause();
+  // Starts the player library on a file in the video host; what the library's start returns (0).
+  int StartDllPlayback(CString path);
+  // The library's callbacks (called on the library's thread; they post to the window).
+  static void OnDllProgress(int64_t duration, int64_t position, void* user);
+  static void OnDllEvent(int event, void* user);
+  // Player mode: the time text ("h:m:s.t/h:m:s.t").
+  void DrawSeekBar(CDC* pDC);
+  // The text DrawSeekBar shows for a position and a duration in milliseconds.
+  static CString PlayerTimeText(int64_t positionMs, int64_t durationMs);
+  // Player mode: position 0 and the thumb drawn at the left end of the seek bar.
+  void ResetSeekBar();
+
   void PlayFile(CString path);
   BOOL PlayMedia(CString path, int64_t startMs);
   void PressButton(int index);
@@ -115,7 +149,13 @@ class CPlayWinDlg : public CDialog {
   afx_msg LRESULT OnPositionChanged(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPlayClock(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRedrawSeekBar(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDllPlayerProgress(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDllPlayerEvent(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
+
+  // Player mode: the play button, the seek-bar click and the file dispatch.
+  void PressPlayerButton(int index);
+  void PlayerSeekClick(CPoint point);
 
   void DrawSeekThumb(CDC* pDC, CPoint point);
   void DrawTimeText(CDC* pDC);

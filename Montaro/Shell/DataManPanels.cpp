@@ -87,7 +87,3 @@ void CDataManPanels::HandOver(CDataManDlg& host) {
 }
 
 void CDataManPanels::ClearClipBin() { m_dlgClipBin->ClearItems(); }
-
-#ifdef LUMIVO_PLAYER
-void RemoveCurrentPlaylistItemOf(CDataManDlg& playlist) { playlist.RemovePlaylistItem(playlist.m_nCurPlayItem); }
-#endif

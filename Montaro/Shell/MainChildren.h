@@ -21,6 +21,8 @@
 class CQorProjManager;
 class CProjPlayer;
 class CAVProducer;
+class CDataManDlg;
+class CPlayWinDlg;
 struct MediaTransferRecord;
 
 // What every child gets before its window is created.
@@ -80,6 +82,11 @@ class CMainChildren {
   virtual CWnd* CreateFrameEditor(CWnd* /*playWin*/, HWND /*timeline*/) { return nullptr; }
   virtual void DestroyTimeline() {}
   virtual void DestroyFrameEditor() {}
+
+  // The task panel host and the play window themselves, once their windows exist (the media
+  // player drives its playlist and play window directly); null otherwise.
+  virtual CDataManDlg* TaskPanelHost() { return nullptr; }
+  virtual CPlayWinDlg* PlayWindow() { return nullptr; }
 
   // ---- Play window ----
   // Its video rectangle (client coordinates), where the frame-item editor lies.

@@ -70,6 +70,9 @@ class ProgramChildren : public CMainChildren {
     m_playWin.m_strProgramFolder = m_context.appPath;
     m_playWin.m_strTempFolder = m_context.tempPath;
     m_playWin.m_strHelperFolder = m_context.appPath;
+#ifdef LUMIVO_PLAYER
+    m_playWin.SetPlayerMode();
+#endif
     if (!m_playWin.Create(IDD_PLAYWIN, main)) return nullptr;
     m_playWin.ShowWindow(SW_SHOW);
     return &m_playWin;
@@ -90,6 +93,9 @@ class ProgramChildren : public CMainChildren {
   void MoveFrameEditor(const CRect& rect) override {
     if (m_frameEditor.GetSafeHwnd()) m_frameEditor.MoveWindow(&rect);
   }
+
+  CDataManDlg* TaskPanelHost() override { return m_host.GetSafeHwnd() ? &m_host : nullptr; }
+  CPlayWinDlg* PlayWindow() override { return m_playWin.GetSafeHwnd() ? &m_playWin : nullptr; }
 
   CRect PlayWinVideoRect() override { return m_playWin.GetSafeHwnd() ? m_playWin.m_rcVideo : CRect(); }
   void SetPlayWinWindowedRect(const CRect& rect) override { m_playWin.m_rcWindowed = rect; }

@@ -3,6 +3,7 @@
 
 #include "Montaro/App/PlaybackRenderers.h"
 #include "Montaro/App/QorEditor.h"
+#include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/EditorAppAccess.h"
 #include "Montaro/VideoEffect/VideoEffectManager.h"
 #include "ReUse/EncryptAppDataManager.h"
@@ -26,6 +27,10 @@ ON_WM_DRAWITEM()
 ON_WM_MEASUREITEM()
 ON_WM_MOUSEMOVE()
 ON_MESSAGE(UM_PLAYWIN_FULLSCREEN, OnPlayWinFullScreen)
+#ifdef LUMIVO_PLAYER
+ON_MESSAGE(UM_PLAYLIST_SELECT, OnPlaylistSelect)
+ON_MESSAGE(UM_PLAYLIST_PLAY, OnPlaylistPlay)
+#endif
 END_MESSAGE_MAP()
 
 CQorEditorDlg::CQorEditorDlg(CWnd* pParent)
@@ -69,6 +74,12 @@ CQorEditorDlg::~CQorEditorDlg() {
   }
   delete m_pImgMainMenuButton;
   m_pImgMainMenuButton = nullptr;
+#ifdef LUMIVO_PLAYER
+  // The playlist (a child) goes with the children, before the audio picture its entries show.
+  m_children.reset();
+  delete m_pAudioIcon;
+  m_pAudioIcon = nullptr;
+#endif
   m_projManager.ClearProject();
 }
 
@@ -88,6 +99,7 @@ void CQorEditorDlg::SetChildren(std::unique_ptr<CMainChildren> children) {
 
 void CQorEditorDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
 
+#ifndef LUMIVO_PLAYER
 BOOL CQorEditorDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   CQorEditorApp& app = EditorApp();
@@ -144,6 +156,7 @@ BOOL CQorEditorDlg::OnInitDialog() {
   m_children->ClipBinLoadSamples();
   return TRUE;
 }
+#endif
 
 void CQorEditorDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) return;
@@ -159,10 +172,8 @@ void CQorEditorDlg::OnSize(UINT nType, int cx, int cy) {
   if (GetSafeHwnd()) LayoutChildren();
 }
 
-void CQorEditorDlg::LayoutChildren() {
-  CRect client;
-  GetClientRect(&client);
-  const int L = client.left, T = client.top, R = client.right, B = client.bottom;
+void CQorEditorDlg::LayoutCaptionButtons(const CRect& client) {
+  const int T = client.top, R = client.right;
   const int d = 4;
 
   // The window buttons at the top right, right to left.
@@ -187,6 +198,15 @@ void CQorEditorDlg::LayoutChildren() {
   const int titleWidth = m_rcTitleText.Width();
   m_rcTitleText.left = m_rcWebButton2.right + 32;
   m_rcTitleText.right = m_rcTitleText.left + titleWidth;
+}
+
+#ifndef LUMIVO_PLAYER
+void CQorEditorDlg::LayoutChildren() {
+  CRect client;
+  GetClientRect(&client);
+  const int L = client.left, T = client.top, R = client.right, B = client.bottom;
+  const int d = 4;
+  LayoutCaptionButtons(client);
   m_rcCreateButton = CRect(m_rcMaximizeButton.left - 184, T + d, m_rcMaximizeButton.left - 120, T + 36);
 
   if (!m_bTimelineTried) {
@@ -228,6 +248,7 @@ void CQorEditorDlg::LayoutChildren() {
   CRect band(0, 0, client.Width(), m_rcMenuButton.Height() + 20);
   InvalidateRect(&band, TRUE);
 }
+#endif
 
 CRect CQorEditorDlg::ProjectTextRect(CDC* pDC, const CString& text, const CRect& titleRect) {
   TEXTMETRIC tm{};
@@ -282,9 +303,14 @@ void CQorEditorDlg::OnPaint() {
   title.right = title.left + app.m_strProductTitle.GetLength() * tm.tmAveCharWidth + 2;
   dc.DrawText(app.m_strProductTitle, &title, 0);
 
+#ifdef LUMIVO_PLAYER
+  // The player shows the file it has opened.
+  const CString project = m_strCurrentFile;
+#else
   CString project;
   project.LoadString(IDS_PROJECT_LABEL);
   project += CFileManager::GetFileTitleFromPath(m_strProjectFile);
+#endif
   CRect projectRect = ProjectTextRect(&dc, project, title);
   dc.DrawText(project, &projectRect, 0);
   dc.SetTextColor(oldColor);
@@ -297,7 +323,11 @@ CString CQorEditorDlg::WebAddress(const char* page) const {
   CString code = EditorApp().m_strLangCode;
   if (code.IsEmpty()) code = "eng";
   CString address;
+#ifdef LUMIVO_PLAYER
+  address.Format("https://www.corvalt.com/lumivo/%s/?lang=%s", page, static_cast<const char*>(code));
+#else
   address.Format("https://www.corvalt.com/montaro/%s/?lang=%s", page, static_cast<const char*>(code));
+#endif
   return address;
 }
 
@@ -308,6 +338,10 @@ BOOL CQorEditorDlg::ChooseOpenPath(const char* filter, CString* path) {
   if (!CFileManager::ChooseOpenFile(GetSafeHwnd(), filter, buffer, MAX_PATH, FALSE)) return FALSE;
   *path = buffer;
   return TRUE;
+}
+
+BOOL CQorEditorDlg::ChooseOpenPaths(const char* filter, CStringArray* paths) {
+  return CFileManager::ChooseOpenFiles(GetSafeHwnd(), filter, paths) != 0;
 }
 
 BOOL CQorEditorDlg::ChooseSavePath(const char* filter, CString* path) {

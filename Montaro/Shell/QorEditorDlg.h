@@ -24,6 +24,8 @@
 #include "platform/mfc/CDialog.h"
 
 class CVideoEffectManager;
+class CDataManDlg;
+class CPlayWinDlg;
 
 #define IDD_QOREDITOR_DIALOG 102
 #define IDM_ABOUTBOX 0x0010
@@ -43,6 +45,9 @@ class CVideoEffectManager;
 #define IDS_SAVED 229
 #define IDS_SAVE_FAILED 230
 #define IDS_FIRST_USE_NOTICE 246
+// The player's "Playback" menu and the picture of its audio entries.
+#define IDR_PLAYER_MENU 356
+#define IDB_PLAYLIST_AUDIO 322
 
 // UM_PLAYWIN_FULLSCREEN (the play window went into or out of full screen) and
 // UM_FRAME_EDITOR_REDRAW (broadcast by a new project) are in Montaro/Common/EditorMessages.h.
@@ -107,6 +112,8 @@ enum : UINT {
   ID_MARKER_GOTO_CURRENT = 33074,
   ID_COLOR_TEST = 33162,
   ID_LAB = 33163,
+  ID_OPEN_FILE = 33173,
+  ID_PAUSE = 33175,
 };
 
 // Recent-project menu items get ids from here on.
@@ -179,6 +186,10 @@ class CQorEditorDlg : public CDialog {
 
   // ---- Layout and painting ----
   void LayoutChildren();
+  // Places the window buttons, the tool buttons and the title after them for the client area.
+  void LayoutCaptionButtons(const CRect& client);
+  // The caption button under the point (0-8), -1 when none.
+  int CaptionButtonAt(CPoint point) const;
   void DrawCaptionBar(CDC* pDC);
   void DrawCaptionButton(HDC* dc, Gdiplus::Rect rect, Gdiplus::Color, Gdiplus::Color, int index);
   void LoadCaptionButtonImages();
@@ -209,6 +220,9 @@ class CQorEditorDlg : public CDialog {
   void OnExportAudio();
   void OnExportFrame();
   void OnExit();
+  // Asks string 183; on Yes stops the play window and releases the timeline and the project
+  // (TRUE), on No changes nothing (FALSE).
+  BOOL ConfirmExitAndRelease();
   void OnImportMedias();
   void OnUndo();
   void OnRedo();
@@ -246,6 +260,29 @@ class CQorEditorDlg : public CDialog {
   // The scratch table of English effect names the frame-style pictures are named by.
   CStringArray m_englishEffectColumns[2];
 
+#ifdef LUMIVO_PLAYER
+  // ---- Player mode ----
+  // The file last opened, selected or played; shown centred in the caption band.
+  CString m_strCurrentFile;
+  // The picture of every audio entry of the playlist, loaded on first need.
+  Gdiplus::Image* m_pAudioIcon = nullptr;
+  // Opens files into the playlist: with an empty path from the file dialog (its result, 0 when
+  // cancelled), else that one file (0).
+  int OpenMediaFiles(CString path);
+  // The play window lets go of the current entry's picture, then the playlist removes the entry.
+  void RemoveCurrentPlaylistItem();
+  void OnExitCommand();
+  // The playlist panel and the play window; null before they exist.
+  CDataManDlg* Playlist();
+  CPlayWinDlg* PlayWin();
+  afx_msg LRESULT OnPlaylistSelect(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPlaylistPlay(WPARAM wParam, LPARAM lParam);
+  // Tracks the "Playback" menu at the logo's bottom-right corner.
+  void ShowPlayerMenu();
+  // The editor's command switch, where the player's commands end.
+  BOOL EditorCommand(WPARAM wParam, LPARAM lParam);
+#endif
+
   // The web addresses the program opens (help, learning, support, updates, home, the caption bar's
   // two pages and the first-use page), built for the interface language.
   CString WebAddress(const char* page) const;
@@ -259,6 +296,8 @@ class CQorEditorDlg : public CDialog {
 
   // What the commands ask the user and the system for; tests answer these themselves.
   virtual BOOL ChooseOpenPath(const char* filter, CString* path);
+  // The files chosen in the multiple-selection open dialog (appended); FALSE when cancelled.
+  virtual BOOL ChooseOpenPaths(const char* filter, CStringArray* paths);
   virtual BOOL ChooseSavePath(const char* filter, CString* path);
   virtual void OpenWebPage(const CString& address);
   // Shows the progress window of the audio export until the mix has finished.

@@ -48,13 +48,19 @@ void CQorEditorDlg::LoadCaptionButtonImages() {
   delete m_pImgMainMenuButton;
   m_pImgMainMenuButton = LoadScaledPng(IDB_MAIN_MENU_BUTTON, m_rcMenuButton.Width(), m_rcMenuButton.Height());
   const int side = m_nCommandButtonCx - 8;
+#ifdef LUMIVO_PLAYER
+  // The player's button 5 removes the current playlist entry.
+  const UINT ids[] = {314, 315, 344, 317, 321, 318};
+#else
   const UINT ids[] = {314, 315, 316, 317, 321, 318};
+#endif
   for (int i = 0; i < 6; ++i) {
     delete m_pImgCaptionButtons[kNew + i];
     m_pImgCaptionButtons[kNew + i] = LoadScaledPng(ids[i], side, side);
   }
 }
 
+#ifndef LUMIVO_PLAYER
 void CQorEditorDlg::DrawCaptionBar(CDC* pDC) {
   for (int i = 0; i < m_nCaptionButtons; ++i) {
     if (i == kMaximize) continue;
@@ -89,6 +95,8 @@ void CQorEditorDlg::DrawCaptionBar(CDC* pDC) {
                       Gdiplus::Color(), i);
   }
 }
+
+#endif
 
 void CQorEditorDlg::DrawCaptionButton(HDC* dc, Gdiplus::Rect rect, Gdiplus::Color, Gdiplus::Color, int index) {
   CRect button(rect.X, rect.Y, rect.X + rect.Width, rect.Y + rect.Height);
@@ -182,15 +190,15 @@ void CQorEditorDlg::OnTimer(UINT_PTR nIDEvent) {
   CDialog::OnTimer(nIDEvent);
 }
 
+int CQorEditorDlg::CaptionButtonAt(CPoint point) const {
+  for (int i = 0; i < m_nCaptionButtons; ++i)
+    if (m_rcCaptionButtons[i].PtInRect(point)) return i;
+  return -1;
+}
+
+#ifndef LUMIVO_PLAYER
 void CQorEditorDlg::OnCaptionBarClick(CPoint* point) {
-  int index = -1;
-  for (int i = 0; i < m_nCaptionButtons; ++i) {
-    if (m_rcCaptionButtons[i].PtInRect(*point)) {
-      index = i;
-      break;
-    }
-  }
-  switch (index) {
+  switch (CaptionButtonAt(*point)) {
     case kMaximize:
       ShowWindow(m_bMaximizeToggle ? SW_SHOWNORMAL : SW_SHOWMAXIMIZED);
       m_bMaximizeToggle = !m_bMaximizeToggle;
@@ -205,6 +213,7 @@ void CQorEditorDlg::OnCaptionBarClick(CPoint* point) {
     default: break;  // the close button acts on release; no button: nothing
   }
 }
+#endif
 
 void CQorEditorDlg::ShowHelpMenu(const CRect& button) {
   m_menuSkin.InstallHook(EditorApp().m_hInstance, TRUE);
@@ -223,10 +232,12 @@ void CQorEditorDlg::ShowHelpMenu(const CRect& button) {
   m_menuSkin.RemoveHook();
 }
 
+#ifndef LUMIVO_PLAYER
 void CQorEditorDlg::OnLButtonUp(UINT nFlags, CPoint point) {
   if (m_rcCloseButton.PtInRect(point)) OnExit();
   CDialog::OnLButtonUp(nFlags, point);
 }
+#endif
 
 void CQorEditorDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS) {
   if (nIDCtl == 0 && lpDIS && lpDIS->CtlType == ODT_MENU && lpDIS->hDC) m_menuSkin.DrawItem(lpDIS);
@@ -237,6 +248,47 @@ void CQorEditorDlg::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS) {
   if (nIDCtl == 0 && lpMIS && lpMIS->CtlType == ODT_MENU) m_menuSkin.MeasureItem(lpMIS);
   CDialog::OnMeasureItem(nIDCtl, lpMIS);
 }
+
+#ifdef LUMIVO_PLAYER
+// The player paints the close and minimise buttons and the open, remove, web, help and update
+// buttons; the maximise button (which still reacts to clicks) and button 3 stay unpainted.
+void CQorEditorDlg::DrawCaptionBar(CDC* pDC) {
+  for (int i = 0; i < m_nCaptionButtons; ++i) {
+    if (i == kMaximize || i == kNew) continue;
+    const CRect& button = m_rcCaptionButtons[i];
+    CRgn region;
+    region.CreateRoundRectRgn(button.left, button.top, button.right, button.bottom, 6, 6);
+    pDC->SelectClipRgn(&region, RGN_COPY);
+    if (button.PtInRect(m_ptLastCursor))
+      FillRoundedGradient(pDC, button, Gdiplus::Color(255, 80, 80, 80), Gdiplus::Color(255, 200, 200, 200));
+    HDC dc = pDC->GetSafeHdc();
+    DrawCaptionButton(&dc, Gdiplus::Rect(button.left, button.top, button.Width(), button.Height()), Gdiplus::Color(),
+                      Gdiplus::Color(), i);
+    pDC->SelectClipRgn(nullptr);
+  }
+}
+
+void CQorEditorDlg::OnCaptionBarClick(CPoint* point) {
+  switch (CaptionButtonAt(*point)) {
+    case kMaximize:
+      ShowWindow(m_bMaximizeToggle ? SW_SHOWNORMAL : SW_MAXIMIZE);
+      m_bMaximizeToggle = !m_bMaximizeToggle;
+      break;
+    case kMinimize: ShowWindow(SW_MINIMIZE); break;
+    case kOpen: OpenMediaFiles(CString()); break;
+    case kSave: RemoveCurrentPlaylistItem(); break;
+    case kWeb1: OpenWebPage(WebAddress("help")); break;
+    case kHelpMenu: ShowHelpMenu(m_rcCaptionButtons[kHelpMenu]); break;
+    case kWeb2: OpenWebPage(WebAddress("update")); break;
+    default: break;  // the close button acts on release; button 3 and no button: nothing
+  }
+}
+
+void CQorEditorDlg::OnLButtonUp(UINT nFlags, CPoint point) {
+  if (m_rcCloseButton.PtInRect(point)) OnExitCommand();
+  CDialog::OnLButtonUp(nFlags, point);
+}
+#endif
 
 LRESULT CQorEditorDlg::OnPlayWinFullScreen(WPARAM, LPARAM) {
   m_children->MoveFrameEditor(m_rcFrameEditor);

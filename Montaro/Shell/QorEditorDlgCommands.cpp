@@ -4,7 +4,13 @@
 #include "Montaro/Shell/EditorAppAccess.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 
+#ifdef LUMIVO_PLAYER
+// The player's commands come first; the editor's stay in the switch below, although no menu of
+// the player issues them.
+BOOL CQorEditorDlg::EditorCommand(WPARAM wParam, LPARAM lParam) {
+#else
 BOOL CQorEditorDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+#endif
   switch (static_cast<UINT>(wParam)) {
     case ID_NEW_PROJECT: OnNewProject(); break;
     case ID_OPEN_PROJECT: OnOpenProject(); break;
@@ -121,12 +127,14 @@ BOOL CQorEditorDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CDialog::OnCommand(wParam, lParam);
 }
 
+#ifndef LUMIVO_PLAYER
 void CQorEditorDlg::OnLButtonDown(UINT nFlags, CPoint point) {
   OnCaptionBarClick(&point);
   if (m_rcMenuButton.PtInRect(point)) ShowMainMenu();
   if (m_rcCreateButton.PtInRect(point)) OnProduceAndShare();
   CDialog::OnLButtonDown(nFlags, point);
 }
+#endif
 
 void CQorEditorDlg::ShowMainMenu() {
   CPoint at(m_rcMenuButton.right, m_rcMenuButton.bottom);

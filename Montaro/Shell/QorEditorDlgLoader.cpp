@@ -37,6 +37,10 @@ void CQorEditorDlg::LoadDataFiles() {
       dlg->m_bLoaderDone = true;
     }
   } done{this};
+#ifdef LUMIVO_PLAYER
+  // The player reads no presets.
+  return;
+#endif
 
   m_strAppPath = EditorApp().m_strAppPath;
   const CString datas = m_strAppPath + "/Datas";

@@ -76,7 +76,12 @@ END_MESSAGE_MAP()
 void CQorEditorDlg::MakeNewProjectPaths() {
   CString untitled;
   untitled.LoadString(IDS_UNTITLED);
+#ifdef LUMIVO_PLAYER
+  // The player keeps one empty project, named "Untitled".
+  m_strProjectName = untitled;
+#else
   m_strProjectName = untitled + CTime::GetCurrentTime().Format("%Y-%m-%d_%H%M%S");
+#endif
   m_projManager.projectName = m_strProjectName;
 
   m_strProjectFolder = EditorApp().m_strAppPath + "/Proj";
@@ -301,10 +306,10 @@ void CQorEditorDlg::OnExportFrame() {
   m_producer.SetProjectFile(path);
 }
 
-void CQorEditorDlg::OnExit() {
+BOOL CQorEditorDlg::ConfirmExitAndRelease() {
   CString question;
   question.LoadString(IDS_EXIT_QUESTION);
-  if (AfxMessageBox(question, MB_YESNO) == IDNO) return;
+  if (AfxMessageBox(question, MB_YESNO) == IDNO) return FALSE;
   m_children->DestroyFrameEditor();
   m_pFrameEditor = nullptr;
   m_children->PlayWinStopPlayback();
@@ -313,6 +318,11 @@ void CQorEditorDlg::OnExit() {
   m_children->DestroyTimeline();
   m_pTimeline = nullptr;
   m_projManager.ClearProject();
+  return TRUE;
+}
+
+void CQorEditorDlg::OnExit() {
+  if (!ConfirmExitAndRelease()) return;
   const CString temp = EditorApp().m_strTempPath;
   if (!temp.IsEmpty() && CFileManager::FileExists(temp)) CFileManager::DeleteFolder(temp);
   CleanUpProjectFolders();

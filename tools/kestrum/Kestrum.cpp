@@ -45,6 +45,13 @@ KESTRUM_EXPORT int32_t StartPlay(int32_t count, char** arguments, int32_t, int32
     else if (std::strcmp(arguments[i], "-y") == 0) p->areaHeight = std::atoi(arguments[++i]);
   }
   p->path = arguments[count - 1];
+  // The host's window, where the pictures go (through its picture surface).
+  p->windowId = -1;
+  if (const char* id = std::getenv("SDL_WINDOWID")) {
+    char* end = nullptr;
+    const long value = std::strtol(id, &end, 10);
+    if (end != id && *end == '\0' && value >= 0) p->windowId = value;
+  }
   p->progress = progress;
   p->event = event;
   p->owner = owner;

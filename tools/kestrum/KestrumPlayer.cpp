@@ -1,13 +1,18 @@
-// The play loop: demux, decode, sound queued to an SDL audio device, pictures shown in an SDL
-// window at their times, progress and end reported through the host's callbacks.
+// The play loop: demux, decode, sound queued to an SDL audio device, pictures shown at their times
+// in the host's window (through that window's picture surface) or, without one, in an SDL window
+// of their own; progress and end reported through the host's callbacks.
 #include "tools/kestrum/KestrumPlayer.h"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include "ReUse/VideoSurface/VideoSurface.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -71,6 +76,11 @@ void KestrumPlayer::Run() {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   SwsContext* sws = nullptr;
+  // The host window's picture surface, with the picture fitted to it.
+  std::unique_ptr<videosurface::Writer> surface;
+  SwsContext* toSurface = nullptr;
+  AVFrame* fitted = nullptr;
+  std::vector<uint32_t> surfacePixels;
   int bytesPerSecond = 0;
   if (ok) {
     durationUs = fmt->duration > 0 ? fmt->duration : 0;
@@ -104,8 +114,20 @@ void KestrumPlayer::Run() {
     frameWidth = video.ctx->width;
     frameHeight = video.ctx->height;
     int w = areaWidth > 0 ? areaWidth : video.ctx->width, h = areaHeight > 0 ? areaHeight : video.ctx->height;
+    if (windowId >= 0) {
+      surface = std::make_unique<videosurface::Writer>();
+      if (surface->Create(videosurface::SurfaceName(getpid(), windowId), std::min(w, videosurface::kMaxSide),
+                          std::min(h, videosurface::kMaxSide)) &&
+          (fitted = KCALL(av_frame_alloc)()) != nullptr) {
+        fitted->format = AV_PIX_FMT_BGRA;
+        fitted->width = surface->Width();
+        fitted->height = surface->Height();
+        if (KCALL(av_frame_get_buffer)(fitted, 0) < 0) KCALL(av_frame_free)(&fitted);
+      }
+      if (!fitted) surface.reset();
+    }
     auto create = KCALL(SDL_CreateWindow);  // no pictures shown without the host's SDL
-    window = create ? create("Lumivo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0) : nullptr;
+    window = create && !surface ? create("Lumivo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0) : nullptr;
     if (window) renderer = KCALL(SDL_CreateRenderer)(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer)
       texture = KCALL(SDL_CreateTexture)(renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, video.ctx->width,
@@ -157,6 +179,19 @@ void KestrumPlayer::Run() {
       Sleep(2);
     }
     if (stop || seekTargetUs >= 0) return;
+    if (surface && fitted) {
+      if (!toSurface)
+        toSurface = KCALL(sws_getContext)(f->width, f->height, AVPixelFormat(f->format), fitted->width, fitted->height,
+                                          AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+      if (toSurface && KCALL(av_frame_make_writable)(fitted) >= 0) {
+        KCALL(sws_scale)(toSurface, f->data, f->linesize, 0, f->height, fitted->data, fitted->linesize);
+        const size_t row = size_t(fitted->width);
+        surfacePixels.resize(row * size_t(fitted->height));
+        for (int y = 0; y < fitted->height; ++y)
+          std::memcpy(&surfacePixels[size_t(y) * row], fitted->data[0] + size_t(y) * size_t(fitted->linesize[0]), row * 4);
+        surface->Publish(surfacePixels.data());
+      }
+    }
     if (texture && yuv) {
       if (!sws)
         sws = KCALL(sws_getContext)(f->width, f->height, AVPixelFormat(f->format), yuv->width, yuv->height,
@@ -257,6 +292,10 @@ void KestrumPlayer::Run() {
   if (device) KCALL(SDL_CloseAudioDevice)(device);
   if (swr) KCALL(swr_free)(&swr);
   if (sws) KCALL(sws_freeContext)(sws);
+  if (toSurface) KCALL(sws_freeContext)(toSurface);
+  if (fitted) KCALL(av_frame_free)(&fitted);
+  if (surface) surface->MarkEnded();
+  surface.reset();
   if (texture) KCALL(SDL_DestroyTexture)(texture);
   if (renderer) KCALL(SDL_DestroyRenderer)(renderer);
   if (window) KCALL(SDL_DestroyWindow)(window);

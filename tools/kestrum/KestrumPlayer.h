@@ -29,6 +29,7 @@ struct KestrumPlayer {
   std::atomic<int64_t> positionUs{0};
   std::string path;
   int areaWidth = 0, areaHeight = 0;
+  long windowId = -1;  // the host's window named in SDL_WINDOWID at the start; -1: none
   PlayerProgressProc progress = nullptr;
   PlayerEventProc event = nullptr;
   void* owner = nullptr;

@@ -1,0 +1,22 @@
+// The media player program: the editor's application object and main window run in player mode,
+// with the file named by the first argument.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Montaro/App/QorEditor.h"
+#include "Montaro/Shell/QorEditorDlg.h"
+
+CQorEditorApp theApp;
+
+int main(int argc, char** argv) {
+  // A windowed program reads no terminal.
+  const int empty = open("/dev/null", O_RDONLY);
+  if (empty >= 0) {
+    dup2(empty, STDIN_FILENO);
+    if (empty != STDIN_FILENO) close(empty);
+  }
+  theApp.m_bPlayerMode = TRUE;
+  theApp.m_strCmdLineFile = CQorEditorApp::CommandLineFile(argc, argv);
+  theApp.m_pfnRunMainWindow = &RunQorEditorDlg;
+  return AfxWinMain(argc, argv);
+}

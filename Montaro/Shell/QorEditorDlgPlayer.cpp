@@ -1,0 +1,254 @@
+// The main window of the media player (built with LUMIVO_PLAYER): its set-up, the layout of the
+// playlist panel and the play window under the caption band, the "Playback" menu and the
+// player's commands, opening files into the playlist, answering the playlist's selection and play
+// messages, and the exit. Lumivo keeps its temporary and project folders at exit.
+#include "Montaro/Shell/QorEditorDlg.h"
+
+#ifdef LUMIVO_PLAYER
+
+#include "Montaro/App/QorEditor.h"
+#include "Montaro/Play/PlayWinDlg.h"
+#include "Montaro/Shell/DataManDlg.h"
+#include "Montaro/Shell/EditorAppAccess.h"
+#include "ReUse/EncryptAppDataManager.h"
+#include "ReUse/FileManager.h"
+#include "ReUse/GdiplusDrawing.h"
+#include "ReUse/MediaManager/MediaManager.h"
+
+namespace {
+
+// The file dialog's filter pairs (double-NUL terminated).
+const char kOpenFilter[] =
+    "All Video Files\0*.avi;*.mpg;*.mp4;*.flv;*.swf;*.wmv;*.3gp;*.mov\0"
+    "All Audio Files\0*.wav;*.wma;*.mp3;*.mpa;*.aac\0"
+    "All Media Files\0*.avi;*.mpg;*.mp4;*.flv;*.swf;*.wmv;*.3gp;*.mov;*.wav;*.wma;*.mp3;*.mpa;*.aac\0";
+
+constexpr int kPlaylistWidth = 200;
+
+}  // namespace
+
+CDataManDlg* CQorEditorDlg::Playlist() { return m_children ? m_children->TaskPanelHost() : nullptr; }
+
+CPlayWinDlg* CQorEditorDlg::PlayWin() { return m_children ? m_children->PlayWindow() : nullptr; }
+
+BOOL CQorEditorDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  CQorEditorApp& app = EditorApp();
+
+  if (CMenu* sysMenu = GetSystemMenu(FALSE)) {
+    CString about;
+    about.LoadString(IDS_ABOUTBOX);
+    if (!about.IsEmpty()) {
+      sysMenu->AppendMenu(MF_SEPARATOR);
+      sysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+    }
+  }
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+  if (!app.m_dlgHelpTip.GetSafeHwnd()) app.m_dlgHelpTip.Create(IDD_HELPTIP, this);
+
+  ShowWindow(SW_SHOWMAXIMIZED);
+  // The children exist from the first sizing; a window that was not sized gets them here.
+  if (!m_bPlayWinTried) LayoutChildren();
+
+  // The FFmpeg libraries are the editor's, in the folder above the player's own.
+  LoadMediaLibraries(CFileManager::GetFolderFromPath(app.m_strAppPath));
+
+  // The loader reads nothing in the player; the window waits the moment it takes to end, so that
+  // it never outlives the window.
+  m_bLoaderDone = false;
+  m_bLoaderStarted = true;
+  if (AfxBeginThread(&CQorEditorDlg::LoaderThreadProc, this, THREAD_PRIORITY_NORMAL, 0, 0, nullptr)) {
+    while (!m_bLoaderDone) ::Sleep(1);
+  }
+
+  LoadCaptionButtonImages();
+  m_arrTips.RemoveAll();
+  CEncryptAppDataManager::ReadLines(m_strAppPath + "/Datas/Tips/maintips.dat", "\r\n", &m_arrTips);
+
+  const CString file = app.m_strCmdLineFile;
+  if (!file.IsEmpty() && CFileManager::FileExists(file)) {
+    OpenMediaFiles(file);
+    if (CPlayWinDlg* play = PlayWin()) play->PlayFile(m_strCurrentFile);
+  }
+  return TRUE;
+}
+
+void CQorEditorDlg::LayoutChildren() {
+  CRect client;
+  GetClientRect(&client);
+  const int L = client.left, T = client.top, R = client.right, B = client.bottom;
+  // The tool buttons left to right are 3, 4, 5, 7, 6, 8.
+  LayoutCaptionButtons(client);
+  m_rcCreateButton.SetRectEmpty();
+  m_rcCaptionBar = CRect(L, T, R, T + m_nCaptionBarHeight);
+  m_rcHSplitter.SetRectEmpty();
+
+  if (!m_bTaskPanelTried) {
+    m_bTaskPanelTried = TRUE;
+    m_pTaskPanel = m_children->CreateTaskPanel(this, nullptr);
+    if (CDataManDlg* list = Playlist()) list->m_pSharedAudioIcon = m_pAudioIcon;
+  }
+  m_rcTaskPanel = CRect(L, m_rcCaptionBar.bottom, L + kPlaylistWidth, B);
+  if (m_pTaskPanel && m_pTaskPanel->GetSafeHwnd()) m_pTaskPanel->MoveWindow(&m_rcTaskPanel, TRUE);
+  m_rcVSplitter = CRect(m_rcTaskPanel.right, m_rcCaptionBar.bottom, m_rcTaskPanel.right + m_nSplitterWidth, B);
+
+  if (!m_bPlayWinTried) {
+    m_bPlayWinTried = TRUE;
+    m_pPlayWin = m_children->CreatePlayWin(this, nullptr);
+  }
+  m_rcPlayWin = CRect(m_rcVSplitter.right, m_rcCaptionBar.bottom, R, B);
+  if (m_pPlayWin && m_pPlayWin->GetSafeHwnd()) m_pPlayWin->MoveWindow(&m_rcPlayWin, TRUE);
+  m_children->SetPlayWinWindowedRect(m_rcPlayWin);
+
+  CRect band(0, 0, client.Width(), m_rcMenuButton.Height() + 20);
+  InvalidateRect(&band, TRUE);
+}
+
+void CQorEditorDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+  OnCaptionBarClick(&point);
+  if (m_rcMenuButton.PtInRect(point)) ShowPlayerMenu();
+  CDialog::OnLButtonDown(nFlags, point);
+}
+
+void CQorEditorDlg::ShowPlayerMenu() {
+  CPoint at(m_rcMenuButton.right, m_rcMenuButton.bottom);
+  ClientToScreen(&at);
+  m_menuSkin.InstallHook(EditorApp().m_hInstance, TRUE);
+  if (m_menuSkin.LoadMenu(IDR_PLAYER_MENU)) {
+    m_menuSkin.ConvertToOwnerDraw(m_menuSkin.GetSafeHmenu(), FALSE);
+    if (HMENU playback = ::GetSubMenu(m_menuSkin.GetSafeHmenu(), 0))
+      ::TrackPopupMenu(playback, 0, at.x, at.y, 0, GetSafeHwnd(), nullptr);
+    CSkinMenu::FreeItemRecords(m_menuSkin.GetSafeHmenu());
+    m_menuSkin.DestroyMenu();
+  }
+  m_menuSkin.RemoveHook();
+}
+
+BOOL CQorEditorDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (static_cast<UINT>(wParam)) {
+    case ID_OPEN_FILE:
+      OpenMediaFiles(CString());
+      return TRUE;
+    case ID_PLAY_FROM_START:
+      if (m_projManager.position != 0) {
+        m_projManager.position = 0;
+        m_projManager.NotifyPositionChanged();
+      }
+      m_children->PlayWinPressButton(0);
+      return TRUE;
+    case ID_PAUSE:
+      return TRUE;
+    case ID_EXIT:
+      OnExitCommand();
+      return TRUE;
+    default:
+      return EditorCommand(wParam, lParam);
+  }
+}
+
+int CQorEditorDlg::OpenMediaFiles(CString path) {
+  CStringArray files;
+  int result = 0;
+  if (path.IsEmpty()) {
+    if (!ChooseOpenPaths(kOpenFilter, &files)) return 0;
+    result = 1;
+  } else {
+    files.Add(path);
+  }
+  CDataManDlg* list = Playlist();
+  for (INT_PTR i = 0; i < files.GetSize(); ++i) {
+    const CString& file = files[i];
+    Gdiplus::Bitmap* frame = nullptr;
+    Gdiplus::Image* thumb = nullptr;
+    switch (CQorProjManager::GetMediaKind(file)) {
+      case kMediaAudio:
+        if (!m_pAudioIcon) {
+          Gdiplus::Bitmap* icon = nullptr;
+          CGdiplusDrawing::LoadImageFromResource(IDB_PLAYLIST_AUDIO, "png", &icon);
+          m_pAudioIcon = icon;
+          if (list) list->m_pSharedAudioIcon = m_pAudioIcon;
+        }
+        thumb = m_pAudioIcon;
+        break;
+      case kMediaImage:
+        break;
+      default:
+        // A video whose first frame cannot be read is left out.
+        frame = GetFrameAtTime(file, nullptr, 0, 0);
+        if (!frame) continue;
+        thumb = frame->GetThumbnailImage(80, 60);
+        break;
+    }
+    if (list) {
+      list->AppendPlaylistEntry(file, frame, thumb);
+    } else {
+      if (thumb != m_pAudioIcon) delete thumb;
+      delete frame;
+    }
+  }
+  if (files.GetSize() > 0) {
+    m_strCurrentFile = files[0];
+    CRect band(0, 0, m_rcCaptionBar.Width(), m_rcCaptionBar.Height());
+    InvalidateRect(&band, TRUE);
+  }
+  if (list) list->Invalidate(TRUE);
+  return result;
+}
+
+LRESULT CQorEditorDlg::OnPlaylistSelect(WPARAM, LPARAM lParam) {
+  CPlayWinDlg* play = PlayWin();
+  if (play) play->StopPlayback();
+  m_projManager.positionFrame.reset();
+  if (!lParam) {
+    if (play) play->InvalidateRect(&play->m_rcVideo, TRUE);
+    return 1;
+  }
+  const CString path = reinterpret_cast<const char*>(lParam);
+  m_projManager.stoppedFlag = 0;
+  m_strCurrentFile = path;
+  if (!play) return 1;
+  play->m_strFile = path;
+  CDataManDlg* list = Playlist();
+  const int current = list ? list->m_nCurPlayItem : -1;
+  if (current < 0 || current >= list->m_arrPlayFrames.GetSize() || !list->m_arrPlayFrames[current]) return 1;
+  play->m_pPicture = static_cast<Gdiplus::Bitmap*>(list->m_arrPlayFrames[current]);
+  play->InvalidateRect(&play->m_rcVideo, TRUE);
+  play->m_llDuration = GetMediaDuration(path);
+  play->InvalidateRect(&play->m_rcTimeText, TRUE);
+  play->ResetSeekBar();
+  return 1;
+}
+
+LRESULT CQorEditorDlg::OnPlaylistPlay(WPARAM, LPARAM lParam) {
+  const CString path = lParam ? reinterpret_cast<const char*>(lParam) : "";
+  m_strCurrentFile = path;
+  if (CPlayWinDlg* play = PlayWin()) play->PlayFile(path);
+  return 1;
+}
+
+void CQorEditorDlg::RemoveCurrentPlaylistItem() {
+  // The picture belongs to the entry about to go.
+  if (CPlayWinDlg* play = PlayWin()) {
+    play->m_pPicture = nullptr;
+    play->InvalidateRect(&play->m_rcVideo, TRUE);
+  }
+  if (CDataManDlg* list = Playlist()) list->RemovePlaylistItem(list->m_nCurPlayItem);
+}
+
+void CQorEditorDlg::OnExitCommand() {
+  // The player keeps its temporary and project folders.
+  if (!ConfirmExitAndRelease()) return;
+  CDialog::OnCancel();
+}
+
+// The Delete key of the playlist removes the current entry the way the caption button does.
+void RemoveCurrentPlaylistItemOf(CDataManDlg& playlist) {
+  if (auto* main = dynamic_cast<CQorEditorDlg*>(playlist.GetParent())) {
+    main->RemoveCurrentPlaylistItem();
+    return;
+  }
+  playlist.RemovePlaylistItem(playlist.m_nCurPlayItem);
+}
+
+#endif  // LUMIVO_PLAYER

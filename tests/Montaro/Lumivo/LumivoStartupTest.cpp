@@ -1,0 +1,176 @@
+// The player's start-up, headless: the file taken from the command line, the folders, settings
+// paths and title prepared without a language choice or progress window, the main window in
+// player mode with and without a file, and a file that is missing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "LumivoSupport.h"
+#include "TempFolder.h"
+#include "UserTestSupport.h"
+#include "platform/user/TestDriver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LumivoStartupTest : public usertest::UserTest {
+ protected:
+  TempFolder folder;
+
+  void SetUp() override {
+    UserTest::SetUp();
+    lumivotest::ShipPlayerData(folder.path());
+  }
+
+  // Runs the program's entry as the player does, with the arguments after the program name; the
+  // main window is made, shown to `check` and destroyed where the program would run it modally.
+  int Run(LumivoTestApp& app, std::vector<std::string> args, std::function<void(TestPlayerDlg&)> check) {
+    std::vector<std::string> words{"lumivo"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    app.m_strCmdLineFile = CQorEditorApp::CommandLineFile(static_cast<int>(argv.size()), argv.data());
+    app.m_pfnRunMainWindow = nullptr;
+    app.onMainWindow = [&] {
+      TestPlayerDlg dlg;
+      ASSERT_TRUE(dlg.Create(IDD_QOREDITOR_DIALOG, nullptr));
+      check(dlg);
+      dlg.DestroyWindow();
+    };
+    return AfxWinMain(static_cast<int>(argv.size()), argv.data());
+  }
+};
+
+TEST(LumivoCommandLineTest, TheFirstArgumentIsTheFile) {
+  using Args = std::vector<std::string>;
+  const std::pair<Args, std::string> cases[] = {
+      {{"lumivo"}, ""},
+      {{"lumivo", "/out/movie.mp4"}, "/out/movie.mp4"},
+      {{"lumivo", "  /out/movie.mp4 \t"}, "/out/movie.mp4"},
+      // One argument, blanks and all: the path is not cut at its blanks.
+      {{"lumivo", "/my videos/a.mp4"}, "/my videos/a.mp4"},
+      {{"lumivo", "/out/movie.mp4", "extra", "more"}, "/out/movie.mp4"},
+      {{"lumivo", ""}, ""},
+      // Quotes are the file name's own.
+      {{"lumivo", "\"/out/movie.mp4\""}, "\"/out/movie.mp4\""},
+  };
+  for (auto [args, expected] : cases) {
+    std::vector<char*> argv;
+    for (auto& w : args) argv.push_back(w.data());
+    EXPECT_EQ(std::string(CQorEditorApp::CommandLineFile(static_cast<int>(argv.size()), argv.data())), expected)
+        << (args.size() > 1 ? args[1] : "(none)");
+  }
+  EXPECT_EQ(std::string(CQorEditorApp::CommandLineFile(0, nullptr)), "");
+}
+
+TEST_F(LumivoStartupTest, WithoutAFileThePlayerStartsEmpty) {
+  // The editor's language settings are not the player's: no dialog, nothing written.
+  const std::string settings = folder.Write("LogConfig.dat", "[LogConfig]\r\nShowLangSel=1\r\nLangSel=2\r\n");
+  LumivoTestApp app(folder.path());
+  bool checked = false;
+  EXPECT_EQ(Run(app, {},
+                [&](TestPlayerDlg& dlg) {
+                  checked = true;
+                  EXPECT_EQ(std::string(app.m_strAppPath), folder.path());
+                  EXPECT_EQ(std::string(app.m_strTempPath), folder / "Temp");
+                  EXPECT_TRUE(fs::is_directory(folder / "Temp"));
+                  EXPECT_EQ(std::string(app.m_strGlobalConfigPath), folder / "globalconfig.dat");
+                  EXPECT_EQ(std::string(app.m_strProdConfigPath), folder / "prodconfig.dat");
+                  EXPECT_EQ(std::string(app.m_strProductTitle), "Corvalt Lumivo");
+                  EXPECT_EQ(app.m_dlgProgress.GetSafeHwnd(), nullptr);
+                  EXPECT_EQ(app.m_hLangModule, nullptr);
+                  EXPECT_NE(app.m_pImgMenuButton, nullptr);
+                  EXPECT_NE(app.m_pImgTreeExpand, nullptr);
+                  // The empty project's folder is named "Untitled".
+                  EXPECT_TRUE(fs::is_directory(folder / "Proj/Untitled"));
+                  EXPECT_EQ(std::string(dlg.m_strProjectName), "Untitled");
+                  ASSERT_NE(dlg.Playlist(), nullptr);
+                  ASSERT_NE(dlg.PlayWin(), nullptr);
+                  EXPECT_EQ(dlg.Playlist()->m_arrPlayPaths.GetSize(), 0);
+                  EXPECT_EQ(dlg.Playlist()->m_nCurPlayItem, -1);
+                  EXPECT_TRUE(dlg.PlayWin()->m_bPlayerMode);
+                  EXPECT_EQ(dlg.PlayWin()->m_bStarted, 0);
+                  EXPECT_EQ(dlg.PlayWin()->m_bPaused, 1);
+                  EXPECT_TRUE(dlg.m_strCurrentFile.IsEmpty());
+                  EXPECT_TRUE(::IsZoomed(dlg.GetSafeHwnd()));
+                  EXPECT_GT(dlg.m_arrTips.GetSize(), 8);
+                  // The "About" command of the system menu does nothing.
+                  CString about;
+                  about.LoadString(IDS_ABOUTBOX);
+                  EXPECT_EQ(std::string(about), "About Corvalt Lumivo(&A)...");
+                  dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+                  driver.PumpUntilIdle();
+                  EXPECT_TRUE(::IsWindowVisible(dlg.GetSafeHwnd()));
+                  driver.PumpUntilIdle();
+                  user::TestDriver::SavePng(dlg.GetSafeHwnd(), true, "lumivo-empty.png");
+                }),
+            0);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(TempFolder::Read(settings), "[LogConfig]\r\nShowLangSel=1\r\nLangSel=2\r\n");
+  EXPECT_TRUE(app.prompts.empty());
+}
+
+TEST_F(LumivoStartupTest, WithAFileThePlayerListsItPlaysItAndComesToRestAtItsEnd) {
+  const std::string clip = folder / "out movie.avi";
+  ASSERT_TRUE(lumivotest::MakeClip(clip, 3));
+  LumivoTestApp app(folder.path());
+  EXPECT_EQ(Run(app, {clip},
+                [&](TestPlayerDlg& dlg) {
+                  CDataManDlg* list = dlg.Playlist();
+                  CPlayWinDlg* play = dlg.PlayWin();
+                  ASSERT_TRUE(list && play);
+                  ASSERT_EQ(list->m_arrPlayPaths.GetSize(), 1);
+                  EXPECT_EQ(std::string(list->m_arrPlayPaths[0]), clip);
+                  EXPECT_NE(list->m_arrPlayFrames[0], nullptr);
+                  EXPECT_EQ(list->m_nCurPlayItem, -1);  // opening leaves no row current
+                  EXPECT_EQ(std::string(dlg.m_strCurrentFile), clip);
+                  EXPECT_EQ(std::string(play->m_strFile), clip);
+                  EXPECT_EQ(play->m_nMode, 3);
+                  // The library was handed the video host's size and the path.
+                  CRect host;
+                  play->m_wndVideoHost.GetWindowRect(&host);
+                  ASSERT_EQ(play->m_arrDllArgs.GetSize(), 6);
+                  EXPECT_EQ(std::string(play->m_arrDllArgs[0]), "cc.exe");
+                  EXPECT_EQ(std::string(play->m_arrDllArgs[1]), "-x");
+                  EXPECT_EQ(std::string(play->m_arrDllArgs[2]), std::to_string(host.Width()));
+                  EXPECT_EQ(std::string(play->m_arrDllArgs[4]), std::to_string(host.Height()));
+                  EXPECT_EQ(std::string(play->m_arrDllArgs[5]), clip);
+                  ASSERT_NE(g_playerDll, nullptr);
+                  // It plays; the time text follows; the pictures are shown in the video host.
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_llPosition > 0 || !play->m_bStarted; }))
+                      << "play state " << play->m_dllPlayer->GetPlayState() << ", handle "
+                      << play->m_dllPlayer->m_playerHandle << ", started " << play->m_bStarted << ", duration "
+                      << play->m_llDuration;
+                  EXPECT_EQ(play->m_llDuration, 3000);
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return !play->m_wndVideoHost.m_picture.empty(); }));
+                  driver.PumpUntilIdle(100);
+                  user::TestDriver::SavePng(dlg.GetSafeHwnd(), true, "lumivo-playing.png");
+                  // At the end the window comes to rest, its time text on the library's duration.
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 0; }));
+                  EXPECT_EQ(play->m_bPaused, 1);
+                  EXPECT_EQ(play->m_llPosition, 0);
+                  EXPECT_EQ(play->m_llDuration, 3000);
+                }),
+            0);
+  EXPECT_TRUE(app.prompts.empty());
+}
+
+TEST_F(LumivoStartupTest, AFileThatIsNotThereStartsThePlayerEmptyWithoutAMessage) {
+  const std::string clip = folder / "movie.avi";
+  ASSERT_TRUE(lumivotest::MakeClip(clip, 1));
+  for (const std::string& named : {folder / "missing.avi", "\"" + clip + "\"", std::string("  ")}) {
+    LumivoTestApp app(folder.path());
+    EXPECT_EQ(Run(app, {named},
+                  [&](TestPlayerDlg& dlg) {
+                    ASSERT_NE(dlg.Playlist(), nullptr);
+                    EXPECT_EQ(dlg.Playlist()->m_arrPlayPaths.GetSize(), 0) << named;
+                    EXPECT_EQ(dlg.PlayWin()->m_bStarted, 0) << named;
+                    EXPECT_TRUE(dlg.m_strCurrentFile.IsEmpty()) << named;
+                  }),
+              0);
+    EXPECT_TRUE(app.prompts.empty()) << named;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The play window in the media player: the choice of player by extension, the argument list of the
+// player library, the time text, the seek-bar click that moves the library's play, the library's
+// progress and end reports, and pause and stop before anything has played.
+#include <gtest/gtest.h>
+
+#include "Montaro/Play/PlayWinDlg.h"
+#include "PlayTestSupport.h"
+#include "TempFolder.h"
+
+namespace {
+
+using playtest::PlayWindowTest;
+
+class PlayerModePlayWin : public PlayWindowTest {
+ protected:
+  void SetUp() override {
+    PlayWindowTest::SetUp();
+    parent = usertest::MakeTop(RECT{0, 0, 900, 600});
+    playtest::MakePictureProject(&pm, 10000, 0xFF00C000);
+    win.m_pProjManager = &pm;
+    win.m_pProjPlayer = &player;
+    win.m_strProgramFolder = playtest::DataFolder();
+    win.m_strTempFolder = CString(temp.path().c_str());
+    win.SetPlayerMode();
+    ASSERT_TRUE(win.Create(IDD_PLAYWIN, CWnd::FromHandle(parent)));
+    win.MoveWindow(10, 10, 640, 400, TRUE);
+    win.ShowWindow(SW_SHOW);
+    driver.PumpUntilIdle();
+  }
+  void TearDown() override {
+    player.Stop();
+    if (win.m_hWnd) win.DestroyWindow();
+    PlayWindowTest::TearDown();
+  }
+  std::vector<std::string> Args() const {
+    std::vector<std::string> out;
+    for (INT_PTR i = 0; i < win.m_arrDllArgs.GetSize(); ++i) out.emplace_back(win.m_arrDllArgs[i]);
+    return out;
+  }
+
+  TempFolder temp;
+  HWND parent = nullptr;
+  CProjPlayer player;
+  CPlayWinDlg win;
+};
+
+TEST_F(PlayerModePlayWin, TheExtensionChoosesThePlayer) {
+  CRect host;
+  win.m_wndVideoHost.GetWindowRect(&host);
+  const std::string w = std::to_string(host.Width()), h = std::to_string(host.Height());
+  struct Case {
+    const char* path;
+    int mode;       // m_nPlayMode afterwards (starting from 2)
+    bool library;   // handed to the player library
+  } cases[] = {
+      {"/media/a.PNG", 3, true},  // capitals are not a picture here
+      {"/media/a.png", 0, false},
+      {"/media/a.gif", 0, false},
+      {"/media/b c.mp4", 3, true},
+      {"/media/a.wma", 3, true},
+      {"/media/p.UMPRJ", 2, false},  // a project in any case: the project in memory plays
+      {"", 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    win.m_nMode = 2;
+    win.m_arrDllArgs.RemoveAll();
+    EXPECT_TRUE(win.PlayMedia(c.path, 0));
+    EXPECT_EQ(win.m_nMode, c.mode);
+    if (c.library) {
+      EXPECT_EQ(Args(), (std::vector<std::string>{"cc.exe", "-x", w, "-y", h, c.path}));
+      EXPECT_TRUE(::IsWindowVisible(win.m_wndVideoHost.GetSafeHwnd()));
+      EXPECT_EQ(win.m_dllPlayer->m_owner, &win);
+    } else {
+      EXPECT_TRUE(Args().empty());
+    }
+    player.Stop();
+  }
+  // Extra options go between the program name and the size.
+  win.m_strDllOptions = " -an  -fs ";
+  win.StartDllPlayback("/media/x.avi");
+  EXPECT_EQ(Args(), (std::vector<std::string>{"cc.exe", "-an", "", "-fs", "-x", w, "-y", h, "/media/x.avi"}));
+}
+
+TEST_F(PlayerModePlayWin, TimeTextShowsSecondsWithOneDecimal) {
+  const std::tuple<int64_t, int64_t, const char*> cases[] = {
+      {75500, 120000, "0:1:15.5/0:2:0.0"},
+      {0, 0, "0:0:0.0/0:0:0.0"},
+      {3723456, 7200000, "1:2:3.4/2:0:0.0"},
+  };
+  for (auto [position, duration, text] : cases)
+    EXPECT_EQ(std::string(CPlayWinDlg::PlayerTimeText(position, duration)), text);
+}
+
+TEST_F(PlayerModePlayWin, ASeekBarClickMovesTheLibrarysPlay) {
+  const int y = win.m_rcSeekTrack.top + 1;
+  win.m_rcSeekTrack.left = 10;
+  win.m_rcSeekTrack.right = 310;
+  win.m_llDuration = 600000;
+  win.m_nMode = 0;
+  driver.Click(win.GetSafeHwnd(), POINT{160, y});
+  driver.PumpUntilIdle();
+  EXPECT_EQ(win.m_nMode, 3);
+  EXPECT_EQ(win.m_llPosition, 300000);
+  EXPECT_EQ(win.m_rcThumb.CenterPoint().x, 160);
+  // Outside the bar (more than 2 pixels below): nothing.
+  driver.AdvanceTime(1000);
+  driver.Click(win.GetSafeHwnd(), POINT{60, win.m_rcSeekTrack.bottom + 3});
+  driver.PumpUntilIdle();
+  EXPECT_EQ(win.m_llPosition, 300000);
+  // No duration: the position stays at the start and nothing is asked of the library.
+  win.m_llDuration = 0;
+  driver.AdvanceTime(1000);
+  driver.Click(win.GetSafeHwnd(), POINT{200, y});
+  driver.PumpUntilIdle();
+  EXPECT_EQ(win.m_llPosition, 0);
+}
+
+TEST_F(PlayerModePlayWin, ProgressAndEndReportsMoveTheBarAndBringTheWindowToRest) {
+  win.m_nMode = 3;
+  win.m_bStarted = 1;
+  win.m_bPaused = 0;
+  // Reports come from the library's thread.
+  std::thread reporter([&] {
+    CPlayWinDlg::OnDllProgress(4000000, 1000000, &win);  // 1 s of 4 s
+  });
+  reporter.join();
+  driver.PumpUntilIdle();
+  EXPECT_EQ(win.m_llPosition, 1000);
+  EXPECT_EQ(win.m_llDuration, 4000);
+  EXPECT_EQ(win.m_rcThumb.CenterPoint().x, win.m_rcSeekTrack.left + win.m_rcSeekTrack.Width() / 4);
+  user::TestDriver::SavePng(win.GetSafeHwnd(), true, playtest::PicturePath("player-progress"));
+  // Types other than 4 and 5 change nothing; 4 and 5 end the play.
+  for (int type : {3, 4, 5}) {
+    win.m_bStarted = 1;
+    win.m_bPaused = 0;
+    win.m_llPosition = 1000;
+    std::thread ender([&] { CPlayWinDlg::OnDllEvent(type, &win); });
+    ender.join();
+    driver.PumpUntilIdle();
+    const bool ends = type != 3;
+    EXPECT_EQ(win.m_bStarted, ends ? 0 : 1) << type;
+    EXPECT_EQ(win.m_bPaused, ends ? 1 : 0) << type;
+    EXPECT_EQ(win.m_llPosition, ends ? 0 : 1000) << type;
+  }
+  // A duration of 0 stops at the first report.
+  CPlayWinDlg::OnDllProgress(0, 0, &win);
+  driver.PumpUntilIdle();
+  EXPECT_EQ(win.m_llDuration, 0);
+  EXPECT_EQ(win.m_rcThumb.CenterPoint().x, win.m_rcSeekTrack.left);
+}
+
+TEST_F(PlayerModePlayWin, PlayPauseAndStopBeforeTheLibraryHasPlayedAnything) {
+  // Mode 3 from construction: pause and resume go to a library that has no play; nothing breaks.
+  EXPECT_EQ(win.m_nMode, 3);
+  win.m_strFile = "";
+  win.PressButton(kPlayButtonPlayPause);  // the project plays
+  EXPECT_EQ(win.m_bStarted, 1);
+  EXPECT_EQ(win.m_bPaused, 0);
+  win.PressButton(kPlayButtonPlayPause);
+  EXPECT_EQ(win.m_bPaused, 1);
+  win.PressButton(kPlayButtonPlayPause);
+  EXPECT_EQ(win.m_bPaused, 0);
+  EXPECT_EQ(win.m_dllPlayer->LocateAt(0.5), -1);
+  win.PressButton(kPlayButtonStop);
+  EXPECT_EQ(win.m_bStarted, 0);
+  EXPECT_EQ(win.m_bPaused, 1);
+  // A picture given by the playlist is drawn over the video area.
+  Gdiplus::Bitmap picture(16, 12, Gdiplus::PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(&picture);
+    g.Clear(Gdiplus::Color(255, 200, 0, 0));
+  }
+  win.m_pPicture = &picture;
+  win.Invalidate();
+  driver.PumpUntilIdle();
+  int w = 0, h = 0;
+  std::vector<uint32_t> px = user::TestDriver::ReadPixels(win.GetSafeHwnd(), true, &w, &h);
+  const CPoint c = win.m_rcVideo.CenterPoint();
+  EXPECT_EQ(px[static_cast<size_t>(c.y * w + c.x)] & 0xFFFFFF, 0xC80000u);
+  win.m_pPicture = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The player helper: its arguments, a play of a generated clip headless with its pictures read
+// from the window's surface and its end by itself, a file it cannot open, and a file played from
+// the play window with the pictures appearing in the video host.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "Montaro/Play/PlayWinDlg.h"
+#include "PlayTestSupport.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "ReUse/VideoSurface/VideoSurface.h"
+#include "TempFolder.h"
+#include "tools/qorplay2/QorPlay2.h"
+
+PlayTestApp theApp;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHelper = MONTARO_PROGRAM_DIR "/QorPlay2";
+
+bool MakeClip(const std::string& path, int seconds) {
+  InitFFmpeg(MONTARO_PROGRAM_DIR);
+  std::vector<std::string> words{"-y", "-f", "lavfi", "-i",
+                                 "testsrc=size=64x48:rate=25:duration=" + std::to_string(seconds), "-vcodec", "mpeg4",
+                                 path};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  CFFMpeg engine;
+  engine.m_opt.ResetOptions(engine.m_globals);
+  return engine.main(static_cast<int>(argv.size()), argv.data()) == 0;
+}
+
+// Starts the helper as the play window does: an argument vector, SDL_WINDOWID, its output into a
+// file.
+HANDLE StartHelper(const std::vector<std::string>& args, long window, const std::string& output) {
+  std::vector<std::string> argv{kHelper};
+  argv.insert(argv.end(), args.begin(), args.end());
+  HANDLE out = ::CreateFile(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  STARTUPINFO si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = out;
+  si.hStdError = out;
+  PROCESS_INFORMATION pi{};
+  const BOOL started = ::CreateProcess(argv, nullptr, {"SDL_WINDOWID=" + std::to_string(window)}, CREATE_NO_WINDOW,
+                                       &si, &pi);
+  ::CloseHandle(out);
+  if (!started) return nullptr;
+  ::CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+DWORD WaitForExit(HANDLE process) {
+  EXPECT_EQ(::WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
+  DWORD code = 0xFFFF;
+  ::GetExitCodeProcess(process, &code);
+  ::CloseHandle(process);
+  return code;
+}
+
+TEST(QorPlay2ArgumentsTest, ReadsTheFileTheSizeAndTheWindow) {
+  using Args = std::vector<std::string>;
+  struct Case {
+    Args args;
+    const char* window;
+    bool ok;
+    std::string file;
+    int w, h;
+    long id;
+  } cases[] = {
+      {{"-i", "/m/a b; $(x).mp4", "-x", "600", "-y", "335"}, "42", true, "/m/a b; $(x).mp4", 600, 335, 42},
+      {{"-x", "10", "-i", "f.avi"}, nullptr, true, "f.avi", 10, 0, -1},
+      {{"-i", "f.avi", "-fs"}, "x12", true, "f.avi", 0, 0, -1},  // other options and a bad window number
+      {{"-x", "600"}, "1", false, "", 0, 0, -1},
+      {{"-i"}, "1", false, "", 0, 0, -1},
+      {{"-i", "f.avi", "-x", "wide"}, "1", false, "", 0, 0, -1},
+      {{"-i", "f.avi", "-y", "-3"}, "1", false, "", 0, 0, -1},
+      {{"-i", "f.avi", "-y", "99999"}, "1", false, "", 0, 0, -1},
+      {{}, nullptr, false, "", 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    qorplay2::Options o;
+    std::string error;
+    const bool ok = qorplay2::ParseArguments(c.args, c.window, &o, &error);
+    EXPECT_EQ(ok, c.ok) << c.file << " " << error;
+    if (!ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(o.file, c.file);
+    EXPECT_EQ(o.width, c.w);
+    EXPECT_EQ(o.height, c.h);
+    EXPECT_EQ(o.window, c.id);
+  }
+}
+
+TEST(QorPlay2Test, PlaysAClipIntoTheWindowsSurfaceAndEndsByItself) {
+  TempFolder dir;
+  const std::string clip = dir / "clip one.avi";
+  ASSERT_TRUE(MakeClip(clip, 1));
+  const long window = 4242;
+  const std::string name = videosurface::SurfaceName(getpid(), window);
+  HANDLE helper = StartHelper({"-i", clip, "-x", "32", "-y", "24"}, window, dir / "cmdtemp.dat");
+  ASSERT_NE(helper, nullptr);
+  // The window's side: pictures of the asked size come while the clip plays.
+  videosurface::Reader reader;
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0, pictures = 0;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < limit) {
+    if (!reader.Attached()) reader.Attach(name);
+    if (reader.Attached()) {
+      const bool ended = reader.Ended();
+      if (reader.ReadNew(&pixels, &w, &h)) ++pictures;
+      if (ended) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(reader.Ended());
+  EXPECT_GE(pictures, 5);
+  EXPECT_EQ(w, 32);
+  EXPECT_EQ(h, 24);
+  // The test picture is not one flat colour.
+  EXPECT_NE(std::count(pixels.begin(), pixels.end(), pixels[0]), static_cast<long>(pixels.size()));
+  EXPECT_EQ(WaitForExit(helper), 0u);
+  EXPECT_NE(TempFolder::Read(dir / "cmdtemp.dat").find("ended after 25 pictures"), std::string::npos);
+  // The helper took its surface's name with it.
+  EXPECT_FALSE(fs::exists("/dev/shm" + name));
+}
+
+TEST(QorPlay2Test, AFileItCannotOpenEndsItAtOnceWithAReason) {
+  TempFolder dir;
+  const std::string bad = dir.Write("broken.mp4", std::string(3000, 'z'));
+  for (const std::string& file : {bad, dir / "missing.avi"}) {
+    HANDLE helper = StartHelper({"-i", file, "-x", "32", "-y", "24"}, 7, dir / "out.dat");
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(WaitForExit(helper), 1u) << file;
+    EXPECT_NE(TempFolder::Read(dir / "out.dat").find("cannot open"), std::string::npos) << file;
+    EXPECT_FALSE(fs::exists("/dev/shm" + videosurface::SurfaceName(getpid(), 7)));
+  }
+  HANDLE helper = StartHelper({}, 7, dir / "out.dat");
+  ASSERT_NE(helper, nullptr);
+  EXPECT_EQ(WaitForExit(helper), 1u);
+  EXPECT_NE(TempFolder::Read(dir / "out.dat").find("usage"), std::string::npos);
+}
+
+class QorPlay2PlayWinTest : public playtest::PlayWindowTest {};
+
+TEST_F(QorPlay2PlayWinTest, TheEditorsPlayWindowShowsTheHelpersPicturesInItsVideoHost) {
+  TempFolder temp;
+  const std::string clip = temp / "a clip; with $(odd) name.avi";
+  ASSERT_TRUE(MakeClip(clip, 1));
+  HWND parent = usertest::MakeTop(RECT{0, 0, 700, 500});
+  CProjPlayer player;
+  CPlayWinDlg win;
+  playtest::MakePictureProject(&pm, 10000, 0xFF00C000);
+  win.m_pProjManager = &pm;
+  win.m_pProjPlayer = &player;
+  win.m_strProgramFolder = playtest::DataFolder();
+  win.m_strHelperFolder = MONTARO_PROGRAM_DIR;
+  win.m_strTempFolder = CString(temp.path().c_str());
+  ASSERT_TRUE(win.Create(IDD_PLAYWIN, CWnd::FromHandle(parent)));
+  win.MoveWindow(10, 10, 640, 400, TRUE);
+  win.ShowWindow(SW_SHOW);
+  driver.PumpUntilIdle();
+  win.PlayFile(clip.c_str());
+  EXPECT_EQ(win.m_nMode, 3);
+  // The pictures arrive in the video host at the video area's size; the last stays when the
+  // helper has ended.
+  CFFPlayWin& host = win.m_wndVideoHost;
+  ASSERT_TRUE(playtest::PumpUntil([&] { return !host.m_picture.empty(); }, 20000));
+  EXPECT_EQ(host.m_nPictureWidth, win.m_rcVideo.Width());
+  EXPECT_EQ(host.m_nPictureHeight, win.m_rcVideo.Height());
+  ASSERT_TRUE(playtest::PumpUntil([&] { return TempFolder::Read(temp / "cmdtemp.dat").find("ended") != std::string::npos; },
+                                  20000));
+  playtest::PumpUntil([] { return false; }, 200);  // the last picture's tick
+  ::InvalidateRect(host.GetSafeHwnd(), nullptr, FALSE);
+  driver.PumpUntilIdle();
+  user::TestDriver::SavePng(win.GetSafeHwnd(), true, "qorplay2-playwin.png");
+  int w = 0, h = 0;
+  std::vector<uint32_t> px = user::TestDriver::ReadPixels(host.GetSafeHwnd(), true, &w, &h);
+  ASSERT_GT(w, 0);
+  // The video host shows the picture, not its grey background.
+  EXPECT_LT(std::count(px.begin(), px.end(), px[static_cast<size_t>(h / 2 * w + w / 2)]), static_cast<long>(px.size()));
+  EXPECT_NE(px[static_cast<size_t>(h / 2 * w + w / 2)] & 0xFFFFFF, 0x404040u);
+  win.DestroyWindow();
+}
+
+}  // namespace
