@@ -49,7 +49,7 @@ CString FileNameOf(const CString& name) {
   CString s = name;
   s.Replace('/', '_');
   s.Replace('\\', '_');
-  if (s == "." || s == "..") s = "_";
+  if (s == "." || s == "..") return CString("_");
   return s;
 }
 
