@@ -99,6 +99,36 @@ bool MediaModelServices::GetAudioInfo(const CString& path, MediaProbe* probe) {
   return true;
 }
 
+bool MediaModelServices::GetMediaInfoByTool(const CString& path, const CString& toolFolder, const CString& tempFolder,
+                                            MediaProbe* probe) {
+  if (!probe) return false;
+  MediaClipInfo clip;
+  clip.start = kNotOpened;
+  CArray<AudioStreamInfo> audio;
+  CArray<VideoStreamInfo> video;
+  ::GetMediaInfoByTool(toolFolder, tempFolder, path, &clip, &audio, &video);
+  if (clip.start == kNotOpened) return false;
+  FillProbe(clip, audio, &video, probe);
+  return true;
+}
+
+bool MediaModelServices::ConvertToMp3ByTool(const CString& path, const CString& toolFolder, const CString& tempFolder,
+                                            MediaProbe* probe) {
+  if (!probe) return false;
+  MediaClipInfo clip;
+  clip.start = kNotOpened;
+  CArray<AudioStreamInfo> audio;
+  ::ConvertToMp3ByTool(toolFolder, tempFolder, path, &clip, &audio);
+  if (clip.start == kNotOpened) return false;
+  FillProbe(clip, audio, nullptr, probe);
+  return true;
+}
+
+void MediaModelServices::ExtractFrameByTool(const CString& toolFolder, const CString& sourcePath,
+                                            const CString& tempFolder, const CString& imagePath, int64_t ms) {
+  ::ExtractFrameByTool(toolFolder, sourcePath, tempFolder, imagePath, ms);
+}
+
 Gdiplus::Bitmap* MediaModelServices::LoadImageFile(const CString& path) {
   std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromFile(path.ToWide().c_str()));
   if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok || bitmap->GetWidth() == 0) return nullptr;

@@ -123,6 +123,40 @@ TEST_F(MediaServicesTest, ReaderGivesFramesOfTheClipsSize) {
   EXPECT_EQ(BitmapPtr(reader->GetFrame(0)), nullptr);
 }
 
+// Without the external program in the tool folder there is no report: no information, and the
+// frame's image file is gone.
+TEST_F(MediaServicesTest, ToolMembersWithoutTheTool) {
+  const CString empty(s_dir->path().c_str());
+  MediaProbe probe;
+  probe.duration = 77;
+  EXPECT_FALSE(services.GetMediaInfoByTool(Clip(), empty, empty, &probe));
+  EXPECT_FALSE(services.ConvertToMp3ByTool(Clip(), empty, empty, &probe));
+  EXPECT_EQ(probe.duration, 77);
+  const std::string image = s_dir->File("old_frame.jpg");
+  { std::ofstream(image) << "old"; }
+  services.ExtractFrameByTool(empty, Clip(), empty, CString(image.c_str()), 500);
+  EXPECT_FALSE(std::ifstream(image).good());
+}
+
+// With the program folder's tool: the information of its report, and a frame written to the file.
+TEST_F(MediaServicesTest, ToolMembersWithTheTool) {
+  const CString tools(MONTARO_PROGRAM_DIR);
+  TempDir temp;
+  const CString tempFolder(temp.path().c_str());
+  MediaProbe probe;
+  ASSERT_TRUE(services.GetMediaInfoByTool(Clip(), tools, tempFolder, &probe));
+  EXPECT_NEAR(static_cast<double>(probe.duration), 2000.0, 100.0);
+  ASSERT_EQ(probe.videos.size(), 1u);
+  EXPECT_EQ(probe.videos[0].width, 96);
+  EXPECT_EQ(probe.videos[0].height, 64);
+  EXPECT_EQ(probe.audios.size(), 1u);
+  const std::string image = temp.File("frame.jpg");
+  services.ExtractFrameByTool(tools, Clip(), tempFolder, CString(image.c_str()), 500);
+  BitmapPtr frame(services.LoadImageFile(CString(image.c_str())));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetWidth(), 96u);
+}
+
 TEST_F(MediaServicesTest, PictureFilesLoad) {
   const std::string png = s_dir->File("picture.png");
   ASSERT_TRUE(RunTool({"-f", "lavfi", "-i", "color=c=red:s=40x30:d=0.04", "-frames:v", "1", png}));
