@@ -1,5 +1,6 @@
 #include "Montaro/App/EngineServices.h"
 
+#include "Montaro/App/MediaModelServices.h"
 #include "Montaro/App/PlaybackRenderers.h"
 #include "Montaro/Play/SurveyPages.h"
 #include "ReUse/HulTimeline/ModelServices.h"
@@ -17,7 +18,7 @@ BOOL PostWindowMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 IModelServices* EditorModelServices() {
-  static QorModelServices services;
+  static MediaModelServices services;
   return &services;
 }
 

@@ -30,6 +30,11 @@ namespace {
 
 class ProgramChildren : public CMainChildren {
  public:
+  void Prepare(const MainChildContext& context) override {
+    CMainChildren::Prepare(context);
+    // The main window's project reads its media through the editor's services.
+    if (context.projManager) context.projManager->SetServices(EditorModelServices());
+  }
   CWnd* CreateTimeline(CWnd* main) override {
     m_timeline.m_pProjManager = m_context.projManager;
     m_timeline.m_pTransfer = m_context.transfer;

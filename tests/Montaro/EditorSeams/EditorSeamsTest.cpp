@@ -199,6 +199,8 @@ TEST_F(EditorSeamsTest, TheMainWindowsChildrenMakeTheFrameEditorAndThePreview) {
   MainChildContext context;
   context.projManager = &manager;
   children->Prepare(context);
+  // The main window's own project reads its media through the editor's services.
+  EXPECT_EQ(manager.Services(), EditorModelServices());
   CWnd* editor = children->CreateFrameEditor(&host, nullptr);
   auto* frame = dynamic_cast<CEditPos_Item_TimelineFrameDlg*>(editor);
   ASSERT_NE(frame, nullptr);

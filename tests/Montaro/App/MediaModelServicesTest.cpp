@@ -1,0 +1,211 @@
+// The editor's model services on media files made by the test: their information, a media reader
+// as the clip decoder, bitmap copies and thumbnails, effect defaults, and a clip added to a video
+// track of a project manager that reads its media through them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "MediaFixtures.h"
+#include "Montaro/App/EngineServices.h"
+#include "Montaro/App/MediaModelServices.h"
+#include "ReUse/HulTimeline/MediaProbe.h"
+#include "ReUse/HulTimeline/QorProjManager.h"
+#include "TestSupport.h"
+#include "platform/gdiplus/gdiplus.h"
+
+namespace {
+
+using BitmapPtr = std::unique_ptr<Gdiplus::Bitmap>;
+
+// A two-second 96 x 64 clip at 25 frames per second with a 44.1 kHz stereo tone, made once.
+class MediaServicesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_dir = new TempDir;
+    s_clip = s_dir->File("clip.mkv");
+    ASSERT_TRUE(RunTool({"-f", "lavfi", "-i", "testsrc=s=96x64:r=25:d=2", "-f", "lavfi", "-i",
+                         "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "mpeg4", "-c:a",
+                         "pcm_s16le", "-shortest", s_clip}));
+  }
+  static void TearDownTestSuite() {
+    delete s_dir;
+    s_dir = nullptr;
+  }
+  static CString Clip() { return CString(s_clip.c_str()); }
+
+  MediaModelServices services;
+  static TempDir* s_dir;
+  static std::string s_clip;
+};
+TempDir* MediaServicesTest::s_dir = nullptr;
+std::string MediaServicesTest::s_clip;
+
+TEST_F(MediaServicesTest, InformationOfAClip) {
+  MediaProbe probe;
+  ASSERT_TRUE(services.GetMediaInfo(Clip(), &probe));
+  EXPECT_NEAR(static_cast<double>(probe.duration), 2000.0, 100.0);
+  EXPECT_STREQ(probe.formatName.GetString(), "matroska,webm");
+  ASSERT_EQ(probe.videos.size(), 1u);
+  EXPECT_EQ(probe.videos[0].width, 96);
+  EXPECT_EQ(probe.videos[0].height, 64);
+  EXPECT_FLOAT_EQ(probe.videos[0].frameRate, 25.0f);
+  ASSERT_EQ(probe.audios.size(), 1u);
+  EXPECT_EQ(probe.audios[0].sampleRate, 44100);
+  EXPECT_EQ(probe.audios[0].channels, 2);
+
+  MediaProbe audio;
+  ASSERT_TRUE(services.GetAudioInfo(Clip(), &audio));
+  EXPECT_TRUE(audio.videos.empty());
+  ASSERT_EQ(audio.audios.size(), 1u);
+  EXPECT_EQ(audio.audios[0].sampleRate, 44100);
+  EXPECT_EQ(audio.duration, probe.duration);
+}
+
+TEST_F(MediaServicesTest, MissingOrDamagedFilesGiveNoInformation) {
+  const std::string damaged = s_dir->File("damaged.mp4");
+  {
+    std::ofstream out(damaged, std::ios::binary);
+    out << "this is no media file at all, only some text in its place";
+  }
+  for (const std::string& path : {s_dir->File("missing.mp4"), damaged}) {
+    SCOPED_TRACE(path);
+    MediaProbe probe;
+    probe.duration = 77;
+    EXPECT_FALSE(services.GetMediaInfo(CString(path.c_str()), &probe));
+    EXPECT_EQ(probe.duration, 77);  // untouched
+    EXPECT_FALSE(services.GetAudioInfo(CString(path.c_str()), &probe));
+    // A reader is made all the same; it yields no frames.
+    ClipDecoderRef reader = services.CreateMediaReader(CString(path.c_str()));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_FALSE(reader->IsRecording());
+    EXPECT_EQ(BitmapPtr(reader->GetFrame(0)), nullptr);
+  }
+  EXPECT_EQ(services.LoadImageFile(CString(damaged.c_str())), nullptr);
+}
+
+TEST_F(MediaServicesTest, ReaderGivesFramesOfTheClipsSize) {
+  ClipDecoderRef reader = services.CreateMediaReader(Clip());
+  ASSERT_NE(reader, nullptr);
+  EXPECT_FALSE(reader->IsRecording());
+  BitmapPtr first(reader->GetFrame(0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetWidth(), 96u);
+  EXPECT_EQ(first->GetHeight(), 64u);
+  EXPECT_GE(reader->Seek(1000), 0);
+  BitmapPtr later(reader->GetFrame(0));
+  ASSERT_NE(later, nullptr);
+  int w = 0, h = 0;
+  ASSERT_TRUE(services.GetImageSize(later.get(), &w, &h));
+  EXPECT_EQ(w, 96);
+  EXPECT_EQ(h, 64);
+  EXPECT_FALSE(services.GetImageSize(nullptr, &w, &h));
+
+  BitmapPtr copy(services.CloneBitmap(later.get()));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy.get(), later.get());
+  EXPECT_EQ(copy->GetWidth(), 96u);
+  Gdiplus::Color a, b;
+  later->GetPixel(10, 10, &a);
+  copy->GetPixel(10, 10, &b);
+  EXPECT_EQ(a.GetValue(), b.GetValue());
+
+  BitmapPtr thumbnail(services.MakeThumbnail(later.get(), 60, 40));
+  ASSERT_NE(thumbnail, nullptr);
+  EXPECT_EQ(thumbnail->GetWidth(), 60u);
+  EXPECT_EQ(thumbnail->GetHeight(), 40u);
+  EXPECT_EQ(services.MakeThumbnail(nullptr, 60, 40), nullptr);
+  EXPECT_EQ(services.MakeThumbnail(later.get(), 0, 40), nullptr);
+  EXPECT_EQ(services.CloneBitmap(nullptr), nullptr);
+  reader->Close();
+  EXPECT_EQ(BitmapPtr(reader->GetFrame(0)), nullptr);
+}
+
+// Without the external program in the tool folder there is no report: no information, and the
+// frame's image file is gone.
+TEST_F(MediaServicesTest, ToolMembersWithoutTheTool) {
+  const CString empty(s_dir->path().c_str());
+  MediaProbe probe;
+  probe.duration = 77;
+  EXPECT_FALSE(services.GetMediaInfoByTool(Clip(), empty, empty, &probe));
+  EXPECT_FALSE(services.ConvertToMp3ByTool(Clip(), empty, empty, &probe));
+  EXPECT_EQ(probe.duration, 77);
+  const std::string image = s_dir->File("old_frame.jpg");
+  { std::ofstream(image) << "old"; }
+  services.ExtractFrameByTool(empty, Clip(), empty, CString(image.c_str()), 500);
+  EXPECT_FALSE(std::ifstream(image).good());
+}
+
+// With the program folder's tool: the information of its report, and a frame written to the file.
+TEST_F(MediaServicesTest, ToolMembersWithTheTool) {
+  const CString tools(MONTARO_PROGRAM_DIR);
+  TempDir temp;
+  const CString tempFolder(temp.path().c_str());
+  MediaProbe probe;
+  ASSERT_TRUE(services.GetMediaInfoByTool(Clip(), tools, tempFolder, &probe));
+  EXPECT_NEAR(static_cast<double>(probe.duration), 2000.0, 100.0);
+  ASSERT_EQ(probe.videos.size(), 1u);
+  EXPECT_EQ(probe.videos[0].width, 96);
+  EXPECT_EQ(probe.videos[0].height, 64);
+  EXPECT_EQ(probe.audios.size(), 1u);
+  const std::string image = temp.File("frame.jpg");
+  services.ExtractFrameByTool(tools, Clip(), tempFolder, CString(image.c_str()), 500);
+  BitmapPtr frame(services.LoadImageFile(CString(image.c_str())));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetWidth(), 96u);
+}
+
+TEST_F(MediaServicesTest, PictureFilesLoad) {
+  const std::string png = s_dir->File("picture.png");
+  ASSERT_TRUE(RunTool({"-f", "lavfi", "-i", "color=c=red:s=40x30:d=0.04", "-frames:v", "1", png}));
+  BitmapPtr picture(services.LoadImageFile(CString(png.c_str())));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetWidth(), 40u);
+  EXPECT_EQ(picture->GetHeight(), 30u);
+  EXPECT_EQ(services.LoadImageFile(CString(s_dir->File("none.png").c_str())), nullptr);
+}
+
+TEST_F(MediaServicesTest, EditorServicesAreTheMediaOnes) {
+  EXPECT_NE(dynamic_cast<MediaModelServices*>(EditorModelServices()), nullptr);
+  // Effect defaults come from the editor's video effects; the same block each time.
+  bool any = false;
+  for (int id = 0; id < 64; ++id) {
+    std::vector<uint8_t> block = services.CreateDefaultEffectParams(id);
+    EXPECT_EQ(block, services.CreateDefaultEffectParams(id));
+    any = any || !block.empty();
+  }
+  EXPECT_TRUE(any);
+}
+
+// A project manager that reads its media through the editor's services places the clip on its
+// video track with the clip's length, its decoder and its pictures.
+TEST_F(MediaServicesTest, ClipAddedToAVideoTrack) {
+  SetGdiplusModelDeleters();
+  CQorProjManager manager;
+  manager.SetServices(EditorModelServices());
+  manager.SetMessageSender([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+  manager.projectFolder = CString(s_dir->path().c_str());
+  manager.decoderTempFolder = CString(s_dir->path().c_str());
+  manager.CreateDefaultProject();
+  manager.currentTrack = 0;
+  manager.position = 0;
+  manager.ImportMediaFile(1, Clip());
+  const ClipRecord* clip = manager.GetClip(0, 0);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->mediaKind, kMediaVideo);
+  EXPECT_NEAR(static_cast<double>(clip->sourceLength), 2000.0, 100.0);
+  EXPECT_GT(clip->timelineLength, 0);
+  EXPECT_STREQ(clip->sourcePath, s_clip.c_str());
+  EXPECT_NE(clip->decoder, nullptr);
+  ASSERT_NE(clip->frameImage, nullptr);
+  ASSERT_NE(clip->thumbnail, nullptr);
+  int w = 0, h = 0;
+  ASSERT_TRUE(EditorModelServices()->GetImageSize(clip->thumbnail.get(), &w, &h));
+  EXPECT_EQ(w, 60);
+  EXPECT_GT(manager.GetCurrentProject()->duration, 0);
+  manager.ClearProject();
+}
+
+}  // namespace
