@@ -20,8 +20,19 @@ namespace {
 const char kFilter[] = "Projects (*.umproj)\0*.umproj\0All files (*.*)\0*.*\0";
 
 // Another dialog than `dlg` (a message box over it), waited for up to 5 s.
+// Cancels whatever dialogs the helper thread leaves open when it gives up (a failed check), so a
+// failing test ends instead of leaving the modal loop waiting for ever.
+struct CancelLeftovers {
+  HWND dlg;
+  ~CancelLeftovers() {
+    for (HWND h = FindWindowEx(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowEx(nullptr, h, "#32770", nullptr))
+      if (h != dlg && IsWindowVisible(h)) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    if (IsWindow(dlg)) PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  }
+};
+
 HWND WaitForOther(HWND dlg) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + usertest::kPatience;
   while (std::chrono::steady_clock::now() < deadline) {
     for (HWND h = FindWindowEx(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowEx(nullptr, h, "#32770", nullptr))
       if (h != dlg && IsWindowVisible(h)) return h;
@@ -128,6 +139,7 @@ TEST_F(CommonDialogs, OpenListsTheFolderByFilterAndRefusesMissingFiles) {
   {
     ModalDriver d("#32770", "Open", [&](HWND dlg) {
       ASSERT_TRUE(dlg);
+      CancelLeftovers leftovers{dlg};
       HWND list = GetDlgItem(dlg, IDC_FILE_LIST);
       for (int i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
         char t[256] = {};
