@@ -176,7 +176,7 @@ TEST_F(QorPlay2PlayWinTest, TheEditorsPlayWindowShowsTheHelpersPicturesInItsVide
   // The pictures arrive in the video host at the video area's size; the last stays when the
   // helper has ended.
   CFFPlayWin& host = win.m_wndVideoHost;
-  ASSERT_TRUE(playtest::PumpUntil([&] { return !host.m_picture.empty(); }, 20000));
+  ASSERT_TRUE(playtest::PumpUntil([&] { return !host.m_picture.empty() && host.m_nPictureWidth > 0; }, 20000));
   EXPECT_EQ(host.m_nPictureWidth, win.m_rcVideo.Width());
   EXPECT_EQ(host.m_nPictureHeight, win.m_rcVideo.Height());
   ASSERT_TRUE(playtest::PumpUntil([&] { return TempFolder::Read(temp / "cmdtemp.dat").find("ended") != std::string::npos; },
