@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Montaro/App/QorEditor.h"
-#include "Montaro/EffectPanels/SpecialEffectPropertyDlg.h"
+#include "Montaro/EffectPanels/SfxPropertyDlg.h"
 #include "Montaro/EffectPanels/ZoomNPan_SmartZoomDlg.h"
 #include "Montaro/VideoEffect/EffectReferences.h"
 #include "Montaro/VideoEffect/VideoEffectManager.h"

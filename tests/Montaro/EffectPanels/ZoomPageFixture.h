@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AnnotationTestSupport.h"
-#include "Montaro/EffectPanels/SpecialEffectPropertyDlg.h"
+#include "Montaro/EffectPanels/SfxPropertyDlg.h"
 #include "Montaro/EffectPanels/ZoomNPanDlg.h"
 #include "Montaro/VideoEffect/EffectReferences.h"
 #include "Montaro/VideoEffect/VideoEffectManager.h"

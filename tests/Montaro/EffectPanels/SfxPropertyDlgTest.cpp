@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "AnnotationTestSupport.h"
-#include "Montaro/EffectPanels/SpecialEffectPropertyDlg.h"
+#include "Montaro/EffectPanels/SfxPropertyDlg.h"
 #include "Montaro/EffectPanels/ZoomNPan_SmartZoomDlg.h"
 
 using usertest::ModalDriver;

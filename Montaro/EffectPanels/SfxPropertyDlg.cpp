@@ -1,4 +1,4 @@
-#include "Montaro/EffectPanels/SpecialEffectPropertyDlg.h"
+#include "Montaro/EffectPanels/SfxPropertyDlg.h"
 
 #include <cstdlib>
 #include <cstring>
