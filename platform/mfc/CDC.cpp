@@ -9,6 +9,8 @@ CDC::~CDC() {
   if (m_bOwnsDC && m_hDC) ::DeleteDC(m_hDC);
 }
 
+BOOL CDC::DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
+
 CDC* CDC::FromHandle(HDC hdc) {
   if (!hdc) return nullptr;
   AfxThreadState& s = AfxState();

@@ -110,10 +110,12 @@ int CWinApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT) {
   return ::MessageBox(owner, prompt, m_pszAppName ? m_pszAppName : "", type);
 }
 
-HICON CWinApp::LoadIcon(UINT) const { return nullptr; }
-HICON CWinApp::LoadIcon(LPCTSTR) const { return nullptr; }
-HICON CWinApp::LoadStandardIcon(LPCTSTR) const { return nullptr; }
-HCURSOR CWinApp::LoadCursor(UINT) const { return nullptr; }
+// Icons and cursors come from the current resource module, as MFC takes them from its resource
+// handle.
+HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(id)); }
+HICON CWinApp::LoadIcon(LPCTSTR name) const { return ::LoadIcon(AfxGetResourceHandle(), name); }
+HICON CWinApp::LoadStandardIcon(LPCTSTR name) const { return ::LoadIcon(nullptr, name); }
+HCURSOR CWinApp::LoadCursor(UINT id) const { return ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id)); }
 
 CWinApp* AfxGetApp() { return g_app; }
 

@@ -73,13 +73,6 @@ HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT flags);
 // Replaces picture `index` with the icon (-1: appends it); the index, or -1.
 int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
 inline int ImageList_AddIcon(HIMAGELIST list, HICON icon) { return ImageList_ReplaceIcon(list, -1, icon); }
-BOOL DestroyIcon(HICON icon);
-BOOL GetIconSize(HICON icon, int* cx, int* cy);
-#define DI_MASK 0x0001
-#define DI_IMAGE 0x0002
-#define DI_NORMAL 0x0003
-BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree, UINT flags);
-inline BOOL DrawIcon(HDC dc, int x, int y, HICON icon) { return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL); }
 
 // Dragging a picture over the screen. BeginDrag copies picture `index` and its hot spot; the
 // picture shows on DragEnter at (x, y) of `lock`'s window rectangle (the desktop: the screen) and

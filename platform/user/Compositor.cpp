@@ -7,6 +7,7 @@
 
 #include "platform/gdi/Screen.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/user/IconFile.h"
 #include "platform/user/Internal.h"
 #include "platform/user/Screen.h"
 
@@ -41,8 +42,10 @@ uint32_t Blend(uint32_t src, uint32_t dst, unsigned a) {
 
 BOOL LocateCursor(POINT* pos) { return GetCursorPos(pos); }
 
-// The arrow, black-edged and white-filled, with its hot spot at (x, y).
+// The current cursor with its picture's top-left corner at (x, y): a picture of the program's
+// own as it is, the system cursors as the arrow, black-edged and white-filled.
 BOOL PaintCursor(HDC dc, int x, int y) {
+  if (HCURSOR own = GetCursor(); IconPictureOf(own)) return DrawIconEx(dc, x, y, own, 0, 0, 0, nullptr, DI_NORMAL);
   static const POINT arrow[] = {{0, 0}, {0, 16}, {4, 12}, {7, 19}, {9, 18}, {6, 11}, {11, 11}};
   POINT pts[7];
   for (int i = 0; i < 7; ++i) pts[i] = POINT{x + arrow[i].x, y + arrow[i].y};

@@ -1,5 +1,7 @@
-// Cursors: the system cursors by id and the current cursor. A cursor handle is an index into the
-// module's cursor table, tagged so that it cannot be taken for another kind of handle.
+// Cursors: the system cursors by id, the cursors of resource modules, and the current cursor. A
+// system cursor handle is an index into the module's cursor table, tagged so that it cannot be
+// taken for another kind of handle; every other cursor is a picture of the icon table.
+#include "platform/user/IconFile.h"
 #include "platform/user/Internal.h"
 #include "platform/user/Screen.h"
 
@@ -34,9 +36,9 @@ int SystemCursorId(HCURSOR cursor) {
 using namespace user;
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
-  // Cursors of resource modules come with the image loaders; the system cursors are here.
-  if (instance || !IS_INTRESOURCE(name)) return nullptr;
-  return SystemCursor(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
+  if (!instance && IS_INTRESOURCE(name))
+    if (HCURSOR system = SystemCursor(static_cast<int>(reinterpret_cast<uintptr_t>(name)))) return system;
+  return static_cast<HCURSOR>(LoadImage(instance, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
@@ -47,7 +49,10 @@ HCURSOR SetCursor(HCURSOR cursor) {
     S().currentCursor = cursor;
     if (old == cursor) return old;
   }
-  GetScreen().SetCursorShape(SystemCursorId(cursor));
+  if (auto picture = IconPictureOf(cursor))
+    GetScreen().SetCursorPicture(std::move(picture));
+  else
+    GetScreen().SetCursorShape(SystemCursorId(cursor));
   return old;
 }
 

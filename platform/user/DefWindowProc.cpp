@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "platform/user/Controls.h"
+#include "platform/user/IconFile.h"
+#include "platform/user/Screen.h"
 
 namespace user {
 
@@ -184,7 +186,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCACTIVATE: DrawNonClient(hwnd); return TRUE;
     case WM_NCPAINT: DrawNonClient(hwnd); return 0;
-    case WM_ERASEBKGND: return DefaultEraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
+    case WM_ERASEBKGND:
+    case WM_ICONERASEBKGND: return DefaultEraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -201,12 +204,20 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? w->iconBig : w->iconSmall);
     }
     case WM_SETICON: {
-      auto l = LockState();
-      Wnd* w = Find(hwnd);
-      if (!w) return 0;
-      HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
-      HICON old = slot;
-      slot = reinterpret_cast<HICON>(lParam);
+      HICON old = nullptr, shown = nullptr;
+      bool onScreen = false;
+      {
+        auto l = LockState();
+        Wnd* w = Find(hwnd);
+        if (!w) return 0;
+        HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
+        old = slot;
+        slot = reinterpret_cast<HICON>(lParam);
+        shown = w->iconBig ? w->iconBig : w->iconSmall;
+        onScreen = w->surfaceMade;
+      }
+      // The desktop shows the big icon, or the small one when there is no big one.
+      if (onScreen) GetScreen().SetIcon(hwnd, IconPictureOf(shown));
       return reinterpret_cast<LRESULT>(old);
     }
     case WM_SETREDRAW: {

@@ -2,7 +2,7 @@
 //
 // Implements: a fixed 1920 x 1080 screen; top-level windows are the pixel stores the window layer
 // keeps for them, and nothing more is needed to read them (the test driver does). Cursor shape
-// and position are remembered only by the window layer itself.
+// and picture, cursor position and window icons are remembered only by the window layer itself.
 // Lacks: any display and any input of its own; input comes from the test driver.
 #include "platform/user/Screen.h"
 
@@ -24,7 +24,9 @@ class HeadlessScreen : public Screen {
   void SetOpacity(HWND, BYTE) override {}
   void SetTitle(HWND, const std::string&) override {}
   void Present(HWND) override {}
+  void SetIcon(HWND, std::shared_ptr<const IconPicture>) override {}
   void SetCursorShape(int) override {}
+  void SetCursorPicture(std::shared_ptr<const IconPicture>) override {}
   void WarpCursor(POINT) override {}
   void PumpEvents() override {}
   int PollIntervalMs() const override { return 0; }

@@ -1,5 +1,6 @@
-// Image lists, the icons made from their pictures, and the drag image. A list handle and an icon
-// handle are tagged indices into tables of this module, so a destroyed one is simply not found.
+// Image lists, the icons made from their pictures, and the drag image. A list handle is a tagged
+// index into the table of this module, so a destroyed one is simply not found; icons live in the
+// icon table (Icons.cpp).
 // Pictures are kept as xRGB pixels with a mask (true: transparent) and drawn through two raster
 // operations (the mask ANDed in, the picture ORed over it), so that they land on any DC.
 #include <algorithm>
@@ -12,13 +13,14 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/CommCtrl.h"
 #include "platform/user/Controls.h"
+#include "platform/user/DibCanvas.h"
+#include "platform/user/IconFile.h"
 
 namespace user {
 
 namespace {
 
 constexpr uintptr_t kListTag = 0x00D10000;
-constexpr uintptr_t kIconTag = 0x00D20000;
 constexpr uintptr_t kIndexMask = 0xFFFF;
 constexpr int kMaxSide = 4096;        // pictures larger than this are refused
 constexpr int kMaxPictures = 65536;   // and lists longer than this
@@ -35,16 +37,10 @@ struct List {
   std::vector<Picture> pictures;
 };
 
-struct Icon {
-  int cx = 0, cy = 0;
-  Picture picture;
-};
-
 struct Tables {
   std::mutex mutex;
   std::map<uintptr_t, std::shared_ptr<List>> lists;
-  std::map<uintptr_t, std::shared_ptr<Icon>> icons;
-  uintptr_t nextList = 1, nextIcon = 1;
+  uintptr_t nextList = 1;
 };
 
 Tables& T() {
@@ -70,13 +66,6 @@ std::shared_ptr<List> ListOf(HIMAGELIST h) {
   return it == T().lists.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<Icon> IconOf(HICON h) {
-  uintptr_t v = reinterpret_cast<uintptr_t>(h);
-  if ((v & ~kIndexMask) != kIconTag) return nullptr;
-  std::lock_guard<std::mutex> l(T().mutex);
-  auto it = T().icons.find(v & kIndexMask);
-  return it == T().icons.end() ? nullptr : it->second;
-}
 
 HIMAGELIST AddList(std::shared_ptr<List> list) {
   std::lock_guard<std::mutex> l(T().mutex);
@@ -88,25 +77,10 @@ HIMAGELIST AddList(std::shared_ptr<List> list) {
 
 // The pixels of a bitmap as xRGB rows, top-down; empty when it cannot be read.
 std::vector<uint32_t> ReadBitmap(HBITMAP bitmap, int* width, int* height) {
-  BITMAP bm{};
-  if (!bitmap || !GetObject(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0 ||
-      bm.bmWidth > 65536 || bm.bmHeight > kMaxSide)
-    return {};
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = bm.bmWidth;
-  bmi.bmiHeader.biHeight = -bm.bmHeight;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  std::vector<uint32_t> pixels(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight));
-  HDC dc = CreateCompatibleDC(nullptr);
-  int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(bm.bmHeight), pixels.data(), &bmi, DIB_RGB_COLORS);
-  DeleteDC(dc);
-  if (lines != bm.bmHeight) return {};
+  std::vector<uint32_t> pixels;
+  int depth = 0;
+  if (!ReadBitmapPixels(bitmap, 65536, kMaxSide, width, height, &depth, &pixels)) return {};
   for (uint32_t& p : pixels) p &= 0xFFFFFF;
-  *width = bm.bmWidth;
-  *height = bm.bmHeight;
   return pixels;
 }
 
@@ -150,44 +124,7 @@ int Append(List& list, std::vector<Picture> pictures) {
   return first;
 }
 
-// A 32-bit DIB section selected into a new memory DC, for the two blits of a draw.
-class Canvas {
- public:
-  Canvas(int w, int h) : w_(w) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<uint32_t*>(bits);
-    if (bitmap_) old_ = SelectObject(dc_, bitmap_);
-  }
-  ~Canvas() {
-    if (bitmap_) {
-      SelectObject(dc_, old_);
-      DeleteObject(bitmap_);
-    }
-    DeleteDC(dc_);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-  bool ok() const { return bits_ != nullptr; }
-  uint32_t& at(int x, int y) { return bits_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)]; }
-  HDC dc() const { return dc_; }
-  void Flush() { GdiFlush(); }
-
- private:
-  int w_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  uint32_t* bits_ = nullptr;
-};
+using Canvas = DibCanvas;
 
 BOOL DrawPicture(const Picture& p, int cx, int cy, HDC dc, int x, int y, int dx, int dy, COLORREF back, COLORREF fore, UINT style) {
   int w = dx > 0 ? std::min(dx, cx) : cx;
@@ -438,30 +375,36 @@ BOOL ImageList_Draw(HIMAGELIST h, int index, HDC dc, int x, int y, UINT style) {
 HICON ImageList_GetIcon(HIMAGELIST h, int index, UINT) {
   auto list = ListOf(h);
   if (!list || index < 0 || index >= static_cast<int>(list->pictures.size())) return nullptr;
-  auto icon = std::make_shared<Icon>();
-  icon->cx = list->cx;
-  icon->cy = list->cy;
-  icon->picture = list->pictures[static_cast<size_t>(index)];
-  std::lock_guard<std::mutex> l(T().mutex);
-  uintptr_t i = NextFree(T().icons, T().nextIcon);
-  if (!i) return nullptr;
-  T().icons[i] = std::move(icon);
-  return reinterpret_cast<HICON>(kIconTag | i);
+  const Picture& p = list->pictures[static_cast<size_t>(index)];
+  IconFrame f;
+  f.width = list->cx;
+  f.height = list->cy;
+  f.hotspot = POINT{list->cx / 2, list->cy / 2};
+  f.argb.resize(p.pixels.size());
+  f.mask = p.clear;
+  // Clear pixels are black, so that the picture drawn through its mask leaves them alone.
+  for (size_t i = 0; i < p.pixels.size(); ++i) f.argb[i] = p.clear[i] ? 0u : (0xFF000000u | (p.pixels[i] & 0xFFFFFFu));
+  IconPicture icon;
+  icon.frames.push_back(std::move(f));
+  return AddIconPicture(std::move(icon));
 }
 
 int ImageList_ReplaceIcon(HIMAGELIST h, int index, HICON hicon) {
   auto list = ListOf(h);
-  auto icon = IconOf(hicon);
+  auto icon = IconPictureOf(hicon);
   if (!list || !icon || index < -1 || index >= static_cast<int>(list->pictures.size())) return -1;
-  // A picture of another size is cut or padded (transparent) to the list's size.
+  const IconFrame& f = icon->frames.front();
+  // A picture of another size is cut or padded (transparent) to the list's size; pixels that are
+  // not opaque enough count as transparent.
   Picture p;
   p.pixels.assign(static_cast<size_t>(list->cx) * static_cast<size_t>(list->cy), 0);
   p.clear.assign(p.pixels.size(), 1);
-  for (int y = 0; y < std::min(list->cy, icon->cy); ++y)
-    for (int x = 0; x < std::min(list->cx, icon->cx); ++x) {
-      size_t to = static_cast<size_t>(y * list->cx + x), from = static_cast<size_t>(y * icon->cx + x);
-      p.pixels[to] = icon->picture.pixels[from];
-      p.clear[to] = icon->picture.clear[from];
+  for (int y = 0; y < std::min(list->cy, f.height); ++y)
+    for (int x = 0; x < std::min(list->cx, f.width); ++x) {
+      size_t to = static_cast<size_t>(y * list->cx + x), from = static_cast<size_t>(y * f.width + x);
+      const bool clear = f.hasAlpha ? (f.argb[from] >> 24) < 128 : f.mask[from] != 0;
+      p.pixels[to] = clear ? 0u : (f.argb[from] & 0xFFFFFFu);
+      p.clear[to] = clear ? 1 : 0;
     }
   if (index == -1) {
     if (list->pictures.size() >= static_cast<size_t>(kMaxPictures)) return -1;
@@ -470,30 +413,6 @@ int ImageList_ReplaceIcon(HIMAGELIST h, int index, HICON hicon) {
   }
   list->pictures[static_cast<size_t>(index)] = std::move(p);
   return index;
-}
-
-BOOL DestroyIcon(HICON h) {
-  if (!IconOf(h)) return FALSE;
-  std::lock_guard<std::mutex> l(T().mutex);
-  T().icons.erase(reinterpret_cast<uintptr_t>(h) & kIndexMask);
-  return TRUE;
-}
-
-BOOL GetIconSize(HICON h, int* cx, int* cy) {
-  auto icon = IconOf(h);
-  if (!icon || !cx || !cy) return FALSE;
-  *cx = icon->cx;
-  *cy = icon->cy;
-  return TRUE;
-}
-
-BOOL DrawIconEx(HDC dc, int x, int y, HICON h, int cx, int cy, UINT, HBRUSH, UINT flags) {
-  auto icon = IconOf(h);
-  if (!icon || !dc) return FALSE;
-  // The picture over its mask, the picture alone (on black), or the mask alone.
-  UINT style = (flags & DI_IMAGE) ? ((flags & DI_MASK) ? ILD_TRANSPARENT : ILD_NORMAL) : ILD_MASK;
-  return DrawPicture(icon->picture, icon->cx, icon->cy, dc, x, y, cx, cy, RGB(0, 0, 0),
-                     CLR_DEFAULT, style);
 }
 
 BOOL ImageList_BeginDrag(HIMAGELIST h, int index, int dxHotspot, int dyHotspot) {

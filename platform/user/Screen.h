@@ -4,11 +4,14 @@
 // says otherwise.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/base/WinTypes.h"
 
 namespace user {
+
+struct IconPicture;
 
 class Screen {
  public:
@@ -29,7 +32,13 @@ class Screen {
   // The window's backing store changed; show it when convenient.
   virtual void Present(HWND hwnd) = 0;
 
+  // The window's icon, shown by the desktop for the window (and while it is minimised); null
+  // takes it away.
+  virtual void SetIcon(HWND hwnd, std::shared_ptr<const IconPicture> icon) = 0;
+
   virtual void SetCursorShape(int systemCursorId) = 0;
+  // A cursor picture of the program's own, animated when it has steps.
+  virtual void SetCursorPicture(std::shared_ptr<const IconPicture> cursor) = 0;
   virtual void WarpCursor(POINT screen) = 0;
 
   // Called by the waits of every thread: the thread that owns the screen's events translates them

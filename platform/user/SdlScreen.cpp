@@ -3,7 +3,8 @@
 // Implements: each top-level window is a borderless SDL window placed at the window's screen
 // rectangle (the window layer draws every frame and caption itself); its backing store is copied
 // to the SDL window surface when it changes; opacity (layered windows), always-on-top (topmost),
-// no taskbar entry for tool windows, minimising, the system cursors and warping the pointer.
+// no taskbar entry for tool windows, minimising, window icons, the system cursors, the program's
+// own cursor pictures (animated ones stepped while events are pumped) and warping the pointer.
 // Mouse, wheel, key and text events, and the window manager's close, move, resize, focus,
 // minimise and restore events are turned into the layer's raw input. Pointer positions come from
 // the global mouse state, so that dragging a window by its caption does not feed back into itself.
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/base/Time.h"
+#include "platform/user/IconFile.h"
 #include "platform/user/Input.h"
 #include "platform/user/Screen.h"
 #include "platform/user/WindowState.h"
@@ -191,6 +193,16 @@ class SdlScreen : public Screen {
     dirty_.push_back(hwnd);
   }
 
+  void SetIcon(HWND hwnd, std::shared_ptr<const IconPicture> icon) override {
+    Run([this, hwnd, icon] {
+      SDL_Window* w = Get(hwnd);
+      if (!w) return;
+      SDL_Surface* surface = icon ? SurfaceOf(*icon->FrameAt(0)) : nullptr;
+      SDL_SetWindowIcon(w, surface);
+      if (surface) SDL_FreeSurface(surface);
+    });
+  }
+
   void SetCursorShape(int id) override {
     Run([this, id] {
       SDL_SystemCursor c = SdlCursor(id);
@@ -198,6 +210,32 @@ class SdlScreen : public Screen {
       if (!cur) cur = SDL_CreateSystemCursor(c);
       if (cur) SDL_SetCursor(cur);
       SDL_ShowCursor(id ? SDL_ENABLE : SDL_DISABLE);
+      FreeOwnCursor();
+    });
+  }
+
+  void SetCursorPicture(std::shared_ptr<const IconPicture> cursor) override {
+    Run([this, cursor] {
+      if (!cursor) return;
+      std::vector<SDL_Cursor*> steps;
+      for (int i = 0; i < cursor->StepCount(); ++i) {
+        const IconFrame* f = cursor->FrameAt(i);
+        SDL_Surface* surface = f ? SurfaceOf(*f) : nullptr;
+        SDL_Cursor* c = surface ? SDL_CreateColorCursor(surface, f->hotspot.x, f->hotspot.y) : nullptr;
+        if (surface) SDL_FreeSurface(surface);
+        if (!c) {
+          for (SDL_Cursor* made : steps) SDL_FreeCursor(made);
+          return;
+        }
+        steps.push_back(c);
+      }
+      SDL_SetCursor(steps.front());
+      SDL_ShowCursor(SDL_ENABLE);
+      FreeOwnCursor();
+      own_ = std::move(steps);
+      ownPicture_ = cursor;
+      ownStep_ = 0;
+      nextStepAt_ = GetTickCount() + static_cast<DWORD>(cursor->StepMs(0));
     });
   }
 
@@ -215,6 +253,7 @@ class SdlScreen : public Screen {
       dirty.swap(dirty_);
     }
     for (auto& f : todo) f();
+    StepOwnCursor();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
     for (HWND h : dirty) Blit(h);
@@ -236,6 +275,34 @@ class SdlScreen : public Screen {
     }
     std::lock_guard<std::mutex> l(m_);
     pending_.push_back(std::move(f));
+  }
+
+  // A surface of the frame's straight-alpha pixels; the caller frees it.
+  static SDL_Surface* SurfaceOf(const IconFrame& f) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, f.width, f.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    for (int y = 0; y < f.height; ++y)
+      std::memcpy(static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                  f.argb.data() + static_cast<size_t>(y) * f.width, static_cast<size_t>(f.width) * 4);
+    return surface;
+  }
+
+  // Frees the program's own cursor pictures once another cursor is shown.
+  void FreeOwnCursor() {
+    for (SDL_Cursor* c : own_)
+      if (c != SDL_GetCursor()) SDL_FreeCursor(c);
+    own_.clear();
+    ownPicture_.reset();
+  }
+
+  // Moves an animated cursor on to its next step when the step's time has passed.
+  void StepOwnCursor() {
+    if (own_.size() < 2 || !ownPicture_) return;
+    const DWORD now = GetTickCount();
+    if (static_cast<int32_t>(now - nextStepAt_) < 0) return;
+    ownStep_ = (ownStep_ + 1) % own_.size();
+    SDL_SetCursor(own_[ownStep_]);
+    nextStepAt_ = now + static_cast<DWORD>(ownPicture_->StepMs(static_cast<int>(ownStep_)));
   }
 
   POINT GlobalMouse() {
@@ -341,6 +408,10 @@ class SdlScreen : public Screen {
   std::map<HWND, SDL_Window*> windows_;
   std::map<Uint32, HWND> ids_;
   std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
+  std::vector<SDL_Cursor*> own_;  // one per step of the program's own cursor
+  std::shared_ptr<const IconPicture> ownPicture_;
+  size_t ownStep_ = 0;
+  DWORD nextStepAt_ = 0;
 };
 
 }  // namespace

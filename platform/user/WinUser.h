@@ -11,6 +11,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/res/ResourceTypes.h"
+#include "platform/user/WinIcons.h"
 #include "platform/user/WinUserDefs.h"
 #include "platform/user/WinUserTypes.h"
 

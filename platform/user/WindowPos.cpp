@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/IconFile.h"
 #include "platform/user/Internal.h"
 #include "platform/user/Screen.h"
 
@@ -133,6 +134,7 @@ void SyncSurface(HWND hwnd, bool placeOnScreen) {
   BYTE alpha = 255;
   std::string title;
   bool topmost = false, shown = false;
+  HICON icon = nullptr;
   {
     auto l = LockState();
     Wnd* w = Find(hwnd);
@@ -154,6 +156,7 @@ void SyncSurface(HWND hwnd, bool placeOnScreen) {
       rect = w->rect;
       create = !w->surfaceMade;
       w->surfaceMade = true;
+      icon = w->iconBig ? w->iconBig : w->iconSmall;
       oldRect = w->screenRect;
       wasShown = w->screenShown && !create;
       bool minimized = (style & WS_MINIMIZE) != 0;
@@ -179,7 +182,10 @@ void SyncSurface(HWND hwnd, bool placeOnScreen) {
     screen.Destroy(hwnd);
     return;
   }
-  if (create) screen.Create(hwnd, rect, style, exStyle);
+  if (create) {
+    screen.Create(hwnd, rect, style, exStyle);
+    if (auto picture = IconPictureOf(icon)) screen.SetIcon(hwnd, std::move(picture));
+  }
   if (setTitle) screen.SetTitle(hwnd, title);
   if (setTop) screen.SetTopmost(hwnd, topmost);
   if (setAlpha) screen.SetOpacity(hwnd, alpha);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Montaro/Skin/AppSkin.h"
+#include "UserTestSupport.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/user/TestDriver.h"
 
@@ -14,13 +15,7 @@ class ClipConfigTestApp : public CWinApp, public CQorSkin {
 };
 
 // A pixel of a window's client area as a COLORREF; 0xFFFFFFFF outside it.
-inline COLORREF ClientPixel(HWND hwnd, int x, int y) {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
-  if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFF;
-  const uint32_t v = px[static_cast<size_t>(y * w + x)];
-  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-}
+using usertest::ClientPixel;
 
 inline CRect ChildRect(HWND dialog, int id) {
   CRect r;

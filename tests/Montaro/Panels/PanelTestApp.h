@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EditorTestApp.h"
+#include "UserTestSupport.h"
 #include "platform/user/TestDriver.h"
 
 class PanelTestApp : public EditorTestApp {
@@ -29,13 +30,7 @@ class PanelTestApp : public EditorTestApp {
 };
 
 // A pixel of a window's client area as a COLORREF; 0xFFFFFFFF outside it.
-inline COLORREF ClientPixel(HWND hwnd, int x, int y) {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
-  if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFF;
-  const uint32_t v = px[static_cast<size_t>(y * w + x)];
-  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-}
+using usertest::ClientPixel;
 
 // Where the tests put the pictures of the panels.
 std::string PanelPngPath(const std::string& name);

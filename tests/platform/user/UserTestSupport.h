@@ -63,6 +63,15 @@ class UserTest : public ::testing::Test {
 // The calling thread's id.
 DWORD ThisThread();
 
+// A pixel of a window's client area as a COLORREF; 0xFFFFFFFF outside it.
+inline COLORREF ClientPixel(HWND hwnd, int x, int y) {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
+  if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFF;
+  const uint32_t v = px[static_cast<size_t>(y * w + x)];
+  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
 bool Contains(const std::vector<UINT>& v, UINT m);
 // Index of the first `m` in `v`, or -1.
 int IndexOf(const std::vector<UINT>& v, UINT m);

@@ -1,9 +1,11 @@
 // The SDL screen, run on SDL's dummy video driver (no display): windows made, shown, moved,
-// painted into and destroyed through SDL, with messages flowing as on the headless screen.
+// painted into and destroyed through SDL, with messages flowing as on the headless screen; the
+// program's own cursor pictures and window icons handed to SDL.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "platform/user/IconFile.h"
 #include "platform/user/Screen.h"
 #include "platform/user/TestDriver.h"
 #include "platform/user/WindowState.h"
@@ -44,6 +46,28 @@ TEST(SdlScreen, RunsWindowsOnTheDummyDriver) {
   SetLayeredWindowAttributes(h, 0, 128, LWA_ALPHA);
   SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetCursor(LoadCursor(nullptr, IDC_HAND));
+  // A cursor picture of the program's own with two steps, stepped while events are pumped, and
+  // the window's icon.
+  user::IconPicture picture;
+  picture.cursor = true;
+  picture.defaultRate = 1;
+  for (uint32_t color : {0xFFFF0000u, 0xFF0000FFu}) {
+    user::IconFrame f;
+    f.width = f.height = 8;
+    f.hotspot = POINT{1, 1};
+    f.argb.assign(64, color);
+    f.mask.assign(64, 0);
+    f.hasAlpha = true;
+    picture.frames.push_back(f);
+  }
+  HCURSOR own = user::AddIconPicture(picture);
+  ASSERT_TRUE(own);
+  SetCursor(own);
+  SendMessage(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(own));
+  EXPECT_TRUE(driver.PumpUntilIdle());
+  EXPECT_EQ(GetCursor(), own);
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  DestroyCursor(own);
   ShowWindow(h, SW_MINIMIZE);
   ShowWindow(h, SW_RESTORE);
   EXPECT_TRUE(driver.PumpUntilIdle());
