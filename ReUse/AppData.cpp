@@ -1,6 +1,8 @@
 #include "ReUse/AppData.h"
 
 #include "ReUse/EncryptAppDataManager.h"
+#include "ReUse/FileManager.h"
+#include "platform/user/WinUser.h"
 
 BOOL ExportAppDataText(CString dataPath, CString textPath) {
   CString text;
@@ -9,3 +11,8 @@ BOOL ExportAppDataText(CString dataPath, CString textPath) {
 }
 
 Gdiplus::Image* LoadAppDataImage(CString path) { return CEncryptAppDataManager::LoadImage(path); }
+
+HCURSOR LoadAppDataCursor(CString path) {
+  if (path.IsEmpty() || !CFileManager::FileExists(path)) return nullptr;
+  return ::LoadCursorFromFile(path);
+}

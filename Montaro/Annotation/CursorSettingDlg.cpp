@@ -173,9 +173,10 @@ void CCursorSettingDlg::LoadCursorImage() {
   ReleaseImage();
   CString kind = m_strImagePath.Right(3);
   kind.MakeLower();
-  if (kind == "cur" || kind == "ani" || kind == "ico") {
-    // Cursor and icon files have no reader on this platform: they show nothing and give the
-    // record no picture, as a cursor or icon never reaches the record.
+  if (kind == "cur" || kind == "ani") {
+    m_hCursor = ::LoadCursorFromFile(m_strImagePath);
+  } else if (kind == "ico") {
+    m_hIcon = static_cast<HICON>(::LoadImage(nullptr, m_strImagePath, IMAGE_ICON, 1000, 1000, LR_LOADFROMFILE));
   } else if (!m_strImagePath.IsEmpty()) {
     std::unique_ptr<Gdiplus::Image> image(CGdiplusDrawing::LoadImageFile(m_strImagePath));
     if (image && image->GetLastStatus() == Gdiplus::Ok && image->GetWidth() > 0) {

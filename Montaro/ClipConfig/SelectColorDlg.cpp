@@ -1,6 +1,7 @@
 #include "Montaro/ClipConfig/SelectColorDlg.h"
 
 #include "Montaro/Skin/AppSkin.h"
+#include "ReUse/AppData.h"
 #include "platform/mfc/CColorDialog.h"
 #include "platform/mfc/CDataExchange.h"
 
@@ -13,6 +14,13 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CSelectColorDlg::CSelectColorDlg(CWnd* pParent) : CBaseSkinDlg(IDD_SELECTCOLORDLG, pParent) {}
+
+CSelectColorDlg::~CSelectColorDlg() {
+  // The cursor read from the file is the dialog's; the arrow comes back before it goes.
+  if (!m_bOwnPickCursor || !m_hPickCursor) return;
+  if (::GetCursor() == m_hPickCursor) ::SetCursor(m_hPrevCursor ? m_hPrevCursor : ::LoadCursor(nullptr, IDC_ARROW));
+  ::DestroyCursor(m_hPickCursor);
+}
 
 void CSelectColorDlg::DoDataExchange(CDataExchange* pDX) {
   CBaseSkinDlg::DoDataExchange(pDX);
@@ -35,9 +43,10 @@ BOOL CSelectColorDlg::OnInitDialog() {
   ScreenToClient(&sel);
   m_rcPicture = CRect(client.left + 12, sel.bottom + 12, client.right - 12, client.bottom - 12);
   m_rcSwatch = CRect(sel.right + 12, sel.top, sel.right + 12 + 80, sel.bottom);
-  // The eyedropper: the platform has no cursor-file loader, so the cross cursor stands in for the
-  // shipped cursor file.
-  m_hPickCursor = ::LoadCursor(nullptr, IDC_CROSS);
+  // The eyedropper of the shipped cursor file; the cross when the file is missing or damaged.
+  m_hPickCursor = LoadAppDataCursor(m_strCursorFile);
+  m_bOwnPickCursor = m_hPickCursor != nullptr;
+  if (!m_hPickCursor) m_hPickCursor = ::LoadCursor(nullptr, IDC_CROSS);
   return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "AnnotationTestSupport.h"
+#include "IconFiles.h"
 #include "Montaro/Annotation/CursorEffectDlg.h"
 #include "Montaro/Annotation/CursorEffectFields.h"
 #include "platform/mfc/CommonControls.h"
@@ -315,6 +316,50 @@ TEST_F(CursorEffectDlgTest, ImportedPicturesLoadByKind) {
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(static_cast<bool>(dlg.m_bitmap), c.bitmap);
     EXPECT_EQ(dlg.m_strImportedPath, CString(path.c_str()));
+  }
+}
+
+TEST_F(CursorEffectDlgTest, CursorAndIconFilesShowInThePreviewButReachNoRecord) {
+  folder.Write("red.cur", iconfiles::Directory({iconfiles::Solid(32, 0xFFFF0000u)}, true));
+  folder.Write("busy.ani", iconfiles::Animated({iconfiles::Solid(32, 0xFF00FF00u), iconfiles::Solid(32, 0xFFFF0000u)}, 6, {}, {}));
+  folder.Write("blue.ico", iconfiles::Directory({iconfiles::Solid(16, 0xFF0000FFu), iconfiles::Solid(48, 0xFF0000FFu)}, false));
+  folder.Write("broken.ani", iconfiles::Chunk("RIFF", "ACON"));
+  struct Case {
+    const char* name;
+    bool cursor, icon;
+    COLORREF shown;  // the preview's colour at its top-left corner
+  } cases[] = {
+      {"red.cur", true, false, RGB(255, 0, 0)},
+      {"busy.ani", true, false, RGB(0, 255, 0)},  // its first step
+      {"blue.ico", false, true, RGB(0, 0, 255)},
+      {"broken.ani", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CCursorSettingDlg dlg;
+    const std::string path = folder / c.name;
+    Pickers().chooseOpenFile = [&](CWnd*, const char*, CString* out) {
+      *out = path.c_str();
+      return TRUE;
+    };
+    COLORREF preview = 0, background = 0;
+    ModalDriver drive("#32770", nullptr, [&](HWND h) {
+      ASSERT_NE(h, nullptr);
+      ::SendDlgItemMessage(h, IDC_CURSOR_IMPORTED, BM_SETCHECK, BST_CHECKED, 0);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDC_CURSOR_IMPORTED, BN_CLICKED), 0);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDC_CURSOR_BROWSE, BN_CLICKED), 0);
+      user::TestDriver().PumpUntilIdle();
+      preview = usertest::ClientPixel(h, 305, 21);
+      // The dialog's background beside the 16-pixel preview, inside its frame.
+      background = usertest::ClientPixel(h, 345, 21);
+      if (std::string(c.name) == "busy.ani") SavePicture(h, "cursor_property_ani.png");
+      ClickControl(h, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_hCursor != nullptr, c.cursor);
+    EXPECT_EQ(dlg.m_hIcon != nullptr, c.icon);
+    EXPECT_FALSE(dlg.m_bitmap);
+    EXPECT_EQ(preview, c.cursor || c.icon ? c.shown : background);
   }
 }
 

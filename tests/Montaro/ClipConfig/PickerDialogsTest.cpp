@@ -90,6 +90,58 @@ TEST_F(PickerTest, TheEyedropperEndsWithTheColourDrawnUnderThePointer) {
   owner.DestroyWindow();
 }
 
+TEST_F(PickerTest, TheEyedropperIsTheShippedCursorFileOrTheCrossWithoutIt) {
+  Gdiplus::Bitmap bmp(40, 20, Gdiplus::PixelFormat32bppARGB);
+  PictureOwner owner;
+  owner.picture = &bmp;
+  ASSERT_TRUE(owner.Create(360));
+  const HCURSOR cross = ::LoadCursor(nullptr, IDC_CROSS);
+  struct Case {
+    CString file;
+    bool fromFile;
+  } cases[] = {{MONTARO_SOURCE_DIR "/data/Datas/Cursors/Images/pick.cur", true}, {"/nowhere/pick.cur", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.GetString());
+    HCURSOR shown = nullptr, loaded = nullptr;
+    {
+      CSelectColorDlg dlg;
+      dlg.m_hQueryWnd = owner.m_hWnd;
+      dlg.m_strCursorFile = c.file;
+      ModalDriver drive("#32770", nullptr, [&](HWND h) {
+        ASSERT_NE(h, nullptr);
+        user::TestDriver d;
+        d.MouseMove(h, dlg.m_rcPicture.CenterPoint());
+        d.PumpUntilIdle();
+        shown = ::GetCursor();
+        loaded = dlg.m_hPickCursor;
+        d.Click(h, dlg.m_rcPicture.CenterPoint());  // picks and ends the dialog
+      });
+      EXPECT_EQ(dlg.DoModal(), IDOK);
+    }
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(shown, loaded);
+    EXPECT_EQ(loaded == cross, !c.fromFile);
+    if (c.fromFile) {
+      // The shipped eyedropper points with its tip at the bottom left; it goes with the dialog.
+      EXPECT_NE(::GetCursor(), loaded);
+      ICONINFO info{};
+      EXPECT_FALSE(::GetIconInfo(loaded, &info));
+    }
+  }
+  // The shipped cursor itself: 32 x 32, its hot spot at the tip.
+  HCURSOR pick = ::LoadCursorFromFile(MONTARO_SOURCE_DIR "/data/Datas/Cursors/Images/pick.cur");
+  ASSERT_TRUE(pick);
+  ICONINFO info{};
+  ASSERT_TRUE(::GetIconInfo(pick, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 1u);
+  EXPECT_EQ(info.yHotspot, 30u);
+  ::DeleteObject(info.hbmMask);
+  ::DeleteObject(info.hbmColor);
+  ::DestroyCursor(pick);
+  owner.DestroyWindow();
+}
+
 TEST_F(PickerTest, WithoutAPictureOnlyTheStandardColourDialogShows) {
   PictureOwner owner;  // answers, but with no picture
   ASSERT_TRUE(owner.Create(360));
