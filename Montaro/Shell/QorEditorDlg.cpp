@@ -263,9 +263,14 @@ CRect CQorEditorDlg::ProjectTextRect(CDC* pDC, const CString& text, const CRect&
 
 void CQorEditorDlg::OnPaint() {
   if (IsIconic()) {
-    // Minimised: the icon's background; the window layer has no icons to draw on it.
+    // Minimised: the icon centred on its background.
     CPaintDC dc(this);
     SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    CRect client;
+    GetClientRect(&client);
+    const int x = (client.Width() - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.Height() - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
     return;
   }
   CPaintDC dc(this);

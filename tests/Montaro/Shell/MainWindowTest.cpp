@@ -319,6 +319,42 @@ TEST_F(MainWindowTest, PictureOfTheMainWindow) {
   EXPECT_GT(GetRValue(Pixel(Hwnd(), dlg->m_rcCreateButton.left + 3, dlg->m_rcCreateButton.bottom - 2)), 150);
 }
 
+TEST_F(MainWindowTest, TheProgramIconIsTheWindowsIconAndShowsWhileMinimised) {
+  Open();
+  const HICON big = reinterpret_cast<HICON>(dlg->SendMessage(WM_GETICON, ICON_BIG, 0));
+  ASSERT_TRUE(big);  // icon 128 of the program's module
+  EXPECT_EQ(reinterpret_cast<HICON>(dlg->SendMessage(WM_GETICON, ICON_SMALL, 0)), big);
+  EXPECT_EQ(reinterpret_cast<HICON>(dlg->SendMessage(WM_QUERYDRAGICON, 0, 0)), big);
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(GetIconSize(big, &cx, &cy));
+  EXPECT_EQ(cx, 32);
+  EXPECT_EQ(cy, 32);
+  // The icon as it draws on its own.
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP alone = ::CreateCompatibleBitmap(screen, 32, 32);
+  ::ReleaseDC(nullptr, screen);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, alone);
+  ::DrawIcon(dc, 0, 0, big);
+  const COLORREF middle = ::GetPixel(dc, 16, 13);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::DeleteObject(alone);
+  // Minimised, the window paints the icon centred in its small client area.
+  ::ShowWindow(Hwnd(), SW_MINIMIZE);
+  driver.PumpUntilIdle();
+  ASSERT_TRUE(::IsIconic(Hwnd()));
+  dlg->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  driver.PumpUntilIdle();
+  CRect client;
+  dlg->GetClientRect(&client);
+  const int x = (client.Width() - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+  const int y = (client.Height() - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+  EXPECT_EQ(Pixel(Hwnd(), x + 16, y + 13), middle);
+  ::ShowWindow(Hwnd(), SW_RESTORE);
+  driver.PumpUntilIdle();
+}
+
 TEST_F(MainWindowTest, ProjectTextKeepsThirtyPixelsRightOfTheProductTitle) {
   Open();
   CClientDC dc(dlg.get());
