@@ -707,6 +707,76 @@ int CGdiDrawing::CompareBitmapsByFile(HBITMAP first, HBITMAP second, LPCTSTR) {
   return (a.size() == b.size() && a != b) ? 1 : 0;
 }
 
+namespace {
+
+// The icon's mask ANDed into a side x side bitmap (white first when asked, else the new bitmap's
+// black) and its colour rows, or the lower half of a monochrome mask, XORed over it.
+HBITMAP ComposeIcon(HICON icon, bool onWhite) {
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return nullptr;
+  BITMAP mask{};
+  GetObject(info.hbmMask, sizeof mask, &mask);
+  const int side = mask.bmWidth;
+  HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  HBITMAP out = side > 0 ? CreateCompatibleBitmap(screen, side, side) : nullptr;
+  if (out) {
+    HDC dst = CreateCompatibleDC(screen), src = CreateCompatibleDC(screen);
+    HGDIOBJ oldDst = SelectObject(dst, out);
+    if (onWhite) PatBlt(dst, 0, 0, side, side, WHITENESS);
+    HGDIOBJ oldSrc = SelectObject(src, info.hbmMask);
+    BitBlt(dst, 0, 0, side, side, src, 0, 0, SRCAND);
+    if (info.hbmColor) {
+      SelectObject(src, info.hbmColor);
+      BitBlt(dst, 0, 0, side, side, src, 0, 0, SRCINVERT);
+    } else {
+      BitBlt(dst, 0, 0, side, side, src, 0, mask.bmHeight / 2, SRCINVERT);
+    }
+    SelectObject(src, oldSrc);
+    SelectObject(dst, oldDst);
+    DeleteDC(src);
+    DeleteDC(dst);
+  }
+  DeleteDC(screen);
+  DeleteObject(info.hbmMask);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  return out;
+}
+
+bool IconBmpImage(HICON icon, std::vector<BYTE>* image) {
+  HBITMAP bitmap = ComposeIcon(icon, true);
+  if (!bitmap) return false;
+  const bool ok = BmpFileImage(bitmap, CGdiDrawing::DisplayDepth(), image);
+  DeleteObject(bitmap);
+  return ok;
+}
+
+}  // namespace
+
+HBITMAP CGdiDrawing::IconToBitmap(HICON icon) { return ComposeIcon(icon, false); }
+
+int CGdiDrawing::IconToBmpBytes(HICON icon, int* size, BYTE* bytes) {
+  std::vector<BYTE> image;
+  if (!size || !bytes || !IconBmpImage(icon, &image)) return 0;
+  const size_t copied = std::min(image.size(), static_cast<size_t>(std::max(*size, 0)));
+  std::memcpy(bytes, image.data(), copied);
+  *size = static_cast<int>(copied);
+  return 1;
+}
+
+int CGdiDrawing::DumpIconToFile(HICON icon) {
+  std::vector<BYTE> image;
+  if (!IconBmpImage(icon, &image)) return 0;
+  char module[MAX_PATH] = {};
+  if (!GetModuleFileName(nullptr, module, MAX_PATH)) return 0;
+  std::string folder(module);
+  folder.erase(folder.find_last_of('/') + 1);
+  return SaveFile((folder + "IconDump.bmp").c_str(), image);
+}
+
+int CGdiDrawing::NoOpWithPath(LPCTSTR) { return 1; }
+
+int CGdiDrawing::NoOpWithValues(int, int, int, int, int) { return 1; }
+
 void CGdiDrawing::DrawBitmapDimmed(HDC* target, HBITMAP bitmap, int* level) {
   if (!target || !level || !bitmap) return;
   BITMAPINFO bmi{};

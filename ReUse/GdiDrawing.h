@@ -98,6 +98,21 @@ class CGdiDrawing {
   static void DrawTransparent(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                               int sourceWidth, int sourceHeight, COLORREF transparent);
 
+  // Icons. IconToBitmap: a new bitmap compatible with the screen, square with the side of the
+  // icon's mask width, holding the icon's mask ANDed in and then its colour rows (the lower half
+  // of the mask for a monochrome icon) XORed over black, so transparent parts are black; null for
+  // a null icon. IconToBmpBytes: the same composition on white as a .bmp file image at the
+  // display's depth, of which at most *size bytes are copied to `bytes` (*size then holds the
+  // number copied); 0 for a null icon or buffer, else 1. DumpIconToFile: that .bmp written to
+  // "IconDump.bmp" in the program's folder, for looking at an icon while debugging; 1 when
+  // written.
+  static HBITMAP IconToBitmap(HICON icon);
+  static int IconToBmpBytes(HICON icon, int* size, BYTE* bytes);
+  static int DumpIconToFile(HICON icon);
+  // Members kept for callers of the class that do nothing but return 1.
+  static int NoOpWithPath(LPCTSTR path);
+  static int NoOpWithValues(int first, int second, int third, int fourth, int fifth);
+
   // The colour depth of .bmp files and DIBs written "at the display's depth": 1, 4, 8 or 24.
   static int DisplayDepth();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ReUse/GdiDrawing.h"
+#include "platform/gdiplus/gdiplus.h"
 
 namespace {
 
@@ -60,3 +61,27 @@ void CShapeMaker::DrawMenuGlyph(HDC* target, int x, int y, int width, int /*heig
   }
   dc.Detach();
 }
+
+void CShapeMaker::DrawCutGlyph(HDC* target, int x, int y, int width, int height) {
+  if (!target) return;
+  const int left = x + 4, top = y + 10, right = left + width - 8, bottom = top + height - 8;
+  const Gdiplus::Point pivot((left + right) / 2, (top + bottom) / 2);
+  const Gdiplus::Point leftRing(left + 5, bottom - 5), rightRing(right - 5, bottom - 5);
+  Gdiplus::Graphics g(*target);
+  Gdiplus::Pen pen(Gdiplus::Color(m_glyphColor), 3.0f);
+  g.DrawLine(&pen, leftRing, pivot);
+  g.DrawLine(&pen, pivot, Gdiplus::Point(right - 2, top + 2));
+  g.DrawLine(&pen, rightRing, pivot);
+  g.DrawLine(&pen, pivot, Gdiplus::Point(left + 2, top + 2));
+  g.DrawEllipse(&pen, leftRing.X - 3, leftRing.Y - 3, 6, 6);
+  g.DrawEllipse(&pen, rightRing.X - 3, rightRing.Y - 3, 6, 6);
+}
+
+void CShapeMaker::DrawReservedGlyph1(HDC*, CRect*) {}
+void CShapeMaker::DrawReservedGlyph2(HDC*, CRect*) {}
+void CShapeMaker::DrawReservedGlyph3(HDC*, CRect*) {}
+void CShapeMaker::DrawReservedGlyph4(HDC*, CRect*) {}
+void CShapeMaker::DrawReservedGlyph5(HDC*, CRect*) {}
+void CShapeMaker::DrawReservedGlyph6(HDC*, CRect*) {}
+void CShapeMaker::DrawReservedGlyph7(HDC*, CRect*) {}
+void CShapeMaker::DrawReservedGlyph8(HDC*, CRect*) {}
