@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ReUse/FileManager.h"
 #include "platform/res/Resources.h"
 
 using namespace Gdiplus;
@@ -278,9 +279,13 @@ Image* CGdiplusDrawing::LoadImageFile(CString path) {
   return new (std::nothrow) Bitmap(wide.c_str(), FALSE);
 }
 
-int CGdiplusDrawing::LoadImageFromResource(UINT id, LPCSTR type, Bitmap** out) {
+namespace {
+
+// The resource's picture into *out (see LoadImageFromResource); *out is cleared first only when
+// asked.
+int LoadResourcePicture(UINT id, LPCSTR type, Bitmap** out, bool clearFirst) {
   if (!out) return 0;
-  *out = nullptr;
+  if (clearFirst) *out = nullptr;
   res::ImageKind kind;
   if (!res::ImageKindFromType(type, &kind)) return 0;
   const res::ImageEntry* entry = res::FindImage(res::BuiltinModule(), LOWORD(id), kind);
@@ -304,6 +309,16 @@ int CGdiplusDrawing::LoadImageFromResource(UINT id, LPCSTR type, Bitmap** out) {
   return 1;
 }
 
+}  // namespace
+
+int CGdiplusDrawing::LoadImageFromResource(UINT id, LPCSTR type, Bitmap** out) {
+  return LoadResourcePicture(id, type, out, true);
+}
+
+int CGdiplusDrawing::LoadImageFromResourceStream(UINT id, LPCSTR type, Bitmap** out) {
+  return LoadResourcePicture(id, type, out, false);
+}
+
 int CGdiplusDrawing::FindEncoderClsid(const WCHAR* mimeType, CLSID* out) {
   UINT count = 0, size = 0;
   if (GetImageEncodersSize(&count, &size) != Ok || size == 0) return -1;
@@ -320,10 +335,12 @@ int CGdiplusDrawing::FindEncoderClsid(const WCHAR* mimeType, CLSID* out) {
   return -1;
 }
 
-CLSID CGdiplusDrawing::GetEncoderClsidForMime(const char* mimeType) {
-  // Work on a lower-cased copy: the caller's text stays as it is.
+CLSID CGdiplusDrawing::GetEncoderClsidForMime(char* mimeType) {
+  // Lower-cased in the caller's buffer (ASCII letters only: MIME types are ASCII).
+  if (mimeType)
+    for (char* p = mimeType; *p; ++p)
+      if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
   CString mime(mimeType ? mimeType : "");
-  mime.MakeLower();
   if (mime == "image/jpg") mime = "image/jpeg";
   CLSID clsid{};
   std::wstring wide = mime.ToWide();
@@ -331,16 +348,36 @@ CLSID CGdiplusDrawing::GetEncoderClsidForMime(const char* mimeType) {
   return clsid;
 }
 
-int CGdiplusDrawing::SaveImageAs(Image* image, const char* mimeType, CString path) {
+CLSID CGdiplusDrawing::GetEncoderClsidForMime(const char* mimeType) {
+  std::string copy(mimeType ? mimeType : "");
+  return GetEncoderClsidForMime(copy.data());
+}
+
+int CGdiplusDrawing::SaveImageAs(Image* image, char* mimeType, CString path) {
   CLSID clsid = GetEncoderClsidForMime(mimeType);
   return SaveWithClsid(image, clsid, path.ToWide());
+}
+
+int CGdiplusDrawing::SaveImageAs(Image* image, const char* mimeType, CString path) {
+  std::string copy(mimeType ? mimeType : "");
+  return SaveImageAs(image, copy.data(), path);
+}
+
+int CGdiplusDrawing::SaveImageAs(Image* image, char* mimeType, const char* path) {
+  return SaveImageAs(image, mimeType, CString(path ? path : ""));
 }
 
 int CGdiplusDrawing::SaveImageAs(Image* image, const char* mimeType, const char* path) {
   return SaveImageAs(image, mimeType, CString(path ? path : ""));
 }
 
-int CGdiplusDrawing::ConvertImageFile(const char* sourcePath, const char* destPath, const char* mimeType, int width, int height) {
+int CGdiplusDrawing::ConvertImageFile(const char* sourcePath, const char* destPath, const char* mimeType, int width,
+                                      int height) {
+  std::string copy(mimeType ? mimeType : "");
+  return ConvertImageFile(sourcePath, destPath, copy.data(), width, height);
+}
+
+int CGdiplusDrawing::ConvertImageFile(const char* sourcePath, const char* destPath, char* mimeType, int width, int height) {
   CLSID clsid = GetEncoderClsidForMime(mimeType);
   std::wstring source = Widen(sourcePath), dest = Widen(destPath);
   Bitmap bitmap(source.c_str(), FALSE);
@@ -581,9 +618,42 @@ int CGdiplusDrawing::SaveHBitmapWithEncoder(HBITMAP* bitmap, HPALETTE* palette, 
   return part ? SaveWithClsid(part.get(), encoder, Widen(path)) : 0;
 }
 
-int CGdiplusDrawing::SaveHBitmapAs(HBITMAP* bitmap, HPALETTE* palette, const char* path, const char* mimeType, int width, int height) {
+int CGdiplusDrawing::SaveHBitmapAs(HBITMAP* bitmap, HPALETTE* palette, const char* path, char* mimeType, int width, int height) {
   return SaveHBitmapWithEncoder(bitmap, palette, path, GetEncoderClsidForMime(mimeType), width, height);
 }
+
+int CGdiplusDrawing::SaveHBitmapAs(HBITMAP* bitmap, HPALETTE* palette, const char* path, const char* mimeType, int width,
+                                   int height) {
+  std::string copy(mimeType ? mimeType : "");
+  return SaveHBitmapAs(bitmap, palette, path, copy.data(), width, height);
+}
+
+int CGdiplusDrawing::SaveImageFileAsDialog(CString sourcePath) {
+  static const char kFilter[] =
+      "BMP(*.bmp)\0*.BMP\0GIF(*.gif)\0*.GIF\0JPEG(*.jpg)\0*.JPG\0Exif(*.exif)\0*.Exif\0PNG(*.png)\0*.PNG\0"
+      "TIFF(*.tiff)\0*.TIFF\0";
+  char name[260] = {};
+  if (!CFileManager::ChooseSaveFile(nullptr, kFilter, name, sizeof name) || !name[0]) return 1;
+  const char* dot = std::strrchr(name, '.');
+  const char* slash = std::strrchr(name, '/');
+  // A name without an extension names no encoder: the conversion then writes nothing.
+  std::string mime = "image/" + std::string(dot && (!slash || dot > slash) ? dot + 1 : "");
+  ConvertImageFile(sourcePath, name, mime.data(), -1, -1);
+  return 1;
+}
+
+int CGdiplusDrawing::VisitBitmapPixels(Bitmap* bitmap) {
+  if (!bitmap) return 1;
+  const INT w = static_cast<INT>(bitmap->GetWidth()), h = static_cast<INT>(bitmap->GetHeight());
+  Color pixel;
+  for (INT y = 0; y < h; ++y)
+    for (INT x = 0; x < w; ++x) bitmap->GetPixel(x, y, &pixel);
+  return 1;
+}
+
+int CGdiplusDrawing::NoOpWithImage(Image*) { return 1; }
+
+int CGdiplusDrawing::NoOpWithPath(CString) { return 1; }
 
 int CGdiplusDrawing::RotateImageToFit(Image* image, float degrees) {
   if (!image) return 0;

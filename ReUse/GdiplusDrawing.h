@@ -60,17 +60,23 @@ class CGdiplusDrawing {
   // The index of the first encoder whose MIME type equals the text exactly, with its class id in
   // *out; -1 when there is none (*out untouched).
   static int FindEncoderClsid(const WCHAR* mimeType, CLSID* out);
-  // The class id of the encoder for the MIME type, matched without regard to case, with
-  // "image/jpg" taken as "image/jpeg". The caller's text is not changed. An id that names no
-  // encoder when nothing matches, so that a save with it fails.
+  // The class id of the encoder for the MIME type: the caller's text is lower-cased in place,
+  // then "image/jpg" is taken as "image/jpeg" (the caller's text keeps "image/jpg"). An id that
+  // names no encoder when nothing matches, so that a save with it fails. A constant text (a
+  // literal) is matched through a lower-cased copy.
+  static CLSID GetEncoderClsidForMime(char* mimeType);
   static CLSID GetEncoderClsidForMime(const char* mimeType);
-  // Saves with the encoder of the MIME type; 1 when the file was written, 0 otherwise (no
-  // encoder, a path that cannot be written, no picture). An existing file is only replaced once
-  // the new one is complete.
+  // Saves with the encoder of the MIME type (a writable MIME text is lower-cased in place); 1 when
+  // the file was written, 0 otherwise (no encoder, a path that cannot be written, no picture). An
+  // existing file is only replaced once the new one is complete.
+  static int SaveImageAs(Gdiplus::Image* image, char* mimeType, CString path);
   static int SaveImageAs(Gdiplus::Image* image, const char* mimeType, CString path);
+  static int SaveImageAs(Gdiplus::Image* image, char* mimeType, const char* path);
   static int SaveImageAs(Gdiplus::Image* image, const char* mimeType, const char* path);
   // Loads the source, keeps its bottom-right width x height part (the whole picture when both are
-  // below 1) and saves it with the encoder of the MIME type; 1 when the file was written, else 0.
+  // below 1) and saves it with the encoder of the MIME type (lower-cased in place when writable);
+  // 1 when the file was written, else 0.
+  static int ConvertImageFile(const char* sourcePath, const char* destPath, char* mimeType, int width, int height);
   static int ConvertImageFile(const char* sourcePath, const char* destPath, const char* mimeType, int width, int height);
   // Draws the whole picture scaled into (x, y, width, height) of the DC; nothing for no picture.
   static void DrawImageOnDC(HDC dc, Gdiplus::Image* image, int x, int y, int width, int height);
@@ -98,9 +104,23 @@ class CGdiplusDrawing {
   static void ParsePointList(CString text, CString separator, float dx, float dy, int mode, Gdiplus::PointF** points, int* count);
 
   // ---- Image helpers that nothing calls ----
+  // LoadImageFromResource, except that *out is left as it was when the resource is missing or
+  // cannot be read; a picture made from the resource bytes reads them from a stream that owns a
+  // copy of them.
+  static int LoadImageFromResourceStream(UINT id, LPCSTR type, Gdiplus::Bitmap** out);
+  // Asks for a destination with the save dialog (BMP, GIF, JPEG, Exif, PNG and TIFF patterns) and
+  // converts the source picture to it with the encoder named by the chosen name's extension
+  // ("image/" and the text after its last dot). Returns 1 in every case.
+  static int SaveImageFileAsDialog(CString sourcePath);
+  // Members kept for callers of the class that do nothing but return 1; the first visits every
+  // pixel of the bitmap without changing it.
+  static int VisitBitmapPixels(Gdiplus::Bitmap* bitmap);
+  static int NoOpWithImage(Gdiplus::Image* image);
+  static int NoOpWithPath(CString path);
   static Gdiplus::Status DrawImageOnGraphics(Gdiplus::Graphics* g, Gdiplus::Image* image, int x, int y, int width, int height);
   static void DrawBitmapOverItself(Gdiplus::Bitmap* bitmap, int percent);
   static int SaveHBitmapWithEncoder(HBITMAP* bitmap, HPALETTE* palette, const char* path, CLSID encoder, int width, int height);
+  static int SaveHBitmapAs(HBITMAP* bitmap, HPALETTE* palette, const char* path, char* mimeType, int width, int height);
   static int SaveHBitmapAs(HBITMAP* bitmap, HPALETTE* palette, const char* path, const char* mimeType, int width, int height);
   static int RotateImageToFit(Gdiplus::Image* image, float degrees);
 };

@@ -33,7 +33,13 @@ std::unique_ptr<Bitmap> Positions() {
 TEST(GdiplusImages, EncoderLookup) {
   char alias[] = "IMAGE/JPG";
   CLSID jpeg = CGdiplusDrawing::GetEncoderClsidForMime(alias);
-  EXPECT_STREQ(alias, "IMAGE/JPG");  // the caller's text is left alone
+  EXPECT_STREQ(alias, "image/jpg");  // lower-cased in the caller's buffer; the alias stays
+  char mixed[] = "Image/Png";
+  char png[] = "image/png";
+  EXPECT_TRUE(IsEqualGUID(CGdiplusDrawing::GetEncoderClsidForMime(mixed), CGdiplusDrawing::GetEncoderClsidForMime(png)));
+  EXPECT_STREQ(mixed, "image/png");
+  // A constant text is matched through a copy.
+  EXPECT_TRUE(IsEqualGUID(CGdiplusDrawing::GetEncoderClsidForMime("IMAGE/JPEG"), jpeg));
   CLSID exact;
   ASSERT_EQ(CGdiplusDrawing::FindEncoderClsid(L"image/jpeg", &exact), 1);
   EXPECT_TRUE(IsEqualGUID(jpeg, exact));

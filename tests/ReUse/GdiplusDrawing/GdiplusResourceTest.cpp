@@ -72,3 +72,19 @@ TEST(GdiplusResources, PicturesFromTheProgramModule) {
   EXPECT_EQ(CGdiplusDrawing::LoadImageFromResource(362, "wav", &out), 0);
   EXPECT_EQ(out, nullptr);
 }
+
+TEST(GdiplusResources, TheStreamFormLeavesTheCallersPointerWhenNothingIsFound) {
+  ResourceFiles files;
+  Bitmap* out = reinterpret_cast<Bitmap*>(0x1);
+  EXPECT_EQ(CGdiplusDrawing::LoadImageFromResourceStream(999, "png", &out), 0);
+  EXPECT_EQ(out, reinterpret_cast<Bitmap*>(0x1));
+  EXPECT_EQ(CGdiplusDrawing::LoadImageFromResourceStream(401, "png", &out), 0);
+  EXPECT_EQ(out, reinterpret_cast<Bitmap*>(0x1));
+  out = nullptr;
+  ASSERT_EQ(CGdiplusDrawing::LoadImageFromResourceStream(362, "png", &out), 1);
+  ASSERT_NE(out, nullptr);
+  Color c;
+  out->GetPixel(1, 1, &c);
+  EXPECT_EQ(c.GetValue(), Color::MakeARGB(255, 200, 100, 50));
+  delete out;
+}
