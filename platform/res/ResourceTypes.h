@@ -77,6 +77,16 @@ struct Menu {
   int line = 0;
 };
 
+// A toolbar: the size of its button pictures and the command of each button in order (0 for a
+// separator). The pictures lie left to right in the BITMAP image of the same id, one per button
+// that is not a separator.
+struct Toolbar {
+  UINT id = 0;
+  int buttonWidth = 0, buttonHeight = 0;
+  std::vector<UINT> buttons;
+  int line = 0;
+};
+
 enum class ImageKind { Bitmap, Png, Icon, Cursor };
 
 // An image resource: a file next to the script.
@@ -95,6 +105,7 @@ struct ModuleData {
   std::map<UINT, DialogTemplate> dialogs;
   std::map<std::string, DialogTemplate> namedDialogs;
   std::map<UINT, Menu> menus;
+  std::map<UINT, Toolbar> toolbars;
   std::map<std::pair<ImageKind, UINT>, ImageEntry> images;
 };
 

@@ -232,6 +232,11 @@ const Menu* FindMenu(HINSTANCE module, UINT id) {
   return data ? FindIn(data->menus, id) : nullptr;
 }
 
+const Toolbar* FindToolbar(HINSTANCE module, UINT id) {
+  auto data = Lookup(module);
+  return data ? FindIn(data->toolbars, id) : nullptr;
+}
+
 const ImageEntry* FindImage(HINSTANCE module, UINT id, ImageKind kind) {
   auto data = Lookup(module);
   return data ? FindIn(data->images, std::make_pair(kind, id)) : nullptr;

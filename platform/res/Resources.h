@@ -40,6 +40,7 @@ const std::string* FindString(HINSTANCE module, UINT id);
 const DialogTemplate* FindDialog(HINSTANCE module, UINT id);
 const DialogTemplate* FindDialog(HINSTANCE module, const char* name);
 const Menu* FindMenu(HINSTANCE module, UINT id);
+const Toolbar* FindToolbar(HINSTANCE module, UINT id);
 const ImageEntry* FindImage(HINSTANCE module, UINT id, ImageKind kind);
 
 // The image kind of a resource type: an integer type (RT_CURSOR 1, RT_BITMAP 2, RT_ICON 3,

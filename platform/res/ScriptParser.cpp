@@ -474,6 +474,7 @@ class Parser {
     if (IsKeyword("DIALOG") || IsKeyword("DIALOGEX")) return Dialog(id, name, line);
     if (!name.empty()) Fail("only dialog templates may have a name");
     if (IsKeyword("MENU")) return MenuStatement(id, line);
+    if (IsKeyword("TOOLBAR")) return ToolbarStatement(id, line);
     if (IsKeyword("BITMAP")) return Image(id, ImageKind::Bitmap, line);
     if (IsKeyword("PNG")) return Image(id, ImageKind::Png, line);
     if (IsKeyword("ICON")) return Image(id, ImageKind::Icon, line);
@@ -691,6 +692,34 @@ class Parser {
     }
     Advance();
     return items;
+  }
+
+  void ToolbarStatement(UINT id, int line) {
+    Advance();
+    Toolbar t;
+    t.id = id;
+    t.line = line;
+    t.buttonWidth = static_cast<int>(Ranged(1, 256, "button width"));
+    Expect(',');
+    t.buttonHeight = static_cast<int>(Ranged(1, 256, "button height"));
+    int begin = tok_.line;
+    ExpectBegin();
+    while (!IsEnd()) {
+      if (tok_.kind == Tok::End) Fail("missing END of the TOOLBAR begun at line " + std::to_string(begin));
+      if (IsKeyword("BUTTON")) {
+        Advance();
+        t.buttons.push_back(static_cast<UINT>(Ranged(1, 65535, "command id")));
+      } else if (IsKeyword("SEPARATOR")) {
+        Advance();
+        t.buttons.push_back(0);
+      } else {
+        Fail("expected BUTTON, SEPARATOR or END but found " + Describe());
+      }
+      if (t.buttons.size() > 1024) Fail("too many toolbar buttons");
+    }
+    Advance();
+    if (out_->toolbars.count(id)) lx_->Fail(line, "toolbar " + std::to_string(id) + " defined twice");
+    out_->toolbars.emplace(id, std::move(t));
   }
 
   UINT MenuOptions() {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ReUse/Control/Support/BitmapResource.h"
 #include "platform/base/Thread.h"
+#include "platform/res/Resources.h"
 
 HHOOK g_hSkinMenuHook = nullptr;
 WNDPROC g_pfnMenuOldProc = nullptr;
@@ -127,10 +129,34 @@ BOOL CSkinMenu::AttachMenu(HMENU hMenu, LPCTSTR toolbarResource, int cx, int nGr
   return TRUE;
 }
 
-int CSkinMenu::LoadToolbarImages(LPCTSTR toolbarResource, int, int, CImageList* images, CUIntArray* ids) {
-  // Resource modules hold no toolbar resources, so there is never a toolbar to take images from.
-  if (!toolbarResource || !images || !ids) return -1;
-  return -1;
+int CSkinMenu::LoadToolbarImages(LPCTSTR toolbarResource, int cx, int nGrow, CImageList* images, CUIntArray* ids) {
+  // The toolbar resource of the current resource module (or of the built-in one) gives the
+  // commands, its bitmap of the same id the pictures; no toolbar window is needed for that.
+  // A list that already holds pictures is kept as it is: its pictures and the ids would no longer
+  // pair up.
+  if (!toolbarResource || !images || !ids || !IS_INTRESOURCE(toolbarResource) || cx <= 0 || images->GetSafeHandle())
+    return -1;
+  const UINT id = LOWORD(reinterpret_cast<uintptr_t>(toolbarResource));
+  const res::Toolbar* toolbar = res::FindToolbar(AfxGetResourceHandle(), id);
+  if (!toolbar) toolbar = res::FindToolbar(res::BuiltinModule(), id);
+  if (!toolbar) return -1;
+  CUIntArray commands;
+  for (UINT command : toolbar->buttons)
+    if (command) commands.Add(command);
+  if (commands.GetSize() == 0) return -1;
+  CBitmap strip;
+  if (!LoadBitmapResource(strip, id)) return -1;
+  BITMAP bm{};
+  strip.GetBitmap(&bm);
+  CImageList made;
+  if (!made.Create(cx, bm.bmHeight, ILC_COLOR32 | ILC_MASK, static_cast<int>(commands.GetSize()), nGrow) ||
+      made.Add(&strip, RGB(0xC0, 0xC0, 0xC0)) < 0 || made.GetImageCount() < commands.GetSize())
+    return -1;
+  // One picture per command: pictures beyond the last command are dropped.
+  while (made.GetImageCount() > commands.GetSize()) made.Remove(made.GetImageCount() - 1);
+  images->Attach(made.Detach());
+  for (INT_PTR i = 0; i < commands.GetSize(); ++i) ids->Add(commands[i]);
+  return static_cast<int>(commands.GetSize());
 }
 
 int CSkinMenu::AddToolbarImages(LPCTSTR toolbarResource, int cx, int nGrow) {
@@ -138,6 +164,11 @@ int CSkinMenu::AddToolbarImages(LPCTSTR toolbarResource, int cx, int nGrow) {
   CUIntArray ids;
   int result = LoadToolbarImages(toolbarResource, cx, nGrow, &temp, &ids);
   if (result <= 0) return result;
+  // The first toolbar makes the list, in the size of its pictures.
+  int width = 0, height = 0;
+  if (!m_imageList.GetSafeHandle() && (!ImageList_GetIconSize(temp, &width, &height) ||
+                                       !m_imageList.Create(width, height, ILC_COLOR32 | ILC_MASK, 0, nGrow)))
+    return -1;
   for (int i = 0; i < temp.GetImageCount() && i < ids.GetSize(); ++i) {
     HICON icon = temp.ExtractIcon(i);
     if (m_imageList.Add(icon) >= 0) m_arrCommandIds.Add(ids[i]);

@@ -1,10 +1,14 @@
 // Skinned menus: conversion of nested menus to owner-drawn items, the item sizes, the drawing of
-// separators, commands and grayed items, and the hook that takes the border from menu windows.
+// separators, commands and grayed items, the hook that takes the border from menu windows, and
+// the toolbar pictures shown beside the commands.
 #include <gtest/gtest.h>
 
 #include "ControlTestSupport.h"
 #include "ModalDriver.h"
 #include "ReUse/Control/SkinMenu/SkinMenu.h"
+#include "ReUse/GdiDrawing.h"
+#include "TempFolder.h"
+#include "platform/res/Resources.h"
 
 using controltest::ParentWnd;
 using usertest::ModalDriver;
@@ -157,6 +161,171 @@ TEST_F(SkinMenuTest, RemoveHookOfAnObjectThatDidNotInstallItDoesNothing) {
   installer.RemoveHook();
   EXPECT_EQ(g_hSkinMenuHook, nullptr);
   EXPECT_FALSE(installer.m_bHookInstalled);
+}
+
+}  // namespace
+
+namespace {
+
+// A resource module with toolbar 128 (commands 32771, a separator, 32772 and 32774, 16 x 15
+// pictures on the 0xC0C0C0 mask colour: a red, a green and a blue square), toolbar 129 of
+// separators only and toolbar 130 whose bitmap is missing; current while it lives.
+class ToolbarModule {
+ public:
+  ToolbarModule() {
+    Canvas strip(48, 15);
+    const std::string script = folder_.Write("tools.dat",
+                                             "128 TOOLBAR 16, 15\nBEGIN\n BUTTON 32771\n SEPARATOR\n BUTTON 32772\n"
+                                             " BUTTON 32774\nEND\n128 BITMAP \"tools.bmp\"\n"
+                                             "129 TOOLBAR 16, 15\nBEGIN\n SEPARATOR\nEND\n129 BITMAP \"tools.bmp\"\n"
+                                             "130 TOOLBAR 16, 15\nBEGIN\n BUTTON 1\nEND\n130 BITMAP \"gone.bmp\"\n");
+    EXPECT_TRUE(CGdiDrawing::SaveBitmapToBmpFile(strip.bm, (folder_ / "tools.bmp").c_str()));
+    module_ = res::LoadModule(script.c_str());
+    EXPECT_TRUE(module_) << res::LastLoadError();
+    previous_ = AfxGetResourceHandle();
+    AfxSetResourceHandle(module_);
+  }
+  ~ToolbarModule() {
+    AfxSetResourceHandle(previous_);
+    res::FreeModule(module_);
+  }
+
+ private:
+  // The strip as a bitmap: three squares of 10 x 9 on the mask colour.
+  struct Canvas {
+    Canvas(int w, int h) {
+      HDC screen = ::GetDC(nullptr);
+      bm = ::CreateCompatibleBitmap(screen, w, h);
+      ::ReleaseDC(nullptr, screen);
+      HDC dc = ::CreateCompatibleDC(nullptr);
+      HGDIOBJ old = ::SelectObject(dc, bm);
+      RECT all{0, 0, w, h};
+      HBRUSH mask = ::CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0));
+      ::FillRect(dc, &all, mask);
+      ::DeleteObject(mask);
+      const COLORREF colors[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+      for (int i = 0; i < 3; ++i) {
+        RECT square{i * 16 + 3, 3, i * 16 + 13, 12};
+        HBRUSH b = ::CreateSolidBrush(colors[i]);
+        ::FillRect(dc, &square, b);
+        ::DeleteObject(b);
+      }
+      ::SelectObject(dc, old);
+      ::DeleteDC(dc);
+    }
+    ~Canvas() { ::DeleteObject(bm); }
+    HBITMAP bm;
+  };
+  TempFolder folder_;
+  HINSTANCE module_ = nullptr;
+  HINSTANCE previous_ = nullptr;
+};
+
+// A window that hands the drawing and measuring of its menu items to a skinned menu.
+class MenuOwner : public CWnd {
+ public:
+  CSkinMenu* skin = nullptr;
+  UINT chosen = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_DRAWITEM && wParam == 0 && skin) {
+      skin->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+      return TRUE;
+    }
+    if (message == WM_MEASUREITEM && wParam == 0 && skin) {
+      skin->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+      return TRUE;
+    }
+    if (message == WM_COMMAND) chosen = LOWORD(wParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(SkinMenuTest, ToolbarPicturesComeFromTheToolbarResource) {
+  ToolbarModule module;
+  CImageList images;
+  CUIntArray ids;
+  ASSERT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(128), 16, 1, &images, &ids), 3);
+  ASSERT_EQ(ids.GetSize(), 3);
+  EXPECT_EQ(ids[0], 32771u);
+  EXPECT_EQ(ids[1], 32772u);
+  EXPECT_EQ(ids[2], 32774u);
+  EXPECT_EQ(images.GetImageCount(), 3);
+  // Picture 1 is the green square; the mask colour is transparent.
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap bitmap;
+  bitmap.CreateBitmap(20, 20, 1, 32, nullptr);
+  CBitmap* old = dc.SelectObject(&bitmap);
+  dc.FillSolidRect(0, 0, 20, 20, RGB(1, 2, 3));
+  images.Draw(&dc, 1, CPoint(0, 0), ILD_TRANSPARENT);
+  EXPECT_EQ(dc.GetPixel(5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(dc.GetPixel(1, 1), RGB(1, 2, 3));
+  dc.SelectObject(old);
+
+  // What gives no pictures.
+  CImageList other;
+  CUIntArray otherIds;
+  EXPECT_EQ(menu.LoadToolbarImages(nullptr, 16, 1, &other, &otherIds), -1);
+  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(128), 16, 1, nullptr, &otherIds), -1);
+  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(128), 16, 1, &other, nullptr), -1);
+  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(127), 16, 1, &other, &otherIds), -1);  // no such toolbar
+  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(129), 16, 1, &other, &otherIds), -1);  // no buttons
+  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(130), 16, 1, &other, &otherIds), -1);  // no bitmap
+  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(128), 16, 1, &images, &otherIds), -1); // a list made already
+  EXPECT_EQ(otherIds.GetSize(), 0);
+  EXPECT_EQ(other.GetSafeHandle(), nullptr);
+
+  // AddToolbarImages appends to the menu's own list, one picture per command.
+  EXPECT_EQ(menu.AddToolbarImages(MAKEINTRESOURCE(128), 16, 1), 3);
+  EXPECT_EQ(menu.AddToolbarImages(MAKEINTRESOURCE(128), 16, 1), 3);
+  EXPECT_EQ(menu.m_imageList.GetImageCount(), 6);
+  EXPECT_EQ(menu.m_arrCommandIds.GetSize(), 6);
+  EXPECT_EQ(menu.FindImageIndex(32774), 2);
+}
+
+TEST_F(SkinMenuTest, AnAttachedMenuShowsTheToolbarPicturesOfItsCommands) {
+  ToolbarModule module;
+  HMENU bar = ::CreateMenu();
+  HMENU popup = ::CreatePopupMenu();
+  ::AppendMenu(popup, MF_STRING, 32771, "New project");
+  ::AppendMenu(popup, MF_STRING, 32772, "Open project...");
+  ::AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenu(popup, MF_STRING | MF_GRAYED, 32774, "Save project");
+  ::AppendMenu(popup, MF_STRING, 32775, "Save project as ...");
+  ::AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "Project");
+  ASSERT_TRUE(menu.AttachMenu(bar, MAKEINTRESOURCE(128), 16, 1));
+  EXPECT_EQ(menu.FindImageIndex(32772), 1);
+  EXPECT_EQ(menu.FindImageIndex(32775), -1);
+
+  MenuOwner owner;
+  owner.skin = &menu;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr));
+  menu.InstallHook(nullptr, TRUE);
+  COLORREF first = 0, second = 0, grayed = 0, plain = 0;
+  {
+    ModalDriver drive("#32768", nullptr, [&](HWND window) {
+      ASSERT_NE(window, nullptr);
+      user::TestDriver().PumpUntilIdle(200);
+      // Items are 24 pixels high; pictures sit 3 pixels in from the item's corner.
+      first = controltest::PixelAt(window, 8, 8);
+      second = controltest::PixelAt(window, 8, 32);
+      grayed = controltest::PixelAt(window, 8, 8 + 24 * 2 + 2);
+      plain = controltest::PixelAt(window, 8, 8 + 24 * 3 + 2);
+      EXPECT_TRUE(user::TestDriver::SavePng(window, false, controltest::PicturePath("skin_menu_pictures.png")));
+      usertest::Press(VK_ESCAPE);
+    });
+    ::TrackPopupMenu(popup, TPM_LEFTALIGN, 150, 150, 0, owner.m_hWnd, nullptr);
+  }
+  menu.RemoveHook();
+  // Red and green, blended a quarter with the selection colour; the grayed one half; the command
+  // without a picture shows the image column.
+  EXPECT_GT(GetRValue(first), GetGValue(first));
+  EXPECT_GT(GetGValue(second), GetRValue(second));
+  EXPECT_GT(GetBValue(grayed), GetRValue(grayed));
+  EXPECT_EQ(plain, RGB(100, 100, 100));
+  owner.DestroyWindow();
 }
 
 }  // namespace

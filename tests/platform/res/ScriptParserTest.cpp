@@ -284,6 +284,12 @@ TEST(ScriptParser, FaultsNameTheSourceAndLine) {
       {"5 PNG \"/etc/a.png\"", 1, "image paths are relative to the script"},
       {"5 PNG \"a.png\"\n5 PNG \"b.png\"", 2, "image 5 of this type defined twice"},
       {"5 JPEG \"a.jpg\"", 1, "unknown resource type 'JPEG'"},
+      {"5 TOOLBAR 16\nBEGIN\nEND", 2, "expected ','"},
+      {"5 TOOLBAR 0, 15\nBEGIN\nEND", 1, "button width 0 out of range"},
+      {"5 TOOLBAR 16, 15\nBEGIN\n MENUITEM \"a\", 1\nEND", 3, "expected BUTTON, SEPARATOR or END"},
+      {"5 TOOLBAR 16, 15\nBEGIN\n BUTTON 0\nEND", 3, "command id 0 out of range"},
+      {"5 TOOLBAR 16, 15\nBEGIN\n BUTTON 1\n", 4, "missing END of the TOOLBAR begun at line 2"},
+      {"5 TOOLBAR 16, 15\nBEGIN\nEND\n5 TOOLBAR 16, 15\nBEGIN\nEND", 4, "toolbar 5 defined twice"},
       {"\"X\" MENU\nBEGIN\nEND", 1, "only dialog templates may have a name"},
       {"#define A 1\n#define A 2\n", 2, "'A' redefined with another value"},
       {"#define A\n", 1, "#define A needs a value"},
@@ -414,3 +420,24 @@ TEST(ScriptParser, DamagedScriptsNeverCrash) {
 }
 
 }  // namespace
+
+TEST(ScriptParser, ToolbarsListTheirButtonsAndPictureSize) {
+  Parsed p = Parse(R"(#define IDR_TOOLS 128
+IDR_TOOLS TOOLBAR 16, 15
+BEGIN
+    BUTTON 32771
+    BUTTON 32772
+    SEPARATOR
+    BUTTON 32774
+END
+IDR_TOOLS BITMAP "img/tools.bmp"
+)");
+  ASSERT_TRUE(p.ok) << p.error;
+  ASSERT_EQ(p.data.toolbars.count(128), 1u);
+  const res::Toolbar& t = p.data.toolbars.at(128);
+  EXPECT_EQ(t.buttonWidth, 16);
+  EXPECT_EQ(t.buttonHeight, 15);
+  EXPECT_EQ(t.buttons, (std::vector<UINT>{32771, 32772, 0, 32774}));
+  EXPECT_EQ(t.line, 2);
+  EXPECT_EQ(p.data.images.at({res::ImageKind::Bitmap, 128}).path, "/prog/Lang/img/tools.bmp");
+}
