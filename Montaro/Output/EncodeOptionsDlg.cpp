@@ -1,8 +1,13 @@
 #include "Montaro/Output/EncodeOptionsDlg.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Montaro/Output/OutputPaths.h"
 #include "ReUse/FileDataManager.h"
 #include "platform/mfc/CDataExchange.h"
+#include "platform/vfw/Msacm.h"
+#include "platform/vfw/Vfw.h"
 
 namespace {
 CString ReadText(const char* section, const char* key) {
@@ -76,19 +81,73 @@ BOOL CEncodeOptions_AviDlg::OnInitDialog() {
 }
 
 void CEncodeOptions_AviDlg::ListVideoCompressors() {
+  // The video compressors that the AVI layer offers, by their descriptive names.
   m_cmbCompressor.ResetContent();
-  // No video compressor devices are installed on this system.
-  if (m_cmbCompressor.GetCount() > 0) m_cmbCompressor.SetCurSel(0);
+  ICINFO info{};
+  for (DWORD i = 0; ICInfo(ICTYPE_VIDEO, i, &info); ++i) {
+    const CString name(info.szDescription[0] ? info.szDescription : info.szName);
+    m_cmbCompressor.AddString(name);
+  }
+  m_cmbCompressor.SetCurSel(0);
 }
 
+CStringArray g_arrAcmDriverNames;
+CArray<HACMDRIVERID, HACMDRIVERID> g_arrAcmDriverIds;
+HACMDRIVER g_hAcmDriver = nullptr;
+
+namespace {
+
+BOOL AddAcmDriver(HACMDRIVERID driverId, DWORD_PTR, DWORD) {
+  ACMDRIVERDETAILS details{};
+  details.cbStruct = sizeof details;
+  const CString name = acmDriverDetails(driverId, &details, 0) == MMSYSERR_NOERROR ? CString(details.szShortName) : CString("????");
+  g_arrAcmDriverNames.Add(name);
+  g_arrAcmDriverIds.Add(driverId);
+  return TRUE;
+}
+
+BOOL AddAcmFormat(HACMDRIVERID, LPACMFORMATDETAILSA details, DWORD_PTR instance, DWORD) {
+  const WAVEFORMATEX* f = details->pwfx;
+  CString text;
+  if (f->nChannels == 1)
+    text.Format("%d, Mono, %.3f kb/s", static_cast<int>(f->nSamplesPerSec), f->nAvgBytesPerSec / 1000.0);
+  else if (f->nChannels == 2)
+    text.Format("%d, Stero, %.3f kb/s", static_cast<int>(f->nSamplesPerSec), f->nAvgBytesPerSec / 1000.0);
+  // Other channel counts are listed with an empty text, so that the indices stay the driver's.
+  reinterpret_cast<CStringArray*>(instance)->Add(text);
+  return TRUE;
+}
+
+}  // namespace
+
 void CEncodeOptions_AviDlg::ListAudioDrivers() {
-  // No audio compression drivers are installed on this system: the list stays as it is.
+  g_arrAcmDriverNames.RemoveAll();
+  g_arrAcmDriverIds.RemoveAll();
+  acmDriverEnum(AddAcmDriver, 0, ACM_DRIVERENUMF_DISABLED);
+  for (INT_PTR i = 0; i < g_arrAcmDriverNames.GetSize(); ++i) m_cmbFormat.AddString(g_arrAcmDriverNames[i]);
 }
 
 void CEncodeOptions_AviDlg::OnFormatSelected() {
-  if (m_cmbFormat.GetCurSel() < 0) return;
+  const int selected = m_cmbFormat.GetCurSel();
+  if (selected < 0) return;
+  if (g_hAcmDriver) acmDriverClose(g_hAcmDriver, 0);
+  g_hAcmDriver = nullptr;
+  CStringArray formats;
+  if (selected < g_arrAcmDriverIds.GetSize() &&
+      acmDriverOpen(&g_hAcmDriver, g_arrAcmDriverIds[selected], 0) == MMSYSERR_NOERROR) {
+    DWORD largest = 0;
+    acmMetrics(reinterpret_cast<HACMOBJ>(g_hAcmDriver), ACM_METRIC_MAX_SIZE_FORMAT, &largest);
+    std::vector<BYTE> buffer(std::max<size_t>(largest, sizeof(WAVEFORMATEX)), 0);
+    ACMFORMATDETAILS details{};
+    details.cbStruct = sizeof details;
+    details.pwfx = reinterpret_cast<LPWAVEFORMATEX>(buffer.data());
+    details.cbwfx = static_cast<DWORD>(buffer.size());
+    details.dwFormatTag = WAVE_FORMAT_UNKNOWN;
+    acmFormatEnum(g_hAcmDriver, &details, AddAcmFormat, reinterpret_cast<DWORD_PTR>(&formats), 0);
+  }
   m_cmbProperties.ResetContent();
-  if (m_cmbProperties.GetCount() > 0) m_cmbProperties.SetCurSel(0);
+  for (INT_PTR i = 0; i < formats.GetSize(); ++i) m_cmbProperties.AddString(formats[i]);
+  m_cmbProperties.SetCurSel(0);
 }
 
 void CEncodeOptions_AviDlg::LoadSettings() {

@@ -1,5 +1,5 @@
 // The encoding option dialogs: each made from its template with its caption, the MP3 bit-rate
-// list, the AVI lists on a system without compressors or audio drivers, and the settings of the
+// list, the AVI lists of the AVI layer's compressors and audio drivers, and the settings of the
 // dialogs with values written to and read back from the production settings file.
 #include <gtest/gtest.h>
 
@@ -70,15 +70,34 @@ TEST_F(EncodeOptionsTest, EveryDialogOpensWithItsCaption) {
   mp3.DestroyWindow();
 }
 
-TEST_F(EncodeOptionsTest, AviListsStayEmptyWithoutCompressorsOrDrivers) {
+TEST_F(EncodeOptionsTest, AviListsShowTheCompressorsAndAudioDriversOfTheAviLayer) {
+  auto text = [](CComboBox& combo, int i) {
+    CString s;
+    combo.GetLBText(i, s);
+    return std::string(s);
+  };
+  // Each opening lists every driver once.
   for (int opening = 0; opening < 2; ++opening) {
     CEncodeOptions_AviDlg avi;
     ASSERT_TRUE(avi.Create(IDD_ENCODE_AVI));
-    EXPECT_EQ(avi.m_cmbCompressor.GetCount(), 0);
-    EXPECT_EQ(avi.m_cmbFormat.GetCount(), 0);
-    EXPECT_EQ(avi.m_cmbProperties.GetCount(), 0);
-    avi.OnFormatSelected();  // no selection: nothing happens
-    EXPECT_EQ(avi.m_cmbProperties.GetCount(), 0);
+    ASSERT_EQ(avi.m_cmbCompressor.GetCount(), 1);
+    EXPECT_EQ(text(avi.m_cmbCompressor, 0), "Microsoft Video 1");
+    EXPECT_EQ(avi.m_cmbCompressor.GetCurSel(), 0);
+    ASSERT_EQ(avi.m_cmbFormat.GetCount(), 1);
+    EXPECT_EQ(text(avi.m_cmbFormat, 0), "PCM");
+    EXPECT_EQ(avi.m_cmbFormat.GetCurSel(), 0);
+    // The driver's formats, as rate, channels and kilobytes per second.
+    ASSERT_EQ(avi.m_cmbProperties.GetCount(), 20);
+    EXPECT_EQ(avi.m_cmbProperties.GetCurSel(), 0);
+    EXPECT_EQ(text(avi.m_cmbProperties, 0), "8000, Mono, 8.000 kb/s");
+    EXPECT_EQ(text(avi.m_cmbProperties, 1), "8000, Stero, 16.000 kb/s");
+    EXPECT_EQ(text(avi.m_cmbProperties, 19), "48000, Stero, 192.000 kb/s");
+    // Choosing the driver again lists its formats afresh; no selection changes nothing.
+    avi.SendMessage(WM_COMMAND, MAKEWPARAM(1047, CBN_SELENDOK), reinterpret_cast<LPARAM>(avi.m_cmbFormat.m_hWnd));
+    EXPECT_EQ(avi.m_cmbProperties.GetCount(), 20);
+    avi.m_cmbFormat.SetCurSel(-1);
+    avi.OnFormatSelected();
+    EXPECT_EQ(avi.m_cmbProperties.GetCount(), 20);
     avi.DestroyWindow();
   }
   EXPECT_TRUE(theApp.prompts.empty());
