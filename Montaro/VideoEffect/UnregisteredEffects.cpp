@@ -113,6 +113,38 @@ void DrawOnFrame(Bitmap** frame, const RECT* area, const void* params, Draw draw
   draw(g, PercentRect(params, w, h));
 }
 
+// The percent rectangle, or its ellipse, outlined with the block's pen and filled with its colour.
+void OutlineAndFill(Bitmap** frame, const RECT* area, void* params, bool ellipse) {
+  DrawOnFrame(frame, area, params, [&](Graphics& g, const RectF& r) {
+    Pen pen = BlockPen(params);
+    SolidBrush fill = FillBrush(params);
+    if (ellipse) {
+      g.DrawEllipse(&pen, r);
+      g.FillEllipse(&fill, r);
+    } else {
+      g.DrawRectangle(&pen, r);
+      g.FillRectangle(&fill, r);
+    }
+  });
+}
+
+// The area copied and filled with the block's colour; the copy drawn into the percent rectangle,
+// or painted into its ellipse through a texture brush.
+void DrawAreaCopy(Bitmap** frame, const RECT* area, void* params, bool throughEllipse) {
+  Bitmap* f = nullptr;
+  double w = 0, h = 0;
+  if (!FrameAndArea(frame, area, &f, &w, &h)) return;
+  std::unique_ptr<Bitmap> copy = CopyAndFillArea(f, area, params);
+  if (!copy) return;
+  Graphics g(f);
+  if (throughEllipse) {
+    TextureBrush texture(copy.get(), WrapModeTile);
+    g.FillEllipse(&texture, PercentRect(params, w, h));
+  } else {
+    g.DrawImage(copy.get(), PercentRect(params, w, h));
+  }
+}
+
 void FillPieWithHole(Bitmap** frame, const RECT* area, void* params) {
   DrawOnFrame(frame, area, params, [&](Graphics& g, const RectF& r) {
     const REAL hole = r.Width / 3;
@@ -349,43 +381,18 @@ void DrawLineInPercent(CDC*, RECT* area, Bitmap** frame, void* params) {
 }
 
 void DrawRectangleInPercent(CDC*, RECT* area, Bitmap** frame, void* params) {
-  DrawOnFrame(frame, area, params, [&](Graphics& g, const RectF& r) {
-    Pen pen = BlockPen(params);
-    SolidBrush fill = FillBrush(params);
-    g.DrawRectangle(&pen, r);
-    g.FillRectangle(&fill, r);
-  });
+  OutlineAndFill(frame, area, params, false);
 }
 
 void DrawEllipseInPercent(CDC*, RECT* area, Bitmap** frame, void* params) {
-  DrawOnFrame(frame, area, params, [&](Graphics& g, const RectF& r) {
-    Pen pen = BlockPen(params);
-    SolidBrush fill = FillBrush(params);
-    g.DrawEllipse(&pen, r);
-    g.FillEllipse(&fill, r);
-  });
+  OutlineAndFill(frame, area, params, true);
 }
 
 void DrawAreaCopyInPercentRect(CDC*, RECT* area, Bitmap** frame, void* params) {
-  Bitmap* f = nullptr;
-  double w = 0, h = 0;
-  if (!FrameAndArea(frame, area, &f, &w, &h)) return;
-  std::unique_ptr<Bitmap> copy = CopyAndFillArea(f, area, params);
-  if (!copy) return;
-  Graphics g(f);
-  g.DrawImage(copy.get(), PercentRect(params, w, h));
+  DrawAreaCopy(frame, area, params, false);
 }
 
-void DrawTexturedEllipse(CDC*, RECT* area, Bitmap** frame, void* params) {
-  Bitmap* f = nullptr;
-  double w = 0, h = 0;
-  if (!FrameAndArea(frame, area, &f, &w, &h)) return;
-  std::unique_ptr<Bitmap> copy = CopyAndFillArea(f, area, params);
-  if (!copy) return;
-  Graphics g(f);
-  TextureBrush texture(copy.get(), WrapModeTile);
-  g.FillEllipse(&texture, PercentRect(params, w, h));
-}
+void DrawTexturedEllipse(CDC*, RECT* area, Bitmap** frame, void* params) { DrawAreaCopy(frame, area, params, true); }
 
 void DrawPieInPercent(CDC*, RECT* area, Bitmap** frame, void* params) { OutlineAndFillPie(frame, area, params); }
 void DrawPieInPercentTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) { DrawPieInPercent(dc, area, frame, params); }

@@ -27,6 +27,13 @@ using Bitmap = Gdiplus::Bitmap;
 
 std::vector<uint8_t> Block(int size) { return std::vector<uint8_t>(static_cast<size_t>(size), 0); }
 void Put(std::vector<uint8_t>& b, int offset, int32_t v) { WriteBlockInt(b.data(), offset, v); }
+// The four int32 values at 0, 4, 8 and 12 of a percent drawing's block.
+void PutPercents(std::vector<uint8_t>& b, int32_t v0, int32_t v4, int32_t v8, int32_t v12) {
+  Put(b, 0, v0);
+  Put(b, 4, v4);
+  Put(b, 8, v8);
+  Put(b, 12, v12);
+}
 
 // Runs a routine on a copy of the frame and gives the pixels it leaves.
 template <class Routine>
@@ -118,10 +125,7 @@ TEST(UncalledRoutines, CompositionRoutines) {
   list.Add(red.get());
   list.Add(blue.get());
   std::vector<uint8_t> sequence = Block(28);
-  Put(sequence, 0, 2);
-  Put(sequence, 4, 2);
-  Put(sequence, 8, 10);
-  Put(sequence, 12, 10);
+  PutPercents(sequence, 2, 2, 10, 10);  // the rectangle's edges
   Put(sequence, 16, static_cast<int32_t>(CEffectReferences::Register(&list, EffectRefKind::PartImages)));
   Put(sequence, 20, 2);
   auto canvas = MakeFlatFrame(12, 12, 0xFF000000);
@@ -347,10 +351,7 @@ TEST(UncalledRoutines, LensAndPolarMap) {
 
 TEST(UncalledRoutines, PercentDrawings) {
   std::vector<uint8_t> block = Block(84);
-  Put(block, 0, 0);
-  Put(block, 4, 50);
-  Put(block, 8, 100);
-  Put(block, 12, 50);
+  PutPercents(block, 0, 50, 100, 50);
   Put(block, 16, 3);
   Put(block, 20, static_cast<int32_t>(RGB(0, 0, 255)));
   Put(block, 24, 100);
@@ -360,35 +361,30 @@ TEST(UncalledRoutines, PercentDrawings) {
   EXPECT_EQ(PixelAt(line.get(), 20, 10), 0xFF0000FFu);
   EXPECT_EQ(PixelAt(line.get(), 20, 2), 0xFF000000u);
 
-  // The rectangle (25 %, 25 %, 50 %, 50 %): filled green, outlined blue.
-  Put(block, 0, 25);
-  Put(block, 4, 25);
-  Put(block, 8, 50);
-  Put(block, 12, 50);
-  auto rect = MakeFlatFrame(40, 40, 0xFF000000);
-  RunOn(DrawRectangleInPercent, rect.get(), RECT{0, 0, 40, 40}, block.data());
-  EXPECT_EQ(PixelAt(rect.get(), 20, 20), 0xFF00FF00u);
-  EXPECT_EQ(PixelAt(rect.get(), 2, 2), 0xFF000000u);
+  // The rectangle (25 %, 25 %, 50 %, 50 %) over black: filled green; over red: the area copied
+  // into it over the green fill.
+  PutPercents(block, 25, 25, 50, 50);
+  struct Case {
+    void (*routine)(CDC*, RECT*, Bitmap**, void*);
+    uint32_t ground, centre, corner;
+  } cases[] = {
+      {DrawRectangleInPercent, 0xFF000000, 0xFF00FF00, 0xFF000000},
+      {DrawEllipseInPercent, 0xFF000000, 0xFF00FF00, 0xFF000000},
+      {DrawAreaCopyInPercentRect, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00},
+      {DrawTexturedEllipse, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00},
+  };
+  for (const Case& c : cases) {
+    auto frame = MakeFlatFrame(40, 40, c.ground);
+    RunOn(c.routine, frame.get(), RECT{0, 0, 40, 40}, block.data());
+    EXPECT_EQ(PixelAt(frame.get(), 20, 20), c.centre);
+    EXPECT_EQ(PixelAt(frame.get(), 2, 2), c.corner);
+  }
   auto ellipse = MakeFlatFrame(40, 40, 0xFF000000);
   RunOn(DrawEllipseInPercent, ellipse.get(), RECT{0, 0, 40, 40}, block.data());
-  EXPECT_EQ(PixelAt(ellipse.get(), 20, 20), 0xFF00FF00u);
   EXPECT_EQ(PixelAt(ellipse.get(), 11, 11), 0xFF000000u) << "outside the ellipse";
 
-  // The area copied into the rectangle over the fill.
-  auto copied = MakeFlatFrame(40, 40, 0xFFFF0000);
-  RunOn(DrawAreaCopyInPercentRect, copied.get(), RECT{0, 0, 40, 40}, block.data());
-  EXPECT_EQ(PixelAt(copied.get(), 2, 2), 0xFF00FF00u);
-  EXPECT_EQ(PixelAt(copied.get(), 20, 20), 0xFFFF0000u);
-  auto textured = MakeFlatFrame(40, 40, 0xFFFF0000);
-  RunOn(DrawTexturedEllipse, textured.get(), RECT{0, 0, 40, 40}, block.data());
-  EXPECT_EQ(PixelAt(textured.get(), 2, 2), 0xFF00FF00u);
-  EXPECT_EQ(PixelAt(textured.get(), 20, 20), 0xFFFF0000u);
-
   // Pies over the whole frame: from 240 degrees over 300 leaves a gap between 180 and 240.
-  Put(block, 0, 0);
-  Put(block, 4, 0);
-  Put(block, 8, 100);
-  Put(block, 12, 100);
+  PutPercents(block, 0, 0, 100, 100);
   for (auto pie : {DrawPieInPercent, DrawPieInPercentTwin, DrawPieWithHole, DrawPieWithHoleTwin}) {
     auto frame = MakeFlatFrame(60, 60, 0xFF000000);
     RunOn(pie, frame.get(), RECT{0, 0, 60, 60}, block.data());

@@ -113,14 +113,7 @@ TEST(MediaReaderInfo, TellsTheFileItsStreamsAndTheFrame) {
   EXPECT_EQ(reader.SaveBitmap(reader.GetKeptBitmap(), asJpeg.c_str(), 1), 1);
   EXPECT_GT(std::filesystem::file_size(asJpeg), 100u);
   HDC dc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = 100;
-  info.bmiHeader.biHeight = -100;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP canvas = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP canvas = CreateCompatibleBitmap(dc, 100, 100);
   HGDIOBJ old = SelectObject(dc, canvas);
   const RECT into = {10, 10, 74, 58};
   EXPECT_EQ(reader.DrawBitmap(dc, nullptr, &into), 1);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <lame/lame.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "ReUse/Audio/MP3/Mp3_PCM.h"
@@ -31,6 +34,17 @@ std::vector<uint8_t> ToneMp3() {
   return mp3;
 }
 
+// The largest magnitude of the 16-bit samples.
+int Peak(const BYTE* pcm, int bytes) {
+  int peak = 0;
+  for (int i = 0; i < bytes / 2; ++i) {
+    int16_t s;
+    std::memcpy(&s, pcm + 2 * i, 2);
+    peak = std::max(peak, std::abs(static_cast<int>(s)));
+  }
+  return peak;
+}
+
 TEST(Mp3Pcm, DecodesAtTheFilesOwnFormatOrTheOneAskedFor) {
   TempDir dir;
   const std::vector<uint8_t> mp3 = ToneMp3();
@@ -49,13 +63,7 @@ TEST(Mp3Pcm, DecodesAtTheFilesOwnFormatOrTheOneAskedFor) {
     // The encoder's delay and padding add a few frames of 1152 samples.
     EXPECT_NEAR(bytes / c.bytesPerSecond, 1.0, 0.08) << c.rate;
     EXPECT_NEAR(ms, 1000.0, 80.0);
-    int16_t peak = 0;
-    for (int i = 0; i < bytes / 2; ++i) {
-      int16_t s;
-      std::memcpy(&s, pcm + 2 * i, 2);
-      peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
-    }
-    EXPECT_GT(peak, 6000) << "the tone comes through";
+    EXPECT_GT(Peak(pcm, bytes), 6000) << "the tone comes through";
     delete[] pcm;
     EXPECT_EQ(dir.CountFiles(), 0u) << "the temporary file is deleted";
   }
@@ -91,13 +99,7 @@ TEST(Mp3Pcm, TheDecoderProgramGivesTheSamples) {
             0);
   ASSERT_NE(pcm, nullptr);
   EXPECT_NEAR(bytes / (44100.0 * 4), 1.0, 0.08);
-  int16_t peak = 0;
-  for (int i = 0; i < bytes / 2; ++i) {
-    int16_t s;
-    std::memcpy(&s, pcm + 2 * i, 2);
-    peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
-  }
-  EXPECT_GT(peak, 6000) << "the tone comes through";
+  EXPECT_GT(Peak(pcm, bytes), 6000) << "the tone comes through";
   delete[] pcm;
   EXPECT_EQ(dir.CountFiles(), 0u);
 }
