@@ -257,6 +257,16 @@ int Play(const Options& options, const std::string& libraryFolder) {
     if (sounding) sound.TopUp();
     if (stopped || (stopped = !wanted())) break;
   }
+  // A file of sound alone still takes the window, showing black, so that a newer helper for the
+  // same window ends this one's sound.
+  if (stream < 0 && sounding && options.window >= 0) {
+    const int width = std::clamp(options.width > 0 ? options.width : 16, 1, videosurface::kMaxSide);
+    const int height = std::clamp(options.height > 0 ? options.height : 16, 1, videosurface::kMaxSide);
+    if (surface.Create(videosurface::SurfaceName(parent, options.window), width, height)) {
+      pixels.assign(size_t(width) * size_t(height), 0);
+      surface.Publish(pixels.data());
+    }
+  }
   // The sound plays out after the last picture (or alone, for a file without pictures).
   while (sounding && !stopped && !sound.Finished()) {
     if ((stopped = !wanted())) break;

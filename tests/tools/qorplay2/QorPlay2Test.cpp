@@ -189,6 +189,31 @@ TEST(QorPlay2Test, ASoundFilePlaysAlone) {
   EXPECT_NEAR(SoundSeconds(output), 1.0, 0.15) << output;
 }
 
+// A newer helper for the same window ends the sound of the one before it.
+TEST(QorPlay2Test, ANewerHelperForTheWindowEndsTheSound) {
+  TempFolder dir;
+  const std::string tone = dir / "long tone.wav";
+  ASSERT_TRUE(MakeTone(tone, 20));
+  HANDLE first = StartHelper({"-i", tone, "-x", "32", "-y", "24"}, 4246, dir / "first.dat");
+  ASSERT_NE(first, nullptr);
+  // The first helper has taken the window once its surface is there.
+  videosurface::Reader reader;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!reader.Attach(videosurface::SurfaceName(getpid(), 4246)) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(reader.Attached());
+  reader.Detach();
+  const std::string shortTone = dir / "short tone.wav";
+  ASSERT_TRUE(MakeTone(shortTone, 1));
+  HANDLE second = StartHelper({"-i", shortTone, "-x", "32", "-y", "24"}, 4246, dir / "second.dat");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  const std::string output = TempFolder::Read(dir / "first.dat");
+  EXPECT_NE(output.find("stopped after 0 pictures"), std::string::npos) << output;
+  EXPECT_LT(SoundSeconds(output), 15.0) << output;
+  EXPECT_EQ(WaitForExit(second), 0u);
+}
+
 TEST(QorPlay2Test, WithoutASoundDeviceThePicturesPlayAlone) {
   TempFolder dir;
   const std::string clip = dir / "clip with sound.avi";
