@@ -127,6 +127,25 @@ void CEncodeOptions_AviDlg::ListAudioDrivers() {
   for (INT_PTR i = 0; i < g_arrAcmDriverNames.GetSize(); ++i) m_cmbFormat.AddString(g_arrAcmDriverNames[i]);
 }
 
+namespace {
+
+BOOL AddAcmCompressor(HACMDRIVERID driverId, DWORD_PTR instance, DWORD support) {
+  if (!(support & ACMDRIVERDETAILS_SUPPORTF_CODEC)) return TRUE;
+  ACMDRIVERDETAILS details{};
+  details.cbStruct = sizeof details;
+  const CString name = acmDriverDetails(driverId, &details, 0) == MMSYSERR_NOERROR ? CString(details.szLongName) : CString("????");
+  reinterpret_cast<CComboBox*>(instance)->AddString(name);
+  return TRUE;
+}
+
+}  // namespace
+
+void CEncodeOptions_AviDlg::ListAudioCompressors() {
+  m_cmbFormat.ResetContent();
+  acmDriverEnum(AddAcmCompressor, reinterpret_cast<DWORD_PTR>(&m_cmbFormat), ACM_DRIVERENUMF_DISABLED);
+  m_cmbFormat.SetCurSel(0);
+}
+
 void CEncodeOptions_AviDlg::OnFormatSelected() {
   const int selected = m_cmbFormat.GetCurSel();
   if (selected < 0) return;

@@ -2,8 +2,8 @@
 // of their own (closing them leaves the values in the object). Each dialog with values has a
 // section of the production settings file with a load and a save; the dialogs do not call them.
 //
-// The AVI dialog lists the system's video compressors and audio drivers; this system offers none
-// to pick from, so its lists stay empty and nothing is reported.
+// The AVI dialog lists the video compressors and audio drivers of the AVI layer: its Microsoft
+// Video 1 compressor and its PCM converter with the PCM formats.
 #pragma once
 
 #include "platform/base/base.h"
@@ -57,10 +57,13 @@ class CEncodeOptions_AviDlg : public CDialog {
   CComboBox m_cmbCompressor, m_cmbFormat, m_cmbProperties;
 
   BOOL OnInitDialog() override;
-  // The video compressors of the system into the compressor list; item 0 selected.
+  // The video compressors of the AVI layer into the compressor list; item 0 selected.
   void ListVideoCompressors();
-  // The audio drivers of the system into the format list.
+  // The audio drivers of the AVI layer into the format list.
   void ListAudioDrivers();
+  // The audio compressors of the AVI layer (its audio drivers that compress) in place of the
+  // format list; item 0 selected. Nothing calls it; the AVI layer has none, so the list is empty.
+  void ListAudioCompressors();
   // The formats of the chosen audio driver into the properties list.
   afx_msg void OnFormatSelected();
   afx_msg void OnNothing() {}

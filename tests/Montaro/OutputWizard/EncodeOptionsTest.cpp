@@ -98,6 +98,9 @@ TEST_F(EncodeOptionsTest, AviListsShowTheCompressorsAndAudioDriversOfTheAviLayer
     avi.m_cmbFormat.SetCurSel(-1);
     avi.OnFormatSelected();
     EXPECT_EQ(avi.m_cmbProperties.GetCount(), 20);
+    // The audio compressors in place of the drivers: the PCM converter compresses nothing.
+    avi.ListAudioCompressors();
+    EXPECT_EQ(avi.m_cmbFormat.GetCount(), 0);
     avi.DestroyWindow();
   }
   EXPECT_TRUE(theApp.prompts.empty());
