@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GdiTestSupport.h"
 #include "IconFiles.h"
 #include "TempFolder.h"
 #include "UserTestSupport.h"
@@ -26,28 +27,9 @@ namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kClear = 0;
 
-// A memory DC on a 64 x 64 bitmap filled with `back`.
-struct Target {
-  explicit Target(COLORREF back) {
-    HDC screen = GetDC(nullptr);
-    bm = CreateCompatibleBitmap(screen, 64, 64);
-    ReleaseDC(nullptr, screen);
-    dc = CreateCompatibleDC(nullptr);
-    old = SelectObject(dc, bm);
-    HBRUSH b = CreateSolidBrush(back);
-    RECT r{0, 0, 64, 64};
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-  }
-  ~Target() {
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bm);
-  }
-  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
-  HDC dc;
-  HBITMAP bm;
-  HGDIOBJ old;
+// A 64 x 64 canvas filled with `back`.
+struct Target : Canvas {
+  explicit Target(COLORREF back) : Canvas(64, 64, back) {}
 };
 
 // An 8 x 8 picture: the left half `color`, the right half transparent.
