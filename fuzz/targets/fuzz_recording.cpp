@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int frames = clip.Decoder().GetFrameCount();
     const double fps = clip.Decoder().video.frameRate;
     for (int i = 0; i < std::min(frames, 4); ++i) {
-      const int64_t ms = fps > 0 && fps < 1000 ? static_cast<int64_t>(i * 1000 / fps) : i;
+      const int64_t ms = fps >= 1 && fps < 1000 ? static_cast<int64_t>(i * 1000 / fps) : i;
       if (clip.Seek(ms) != 0) continue;
       std::unique_ptr<Gdiplus::Bitmap> frame(clip.GetFrame(0));
     }
