@@ -5,9 +5,8 @@
 
 #include "Montaro/Compose/SvgManager.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "fuzz/FuzzDrawing.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/gdi/gdi.h"
-#include "platform/mfc/CDC.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CQorProjManager manager;
@@ -17,12 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const INT_PTR count = std::min<INT_PTR>(std::min(ids.GetSize(), paths.GetSize()), 24);
   if (count == 0) return 0;
 
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 48, 48);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  CDC cdc;
-  cdc.Attach(dc);
+  fuzz::MemoryDc target(48);
   for (INT_PTR i = 0; i < count; ++i) {
     CString path = paths[i];
     path.TrimLeft("path=\"");
@@ -31,12 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     style.fillOff = 1;
     Gdiplus::RectF cell(4, 4, 40, 40), bounds;
     CArray<CPoint> points;
-    CSvgManager::DrawShapePaths(&cdc, &cell, &bounds, 0, path, &style, &points, nullptr);
+    CSvgManager::DrawShapePaths(target.Cdc(), &cell, &bounds, 0, path, &style, &points, nullptr);
   }
-  cdc.Detach();
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
   return 0;
 }

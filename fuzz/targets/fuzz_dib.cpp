@@ -4,44 +4,18 @@
 // transitions' window drawing loads from a stream and renders.
 #include "ReUse/ImageSpecial/ImgCenterDib.h"
 #include "ReUse/ImageSpecial/OlePicture.h"
+#include "fuzz/FuzzDrawing.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/gdi/gdi.h"
 #include "platform/gdiplus/MemStream.h"
-#include "platform/mfc/CDC.h"
-
-namespace {
-
-struct MemoryDc {
-  MemoryDc() {
-    HDC screen = GetDC(nullptr);
-    dc = CreateCompatibleDC(screen);
-    bitmap = CreateCompatibleBitmap(screen, 48, 48);
-    ReleaseDC(nullptr, screen);
-    old = SelectObject(dc, bitmap);
-    cdc.Attach(dc);
-  }
-  ~MemoryDc() {
-    cdc.Detach();
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  CDC cdc;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CImgCenterDib::s_showMessage = [](const char*) {};
-  MemoryDc target;
+  fuzz::MemoryDc target(48);
   {
     CImgCenterDib dib;
     if (dib.Read(fuzz::WriteScratchFile("picture.bmp", data, size))) {
       dib.MakePalette();
-      dib.Draw(&target.cdc, 2, 2, 40, 40);
+      dib.Draw(target.Cdc(), 2, 2, 40, 40);
       const CString copy = fuzz::ScratchPath("copy.bmp");
       if (dib.Write(copy)) {
         CImgCenterDib again;
@@ -57,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OLE_YSIZE_HIMETRIC height = 0;
     picture->get_Width(&width);
     picture->get_Height(&height);
-    picture->Render(target.dc, 0, 0, 48, 48, 0, height, width, -height, nullptr);
+    picture->Render(target.Handle(), 0, 0, 48, 48, 0, height, width, -height, nullptr);
     picture->Release();
   }
   stream->Release();

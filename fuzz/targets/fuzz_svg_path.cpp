@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Montaro/Compose/SvgManager.h"
+#include "fuzz/FuzzDrawing.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/gdiplus/gdiplus.h"
 
@@ -48,18 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (text.find("<svg") != std::string::npos) {
     CStringArray lines;
     CSvgManager::ReadSvgFile(fuzz::WriteScratchFile("shape.svg", text), &lines);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 80, 80);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    CDC cdc;
-    cdc.Attach(dc);
-    CSvgManager::RenderSvgLines(&cdc, &target, &bounds, 0, &lines);
-    cdc.Detach();
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
+    fuzz::MemoryDc canvas(80);
+    CSvgManager::RenderSvgLines(canvas.Cdc(), &target, &bounds, 0, &lines);
   }
   return 0;
 }
