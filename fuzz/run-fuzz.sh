@@ -38,6 +38,8 @@ else
   scratch=$(mktemp -d "$build/fuzz-tmp.XXXXXX")
 fi
 trap 'rm -rf "$scratch"' EXIT
+# A stopped run (Ctrl-C, kill) leaves no scratch folder behind either.
+trap 'exit 130' INT TERM
 
 run_one() {
   local name=$1
