@@ -1,11 +1,16 @@
 # Two entry points: `make run` sets everything up and starts the editor; `make test` sets
 # everything up and runs every test (a Debug build with AddressSanitizer and UBSan).
+# `make fuzz` builds the fuzz targets of the file readers with clang and runs each for
+# FUZZ_SECONDS (fuzz/run-fuzz.sh tells the rest).
 BUILD ?= build
 TESTBUILD ?= build-test
 BENCHBUILD ?= build-bench
+FUZZBUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 2
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench fuzz clean
 
 all: build
 
@@ -33,5 +38,11 @@ bench: deps
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	@for b in $(BENCHBUILD)/bench/*; do [ -x "$$b" ] && "$$b" || true; done
 
+fuzz: deps
+	cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DMONTARO_FUZZ=ON -DMONTARO_TESTS=OFF
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target montaro_fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) bash fuzz/run-fuzz.sh $(FUZZBUILD)
+
 clean:
-	rm -rf $(BUILD) $(TESTBUILD) $(BENCHBUILD)
+	rm -rf $(BUILD) $(TESTBUILD) $(BENCHBUILD) $(FUZZBUILD)

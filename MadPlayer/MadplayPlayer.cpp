@@ -452,8 +452,33 @@ int DecodeFile(MadplayPlayer* player, bool withTags) {
   return result;
 }
 
+// Whether the ID3v2 header or footer of 10 bytes at `offset` of the file ("ID3" or "3DI", version,
+// flags, a size of four 7-bit bytes) claims a tag that reaches past the file's end.
+bool TagClaimsPastEnd(int fd, off_t offset, off_t fileSize) {
+  unsigned char b[10];
+  if (offset < 0 || pread(fd, b, sizeof b, offset) != ssize_t(sizeof b)) return false;
+  const bool header = std::memcmp(b, "ID3", 3) == 0, footer = std::memcmp(b, "3DI", 3) == 0;
+  if (!header && !footer) return false;
+  const off_t size = off_t(b[6] & 0x7F) << 21 | off_t(b[7] & 0x7F) << 14 | off_t(b[8] & 0x7F) << 7 | off_t(b[9] & 0x7F);
+  // The tag's bytes lie behind a header, in front of a footer.
+  return header ? offset + 10 + size > fileSize : size + 10 > offset;
+}
+
+// The tag library reads a tag whole, into a buffer of the size the tag claims (up to 256 MB).
+bool FileTagsFit(int fd) {
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  const off_t size = st.st_size;
+  // A header at the start; a footer at the end or in front of an ID3v1 tag.
+  return !TagClaimsPastEnd(fd, 0, size) && !TagClaimsPastEnd(fd, size - 10, size) &&
+         !TagClaimsPastEnd(fd, size - 128 - 10, size);
+}
+
 void ReadFileTags(MadplayPlayer* player) {
   player->options &= ~PlayerOptionStreamId3;
+  // A tag that claims more bytes than the file holds is damaged: it is not read, and decoding
+  // steps over the bytes it claims.
+  if (!FileTagsFit(player->input.fd)) return;
   const off_t position = lseek(player->input.fd, 0, SEEK_CUR);
   const int duplicate = dup(player->input.fd);
   struct id3_file* file = duplicate == -1 ? nullptr : id3_file_fdopen(duplicate, ID3_FILE_MODE_READONLY);

@@ -59,6 +59,12 @@ double CDateTimeManager::ParseTimeText(const CString& text) {
   }
 }
 
+int64_t CDateTimeManager::ParseTimeTextMs(const CString& text) {
+  const double ms = ParseTimeText(text) * 1000.0;
+  constexpr double kLimit = 9.0e15;
+  return std::isfinite(ms) && std::fabs(ms) <= kLimit ? static_cast<int64_t>(ms) : 0;
+}
+
 void CDateTimeManager::FormatFileTime(const FILETIME* fileTime, CString* out) {
   if (!fileTime || !out) return;
   CTime local(*fileTime);

@@ -17,6 +17,9 @@ class CDateTimeManager {
   // ':' (fields after the third are ignored, empty fields add nothing). Two fields are read as
   // minutes and seconds; the empty text gives 0. Numbers are read as atof reads them.
   static double ParseTimeText(const CString& text);
+  // The same in whole milliseconds (cut toward zero); 0 when the seconds are not a finite number
+  // or lie beyond any length a time can have (9e15 ms, so sums of such times stay inside 64 bits).
+  static int64_t ParseTimeTextMs(const CString& text);
 
   // "%d-%d-%d %d:%d:%d" of the file time in local time, into *out.
   static void FormatFileTime(const FILETIME* fileTime, CString* out);

@@ -23,17 +23,22 @@ struct SBoxes {
   std::array<BYTE, 256> inverse{};
 };
 
-// The S-box maps a byte to the affine transform of its multiplicative inverse (0 to itself).
+// The S-box maps a byte to the affine transform of its multiplicative inverse (0 to itself). The
+// powers of the generator 3 run through every non-zero element, so the inverse of 3^k is
+// 3^(255 - k); tables of powers and logarithms keep the work small enough for every compiler's
+// constant evaluation.
 constexpr SBoxes MakeSBoxes() {
+  std::array<BYTE, 256> power{};
+  std::array<int, 256> logarithm{};
+  BYTE x = 1;
+  for (int k = 0; k < 255; ++k) {
+    power[static_cast<size_t>(k)] = x;
+    logarithm[x] = k;
+    x = GfMul(x, 3);
+  }
   SBoxes s;
   for (int v = 0; v < 256; ++v) {
-    BYTE inv = 0;
-    for (int c = 1; c < 256 && v != 0; ++c) {
-      if (GfMul(static_cast<BYTE>(v), static_cast<BYTE>(c)) == 1) {
-        inv = static_cast<BYTE>(c);
-        break;
-      }
-    }
+    const BYTE inv = v == 0 ? 0 : power[static_cast<size_t>((255 - logarithm[static_cast<size_t>(v)]) % 255)];
     const BYTE out = static_cast<BYTE>(inv ^ RotL(inv, 1) ^ RotL(inv, 2) ^ RotL(inv, 3) ^ RotL(inv, 4) ^ 0x63);
     s.forward[static_cast<size_t>(v)] = out;
     s.inverse[out] = static_cast<BYTE>(v);

@@ -22,12 +22,23 @@ void WriteClip(const ClipRecord& clip, ByteWriter* out) {
   out->PutBytes(clip.streamInfo.data(), clip.streamInfo.size());
 }
 
+// Clip times beyond this (about 34 years in ms) are damage: the timeline adds starts and lengths of
+// many clips, and such sums must stay far inside 64 bits.
+constexpr int64_t kMaxClipTime = int64_t(1) << 40;
+
+bool TimesInRange(const ClipRecord& clip) {
+  for (int64_t t : {clip.start, clip.inPoint, clip.sourceLength, clip.timelineLength})
+    if (t < 0 || t > kMaxClipTime) return false;
+  return true;
+}
+
 // Reads one stored clip and the blocks it carries; false, with nothing consumed that matters, when
-// the file ends inside them.
+// the file ends inside them or the clip's times cannot be a clip's.
 bool ReadClip(ByteReader* in, ClipRecord* clip) {
   const uint8_t* b = in->Take(ClipRecordLayout::kSize);
   if (!b) return false;
   ClipBlockFlags flags = DecodeClipRecord(b, clip);
+  if (!TimesInRange(*clip)) return false;
   if (flags.transition) {
     if (!(b = in->Take(TransitionRecordLayout::kSize))) return false;
     clip->transition.emplace(DecodeTransitionRecord(b));

@@ -131,6 +131,9 @@ BOOL CImgCenterDib::Read(const char* path) {
   const int bpp = h.biBitCount;
   if (h.biWidth <= 0 || h.biHeight <= 0 || h.biWidth > kMaxSide || h.biHeight > kMaxSide || !KnownDepth(bpp))
     return failure();
+  // The table and the rows follow a 40-byte header, and the rows are plain: a larger header or
+  // compressed rows would have the table and the pixels read from the wrong bytes.
+  if (h.biSize != sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB) return failure();
   const int entries = NumColors(bpp);
   const uint64_t need = sizeof(BITMAPINFOHEADER) + 4 * uint64_t(entries) +
                         uint64_t(Stride(h.biWidth, bpp)) * uint64_t(h.biHeight);

@@ -7,9 +7,9 @@
 // resolutions 0, colours used and important = entries), the colour table and the rows. Entries
 // are 2, 16 or 256 for 1, 4 and 8 bits and 0 for 16, 24 and 32.
 //
-// Reading checks what the layout leaves open: a header of positive width and height and a known
-// bit count, and a block long enough for the full colour table and every row; anything else is a
-// read error. Writing replaces the file as one step (a temporary file renamed over it).
+// Reading checks what the layout leaves open: a 40-byte header of positive width and height, a
+// known bit count and no compression, and a block long enough for the full colour table and every
+// row; anything else is a read error. Writing replaces the file as one step (a temporary file renamed over it).
 #pragma once
 
 #include <memory>

@@ -46,8 +46,8 @@ bool ReadReport(const CString& path, MediaClipInfo* clip, Report* report) {
     if (at >= 0 && at < report->end) report->end = at;
   }
   if (clip) {
-    clip->start = int64_t(CDateTimeManager::ParseTimeText(startText) * 1000);
-    clip->sourceLength = int64_t(CDateTimeManager::ParseTimeText(durationText) * 1000);
+    clip->start = CDateTimeManager::ParseTimeTextMs(startText);
+    clip->sourceLength = CDateTimeManager::ParseTimeTextMs(durationText);
     clip->timelineLength = clip->sourceLength;
   }
   return true;

@@ -145,7 +145,7 @@ void ExtractFramesByTool(CString toolFolder, CString tempFolder, CString input, 
   time += 5;
   int blank = text.Find(' ', time);
   CString value = blank < 0 ? text.Mid(time) : text.Mid(time, blank - time);
-  *endMs = int64_t(CDateTimeManager::ParseTimeText(value) * 1000);
+  *endMs = CDateTimeManager::ParseTimeTextMs(value);
 }
 
 void ExtractFrameByTool(CString toolFolder, CString input, CString tempFolder, CString output, int64_t timeMs) {

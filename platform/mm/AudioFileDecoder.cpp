@@ -17,6 +17,11 @@ struct CAudioFileDecoder::State {
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
   SwrContext* swr = nullptr;
+  // What the resampler takes: a stream may change its channels, rate or sample format on the way
+  // (a damaged or joined file), and each change needs a resampler of its own.
+  AVChannelLayout inLayout{};
+  AVSampleFormat inFormat = AV_SAMPLE_FMT_NONE;
+  int inRate = 0;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
   int stream = -1;
@@ -30,10 +35,48 @@ struct CAudioFileDecoder::State {
     av_frame_free(&frame);
     av_packet_free(&packet);
     swr_free(&swr);
+    av_channel_layout_uninit(&inLayout);
     avcodec_free_context(&codec);
     avformat_close_input(&format);
   }
 };
+
+namespace {
+
+// The layout of a channel count or layout as the resampler takes it (a default order for an
+// unspecified one); false for one without channels.
+bool UsableLayout(const AVChannelLayout& given, AVChannelLayout* out) {
+  if (given.nb_channels <= 0) return false;
+  if (given.order == AV_CHANNEL_ORDER_UNSPEC) {
+    av_channel_layout_default(out, given.nb_channels);
+    return true;
+  }
+  return av_channel_layout_copy(out, &given) >= 0;
+}
+
+// (Re)makes the resampler from the input format to 16-bit samples at the output rate and count.
+bool MakeResampler(SwrContext** swr, AVChannelLayout* inLayout, AVSampleFormat* inFormat, int* inRate,
+                   const AVChannelLayout& layout, AVSampleFormat format, int rate, int outRate, int outChannels) {
+  swr_free(swr);
+  av_channel_layout_uninit(inLayout);
+  *inFormat = AV_SAMPLE_FMT_NONE;
+  *inRate = 0;
+  if (rate <= 0 || format == AV_SAMPLE_FMT_NONE || !UsableLayout(layout, inLayout)) return false;
+  AVChannelLayout outLayout;
+  av_channel_layout_default(&outLayout, outChannels);
+  const int made =
+      swr_alloc_set_opts2(swr, &outLayout, AV_SAMPLE_FMT_S16, outRate, inLayout, format, rate, 0, nullptr);
+  av_channel_layout_uninit(&outLayout);
+  if (made < 0 || swr_init(*swr) < 0) {
+    swr_free(swr);
+    return false;
+  }
+  *inFormat = format;
+  *inRate = rate;
+  return true;
+}
+
+}  // namespace
 
 CAudioFileDecoder::CAudioFileDecoder() = default;
 CAudioFileDecoder::~CAudioFileDecoder() = default;
@@ -66,19 +109,9 @@ bool CAudioFileDecoder::Open(const char* path, int rate, int channels) {
   if (outChannels > 8) outChannels = 2;
   outRate = std::clamp(outRate, 1000, 384000);
 
-  AVChannelLayout inLayout;
-  if (s->codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-    av_channel_layout_default(&inLayout, s->codec->ch_layout.nb_channels);
-  } else if (av_channel_layout_copy(&inLayout, &s->codec->ch_layout) < 0) {
+  if (!MakeResampler(&s->swr, &s->inLayout, &s->inFormat, &s->inRate, s->codec->ch_layout, s->codec->sample_fmt,
+                     s->codec->sample_rate, outRate, outChannels))
     return false;
-  }
-  AVChannelLayout outLayout;
-  av_channel_layout_default(&outLayout, outChannels);
-  const int made = swr_alloc_set_opts2(&s->swr, &outLayout, AV_SAMPLE_FMT_S16, outRate, &inLayout,
-                                       s->codec->sample_fmt, s->codec->sample_rate, 0, nullptr);
-  av_channel_layout_uninit(&inLayout);
-  av_channel_layout_uninit(&outLayout);
-  if (made < 0 || swr_init(s->swr) < 0) return false;
   s->packet = av_packet_alloc();
   s->frame = av_frame_alloc();
   if (!s->packet || !s->frame) return false;
@@ -109,11 +142,27 @@ bool CAudioFileDecoder::Fill(int wantedFrames) {
   };
   while (s.pending.size() - s.pendingRead < wanted && !s.swrDone) {
     if (s.decoderDone) {
-      if (convert(nullptr, 0) <= 0) s.swrDone = true;
+      if (!s.swr || convert(nullptr, 0) <= 0) s.swrDone = true;
       continue;
     }
     const int r = avcodec_receive_frame(s.codec, s.frame);
     if (r == 0) {
+      const AVSampleFormat format = AVSampleFormat(s.frame->format);
+      const bool sameInput = format == s.inFormat && s.frame->sample_rate == s.inRate &&
+                             (s.frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
+                                  ? s.frame->ch_layout.nb_channels == s.inLayout.nb_channels
+                                  : av_channel_layout_compare(&s.frame->ch_layout, &s.inLayout) == 0);
+      // A frame of another format gets a resampler of its own, once the old one has given what it
+      // holds; a frame that cannot be converted ends the stream.
+      if (!sameInput) {
+        if (s.swr) convert(nullptr, 0);
+        if (!MakeResampler(&s.swr, &s.inLayout, &s.inFormat, &s.inRate, s.frame->ch_layout, format,
+                           s.frame->sample_rate, rate_, channels_)) {
+          s.decoderDone = s.swrDone = true;
+          av_frame_unref(s.frame);
+          continue;
+        }
+      }
       convert(const_cast<const uint8_t**>(s.frame->extended_data), s.frame->nb_samples);
       av_frame_unref(s.frame);
       continue;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/vfw/AviObjects.h"
@@ -613,7 +614,9 @@ LONG AVIStreamLength(PAVISTREAM stream) {
 LONG AVIStreamSampleToTime(PAVISTREAM stream, LONG sample) {
   AVISTREAMINFOA si{};
   if (!stream || stream->Info(&si) != AVIERR_OK || !si.dwRate) return -1;
-  return LONG(int64_t(sample) * si.dwScale * 1000 / si.dwRate);
+  // A damaged header's scale can take the product past 64 bits; a time past the LONG range is cut.
+  const __int128 ms = __int128(sample) * si.dwScale * 1000 / si.dwRate;
+  return LONG(std::clamp<__int128>(ms, INT32_MIN, INT32_MAX));
 }
 
 LONG AVIStreamTimeToSample(PAVISTREAM stream, LONG timeMs) {

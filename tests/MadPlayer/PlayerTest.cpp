@@ -3,6 +3,7 @@
 #include "MadPlayer/Madplay.h"
 
 #include "Mp3Fixtures.h"
+#include "tests/support/AllocationWatch.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -312,6 +314,26 @@ TEST(Player, ReplayGainFromTheLameTag) {
   EXPECT_DOUBLE_EQ(d.player.output.volumeAdjust, tag.lame.replayGain[0].adjustment / 10.0);
   EXPECT_TRUE(d.player.output.replayGain & ReplayGainApplied);
   EXPECT_DOUBLE_EQ(d.player.output.attenuation, 6.0);
+}
+
+TEST(Player, TagsClaimingMoreThanTheFileAreNotAllocatedWhole) {
+  TempFolder folder;
+  ToneOptions tone;
+  tone.seconds = 0.5;
+  const std::vector<unsigned char> audio = EncodeTone(tone);
+  // ID3v2 headers and footers that claim 256 MB, in files of some kilobytes.
+  const std::vector<unsigned char> header = {'I', 'D', '3', 4, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F};
+  const std::vector<unsigned char> footer = {'3', 'D', 'I', 4, 0, 0x10, 0x7F, 0x7F, 0x7F, 0x7F};
+  for (const auto& [name, bytes] : {std::pair{"header", Concat({header, audio})},
+                                    std::pair{"footer", Concat({audio, footer})},
+                                    std::pair{"footer before ID3v1", Concat({audio, footer, MakeId3v1("x")})}}) {
+    const std::string path = folder.Path("claims.mp3");
+    WriteFile(path, bytes);
+    allocation_watch::LargestAllocation largest;
+    const Decoded d = Decode(folder, {path}, {});
+    EXPECT_EQ(d.result, 0) << name;
+    EXPECT_LT(largest.Bytes(), size_t(4) << 20) << name;
+  }
 }
 
 TEST(Player, DamagedInputEndsCleanly) {

@@ -3,26 +3,7 @@
 
 #include <cstdlib>
 
-extern "C" {
-// Process-lifetime caches that the system libraries keep until exit by design.
-const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n"
-         "leak:libfreetype.so\n"
-         "leak:libpango-1.0.so\n"
-         "leak:libpangoft2-1.0.so\n"
-         "leak:libpangocairo-1.0.so\n"
-         "leak:libharfbuzz.so\n"
-         "leak:libglib-2.0.so\n"
-         "leak:libgobject-2.0.so\n"
-         "leak:libcairo.so\n"
-         "leak:libSDL2-2.0.so\n"
-         "leak:libdbus-1.so\n"
-         "leak:libX11.so\n"
-         "leak:libpulse.so\n"
-         "leak:libasound.so\n";
-}
-const char* __ubsan_default_options() { return "print_stacktrace=1"; }
-}
+#include "SanitizerDefaults.h"
 
 int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);

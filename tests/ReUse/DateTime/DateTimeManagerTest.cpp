@@ -89,6 +89,26 @@ TEST(DateTimeManager, ParseTimeTextTable) {
   }
 }
 
+TEST(DateTimeManager, ParseTimeTextMsCutsTowardZeroAndRefusesWhatNoTimeIs) {
+  struct Case {
+    const char* text;
+    int64_t ms;
+  } cases[] = {
+      {"01:02:03.250", 3723250},
+      {"-0.0405", -40},
+      {"0.0009", 0},
+      {"9000000000000", 9000000000000000},   // the largest time there is
+      {"9000000000001", 0},                  // beyond it
+      {"99999999999999999999:00:00", 0},
+      {"1e300", 0},
+      {"-1e300", 0},
+      {"nan", 0},
+      {"inf", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CDateTimeManager::ParseTimeTextMs(c.text), c.ms) << '"' << c.text << '"';
+}
+
 TEST(DateTimeManager, FormattedDurationParsesBackToTheMillisecond) {
   const double values[] = {0, 0.001, 0.999, 1.5, 59.999, 60, 61.001, 3599.999, 3600, 3725.25, 86399.999, 359999.123};
   for (double v : values) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -428,10 +429,21 @@ TEST_F(ProjectFileTest, DamagedFilesLoadTheRecordsBeforeTheDamage) {
     Put32(b, firstClip + 636, 0);  // no stream info: its 100 bytes are read as the next clip
     cases.push_back({"zero stream-info size", b, 1, -1, -1});
   }
+  // Times no clip has: the timeline's sums of starts and lengths would overflow.
+  for (auto [name, field, value] : {std::tuple{"huge timeline length", ClipRecordLayout::timelineLength, INT64_MAX},
+                                    std::tuple{"negative start", ClipRecordLayout::start, int64_t(-5)},
+                                    std::tuple{"huge start", ClipRecordLayout::start, INT64_MAX / 2 + 1},
+                                    std::tuple{"negative source length", ClipRecordLayout::sourceLength, int64_t(-1)}}) {
+    std::vector<uint8_t> b = good;
+    layout::PutI64(b.data() + firstClip, field, value);
+    cases.push_back({name, b, 1, 1, 0});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(Path("bad.umproj"), c.bytes);
     ASSERT_EQ(manager.LoadProject(Path("bad.umproj")), 1);
+    PlayList played;  // what was loaded plays
+    manager.BuildPlayList(&played);
     ASSERT_EQ(manager.projectList.projectCount(), c.projects);
     if (c.projects == 0) continue;
     const ProjectRecord& p = manager.projectList.projects[0];

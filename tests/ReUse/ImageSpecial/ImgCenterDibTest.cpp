@@ -121,6 +121,10 @@ TEST_F(ImgCenterDib, DamagedFilesAreReadErrorsAndLeaveTheObjectEmpty) {
       {"huge width", patched(18, 0x7FFFFFFF)},
       {"unknown depth", patched(26, 0x00070001)},
       {"8-bit without its table", patched(26, 0x00080001)},
+      // Headers that would put the table or the rows elsewhere than the layout.
+      {"larger header", patched(14, 124)},
+      {"run-length rows", patched(30, BI_RLE8)},
+      {"bit-field masks", patched(30, BI_BITFIELDS)},
   };
   for (const Case& c : cases) {
     Messages().clear();

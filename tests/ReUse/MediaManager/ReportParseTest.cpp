@@ -129,4 +129,22 @@ TEST(ReportParseTest, ReportsWithoutADurationOrWithShortLinesFillNothingOrWhatTh
   ParseMediaInfoText((dir / "missing.dat").c_str(), nullptr, nullptr, nullptr);
 }
 
+TEST(ReportParseTest, TimesBeyondAnyLengthAreNoTimes) {
+  TempFolder dir;
+  std::string report = dir.Write("r.dat",
+                                 "  Duration: 99999999999999999999:00:00.00, start: 1e300, bitrate: 1 kb/s\n"
+                                 "  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps, 25 tbr\n"
+                                 "  Stream #0:1: Audio: mp3, 44100 Hz, stereo, s16p, 128 kb/s\n");
+  MediaClipInfo clip;
+  CArray<AudioStreamInfo> audio;
+  CArray<VideoStreamInfo> video;
+  ParseMediaInfoText(report.c_str(), &clip, &audio, &video);
+  EXPECT_EQ(clip.start, 0);
+  EXPECT_EQ(clip.sourceLength, 0);
+  ASSERT_EQ(video.GetSize(), 1);  // the streams are read all the same
+  EXPECT_EQ(video[0].width, 320);
+  ASSERT_EQ(audio.GetSize(), 1);
+  EXPECT_EQ(audio[0].sampleRate, 44100);
+}
+
 }  // namespace

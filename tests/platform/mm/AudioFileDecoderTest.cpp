@@ -1,9 +1,11 @@
-// Decoding WAV files to 16-bit PCM at a chosen rate and channel count.
+// Decoding audio files to 16-bit PCM at a chosen rate and channel count.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/mm/AudioFileDecoder.h"
+#include "tests/MadPlayer/Mp3Fixtures.h"
 #include "tests/support/AudioTestSupport.h"
 
 namespace {
@@ -97,6 +99,31 @@ TEST(AudioFileDecoder, RefusesWhatHoldsNoAudio) {
   cut.resize(20);  // a header cut short
   audio_test::WriteFile(dir.File("cut.wav"), cut);
   EXPECT_FALSE(d.Open(dir.File("cut.wav").c_str()));
+}
+
+// Joined or damaged MP3 files change their channels, rate or sample format from one frame to the
+// next: every part is converted to the format asked for, none is read with another's layout.
+TEST(AudioFileDecoder, AStreamThatChangesItsFormatOnTheWayIsConvertedThroughout) {
+  audio_test::TempDir dir;
+  mp3fixture::ToneOptions first;
+  first.channels = 1;
+  first.sampleRate = 22050;
+  first.seconds = 0.5;
+  first.infoTag = false;
+  mp3fixture::ToneOptions second = first;
+  second.channels = 2;
+  second.sampleRate = 44100;
+  const std::string path = dir.File("joined.mp3");
+  for (const auto& [a, b] : {std::pair{first, second}, std::pair{second, first}}) {
+    mp3fixture::WriteFile(path, mp3fixture::Concat({mp3fixture::EncodeTone(a), mp3fixture::EncodeTone(b)}));
+    CAudioFileDecoder d;
+    ASSERT_TRUE(d.Open(path.c_str(), 44100, 2));
+    const std::vector<int16_t> all = DecodeAll(d);
+    const double seconds = static_cast<double>(all.size()) / 2 / 44100;
+    // Both halves, each with its encoder's delay and padding of some milliseconds.
+    EXPECT_GT(seconds, 0.98) << a.channels << " then " << b.channels << " channels";
+    EXPECT_LT(seconds, 1.2) << a.channels << " then " << b.channels << " channels";
+  }
 }
 
 }  // namespace
