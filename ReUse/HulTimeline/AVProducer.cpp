@@ -13,18 +13,7 @@
 
 namespace {
 // Runs the in-process tool with the words (no program name); its result.
-int RunTool(CFFMpeg* tool, const std::vector<std::string>& words) {
-  std::vector<std::vector<char>> storage;
-  std::vector<char*> argv;
-  for (const std::string& w : words) {
-    storage.emplace_back(w.begin(), w.end());
-    storage.back().push_back('\0');
-  }
-  for (auto& s : storage) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  tool->m_opt.ResetOptions(tool->m_globals);
-  return tool->main(static_cast<int>(words.size()), argv.data());
-}
+int RunTool(CFFMpeg* tool, const std::vector<std::string>& words) { return tool->Run(words); }
 
 // A new file name in the folder: a GUID text without dashes and the extension.
 CString NewFileIn(const CString& folder, const char* extension) {
