@@ -103,7 +103,12 @@ int CAVProducer::OpenOwnFormatEncoder(const OutputSettings* s) {
 
 int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   CString ext = CFileManager::GetFileExtension(outputPath);
-  sampleFile.Format("%s/%u%s", tempFolder.GetString(), static_cast<unsigned>(GetTickCount()), ext.GetString());
+  // Named by the tick count, as the temporary outputs of the create page are: counted on while the
+  // name is the output's own, which the sample must not overwrite.
+  for (unsigned tick = static_cast<unsigned>(GetTickCount());; ++tick) {
+    sampleFile.Format("%s/%u%s", tempFolder.GetString(), tick, ext.GetString());
+    if (sampleFile != outputPath) break;
+  }
   char size[32], rate[32], channels[16], sampleRate[16];
   std::snprintf(size, sizeof size, "%dx%d", s->width, s->height);
   std::snprintf(rate, sizeof rate, "%.2f", s->frameRate);
