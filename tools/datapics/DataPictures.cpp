@@ -34,7 +34,9 @@ namespace fs = std::filesystem;
 using namespace Gdiplus;
 
 constexpr int kSceneWidth = 240, kSceneHeight = 180;
-constexpr int kIconSize = 64;
+// The format pictures fill the cells of the catalogue's grid, which are wide and low; the grid
+// writes the profile's name over the top left corner.
+constexpr int kIconWidth = 128, kIconHeight = 48;
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -192,19 +194,23 @@ void DrawGlyph(Graphics* g, Glyph glyph, REAL s) {
 
 bool WriteFormatIcons(const fs::path& folder) {
   for (const FormatIcon& item : kFormatIcons) {
-    Bitmap picture(kIconSize, kIconSize, PixelFormat32bppARGB);
+    Bitmap picture(kIconWidth, kIconHeight, PixelFormat32bppARGB);
     Graphics g(&picture);
     g.SetSmoothingMode(SmoothingModeAntiAlias);
     g.SetTextRenderingHint(TextRenderingHintAntiAlias);
     g.Clear(Color(0, 0, 0, 0));
-    const REAL s = kIconSize;
-    const Color light(255, std::min(255, item.colour.GetR() + 70), std::min(255, item.colour.GetG() + 70),
-                      std::min(255, item.colour.GetB() + 70));
-    LinearGradientBrush tile(RectF(0, 0, s, s), light, item.colour, LinearGradientModeVertical);
-    FillRoundRect(&g, &tile, 1, 1, s - 2, s - 2, s * 0.16f);
-    DrawGlyph(&g, item.glyph, s);
-    DrawCentredText(&g, item.label, s * (std::string(item.label).size() > 4 ? 0.17f : 0.22f),
-                    RectF(0, s * 0.62f, s, s * 0.34f), Color(255, 255, 255, 255));
+    const REAL w = kIconWidth, h = kIconHeight;
+    const Color light(255, std::min(255, item.colour.GetR() + 90), std::min(255, item.colour.GetG() + 90),
+                      std::min(255, item.colour.GetB() + 90));
+    LinearGradientBrush tile(RectF(0, 0, w, h), light, item.colour, LinearGradientModeVertical);
+    FillRoundRect(&g, &tile, 1, 1, w - 2, h - 2, h * 0.2f);
+    // The glyph in a square at the right, the format's short name below the grid's label.
+    const REAL side = h * 1.1f;
+    g.TranslateTransform(w - side - 2, h * 0.2f);
+    DrawGlyph(&g, item.glyph, side);
+    g.ResetTransform();
+    DrawCentredText(&g, item.label, h * (std::string(item.label).size() > 4 ? 0.3f : 0.36f),
+                    RectF(4, h * 0.42f, w - side - 6, h * 0.54f), Color(255, 255, 255, 255));
     if (!Save(&picture, folder / (std::string(item.icon) + ".dat"))) return false;
   }
   return true;

@@ -119,8 +119,8 @@ TEST_F(ShippedDataTest, TheFormatCatalogueFindsAPictureForEveryProfile) {
     for (INT_PTR i = 0; i < catalogue.GetPictures().GetSize(); ++i) {
       auto* picture = static_cast<Gdiplus::Image*>(catalogue.GetPictures()[i]);
       ASSERT_NE(picture, nullptr) << catalogue.GetIconNames()[i];
-      EXPECT_EQ(picture->GetWidth(), 64u);
-      EXPECT_EQ(picture->GetHeight(), 64u);
+      EXPECT_EQ(picture->GetWidth(), 128u);
+      EXPECT_EQ(picture->GetHeight(), 48u);
     }
   }
   wizard.DestroyWindow();
