@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "ModalDriver.h"
@@ -232,8 +233,13 @@ TEST_F(StoryBoardTest, TheGalleryShowsTheShippedSamplePictureOfEveryType) {
   gallery.m_strAppFolder = MONTARO_PROGRAM_DIR;
   gallery.m_pNames = &names;
   gallery.m_pKeys = &keys;
+  // Shown modeless, so that every look at the preview follows a finished paint.
+  ASSERT_TRUE(gallery.Create(IDD_TRANSITION_SEL));
+  gallery.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(driver.PumpUntilIdle());
+  const HWND h = gallery.m_hWnd;
   // The preview area's pixels, as the user sees them.
-  auto preview = [&](HWND h) {
+  auto preview = [&] {
     int w = 0, ht = 0;
     const std::vector<uint32_t> pixels = user::TestDriver::ReadPixels(h, true, &w, &ht);
     std::vector<uint32_t> area;
@@ -242,34 +248,33 @@ TEST_F(StoryBoardTest, TheGalleryShowsTheShippedSamplePictureOfEveryType) {
       for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, w); ++x) area.push_back(pixels[size_t(y) * w + x]);
     return area;
   };
-  std::set<std::vector<uint32_t>> shown;
-  ModalDriver drive("#32770", nullptr, [&](HWND h) {
-    ASSERT_NE(h, nullptr);
-    // Both scenes of the animation are there before any row is clicked.
-    EXPECT_NE(gallery.m_pFromImage, nullptr);
-    EXPECT_NE(gallery.m_pCurrentImage, nullptr);
-    std::vector<uint32_t> last;
-    ASSERT_TRUE(usertest::WaitUntil([&] {
-      last = preview(h);
-      return !last.empty() && std::set<uint32_t>(last.begin(), last.end()).size() > 10;
-    }));
-    shown.insert(last);
-    HWND list = ::GetDlgItem(h, IDC_TRANSITION_TYPES);
-    for (int row = 0; row < names.GetSize(); ++row) {
-      ::SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
-      RECT r{LVIR_BOUNDS, 0, 0, 0};
-      ::SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
-      ClickAt(list, CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-      // The row's own sample replaces the picture in the preview area.
-      std::vector<uint32_t> now;
-      EXPECT_TRUE(usertest::WaitUntil([&] { return (now = preview(h)) != last; })) << names[row];
-      shown.insert(now);
-      last = now;
-      if (row == 15) user::TestDriver::SavePng(h, false, PanelPngPath("transition_gallery_sample.png"));
-    }
-    ClickAt(h, ChildRect(h, IDCANCEL).CenterPoint());
-  });
-  EXPECT_EQ(gallery.DoModal(), IDCANCEL);
+  // Both scenes of the animation are there before any row is clicked; the starting one shows.
+  EXPECT_NE(gallery.m_pFromImage, nullptr);
+  ASSERT_NE(gallery.m_pCurrentImage, nullptr);
+  std::vector<uint32_t> last = preview();
+  ASSERT_FALSE(last.empty());
+  EXPECT_GT(std::set<uint32_t>(last.begin(), last.end()).size(), 10u);
+  std::set<std::vector<uint32_t>> shown{last};
+  HWND list = ::GetDlgItem(h, IDC_TRANSITION_TYPES);
+  for (int row = 0; row < names.GetSize(); ++row) {
+    SCOPED_TRACE(std::string(names[row]));
+    ::SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    ::SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    // Rows scrolled into view lie under the same point: clicks a while apart, not double clicks.
+    driver.AdvanceTime(::GetDoubleClickTime() + 1);
+    driver.Click(list, CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_TRUE(driver.PumpUntilIdle());
+    EXPECT_EQ(::SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), row);
+    // The row's own sample replaces the picture in the preview area.
+    const std::vector<uint32_t> now = preview();
+    EXPECT_TRUE(now != last);
+    EXPECT_FALSE(shown.count(now));
+    shown.insert(now);
+    last = now;
+    if (row == 15) user::TestDriver::SavePng(h, false, PanelPngPath("transition_gallery_sample.png"));
+  }
+  gallery.DestroyWindow();
   // Every type shows a picture of its own, unlike the starting scene and one another.
   EXPECT_EQ(shown.size(), static_cast<size_t>(names.GetSize()) + 1);
   for (INT_PTR i = 0; i < names.GetSize(); ++i) {
