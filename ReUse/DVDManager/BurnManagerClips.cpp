@@ -3,6 +3,7 @@
 // removed again; the clip replaces the output only once it is complete.
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "ReUse/DVDManager/BurnManager.h"
 #include "ReUse/FileManager.h"
@@ -31,6 +32,13 @@ void DeleteIfPresent(const CString& path) {
 // Removes the listed files when the object goes.
 struct TempFiles {
   std::vector<CString> paths;
+  // A name in the temporary folder that no file has yet, listed for removal.
+  CString Add(const CString& tempFolder, const CString& ending) {
+    const CString path = TempName(tempFolder, ending);
+    DeleteIfPresent(path);
+    paths.push_back(path);
+    return path;
+  }
   ~TempFiles() {
     for (const CString& path : paths) DeleteIfPresent(path);
   }
@@ -46,16 +54,17 @@ EncoderParams StillParams(float frameRate, int width, int height) {
   return params;
 }
 
-// The picture at path stretched to width x height, as 32-bit pixels (data.Scan0 freed with
-// delete[] by the caller); false when the picture cannot be read.
-bool ReadStill(const CString& path, int width, int height, Gdiplus::BitmapData* data) {
+// The picture at path stretched to width x height, as 32-bit pixels described by `data`; the
+// answer owns them (data.Scan0) and is null when the picture cannot be read.
+std::unique_ptr<BYTE[]> ReadStill(const CString& path, int width, int height, Gdiplus::BitmapData* data) {
+  *data = Gdiplus::BitmapData{};
   std::unique_ptr<Gdiplus::Image> picture(CGdiplusDrawing::LoadImageFile(path));
-  if (!picture || picture->GetWidth() == 0 || picture->GetHeight() == 0) return false;
+  if (!picture || picture->GetWidth() == 0 || picture->GetHeight() == 0) return nullptr;
   Gdiplus::Bitmap* sized = nullptr;
   CGdiplusDrawing::ResizeImage(picture.get(), width, height, &sized);
   std::unique_ptr<Gdiplus::Bitmap> owned(sized);
-  *data = Gdiplus::BitmapData{};
-  return owned && CGdiplusDrawing::CopyBitmapPixels(owned.get(), Gdiplus::PixelFormat32bppRGB, data) != 0;
+  if (!owned || CGdiplusDrawing::CopyBitmapPixels(owned.get(), Gdiplus::PixelFormat32bppRGB, data) == 0) return nullptr;
+  return std::unique_ptr<BYTE[]>(static_cast<BYTE*>(data->Scan0));
 }
 
 // Runs the engine on the words; true when the run succeeded and wrote `output`.
@@ -73,12 +82,10 @@ bool PlaceClip(const CString& clip, const CString& outputPath) {
 
 int CBurnManager::MakeStillClip(CString tempFolder, CString picturePath, float, CString audioPath, CString outputPath) {
   TempFiles temps;
-  const CString video = TempName(tempFolder, ".mpg");
-  DeleteIfPresent(video);
-  temps.paths.push_back(video);
+  const CString video = temps.Add(tempFolder, ".mpg");
   Gdiplus::BitmapData pixels;
-  if (!ReadStill(picturePath, 720, 480, &pixels)) return 0;
-  std::unique_ptr<BYTE[]> owned(static_cast<BYTE*>(pixels.Scan0));
+  const std::unique_ptr<BYTE[]> owned = ReadStill(picturePath, 720, 480, &pixels);
+  if (!owned) return 0;
 
   CMediaWriter writer;
   writer.Init("");
@@ -89,9 +96,7 @@ int CBurnManager::MakeStillClip(CString tempFolder, CString picturePath, float, 
   if (!writer.CloseVideoEncoder() || !written) return 0;
 
   if (CFileManager::GetFileLength(audioPath) == 0) return PlaceClip(video, outputPath) ? 1 : 0;
-  const CString joined = TempName(tempFolder, "_dvd.mpg");
-  temps.paths.push_back(joined);
-  DeleteIfPresent(joined);
+  const CString joined = temps.Add(tempFolder, "_dvd.mpg");
   if (!RunEngine({"-i", std::string(audioPath), "-i", std::string(video), "-f", "dvd", std::string(joined)}, joined))
     return 0;
   return PlaceClip(joined, outputPath) ? 1 : 0;
@@ -100,18 +105,15 @@ int CBurnManager::MakeStillClip(CString tempFolder, CString picturePath, float, 
 int CBurnManager::MakeStillClipAtRate(CString tempFolder, CString picturePath, float frameRate, CString audioPath,
                                       CString outputPath) {
   TempFiles temps;
-  const CString video = TempName(tempFolder, ".mpg");
-  DeleteIfPresent(video);
-  temps.paths.push_back(video);
+  const CString video = temps.Add(tempFolder, ".mpg");
   Gdiplus::BitmapData pixels;
-  if (!ReadStill(picturePath, 720, 536, &pixels)) return 0;
-  std::unique_ptr<BYTE[]> owned(static_cast<BYTE*>(pixels.Scan0));
+  const std::unique_ptr<BYTE[]> owned = ReadStill(picturePath, 720, 536, &pixels);
+  if (!owned) return 0;
   if (!(frameRate > 0)) return 0;
 
   // The transcode takes its streams from a sample of the clip's format: one black picture at the
   // clip's size and rate, made by the engine itself.
-  const CString sample = TempName(tempFolder, "_sample.mpg");
-  temps.paths.push_back(sample);
+  const CString sample = temps.Add(tempFolder, "_sample.mpg");
   CString source;
   source.Format("color=c=black:s=720x536:r=%.3f:d=1", frameRate);
   if (!RunEngine({"-y", "-f", "lavfi", "-i", std::string(source), "-frames:v", "1", std::string(sample)}, sample))
@@ -128,9 +130,7 @@ int CBurnManager::MakeStillClipAtRate(CString tempFolder, CString picturePath, f
 
   if (!CFileManager::FileExists(audioPath)) return PlaceClip(video, outputPath) ? 1 : 0;
   // The joined clip takes the output's name ending, which gives its format.
-  const CString joined = TempName(tempFolder, CString("_joined") + CFileManager::GetFileExtension(outputPath));
-  temps.paths.push_back(joined);
-  DeleteIfPresent(joined);
+  const CString joined = temps.Add(tempFolder, CString("_joined") + CFileManager::GetFileExtension(outputPath));
   if (!RunEngine({"-i", std::string(audioPath), "-i", std::string(video), std::string(joined)}, joined)) return 0;
   return PlaceClip(joined, outputPath) ? 1 : 0;
 }
