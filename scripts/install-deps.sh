@@ -21,6 +21,8 @@ packages=(
   libmp3lame-dev libmad0-dev libid3tag0-dev
   # xml and network
   libpugixml-dev libcurl4-openssl-dev
+  # disc tools: DVD authoring and subpicture multiplexing, ISO images (isoinfo too), burning
+  dvdauthor genisoimage wodim
 )
 
 missing=()

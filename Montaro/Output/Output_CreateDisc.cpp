@@ -1,5 +1,6 @@
-// The disc run of the create page: once the produced video is complete, the DVD folder is
-// authored from it, an image is made of the folder when asked, and the image is burnt when asked.
+// The disc run of the create page: once the produced video is complete, its streams are copied
+// into a DVD program stream, the DVD folder is authored from it, an image is made of the folder
+// when asked, and the image is burnt when asked.
 // The run waits for each tool before the next step and removes its temporary files at the end.
 #include <chrono>
 #include <cstring>
@@ -7,7 +8,10 @@
 
 #include "Montaro/Output/OutputPaths.h"
 #include "Montaro/Output/Output_CreateDlg.h"
+#include "ReUse/FileDataManager.h"
 #include "ReUse/FileManager.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "platform/base/Time.h"
 #include "platform/mfc/CDC.h"
 
@@ -28,11 +32,40 @@ void CopyText(char* field, size_t size, const char* text) {
   std::strncpy(field, text, size - 1);
 }
 
-// Waits for a tool's process and closes its handle.
-void WaitAndClose(HANDLE process) {
-  if (!process) return;
+// Waits for a tool's process, closes its handle and gives its exit code (1 without a process).
+DWORD WaitAndClose(HANDLE process) {
+  if (!process) return 1;
   ::WaitForSingleObject(process, INFINITE);
+  DWORD code = 1;
+  if (!::GetExitCodeProcess(process, &code)) code = 1;
   ::CloseHandle(process);
+  return code;
+}
+
+// The line of a tool's report that tells what went wrong: the first "ERR:" line (the authoring
+// tool), else the last line that speaks of an error or of something that cannot be done, else the
+// last line; empty for an empty or missing report.
+CString ReportedError(const CString& report) {
+  CStringArray lines;
+  CFileDataManager::ReadTextFileLines(&lines, report, "\n");
+  CString last, failure;
+  for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+    CString line = lines[i];
+    line.Trim();
+    if (line.IsEmpty()) continue;
+    if (line.Find("ERR:") == 0) return line;
+    CString lower = line;
+    lower.MakeLower();
+    if (lower.Find("cannot") >= 0 || lower.Find("error") >= 0) failure = line;
+    last = line;
+  }
+  return failure.IsEmpty() ? last : failure;
+}
+
+bool FolderHasFiles(const CString& folder) {
+  CStringArray names;
+  CFileManager::ListFiles(folder, "*.*", &names);
+  return names.GetSize() > 0;
 }
 }  // namespace
 
@@ -41,10 +74,16 @@ int COutput_CreateDlg::AuthorDisc() {
     m_fDiscPercent = add ? m_fDiscPercent.load() + percent : percent;
     if (m_hWnd) ::PostMessage(m_hWnd, UM_OUTPUT_PROGRESS, 1, 0);
   };
-  auto fail = [this](const CString& tool) {
-    SetStatusText("The disc tool is missing or could not run: " + tool);
+  // The run's last word stays on the status line: the page shows it once the merge is done.
+  auto finish = [this](const CString& text) {
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_strDiscStatus = text;
+    }
+    SetStatusText(text);
     return 1;
   };
+  auto missing = [&finish](const CString& tool) { return finish("The disc tool is missing or could not run: " + tool); };
   {
     std::lock_guard<std::mutex> hold(m_lock);
     m_rcDiscProgress = m_rcProgress;
@@ -56,9 +95,26 @@ int COutput_CreateDlg::AuthorDisc() {
   const CString program = output_paths::ProgramFolder();
   const CString temp = output_paths::TempFolder();
   if (!CFileManager::FileExists(temp)) ::CreateDirectory(temp, nullptr);
+  // The produced video and its DVD copy are not needed any more once the run ends, whatever its
+  // outcome.
+  struct RemovedAtEnd {
+    CString path;
+    ~RemovedAtEnd() { ::DeleteFileA(path); }
+  };
+  const RemovedAtEnd video{m_strTempVideo};
+  if (CFileManager::GetFileLength(m_strTempVideo) == 0) return finish("The video for the disc could not be produced.");
+  // The authoring tool reads DVD program streams only: the produced streams are copied into one.
+  const RemovedAtEnd dvdVideo{temp + "/" + CFileManager::GetFileTitleFromPath(m_strTempVideo) + "_dvd.vob"};
+  {
+    InitFFmpeg("");
+    CFFMpeg engine;
+    if (engine.Run({"-y", "-i", std::string(m_strTempVideo), "-c", "copy", "-f", "dvd", std::string(dvdVideo.path)}) != 0 ||
+        CFileManager::GetFileLength(dvdVideo.path) == 0)
+      return finish("The video for the disc could not be made into a DVD program stream.");
+  }
 
   CStringArray videos;
-  videos.Add(m_strTempVideo);
+  videos.Add(dvdVideo.path);
   step(40, true);
   step(5, true);
 
@@ -79,8 +135,10 @@ int COutput_CreateDlg::AuthorDisc() {
 
   CBurnManager burner;
   const CString xml = temp + "/authortemp.dat";
-  ::CopyFileA(program + "/author/authortemp.dat", xml, FALSE);
-  burner.WriteDvdAuthorXml(nullptr, 0, titles.GetData(), static_cast<int>(titles.GetSize()), program, temp, xml);
+  if (!::CopyFileA(program + "/author/authortemp.dat", xml, FALSE))
+    return finish("The DVD authoring template is missing: " + program + "/author/authortemp.dat");
+  if (!burner.WriteDvdAuthorXml(nullptr, 0, titles.GetData(), static_cast<int>(titles.GetSize()), program, temp, xml))
+    return finish("The DVD authoring control file could not be written: " + xml);
 
   CString folder = settings.outputFolder;
   if (!CFileManager::FileExists(folder)) ::CreateDirectory(folder, nullptr);
@@ -89,31 +147,51 @@ int COutput_CreateDlg::AuthorDisc() {
   if (!CFileManager::FileExists(dvdFolder)) ::CreateDirectory(dvdFolder, nullptr);
 
   HANDLE process = nullptr;
-  if (!burner.RunDvdAuthor(dvdFolder, xml, program + "/author", temp, &process)) return fail(program + "/author/dvdauthor");
-  WaitAndClose(process);
+  if (!burner.RunDvdAuthor(dvdFolder, xml, program + "/author", temp, &process)) return missing(program + "/author/dvdauthor");
+  const DWORD authored = WaitAndClose(process);
+  // Nothing is imaged or burnt unless the tool made the DVD folder.
+  if (authored != 0 || !FolderHasFiles(dvdFolder + "/VIDEO_TS")) {
+    const CString reason = ReportedError(temp + "/daucmdtemp.dat");
+    return finish("The DVD folder could not be authored" + (reason.IsEmpty() ? CString(".") : ": " + reason));
+  }
   step(5, true);
 
+  if (settings.burnToDisc) {
+    CString drive = settings.burnDrive;
+    drive.Trim();
+    if (drive.IsEmpty()) return finish("No disc drive to burn to: the DVD folder is in " + dvdFolder);
+  }
   CString iso;
   if (settings.createImage == 1 || settings.burnToDisc == 1) {
     iso = settings.burnToDisc ? temp + "/" + CTime::GetCurrentTime().Format("%Y%m%d%H%M%S") + ".iso"
                               : folder + stamp + ".iso";
     CStringArray inputs;
     inputs.Add(dvdFolder);
-    if (!burner.MakeIsoImage(program + "/cdrtools", temp, iso, &inputs)) return fail(program + "/cdrtools/mkisofs");
+    if (!burner.MakeIsoImage(program + "/cdrtools", temp, iso, &inputs)) {
+      if (!CFileManager::FileExists(program + "/cdrtools/mkisofs")) return missing(program + "/cdrtools/mkisofs");
+      ::DeleteFileA(iso);
+      const CString reason = ReportedError(temp + "/mkisocmdtemp.dat");
+      return finish("The disc image could not be made" + (reason.IsEmpty() ? CString(".") : ": " + reason));
+    }
   }
   if (settings.burnToDisc) {
     step(10, true);
     CStringArray files;
     files.Add(iso);
     process = nullptr;
-    const int burnt = burner.BurnDisc(program + "/cdrtools", temp, settings.burnDrive, FALSE, TRUE, &files, &process);
-    WaitAndClose(process);
+    const int started = burner.BurnDisc(program + "/cdrtools", temp, settings.burnDrive, FALSE, TRUE, &files, &process);
+    const DWORD burnt = started ? WaitAndClose(process) : 1;
     ::DeleteFileA(iso);
-    if (!burnt) return fail(program + "/cdrtools/cdrecord");
+    if (!started) return missing(program + "/cdrtools/cdrecord");
+    if (burnt != 0) {
+      const CString reason = ReportedError(temp + "/brncmdtemp.dat");
+      CString drive = settings.burnDrive;
+      drive.Trim();
+      return finish("The disc could not be burnt on " + drive + (reason.IsEmpty() ? CString(".") : ": " + reason));
+    }
   }
   step(100, false);
-  ::DeleteFileA(m_strTempVideo);
-  return 1;
+  return finish(LoadOutputString(IDS_READY));
 }
 
 void COutput_CreateDlg::DrawDiscProgress(CDC* pDC) {

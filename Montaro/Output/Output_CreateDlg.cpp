@@ -123,6 +123,11 @@ void COutput_CreateDlg::SetStatusText(const CString& text) {
   if (m_hWnd) ::PostMessage(m_hWnd, UM_OUTPUT_PROGRESS, 2, 0);
 }
 
+CString COutput_CreateDlg::GetDiscStatus() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_strDiscStatus;
+}
+
 void COutput_CreateDlg::SetStatus(UINT id) { SetStatusText(LoadOutputString(id)); }
 
 void COutput_CreateDlg::DrawPreview(CDC* pDC) {
@@ -211,6 +216,10 @@ void COutput_CreateDlg::OnStart() {
   m_bRunning = m_pProducer->StartProduction(m_pSettings) ? TRUE : FALSE;
   if (m_bRunning) m_btnStart.SetWindowText(LoadOutputString(IDS_STOP));
   if (m_pSettings->kind == kOutputDisc) {
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_strDiscStatus.Empty();
+    }
     SetStatus(IDS_BURNING);
     m_strTempVideo = m_pSettings->outputPath;
     StartWorker(&m_pDiscThread, &COutput_CreateDlg::AuthorDiscThread);
@@ -273,7 +282,13 @@ void COutput_CreateDlg::OnTimer(UINT_PTR nIDEvent) {
       if (m_nTimer > -1) KillTimer(static_cast<UINT_PTR>(m_nTimer));
       m_nTimer = -1;
       if (m_bRunning) m_btnStart.SetWindowText(LoadOutputString(IDS_STOP));
-      SetStatus(IDS_READY);
+      if (m_pSettings && m_pSettings->kind == kOutputDisc) {
+        // The disc run goes on after the merge; its own word ends the run.
+        const CString disc = GetDiscStatus();
+        SetStatusText(disc.IsEmpty() ? LoadOutputString(IDS_BURNING) : disc);
+      } else {
+        SetStatus(IDS_READY);
+      }
       if (AfxMessageBox(LoadOutputString(IDS_PLAY_WITH_LUMIVO), MB_OKCANCEL) == IDOK)
         Launch(LumivoCommand(output_paths::ProgramFolder(), output));
     }

@@ -50,6 +50,8 @@ class COutput_CreateDlg : public CBaseSkinDlg {
   int m_nTimer = -1;
   CString m_strTempVideo;
   std::atomic<float> m_fDiscPercent{0};
+  // The disc run's last word (its failure, or "Ready"), under m_lock; empty while it runs.
+  CString m_strDiscStatus;
   // The titles of a disc run (none are added in this program; the run authors one title per
   // produced video).
   CArray<DvdAuthorItem> m_arrTitles;
@@ -78,7 +80,8 @@ class COutput_CreateDlg : public CBaseSkinDlg {
                               int64_t done, int64_t total, void* context);
   static UINT MergeThread(LPVOID page);
   static UINT AuthorDiscThread(LPVOID page);
-  // The disc run: DVD folder, image and disc from m_strTempVideo. 1.
+  // The disc run: DVD folder, image and disc from m_strTempVideo; a step that fails ends the run
+  // with its reason on the status line and the bar short of 100 %. 1.
   int AuthorDisc();
   // Draws the disc progress bar; with a null DC on the page's own.
   void DrawDiscProgress(CDC* pDC);
@@ -86,6 +89,8 @@ class COutput_CreateDlg : public CBaseSkinDlg {
   // Percent of phase 1 or 2 as the bar shows it.
   float GetProgressPercent() const { return m_fPercent.load(); }
   CString GetStatus() const;
+  // The disc run's last word; empty while it runs.
+  CString GetDiscStatus() const;
   // True while a worker of this page runs.
   bool WorkersRunning() const;
 

@@ -34,12 +34,19 @@ void COutput_DiskDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, IDC_DISK_IMAGE, m_bImage);
 }
 
+namespace {
+// The video bit rate of a quality item in kbit/s; 0 for no item.
+int QualityKbps(int quality) {
+  if (quality == 0) return 9800;
+  if (quality == 1) return 8000;
+  if (quality == 2) return 6000;
+  return 0;
+}
+}  // namespace
+
 float COutput_DiskDlg::EstimateSizeMB() {
   const int quality = m_cmbQuality.m_hWnd ? m_cmbQuality.GetCurSel() : 0;
-  float q = 0;
-  if (quality == 0) q = 9800;
-  else if (quality == 1) q = 8000;
-  else if (quality == 2) q = 6000;
+  const float q = static_cast<float>(QualityKbps(quality));
   return (q + 128) * m_fDuration / 8 / 1000;
 }
 
@@ -128,4 +135,14 @@ void COutput_DiskDlg::WriteSettings(OutputSettings* s) {
   }
   s->burnToDisc = m_bBurn;
   s->createImage = m_bImage;
+  // The video of the disc is produced as a DVD holds it: the TV standard's frame size and rate,
+  // the quality's bit rate (the high one when none is chosen) and 48 kHz stereo sound.
+  const bool pal = s->tvStandard != 0;
+  s->width = 720;
+  s->height = pal ? 576 : 480;
+  s->frameRate = pal ? 25.0f : 29.97f;
+  s->videoBitrate = QualityKbps(s->videoQuality) ? QualityKbps(s->videoQuality) : QualityKbps(0);
+  s->sampleRate = 48000;
+  s->channels = 2;
+  s->audioBitrate = 128;
 }

@@ -30,7 +30,8 @@ class COutput_DiskDlg : public CBaseSkinDlg {
   CString SizeLineText() const;
   // The capacity of the chosen disc type: 8500 MB for "D9", else 4700 MB.
   int CapacityMB() const;
-  // The Next step for the disc kind: the page's values into the record.
+  // The Next step for the disc kind: the page's values into the record, with the video and sound
+  // parameters of a DVD in the chosen TV standard and quality.
   void WriteSettings(OutputSettings* settings);
 
   BOOL OnInitDialog() override;

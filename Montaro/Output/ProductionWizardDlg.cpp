@@ -1,6 +1,7 @@
 #include "Montaro/Output/ProductionWizardDlg.h"
 
 #include "Montaro/Output/OutputPaths.h"
+#include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/FileDataManager.h"
 #include "ReUse/FileManager.h"
 #include "ReUse/StringManager.h"
@@ -17,11 +18,14 @@ CStringArray Fields(const CString& text, const char* separator) {
   return fields;
 }
 
-// The entries of a preset file; empty pieces (an empty file, a separator at the end) are no
-// entries.
-void ReadEntries(const CString& path, CStringArray* out) {
+// The entries of a preset file, the shipped one through the data-file reader and the user's as
+// plain text; empty pieces (an empty file, a separator at the end) are no entries.
+void ReadEntries(const CString& path, bool shipped, CStringArray* out) {
   CStringArray pieces;
-  CFileDataManager::ReadTextFileLines(&pieces, path, kEntrySeparator);
+  if (shipped)
+    CEncryptAppDataManager::ReadLines(path, kEntrySeparator, &pieces);
+  else
+    CFileDataManager::ReadTextFileLines(&pieces, path, kEntrySeparator);
   for (int i = 0; i < pieces.GetSize(); ++i)
     if (!pieces[i].IsEmpty()) out->Add(pieces[i]);
 }
@@ -65,9 +69,9 @@ BOOL CProduction_UsageDlg::OnInitDialog() {
   const CString folder = output_paths::ProgramFolder();
   m_arrPresets.RemoveAll();
   m_arrUserPresets.RemoveAll();
-  ReadEntries(folder + "/produse.dat", &m_arrPresets);
+  ReadEntries(folder + "/produse.dat", true, &m_arrPresets);
   m_nBuiltinCount = static_cast<int>(m_arrPresets.GetSize());
-  ReadEntries(folder + "/produse01.dat", &m_arrUserPresets);
+  ReadEntries(folder + "/produse01.dat", false, &m_arrUserPresets);
   m_nUserCount = static_cast<int>(m_arrUserPresets.GetSize());
   m_arrPresets.Append(m_arrUserPresets);
 
@@ -81,7 +85,7 @@ BOOL CProduction_UsageDlg::OnInitDialog() {
 
   m_arrFormatNames.RemoveAll();
   CStringArray lines;
-  CFileDataManager::ReadTextFileLines(&lines, folder + "/avfor.dat", "\r\n");
+  CEncryptAppDataManager::ReadLines(folder + "/avfor.dat", "\r\n", &lines);
   for (int i = 0; i < lines.GetSize(); ++i) {
     CStringArray fields = Fields(lines[i], "\t");
     if (fields.GetSize() > 0) m_arrFormatNames.Add(fields.GetSize() > 1 ? fields[1] : CString());

@@ -111,6 +111,18 @@ int CBurnManager::WriteDvdAuthorXml(DvdAuthorItem* menus, int menuCount, DvdAuth
     }
   }
 
+  if (menuCount == 0 && titleCount > 0) {
+    // A disc without menu pages has no menu to show or return to: the template's menu programs go,
+    // the menus take the first title's streams, and the titles play one after the other.
+    IXMLDOMNodeListPtr programs = doc->selectNodes("//menus/pgc");
+    for (long i = 0; programs && i < programs->Getlength(); ++i) {
+      IXMLDOMNodePtr program = programs->Getitem(i);
+      if (IXMLDOMNodePtr parent = program->GetparentNode()) parent->removeChild(program);
+    }
+    SetStreams(vmgmMenus, titles[0], false);
+    SetStreams(setMenus, titles[0], true);
+  }
+
   // The titles take the streams of the last menu page, or of the first title without menus.
   if (menuCount > 0) SetStreams(setTitles, menus[menuCount - 1], false);
   else if (titleCount > 0) SetStreams(setTitles, titles[0], false);
@@ -118,9 +130,15 @@ int CBurnManager::WriteDvdAuthorXml(DvdAuthorItem* menus, int menuCount, DvdAuth
     IXMLDOMElementPtr pgc = Append(doc, setTitles, "pgc");
     IXMLDOMElementPtr vob = Append(doc, pgc, "vob", "file", FieldText(titles[k].szPath));
     vob->setAttribute("chapters", "0:00");
-    CString post = "call menu entry root;";
-    if (k < titleCount - 1) post.Format("if (g0==1) jump title %d;call menu entry root;", k + 2);
-    Append(doc, pgc, "post", nullptr, CString(), post);
+    CString post;
+    if (menuCount == 0) {
+      if (k < titleCount - 1) post.Format("jump title %d;", k + 2);
+    } else if (k < titleCount - 1) {
+      post.Format("if (g0==1) jump title %d;call menu entry root;", k + 2);
+    } else {
+      post = "call menu entry root;";
+    }
+    if (!post.IsEmpty()) Append(doc, pgc, "post", nullptr, CString(), post);
   }
   return SUCCEEDED(doc->save(xmlPath)) ? 1 : 0;
 }

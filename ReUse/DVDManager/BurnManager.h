@@ -1,7 +1,8 @@
 // CBurnManager turns finished media into a DVD. Here: the control files of the DVD authoring tool
 // and of the subpicture multiplexer, filled from the menu pages, the titles and the menu buttons;
-// the pictures of the menu pages and the button masks of the subpicture multiplexer, with the
-// button rectangles of the menu pages drawn last. The control files are XML documents: a template
+// the outside tools (authoring, subpicture multiplexing, ISO image, burning); short clips made of
+// a still picture; the pictures of the menu pages and the button masks of the subpicture
+// multiplexer, with the button rectangles of the menu pages drawn last. The control files are XML documents: a template
 // already in place is loaded, filled in and saved over itself.
 #pragma once
 
@@ -42,9 +43,9 @@ class CBurnManager {
   // Fills the authoring control file at xmlPath from the menu pages (the first is the root menu)
   // and the titles, and saves it over itself. The template must hold `vmgm/menus` (with `video`,
   // `audio` and `pgc/vob`) and `titleset` with `menus` (`video`, `audio`, `subpicture`) and
-  // `titles` (`video`, `audio`). Without menu pages the menus stay as the template has them and
-  // the titles take their video and audio from the first title. programFolder and tempFolder are
-  // not used. 1 when saved; 0 when the file cannot be loaded, lacks a required element or cannot
+  // `titles` (`video`, `audio`). Without menu pages the disc has no menus: the template's menu
+  // programs are removed, every stream takes the first title's values and each title jumps on to
+  // the next. programFolder and tempFolder are not used. 1 when saved; 0 when the file cannot be loaded, lacks a required element or cannot
   // be saved.
   int WriteDvdAuthorXml(DvdAuthorItem* menus, int menuCount, DvdAuthorItem* titles, int titleCount,
                         CString programFolder, CString tempFolder, CString xmlPath);
@@ -63,7 +64,8 @@ class CBurnManager {
   // 0 when the tool is missing or cannot be started. With `process` the caller receives the
   // tool's process handle (closed by the caller) to wait for it.
   //
-  // Starts toolFolder/dvdauthor -o outputFolder -x xmlPath and returns about 100 ms later.
+  // Starts toolFolder/dvdauthor -o outputFolder -x xmlPath with its output in
+  // tempFolder/daucmdtemp.dat and returns about 100 ms later.
   int RunDvdAuthor(CString outputFolder, CString xmlPath, CString toolFolder, CString tempFolder,
                    HANDLE* process = nullptr);
   // Runs toolFolder/mkisofs -J -R -o isoPath inputs... with its output in
@@ -75,11 +77,32 @@ class CBurnManager {
   // output in tempFolder/brncmdtemp.dat; 1 once started, 0 for an empty file list or a missing tool.
   int BurnDisc(CString toolFolder, CString tempFolder, CString device, BOOL verbose, BOOL eject, CStringArray* files,
                HANDLE* process = nullptr);
-  // The argument vectors of the three tools, as the operations above start them.
+  // Starts toolFolder/spumux -P -s 0 xmlPath reading the program stream `input` and writing the
+  // multiplexed stream into `output` (replaced). 1 once started; 0 when the tool is missing, the
+  // input cannot be read or the output cannot be made.
+  int RunSpumux(CString toolFolder, CString tempFolder, CString xmlPath, CString input, CString output,
+                HANDLE* process = nullptr);
+  // The argument vectors of the tools, as the operations above start them.
   static std::vector<std::string> DvdAuthorCommand(CString toolFolder, CString outputFolder, CString xmlPath);
+  static std::vector<std::string> SpumuxCommand(CString toolFolder, CString xmlPath);
   static std::vector<std::string> IsoCommand(CString toolFolder, CString isoPath, const CStringArray& inputs);
   static std::vector<std::string> BurnCommand(CString toolFolder, CString device, BOOL verbose, BOOL eject,
                                               const CStringArray& files);
+
+  // ---- Still-picture clips ----
+  // A short clip of the picture at picturePath, with the sound file at audioPath when there is one,
+  // written to outputPath (replaced). The picture is encoded through the temporary folder and
+  // stretched to the clip's size.
+  //
+  // Twelve MPEG-1 pictures of 720 x 480 at 25 frames per second; with a sound file longer than 0
+  // bytes the two are joined into a DVD program stream. frameRate is not used.
+  int MakeStillClip(CString tempFolder, CString picturePath, float frameRate, CString audioPath, CString outputPath);
+  // One MPEG-1 picture of 720 x 536 at frameRate frames per second; with an existing sound file
+  // the two are joined into the output, whose name gives its format.
+  int MakeStillClipAtRate(CString tempFolder, CString picturePath, float frameRate, CString audioPath,
+                          CString outputPath);
+  // Both: 1 when the clip is written; 0 when the picture cannot be read, the encoder does not open
+  // or the clip cannot be written.
 
   // Draws the menu pages of width x height: the root menu, then one sub-menu page for every run
   // of titles that fills the template's slots. Each page is saved as PNG into outputFolder (named

@@ -20,24 +20,42 @@ void DeleteIfPresent(const CString& path) {
   if (CFileManager::FileExists(path)) ::DeleteFileA(path);
 }
 
-// Starts the tool with stdout and stderr into `report` (none: discarded); false when the tool is
-// missing or cannot be started.
-bool StartTool(const std::vector<std::string>& argv, const CString& report, HANDLE* process) {
+// The standard streams of a tool: files to read from and to write into (none: nothing to read,
+// output discarded). When `errors` is the same file as `output`, both go into one handle.
+struct ToolStreams {
+  CString input;
+  CString output;
+  CString errors;
+};
+
+HANDLE OpenStream(const CString& path, bool write) {
+  if (path.IsEmpty()) return nullptr;
+  const HANDLE file = write ? ::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
+                            : ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+// Starts the tool with its streams; false when the tool is missing, a named stream cannot be
+// opened, or the tool cannot be started.
+bool StartTool(const std::vector<std::string>& argv, const ToolStreams& streams, HANDLE* process) {
   if (argv.empty() || !CFileManager::FileExists(argv[0].c_str())) return false;
   STARTUPINFOA info{};
   info.cb = sizeof info;
   info.dwFlags = STARTF_USESTDHANDLES;
-  HANDLE out = nullptr;
-  if (!report.IsEmpty()) {
-    out = ::CreateFileA(report, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) out = nullptr;
-  }
+  HANDLE in = OpenStream(streams.input, false);
+  HANDLE out = OpenStream(streams.output, true);
+  HANDLE errors = streams.errors == streams.output ? out : OpenStream(streams.errors, true);
+  const bool opened = (streams.input.IsEmpty() || in) && (streams.output.IsEmpty() || out) &&
+                      (streams.errors.IsEmpty() || errors);
+  info.hStdInput = in;
   info.hStdOutput = out;
-  info.hStdError = out;
+  info.hStdError = errors;
   PROCESS_INFORMATION pi{};
-  const BOOL started = CreateProcess(argv, nullptr, {}, CREATE_NO_WINDOW, &info, &pi);
-  if (out) ::CloseHandle(out);
+  const BOOL started = opened && CreateProcess(argv, nullptr, {}, CREATE_NO_WINDOW, &info, &pi);
+  for (HANDLE handle : {in, out, errors == out ? nullptr : errors})
+    if (handle) ::CloseHandle(handle);
   if (!started) return false;
   ::CloseHandle(pi.hThread);
   if (process) *process = pi.hProcess;
@@ -87,8 +105,10 @@ std::vector<std::string> CBurnManager::BurnCommand(CString toolFolder, CString d
 
 int CBurnManager::RunDvdAuthor(CString outputFolder, CString xmlPath, CString toolFolder, CString tempFolder,
                                HANDLE* process) {
-  (void)tempFolder;
-  if (!StartTool(DvdAuthorCommand(toolFolder, outputFolder, xmlPath), CString(), process)) return 0;
+  const CString report = tempFolder + "/daucmdtemp.dat";
+  DeleteIfPresent(report);
+  if (!StartTool(DvdAuthorCommand(toolFolder, outputFolder, xmlPath), ToolStreams{CString(), report, report}, process))
+    return 0;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return 1;
 }
@@ -98,7 +118,7 @@ int CBurnManager::MakeIsoImage(CString toolFolder, CString tempFolder, CString i
   DeleteIfPresent(report);
   if (!inputs || inputs->IsEmpty()) return 0;
   HANDLE process = nullptr;
-  if (!StartTool(IsoCommand(toolFolder, isoPath, *inputs), report, &process)) return 0;
+  if (!StartTool(IsoCommand(toolFolder, isoPath, *inputs), ToolStreams{CString(), report, report}, &process)) return 0;
   int result = 0;
   for (int64_t waited = 0; waited < kIsoWaitLimitMs; waited += kWaitTurnMs) {
     PumpOne();
@@ -123,5 +143,22 @@ int CBurnManager::BurnDisc(CString toolFolder, CString tempFolder, CString devic
   const CString report = tempFolder + "/brncmdtemp.dat";
   DeleteIfPresent(report);
   if (!files || files->IsEmpty()) return 0;
-  return StartTool(BurnCommand(toolFolder, device, verbose, eject, *files), report, process) ? 1 : 0;
+  return StartTool(BurnCommand(toolFolder, device, verbose, eject, *files), ToolStreams{CString(), report, report},
+                   process)
+             ? 1
+             : 0;
+}
+
+std::vector<std::string> CBurnManager::SpumuxCommand(CString toolFolder, CString xmlPath) {
+  return {std::string(toolFolder) + "/spumux", "-P", "-s", "0", std::string(xmlPath)};
+}
+
+int CBurnManager::RunSpumux(CString toolFolder, CString tempFolder, CString xmlPath, CString input, CString output,
+                            HANDLE* process) {
+  // The multiplexer's report file is not kept: an old one goes before and after the start.
+  const CString report = tempFolder + "/spmcmdtemp.dat";
+  DeleteIfPresent(report);
+  const bool started = StartTool(SpumuxCommand(toolFolder, xmlPath), ToolStreams{input, output, CString()}, process);
+  DeleteIfPresent(report);
+  return started ? 1 : 0;
 }

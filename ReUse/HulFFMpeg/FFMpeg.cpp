@@ -157,6 +157,19 @@ int CFFMpeg::main(int argc, char** argv) {
   return 0;
 }
 
+int CFFMpeg::Run(const std::vector<std::string>& words) {
+  std::vector<std::vector<char>> storage;
+  std::vector<char*> argv;
+  for (const std::string& w : words) {
+    storage.emplace_back(w.begin(), w.end());
+    storage.back().push_back('\0');
+  }
+  for (auto& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  m_opt.ResetOptions(m_globals);
+  return main(static_cast<int>(words.size()), argv.data());
+}
+
 int CFFMpeg::OpenTranscode(const char* outputPath, const EncoderParams* params) {
   if (m_writeFrames[0]) FFCALL(av_frame_free)(&m_writeFrames[0]);
   m_writeFrames[0] = nullptr;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <new>
+#include <string>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -104,6 +105,8 @@ class CFFMpeg {
 
   // Runs one command line (no program name in front); 0 on success, 1 on failure.
   int main(int argc, char** argv);
+  // The same for a command line given as words, with the options reset first.
+  int Run(const std::vector<std::string>& words);
   // Prepares encoding of caller-made frames into `outputPath`, with m_inputPath as the template
   // of the output's streams; 0 or a negative error code.
   int OpenTranscode(const char* outputPath, const EncoderParams* params);

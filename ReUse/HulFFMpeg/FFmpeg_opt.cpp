@@ -2,6 +2,7 @@
 
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "platform/base/PathCase.h"
 
 extern "C" {
 #include <libavutil/avstring.h>
@@ -664,7 +665,13 @@ int CFFmpeg_opt::open_input_file(OptionsContext* o, const char* filename, CFFmpe
   ic->flags |= AVFMT_FLAG_NONBLOCK;
   ic->interrupt_callback = G->int_cb;
 
-  int err = FFCALL(avformat_open_input)(&guard.ic, filename, file_iformat, &o->g->format_opts);
+  // A local file spelled with other capitals than it has on disk ("datas" for "Datas") is opened
+  // by its name on disk, as the platform's file functions open it.
+  std::string onDisk;
+  if ((!file_iformat || !(file_iformat->flags & AVFMT_NOFILE)) && !strchr(filename, ':'))
+    onDisk = ResolvePathCase(filename);
+  int err = FFCALL(avformat_open_input)(&guard.ic, onDisk.empty() ? filename : onDisk.c_str(), file_iformat,
+                                        &o->g->format_opts);
   if (err < 0) {
     print_error(filename, err);  // the context is freed by the failed open
     exit_run(1);

@@ -13,18 +13,7 @@
 
 namespace {
 // Runs the in-process tool with the words (no program name); its result.
-int RunTool(CFFMpeg* tool, const std::vector<std::string>& words) {
-  std::vector<std::vector<char>> storage;
-  std::vector<char*> argv;
-  for (const std::string& w : words) {
-    storage.emplace_back(w.begin(), w.end());
-    storage.back().push_back('\0');
-  }
-  for (auto& s : storage) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  tool->m_opt.ResetOptions(tool->m_globals);
-  return tool->main(static_cast<int>(words.size()), argv.data());
-}
+int RunTool(CFFMpeg* tool, const std::vector<std::string>& words) { return tool->Run(words); }
 
 // A new file name in the folder: a GUID text without dashes and the extension.
 CString NewFileIn(const CString& folder, const char* extension) {
@@ -117,7 +106,12 @@ int CAVProducer::OpenOwnFormatEncoder(const OutputSettings* s) {
 
 int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   CString ext = CFileManager::GetFileExtension(outputPath);
-  sampleFile.Format("%s/%u%s", tempFolder.GetString(), static_cast<unsigned>(GetTickCount()), ext.GetString());
+  // Named by the tick count, as the temporary outputs of the create page are: counted on while the
+  // name is the output's own, which the sample must not overwrite.
+  for (unsigned tick = static_cast<unsigned>(GetTickCount());; ++tick) {
+    sampleFile.Format("%s/%u%s", tempFolder.GetString(), tick, ext.GetString());
+    if (sampleFile != outputPath) break;
+  }
   char size[32], rate[32], channels[16], sampleRate[16];
   std::snprintf(size, sizeof size, "%dx%d", s->width, s->height);
   std::snprintf(rate, sizeof rate, "%.2f", s->frameRate);

@@ -15,6 +15,7 @@
 #include "platform/gdiplus/detail/GdiBridge.h"
 #include "platform/gdiplus/detail/Pixels.h"
 #include "platform/base/CString.h"
+#include "platform/base/PathCase.h"
 
 namespace Gdiplus {
 namespace detail {
@@ -64,7 +65,8 @@ std::unique_ptr<PixelStore> NewStore(INT width, INT height, PixelFormat format) 
 namespace {
 
 bool ReadWholeFile(const std::string& path, std::vector<BYTE>* out, Status* status) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A name spelled with other capitals than it has on disk is found as the file functions find it.
+  int fd = ::open(ResolvePathCase(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *status = errno == ENOENT || errno == ENOTDIR ? FileNotFound : (errno == EACCES ? AccessDenied : Win32Error);
     return false;

@@ -27,6 +27,9 @@ std::vector<ProbedStream> ProbeWithLibav(const std::string& path) {
     p.channels = st->codecpar->ch_layout.nb_channels;
     p.frameRate = st->avg_frame_rate.den ? av_q2d(st->avg_frame_rate) : 0;
     out.push_back(p);
+    // Pictures and sound are decoded; other streams (subtitles, navigation data) only counted.
+    const AVMediaType kind = st->codecpar->codec_type;
+    if (kind != AVMEDIA_TYPE_VIDEO && kind != AVMEDIA_TYPE_AUDIO) continue;
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec) continue;
     decoders[i] = avcodec_alloc_context3(codec);

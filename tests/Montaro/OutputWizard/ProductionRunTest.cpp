@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "MediaFixtures.h"
+#include "tests/support/LibavProbe.h"
 #include "Montaro/Output/OutputDlg.h"
 #include "OutputTestApp.h"
 #include "ReUse/HulFFMpeg/MediaReader.h"
@@ -123,6 +126,12 @@ class ProductionRunTest : public usertest::UserTest {
     wizard->ShowWindow(SW_SHOW);
     (wizard->m_dlgSel.*choose)();
     wizard->OnNext();
+  }
+  // An authoring tool that makes VIDEO_TS with one file in its -o folder.
+  void WriteFakeAuthoringTool() {
+    WriteScript(folder / "author" / "dvdauthor",
+                "while [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then mkdir -p \"$2/VIDEO_TS\"; "
+                "echo ifo > \"$2/VIDEO_TS/VIDEO_TS.IFO\"; fi; shift; done\n");
   }
   // Opens the wizard on the first profile and goes on to the create page.
   void OpenCreatePage(COutputDlg* wizard, const char* resolution) {
@@ -269,8 +278,7 @@ TEST_F(ProductionRunTest, UploadKindProducesATemporaryFlvNamedByTheTickCount) {
 TEST_F(ProductionRunTest, DiscRunAuthorsTheVideoAndMakesTheImageWithTheTools) {
   // Fake tools: the authoring tool makes VIDEO_TS in its -o folder; the image tool writes its
   // -o file and the completion line; the burner records its arguments.
-  WriteScript(folder / "author" / "dvdauthor",
-              "while [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then mkdir -p \"$2/VIDEO_TS\"; fi; shift; done\n");
+  WriteFakeAuthoringTool();
   WriteScript(folder / "cdrtools" / "mkisofs",
               "while [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then echo iso > \"$2\"; fi; shift; done\n"
               "echo 'Total extents written (0 MB)' >&2\necho ' 176 extents written (0 MB)'\n");
@@ -287,7 +295,8 @@ TEST_F(ProductionRunTest, DiscRunAuthorsTheVideoAndMakesTheImageWithTheTools) {
   EXPECT_EQ(std::string(page.GetStatus()), "Burning to disk");
   const std::string video = wizard.m_settings.outputPath;
   EXPECT_EQ(fs::path(video).extension(), ".vob");
-  ASSERT_TRUE(PumpUntil([&] { return page.m_fDiscPercent.load() >= 100.0f && !page.WorkersRunning(); }));
+  ASSERT_TRUE(PumpUntil([&] { return page.m_fDiscPercent.load() >= 100.0f && !page.WorkersRunning(); }))
+      << page.GetStatus();
   // The DVD folder and, beside it, its image; the temporary video is gone.
   std::vector<fs::path> dvds, images;
   for (const auto& entry : fs::directory_iterator(folder / "Output"))
@@ -298,17 +307,20 @@ TEST_F(ProductionRunTest, DiscRunAuthorsTheVideoAndMakesTheImageWithTheTools) {
   EXPECT_EQ(images[0].string(), dvds[0].string() + ".iso");
   EXPECT_FALSE(fs::exists(video));
   EXPECT_FALSE(fs::exists(folder / "burnt.txt"));
-  // The authoring control file names the video as a PAL title.
+  // The authoring control file names the video's DVD program stream as a PAL title; that copy is
+  // gone too.
   std::ifstream xml(temp / "authortemp.dat");
   const std::string text((std::istreambuf_iterator<char>(xml)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find(video), std::string::npos);
+  const std::string dvdVideo = (temp / (fs::path(video).stem().string() + "_dvd.vob")).string();
+  EXPECT_NE(text.find(dvdVideo), std::string::npos);
+  EXPECT_FALSE(fs::exists(dvdVideo));
   EXPECT_NE(text.find("pal"), std::string::npos);
   page.OnStart();
   wizard.DestroyWindow();
 }
 
 TEST_F(ProductionRunTest, DiscRunBurnsTheImageAndRemovesIt) {
-  WriteScript(folder / "author" / "dvdauthor", "exit 0\n");
+  WriteFakeAuthoringTool();
   WriteScript(folder / "cdrtools" / "mkisofs",
               "while [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then echo iso > \"$2\"; fi; shift; done\n"
               "echo ' 176 extents written (0 MB)'\n");
@@ -322,7 +334,8 @@ TEST_F(ProductionRunTest, DiscRunBurnsTheImageAndRemovesIt) {
   wizard.OnNext();
   EXPECT_STREQ(wizard.m_settings.burnDrive, "/dev/sr0    ");
   wizard.m_dlgCreate.OnStart();
-  ASSERT_TRUE(PumpUntil([&] { return wizard.m_dlgCreate.m_fDiscPercent.load() >= 100.0f; }));
+  ASSERT_TRUE(PumpUntil([&] { return wizard.m_dlgCreate.m_fDiscPercent.load() >= 100.0f; }))
+      << wizard.m_dlgCreate.GetStatus();
   std::ifstream burnt(folder / "burnt.txt");
   std::string args;
   std::getline(burnt, args);
@@ -340,10 +353,125 @@ TEST_F(ProductionRunTest, DiscRunReportsAMissingTool) {
   wizard.OnNext();
   wizard.m_dlgCreate.OnStart();
   const std::string tool = folder.string() + "/author/dvdauthor";
-  ASSERT_TRUE(PumpUntil([&] { return std::string(wizard.m_dlgCreate.GetStatus()).find(tool) != std::string::npos; }));
+  ASSERT_TRUE(PumpUntil([&] { return std::string(wizard.m_dlgCreate.GetStatus()).find(tool) != std::string::npos; }))
+      << wizard.m_dlgCreate.GetStatus();
   EXPECT_LT(wizard.m_dlgCreate.m_fDiscPercent.load(), 100.0f);
   wizard.m_dlgCreate.OnStart();
   wizard.DestroyWindow();
+}
+
+// The disc run with the system's disc tools, as the program folder links them in.
+class SystemDiscToolsTest : public ProductionRunTest {
+ protected:
+  void SetUp() override {
+    ProductionRunTest::SetUp();
+    for (const char* tool : {"author/dvdauthor", "cdrtools/mkisofs", "cdrtools/cdrecord"}) {
+      const fs::path shipped = fs::path(MONTARO_PROGRAM_DIR) / tool;
+      ASSERT_TRUE(fs::exists(shipped)) << shipped << ": scripts/install-deps.sh installs the disc tools";
+      fs::create_directories((folder / tool).parent_path());
+      fs::create_symlink(shipped, folder / tool);
+    }
+    const std::string tone = (folder / "tone.wav").string();
+    ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
+    MakeProject(&pm, 1000, tone);
+  }
+  // Opens the disc page with PAL chosen, lets `choose` set its boxes and runs the disc run to its
+  // end (a failure stops the bar short of 100 %).
+  template <class Choose>
+  void RunDisc(COutputDlg* wizard, Choose choose) {
+    OpenKindPage(wizard, &COutput_Sel::OnDisk);
+    wizard->m_dlgDisk.m_cmbStandard.SetCurSel(1);
+    choose(wizard->m_dlgDisk);
+    wizard->OnNext();
+    wizard->m_dlgCreate.OnStart();
+    ASSERT_TRUE(PumpUntil([&] {
+      return !wizard->m_dlgCreate.WorkersRunning() && !wizard->m_dlgCreate.GetDiscStatus().IsEmpty();
+    })) << wizard->m_dlgCreate.GetStatus();
+    driver.PumpUntilIdle();
+  }
+  // The DVD folders the run made under the output folder.
+  std::vector<fs::path> DvdFolders() {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder / "Output"))
+      if (entry.is_directory()) found.push_back(entry.path());
+    return found;
+  }
+  // The files of the image as isoinfo lists them ("/VIDEO_TS/VTS_01_1.VOB;1", ...).
+  static std::vector<std::string> ImageFiles(const fs::path& iso) {
+    std::vector<std::string> files;
+    const std::string command = "isoinfo -f -i '" + iso.string() + "'";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char line[512];
+      while (fgets(line, sizeof line, pipe)) files.emplace_back(std::string(line, strcspn(line, "\n")));
+      pclose(pipe);
+    }
+    return files;
+  }
+};
+
+TEST_F(SystemDiscToolsTest, AuthorsADvdFolderAndAnImageThatListsIt) {
+  COutputDlg wizard;
+  ASSERT_NO_FATAL_FAILURE(RunDisc(&wizard, [](COutput_DiskDlg& disk) { disk.CheckDlgButton(IDC_DISK_IMAGE, BST_CHECKED); }));
+  COutput_CreateDlg& page = wizard.m_dlgCreate;
+  EXPECT_EQ(std::string(page.GetStatus()), "Ready");
+  EXPECT_FLOAT_EQ(page.m_fDiscPercent.load(), 100.0f);
+  // The DVD produced as PAL: the authoring tool's folder holds the menus' and the title's files.
+  EXPECT_EQ(wizard.m_settings.width, 720);
+  EXPECT_EQ(wizard.m_settings.height, 576);
+  const std::vector<fs::path> dvds = DvdFolders();
+  ASSERT_EQ(dvds.size(), 1u);
+  for (const char* file : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_1.VOB"})
+    EXPECT_TRUE(fs::exists(dvds[0] / "VIDEO_TS" / file)) << file;
+  std::vector<std::string> kinds;
+  for (const ProbedStream& stream : ProbeWithLibav((dvds[0] / "VIDEO_TS" / "VTS_01_1.VOB").string())) {
+    kinds.push_back(stream.type);
+    if (stream.type != "video") continue;
+    EXPECT_EQ(stream.codec, "mpeg2video");
+    EXPECT_EQ(stream.width, 720);
+    EXPECT_EQ(stream.height, 576);
+  }
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "video"), kinds.end());
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "audio"), kinds.end());
+  // The image beside the folder lists the DVD's files.
+  const fs::path iso = dvds[0].string() + ".iso";
+  ASSERT_TRUE(fs::exists(iso));
+  const std::vector<std::string> files = ImageFiles(iso);
+  for (const char* file : {"/VIDEO_TS/VIDEO_TS.IFO;1", "/VIDEO_TS/VTS_01_1.VOB;1"})
+    EXPECT_NE(std::find(files.begin(), files.end(), file), files.end()) << file;
+  // The produced video and the tools' temporary files are gone from the output folder.
+  EXPECT_FALSE(fs::exists(wizard.m_settings.outputPath));
+  page.OnStart();
+  wizard.DestroyWindow();
+}
+
+TEST_F(SystemDiscToolsTest, BurningWithoutADriveEndsWithAClearMessage) {
+  struct Case {
+    const char* drive;
+    const char* status;  // how the status line begins
+  };
+  // No drive in the list; a drive name that opens no drive.
+  for (const Case& c : {Case{"", "No disc drive to burn to: the DVD folder is in "},
+                        Case{"/dev/montaro-no-drive    ", "The disc could not be burnt on /dev/montaro-no-drive: "}}) {
+    SCOPED_TRACE(c.drive);
+    COutputDlg wizard;
+    ASSERT_NO_FATAL_FAILURE(RunDisc(&wizard, [&](COutput_DiskDlg& disk) {
+      if (*c.drive) {
+        disk.m_cmbDrives.AddString(c.drive);
+        disk.m_cmbDrives.SetCurSel(0);
+      }
+      disk.CheckDlgButton(IDC_DISK_BURN, BST_CHECKED);
+    }));
+    COutput_CreateDlg& page = wizard.m_dlgCreate;
+    const std::string status(page.GetStatus());
+    EXPECT_EQ(status.rfind(c.status, 0), 0u) << status;
+    EXPECT_GT(status.size(), std::string(c.status).size()) << status;
+    EXPECT_LT(page.m_fDiscPercent.load(), 100.0f);
+    // The DVD folder stays; no image is left in the temporary folder.
+    for (const fs::path& dvd : DvdFolders()) EXPECT_TRUE(fs::exists(dvd / "VIDEO_TS" / "VIDEO_TS.IFO"));
+    for (const auto& entry : fs::directory_iterator(temp)) EXPECT_NE(entry.path().extension(), ".iso");
+    page.OnStart();
+    wizard.DestroyWindow();
+  }
 }
 
 }  // namespace

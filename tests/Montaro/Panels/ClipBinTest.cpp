@@ -1,9 +1,11 @@
 // The clip bin on its own host: importing files on the loader thread (pictures, captions, records
 // and the item file), the file dialog's import, adding to the timeline and to the media library,
-// removing, reopening an item file, recordings and the selection checks.
+// removing, reopening an item file, recordings, the selection checks and the program folder's
+// shipped samples.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "MediaFixtures.h"
@@ -285,6 +287,29 @@ TEST_F(ClipBinTest, SamplesOfTheProgramFolderAreLoadedAtStartUp) {
   driver.PumpUntilIdle();
   ASSERT_EQ(bin.m_arrPaths.GetSize(), 1);
   EXPECT_EQ(std::string(bin.m_arrPaths[0]), folder / "datas/samples/sample.png");
+}
+
+TEST_F(ClipBinTest, TheProgramFolderShipsAVideoAPictureAndATuneAsSamples) {
+  bin.m_strAppFolder = MONTARO_PROGRAM_DIR;
+  bin.LoadSamples();
+  bin.WaitForLoader();
+  driver.PumpUntilIdle();
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 3);
+  std::map<std::string, Gdiplus::Image*> pictures;
+  for (INT_PTR i = 0; i < bin.m_arrNames.GetSize(); ++i)
+    pictures[std::string(bin.m_arrNames[i])] = static_cast<Gdiplus::Image*>(bin.m_arrThumbs[i]);
+  ASSERT_EQ(pictures.size(), 3u);
+  // The video gets its first picture, the picture itself, the tune the audio picture.
+  ASSERT_TRUE(pictures.count("Fractal.mp4"));
+  ASSERT_NE(pictures["Fractal.mp4"], nullptr);
+  EXPECT_NE(pictures["Fractal.mp4"], static_cast<Gdiplus::Image*>(bin.m_pAudioIcon));
+  ASSERT_TRUE(pictures.count("Garden.jpg"));
+  ASSERT_NE(pictures["Garden.jpg"], nullptr);
+  EXPECT_EQ(pictures["Garden.jpg"]->GetWidth(), 640u);
+  ASSERT_TRUE(pictures.count("Tune.mp3"));
+  EXPECT_EQ(pictures["Tune.mp3"], static_cast<Gdiplus::Image*>(bin.m_pAudioIcon));
+  EXPECT_NE(bin.m_pAudioIcon, nullptr);
+  EXPECT_TRUE(user::TestDriver::SavePng(bin.m_hWnd, false, PanelPngPath("clipbin_samples.png")));
 }
 
 TEST_F(ClipBinTest, LayoutOfTheMenuButtonHeaderButtonsAndGrid) {

@@ -1,12 +1,22 @@
 // The storyboard and the transition gallery: the strip's cells for a track, setting a transition
 // through the gallery (chosen row, duration, applied to all), cancelling, removing, scrolling the
-// strip, the selection checks, and the gallery's duration text and preselected row.
+// strip, the selection checks, the gallery's duration text and preselected row, and the gallery
+// with the program folder's sample pictures.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "ModalDriver.h"
 #include "Montaro/Panels/StoryBoardDlg.h"
 #include "Montaro/Panels/Transition_SelDlg.h"
 #include "PanelFixture.h"
+#include "ReUse/AppData.h"
+#include "ReUse/EncryptAppDataManager.h"
+#include "ReUse/FileDataManager.h"
 #include "platform/user/CommCtrl.h"
 
 using usertest::ClickAt;
@@ -208,6 +218,71 @@ TEST_F(StoryBoardTest, TheGallerysDurationTextAndPreselectedRow) {
   EXPECT_EQ(gallery.m_nSelected, 3);
   EXPECT_EQ(gallery.m_nDuration, 7);
   EXPECT_EQ(text, CString("00:00:07.12"));
+}
+
+TEST_F(StoryBoardTest, TheGalleryShowsTheShippedSamplePictureOfEveryType) {
+  // The transition table as the main window loads it.
+  CStringArray lines, keys, names;
+  CEncryptAppDataManager::ReadLines(MONTARO_PROGRAM_DIR "/Datas/Transaction.dat", "\r\n", &lines);
+  CPtrArray columns;
+  columns.Add(&keys);
+  columns.Add(&names);
+  CFileDataManager::ParseTabTable(&lines, &columns);
+  ASSERT_EQ(names.GetSize(), 44);
+  CTransition_SelDlg gallery;
+  gallery.m_strAppFolder = MONTARO_PROGRAM_DIR;
+  gallery.m_pNames = &names;
+  gallery.m_pKeys = &keys;
+  // Shown modeless, so that every look at the preview follows a finished paint.
+  ASSERT_TRUE(gallery.Create(IDD_TRANSITION_SEL));
+  gallery.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(driver.PumpUntilIdle());
+  const HWND h = gallery.m_hWnd;
+  // The preview area's pixels, as the user sees them.
+  auto preview = [&] {
+    int w = 0, ht = 0;
+    const std::vector<uint32_t> pixels = user::TestDriver::ReadPixels(h, true, &w, &ht);
+    std::vector<uint32_t> area;
+    const CRect r = gallery.m_rcPreview;
+    for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, ht); ++y)
+      for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, w); ++x) area.push_back(pixels[size_t(y) * w + x]);
+    return area;
+  };
+  // Both scenes of the animation are there before any row is clicked; the starting one shows.
+  EXPECT_NE(gallery.m_pFromImage, nullptr);
+  ASSERT_NE(gallery.m_pCurrentImage, nullptr);
+  std::vector<uint32_t> last = preview();
+  ASSERT_FALSE(last.empty());
+  EXPECT_GT(std::set<uint32_t>(last.begin(), last.end()).size(), 10u);
+  std::set<std::vector<uint32_t>> shown{last};
+  HWND list = ::GetDlgItem(h, IDC_TRANSITION_TYPES);
+  for (int row = 0; row < names.GetSize(); ++row) {
+    SCOPED_TRACE(std::string(names[row]));
+    ::SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    ::SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    // Rows scrolled into view lie under the same point: clicks a while apart, not double clicks.
+    driver.AdvanceTime(::GetDoubleClickTime() + 1);
+    driver.Click(list, CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_TRUE(driver.PumpUntilIdle());
+    EXPECT_EQ(::SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), row);
+    // The row's own sample replaces the picture in the preview area.
+    const std::vector<uint32_t> now = preview();
+    EXPECT_TRUE(now != last);
+    EXPECT_FALSE(shown.count(now));
+    shown.insert(now);
+    last = now;
+    if (row == 15) user::TestDriver::SavePng(h, false, PanelPngPath("transition_gallery_sample.png"));
+  }
+  gallery.DestroyWindow();
+  // Every type shows a picture of its own, unlike the starting scene and one another.
+  EXPECT_EQ(shown.size(), static_cast<size_t>(names.GetSize()) + 1);
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+    std::unique_ptr<Gdiplus::Image> sample(LoadAppDataImage(CString(MONTARO_PROGRAM_DIR "/Datas/Transitions/") + names[i] + ".dat"));
+    ASSERT_NE(sample, nullptr) << names[i];
+    EXPECT_EQ(sample->GetWidth(), 240u);
+    EXPECT_EQ(sample->GetHeight(), 180u);
+  }
 }
 
 }  // namespace

@@ -134,18 +134,27 @@ TEST(DvdAuthorXml, OnePageAndOneTitle) {
   EXPECT_EQ(doc->selectSingleNode("//titleset/titles/pgc/post")->Gettext(), "call menu entry root;");
 }
 
-TEST(DvdAuthorXml, WithoutMenuPagesTheMenusStayAsTheTemplateHasThem) {
+TEST(DvdAuthorXml, WithoutMenuPagesTheTitlesPlayOneAfterAnother) {
   TempFolder dir;
   const std::string xml = Template(dir);
-  DvdAuthorItem title = Item("/only.mpg", 0, 0, "pal");
+  DvdAuthorItem titles[] = {Item("/one.mpg", 0, 0, "pal"), Item("/two.mpg", 0, 0, "ntsc")};
   CBurnManager burn;
-  ASSERT_EQ(burn.WriteDvdAuthorXml(nullptr, 0, &title, 1, "", "", xml.c_str()), 1);
+  ASSERT_EQ(burn.WriteDvdAuthorXml(nullptr, 0, titles, 2, "", "", xml.c_str()), 1);
   IXMLDOMDocumentPtr doc = Load(xml);
-  EXPECT_EQ(doc->selectNodes("//titleset/menus/pgc")->Getlength(), 0);
-  EXPECT_EQ(Attr(doc, "//titleset/menus/video", "format"), "ntsc");
-  EXPECT_EQ(Attr(doc, "//vmgm/menus/pgc/vob", "file"), "menu.mpg");
-  EXPECT_EQ(Attr(doc, "//titleset/titles/video", "format"), "pal");
-  EXPECT_EQ(doc->selectNodes("//titleset/titles/pgc")->Getlength(), 1);
+  // No menu program is left (the template's would show a menu video that does not exist), and
+  // every menu takes the first title's streams.
+  EXPECT_EQ(doc->selectNodes("//menus/pgc")->Getlength(), 0);
+  for (const char* menus : {"//vmgm/menus", "//titleset/menus", "//titleset/titles"}) {
+    EXPECT_EQ(Attr(doc, (std::string(menus) + "/video").c_str(), "format"), "pal") << menus;
+    EXPECT_EQ(Attr(doc, (std::string(menus) + "/video").c_str(), "aspect"), "16:9") << menus;
+    EXPECT_EQ(Attr(doc, (std::string(menus) + "/audio").c_str(), "lang"), "de") << menus;
+  }
+  EXPECT_EQ(Attr(doc, "//titleset/menus/subpicture", "lang"), "fr");
+  IXMLDOMNodeListPtr programs = doc->selectNodes("//titleset/titles/pgc");
+  ASSERT_EQ(programs->Getlength(), 2);
+  EXPECT_EQ(Children(programs->Getitem(0), "file"),
+            (std::vector<std::string>{"vob[/one.mpg]", "post=jump title 2;"}));
+  EXPECT_EQ(Children(programs->Getitem(1), "file"), (std::vector<std::string>{"vob[/two.mpg]"}));
 }
 
 TEST(DvdAuthorXml, TextsFillingTheirWholeFieldAreReadToTheFieldsEnd) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -147,6 +149,17 @@ TEST_F(RampTest, OpenTwiceStaysOnTheFirstFile) {
   CMediaReader reader;
   Open(reader, s_mp4);
   EXPECT_EQ(reader.Open(dir.File("other.mp4").c_str()), 1);
+  BitmapPtr b = NextFrame(reader);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->GetWidth(), 64u);
+}
+
+TEST_F(RampTest, AFileSpelledWithOtherCapitalsOpensByItsNameOnDisk) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.File("Datas").c_str(), 0755), 0);
+  ASSERT_TRUE(MakeGreyRamp(dir.File("Datas/Ramp.mp4"), RampOptions{}));
+  CMediaReader reader;
+  Open(reader, dir.File("datas/ramp.MP4"));
   BitmapPtr b = NextFrame(reader);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->GetWidth(), 64u);

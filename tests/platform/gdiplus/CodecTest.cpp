@@ -163,6 +163,16 @@ TEST(Codecs, MissingAndDamagedFilesFailWithAStatus) {
   EXPECT_EQ(text.GetLastStatus(), UnknownImageFormat);
 }
 
+TEST(Codecs, AFileSpelledWithOtherCapitalsLoads) {
+  gptest::TempDir dir;
+  auto src = Sample(false);
+  CLSID clsid = EncoderFor(L"image/png");
+  ASSERT_EQ(src->Save(dir.WFile("Picture.PNG").c_str(), &clsid), Ok);
+  Bitmap loaded(dir.WFile("picture.png").c_str());
+  ASSERT_EQ(loaded.GetLastStatus(), Ok);
+  EXPECT_EQ(loaded.GetWidth(), 16u);
+}
+
 TEST(Codecs, SavingKeepsTheOldFileWhenItFails) {
   gptest::TempDir dir;
   auto src = Sample(false);
