@@ -19,6 +19,11 @@ UINT COutput_CreateDlg::AuthorDiscThread(LPVOID page) {
 bool COutput_CreateDlg::WaitForProducedVideo() {
   if (!m_bRunning) return false;
   while (!m_bMergeFinished && !m_bStopWorkers) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The page's timer then shows the end of the merge (the status "Ready"); the run goes on after
+  // that, so that its own status, a failure's reason above all, is the one that stays.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (m_bMergeDone && !m_bStopWorkers && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return !m_bStopWorkers;
 }
 
@@ -28,12 +33,17 @@ void CopyText(char* field, size_t size, const char* text) {
   std::strncpy(field, text, size - 1);
 }
 
-// Waits for a tool's process and closes its handle.
-void WaitAndClose(HANDLE process) {
-  if (!process) return;
+// Waits for a tool's process and closes its handle; true when the tool ended with status 0.
+bool WaitAndClose(HANDLE process) {
+  if (!process) return false;
   ::WaitForSingleObject(process, INFINITE);
+  DWORD status = 1;
+  const bool ended = ::GetExitCodeProcess(process, &status) && status == 0;
   ::CloseHandle(process);
+  return ended;
 }
+
+bool FileHoldsBytes(const CString& path) { return CFileManager::GetFileLength(path) > 0; }
 }  // namespace
 
 int COutput_CreateDlg::AuthorDisc() {
@@ -41,10 +51,18 @@ int COutput_CreateDlg::AuthorDisc() {
     m_fDiscPercent = add ? m_fDiscPercent.load() + percent : percent;
     if (m_hWnd) ::PostMessage(m_hWnd, UM_OUTPUT_PROGRESS, 1, 0);
   };
-  auto fail = [this](const CString& tool) {
-    SetStatusText("The disc tool is missing or could not run: " + tool);
+  // A step that fails ends the run with its reason in the status line; the progress stays where
+  // the run stopped, below 100 %, and the temporary files go.
+  CString iso;
+  bool temporaryIso = false;
+  auto stop = [this, &iso, &temporaryIso](const CString& reason) {
+    SetStatusText(reason);
+    if (temporaryIso && !iso.IsEmpty()) ::DeleteFileA(iso);
+    ::DeleteFileA(m_strTempVideo);
     return 1;
   };
+  auto fail = [&stop](const CString& tool) { return stop("The disc tool is missing or could not run: " + tool); };
+  auto failed = [&stop](const CString& tool) { return stop("The disc tool failed: " + tool); };
   {
     std::lock_guard<std::mutex> hold(m_lock);
     m_rcDiscProgress = m_rcProgress;
@@ -79,37 +97,44 @@ int COutput_CreateDlg::AuthorDisc() {
 
   CBurnManager burner;
   const CString xml = temp + "/authortemp.dat";
-  ::CopyFileA(program + "/author/authortemp.dat", xml, FALSE);
-  burner.WriteDvdAuthorXml(nullptr, 0, titles.GetData(), static_cast<int>(titles.GetSize()), program, temp, xml);
+  if (!::CopyFileA(program + "/author/authortemp.dat", xml, FALSE) ||
+      !burner.WriteDvdAuthorXml(nullptr, 0, titles.GetData(), static_cast<int>(titles.GetSize()), program, temp, xml))
+    return stop("The disc control file could not be written: " + xml);
 
   CString folder = settings.outputFolder;
   if (!CFileManager::FileExists(folder)) ::CreateDirectory(folder, nullptr);
   const CString stamp = CTime::GetCurrentTime().Format("/%Y%m%d-%H%M%S");
   const CString dvdFolder = folder + stamp;
   if (!CFileManager::FileExists(dvdFolder)) ::CreateDirectory(dvdFolder, nullptr);
+  if (!CFileManager::FileExists(dvdFolder)) return stop("The DVD folder could not be made: " + dvdFolder);
 
   HANDLE process = nullptr;
-  if (!burner.RunDvdAuthor(dvdFolder, xml, program + "/author", temp, &process)) return fail(program + "/author/dvdauthor");
-  WaitAndClose(process);
+  const CString author = program + "/author/dvdauthor";
+  if (!burner.RunDvdAuthor(dvdFolder, xml, program + "/author", temp, &process)) return fail(author);
+  if (!WaitAndClose(process)) return failed(author);
+  // Nothing is imaged or burnt from a folder the authoring left empty.
+  if (CFileManager::IsFolderEmpty(dvdFolder)) return stop("The authoring tool made nothing in " + dvdFolder);
   step(5, true);
 
-  CString iso;
   if (settings.createImage == 1 || settings.burnToDisc == 1) {
-    iso = settings.burnToDisc ? temp + "/" + CTime::GetCurrentTime().Format("%Y%m%d%H%M%S") + ".iso"
-                              : folder + stamp + ".iso";
+    temporaryIso = settings.burnToDisc != 0;
+    iso = temporaryIso ? temp + "/" + CTime::GetCurrentTime().Format("%Y%m%d%H%M%S") + ".iso" : folder + stamp + ".iso";
     CStringArray inputs;
     inputs.Add(dvdFolder);
-    if (!burner.MakeIsoImage(program + "/cdrtools", temp, iso, &inputs)) return fail(program + "/cdrtools/mkisofs");
+    const CString imager = program + "/cdrtools/mkisofs";
+    if (!burner.MakeIsoImage(program + "/cdrtools", temp, iso, &inputs) || !FileHoldsBytes(iso))
+      return CFileManager::FileExists(imager) ? failed(imager) : fail(imager);
   }
   if (settings.burnToDisc) {
     step(10, true);
     CStringArray files;
     files.Add(iso);
     process = nullptr;
-    const int burnt = burner.BurnDisc(program + "/cdrtools", temp, settings.burnDrive, FALSE, TRUE, &files, &process);
-    WaitAndClose(process);
+    const CString recorder = program + "/cdrtools/cdrecord";
+    if (!burner.BurnDisc(program + "/cdrtools", temp, settings.burnDrive, FALSE, TRUE, &files, &process))
+      return fail(recorder);
+    if (!WaitAndClose(process)) return failed(recorder);
     ::DeleteFileA(iso);
-    if (!burnt) return fail(program + "/cdrtools/cdrecord");
   }
   step(100, false);
   ::DeleteFileA(m_strTempVideo);
