@@ -20,7 +20,7 @@ int RunOne(MadplayPlayer* player, const char* file, bool withTags) {
 
 int PlayEntry(int argc, const char** argv, bool withTags) {
   MadplayPlayer player;
-  MadplaySetup(argc, argv, &player);
+  if (!MadplaySetup(argc, argv, &player)) return 4;
   player.input.fd = 0;
   player.output.mode = PlayerModePlay;
   player.output.command = SelectAudioOutput(nullptr);
@@ -31,11 +31,11 @@ int PlayEntry(int argc, const char** argv, bool withTags) {
 int32_t FindByteOffset(int fd, int argc, const char** argv) {
   g_madplayByteOffset = -1;
   MadplayPlayer player;
-  MadplaySetup(argc, argv, &player);
+  const bool accepted = MadplaySetup(argc, argv, &player) != 0;
   player.input.fd = fd;
   player.output.mode = PlayerModeByteOffset;
   player.output.command = nullptr;
-  if (argc < 2) {
+  if (argc < 2 || !accepted) {
     if (fd > 0) close(fd);
     return g_madplayByteOffset;
   }
@@ -48,13 +48,14 @@ int32_t FindByteOffset(int fd, int argc, const char** argv) {
 int OutputFileEntry(int argc, const char** argv, PlayerMode mode, const char* openMode, int fileIndex,
                     bool defaultOutput) {
   MadplayPlayer player;
-  MadplaySetup(argc, argv, &player);
+  const bool accepted = MadplaySetup(argc, argv, &player) != 0;
   player.input.fd = 0;
 
   if (g_madplayOutFile != nullptr) {
     std::fclose(g_madplayOutFile);
     g_madplayOutFile = nullptr;
   }
+  if (!accepted) return 4;
   if (player.output.path == nullptr) return 0;
   g_madplayOutFile = std::fopen(player.output.path, openMode);
   if (g_madplayOutFile == nullptr) return 0;
@@ -83,8 +84,12 @@ int MadplayPlayBuffer(int argc, const char** argv, MadplayPlayer** kept, const u
   if (*kept == nullptr) {
     auto* player = static_cast<MadplayPlayer*>(std::calloc(1, sizeof(MadplayPlayer)));
     if (player == nullptr) return 255;
+    if (!MadplaySetup(argc, argv, player)) {
+      MadplayPlayerFinish(player);
+      std::free(player);
+      return 4;
+    }
     *kept = player;
-    MadplaySetup(argc, argv, player);
     player->input.fd = 0;
     player->output.mode = PlayerModePlay;
     player->output.command = SelectAudioOutput(nullptr);
@@ -125,11 +130,11 @@ int MadplayModeScan5(int argc, const char** argv) {
 
 int MadplayGetTotalTime(int argc, const char** argv) {
   MadplayPlayer player;
-  MadplaySetup(argc, argv, &player);
+  const bool accepted = MadplaySetup(argc, argv, &player) != 0;
   player.input.fd = 0;
   player.output.mode = PlayerModeTotalTime;
   player.output.command = nullptr;
-  if (argc < 2) return 0;
+  if (argc < 2 || !accepted) return 0;
   RunOne(&player, argv[1], true);
   return static_cast<int>(player.stats.globalTimer.seconds);
 }

@@ -11,9 +11,13 @@
 
 #include "MadPlayer/MadplayPlayer.h"
 
-// Parses the list into the record (every entry calls it first). Always 1.
+// Parses the list into the record (every entry calls it first). 1; 0 when the list is refused
+// (an option's value that is not valid, after its message on the standard error stream): the
+// entries then run nothing and report failure.
 int MadplaySetup(int argc, const char** argv, MadplayPlayer* player);
 
+// Every entry refuses a list that MadplaySetup refuses: the status 4, the offset -1 or the time 0.
+//
 // Plays the last element through the sound device. 0, or 4 when the run failed.
 int MadplayPlay(int argc, const char** argv);
 // The same without reading the file's ID3 tags through the tag library first.
@@ -39,8 +43,9 @@ int MadplayGetTotalTime(int argc, const char** argv);
 
 // "%s: " with the program name, the message and a newline on the standard error stream.
 void MadplayWarn(const char* format, ...);
-// The same, then the process ends with exit status 1.
-[[noreturn]] void MadplayDie(const char* format, ...);
+// The same for a fatal fault of the argument list, which is then refused (MadplaySetup gives 0).
+// The process goes on: a library never ends its host.
+void MadplayDie(const char* format, ...);
 
 // Time texts: terms of [+-]h:m:s[.fraction] or [+-]samples/rate, added up (1:00-0.5 is 59.5 s).
 int MadplayParseTime(const char* text, mad_timer_t* time);

@@ -236,7 +236,10 @@ void ApplyOption(MadplayPlayer* player, const ParsedOption& option, bool& attenu
       player->options |= PlayerOptionIgnoreCrc;
       break;
     case 'o':
-      if (player->output.path != nullptr) MadplayDie("multiple output destinations not supported");
+      if (player->output.path != nullptr) {
+        MadplayDie("multiple output destinations not supported");
+        break;
+      }
       player->output.path = arg;
       if (player->output.command == nullptr) {
         player->output.command = SelectAudioOutput(nullptr);
@@ -248,7 +251,10 @@ void ApplyOption(MadplayPlayer* player, const ParsedOption& option, bool& attenu
       char* end = nullptr;
       errno = 0;
       const long depth = std::strtol(arg, &end, 10);
-      if (end == arg || depth < 1 || depth > INT_MAX || errno == ERANGE) MadplayDie("invalid bit depth \"%s\"", arg);
+      if (end == arg || depth < 1 || depth > INT_MAX || errno == ERANGE) {
+        MadplayDie("invalid bit depth \"%s\"", arg);
+        break;
+      }
       player->output.precisionIn = static_cast<unsigned>(depth);
       break;
     }
@@ -305,7 +311,10 @@ void ApplyOption(MadplayPlayer* player, const ParsedOption& option, bool& attenu
         char* end = nullptr;
         errno = 0;
         const long count = std::strtol(arg, &end, 10);
-        if (end == arg || count < 1 || count > INT_MAX || errno == ERANGE) MadplayDie("invalid repeat count \"%s\"", arg);
+        if (end == arg || count < 1 || count > INT_MAX || errno == ERANGE) {
+          MadplayDie("invalid repeat count \"%s\"", arg);
+          break;
+        }
         player->repeat = static_cast<int>(count);
       } else {
         player->repeat = -1;
@@ -341,7 +350,10 @@ void ApplyOption(MadplayPlayer* player, const ParsedOption& option, bool& attenu
       ttyGiven = true;
       break;
     case OptionAncillaryOutput:
-      if (player->ancillary.path != nullptr) MadplayDie("multiple output destinations not supported");
+      if (player->ancillary.path != nullptr) {
+        MadplayDie("multiple output destinations not supported");
+        break;
+      }
       player->ancillary.path = arg;
       break;
     default:
@@ -365,12 +377,18 @@ void MadplayWarn(const char* format, ...) {
   va_end(args);
 }
 
+namespace {
+// Set by MadplayDie while an argument list is parsed; the entry then refuses the list.
+bool g_argumentsRefused = false;
+}  // namespace
+
 void MadplayDie(const char* format, ...) {
   va_list args;
   va_start(args, format);
   PrintMessage(format, args);
   va_end(args);
-  std::exit(1);
+  // A library never ends its host process: the list is refused instead.
+  g_argumentsRefused = true;
 }
 
 int MadplayParseTime(const char* text, mad_timer_t* time) {
@@ -436,7 +454,10 @@ int MadplayParseTime(const char* text, mad_timer_t* time) {
 
 mad_timer_t MadplayGetTime(const char* text, bool positive, const char* label) {
   mad_timer_t time;
-  if (MadplayParseTime(text, &time) == -1) MadplayDie("invalid %s specification \"%s\"", label, text);
+  if (MadplayParseTime(text, &time) == -1) {
+    MadplayDie("invalid %s specification \"%s\"", label, text);
+    return mad_timer_zero;
+  }
   if (positive && mad_timer_sign(time) <= 0) MadplayDie("%s must be positive", label);
   return time;
 }
@@ -454,8 +475,14 @@ int MadplayParseDecibels(const char* text, double* db) {
 
 double MadplayGetDecibels(const char* text) {
   double db = 0;
-  if (MadplayParseDecibels(text, &db) == -1) MadplayDie("invalid decibel specification \"%s\"", text);
-  if (db < -175 || db > 18) MadplayDie("decibel value must be in the range %+d to %+d dB", -175, 18);
+  if (MadplayParseDecibels(text, &db) == -1) {
+    MadplayDie("invalid decibel specification \"%s\"", text);
+    return 0;
+  }
+  if (db < -175 || db > 18) {
+    MadplayDie("decibel value must be in the range %+d to %+d dB", -175, 18);
+    return 0;
+  }
   return db;
 }
 
@@ -476,13 +503,20 @@ int MadplayParseHertz(const char* text, double* hertz) {
 
 unsigned MadplayGetHertz(const char* text) {
   double hertz = 0;
-  if (MadplayParseHertz(text, &hertz) == -1) MadplayDie("invalid hertz specification \"%s\"", text);
-  if (hertz < 1000 || hertz > 65535) MadplayDie("hertz value must be in the range %u to %u Hz", 1000u, 65535u);
+  if (MadplayParseHertz(text, &hertz) == -1) {
+    MadplayDie("invalid hertz specification \"%s\"", text);
+    return 0;
+  }
+  if (!(hertz >= 1000 && hertz <= 65535)) {
+    MadplayDie("hertz value must be in the range %u to %u Hz", 1000u, 65535u);
+    return 0;
+  }
   return static_cast<unsigned>(hertz + 0.5);
 }
 
 int MadplaySetup(int argc, const char** argv, MadplayPlayer* player) {
   g_madplayProgramName = argc > 0 ? argv[0] : nullptr;
+  g_argumentsRefused = false;
   MadplayPlayerInit(player);
   if (isatty(STDIN_FILENO)) player->options |= PlayerOptionTtyControl;
 
@@ -506,5 +540,5 @@ int MadplaySetup(int argc, const char** argv, MadplayPlayer* player) {
   }
 
   if (player->options & PlayerOptionTimed) mad_timer_add(&player->globalStop, player->globalStart);
-  return 1;
+  return g_argumentsRefused ? 0 : 1;
 }

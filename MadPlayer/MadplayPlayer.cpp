@@ -14,6 +14,41 @@
 
 const char* g_madplayProgramName = nullptr;
 FILE* g_madplayOutFile = nullptr;
+MadplayPauseGate* g_madplayPauseGate = nullptr;
+
+void MadplayPauseGate::Close() {
+  std::lock_guard<std::mutex> hold(lock_);
+  closed_ = true;
+}
+
+void MadplayPauseGate::Open() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    closed_ = false;
+  }
+  changed_.notify_all();
+}
+
+bool MadplayPauseGate::IsClosed() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return closed_;
+}
+
+bool MadplayPauseGate::Holding() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return holding_;
+}
+
+void MadplayPauseGate::Pass(const std::function<void()>& pause) {
+  std::unique_lock<std::mutex> hold(lock_);
+  if (!closed_) return;
+  hold.unlock();
+  if (pause) pause();
+  hold.lock();
+  holding_ = true;
+  changed_.wait(hold, [this] { return !closed_; });
+  holding_ = false;
+}
 int32_t g_madplayByteOffset = 0;
 
 void MadplayReportError(const char*, const char*, ...) {}
@@ -263,6 +298,8 @@ int ConfigureOutput(MadplayPlayer* player, unsigned channels, unsigned samplerat
 int DecodeOutput(void* data, const struct mad_header* header, struct mad_pcm* pcm) {
   auto* player = static_cast<MadplayPlayer*>(data);
   auto& output = player->output;
+  // A suspended run holds its queued sound and waits here, between two frames.
+  if (MadplayPauseGate* gate = g_madplayPauseGate) gate->Pass([player] { MadplayStopOutput(player, 0); });
 
   unsigned channels = pcm->channels;
   const mad_fixed_t* first = pcm->samples[0];

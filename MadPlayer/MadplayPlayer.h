@@ -17,7 +17,10 @@
 
 #include <mad.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <cstdio>
 
 struct id3_tag;
@@ -159,10 +162,34 @@ struct MadplayPlayer {
 // margin for the positions carried between blocks.
 constexpr uint32_t kMadplayResampleCapacity = kMadplayMaxBlock + 32;
 
+// Suspending and resuming a playing run from another thread. While the gate is closed, a run that
+// plays pauses its output and waits before it hands the next decoded frame to the output; opened
+// again, it goes on where it stopped.
+class MadplayPauseGate {
+ public:
+  void Close();
+  void Open();
+  bool IsClosed() const;
+  // True while a run waits at the closed gate.
+  bool Holding() const;
+  // Called by the run before each frame: when the gate is closed, `pause` runs once and the run
+  // waits until it opens.
+  void Pass(const std::function<void()>& pause);
+
+ private:
+  mutable std::mutex lock_;
+  std::condition_variable changed_;
+  bool closed_ = false;
+  bool holding_ = false;
+};
+
 // Process-wide state of the library; one call at a time.
 extern const char* g_madplayProgramName;
 extern FILE* g_madplayOutFile;
 extern int32_t g_madplayByteOffset;
+// The gate that the runs started from now on obey; null for none. The caller sets it before it
+// starts an entry and clears it after.
+extern MadplayPauseGate* g_madplayPauseGate;
 
 void MadplayPlayerInit(MadplayPlayer* player);
 // 0, or -1 when anything failed. The names array is the playlist: entries that fail are set to

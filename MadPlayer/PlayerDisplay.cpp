@@ -569,7 +569,10 @@ int MadplayTtyFilter(void* data, struct mad_frame*) {
         break;
 
       case 'x':
-        std::exit(0);
+        // Quitting ends the whole play; the host process goes on.
+        player->control = PlayerControlStop;
+        MadplayStopOutput(player, 1);
+        return MAD_FLOW_STOP;
 
       default:
         break;

@@ -6,11 +6,14 @@
 #include <id3tag.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -182,33 +185,40 @@ struct id3_tag* MadplayReadStreamTag(struct mad_stream* stream, signed long size
     return id3_tag_parse(start, tagsize);
   }
 
-  auto* data = static_cast<id3_byte_t*>(std::malloc(tagsize));
-  if (data == nullptr) {
+  // The size is what the tag claims: the buffer grows with the bytes that actually arrive, so a
+  // damaged size never allocates more than the input holds (plus one step).
+  constexpr unsigned long kStep = 65536;
+  std::vector<id3_byte_t> data;
+  try {
+    data.assign(stream->this_frame, stream->this_frame + buffered);
+  } catch (const std::bad_alloc&) {
     MadplayReportError("id3", "not enough memory to allocate tag data buffer");
     return nullptr;
   }
-  std::memcpy(data, stream->this_frame, buffered);
   mad_stream_skip(stream, buffered);
 
-  unsigned long have = buffered;
-  while (have < tagsize) {
-    const ssize_t count = ReadSome(player->input.fd, data + have, tagsize - have);
+  while (data.size() < tagsize) {
+    const size_t have = data.size();
+    const size_t want = std::min<unsigned long>(tagsize - have, kStep);
+    try {
+      data.resize(have + want);
+    } catch (const std::bad_alloc&) {
+      MadplayReportError("id3", "not enough memory to allocate tag data buffer");
+      return nullptr;
+    }
+    const ssize_t count = ReadSome(player->input.fd, data.data() + have, want);
     if (count == 0) {
       MadplayReportError("id3", "EOF while reading tag data");
-      std::free(data);
       return nullptr;
     }
     if (count == -1) {
       MadplayReportError("id3", ":read");
-      std::free(data);
       return nullptr;
     }
-    have += static_cast<unsigned long>(count);
+    data.resize(have + static_cast<size_t>(count));
   }
 
-  struct id3_tag* tag = id3_tag_parse(data, tagsize);
-  std::free(data);
-  return tag;
+  return id3_tag_parse(data.data(), tagsize);
 }
 
 bool MadplayCopyStreamTag(struct mad_stream* stream, signed long size, MadplayPlayer* player) {

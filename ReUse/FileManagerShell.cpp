@@ -39,9 +39,24 @@ void ForEachEntry(const char* folder, const char* pattern, Visit visit) {
   FindClose(h);
 }
 
-// Removes one entry of a folder being emptied: read-only cleared, sub-folders emptied first.
+bool IsLink(DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT); }
+
+// Removes a symbolic link itself, never what it points to.
+void RemoveLink(const char* path, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    RemoveDirectoryA(path);
+  else
+    DeleteFileA(path);
+}
+
+// Removes one entry of a folder being emptied: read-only cleared, sub-folders emptied first. A
+// symbolic link is removed as a link: the walk never goes through it into another folder.
 void RemoveEntry(const char* folder, const WIN32_FIND_DATAA& data) {
   CString path = JoinPath(folder, data.cFileName);
+  if (IsLink(data.dwFileAttributes)) {
+    RemoveLink(path, data.dwFileAttributes);
+    return;
+  }
   if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
     SetFileAttributesA(path, data.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -164,6 +179,12 @@ int CFileManager::IsFolderEmpty(const char* folder) {
 
 int CFileManager::DeleteFolder(const char* folder) {
   if (!folder || !*folder) return 0;
+  // A folder that is a link: the link goes, the folder it points to stays.
+  const DWORD attributes = GetFileAttributesA(folder);
+  if (IsLink(attributes)) {
+    RemoveLink(folder, attributes);
+    return 1;
+  }
   ForEachEntry(folder, nullptr, [&](const WIN32_FIND_DATAA& d) { RemoveEntry(folder, d); });
   RemoveDirectoryA(folder);
   return 1;
@@ -171,6 +192,7 @@ int CFileManager::DeleteFolder(const char* folder) {
 
 int CFileManager::EmptyFolder(const char* folder, const char* pattern) {
   if (!folder || !*folder) return 0;
+  if (IsLink(GetFileAttributesA(folder))) return 1;  // nothing is emptied through a link
   ForEachEntry(folder, pattern, [&](const WIN32_FIND_DATAA& d) { RemoveEntry(folder, d); });
   return 1;
 }
@@ -185,16 +207,25 @@ int CFileManager::DeleteFilesInFolder(const char* folder, const char* pattern) {
 
 int CFileManager::CopyFolder(CString source, CString destination, BOOL move) {
   if (!FileExists(destination)) CreateDirectoryA(destination, nullptr);
-  CStringArray files, folders;
-  ListFiles(source, nullptr, &files);
+  // Files first, then sub-folders. A symbolic link is copied (or moved) as a link and never
+  // entered, so a link to a folder above cannot make the copy run forever.
+  CStringArray files, links, folders;
+  ForEachEntry(source, nullptr, [&](const WIN32_FIND_DATAA& d) {
+    if (IsLink(d.dwFileAttributes))
+      links.Add(CString(d.cFileName));
+    else if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      folders.Add(CString(d.cFileName));
+    else
+      files.Add(CString(d.cFileName));
+  });
+  files.Append(links);
   for (INT_PTR i = 0; i < files.GetSize(); ++i) {
     CString from = JoinPath(source, files[i]), to = JoinPath(destination, files[i]);
     if (move)
       MoveFileA(from, to);
     else
-      CopyFileA(from, to, FALSE);
+      CopyFileExA(from, to, nullptr, nullptr, nullptr, COPY_FILE_COPY_SYMLINK);
   }
-  ListSubfolders(source, nullptr, &folders);
   for (INT_PTR i = 0; i < folders.GetSize(); ++i)
     CopyFolder(JoinPath(source, folders[i]), JoinPath(destination, folders[i]), move);
   return 1;

@@ -78,6 +78,8 @@ int OpenWithDesktop(const char* path, const char* arguments, BOOL show) {
       argv.insert(argv.end(), parts.begin() + 1, parts.end());
     }
   } else {
+    // The opener takes no "--": a path that begins with '-' would be one of its options.
+    if (path[0] == '-') return 2;
     argv = {"xdg-open", path};
   }
   return Start(argv, 0, show) ? 33 : 2;  // 2: ERROR_FILE_NOT_FOUND

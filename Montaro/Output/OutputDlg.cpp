@@ -6,6 +6,7 @@
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CDataExchange.h"
+#include "platform/mfc/CWinApp.h"
 
 BEGIN_MESSAGE_MAP(COutputDlg, CBaseSkinDlg)
   ON_WM_SIZE()
@@ -153,8 +154,15 @@ void COutputDlg::OnNext() {
       COutput_DeviceDlg& page = m_settings.kind == kOutputFile ? m_dlgFormat : m_dlgDevice;
       page.UpdateData(TRUE);
       const FormatProfile profile = page.m_catalogue.GetChosenProfile();
+      const CString path = page.m_strFolder + "/" + page.m_strFileName + profile.format;
+      // A path that does not fit the record would be cut into another name: it is refused, and the
+      // wizard stays on the page.
+      if (path.GetLength() >= static_cast<int>(sizeof m_settings.outputPath)) {
+        AfxMessageBox(LoadOutputString(IDS_OUTPUT_PATH_TOO_LONG));
+        return;
+      }
       CopyOutputText(m_settings.outputFolder, page.m_strFolder);
-      CopyOutputText(m_settings.outputPath, page.m_strFolder + "/" + page.m_strFileName + profile.format);
+      CopyOutputText(m_settings.outputPath, path);
       WriteEncoderChoice(&m_settings, page.GetEncoderChoice());
     } else if (m_settings.kind == kOutputUpload) {
       m_dlgUpload.WriteSettings(&m_settings);

@@ -126,6 +126,23 @@ BOOL CClipBinDlg::OnInitDialog() {
 
 // ---- Items ----
 
+namespace {
+
+// Whether the media layer can read the file as what its kind says: a video or an image gives its
+// picture, a sound file has a sound stream whose format could be read.
+bool IsReadable(int kind, const CString& path, Gdiplus::Image* picture) {
+  if (kind != kMediaAudio)
+    return picture && picture->GetLastStatus() == Gdiplus::Ok && picture->GetWidth() > 0 && picture->GetHeight() > 0;
+  MediaClipInfo clip;
+  CArray<AudioStreamInfo> audio;
+  GetAudioInfo(path, &clip, &audio);
+  for (INT_PTR i = 0; i < audio.GetSize(); ++i)
+    if (audio[i].sampleRate > 0 && audio[i].channels > 0) return true;
+  return false;
+}
+
+}  // namespace
+
 std::unique_ptr<CClipBinDlg::MadeItem> CClipBinDlg::MakeItem(const CString& path) {
   auto item = std::make_unique<MadeItem>();
   // A path that does not fit the record's field is not added.
@@ -166,7 +183,7 @@ BOOL CClipBinDlg::AddMediaFile(const CString& path) {
       if (m_arrPaths[i] == path) return FALSE;
   }
   std::unique_ptr<MadeItem> item = MakeItem(path);
-  if (!item) return FALSE;
+  if (!item || !IsReadable(item->kind, item->path, item->picture)) return FALSE;
   JoinItem(std::move(item));
   return TRUE;
 }
@@ -184,8 +201,14 @@ void CClipBinDlg::LoaderRun(CStringArray queue) {
     }
     if (!known) {
       if (std::unique_ptr<MadeItem> item = MakeItem(path)) {
+        // A file the media layer cannot read is not added (it would be a blank cell); the user is
+        // told when the run ends.
+        const bool readable = IsReadable(item->kind, item->path, item->picture);
         std::lock_guard<std::mutex> lock(m_lock);
-        m_made.push_back(std::move(item));
+        if (readable)
+          m_made.push_back(std::move(item));
+        else
+          m_unreadable.Add(path);
       }
       ::PostMessage(m_hWnd, UM_CLIPBIN_ITEMS_READY, 0, 0);
     }
@@ -210,6 +233,20 @@ LRESULT CClipBinDlg::OnItemsReady(WPARAM wParam, LPARAM) {
     m_bRunPending = false;
     WriteItemFile();
     g_progressPercent = 100;
+    CStringArray unreadable;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      unreadable.Copy(m_unreadable);
+      m_unreadable.RemoveAll();
+    }
+    if (unreadable.GetSize() > 0) {
+      CString text = PanelString(IDS_CLIPBIN_CANNOT_READ);
+      for (INT_PTR i = 0; i < unreadable.GetSize(); ++i) {
+        if (i > 0) text += ", ";
+        text += unreadable[i];
+      }
+      AfxMessageBox(text);
+    }
   }
   return 0;
 }

@@ -32,6 +32,7 @@ class CPreviewMediaDlg;
 #define IDC_CLIPBIN_RECORDVOICE 1029
 #define IDC_CLIPBIN_RECORDSCREEN 1027
 #define IDR_CLIPBIN_MENU 176
+#define IDS_CLIPBIN_CANNOT_READ 271  // followed by the paths of the files
 #define ID_CLIP_IMPORT 32782
 #define ID_CLIP_RECORD_AUDIO 33164
 #define ID_CLIP_WEB_CAP 33166
@@ -136,6 +137,10 @@ class CClipBinDlg : public CDialog {
     int kind = 0;
     ClipBinItem record;
     Gdiplus::Image* picture = nullptr;  // owned until it joins; m_pAudioIcon is never owned
+    MadeItem() = default;
+    MadeItem(const MadeItem&) = delete;
+    MadeItem& operator=(const MadeItem&) = delete;
+    ~MadeItem() { delete picture; }  // an item that never joined
   };
   // The index of the item whose command runs, or -1 after the selection checks failed.
   int CheckedSelection();
@@ -151,8 +156,9 @@ class CClipBinDlg : public CDialog {
   // Places the menu button, the header buttons, the list and the grid in the client area.
   void Layout();
 
-  std::mutex m_lock;  // guards m_arrPaths against the loader's look-ups and m_made
+  std::mutex m_lock;  // guards m_arrPaths against the loader's look-ups, m_made and m_unreadable
   std::vector<std::unique_ptr<MadeItem>> m_made;
+  CStringArray m_unreadable;  // files of the loader's run that could not be read, not added
   std::thread m_loader;
   bool m_bRunPending = false;  // a loader run has started and its end is not handled yet
 };

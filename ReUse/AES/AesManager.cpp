@@ -108,9 +108,9 @@ bool OpenForReading(const CString& path, Fd* fd, int64_t* size) {
 }
 
 // Writes data at a destination offset (0 = start, -1 = end, above 0 = that byte) through a
-// temporary file beside the destination. With cut, the file ends after the data; else the old
-// bytes that follow the data are kept.
-bool WriteAtOffset(const CString& path, int destOffset, const BYTE* data, int64_t size, bool cut) {
+// temporary file beside the destination. The file is never cut: the old bytes that follow the
+// data are kept.
+bool WriteAtOffset(const CString& path, int destOffset, const BYTE* data, int64_t size) {
   if (destOffset < -1 || path.IsEmpty()) return false;
 
   Fd old;
@@ -142,7 +142,7 @@ bool WriteAtOffset(const CString& path, int destOffset, const BYTE* data, int64_
          ::lseek(temp.get(), static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position);
   }
   ok = ok && WriteFully(temp.get(), data, size);
-  if (ok && !cut && old.get() >= 0 && position + size < oldSize) {
+  if (ok && old.get() >= 0 && position + size < oldSize) {
     ok = CopyRange(old.get(), position + size, oldSize, temp.get());
   }
   ok = ok && ::fsync(temp.get()) == 0;
@@ -205,7 +205,7 @@ int CAesManager::EncryptFile(const CString& sourcePath, const CString& destPath,
   MakeCipher(key).EncryptEcb(buffer.get(), static_cast<unsigned>(n), buffer.get());
   if (wholeFile) WriteLE32(buffer.get() + n, static_cast<int32_t>(length));
 
-  return WriteAtOffset(destPath, destOffset, buffer.get(), outSize, wholeFile) ? 1 : 0;
+  return WriteAtOffset(destPath, destOffset, buffer.get(), outSize) ? 1 : 0;
 }
 
 int CAesManager::DecryptFileToBuffer(const CString& sourcePath, const CString& keyText, int start, int end,
@@ -249,7 +249,7 @@ int CAesManager::DecryptFile(const CString& sourcePath, const CString& destPath,
   if (!DecryptFileToBuffer(sourcePath, keyText, start, end, &data, &size)) return 0;
   std::unique_ptr<BYTE[]> owned(data);
   if (size == 0) return 0;
-  return WriteAtOffset(destPath, destOffset, data, size, end <= 0) ? 1 : 0;
+  return WriteAtOffset(destPath, destOffset, data, size) ? 1 : 0;
 }
 
 int CAesManager::DecryptBuffer(const CString& keyText, const BYTE* data, int size, BYTE** out) {

@@ -50,7 +50,15 @@ const CodeText kCodeTexts[] = {
 uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
+// The largest picture side the utilities take; sizes read from a file are checked against it
+// before they enter any arithmetic.
+constexpr int kMaxSide = 16384;
+
 int RowSize(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
+
+// The height of a bottom-up (positive) or top-down (negative) DIB; 0 for a height that has no
+// magnitude in an int.
+int DibHeight(LONG height) { return height == INT32_MIN ? 0 : std::abs(int(height)); }
 
 uint64_t FileSize(const char* path) {
   struct stat st{};
@@ -158,6 +166,7 @@ AviWriter* OpenAviWriter(const char* path, int framePeriod, const WAVEFORMATEX* 
   writer->file = file;
   if (audioFormat) writer->audioFormat = *audioFormat;
   writer->framePeriod = framePeriod;
+  writer->path = path;
   return writer;
 }
 
@@ -277,15 +286,41 @@ HRESULT AddAviWriterAudio(AviWriter* writer, const void* data, int mode) {
   return AVIERR_OK;
 }
 
+namespace {
+
+// Whether the file at the path holds streams of the lengths given (-1: no such stream).
+bool HoldsStreams(const std::string& path, LONG videoLength, LONG audioLength) {
+  PAVIFILE file = nullptr;
+  if (AVIFileOpen(&file, path.c_str(), OF_READ, nullptr) != AVIERR_OK) return false;
+  bool ok = true;
+  for (const auto& [type, length] : {std::pair{streamtypeVIDEO, videoLength}, std::pair{streamtypeAUDIO, audioLength}}) {
+    if (length < 0) continue;
+    PAVISTREAM stream = nullptr;
+    ok = ok && AVIFileGetStream(file, &stream, type, 0) == AVIERR_OK && AVIStreamLength(stream) == length;
+    if (stream) AVIStreamRelease(stream);
+  }
+  AVIFileRelease(file);
+  return ok;
+}
+
+}  // namespace
+
 HRESULT CloseAviWriter(AviWriter* writer) {
   if (!writer) return AVIERR_BADHANDLE;
+  // The file is assembled when its last reference goes; what it must then hold is taken first.
+  const LONG videoLength = writer->videoStream ? AVIStreamLength(writer->videoStream) : -1;
+  const LONG audioLength = writer->audioStream ? AVIStreamLength(writer->audioStream) : -1;
+  const bool assembled = writer->file != nullptr;
   if (writer->audioStream) AVIStreamRelease(writer->audioStream);
   if (writer->compressedStream) AVIStreamRelease(writer->compressedStream);
   if (writer->videoStream) AVIStreamRelease(writer->videoStream);
   if (writer->file) AVIFileRelease(writer->file);
+  HRESULT result = AVIERR_OK;
+  if (assembled && (videoLength >= 0 || audioLength >= 0) && !HoldsStreams(writer->path, videoLength, audioLength))
+    result = AVIERR_FILEWRITE;
   AVIFileExit();
   delete writer;
-  return AVIERR_OK;
+  return result;
 }
 
 void GetDefaultAviCompressOptions(const char*, AVICOMPRESSOPTIONS* options) {
@@ -356,9 +391,11 @@ BYTE* CAVI::Open(const char* path) {
     m_videoStream = nullptr;
     return nullptr;
   }
-  uint64_t image = uint64_t(m_height) * uint64_t(RowSize(m_width, 24));
-  // A frame is never larger than the file that holds it uncompressed.
-  if (m_width <= 0 || m_height <= 0 || m_width > 16384 || m_height > 16384 || image > FileSize(path)) return nullptr;
+  // The sizes come from the file: they are checked before any arithmetic, and a frame is never
+  // larger than the file that holds it uncompressed.
+  if (m_width <= 0 || m_height <= 0 || m_width > kMaxSide || m_height > kMaxSide) return nullptr;
+  const uint64_t image = uint64_t(m_height) * uint64_t(RowSize(m_width, 24));
+  if (image > FileSize(path)) return nullptr;
   m_header = new BITMAPINFOHEADER{};
   m_header->biSize = sizeof(BITMAPINFOHEADER);
   m_header->biWidth = m_width;
@@ -462,7 +499,7 @@ int BmpFolderToAvi(const char* aviPath, const char* folder, int rate) {
       si.dwScale = 1;
       si.dwRate = DWORD(rate);
       si.dwSuggestedBufferSize = header.biSizeImage;
-      si.rcFrame = RECT{0, 0, LONG(header.biWidth), LONG(std::abs(header.biHeight))};
+      si.rcFrame = RECT{0, 0, LONG(header.biWidth), LONG(DibHeight(header.biHeight))};
       if (AVIFileOpen(&file, aviPath, OF_CREATE | OF_WRITE, nullptr) != AVIERR_OK) {
         file = nullptr;
         result = 0;
@@ -496,14 +533,20 @@ HRESULT WriteHalfSizeAvi(PAVISTREAM source, const char* outputPath) {
   AVIStreamReadFormat(source, 0, &in, &formatSize);
   int bytesPerPixel = in.biBitCount / 8;
   if (in.biCompression != BI_RGB || (in.biBitCount != 24 && in.biBitCount != 32) || in.biWidth < 2 ||
-      std::abs(in.biHeight) < 2)
+      in.biWidth > kMaxSide || DibHeight(in.biHeight) < 2 || DibHeight(in.biHeight) > kMaxSide)
     return AVIERR_BADFORMAT;
-  int width = in.biWidth, height = std::abs(in.biHeight);
+  int width = in.biWidth, height = DibHeight(in.biHeight);
   BITMAPINFOHEADER out = in;
   out.biWidth = width / 2;
   out.biHeight = (in.biHeight < 0 ? -1 : 1) * (height / 2);
   int inRow = RowSize(width, in.biBitCount), outRow = RowSize(out.biWidth, in.biBitCount);
   out.biSizeImage = DWORD(outRow * (height / 2));
+  LONG start = AVIStreamStart(source), length = AVIStreamLength(source);
+  // Every frame is read whole: a stream whose first frame is smaller than its format says is damaged.
+  LONG firstBytes = 0;
+  if (length > 0 && (AVIStreamRead(source, start, 1, nullptr, 0, &firstBytes, nullptr) != AVIERR_OK ||
+                     uint64_t(std::max<LONG>(firstBytes, 0)) < uint64_t(inRow) * uint64_t(height)))
+    return AVIERR_BADFORMAT;
   AVISTREAMINFO si{};
   AVIStreamInfo(source, &si, sizeof(si));
   si.dwLength = 0;
@@ -518,7 +561,6 @@ HRESULT WriteHalfSizeAvi(PAVISTREAM source, const char* outputPath) {
   if ((hr = AVIFileCreateStream(file, &stream, &si)) == AVIERR_OK)
     hr = AVIStreamSetFormat(stream, 0, &out, sizeof(out));
   std::vector<uint8_t> frame(size_t(inRow) * height), half(out.biSizeImage);
-  LONG start = AVIStreamStart(source), length = AVIStreamLength(source);
   for (LONG i = 0; hr == AVIERR_OK && i < length; ++i) {
     if ((hr = AVIStreamRead(source, start + i, 1, frame.data(), LONG(frame.size()), nullptr, nullptr)) != AVIERR_OK)
       break;

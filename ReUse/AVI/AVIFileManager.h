@@ -3,6 +3,8 @@
 // merging AVI files, durations, compressor look-up).
 #pragma once
 
+#include <string>
+
 #include "platform/base/base.h"
 #include "platform/base/Collections.h"
 #include "platform/vfw/Vfw.h"
@@ -17,6 +19,7 @@ struct AviWriter {
   int frameCount;
   int audioPosition;
   BOOL failed;
+  std::string path;  // where the file is assembled when the writer closes
 };
 
 struct AviFrameReader {
@@ -47,6 +50,9 @@ HRESULT AddAviWriterFrame(AviWriter* writer, HBITMAP bitmap);
 // The image of a WAV file with the 44-byte header: in memory (mode 4: `data` points at it) or in
 // a file (mode 0x20000: `data` is its path).
 HRESULT AddAviWriterAudio(AviWriter* writer, const void* data, int mode);
+// Releases the streams and the file, which assembles the file at its path. AVIERR_BADHANDLE for
+// null; AVIERR_FILEWRITE when the file could not be assembled (the path then holds no file, or the
+// file it held before); else 0.
 HRESULT CloseAviWriter(AviWriter* writer);
 // The defaults: "msvc", a key frame every 15 frames, quality 5000. The text is not used.
 void GetDefaultAviCompressOptions(const char* codec, AVICOMPRESSOPTIONS* options);

@@ -88,15 +88,17 @@ int CAudioManager::StartRecording(int channels, int rate, int bits) {
 
 int CAudioManager::StopRecording() {
   if (!m_waveIn) return 1;
+  m_recordStop = TRUE;
+  m_recording = FALSE;
+  // The buffers come back with what they hold, which the callback still writes to the file; the
+  // close delivers every pending callback before it returns. Only then is the file closed: the
+  // callback thread never writes through a handle that is being closed.
+  if (waveInReset(m_waveIn) != MMSYSERR_NOERROR) return 0;  // still running: nothing is closed under it
+  CloseRecorder();
   if (m_recordFile) {
     CFileManager::CloseFileHandle(m_recordFile);
     m_recordFile = nullptr;
   }
-  m_recordStop = TRUE;
-  m_recording = FALSE;
-  // The buffers come back with what they hold, which the callback still writes to the file.
-  if (waveInReset(m_waveIn) != MMSYSERR_NOERROR) return 0;
-  CloseRecorder();
   return 1;
 }
 

@@ -40,6 +40,11 @@ typedef void (*PlayerEventProc)(int32_t code, void* owner);
 // The event codes that end playback: the file has ended, or playback was stopped.
 constexpr int32_t kPlayerEventEnded = 5;
 constexpr int32_t kPlayerEventStopped = 4;
+// What "GetLastErrMsg" answers after a play that ended with an error (it ends with the event
+// kPlayerEventEnded all the same): the file could not be opened, or it holds nothing that can be
+// decoded (a stream the decoders cannot go on from ends the play there). 0 for no error.
+constexpr int32_t kPlayerErrorOpen = 1;
+constexpr int32_t kPlayerErrorDecode = 2;
 // The play states of "GetPlayState".
 constexpr int32_t kPlayStateIdle = 0;
 constexpr int32_t kPlayStatePlaying = 1;

@@ -1,5 +1,6 @@
 #include "ReUse/QorMan/QorEncoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ReUse/QorMan/Common/QorLayout.h"
@@ -85,18 +86,21 @@ int CQorEncoder::AddFramePixels(const BYTE* pixels32, int width, int height, int
 int CQorEncoder::AddFrameBitmap(Gdiplus::Bitmap* frame) {
   if (!frame) return -1;
   HBITMAP bitmap = nullptr;
-  if (frame->GetHBITMAP(Gdiplus::Color(255, 0, 0, 0), &bitmap) == Gdiplus::Ok && bitmap) {
-    EncodeFrame(&bitmap);
-    DeleteObject(bitmap);
-  }
-  return 0;
+  if (frame->GetHBITMAP(Gdiplus::Color(255, 0, 0, 0), &bitmap) != Gdiplus::Ok || !bitmap) return -1;
+  const int result = Encode(bitmap);
+  DeleteObject(bitmap);
+  return result;
 }
 
 void CQorEncoder::EncodeFrame(HBITMAP* frame) {
-  if (!frame || !*frame) return;
-  if (settings_.outputMode == 2 || settings_.captureKind == 3) return;  // nothing is converted
-  const QorPicture picture = QorBitmapToPicture(*frame);
-  if (!picture.pixels.empty()) EncodePicture(picture);
+  if (frame) Encode(*frame);
+}
+
+int CQorEncoder::Encode(HBITMAP frame) {
+  if (!frame) return -1;
+  if (settings_.outputMode == 2 || settings_.captureKind == 3) return 0;  // nothing is converted
+  const QorPicture picture = QorBitmapToPicture(frame);
+  return picture.pixels.empty() ? -1 : EncodePicture(picture);
 }
 
 int CQorEncoder::EncodePicture(const QorPicture& picture) {
@@ -112,7 +116,13 @@ int CQorEncoder::EncodePicture(const QorPicture& picture) {
 int CQorEncoder::EncodeLocked(const QorPicture& current) {
   if (!file_) return -1;
   if (settings_.outputMode != 0 && settings_.outputMode != 1) return 0;
-  if (frameCount_ >= kTableCapacity) return -1;
+  if (failed_) return -1;
+  // A recording that cannot take a frame has failed as a whole: Close reports it, so a
+  // production is never cut short silently.
+  if (frameCount_ >= kTableCapacity) {
+    failed_ = true;
+    return -1;
+  }
   const int raw = static_cast<int>(current.pixels.size());
   videoInfo_.imageBytes = raw;
 
@@ -122,7 +132,12 @@ int CQorEncoder::EncodeLocked(const QorPicture& current) {
   if (!coder_.BuildRecord(0, settings_.cursorOption ? kNoCursor : nullptr,
                           settings_.cursorImageOption ? &kNoCursorImage : nullptr, &record_))
     return -1;
-  if (dataBytes_ + static_cast<int64_t>(record_.size()) > INT32_MAX / 2) return -1;  // the format's 32-bit offsets
+  // The format's offsets are 32-bit, and the frame table, the audio and the settings follow the
+  // frames: half of that range is what the frames may take.
+  if (dataBytes_ + static_cast<int64_t>(record_.size()) > std::min(maxFrameBytes, kMaxFrameBytes)) {
+    failed_ = true;
+    return -1;
+  }
   if (!QorWriteAt(file_, kQorDataStart + dataBytes_, record_.data(), static_cast<int64_t>(record_.size()))) {
     failed_ = true;
     return -1;
@@ -216,8 +231,10 @@ bool CQorEncoder::FinishFile(const CString& workPath, const CString& mp3Path, Au
   video.dataSize = static_cast<int32_t>(QorFileSize(f) - kQorDataStart);
   bool ok = QorWriteRecordAt(f, kQorVideoInfoOffset, video);
   f.reset();
-  if (ok && !mp3Path.IsEmpty() && QorPathSize(mp3Path) > 0) ReplaceRecordingAudio(workPath, 0, mp3Path, &audio);
-  WriteRecordingSettings(&settings_.captureRect, workPath, settingsIniPath, settingsIniPath);
+  if (ok && !mp3Path.IsEmpty() && QorPathSize(mp3Path) > 0) ok = ReplaceRecordingAudio(workPath, 0, mp3Path, &audio) == 0;
+  ok = ok && WriteRecordingSettings(&settings_.captureRect, workPath, settingsIniPath, settingsIniPath) == 1;
   const BYTE stamp[sizeof(TimestampOverlaySettings)] = {};
-  return ok && QorAppendToFile(workPath, stamp, sizeof(stamp));
+  ok = ok && QorAppendToFile(workPath, stamp, sizeof(stamp));
+  // Every offset of the finished file must fit the format's 32-bit fields.
+  return ok && QorPathSize(workPath) <= INT32_MAX;
 }

@@ -8,6 +8,7 @@
 // audio callback): every member takes the encoder's lock.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -19,8 +20,11 @@
 
 class CQorEncoder {
  public:
-  // Most frames a recording holds; further frames are not recorded.
+  // Most frames a recording holds, and most bytes its frame records take (its offsets are 32-bit,
+  // and the table, the audio and the settings follow the frames). A frame past either limit is
+  // refused and the recording fails: Close then reports it and writes nothing.
   static constexpr int kTableCapacity = 6912000;
+  static constexpr int64_t kMaxFrameBytes = INT32_MAX / 2;
 
   CQorEncoder();
   virtual ~CQorEncoder();
@@ -36,7 +40,8 @@ class CQorEncoder {
   int AddFramePixels(const BYTE* pixels32, int width, int height, int stride);
 
   // Appends one frame given as a GDI+ bitmap of the recording's size, composed on opaque black.
-  // -1 for a null bitmap, else 0.
+  // 0 when stored, -1 when not (a null bitmap, another size, a write that failed, a recording
+  // that is full).
   int AddFrameBitmap(Gdiplus::Bitmap* frame);
 
   // Appends one frame given as a bitmap of the recording's size (nothing for a null bitmap).
@@ -53,20 +58,28 @@ class CQorEncoder {
   int StopAudio();
 
   // Finishes the recording: table, cursor sections, head, audio, settings. 1 when the finished
-  // recording is in place, 0 when it could not be written (the old file, if any, is kept).
+  // recording is in place, 0 when it could not be written or a frame could not be recorded (the
+  // old file, if any, is kept).
   int Close();
+  // True once a frame could not be recorded: the recording will not be written.
+  bool Failed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failed_;
+  }
 
   CArray<QorImage> cursorImagesA;
   CArray<QorImage> cursorImagesB;
   CString mp3Folder;        // folder of the temporary MP3 file (the program's Temp when empty)
   CString tempFolder;
   CString settingsIniPath;  // INI the settings section is written from
+  int64_t maxFrameBytes = kMaxFrameBytes;  // the frames' byte limit (tests lower it)
 
   int GetFrameCount() const { return frameCount_; }
   // The MP3 file that StartAudio opened (empty before).
   const CString& GetMp3Path() const { return mp3Path_; }
 
  private:
+  int Encode(HBITMAP frame);
   int EncodeLocked(const QorPicture& picture);
   bool FinishFile(const CString& workPath, const CString& mp3Path, AudioStreamInfo audio);
 

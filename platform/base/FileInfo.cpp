@@ -29,7 +29,11 @@ bool FromStatx(int dirfd, const char* path, int flags, Info* out) {
 }  // namespace
 
 bool OfPath(const std::string& path, Info* out) {
-  return FromStatx(AT_FDCWD, path.c_str(), 0, out) || FromStatx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, out);
+  if (!FromStatx(AT_FDCWD, path.c_str(), 0, out) && !FromStatx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, out))
+    return false;
+  struct stat own;
+  out->link = lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+  return true;
 }
 
 bool OfDescriptor(int fd, Info* out) { return FromStatx(fd, "", AT_EMPTY_PATH, out); }
@@ -44,6 +48,7 @@ DWORD Attributes(const Info& info, const std::string& name) {
     a |= FILE_ATTRIBUTE_READONLY;
   }
   if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= FILE_ATTRIBUTE_HIDDEN;
+  if (info.link) a |= FILE_ATTRIBUTE_REPARSE_POINT;
   return a ? a : FILE_ATTRIBUTE_NORMAL;
 }
 

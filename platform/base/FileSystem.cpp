@@ -259,6 +259,37 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
   return CopyResolved(src, dst);
 }
 
+BOOL CopyFileExA(LPCSTR existingFileName, LPCSTR newFileName, LPVOID progress, LPVOID, LPBOOL cancel, DWORD flags) {
+  if (progress || (cancel && *cancel)) return Fail(ERROR_INVALID_PARAMETER);
+  const BOOL failIfExists = (flags & COPY_FILE_FAIL_IF_EXISTS) != 0;
+  if (!(flags & COPY_FILE_COPY_SYMLINK) || !existingFileName || !*existingFileName || !newFileName || !*newFileName)
+    return CopyFileA(existingFileName, newFileName, failIfExists);
+  std::string src = ResolvePathCase(existingFileName);
+  struct stat s, d;
+  if (lstat(src.c_str(), &s) != 0 || !S_ISLNK(s.st_mode)) return CopyFileA(existingFileName, newFileName, failIfExists);
+  // The link itself is copied: a new link to the same target.
+  std::vector<char> target(static_cast<size_t>(s.st_size > 0 ? s.st_size : PATH_MAX) + 1);
+  const ssize_t n = readlink(src.c_str(), target.data(), target.size() - 1);
+  if (n < 0) return FailErrno();
+  target[static_cast<size_t>(n)] = '\0';
+  std::string dst = ResolveParentCase(newFileName);
+  if (lstat(dst.c_str(), &d) == 0) {
+    if (failIfExists) return Fail(ERROR_FILE_EXISTS);
+    if (S_ISDIR(d.st_mode) || (S_ISREG(d.st_mode) && fileinfo::IsReadOnly(d.st_mode))) return Fail(ERROR_ACCESS_DENIED);
+  }
+  // Made beside the destination and renamed over it, as every copy.
+  static std::atomic<unsigned> counter{0};
+  const std::string temp = dst + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  if (symlink(target.data(), temp.c_str()) != 0) return errno == ENOENT ? Fail(ERROR_PATH_NOT_FOUND) : FailErrno();
+  if (rename(temp.c_str(), dst.c_str()) != 0) {
+    const int error = errno;
+    unlink(temp.c_str());
+    errno = error;
+    return FailErrno();
+  }
+  return TRUE;
+}
+
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
   if (!existingFileName || !*existingFileName) return Fail(ERROR_PATH_NOT_FOUND);
   if (!newFileName || !*newFileName || (flags & MOVEFILE_DELAY_UNTIL_REBOOT)) return Fail(ERROR_INVALID_PARAMETER);
@@ -317,6 +348,13 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
 BOOL RemoveDirectoryA(LPCSTR pathName) {
   if (!pathName || !*pathName) return Fail(ERROR_PATH_NOT_FOUND);
   std::string path = ResolvePathCase(pathName);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  // A link to a folder is removed itself; the folder it points to stays as it is.
+  struct stat own, target;
+  if (lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
+    if (stat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return Fail(ERROR_DIRECTORY);
+    return unlink(path.c_str()) == 0 ? TRUE : FailErrno();
+  }
   if (rmdir(path.c_str()) == 0) return TRUE;
   switch (errno) {
     case ENOTDIR: return Fail(ERROR_DIRECTORY);

@@ -47,6 +47,16 @@ inline BOOL CopyFile(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExi
   return CopyFileA(existingFileName, newFileName, failIfExists);
 }
 
+#define COPY_FILE_FAIL_IF_EXISTS 0x00000001u
+#define COPY_FILE_COPY_SYMLINK 0x00000800u
+
+// CopyFileA with flags: COPY_FILE_FAIL_IF_EXISTS as failIfExists; with COPY_FILE_COPY_SYMLINK a
+// source that is a symbolic link is copied as a new link to the same target (its target is not
+// read). The progress routine must be null; a cancel flag already set gives
+// ERROR_INVALID_PARAMETER.
+BOOL CopyFileExA(LPCSTR existingFileName, LPCSTR newFileName, LPVOID progress, LPVOID data, LPBOOL cancel,
+                 DWORD flags);
+
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 #define MOVEFILE_COPY_ALLOWED 0x00000002u
 #define MOVEFILE_DELAY_UNTIL_REBOOT 0x00000004u
@@ -69,13 +79,15 @@ inline BOOL DeleteFile(LPCSTR fileName) { return DeleteFileA(fileName); }
 
 // ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when its parent is missing.
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES sa);
-// ERROR_DIR_NOT_EMPTY for a folder with entries, ERROR_DIRECTORY for a file.
+// ERROR_DIR_NOT_EMPTY for a folder with entries, ERROR_DIRECTORY for a file. A symbolic link to a
+// folder is removed itself (the folder it points to is not touched).
 BOOL RemoveDirectoryA(LPCSTR pathName);
 inline BOOL CreateDirectory(LPCSTR pathName, LPSECURITY_ATTRIBUTES sa) { return CreateDirectoryA(pathName, sa); }
 inline BOOL RemoveDirectory(LPCSTR pathName) { return RemoveDirectoryA(pathName); }
 
 // FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_READONLY (a file without write permission bits),
-// FILE_ATTRIBUTE_HIDDEN (a name that begins with '.'), or FILE_ATTRIBUTE_NORMAL when none holds;
+// FILE_ATTRIBUTE_HIDDEN (a name that begins with '.'), FILE_ATTRIBUTE_REPARSE_POINT (a symbolic
+// link, with the attributes of its target besides), or FILE_ATTRIBUTE_NORMAL when none holds;
 // INVALID_FILE_ATTRIBUTES with the last error when the entry is missing.
 DWORD GetFileAttributesA(LPCSTR fileName);
 // FILE_ATTRIBUTE_READONLY clears every write permission bit of a file, its absence gives the

@@ -58,11 +58,17 @@ Line Classify(std::string_view text) {
 
 class IniFile {
  public:
-  // A missing or unreadable file loads as an empty one. A file loaded for writing remembers its
-  // text, so that a write that changes nothing leaves the file alone.
+  // A missing file loads as an empty one. A file that exists but cannot be read (no permission,
+  // an I/O error) loads empty too, and remembers the error: nothing may be written over it, since
+  // the write would replace settings it never saw. A file loaded for writing remembers its text,
+  // so that a write that changes nothing leaves the file alone.
   explicit IniFile(const std::string& path, bool forWriting = false) {
     std::string text;
-    if (!ReadFileContents(path.c_str(), &text)) return;
+    if (!ReadFileContents(path.c_str(), &text)) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) readError_ = error;
+      return;
+    }
     if (text.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0) {
       bom_ = true;
       text.erase(0, kUtf8Bom.size());
@@ -81,6 +87,8 @@ class IniFile {
   }
 
   std::vector<std::string>& lines() { return lines_; }
+  // The error of a file that exists but could not be read; ERROR_SUCCESS otherwise.
+  DWORD readError() const { return readError_; }
   bool Changed() const { return Serialize() != original_; }
 
   std::string Serialize() const {
@@ -115,6 +123,7 @@ class IniFile {
   std::string newline_ = "\r\n";
   std::vector<std::string> lines_;
   std::string original_;
+  DWORD readError_ = ERROR_SUCCESS;
 };
 
 // Writers of one process take turns on every file, so a read-modify-write is never lost.
@@ -124,6 +133,10 @@ std::mutex& WriteLock() {
 }
 
 BOOL Save(IniFile& ini, const std::string& path) {
+  if (ini.readError() != ERROR_SUCCESS) {
+    SetLastError(ini.readError());
+    return FALSE;
+  }
   if (!ini.Changed()) return TRUE;
   std::string text = ini.Serialize();
   return ReplaceFileContents(path.c_str(), text.data(), text.size());
@@ -212,7 +225,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     return CopyValue("", buffer, size);
   }
   IniFile ini(ResolvedPath(fileName));
-  SetLastError(ERROR_SUCCESS);
+  SetLastError(ini.readError());
   if (!section) return CopyList(SectionNames(ini), buffer, size);
   if (!key) {
     std::vector<std::string> keys;
@@ -221,7 +234,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
   }
   std::string value;
   if (FindValue(ini, Trim(section), Trim(key), &value)) return CopyValue(value, buffer, size);
-  SetLastError(ERROR_FILE_NOT_FOUND);
+  SetLastError(ini.readError() != ERROR_SUCCESS ? ini.readError() : ERROR_FILE_NOT_FOUND);
   std::string_view def = defaultValue ? std::string_view(defaultValue) : std::string_view();
   while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
   return CopyValue(def, buffer, size);

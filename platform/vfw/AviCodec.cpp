@@ -35,7 +35,7 @@ struct PacketFree {
 
 // Reads pixel (x, y counted from the top) of an uncompressed DIB as 8-bit r, g, b.
 void DibPixel(const uint8_t* bits, const BITMAPINFOHEADER& h, int x, int y, uint8_t* r, uint8_t* g, uint8_t* b) {
-  int height = std::abs(h.biHeight);
+  int height = DibRows(h.biHeight);
   int row = h.biHeight > 0 ? height - 1 - y : y;
   const uint8_t* p = bits + size_t(row) * size_t(Stride(h.biWidth, h.biBitCount));
   switch (h.biBitCount) {
@@ -104,7 +104,7 @@ struct CompressingStream : AviStreamObject {
       return target->SetFormat(position, format, size);
     }
     if (input.biBitCount != 16 && input.biBitCount != 24 && input.biBitCount != 32) return AVIERR_BADFORMAT;
-    int width = input.biWidth, height = std::abs(input.biHeight);
+    int width = input.biWidth, height = DibRows(input.biHeight);
     if (width % 4 || height % 4 || width > 8192 || height > 8192) return AVIERR_BADFORMAT;
     keyEvery = (options.dwFlags & AVICOMPRESSF_KEYFRAMES) && options.dwKeyFrameEvery > 0 &&
                        options.dwKeyFrameEvery < 100000 ? int(options.dwKeyFrameEvery) : 12;
@@ -135,7 +135,7 @@ struct CompressingStream : AviStreamObject {
                 LONG* bytesWritten) override {
     if (!msvc) return target->Write(start, count, buffer, bufferSize, flags, samplesWritten, bytesWritten);
     if (!encoder) return AVIERR_BADFORMAT;
-    int width = input.biWidth, height = std::abs(input.biHeight);
+    int width = input.biWidth, height = DibRows(input.biHeight);
     if (!buffer || bufferSize < LONG(Stride(width, input.biBitCount)) * height) return AVIERR_BADSIZE;
     if (written > 0 && written % keyEvery == 0 && OpenEncoder(width, height) != AVIERR_OK) return AVIERR_CANTCOMPRESS;
     if (av_frame_make_writable(frame.get()) < 0) return AVIERR_MEMORY;
@@ -261,7 +261,7 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, LPBITMAPINFOHEADER) {
   AVIStreamReadFormat(stream, 0, format.data(), &size);
   auto g = std::make_unique<AviGetFrameObject>();
   std::memcpy(&g->format, format.data(), sizeof(g->format));
-  int width = g->format.biWidth, height = std::abs(g->format.biHeight);
+  int width = g->format.biWidth, height = DibRows(g->format.biHeight);
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
   if (g->format.biCompression == BI_RGB) {
     if (g->format.biBitCount != 8 && g->format.biBitCount != 16 && g->format.biBitCount != 24 &&
@@ -290,7 +290,7 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, LPBITMAPINFOHEADER) {
 
 LPVOID AVIStreamGetFrame(PGETFRAME g, LONG position) {
   if (!g) return nullptr;
-  int width = g->format.biWidth, height = std::abs(g->format.biHeight);
+  int width = g->format.biWidth, height = DibRows(g->format.biHeight);
   if (!g->msvc) {
     LONG bytes = 0;
     if (AVIStreamRead(g->stream, position, 1, nullptr, 0, &bytes, nullptr) != AVIERR_OK) return nullptr;

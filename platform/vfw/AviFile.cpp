@@ -21,6 +21,7 @@ constexpr uint64_t kMaxFileSize = 0x7FF00000u;        // AVI 1.0 sizes are 32-bi
 constexpr size_t kMaxStreams = 8;
 constexpr LONG kMaxFormat = 4096;
 constexpr size_t kStreamHeaderSize = 56;
+constexpr uint32_t kMaxSampleSize = 65536;
 constexpr size_t kMainHeaderSize = 56;
 
 std::atomic<int> g_initCount{0};
@@ -274,6 +275,10 @@ bool ParseAviFile(AviFileObject* file, uint64_t fileSize) {
     pos = next;
   }
   if (file->streams.empty() || !moviStart) return false;
+  // A fixed sample larger than any audio block is a damaged header, whose size would reach the
+  // reads' arithmetic.
+  for (auto& s : file->streams)
+    if (s->info.dwSampleSize > kMaxSampleSize) return false;
 
   auto addChunk = [&](uint32_t id, uint64_t dataOffset, uint32_t size, uint32_t flags) {
     int d0 = (id & 0xFF) - '0', d1 = ((id >> 8) & 0xFF) - '0';
@@ -409,8 +414,8 @@ HRESULT AVIFileInfoA(PAVIFILE file, AVIFILEINFOA* out, LONG size) {
       fi.dwWidth = DWORD(s->info.rcFrame.right - s->info.rcFrame.left);
       fi.dwHeight = DWORD(s->info.rcFrame.bottom - s->info.rcFrame.top);
       if (s->format.size() >= 12 && (!fi.dwWidth || !fi.dwHeight)) {
-        fi.dwWidth = DWORD(std::abs(int32_t(Get32(&s->format[4]))));
-        fi.dwHeight = DWORD(std::abs(int32_t(Get32(&s->format[8]))));
+        fi.dwWidth = DWORD(DibRows(int32_t(Get32(&s->format[4]))));
+        fi.dwHeight = DWORD(DibRows(int32_t(Get32(&s->format[8]))));
       }
       fi.dwScale = s->info.dwScale;
       fi.dwRate = s->info.dwRate;
@@ -497,8 +502,8 @@ HRESULT AviFileStream::SetFormat(LONG, const void* data, LONG size) {
   }
   format.assign(p, p + size);
   if (info.fccType == streamtypeVIDEO && size >= 12 && info.rcFrame.right == info.rcFrame.left) {
-    info.rcFrame.right = LONG(std::abs(int32_t(Get32(p + 4))));
-    info.rcFrame.bottom = LONG(std::abs(int32_t(Get32(p + 8))));
+    info.rcFrame.right = LONG(DibRows(int32_t(Get32(p + 4))));
+    info.rcFrame.bottom = LONG(DibRows(int32_t(Get32(p + 8))));
   }
   return AVIERR_OK;
 }

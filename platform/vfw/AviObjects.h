@@ -72,6 +72,10 @@ struct AviFileObject {
   bool Finish();
 };
 
+// The rows of a bottom-up (positive) or top-down (negative) DIB height read from a file; 0 for a
+// height whose magnitude is no int.
+inline int DibRows(int32_t height) { return height == INT32_MIN ? 0 : height < 0 ? -height : height; }
+
 // Parsing of an AVI file's headers and index; false for anything that is no AVI file.
 bool ParseAviFile(AviFileObject* file, uint64_t fileSize);
 // The chunk id of a stream ("00dc", "01wb", ...).

@@ -5,10 +5,12 @@
 #include "Mp3Fixtures.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -171,16 +173,37 @@ TEST(MadplayArguments, FatalArguments) {
       {{"prog", "-o", "a", "-o", "b"}, "multiple output destinations not supported"},
       {{"prog", "--fade-in=0"}, "fade-in time must be positive"},
   };
+  // The list is refused with its message; the process goes on (a library never ends its host).
   for (const Case& c : cases) {
-    EXPECT_EXIT(
-        {
-          MadplayPlayer player;
-          ParseList(c.argv, &player);
-          std::exit(0);
-        },
-        testing::ExitedWithCode(1), c.message)
-        << c.argv[1];
+    MadplayPlayer player;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ParseList(c.argv, &player), 0) << c.argv[1];
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(printed, testing::ContainsRegex(c.message)) << c.argv[1];
   }
+  // Every entry refuses such a list and runs nothing.
+  TempFolder folder;
+  const std::string file = folder.Path("tone.mp3");
+  WriteFile(file, EncodeTone(ToneOptions{}));
+  const std::string out = folder.Path("out.dat");
+  const std::string avi = "avi:" + out;
+  const char* play[] = {"progfile", "-s", "0:0:0", "-t", "00:00:00.000", file.c_str()};
+  EXPECT_EQ(MadplayPlay(6, play), 4);
+  EXPECT_EQ(MadplayPlayFileNoTags(6, play), 4);
+  EXPECT_EQ(MadplayFindByteOffset(6, play), -1);
+  const char* total[] = {"progfile", file.c_str(), "-R", "1"};
+  EXPECT_EQ(MadplayGetTotalTime(4, total), 0);
+  const char* copy[] = {"progfile", "-s", "x", "-t", "00:00:01", file.c_str(), "-o", avi.c_str()};
+  EXPECT_EQ(MadplayCopyRangeToFile(8, copy), 4);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  MadplayPlayer* kept = nullptr;
+  const char* buffer[] = {"progfile", "-b", "0"};
+  const unsigned char none[1] = {0};
+  EXPECT_EQ(MadplayPlayBuffer(3, buffer, &kept, none, 0), 4);
+  EXPECT_EQ(kept, nullptr);
+  // A good list afterwards is accepted again.
+  MadplayPlayer player;
+  EXPECT_EQ(ParseList({"prog", "-t", "1"}, &player), 1);
 }
 
 TEST(MadplayArguments, AcceptedEdges) {

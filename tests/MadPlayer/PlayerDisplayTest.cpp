@@ -252,18 +252,15 @@ TEST(PlayerDisplay, KeysSteerThePlaylist) {
   ResetStatusLine();
 }
 
-TEST(PlayerDisplay, KeyXEndsTheProcess) {
-  EXPECT_EXIT(
-      {
-        Terminal terminal;
-        if (!terminal.ok()) std::exit(0);
-        MadplayPlayer player;
-        MadplayPlayerInit(&player);
-        terminal.Type("x");
-        MadplayTtyFilter(&player, nullptr);
-        std::exit(3);
-      },
-      testing::ExitedWithCode(0), "");
+// Quitting with the key x ends the whole play, never the process around the library.
+TEST(PlayerDisplay, KeyXEndsThePlayNotTheProcess) {
+  Terminal terminal;
+  if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  MadplayPlayer player;
+  MadplayPlayerInit(&player);
+  terminal.Type("x");
+  EXPECT_EQ(MadplayTtyFilter(&player, nullptr), MAD_FLOW_STOP);
+  EXPECT_EQ(player.control, PlayerControlStop);
 }
 
 TEST(PlayerDisplay, NoTerminalBreaksTheKeyboardFilter) {

@@ -8,6 +8,7 @@
 #include <id3tag.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -244,6 +245,67 @@ TEST(PlayerGain, TagsReadFromAStreamThatCannotSeek) {
   EXPECT_TRUE(player.options & PlayerOptionStreamId3);
   EXPECT_EQ(mad_timer_count(player.stats.totalTime, MAD_UNITS_MILLISECONDS), 98765);
   EXPECT_EQ(ReadWav(out).samples.size() / 2, (ScanFrames(EncodeTone(tone), 0).size()) * 1152);
+}
+
+#ifdef __SANITIZE_ADDRESS__
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                        void (*free_hook)(const volatile void*));
+std::atomic<size_t> g_largestAllocation{0};
+void NoteAllocation(const volatile void*, size_t size) {
+  size_t seen = g_largestAllocation.load();
+  while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
+  }
+}
+void NoteFree(const volatile void*) {}
+#endif
+
+// A tag in the stream whose header claims far more bytes than follow: its bytes are read as they
+// come, and nothing near the claimed size is allocated before they are known to exist.
+TEST(PlayerGain, AStreamTagsClaimedSizeIsNotAllocatedUpFront) {
+  ToneOptions tone;
+  tone.seconds = 0.2;
+  tone.infoTag = false;
+  std::vector<unsigned char> tag = MakeId3v2({{"TLEN", "1234"}}, 3000);
+  // Syncsafe size 0x0FFFFFFF: about 256 MB claimed.
+  tag[6] = tag[7] = tag[8] = tag[9] = 0x7F;
+  const std::vector<unsigned char> bytes = Concat({EncodeTone(tone), tag});
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const int savedStdin = dup(STDIN_FILENO);
+  dup2(pipeEnds[0], STDIN_FILENO);
+  close(pipeEnds[0]);
+  std::thread writer([&] {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = write(pipeEnds[1], bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(pipeEnds[1]);
+  });
+#ifdef __SANITIZE_ADDRESS__
+  g_largestAllocation = 0;
+  __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree);
+#endif
+  TempFolder folder;
+  const std::string out = folder.Path("out.wav");
+  const char* argv[] = {"progfile", "-Q", "-"};
+  MadplayPlayer player;
+  MadplaySetup(3, argv, &player);
+  player.output.command = audio_wave;
+  player.output.path = out.c_str();
+  const char* names[1] = {"-"};
+  MadplayPlayerRun(&player, 1, names);
+  MadplayPlayerFinish(&player);
+#ifdef __SANITIZE_ADDRESS__
+  __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
+  EXPECT_LT(g_largestAllocation.load(), size_t{4} << 20);
+#endif
+  writer.join();
+  dup2(savedStdin, STDIN_FILENO);
+  close(savedStdin);
+  EXPECT_GT(ReadWav(out).samples.size(), 0u);  // the audio before the tag played
 }
 
 }  // namespace

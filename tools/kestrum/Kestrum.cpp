@@ -193,7 +193,10 @@ KESTRUM_EXPORT int32_t GetPlayState(int32_t handle) {
   return p ? p->state.load() : kPlayStateIdle;
 }
 KESTRUM_EXPORT int32_t GetFileName(int32_t) { return 0; }
-KESTRUM_EXPORT int32_t GetLastErrMsg(int32_t) { return 0; }
+KESTRUM_EXPORT int32_t GetLastErrMsg(int32_t handle) {
+  KestrumPlayer* p = PlayerOf(handle);
+  return p ? p->lastError.load() : 0;
+}
 KESTRUM_EXPORT int32_t GetScreenHandle(int32_t) { return 0; }
 KESTRUM_EXPORT int32_t GetFileHandle(int32_t) { return 0; }
 KESTRUM_EXPORT int32_t GetQueueSize(int32_t) { return 0; }

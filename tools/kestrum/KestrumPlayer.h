@@ -27,6 +27,7 @@ struct KestrumPlayer {
   std::atomic<int32_t> frameWidth{0}, frameHeight{0};
   std::atomic<int64_t> durationUs{0};
   std::atomic<int64_t> positionUs{0};
+  std::atomic<int32_t> lastError{0};  // kPlayerError* of the play that ended last; 0 for none
   std::string path;
   int areaWidth = 0, areaHeight = 0;
   long windowId = -1;  // the host's window named in SDL_WINDOWID at the start; -1: none

@@ -114,6 +114,8 @@ CString TemporaryBeside(const CString& path) {
 struct CMp3MadPlayer::Shared {
   std::mutex lock;
   CMp3MadPlayer* owner = nullptr;
+  // The pause gate of the recorded worker's playback; null while no worker is recorded.
+  std::shared_ptr<MadplayPauseGate> gate;
 };
 
 struct CMp3MadPlayer::FileJob {
@@ -121,6 +123,7 @@ struct CMp3MadPlayer::FileJob {
   CString file;
   double start = 0;
   double duration = 0;
+  std::shared_ptr<MadplayPauseGate> gate;
 };
 
 struct CMp3MadPlayer::BufferJob {
@@ -142,9 +145,12 @@ CMp3MadPlayer::CMp3MadPlayer()
 }
 
 CMp3MadPlayer::~CMp3MadPlayer() {
-  // Workers still running from here on find no player and keep to what they hold themselves.
+  // Workers still running from here on find no player and keep to what they hold themselves; a
+  // suspended one goes on, since nothing could resume it any more.
   std::lock_guard<std::mutex> guard(shared_->lock);
   shared_->owner = nullptr;
+  if (shared_->gate) shared_->gate->Open();
+  shared_->gate.reset();
 }
 
 int CMp3MadPlayer::GetMp3ByteOffset(CString file, double time) {
@@ -324,12 +330,14 @@ int CMp3MadPlayer::PlayFileAsync(CString file, double start, double duration) {
   if (recorded) StopPlayback();
 
   // Started held, so that the worker is recorded before it can end and forget itself.
-  auto* job = new FileJob{shared_, file, start, duration};
+  auto gate = std::make_shared<MadplayPauseGate>();
+  auto* job = new FileJob{shared_, file, start, duration, gate};
   CWinThread* thread = AfxBeginThread(FileThreadProc, job, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   if (thread == nullptr) delete job;
   {
     std::lock_guard<std::mutex> guard(shared_->lock);
     worker = thread;
+    shared_->gate = thread != nullptr ? gate : nullptr;
   }
   playing = TRUE;
   if (thread != nullptr) thread->ResumeThread();
@@ -341,6 +349,8 @@ UINT CMp3MadPlayer::FileThreadProc(LPVOID parameter) {
   const CString startText = TimeText(job->start);
   const CString durationText = TimeText(job->duration);
   std::lock_guard<std::mutex> library(LibraryLock());
+  // The playback obeys this worker's gate (SuspendPlayback and ResumePlayback).
+  g_madplayPauseGate = job->gate.get();
   if (job->duration > 0) {
     const char* argv[] = {"progfile", "-s", startText.GetString(), "-t", durationText.GetString(), job->file.GetString()};
     MadplayPlayFileNoTags(6, argv);
@@ -348,32 +358,45 @@ UINT CMp3MadPlayer::FileThreadProc(LPVOID parameter) {
     const char* argv[] = {"progfile", "-s", startText.GetString(), job->file.GetString()};
     MadplayPlayFileNoTags(4, argv);
   }
+  g_madplayPauseGate = nullptr;
 
   // The thread object goes away when this returns: a worker still recorded by a living player is
   // forgotten first. This is done before the library is free for the next caller, so that once a
   // later call into the library has begun, this worker touches nothing of the player any more.
   std::lock_guard<std::mutex> guard(job->shared->lock);
   CMp3MadPlayer* owner = job->shared->owner;
-  if (owner != nullptr && owner->worker != nullptr && owner->worker->m_nThreadID == GetCurrentThreadId())
+  if (owner != nullptr && owner->worker != nullptr && owner->worker->m_nThreadID == GetCurrentThreadId()) {
     owner->worker = nullptr;
+    job->shared->gate.reset();
+  }
   return 1;
 }
 
 int CMp3MadPlayer::SuspendPlayback() {
   std::lock_guard<std::mutex> guard(shared_->lock);
-  if (worker != nullptr) worker->SuspendThread();
+  if (worker == nullptr || !shared_->gate) return 0;
+  shared_->gate->Close();
   return 1;
 }
 
 int CMp3MadPlayer::ResumePlayback() {
   std::lock_guard<std::mutex> guard(shared_->lock);
-  if (worker != nullptr) worker->ResumeThread();
+  if (worker == nullptr || !shared_->gate) return 0;
+  shared_->gate->Open();
   return 1;
+}
+
+bool CMp3MadPlayer::IsPlaybackHeld() {
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  return shared_->gate && shared_->gate->Holding();
 }
 
 int CMp3MadPlayer::StopPlayback() {
   {
     std::lock_guard<std::mutex> guard(shared_->lock);
+    // A forgotten worker must not stay suspended: it plays to the end of its range.
+    if (shared_->gate) shared_->gate->Open();
+    shared_->gate.reset();
     worker = nullptr;
   }
   playing = FALSE;

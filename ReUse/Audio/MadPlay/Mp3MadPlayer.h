@@ -64,9 +64,13 @@ class CMp3MadPlayer {
   // Plays the file from `start` for `duration` seconds (to the end when 0 or less) on a worker
   // through the sound device. -1.
   int PlayFileAsync(CString file, double start, double duration);
-  // Suspend or resume the worker's thread, while there is one. 1.
+  // Suspend or resume the playback of the recorded worker: suspended, its sound pauses and its
+  // decoding waits before the next frame (while it waits the library is not free for other
+  // calls). 1, or 0 when no worker is recorded.
   int SuspendPlayback();
   int ResumePlayback();
+  // True while the recorded worker's playback is held by SuspendPlayback.
+  bool IsPlaybackHeld();
   // Forgets the worker without ending it (it plays to the end of its range). -1.
   int StopPlayback();
 

@@ -18,6 +18,9 @@ BOOL g_bLinkCursorLoaded = FALSE;
 HINSTANCE CHyperlinkUrl::Navigate() {
   if (m_strUrl.IsEmpty()) return nullptr;
   // The desktop's opener started with an argument vector, so no target can change the command.
+  // The opener takes no "--": a target that begins with '-' would be read as one of its options,
+  // so it is refused (no address or document name of a link begins so).
+  if (m_strUrl[0] == '-') return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(2));  // ERROR_FILE_NOT_FOUND
   const char* argv[] = {"xdg-open", static_cast<LPCTSTR>(m_strUrl), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)

@@ -164,10 +164,10 @@ int CQorFileDataManager::Close() {
 int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Path, AudioStreamInfo* info) {
   const int64_t newSize = QorPathSize(mp3Path);
   const int64_t fileSize = QorPathSize(recordingPath);
-  if (newSize <= 0 || fileSize <= 0 || newSize >= INT_MAX || audioOrdinal < 0) return 0;
+  if (newSize <= 0 || fileSize <= 0 || newSize >= INT_MAX || audioOrdinal < 0) return -1;
   const AudioStreamInfo callerInfo = info ? *info : QorZeroRecord<AudioStreamInfo>();
   QorHead head = QorLoadHead(recordingPath, 0, CString(), false);
-  if (!head.ok || head.AudioDataStart() > fileSize) return 0;
+  if (!head.ok || head.AudioDataStart() > fileSize) return -1;
 
   RecordingHeader header = head.header;
   AudioStreamInfo record = head.audio;
@@ -212,14 +212,14 @@ int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Pa
       header.audioStreamCount += 1;
       header.furtherAudioBytes += static_cast<int32_t>(static_cast<int64_t>(sizeof(AudioStreamInfo)) + newSize);
     } else {
-      return 0;
+      return -1;
     }
   }
   record.dataSize = static_cast<int32_t>(newSize);
   tailStart = std::min(tailStart, fileSize);
   prefixEnd = std::min(prefixEnd, fileSize);
 
-  QorRewriteFile(recordingPath, [&](HANDLE source, HANDLE dest) {
+  const bool replaced = QorRewriteFile(recordingPath, [&](HANDLE source, HANDLE dest) {
     if (QorCopyRange(dest, 0, source, 0, prefixEnd) != prefixEnd) return false;
     if (!recordInPrefix && !QorWriteRecordAt(dest, -1, record)) return false;
     QorFile mp3 = QorOpenRead(mp3Path);
@@ -232,6 +232,7 @@ int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Pa
     if (recordInPrefix && !QorWriteRecordAt(dest, recordOffset, record)) return false;
     return QorWriteRecordAt(dest, kQorHeaderOffset, header);
   });
+  if (!replaced) return -1;
   if (info) *info = record;
   return 0;
 }

@@ -87,7 +87,9 @@ int WriteCursorImageList(CString path, CString tempFolder, const CArray<QorImage
 // Puts the MP3 file's bytes in as the data of audio stream audioOrdinal (0 = the first stream,
 // added when the recording has none; the stream count = a new stream appended), moving what
 // follows. info describes the new stream; the record written is left in it. The edit is made in
-// a new file that replaces the recording. Returns 0.
+// a new file that replaces the recording. 0 when the audio is in place; -1 when it is not (a file
+// missing or empty, an ordinal with no place, a read or write that failed), the recording then
+// being left as it was.
 int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Path, AudioStreamInfo* info);
 // Takes one audio stream's data out. Returns 0.
 int RemoveRecordingAudio(CString recordingPath, int audioOrdinal);
@@ -128,7 +130,8 @@ struct UserInfoSettings {
 void LoadPlaySettings(CString iniPath, PlaySettings* out);
 void LoadUserInfoSettings(CString iniPath, UserInfoSettings* out);
 
-// Appends the window settings with its picture and the text overlay with its graphic. 1.
+// Appends the window settings with its picture and the text overlay with its graphic. 1, or 0
+// when the recording cannot be opened or a write fails.
 int WriteRecordingSettings(const CRect* captureArea, CString recordingPath, CString playIniPath,
                            CString userInfoIniPath);
 // Read the record at *offset and its picture or graphic (into *image when not null), and advance
@@ -278,11 +281,17 @@ class CQorFileDataManager {
 
 // ---- Trimming and joining ----
 
+// The trims and the join write the new recording beside outPath and rename it over outPath only
+// when it is complete: on failure outPath is left as it was.
+//
+// TrimRecordingFile's result.
 int TrimRecording(CString outPath, CString sourcePath, int64_t startMs, int64_t endMs);
 // Appends the frames of [startMs, endMs], the matching audio and the settings section to outPath
-// (a new recording when it is missing or empty). 1 when it ran, 0 when the range was rejected or
-// a file could not be read or written.
+// (a new recording when it is missing or empty). 1 when done, 0 when the range was rejected or a
+// file could not be read or written.
 int TrimRecordingFile(CString outPath, CString sourcePath, int64_t startMs, int64_t endMs);
+// Appends the whole of both recordings, as one step: 1 when both are in, else 0 (and outPath
+// unchanged).
 int JoinRecordings(CString outPath, CString firstPath, CString secondPath);
 // Appends the bytes of a time range of one audio stream to outPath. Returns 0; *info receives the
 // stream's record. A negative length means the rest of the stream.

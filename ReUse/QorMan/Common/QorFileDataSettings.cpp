@@ -147,10 +147,13 @@ int WriteRecordingSettings(const CRect* captureArea, CString recordingPath, CStr
   if (graphicSize > 0) text.graphicSize = graphicSize;
 
   QorFile out = QorOpenWrite(recordingPath);
-  if (!out) return 1;
-  AppendRecordAndFile(out, MakeWindowRecord(play, pictureSize), play.picturePath, pictureSize);
-  AppendRecordAndFile(out, text, user.graphicPath, graphicSize);
-  return 1;
+  if (!out) return 0;
+  const int64_t before = QorFileSize(out);
+  if (before >= 0 && AppendRecordAndFile(out, MakeWindowRecord(play, pictureSize), play.picturePath, pictureSize) &&
+      AppendRecordAndFile(out, text, user.graphicPath, graphicSize))
+    return 1;
+  if (before >= 0) QorSetFileSize(out, before);  // no half section stays behind
+  return 0;
 }
 
 void ReadWindowSettings(CString recordingPath, CString tempPath, int* offset, RecordingWindowSettings* out,

@@ -3,6 +3,7 @@
 // output recording together with the matching audio bytes and the settings section.
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <mutex>
 
 #include "ReUse/QorMan/Common/QorLayout.h"
@@ -116,10 +117,10 @@ CString TempStreamPath(const CString& folder, size_t k) {
   return folder + "/" + name;
 }
 
+// Appends the range to outPath in place; the callers hand it a work copy of the output.
 int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int64_t endMs) {
   if (startMs < 0) startMs = 0;
   if (endMs > 0 && endMs < startMs) return 0;
-  if (outPath == sourcePath) return 0;  // the source would change under the copy
 
   const QorHead src = QorLoadHead(sourcePath, 0, CString(), false);
   const float rate = src.video.frameRate;
@@ -309,22 +310,53 @@ int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int
   return ok ? 1 : 0;
 }
 
+// The output is built in a work copy beside it, which replaces it only when it is complete, so a
+// failure leaves the output as it was.
+class WorkCopy {
+ public:
+  explicit WorkCopy(const CString& outPath) : outPath_(outPath), path_(outPath + ".trimming") {
+    QorDeleteFile(path_);
+    ready_ = QorPathSize(outPath) == 0 || CopyFileA(outPath, path_, FALSE);
+  }
+  ~WorkCopy() { QorDeleteFile(path_); }
+  WorkCopy(const WorkCopy&) = delete;
+  WorkCopy& operator=(const WorkCopy&) = delete;
+
+  bool ready() const { return ready_; }
+  const CString& path() const { return path_; }
+  // Puts the finished copy in place of the output.
+  bool Commit() { return MoveFileExA(path_, outPath_, MOVEFILE_REPLACE_EXISTING) != FALSE; }
+
+ private:
+  CString outPath_;
+  CString path_;
+  bool ready_ = false;
+};
+
+// The trims of a call, in order, on one work copy: 1 when all succeeded and the output replaced.
+int TrimAll(const CString& outPath, std::initializer_list<const CString*> sources, int64_t startMs, int64_t endMs) {
+  std::lock_guard<std::mutex> lock(g_trimMutex);
+  for (const CString* source : sources)
+    if (*source == outPath) return 0;  // the source would change under the copy
+  WorkCopy work(outPath);
+  if (!work.ready()) return 0;
+  for (const CString* source : sources)
+    if (!Trim(work.path(), *source, startMs, endMs)) return 0;
+  return work.Commit() ? 1 : 0;
+}
+
 }  // namespace
 
 int TrimRecordingFile(CString outPath, CString sourcePath, int64_t startMs, int64_t endMs) {
-  std::lock_guard<std::mutex> lock(g_trimMutex);
-  return Trim(outPath, sourcePath, startMs, endMs);
+  return TrimAll(outPath, {&sourcePath}, startMs, endMs);
 }
 
 int TrimRecording(CString outPath, CString sourcePath, int64_t startMs, int64_t endMs) {
-  TrimRecordingFile(outPath, sourcePath, startMs, endMs);
-  return 1;
+  return TrimRecordingFile(outPath, sourcePath, startMs, endMs);
 }
 
 int JoinRecordings(CString outPath, CString firstPath, CString secondPath) {
-  TrimRecordingFile(outPath, firstPath, -1, -1);
-  TrimRecordingFile(outPath, secondPath, -1, -1);
-  return 1;
+  return TrimAll(outPath, {&firstPath, &secondPath}, -1, -1);
 }
 
 int ExtractRecordingAudioRange(CString sourcePath, int audioOrdinal, int64_t startMs, int64_t lengthMs,

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "DamagedMedia.h"
 #include "LumivoSupport.h"
 #include "TempFolder.h"
 #include "UserTestSupport.h"
@@ -151,6 +152,30 @@ TEST_F(LumivoStartupTest, WithAFileThePlayerListsItPlaysItAndComesToRestAtItsEnd
                   EXPECT_EQ(play->m_bPaused, 1);
                   EXPECT_EQ(play->m_llPosition, 0);
                   EXPECT_EQ(play->m_llDuration, 3000);
+                }),
+            0);
+  EXPECT_TRUE(app.prompts.empty());
+}
+
+// A damaged FLV on the command line (FLV1 pictures, MP3 sound that changes its format in the
+// middle, as bit flips make it) once ended the player in the play thread's sound converter; it now
+// plays and comes to rest like any file.
+TEST_F(LumivoStartupTest, ADamagedFileOnTheCommandLinePlaysAndComesToRest) {
+  const std::string made = folder / "made.flv";
+  ASSERT_TRUE(lumivotest::RunEngine({"-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=2", "-f", "lavfi",
+                                     "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-vcodec", "flv",
+                                     "-acodec", "libmp3lame", "-ac", "2", "-ar", "44100", made}));
+  const std::string clip = folder / "damaged.flv";
+  ASSERT_TRUE(damaged::WriteFlvWithSoundFormatChanges(made, clip));
+  LumivoTestApp app(folder.path());
+  EXPECT_EQ(Run(app, {clip},
+                [&](TestPlayerDlg& dlg) {
+                  CPlayWinDlg* play = dlg.PlayWin();
+                  ASSERT_NE(play, nullptr);
+                  EXPECT_EQ(std::string(play->m_strFile), clip);
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_llPosition > 0 || !play->m_bStarted; }));
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 0; }));
+                  EXPECT_NEAR(play->m_llDuration, 2000, 100);  // the container adds its last frame
                 }),
             0);
   EXPECT_TRUE(app.prompts.empty());

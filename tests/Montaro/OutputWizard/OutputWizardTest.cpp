@@ -142,6 +142,35 @@ TEST_F(OutputWizardTest, ProfilePageChoicesReachTheOutputSettings) {
   wizard.DestroyWindow();
 }
 
+// An output path that does not fit the 260-byte field is refused with a message and the wizard
+// stays on the page; one that just fits is taken whole.
+TEST_F(OutputWizardTest, AnOutputPathTooLongIsRefusedNotCut) {
+  COutputDlg wizard;
+  ASSERT_TRUE(wizard.Create(IDD_OUTPUT));
+  wizard.ShowWindow(SW_SHOW);
+  Click(wizard, IDC_OUTPUT_NEXT);
+  COutput_DeviceDlg& page = wizard.m_dlgFormat;
+  const std::string prefix = page.m_strFolder.GetString() + std::string("/");
+  const std::string extension = ".mp4";
+  theApp.prompts.clear();
+  const std::string tooLong(260 - prefix.size() - extension.size(), 'n');  // 260 bytes in all
+  page.SetDlgItemText(IDC_DEVICE_NAME, tooLong.c_str());
+  Click(wizard, IDC_OUTPUT_NEXT);
+  ASSERT_EQ(theApp.prompts.size(), 1u);
+  EXPECT_EQ(theApp.prompts[0], "The output path is longer than 259 characters. Please choose a shorter name or folder.");
+  EXPECT_EQ(wizard.m_nStep, 1);
+  EXPECT_EQ(wizard.m_pCurrentPage, &page);
+  EXPECT_STREQ(wizard.m_settings.outputPath, "");
+
+  const std::string fits(tooLong.size() - 1, 'n');  // 259 bytes
+  page.SetDlgItemText(IDC_DEVICE_NAME, fits.c_str());
+  Click(wizard, IDC_OUTPUT_NEXT);
+  EXPECT_EQ(theApp.prompts.size(), 1u);
+  EXPECT_EQ(wizard.m_nStep, 2);
+  EXPECT_EQ(std::string(wizard.m_settings.outputPath), prefix + fits + extension);
+  wizard.DestroyWindow();
+}
+
 // A grid picker that remembers how it was opened and answers with a fixed cell.
 class FakePicker : public COutputProfilePicker {
  public:

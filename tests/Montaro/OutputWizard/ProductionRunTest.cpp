@@ -346,6 +346,71 @@ TEST_F(ProductionRunTest, DiscRunBurnsTheImageAndRemovesIt) {
   wizard.DestroyWindow();
 }
 
+// Each step's outcome is checked: a tool that fails, an authoring that makes nothing or a control
+// file that cannot be written ends the run with the reason, below 100 %, and nothing later runs
+// (no image of an empty folder, no burn).
+TEST_F(ProductionRunTest, DiscRunStopsAtTheFirstStepThatFails) {
+  const std::string makesFolder =
+      "while [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then mkdir -p \"$2/VIDEO_TS\"; "
+      "echo ifo > \"$2/VIDEO_TS/VIDEO_TS.IFO\"; fi; shift; done\n";
+  const fs::path imaged = folder / "imaged.txt", burnt = folder / "burnt.txt";
+  const std::string imageTool = "echo run > \"" + imaged.string() +
+                                "\"\nwhile [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then echo iso > \"$2\"; fi; shift; done\n"
+                                "echo ' 176 extents written (0 MB)'\n";
+  struct Case {
+    const char* name;
+    std::string author;    // the authoring tool's script
+    std::string recorder;  // the burner's script
+    bool removeTemplate;
+    const char* status;    // the start of the status line
+    bool imageRuns;
+  };
+  const Case cases[] = {
+      {"authoring fails", makesFolder + "exit 3\n", "exit 0\n", false, "The DVD folder could not be authored", false},
+      {"authoring makes nothing", "exit 0\n", "exit 0\n", false, "The DVD folder could not be authored", false},
+      {"burning fails", makesFolder, "exit 2\n", false, "The disc could not be burnt on ", true},
+      {"no control file", makesFolder, "exit 0\n", true, "The DVD authoring template is missing: ", false},
+  };
+  const fs::path authorTemplate = folder / "author" / "authortemp.dat";
+  std::ifstream templateFile(authorTemplate);
+  const std::string templateText((std::istreambuf_iterator<char>(templateFile)), std::istreambuf_iterator<char>());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(imaged);
+    fs::remove(burnt);
+    fs::remove_all(folder / "Output");
+    WriteScript(folder / "author" / "dvdauthor", c.author);
+    WriteScript(folder / "cdrtools" / "mkisofs", imageTool);
+    WriteScript(folder / "cdrtools" / "cdrecord", "echo burnt > \"" + burnt.string() + "\"\n" + c.recorder);
+    if (c.removeTemplate)
+      fs::remove(authorTemplate);
+    else
+      std::ofstream(authorTemplate) << templateText;
+    MakeProject(&pm, 500, "");
+    COutputDlg wizard;
+    OpenKindPage(&wizard, &COutput_Sel::OnDisk);
+    wizard.m_dlgDisk.m_cmbDrives.AddString("/dev/sr0    ");
+    wizard.m_dlgDisk.m_cmbDrives.SetCurSel(0);
+    wizard.m_dlgDisk.CheckDlgButton(IDC_DISK_BURN, BST_CHECKED);
+    wizard.OnNext();
+    COutput_CreateDlg& page = wizard.m_dlgCreate;
+    page.OnStart();
+    const std::string video = wizard.m_settings.outputPath;
+    ASSERT_TRUE(PumpUntil([&] { return std::string(page.GetStatus()).rfind(c.status, 0) == 0 && !page.WorkersRunning(); }))
+        << page.GetStatus();
+    EXPECT_LT(page.m_fDiscPercent.load(), 100.0f);
+    EXPECT_EQ(fs::exists(imaged), c.imageRuns);
+    EXPECT_EQ(fs::exists(burnt), c.imageRuns);
+    // No image stays in the temporary folder, nor the temporary video.
+    for (const auto& entry : fs::directory_iterator(temp)) EXPECT_NE(entry.path().extension(), ".iso") << entry.path();
+    EXPECT_FALSE(fs::exists(video));
+    page.OnStart();
+    wizard.DestroyWindow();
+    pm.projectList.projects.clear();
+  }
+  std::ofstream(authorTemplate) << templateText;
+}
+
 TEST_F(ProductionRunTest, DiscRunReportsAMissingTool) {
   MakeProject(&pm, 500, "");
   COutputDlg wizard;

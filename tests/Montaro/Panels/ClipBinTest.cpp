@@ -127,6 +127,31 @@ TEST_F(ClipBinTest, TheLoaderAddsPicturesCaptionsRecordsAndTheItemFile) {
   EXPECT_TRUE(user::TestDriver::SavePng(bin.m_hWnd, false, PanelPngPath("clip_bin.png")));
 }
 
+// A file that cannot be read (a damaged video, a picture or sound file that holds none) is not
+// added as a blank cell: the user is told which files could not be read, and the others join.
+TEST_F(ClipBinTest, FilesThatCannotBeReadAreNamedAndNotAdded) {
+  // An FLV header followed by bytes that hold no tag.
+  const std::string badVideo =
+      WriteFile("media/damaged.flv", std::string("FLV\x01\x05\0\0\0\x09\0\0\0\0", 13) + std::string(4000, '\x5A'));
+  const std::string badPicture = WriteFile("media/broken.png", "\x89PNG but nothing more of a picture");
+  const std::string badSound = WriteFile("media/noise.mp3", std::string(3000, '\x01'));
+  Load({badVideo, video, badPicture, badSound, tone});
+  std::string added;
+  for (INT_PTR i = 0; i < bin.m_arrPaths.GetSize(); ++i) added += std::string(bin.m_arrPaths[i]) + " ";
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 2) << added;
+  EXPECT_EQ(std::string(bin.m_arrPaths[0]), video);
+  EXPECT_EQ(std::string(bin.m_arrPaths[1]), tone);
+  EXPECT_EQ(bin.m_grid.m_nItemCount, 2);
+  EXPECT_EQ(manager.clipBinItems.size(), 2u);
+  EXPECT_EQ(ItemFilePaths(), (std::vector<std::string>{video, tone}));
+  EXPECT_EQ(app.Messages(), (std::vector<std::string>{"The file cannot be read and is not added: " + badVideo + ", " +
+                                                      badPicture + ", " + badSound}));
+  // A run of readable files says nothing.
+  Load({picture});
+  EXPECT_EQ(app.Messages().size(), 1u);
+  EXPECT_EQ(bin.m_arrPaths.GetSize(), 3);
+}
+
 TEST_F(ClipBinTest, ImportingThroughTheFileDialog) {
   ModalDriver drive("#32770", nullptr, [&](HWND h) {
     ASSERT_NE(h, nullptr);
@@ -150,8 +175,15 @@ TEST_F(ClipBinTest, AddingToTheTimelineChoosesTheTrackByExtension) {
     WPARAM wParam;
   } cases[] = {{"a.MP3", 3}, {"b.wav", 3}, {"c.Aac", 3}, {"d.wma", 3}, {"e.mpa", 3}, {"f.mpg", 2}, {"g.png", 2},
                {"h.avi", 2}};
+  // Real media of each kind under each name: the sound, the picture or the video.
   std::vector<std::string> paths;
-  for (const Case& c : cases) paths.push_back(WriteFile(std::string("media/") + c.name, "0123456789"));
+  for (const Case& c : cases) {
+    const std::string path = folder / ("media/" + std::string(c.name));
+    const bool sound = c.wParam == 3;
+    const bool png = std::string(c.name) == "g.png";
+    std::filesystem::copy_file(sound ? tone : png ? picture : video, path);
+    paths.push_back(path);
+  }
   Load(paths);
   ASSERT_EQ(bin.m_arrPaths.GetSize(), 8);
   for (int i = 0; i < 8; ++i) {

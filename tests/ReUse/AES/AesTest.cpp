@@ -238,15 +238,24 @@ TEST_F(AesFiles, RoundTripOfWholeFiles) {
   }
 }
 
-TEST_F(AesFiles, WholeFileResultEndsTheDestination) {
+// The destination is never cut: an older, longer file keeps the bytes behind what is written,
+// in whole-file mode as in region mode.
+TEST_F(AesFiles, WholeFileResultNeverCutsTheDestination) {
   Write(Path("src"), Pattern(20));
-  Write(Path("enc"), Bytes(500, 0x77));  // an older, longer file
+  Write(Path("enc"), Bytes(500, 0x77));
   ASSERT_EQ(CAesManager::EncryptFile(Path("src"), Path("enc"), "k", 0, 0, 0), 1);
-  EXPECT_EQ(Read(Path("enc")).size(), 40u);
+  const Bytes enc = Read(Path("enc"));
+  ASSERT_EQ(enc.size(), 500u);
+  EXPECT_EQ(Bytes(enc.begin() + 32, enc.begin() + 40), (Bytes{20, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Bytes(enc.begin() + 40, enc.end()), Bytes(460, 0x77));
 
+  // Deciphered from a copy that holds only the enciphered file, into a longer destination.
+  Write(Path("enc40"), Bytes(enc.begin(), enc.begin() + 40));
   Write(Path("dec"), Bytes(500, 0x77));
-  ASSERT_EQ(CAesManager::DecryptFile(Path("enc"), Path("dec"), "k", 0, 0, 0), 1);
-  EXPECT_EQ(Read(Path("dec")), Pattern(20));
+  ASSERT_EQ(CAesManager::DecryptFile(Path("enc40"), Path("dec"), "k", 0, 0, 0), 1);
+  Bytes expected = Pattern(20);
+  expected.resize(500, 0x77);
+  EXPECT_EQ(Read(Path("dec")), expected);
 }
 
 TEST_F(AesFiles, RegionIsMaskedInPlaceInsideItsOwnFile) {

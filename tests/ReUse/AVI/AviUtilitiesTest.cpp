@@ -234,7 +234,19 @@ TEST(AviUtilitiesTest, DamagedFilesGiveErrorsAndEmptyResults) {
   size_t idx = farIndex.rfind("idx1");
   uint32_t far = 0x7FFFFFF0;
   std::memcpy(&farIndex[idx + 8 + 8], &far, 4);
+  // Hostile picture and sample sizes in the stream headers.
+  auto patched = [&good](const char* chunk, size_t at, uint32_t value) {
+    std::string bytes = good;
+    const size_t where = bytes.find(chunk) + 8 + at;
+    std::memcpy(&bytes[where], &value, 4);
+    return bytes;
+  };
   const std::pair<const char*, std::string> cases[] = {
+      {"lowestheight.avi", patched("strf", 8, 0x80000000u)},
+      {"hugewidth.avi", patched("strf", 4, 0x7FFFFFFFu)},
+      {"hugeheight.avi", patched("strf", 8, 0x7FFFFFFFu)},
+      {"hugeframe.avi", patched("strh", 52, 0x7FFF7FFFu)},
+      {"hugesample.avi", patched("strh", 44, 0xFFFFFFF0u)},
       {"empty.avi", ""},
       {"text.avi", "just some text, not a RIFF file at all"},
       {"cut.avi", good.substr(0, 200)},
@@ -254,6 +266,16 @@ TEST(AviUtilitiesTest, DamagedFilesGiveErrorsAndEmptyResults) {
     EXPECT_LE(GetAviDurationSeconds(path.c_str()), 0) << name;
     CAVI frames;
     if (frames.Open(path.c_str())) frames.ReadFrame(0);
+    PAVIFILE file = nullptr;
+    if (AVIFileOpen(&file, path.c_str(), OF_READ, nullptr) == AVIERR_OK) {
+      PAVISTREAM stream = nullptr;
+      if (AVIFileGetStream(file, &stream, streamtypeVIDEO, 0) == AVIERR_OK) {
+        const std::string half = dir / (std::string("half-") + name);
+        if (WriteHalfSizeAvi(stream, half.c_str()) != AVIERR_OK) EXPECT_FALSE(std::filesystem::exists(half)) << name;
+        AVIStreamRelease(stream);
+      }
+      AVIFileRelease(file);
+    }
   }
   PAVIFILE file = nullptr;
   EXPECT_EQ(AVIFileOpen(&file, (dir / "text.avi").c_str(), OF_READ, nullptr), AVIERR_BADFORMAT);

@@ -1,7 +1,10 @@
 // The AVI writer: frames and sound written, then reopened with libavformat and decoded.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 
 #include "AviTestSupport.h"
@@ -184,6 +187,21 @@ TEST(AviWriterTest, AnOldFileStaysWholeUntilTheNewOneIsClosed) {
   CloseAviWriter(writer);
   DeleteObject(dib);
   EXPECT_EQ(ProbeWithLibav(path).size(), 1u);
+}
+
+// The file is assembled when the writer closes; when that fails (here: the disk is full), the
+// close says so and no file is left at the path.
+TEST(AviWriterTest, AFileThatCannotBeAssembledIsReportedAtClose) {
+  TempFolder dir;
+  std::string path = dir / "full.avi";
+  ASSERT_EQ(symlink("/dev/full", (path + ".writing~").c_str()), 0);
+  AviWriter* writer = OpenAviWriter(path.c_str(), 40, nullptr);
+  ASSERT_NE(writer, nullptr);
+  HBITMAP dib = MakeDib(4, 4, 24, 0);
+  EXPECT_EQ(AddAviWriterFrame(writer, dib), AVIERR_OK);  // held in the write buffer so far
+  DeleteObject(dib);
+  EXPECT_EQ(CloseAviWriter(writer), AVIERR_FILEWRITE);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 struct TextCase {

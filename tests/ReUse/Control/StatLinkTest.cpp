@@ -109,6 +109,24 @@ TEST_F(StatLinkTest, AFailedOpenKeepsTheColourAndAnEmptyTargetStaysSilent) {
   EXPECT_EQ(CHyperlinkUrl().Navigate(), nullptr);
 }
 
+// The desktop opener has options of its own: a target that would read as one is refused before
+// anything starts, and the link keeps its colour as after any failed open.
+TEST_F(StatLinkTest, ATargetThatReadsAsAnOptionIsRefused) {
+  FakeOpener opener(true);
+  for (const char* target : {"--help", "-x", "--manual"}) {
+    CHyperlinkUrl url(target);
+    EXPECT_LE(reinterpret_cast<INT_PTR>(url.Navigate()), 32) << target;
+  }
+  CStaticLink link;
+  Make(link, 1208, "--version");
+  link.m_crLink = CStaticLink::kColorHover;
+  link.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(link.m_crLink, CStaticLink::kColorHover);
+  // An ordinary target still opens.
+  EXPECT_GT(reinterpret_cast<INT_PTR>(CHyperlinkUrl("docs/a-b.txt").Navigate()), 32);
+  EXPECT_EQ(opener.Opened(), "docs/a-b.txt");
+}
+
 TEST_F(StatLinkTest, OnlyTextStaticsTakeTheLinkColours) {
   CStaticLink text, icon;
   Make(text, 1205, "Visit");

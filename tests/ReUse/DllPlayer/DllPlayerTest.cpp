@@ -10,6 +10,7 @@
 #include "ReUse/DllPlayer/DllPlayer.h"
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "tests/support/DamagedMedia.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -87,6 +88,20 @@ class DllPlayerPlayTest : public ::testing::Test {
                                    "testsrc=size=64x48:rate=25:duration=" + std::to_string(seconds), "-f", "lavfi",
                                    "-i", "sine=frequency=440:sample_rate=22050:duration=" + std::to_string(seconds),
                                    "-vcodec", "mpeg4", "-acodec", "pcm_s16le", path};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    CFFMpeg engine;
+    engine.m_opt.ResetOptions(engine.m_globals);
+    EXPECT_EQ(engine.main(int(argv.size()), argv.data()), 0);
+    return path;
+  }
+  // An FLV of the kind that broke the player when damaged: FLV1 pictures, MP3 stereo sound.
+  std::string MakeFlv(int seconds) {
+    std::string path = dir / "clip.flv";
+    std::vector<std::string> words{"-y", "-f", "lavfi", "-i",
+                                   "testsrc=size=64x48:rate=25:duration=" + std::to_string(seconds), "-f", "lavfi",
+                                   "-i", "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds),
+                                   "-vcodec", "flv", "-acodec", "libmp3lame", "-ac", "2", "-ar", "44100", path};
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     CFFMpeg engine;
@@ -172,6 +187,48 @@ TEST_F(DllPlayerPlayTest, PauseHoldsThePositionAndLocateMovesIt) {
   EXPECT_EQ(player.GetMute(), 1);
   player.SetAudioVolume(40);
   EXPECT_EQ(player.GetAudioVolume(), 40);
+}
+
+// The player library survives any file. A damaged FLV whose sound changes its format in the middle
+// used to end the process in the sound converter; now the converter is made again for the new
+// format and the play goes on to its end. Bit-flipped copies play as far as they can, and a file
+// that is no media at all ends its play at once, with the error.
+TEST_F(DllPlayerPlayTest, DamagedFilesEndTheirPlayAndNeverThePlayer) {
+  const std::string clip = MakeFlv(2);
+  struct Case {
+    std::string path;
+    int32_t error;  // -1: any
+  };
+  std::vector<Case> cases;
+  const std::string changing = dir / "sound format changes.flv";
+  ASSERT_TRUE(damaged::WriteFlvWithSoundFormatChanges(clip, changing));
+  cases.push_back({changing, 0});
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    const std::string flipped = dir / ("flipped" + std::to_string(seed) + ".flv");
+    ASSERT_TRUE(damaged::WriteBitFlippedCopy(clip, flipped, seed, 400, 13));
+    cases.push_back({flipped, -1});
+  }
+  const std::string noise = dir / "noise.flv";
+  ASSERT_TRUE(damaged::WriteBytes(noise, std::vector<uint8_t>(5000, 0x5A)));
+  cases.push_back({noise, kPlayerErrorOpen});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    CDllPlayer player;
+    Seen seen;
+    Start(&player, &seen, c.path);
+    ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
+    EXPECT_EQ(seen.event, kPlayerEventEnded);
+    EXPECT_EQ(player.GetPlayState(), kPlayStateEnded);
+    if (c.error >= 0) {
+      EXPECT_EQ(player.GetLastErrMsg(), c.error);
+    }
+    if (c.error == 0) {
+      std::lock_guard<std::mutex> g(seen.lock);
+      ASSERT_FALSE(seen.positions.empty());
+      EXPECT_EQ(seen.positions.back(), seen.duration);  // played to its end
+    }
+  }
 }
 
 }  // namespace

@@ -114,6 +114,58 @@ TEST(FileManagerFolders, CopyingAndMovingFolders) {
   EXPECT_TRUE(Exists(dir / "src/deep"));  // source folders stay
 }
 
+// The editor deletes its Temp folder on exit: a symbolic link inside it (or Temp itself being a
+// link) must go as a link, never through to the files it points to; and a link that leads back
+// up the tree must not make a copy run forever.
+TEST(FileManagerFolders, LinksAreNeverFollowed) {
+  namespace fs = std::filesystem;
+  TempFolder dir;
+  fs::create_directories(dir / "outside/inner");
+  const std::string kept = dir.Write("outside/keep.txt", "keep");
+  dir.Write("outside/inner/deep.txt", "deep");
+  chmod(kept.c_str(), 0444);
+  const std::string temp = dir / "Temp";
+  fs::create_directories(temp + "/sub");
+  dir.Write("Temp/own.txt", "own");
+  fs::create_directory_symlink(dir / "outside", temp + "/folderlink");
+  fs::create_directory_symlink(dir / "outside", temp + "/sub/deeperlink");
+  fs::create_symlink(kept, temp + "/filelink");
+  fs::create_symlink(dir / "nowhere", temp + "/broken");
+  fs::create_directory_symlink("..", temp + "/sub/up");
+  auto outsideIntact = [&] {
+    EXPECT_EQ(TempFolder::Read(kept), "keep");
+    EXPECT_EQ(TempFolder::Read(dir / "outside/inner/deep.txt"), "deep");
+    struct stat st{};
+    ASSERT_EQ(stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u) << "no attribute is changed through a link";
+  };
+
+  // Copying: links are copied as links and the one leading up is not entered.
+  ASSERT_EQ(CFileManager::CopyFolder(temp.c_str(), (dir / "copy").c_str(), FALSE), 1);
+  EXPECT_EQ(TempFolder::Read(dir / "copy/own.txt"), "own");
+  for (const char* link : {"folderlink", "filelink", "broken", "sub/deeperlink", "sub/up"}) {
+    EXPECT_TRUE(fs::is_symlink(fs::path(dir / "copy") / link)) << link;
+    EXPECT_EQ(fs::read_symlink(fs::path(dir / "copy") / link), fs::read_symlink(fs::path(temp) / link)) << link;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "copy/sub"), {}), 2);  // the links alone
+  outsideIntact();
+
+  // Emptying and deleting remove the links themselves.
+  ASSERT_EQ(CFileManager::EmptyFolder((dir / "copy").c_str(), nullptr), 1);
+  EXPECT_EQ(CFileManager::IsFolderEmpty((dir / "copy").c_str()), 1);
+  outsideIntact();
+  ASSERT_EQ(CFileManager::DeleteFolder(temp.c_str()), 1);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+  outsideIntact();
+
+  // A folder that is itself a link: deleting removes the link, emptying does nothing.
+  fs::create_directory_symlink(dir / "outside", dir / "Temp");
+  EXPECT_EQ(CFileManager::EmptyFolder(temp.c_str(), nullptr), 1);
+  EXPECT_EQ(CFileManager::DeleteFolder(temp.c_str()), 1);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+  outsideIntact();
+}
+
 TEST(FileManagerDrives, MountPointsAreDrives) {
   const std::string table =
       "/dev/sda1 / ext4 rw 0 0\n"

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -119,6 +121,26 @@ TEST(ProcessManager, RunProgramReportsOnlyItsFirstAttempt) {
   // A text too long for the joined buffer starts nothing.
   EXPECT_FALSE(CProcessManager::RunProgram(bare.c_str(), std::string(1100, 'x').c_str(), FALSE));
   EXPECT_FALSE(CProcessManager::RunProgram(nullptr, nullptr, FALSE));
+}
+
+// A document goes to the desktop opener; a path that would read as one of the opener's options
+// never reaches it.
+TEST(ProcessManager, TheDesktopOpenerGetsNoOptionFromAPath) {
+  TempFolder dir;
+  const std::string log = dir / "opened.txt";
+  {
+    std::ofstream script(dir / "xdg-open");
+    script << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" << log << "\"\n";
+  }
+  std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+  const char* old = std::getenv("PATH");
+  const std::string oldPath = old ? old : "";
+  setenv("PATH", (dir.path() + ":" + oldPath).c_str(), 1);
+  EXPECT_FALSE(CProcessManager::RunProgram("--help", "", FALSE));
+  EXPECT_FALSE(CProcessManager::RunProgram("-x.txt", "", FALSE));
+  CProcessManager::RunProgram("notes.txt", "", FALSE);
+  EXPECT_EQ(WaitForText(log), "notes.txt\n");
+  setenv("PATH", oldPath.c_str(), 1);
 }
 
 LRESULT CALLBACK Counting(HWND h, UINT m, WPARAM w, LPARAM l) {

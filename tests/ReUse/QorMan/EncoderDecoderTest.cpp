@@ -307,6 +307,42 @@ TEST_F(EncoderDecoderTest, ExportAndQueries) {
   EXPECT_EQ(ExportRecordingFrames(Path("missing.dqz"), 0, bmp), 0);
 }
 
+// A recording that cannot take every frame (its frame data would pass what its 32-bit offsets
+// hold: a limit this test lowers) fails as a whole instead of silently ending early.
+TEST_F(EncoderDecoderTest, AFullRecordingFailsInsteadOfDroppingFrames) {
+  const CString path = Path("full.dqz");
+  WriteFile(path, {7, 7, 7});
+  CQorEncoder encoder;
+  encoder.maxFrameBytes = 4000;
+  const RecordSettings s = MakeSettings(path, W, H, 10.0f);
+  ASSERT_EQ(encoder.Open(&s), 0);
+  int stored = 0;
+  int refused = 0;
+  for (int i = 0; i < 40; ++i) {
+    if (encoder.EncodePicture(FlashFrame(W, H, i)) == 0)
+      ++stored;
+    else
+      ++refused;
+  }
+  EXPECT_GT(stored, 0);
+  EXPECT_GT(refused, 0);
+  EXPECT_TRUE(encoder.Failed());
+  // Once refused, every later frame is refused too, also a small one.
+  EXPECT_EQ(encoder.EncodePicture(ScreenFrame(W, H, 0)), -1);
+  EXPECT_EQ(encoder.Close(), 0);
+  EXPECT_EQ(ReadFile(path), (std::vector<BYTE>{7, 7, 7}));
+  EXPECT_FALSE(CFileManager::FileExists(path + ".saving"));
+
+  // A frame bitmap of another size is reported as not recorded.
+  CQorEncoder second;
+  ASSERT_EQ(second.Open(&s), 0);
+  Gdiplus::Bitmap wrong(W + 1, H, Gdiplus::PixelFormat32bppARGB);
+  Gdiplus::Bitmap right(W, H, Gdiplus::PixelFormat32bppARGB);
+  EXPECT_EQ(second.AddFrameBitmap(&wrong), -1);
+  EXPECT_EQ(second.AddFrameBitmap(&right), 0);
+  EXPECT_EQ(second.Close(), 1);
+}
+
 TEST_F(EncoderDecoderTest, AFailedOutputKeepsTheOldFile) {
   const CString path = Path("keep.dqz");
   WriteFile(path, {1, 2, 3});

@@ -269,12 +269,32 @@ TEST_F(AudioEditTest, MissingOrEmptyFilesChangeNothing) {
   const auto before = ReadFile(rec);
   AudioStreamInfo info = QorZeroRecord<AudioStreamInfo>();
   WriteFile(Path("empty.mp3"), {});
-  EXPECT_EQ(ReplaceRecordingAudio(rec, 0, Path("empty.mp3"), &info), 0);
-  EXPECT_EQ(ReplaceRecordingAudio(rec, 0, Path("none.mp3"), &info), 0);
+  // Nothing was put in, and the result says so.
+  EXPECT_EQ(ReplaceRecordingAudio(rec, 0, Path("empty.mp3"), &info), -1);
+  EXPECT_EQ(ReplaceRecordingAudio(rec, 0, Path("none.mp3"), &info), -1);
   EXPECT_EQ(RemoveRecordingAudio(rec, 0), 0);
   EXPECT_EQ(ReadFile(rec), before);
-  EXPECT_EQ(ReplaceRecordingAudio(Path("none.dqz"), 0, Path("none.mp3"), &info), 0);
+  EXPECT_EQ(ReplaceRecordingAudio(Path("none.dqz"), 0, Path("none.mp3"), &info), -1);
   EXPECT_FALSE(CFileManager::FileExists(Path("none.dqz")));
+}
+
+// Audio insertion and settings writes report a write that fails (here the disk is full), and
+// leave the recording as it was.
+TEST_F(AudioEditTest, FailedWritesAreReported) {
+  const CString rec = Path("a.dqz");
+  ASSERT_EQ(WriteRecording(rec, {ScreenFrame(16, 8, 0)}, 10.0f), 1);
+  const auto before = ReadFile(rec);
+  WriteFile(Path("a.mp3"), std::vector<BYTE>(1000, 0xAA));
+  ASSERT_EQ(symlink("/dev/full", (dir_ / "a.dqz.saving").c_str()), 0);
+  AudioStreamInfo info = QorZeroRecord<AudioStreamInfo>();
+  EXPECT_EQ(ReplaceRecordingAudio(rec, 0, Path("a.mp3"), &info), -1);
+  EXPECT_EQ(ReadFile(rec), before);
+
+  const CRect area(0, 0, 16, 8);
+  ASSERT_EQ(symlink("/dev/full", (dir_ / "full.dqz").c_str()), 0);
+  EXPECT_EQ(WriteRecordingSettings(&area, Path("full.dqz"), CString(), CString()), 0);
+  EXPECT_EQ(WriteRecordingSettings(&area, Path("no/such/folder.dqz"), CString(), CString()), 0);
+  EXPECT_EQ(WriteRecordingSettings(&area, rec, CString(), CString()), 1);
 }
 
 TEST_F(AudioEditTest, AudioWindowsOfThreeStreams) {

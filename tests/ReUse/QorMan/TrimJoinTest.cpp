@@ -108,6 +108,33 @@ TEST_F(TrimJoinTest, NegativeBoundsTakeTheWholeRecordingAndReversedRangesAreRefu
   EXPECT_EQ(TrimRecordingFile(src, src, 0, -1), 0);
 }
 
+// A trim or join that fails leaves the output exactly as it was and says so: the output is built
+// beside it and only then put in its place.
+TEST_F(TrimJoinTest, FailuresLeaveTheOutputAsItWas) {
+  const auto frames = KeyedFrames();
+  const CString src = Path("src.dqz");
+  ASSERT_EQ(WriteRecording(src, frames, 10.0f, 2.5), 1);
+  const CString out = Path("out.dqz");
+  ASSERT_EQ(TrimRecordingFile(out, src, 0, 600), 1);
+  const std::vector<BYTE> before = ReadFile(out);
+  auto workLeft = [&] { return CFileManager::FileExists(out + ".trimming"); };
+
+  // The second source of a join cannot be read: the first is not appended either.
+  WriteFile(Path("damaged.dqz"), std::vector<BYTE>(3000, 0x5A));
+  EXPECT_EQ(JoinRecordings(out, src, Path("damaged.dqz")), 0);
+  EXPECT_EQ(ReadFile(out), before);
+  EXPECT_FALSE(workLeft());
+  EXPECT_EQ(JoinRecordings(out, src, Path("missing.dqz")), 0);
+  EXPECT_EQ(TrimRecording(out, Path("missing.dqz"), 0, -1), 0);
+  EXPECT_EQ(ReadFile(out), before);
+  EXPECT_FALSE(workLeft());
+  // A work file left by an earlier run is not taken for the output.
+  WriteFile(out + ".trimming", std::vector<BYTE>(100, 1));
+  EXPECT_EQ(TrimRecordingFile(out, src, 1200, 1600), 1);
+  EXPECT_EQ(VideoInfo(out).frameCount, 7 + 1 + 5);
+  EXPECT_FALSE(workLeft());
+}
+
 TEST_F(TrimJoinTest, JoinShiftsTheSecondRecordingsKeys) {
   const auto a = KeyedFrames();
   std::vector<QorPicture> b;

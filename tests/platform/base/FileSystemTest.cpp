@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <string>
 #include <vector>
@@ -205,6 +208,42 @@ TEST(FileNames, AttributesMapToPermissionBits) {
   EXPECT_EQ(GetFileAttributesA((dir / "missing").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(SetFileAttributesA((dir / "missing").c_str(), 0));
+}
+
+// Symbolic links show as reparse points; a folder link is removed as a link, and a link can be
+// copied as a link.
+TEST(FileNames, LinksAreReparsePoints) {
+  TempFolder dir;
+  ASSERT_TRUE(CreateDirectoryA((dir / "target").c_str(), nullptr));
+  const std::string file = dir.Write("target/file.txt", "x");
+  ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "folderlink").c_str()), 0);
+  ASSERT_EQ(symlink(file.c_str(), (dir / "filelink").c_str()), 0);
+  EXPECT_EQ(GetFileAttributesA((dir / "folderlink").c_str()), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(GetFileAttributesA((dir / "filelink").c_str()), FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(GetFileAttributesA((dir / "target").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((dir / "folderlink").c_str(), &data);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+  FindClose(h);
+
+  ASSERT_TRUE(CopyFileExA((dir / "filelink").c_str(), (dir / "copied").c_str(), nullptr, nullptr, nullptr,
+                          COPY_FILE_COPY_SYMLINK));
+  char target[PATH_MAX] = {};
+  ASSERT_GT(readlink((dir / "copied").c_str(), target, sizeof target - 1), 0);
+  EXPECT_EQ(std::string(target), file);
+  EXPECT_FALSE(CopyFileExA((dir / "filelink").c_str(), (dir / "copied").c_str(), nullptr, nullptr, nullptr,
+                           COPY_FILE_COPY_SYMLINK | COPY_FILE_FAIL_IF_EXISTS));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  // Without the flag the content is copied.
+  ASSERT_TRUE(CopyFileExA((dir / "filelink").c_str(), (dir / "plain").c_str(), nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(GetFileAttributesA((dir / "plain").c_str()), FILE_ATTRIBUTE_NORMAL);
+
+  EXPECT_FALSE(RemoveDirectoryA((dir / "filelink").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+  ASSERT_TRUE(RemoveDirectoryA((dir / "folderlink").c_str()));
+  EXPECT_EQ(GetFileAttributesA((dir / "folderlink").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(TempFolder::Read(file), "x");
 }
 
 TEST(FileNames, ReplaceFileContentsIsAllOrNothing) {

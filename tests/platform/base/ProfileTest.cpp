@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +189,47 @@ TEST(Profile, WriteFailuresAreReported) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", f.c_str()));
   EXPECT_EQ(TempFolder::Read(f), "[S]\r\nk=old\r\n");
+}
+
+// A settings file that exists but cannot be read is never replaced by a write: the write would
+// keep only its own key. Here the file cannot be read because its name is a link that loops
+// (and, for a user other than root, because it has no read permission).
+TEST(Profile, AFileThatCannotBeReadIsLeftAlone) {
+  TempFolder dir;
+  struct Case {
+    std::string path;
+    std::string link;  // the link's target afterwards ("" for a plain file)
+    std::string text;  // the file's content afterwards
+  };
+  std::vector<Case> cases;
+  const std::string loop = dir / "loop.dat";
+  ASSERT_EQ(symlink("loop.dat", loop.c_str()), 0);
+  cases.push_back({loop, "loop.dat", ""});
+  if (geteuid() != 0) {
+    const std::string locked = dir.Write("locked.dat", "[S]\r\nk=old\r\nother=1\r\n");
+    ASSERT_EQ(chmod(locked.c_str(), 0200), 0);
+    cases.push_back({locked, "", "[S]\r\nk=old\r\nother=1\r\n"});
+  }
+  for (const Case& c : cases) {
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "new", c.path.c_str())) << c.path;
+    EXPECT_NE(GetLastError(), ERROR_SUCCESS) << c.path;
+    EXPECT_FALSE(WritePrivateProfileStringA("S", nullptr, nullptr, c.path.c_str())) << c.path;
+    EXPECT_FALSE(WritePrivateProfileSectionA("S", "k=new\0", c.path.c_str())) << c.path;
+    // Reading gives the default and says why.
+    EXPECT_EQ(Get("S", "k", c.path, "d"), "d") << c.path;
+    EXPECT_NE(GetLastError(), ERROR_FILE_NOT_FOUND) << c.path;
+    if (!c.link.empty()) {
+      char target[64] = {};
+      ASSERT_GT(readlink(c.path.c_str(), target, sizeof target - 1), 0) << c.path;
+      EXPECT_EQ(std::string(target), c.link);
+    } else {
+      chmod(c.path.c_str(), 0600);
+      EXPECT_EQ(TempFolder::Read(c.path), c.text);
+    }
+  }
+  // Nothing was left beside them either.
+  const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+  EXPECT_EQ(static_cast<size_t>(entries), cases.size());
 }
 
 TEST(Profile, SectionWrites) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "ReUse/Audio/ADMixerManager.h"
 #include "ReUse/Audio/AudioManager.h"
@@ -34,6 +35,37 @@ TEST(Record, BlocksGoToOneWavFile) {
   EXPECT_EQ(std::string(bytes.begin() + 44, bytes.end()).find("RIFF"), std::string::npos);
   for (size_t i = 44; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], 0) << "the dummy device records silence";
   EXPECT_EQ(audio.StopRecording(), 1);
+}
+
+// The handles of the process open on the path.
+int OpenHandlesOn(const std::string& path) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path(), ec) == path) ++n;
+  }
+  return n;
+}
+
+// Stopping while blocks arrive: the device is closed (every pending block written) before the file
+// is, so the file is whole and nothing of it stays open once the stop returns.
+TEST(Record, StopClosesTheFileAfterTheLastBlock) {
+  TempDir dir;
+  for (int round = 0; round < 8; ++round) {
+    const std::string path = dir.File("rec" + std::to_string(round) + ".wav");
+    CAudioManager audio;
+    audio.SetRecordTarget(path.c_str(), 0, 0, TRUE, nullptr);
+    ASSERT_EQ(audio.StartRecording(2, 44100, 16), 1);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(path).size() >= 44u + 16384u * (1 + round % 3); }));
+    EXPECT_EQ(audio.StopRecording(), 1);
+    EXPECT_EQ(OpenHandlesOn(path), 0) << round;
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    ASSERT_GE(bytes.size(), 44u) << round;
+    EXPECT_EQ(Get32(bytes, 40), bytes.size() - 44u) << round;
+    EXPECT_EQ((bytes.size() - 44u) % 4, 0u) << round;  // whole sample frames
+    // Nothing is written after the stop.
+    EXPECT_EQ(ReadFile(path), bytes) << round;
+  }
 }
 
 TEST(Record, NothingToStopAndNoDevice) {

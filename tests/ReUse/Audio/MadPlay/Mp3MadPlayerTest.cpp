@@ -295,7 +295,8 @@ TEST(Mp3MadPlayer, FilePlaybackOnAWorker) {
   EXPECT_EQ(player.ResumePlayback(), 1);
   ASSERT_TRUE(WaitForWorker(player));
   EXPECT_EQ(player.playing, TRUE);  // not cleared by the worker's own end
-  EXPECT_EQ(player.SuspendPlayback(), 1);
+  EXPECT_EQ(player.SuspendPlayback(), 0);  // nothing plays any more
+  EXPECT_EQ(player.ResumePlayback(), 0);
   EXPECT_EQ(player.StopPlayback(), -1);
   EXPECT_EQ(player.playing, FALSE);
 
@@ -306,6 +307,43 @@ TEST(Mp3MadPlayer, FilePlaybackOnAWorker) {
   EXPECT_EQ(CMp3MadPlayer::GetMp3ByteOffset(piece.path.c_str(), 0.0), static_cast<int>(piece.frames[0].offset));
   ASSERT_TRUE(WaitForWorker(player));
   EXPECT_EQ(CMp3MadPlayer::GetMp3TotalSeconds(piece.path.c_str()), 0);
+}
+
+// Suspending really holds the playback (its worker waits between two frames, its sound paused)
+// until it is resumed; a playback forgotten while suspended goes on to its end.
+TEST(Mp3MadPlayer, SuspendHoldsThePlaybackUntilResumed) {
+  TempFolder folder;
+  const Piece piece = MakePiece(folder, "long.mp3", 3.0, 1000);
+  auto waitFor = [](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+  };
+  CMp3MadPlayer player;
+  ASSERT_EQ(player.PlayFileAsync(piece.path.c_str(), 0.0, 0.0), -1);
+  ASSERT_EQ(player.SuspendPlayback(), 1);
+  ASSERT_TRUE(waitFor([&] { return player.IsPlaybackHeld(); }));
+  EXPECT_NE(__atomic_load_n(&player.worker, __ATOMIC_ACQUIRE), nullptr);  // held, not ended
+  ASSERT_EQ(player.ResumePlayback(), 1);
+  EXPECT_TRUE(waitFor([&] { return !player.IsPlaybackHeld(); }));
+  ASSERT_EQ(player.SuspendPlayback(), 1);
+  ASSERT_TRUE(waitFor([&] { return player.IsPlaybackHeld(); }));
+  EXPECT_EQ(player.StopPlayback(), -1);  // forgotten: released to play on
+  ASSERT_TRUE(waitFor([&] { return CMp3MadPlayer::GetMp3ByteOffset(piece.path.c_str(), 0.0) > 0; }));
+}
+
+// A playing time too short to name (it formats as zero) used to end the whole process from the
+// library's option parser on the worker thread; the worker now just plays nothing.
+TEST(Mp3MadPlayer, AVeryShortPlayingTimeDoesNotEndTheProcess) {
+  TempFolder folder;
+  const Piece piece = MakePiece(folder, "a.mp3", 0.5, 1000);
+  CMp3MadPlayer player;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(player.PlayFileAsync(piece.path.c_str(), 0.0, 0.0001), -1);
+  ASSERT_TRUE(WaitForWorker(player));
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("playing time must be positive"), std::string::npos) << printed;
+  EXPECT_EQ(CMp3MadPlayer::GetMp3ByteOffset(piece.path.c_str(), 0.0), static_cast<int>(piece.frames[0].offset));
 }
 
 TEST(Mp3MadPlayer, BufferPlaybackOnAWorker) {
