@@ -43,4 +43,9 @@ void Editor::ClickCaption(Caption button) {
   Click(MainWindow(), Centre(r));
 }
 
+void Editor::MenuCommand(UINT id) {
+  PostMessage(MainWindow(), WM_COMMAND, id, 0);
+  Idle();
+}
+
 }  // namespace e2e

@@ -55,9 +55,12 @@ class Editor : public AppSession {
   // The main window object; only to be used inside OnUi.
   CQorEditorDlg& Main();
 
-  // ---- The main window's caption buttons ----
+  // ---- The main window's caption buttons and menu commands ----
   enum class Caption { kNew, kOpen, kSave, kCreate, kClose };
   void ClickCaption(Caption button);
+  // A command of the main window's menus (ID_GOTO_END, ID_SPLIT, ID_UNDO, ...), as choosing its
+  // item does; returns once the editor is idle again (a command that opens a dialog leaves it open).
+  void MenuCommand(UINT id);
 
   // ---- The clip bin ----
   // Imports the files through the clip bin's import button and its file dialog; waits until the

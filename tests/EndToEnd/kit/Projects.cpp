@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "Montaro/Shell/QorEditorDlg.h"
+
 namespace e2e {
 
 namespace {
@@ -32,8 +34,9 @@ void BuildBasicProject(Editor& editor, const BasicMedia& media, bool withWav) {
   const std::vector<std::string> bin = editor.ClipBinFiles();
   ASSERT_EQ(bin, media.All());
   editor.AddToTimeline(0);
+  editor.MenuCommand(ID_GOTO_END);
   editor.AddToTimeline(1);
-  editor.SelectTrack(3);
+  editor.SelectTrack(kTrackAudio);
   editor.AddToTimeline(2);
   if (withWav) editor.AddToTimeline(3);
 }

@@ -25,10 +25,11 @@ inline constexpr uint32_t kPictureColour = 0x30A040;
 inline constexpr int kVideoTone = 440, kMp3Tone = 660, kWavTone = 550;
 
 // Imports the media into the clip bin (one file dialog) and adds them to the timeline as a user
-// does: the video (its sound goes to the audio track) and the picture on the video track, then,
-// with the audio track chosen, the MP3 and the WAV (`withWav`). The video track then holds the
-// video [0, 2 s) and the picture [2 s, 7 s); the audio track the video's sound [0, 2 s), the MP3
-// [2 s, 4 s) and the WAV [4 s, 6 s).
+// does (a clip goes in at the play position): the video (its sound goes to the audio track); "go
+// to end"; the picture; then, with the audio track chosen, the MP3 and (`withWav`) the WAV, which
+// goes in before the MP3. The video track then holds the video [0, 2 s) and the picture
+// [2 s, 7 s); the audio track the video's sound [0, 2 s), then the WAV [2 s, 4 s) and the MP3
+// [4 s, 6 s) (without the WAV: the MP3 [2 s, 4 s)).
 void BuildBasicProject(Editor& editor, const BasicMedia& media, bool withWav = true);
 
 }  // namespace e2e
