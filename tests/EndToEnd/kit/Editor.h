@@ -32,6 +32,10 @@ struct ExportChoice {
   std::string resolution = "320*240";
   std::string frameRate = "10 fps";
   bool device = false;          // the device page instead of the file page
+  // An output the pages cannot name: the system's own recording format (".dqz"), which the
+  // production makes when the output path ends so but no profile offers. It replaces the wizard's
+  // output path on the create page, before Start.
+  std::string ownFormatPath;
 };
 
 // What an export came to.

@@ -5,6 +5,7 @@
 
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Output/OutputDlg.h"
+#include "Montaro/Output/OutputSettings.h"
 #include "Montaro/Panels/ClipBinDlg.h"
 #include "Montaro/Panels/SelectDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
@@ -245,7 +246,9 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
         std::pair<HWND, RECT> found{nullptr, RECT{}};
         const auto look = [&](HWND h) {
           auto* grid = dynamic_cast<CSelectGridBase*>(CWnd::FromHandlePermanent(h));
-          if (!grid || !::IsWindowVisible(h) || (::GetParent(h) != p.profile && ::GetWindow(h, GW_OWNER) != p.profile))
+          // The grid is a pop-up of the page (owned by the page's top-level window).
+          const HWND owner = ::GetWindow(h, GW_OWNER), parent = ::GetParent(h);
+          if (!grid || !::IsWindowVisible(h) || (owner != p.profile && owner != wizard && parent != p.profile))
             return;
           const int index = p.wanted - grid->m_nPage * grid->CellsPerPage();
           if (index < 0 || index >= grid->m_arrCells.GetSize()) return;
@@ -276,6 +279,10 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   Idle();
   ClickChild(wizard, IDC_OUTPUT_NEXT);
   Idle();
+  if (!choice.ownFormatPath.empty())
+    OnUi([&] {
+      if (COutputDlg* w = Wizard(wizard)) CopyOutputText(w->m_settings.outputPath, choice.ownFormatPath.c_str());
+    });
   result.outputPath = OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_settings.outputPath) : std::string(); });
 
   // Step 3: start, and wait for the end: the offer to play the file, or the page at rest.
