@@ -294,6 +294,30 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
       return w && (w->m_dlgCreate.m_bRunning || w->m_dlgCreate.WorkersRunning());
     });
   };
+  if (choice.stop != ExportChoice::Stop::kNever) {
+    // The merge writes its file beside the output ("<name>_temp<extension>").
+    const std::filesystem::path output(result.outputPath);
+    const std::filesystem::path merged =
+        output.parent_path() / (output.stem().string() + "_temp" + output.extension().string());
+    const bool whileMerging = choice.stop != ExportChoice::Stop::kWhileProducing;
+    const bool reached = WaitFor(
+        [&] {
+          std::error_code ec;
+          return whileMerging ? std::filesystem::exists(merged, ec) : std::filesystem::exists(output, ec);
+        },
+        kLongLimit, kLookPace);
+    EXPECT_TRUE(reached) << "The export to " << choice.format << " never reached the point to stop at";
+    result.stopped = reached && running();
+    if (choice.stop == ExportChoice::Stop::kExitWhileMerging) {
+      ClickChild(wizard, IDC_OUTPUT_EXIT);
+      EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";
+      Idle();
+      return result;
+    }
+    ClickChild(p.create, IDC_CREATE_START);
+    Idle();
+    EXPECT_TRUE(WaitFor([&] { return !running(); }, kStepLimit, kUiLookPace)) << "The stopped run did not end";
+  }
   Box box;
   const bool ended = WaitFor(
       [&] {
