@@ -300,6 +300,8 @@ void CQorEditorDlg::OnExportAudio() {
   m_producer.projectManager = &m_projManager;
   m_producer.StartAudioMix(0, path, m_strProjectFile);
   RunAudioExportProgress();
+  // The progress closes at the end whatever came of it: a failed export says why.
+  if (m_producer.Failed()) AfxMessageBox(m_producer.Failure(), MB_OK | MB_ICONERROR);
 }
 
 void CQorEditorDlg::RunAudioExportProgress() {

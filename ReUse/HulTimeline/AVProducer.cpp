@@ -392,6 +392,11 @@ int CAVProducer::StartAudioMix(int mix, const CString& path, const CString& fold
   JoinAudioMix();
   mixToOutput = mix;
   outputPath = path;
+  {
+    std::lock_guard<std::mutex> hold(failureLock_);
+    failure_.Empty();
+    failed_ = false;
+  }
   mixFolder = folder;
   g_playProgress = 0;
   audioMixThread_ = std::thread([this] { AudioMixThreadProc(this); });
@@ -429,11 +434,19 @@ int CAVProducer::MixAudioTracks() {
       const int64_t first = NearestSecond(clip.inPoint);
       const int64_t length = NearestSecond(clip.inPoint + clip.sourceLength) - first;
       if (length <= 0) continue;
-      // A cut the tool did not finish (it was stopped) adds nothing, as one that yields nothing.
-      if (CutMediaByTool(toolFolder, tempFolder, clip.sourcePath, first, length, cut) &&
-          CFileManager::GetFileLength(cut) > 0)
-        CMp3MadPlayer::AppendMp3File(cut, trackFile);
+      // A cut the tool did not finish (it hung and was stopped) fails the export: a track with a
+      // piece missing would put the rest out of place.
+      if (!CutMediaByTool(toolFolder, tempFolder, clip.sourcePath, first, length, cut)) {
+        Fail("A piece of the sound could not be cut.");
+        break;
+      }
+      if (CFileManager::GetFileLength(cut) > 0) CMp3MadPlayer::AppendMp3File(cut, trackFile);
       if (CFileManager::FileExists(cut)) DeleteFileA(cut);
+    }
+    if (CFileManager::FileExists(cut)) DeleteFileA(cut);
+    if (failed_) {
+      if (CFileManager::FileExists(trackFile)) DeleteFileA(trackFile);
+      break;
     }
     if (CFileManager::GetFileLength(trackFile) > 0)
       trackFiles.Add(trackFile);
@@ -443,10 +456,15 @@ int CAVProducer::MixAudioTracks() {
   // The result is written in the work folder and then put in place, so an existing file of the
   // chosen name is replaced only by a finished one.
   constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
-  if (trackFiles.GetSize() > 1) {
+  if (failed_) {
+    // A failed export leaves the chosen file as it was.
+    for (int i = 0; i < static_cast<int>(trackFiles.GetSize()); ++i) DeleteFileA(trackFiles[i]);
+  } else if (trackFiles.GetSize() > 1) {
     const CString mixed = NewFileIn(work, ".mp3");
-    // An unfinished mix (the tool was stopped) leaves the chosen file as it was.
-    if (MixAudioByTool(toolFolder, tempFolder, &trackFiles, mixed) && CFileManager::GetFileLength(mixed) > 0)
+    // An unfinished mix (the tool hung and was stopped) leaves the chosen file as it was.
+    if (!MixAudioByTool(toolFolder, tempFolder, &trackFiles, mixed))
+      Fail("The sound tracks could not be mixed.");
+    else if (CFileManager::GetFileLength(mixed) > 0)
       MoveFileExA(mixed, outputPath, kReplace);
     if (CFileManager::FileExists(mixed)) DeleteFileA(mixed);
     for (int i = 0; i < static_cast<int>(trackFiles.GetSize()); ++i) DeleteFileA(trackFiles[i]);
@@ -457,5 +475,5 @@ int CAVProducer::MixAudioTracks() {
       outputPath = trackFiles[0];
   }
   g_playProgress = 100;
-  return 1;
+  return failed_ ? 0 : 1;
 }

@@ -94,7 +94,9 @@ class CAVProducer {
   static UINT AudioMixThreadProc(LPVOID producer);
   // Cuts the clips of every audio track to MP3 with the external tool, joins each track's cuts into
   // one file and mixes the track files into `outputPath` (one track: the file is moved there, or
-  // with `mixToOutput` set, `outputPath` names it); g_playProgress is 100 at the end. 1.
+  // with `mixToOutput` set, `outputPath` names it); g_playProgress is 100 at the end. 1; 0 when a
+  // cut or the mix did not run to its end (the tool hung and was stopped): the chosen file is then
+  // left as it was, and Failure() tells which.
   int MixAudioTracks();
   // Called by the main window after the export's progress dialog has closed.
   void OnBeforeAudioMix() {}
