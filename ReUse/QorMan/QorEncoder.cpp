@@ -150,7 +150,6 @@ int CQorEncoder::EncodeLocked(const QorPicture& current) {
 }
 
 int CQorEncoder::StartAudio(int sampleRate, int channels, int unused, int bitrate) {
-  (void)channels;
   (void)unused;
   std::lock_guard<std::mutex> lock(mutex_);
   const CString folder = mp3Folder.IsEmpty() ? QorProgramTempFolder() : mp3Folder;
@@ -160,6 +159,7 @@ int CQorEncoder::StartAudio(int sampleRate, int channels, int unused, int bitrat
     mp3Path_.Format("%s/%u", folder.GetString(), tick++);
   } while (CFileManager::FileExists(mp3Path_));
   audioRate_ = sampleRate;
+  audioChannels_ = channels == 1 ? 1 : 2;
   audioSamples_ = 0;
   mp3_.OpenEncoder(mp3Path_, static_cast<UINT>(bitrate), static_cast<UINT>(sampleRate), 0);
   return 0;
@@ -168,6 +168,18 @@ int CQorEncoder::StartAudio(int sampleRate, int channels, int unused, int bitrat
 int CQorEncoder::AddAudioSamples(const BYTE* pcm, int bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!pcm || bytes < 0) return -1;
+  if (audioChannels_ == 1) {
+    // Mono samples go into both sides of the stereo MP3: read as stereo they would play at twice
+    // the speed, for half the time.
+    const size_t samples = static_cast<size_t>(bytes) / 2;
+    stereo_.resize(samples * 4);
+    for (size_t i = 0; i < samples; ++i) {
+      std::memcpy(&stereo_[4 * i], pcm + 2 * i, 2);
+      std::memcpy(&stereo_[4 * i + 2], pcm + 2 * i, 2);
+    }
+    pcm = stereo_.data();
+    bytes = static_cast<int>(stereo_.size());
+  }
   if (!mp3_.EncodeBuffer(pcm, static_cast<UINT>(bytes))) return -1;
   audioSamples_ += bytes / 4;
   return 0;

@@ -50,7 +50,8 @@ class CQorEncoder {
   // Appends one frame given as a 24-bit picture of the recording's size; as AddFramePixels.
   int EncodePicture(const QorPicture& picture);
 
-  // Starts the MP3 track (interleaved stereo 16-bit PCM at sampleRate). 0.
+  // Starts the MP3 track of 16-bit PCM at sampleRate: interleaved stereo, or mono with `channels` 1
+  // (the MP3 is stereo, both sides alike). 0.
   int StartAudio(int sampleRate, int channels, int unused, int bitrate);
   // Encodes 16-bit PCM into the track. 0 when it succeeded, -1 otherwise.
   int AddAudioSamples(const BYTE* pcm, int bytes);
@@ -102,4 +103,6 @@ class CQorEncoder {
   std::vector<BYTE> record_;
   int64_t audioSamples_ = 0;  // stereo sample pairs encoded
   int audioRate_ = 0;
+  int audioChannels_ = 2;  // of the samples handed in: 1 or 2 (the MP3 is always stereo)
+  std::vector<BYTE> stereo_;
 };

@@ -171,4 +171,26 @@ TEST_F(AudioExport, NothingToExportLeavesTheOutputUntouched) {
   EXPECT_TRUE(WorkFiles().empty());
 }
 
+// A cut the tool does not run to its end (here it cannot start: the tool folder lacks it) fails the
+// export: the chosen file stays as it was, the failure is told, and nothing is left behind.
+TEST_F(AudioExport, ACutThatDoesNotRunToItsEndFailsTheExportAndLeavesTheFile) {
+  AddAudioTrack({AudioClip(source, 0, 0, 1000), AudioClip(source, 1000, 1000, 1000)});
+  AddAudioTrack({AudioClip(source, 0, 2000, 1000)});
+  producer.toolFolder = (dir / "no tools here").string().c_str();
+  const std::string output = (dir / "kept.mp3").string();
+  std::ofstream(output) << "kept";
+  Export(0, output);
+  EXPECT_TRUE(producer.Failed());
+  EXPECT_EQ(std::string(producer.Failure()), "A piece of the sound could not be cut.");
+  std::ifstream in(output);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "kept");
+  EXPECT_TRUE(WorkFiles().empty());
+
+  // The next export starts without the old failure.
+  producer.toolFolder = MONTARO_PROGRAM_DIR;
+  Export(0, output);
+  EXPECT_FALSE(producer.Failed());
+  EXPECT_GT(DecodeMono(output, dir).size() / 44100.0, 1.5);
+}
+
 }  // namespace

@@ -239,6 +239,44 @@ TEST_F(EncoderDecoderTest, FramesAndAudioFromTwoThreads) {
   EXPECT_NEAR(audios[0].durationSeconds, 1.0, 0.01);
 }
 
+// Mono sound (an output profile of one channel) fills both sides of the stereo track for as long
+// as it lasts, not half of it.
+TEST_F(EncoderDecoderTest, MonoSoundLastsAsLongAsItWasGiven) {
+  const CString path = Path("mono.dqz");
+  CQorEncoder encoder;
+  const RecordSettings s = MakeSettings(path, W, H, 10.0f);
+  ASSERT_EQ(encoder.Open(&s), 0);
+  encoder.mp3Folder = CString(dir_.string());
+  encoder.StartAudio(8000, 1, 0, 64);
+  const auto stereo = ToneStereo(8000, 8000 * 2, 440.0);
+  std::vector<short> mono(stereo.size() / 2);
+  for (size_t i = 0; i < mono.size(); ++i) mono[i] = stereo[2 * i];
+  ASSERT_EQ(encoder.AddAudioSamples(reinterpret_cast<const BYTE*>(mono.data()), static_cast<int>(mono.size() * 2)), 0);
+  for (const auto& f : ScreenFrames(20)) encoder.EncodePicture(f);
+  encoder.StopAudio();
+  ASSERT_EQ(encoder.Close(), 1);
+  CArray<AudioStreamInfo> audios;
+  ReadRecordingInfo(path, nullptr, &audios, nullptr);
+  ASSERT_EQ(audios.GetSize(), 1);
+  EXPECT_NEAR(audios[0].durationSeconds, 2.0, 0.01);
+
+  CQorFileDataManager m;
+  m.tempFolder = CString(dir_.string());
+  ASSERT_EQ(m.Open(path), 1);
+  BYTE* pcm = nullptr;
+  int bytes = 0;
+  int64_t info = -1;
+  // The last half second is there to be read (read as stereo, the track would end at 1 s).
+  ASSERT_EQ(m.ReadAudioPcm(1, -1, 1400, 1900, &pcm, &bytes, &info), 0);
+  ASSERT_GT(bytes, 0);
+  const auto* p = reinterpret_cast<const short*>(pcm);
+  int loud = 0;
+  for (int i = 0; i < bytes / 2; ++i) loud += std::abs(p[i]) > 3000;
+  EXPECT_GT(loud, bytes / 2 / 4);
+  delete[] pcm;
+  EXPECT_EQ(m.Close(), 1);
+}
+
 TEST_F(EncoderDecoderTest, CursorOptionsWriteTailsAndSections) {
   const CString path = Path("cursor.dqz");
   CQorEncoder encoder;

@@ -1,0 +1,132 @@
+// Export through the output wizard to each file format it offers: the basic project (a video with
+// sound, a picture, an MP3 and a WAV) is built as a user builds it, and each output is reopened with
+// libavformat: its length and frame count are the project's, its pictures are the project's at
+// their times, and its sound is there. The formats are split into groups, one editor start each,
+// so the groups run side by side.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Projects.h"
+#include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Recordings.h"
+#include "tests/support/LibavProbe.h"
+
+namespace {
+
+// One format of the file page, with choices of its lists that suit it: a small picture, and the
+// lowest frame rate its encoder takes.
+struct Format {
+  std::string extension;
+  int width = 0, height = 0;  // 0: a sound format
+  double fps = 0;
+};
+
+struct FormatGroup {
+  const char* name;
+  std::vector<Format> formats;
+};
+
+// The group's name in the test's name and messages.
+void PrintTo(const FormatGroup& group, std::ostream* out) { *out << group.name; }
+
+class Formats : public ::testing::TestWithParam<FormatGroup> {};
+
+void CheckVideoOutput(const std::string& path, const Format& format, double seconds) {
+  const MediaFacts facts = ReadMediaFacts(path);
+  ASSERT_TRUE(facts.opened) << path;
+  ASSERT_TRUE(facts.hasVideo) << path;
+  EXPECT_EQ(facts.width, format.width);
+  EXPECT_EQ(facts.height, format.height);
+  // As long as the project, one picture for each frame of it.
+  EXPECT_NEAR(facts.videoSeconds, seconds, 0.25) << path;
+  EXPECT_NEAR(facts.videoFrames, seconds * format.fps, 2.5) << path;
+  if (facts.duration > 0) EXPECT_NEAR(facts.duration, seconds, 0.35) << path;
+  // The video's picture first, then the still picture.
+  const RgbPicture early = ReadPictureAt(path, 1.0), late = ReadPictureAt(path, 4.5);
+  ASSERT_FALSE(early.empty());
+  ASSERT_FALSE(late.empty());
+  const auto middle = [](const RgbPicture& p) { return p.Mean(p.width / 4, p.height / 4, 3 * p.width / 4, 3 * p.height / 4); };
+  EXPECT_LE(ColourDistance(middle(early), e2e::kVideoColour), 40) << path << std::hex << " at 1 s: " << middle(early);
+  EXPECT_LE(ColourDistance(middle(late), e2e::kPictureColour), 40) << path << std::hex << " at 4.5 s: " << middle(late);
+  // Sound.
+  ASSERT_TRUE(facts.hasAudio) << path;
+  EXPECT_GT(facts.AudioSeconds(), 5.0) << path;
+  const PcmSound sound = ReadSound(path);
+  EXPECT_GT(sound.Rms(0.2, 1.8), 0.02) << path << ": the video's sound";
+}
+
+void CheckSoundOutput(const std::string& path, double seconds) {
+  const MediaFacts facts = ReadMediaFacts(path);
+  ASSERT_TRUE(facts.opened) << path;
+  ASSERT_TRUE(facts.hasAudio) << path;
+  EXPECT_NEAR(facts.AudioSeconds(), seconds, 0.4) << path;
+  const PcmSound sound = ReadSound(path);
+  EXPECT_GT(sound.Rms(0.2, 1.8), 0.02) << path << ": the video's sound";
+}
+
+TEST_P(Formats, EveryOutputIsTheProject) {
+  e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
+  const e2e::BasicMedia media = e2e::MakeBasicMedia(maker);
+  ASSERT_TRUE(media.Made());
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  e2e::BuildBasicProject(editor, media);
+  const double seconds = editor.ProjectDuration() / 1000.0;
+  ASSERT_NEAR(seconds, 7.0, 0.15);
+
+  for (const Format& format : GetParam().formats) {
+    SCOPED_TRACE(format.extension);
+    const std::string name = "export" + format.extension.substr(1);
+    e2e::ExportChoice choice{.format = format.extension, .name = name};
+    choice.resolution = format.width ? std::to_string(format.width) + "*" + std::to_string(format.height) : "";
+    choice.frameRate = format.fps > 0 ? std::to_string(static_cast<int>(format.fps)) + " fps" : "";
+    const e2e::ExportResult out = editor.Export(choice);
+    ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+    EXPECT_EQ(out.outputPath, e2e::ProgramCopyRoot() + "/Output/" + name + format.extension);
+    if (format.width == 0)
+      CheckSoundOutput(out.outputPath, seconds);
+    else
+      CheckVideoOutput(out.outputPath, format, seconds);
+  }
+}
+
+// The system's own recording format, which the production makes when the output is named so (no
+// profile of the wizard offers it): read back with the system's own reader.
+TEST(EndToEndExportOwnFormat, TheRecordingIsTheProject) {
+  e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
+  const e2e::BasicMedia media = e2e::MakeBasicMedia(maker);
+  ASSERT_TRUE(media.Made());
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  e2e::BuildBasicProject(editor, media);
+  const double seconds = editor.ProjectDuration() / 1000.0;
+
+  const std::string path = e2e::ProgramCopyRoot() + "/Output/recording.dqz";
+  const e2e::ExportResult out =
+      editor.Export(e2e::ExportChoice{.format = ".mp4", .frameRate = "10 fps", .ownFormatPath = path});
+  EXPECT_EQ(out.outputPath, path);
+  ASSERT_TRUE(out.Made()) << out.status << " / " << out.boxText;
+  const e2e::RecordingFacts facts = e2e::ReadRecordingFacts(path);
+  ASSERT_TRUE(facts.opened);
+  EXPECT_EQ(facts.width, 320);
+  EXPECT_EQ(facts.height, 240);
+  EXPECT_NEAR(facts.frames, seconds * 10, 2.5);
+  EXPECT_NEAR(facts.seconds, seconds, 0.25);
+  EXPECT_TRUE(facts.hasAudio);
+  EXPECT_NEAR(facts.audioSeconds, seconds, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEndExport, Formats,
+    ::testing::Values(FormatGroup{"Mp4", {{".mp4", 320, 240, 10}}},
+                      FormatGroup{"AviWmv", {{".avi", 320, 240, 10}, {".wmv", 320, 240, 10}}},
+                      FormatGroup{"FlvMpg", {{".flv", 320, 240, 10}, {".mpg", 352, 288, 25}}},
+                      FormatGroup{"Mov3gp", {{".mov", 320, 240, 10}, {".3gp", 176, 144, 15}}},
+                      FormatGroup{"Mp3Wav", {{".mp3"}, {".wav"}}}),
+    [](const ::testing::TestParamInfo<FormatGroup>& info) { return std::string(info.param.name); });
+
+}  // namespace
