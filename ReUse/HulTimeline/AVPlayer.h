@@ -170,6 +170,7 @@ class CAVPlayer {
   void DecodeRecordingBatch(PlayTrack* t);
   void QueueFrame(PlayTrack* t, FrameNode* node);
   void FreeAudioBuffers();
+  void MixClipSound(PlayTrack* clip, uint8_t* mix, size_t bytes, size_t frameBytes, int rate);
 
   struct EngineThread {
     std::thread thread;
@@ -179,6 +180,7 @@ class CAVPlayer {
   std::mutex threadsLock_;
   std::vector<EngineThread> threads_;
   std::atomic<int64_t> currentTime_{0};
+  std::atomic<bool> mixing_{false};  // the audio thread has not finished its mix yet
   BYTE** outputPlanes_ = nullptr;  // the plane array the audio output's chunk reads from
   int mixBits_ = 16;
 };
