@@ -41,10 +41,12 @@ struct RecordingFrame {
   uint8_t flag = 0;
 };
 
-// One queued frame: a bitmap of a media file or picture, or a recording frame.
+// One queued frame: a bitmap of a media file or picture, or a recording frame, and the timeline
+// time (ms) from which it is shown (negative: not known; the frame is shown in its turn).
 struct FrameNode {
   Gdiplus::Bitmap* frame = nullptr;
   RecordingFrame* recording = nullptr;
+  double time = -1;
   FrameNode* previous = nullptr;
   FrameNode* next = nullptr;
 };

@@ -164,6 +164,7 @@ void CAVPlayer::DecodeMediaBatch(PlayTrack* t) {
     }
     auto* node = new FrameNode();
     node->frame = frame;
+    node->time = static_cast<double>(t->start) + t->decodedTime - step;
     QueueFrame(t, node);
     if (g_stopPlayback) {
       ReopenClipReader(t);
@@ -226,6 +227,7 @@ void CAVPlayer::DecodeRecordingBatch(PlayTrack* t) {
     rec->flag = out[static_cast<size_t>(i)].tail1;
     auto* node = new FrameNode();
     node->recording = rec;
+    node->time = static_cast<double>(t->start) + t->decodedTime - step;
     QueueFrame(t, node);
     if (g_stopPlayback) {
       state->Release();
