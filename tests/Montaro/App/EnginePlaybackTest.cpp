@@ -403,6 +403,38 @@ TEST_F(EnginePlayback, StillPreviewDrawsTheCaptionInItsSpanWithItsEffect) {
   EXPECT_GT(gold.warmth, plain.warmth + 20) << gold.warmth << " " << plain.warmth;
 }
 
+// A caption as the captions panel makes the first one: the device's default font ("System", which
+// the drawing takes as Times New Roman at 16 pixels), white text on the black back box at the
+// bottom of the frame.
+TEST_F(EnginePlayback, StillPreviewDrawsTheTextOfANewCaption) {
+  Place(0, g_media->blue, 0);
+  CaptionRecord c;
+  c.start = 0;
+  c.duration = 4000;
+  c.text = "Hello caption";
+  captionfields::SetOutlineColor(c, RGB(255, 255, 255));
+  captionfields::SetTextColor(c, RGB(255, 255, 255));
+  LOGFONT font{};
+  ::GetObject(::GetStockObject(DEVICE_DEFAULT_FONT), sizeof font, &font);
+  captionfields::SetFont(c, font);
+  c.position = StoredRectF{10, 80, 80, 10};
+  pm.captionList.Add(c);
+  Surface still(640, 360);
+  pm.position = 1000;
+  player.DrawFrameForEdit(still.dc, &still.rect);
+  std::unique_ptr<Gdiplus::Bitmap> shown(Gdiplus::Bitmap::FromHBITMAP(still.bitmap, nullptr));
+  int text = 0, box = 0;
+  for (UINT y = 288; y < 324; ++y)
+    for (UINT x = 64; x < 576; ++x) {
+      Gdiplus::Color px;
+      shown->GetPixel(static_cast<INT>(x), static_cast<INT>(y), &px);
+      if (px.GetR() > 200 && px.GetG() > 200 && px.GetB() > 200) ++text;
+      if (px.GetR() < 30 && px.GetG() < 30 && px.GetB() < 30) ++box;
+    }
+  EXPECT_GT(text, 100);
+  EXPECT_GT(box, 5000);
+}
+
 // An export of a clip with the caption: the caption's pixels are in the frames of its span and in
 // no other, drawn with its text effect, and moved by its motion (further right as it flies in).
 TEST_F(EnginePlayback, ExportedFramesShowTheCaptionMovingInItsSpan) {
