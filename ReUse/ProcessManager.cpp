@@ -204,6 +204,44 @@ int CProcessManager::WaitForHandle(HANDLE handle) {
   }
 }
 
+BOOL CProcessManager::RunAndWait(const std::vector<std::string>& argv, const char* outputPath, int milliseconds,
+                                 BOOL endWhenLate, DWORD* exitCode) {
+  if (exitCode) *exitCode = 0;
+  if (argv.empty() || argv[0].empty() || !outputPath) return FALSE;
+  if (CFileManager::FileExists(outputPath)) DeleteFileA(outputPath);
+  HANDLE out = CreateFileA(outputPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return FALSE;
+  STARTUPINFOA si = HiddenOrShown(FALSE);
+  si.dwFlags |= STARTF_USESTDHANDLES;
+  si.hStdInput = nullptr;
+  si.hStdOutput = out;
+  si.hStdError = out;
+  PROCESS_INFORMATION pi{};
+  const BOOL started = CreateProcess(argv, nullptr, {}, CREATE_NO_WINDOW, &si, &pi);
+  CloseHandle(out);
+  if (!started) return FALSE;
+  BOOL ended = FALSE;
+  for (int elapsed = 0;; elapsed += kTurnMs) {
+    PumpOneMessage();
+    DWORD code = 0;
+    if (GetExitCodeProcess(pi.hProcess, &code) && code != STILL_ACTIVE) {
+      if (exitCode) *exitCode = code;
+      ended = TRUE;
+      break;
+    }
+    if (elapsed >= milliseconds) break;
+    Sleep(kTurnMs);
+  }
+  if (!ended && endWhenLate) {
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, 5000);
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return ended;
+}
+
 CString CProcessManager::GetModulePath(const char* moduleName) {
   HMODULE module = GetModuleHandleA(moduleName);
   if (!module) return CString();

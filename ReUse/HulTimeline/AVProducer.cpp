@@ -72,6 +72,9 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
   audioBytes_ = 0;
   if (ownFormat) {
     OpenOwnFormatEncoder(s);
+    // The project's sound goes into the recording as its audio stream.
+    encoder.mp3Folder = tempFolder;
+    encoder.StartAudio(s->sampleRate, s->channels, 0, 128);
   } else {
     PrepareEncoderFromSample(s);
     encoder.tempFolder = tempFolder;

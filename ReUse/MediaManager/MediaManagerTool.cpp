@@ -11,6 +11,7 @@
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "ReUse/MediaManager/MediaManager.h"
 #include "ReUse/MediaManager/MediaManagerInternal.h"
+#include "ReUse/ProcessManager.h"
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr DWORD kPollMs = 50;
 constexpr DWORD kLongWaitMs = 20000;
 constexpr DWORD kShortWaitMs = 5000;
 
@@ -52,40 +52,7 @@ bool IsRecordingPath(const CString& path) {
 // or the limit has run out. The end texts of its report come right before its end, so the wait is
 // for the end itself: no output is used unfinished. True when the program ran to its end.
 bool RunToolAndWait(const std::vector<std::string>& argv, const std::string& report, DWORD limitMs) {
-  DeleteIfPresent(report);
-  HANDLE out = CreateFileA(report.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return false;
-  STARTUPINFOA si{};
-  si.cb = sizeof(si);
-  si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-  si.wShowWindow = 0;
-  si.hStdInput = nullptr;
-  si.hStdOutput = out;
-  si.hStdError = out;
-  PROCESS_INFORMATION pi{};
-  BOOL started = CreateProcess(argv, nullptr, {}, CREATE_NO_WINDOW, &si, &pi);
-  CloseHandle(out);
-  if (!started) return false;
-  bool ended = false;
-  for (DWORD elapsed = 0;;) {
-    MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    DWORD code = 0;
-    if (GetExitCodeProcess(pi.hProcess, &code) && code != STILL_ACTIVE) {
-      ended = true;
-      break;
-    }
-    Sleep(kPollMs);
-    elapsed += kPollMs;
-    if (elapsed >= limitMs) break;
-  }
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return ended;
+  return CProcessManager::RunAndWait(argv, report.c_str(), static_cast<int>(limitMs), FALSE, nullptr) != FALSE;
 }
 
 // ---- Argument vectors ----
