@@ -2,11 +2,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "Montaro/App/EditorSeams.h"
+#include "Montaro/App/EditorProgram.h"
 #include "Montaro/App/QorEditor.h"
-#include "Montaro/Shell/QorEditorDlg.h"
-#include "Montaro/Panels/PickerHooks.h"
-#include "Montaro/PanelDialogs/AudioCapHooks.h"
 
 CQorEditorApp theApp;
 
@@ -18,11 +15,6 @@ int main(int argc, char** argv) {
     dup2(empty, STDIN_FILENO);
     if (empty != STDIN_FILENO) close(empty);
   }
-  theApp.m_pfnRunMainWindow = &RunQorEditorDlg;
-  // The editor's windows reach the dialogs of its other folders through their seams: the clip
-  // settings' pickers, the small pickers and the camera picker, and the voice recorder.
-  InstallEditorSeams();
-  InstallPickerHooks();
-  InstallAudioCapHooks();
+  PrepareEditorProgram(&theApp);
   return AfxWinMain(argc, argv);
 }

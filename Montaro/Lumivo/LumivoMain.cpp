@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "Montaro/App/QorEditor.h"
-#include "Montaro/Shell/QorEditorDlg.h"
+#include "Montaro/Lumivo/LumivoProgram.h"
 
 CQorEditorApp theApp;
 
@@ -15,8 +15,6 @@ int main(int argc, char** argv) {
     dup2(empty, STDIN_FILENO);
     if (empty != STDIN_FILENO) close(empty);
   }
-  theApp.m_bPlayerMode = TRUE;
-  theApp.m_strCmdLineFile = CQorEditorApp::CommandLineFile(argc, argv);
-  theApp.m_pfnRunMainWindow = &RunQorEditorDlg;
+  PrepareLumivoProgram(&theApp, argc, argv);
   return AfxWinMain(argc, argv);
 }

@@ -1,6 +1,8 @@
 // The main window's members, construction, set-up, layout and painting.
 #include "Montaro/Shell/QorEditorDlg.h"
 
+#include <string>
+
 #include "Montaro/App/CaptionRenderer.h"
 #include "Montaro/App/PlaybackRenderers.h"
 #include "Montaro/App/QorEditor.h"
@@ -337,9 +339,29 @@ CString CQorEditorDlg::WebAddress(const char* page) const {
 
 void CQorEditorDlg::OpenWebPage(const CString& address) { CProcessManager::RunProgram(address, "", TRUE); }
 
+namespace {
+
+// The file dialog's filter pairs (double-NUL terminated) for a filter text "name(pattern)": the
+// text as the description, the pattern in its brackets ("*.*" without one).
+std::string FilterPairs(const char* text) {
+  const std::string description = text ? text : "";
+  const size_t open = description.rfind('('), close = description.rfind(')');
+  const std::string pattern = open != std::string::npos && close != std::string::npos && close > open + 1
+                                  ? description.substr(open + 1, close - open - 1)
+                                  : "*.*";
+  std::string pairs = description;
+  pairs.push_back('\0');
+  pairs += pattern;
+  pairs.append(2, '\0');
+  return pairs;
+}
+
+}  // namespace
+
 BOOL CQorEditorDlg::ChooseOpenPath(const char* filter, CString* path) {
   char buffer[MAX_PATH] = {};
-  if (!CFileManager::ChooseOpenFile(GetSafeHwnd(), filter, buffer, MAX_PATH, FALSE)) return FALSE;
+  const std::string pairs = FilterPairs(filter);
+  if (!CFileManager::ChooseOpenFile(GetSafeHwnd(), pairs.c_str(), buffer, MAX_PATH, FALSE)) return FALSE;
   *path = buffer;
   return TRUE;
 }
@@ -350,7 +372,8 @@ BOOL CQorEditorDlg::ChooseOpenPaths(const char* filter, CStringArray* paths) {
 
 BOOL CQorEditorDlg::ChooseSavePath(const char* filter, CString* path) {
   char buffer[MAX_PATH] = {};
-  if (!CFileManager::ChooseSaveFile(GetSafeHwnd(), filter, buffer, MAX_PATH)) return FALSE;
+  const std::string pairs = FilterPairs(filter);
+  if (!CFileManager::ChooseSaveFile(GetSafeHwnd(), pairs.c_str(), buffer, MAX_PATH)) return FALSE;
   *path = buffer;
   return TRUE;
 }

@@ -294,7 +294,8 @@ class CQorEditorDlg : public CDialog {
   void OnOK() override {}
   void OnCancel() override {}
 
-  // What the commands ask the user and the system for; tests answer these themselves.
+  // What the commands ask the user and the system for; tests answer these themselves. The open and
+  // save choices take a filter text "name(pattern)" (the player's choice of several files takes filter pairs).
   virtual BOOL ChooseOpenPath(const char* filter, CString* path);
   // The files chosen in the multiple-selection open dialog (appended); FALSE when cancelled.
   virtual BOOL ChooseOpenPaths(const char* filter, CStringArray* paths);

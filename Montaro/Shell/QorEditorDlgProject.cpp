@@ -114,6 +114,10 @@ void CQorEditorDlg::NewProject() {
   m_children->ClearClipBin();
   m_projManager.BroadcastMessage(UM_FRAME_EDITOR_REDRAW, 0, 0);
   MakeNewProjectPaths();
+  // The clip bin keeps its items beside the new project, where opening the project looks for them
+  // (a start names its first project twice, and the two names differ when the clock has passed a
+  // second in between).
+  m_children->SetClipBinItemPath(m_strClxFile);
 
   ProjectRecord project;
   project.videoInfo.frameRate = 15.0f;
@@ -253,6 +257,13 @@ void CQorEditorDlg::OnSaveProjectAs() {
     // A list saved as itself stays as it is.
     if (oldPaths[list] == newPath) continue;
     if (CFileManager::FileExists(oldPaths[list])) ::CopyFile(oldPaths[list], newPath, FALSE);
+  }
+  // So do the clip bin's items, which opening the project looks for beside its file.
+  const CString clx = ClxPathOf(m_strProjectFile);
+  if (clx != m_strClxFile) {
+    if (CFileManager::FileExists(m_strClxFile)) ::CopyFile(m_strClxFile, clx, FALSE);
+    m_strClxFile = clx;
+    m_children->SetClipBinItemPath(clx);
   }
   if (GetSafeHwnd()) InvalidateRect(&m_rcCaptionBar, TRUE);
 }

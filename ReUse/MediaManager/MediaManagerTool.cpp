@@ -1,6 +1,7 @@
 // The driver of the external FFmpeg program: argument vectors, the run with its report, the wait
 // and the operations built on it.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,11 @@
 
 namespace {
 
-constexpr DWORD kLongWaitMs = 20000;
-constexpr DWORD kShortWaitMs = 5000;
+constexpr DWORD kPollMs = 50;
+// How long the program may go without writing anything (its report or its output) before it is
+// taken to hang. A program that keeps writing is waited for however long it takes.
+constexpr DWORD kLongWaitMs = 60000;
+constexpr DWORD kShortWaitMs = 60000;
 
 std::string ToolPath(const CString& toolFolder) { return std::string(toolFolder) + "/ffmpeg"; }
 std::string InTemp(const CString& tempFolder, const char* name) { return std::string(tempFolder) + "/" + name; }
@@ -47,12 +51,71 @@ bool IsRecordingPath(const CString& path) {
   return ext == ".dqz" || ext == ".dqv" || ext == ".exe";
 }
 
+namespace {
+
+// What the program has written so far: its report and the file its last argument names.
+int64_t WrittenBytes(const std::string& report, const std::string& output) {
+  int64_t bytes = CFileManager::GetFileLength(report.c_str());
+  if (!output.empty() && CFileManager::FileExists(output.c_str())) bytes += CFileManager::GetFileLength(output.c_str());
+  return bytes;
+}
+
+}  // namespace
+
 // Starts the program with its standard output and error in the report (made anew); waits,
-// handing the thread's window messages below WM_USER on one per pass, until the program has ended
-// or the limit has run out. The end texts of its report come right before its end, so the wait is
-// for the end itself: no output is used unfinished. True when the program ran to its end.
-bool RunToolAndWait(const std::vector<std::string>& argv, const std::string& report, DWORD limitMs) {
-  return CProcessManager::RunAndWait(argv, report.c_str(), static_cast<int>(limitMs), FALSE, nullptr) != FALSE;
+// handing the thread's window messages below WM_USER on one per pass, until the program has
+// ended. The end texts of its report come right before its end, so the wait is for the end
+// itself: no output is used unfinished. A program that writes nothing (neither its report nor its
+// output) for `stallMs` is taken to hang: it is stopped, its report says so, and the run has
+// failed. True when the program ran to its end.
+bool RunToolAndWait(const std::vector<std::string>& argv, const std::string& report, DWORD stallMs) {
+  DeleteIfPresent(report);
+  HANDLE out = CreateFileA(report.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return false;
+  STARTUPINFOA si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  si.wShowWindow = 0;
+  si.hStdInput = nullptr;
+  si.hStdOutput = out;
+  si.hStdError = out;
+  PROCESS_INFORMATION pi{};
+  BOOL started = CreateProcess(argv, nullptr, {}, CREATE_NO_WINDOW, &si, &pi);
+  CloseHandle(out);
+  if (!started) return false;
+  const std::string output = argv.size() > 1 ? argv.back() : std::string();
+  int64_t written = -1;
+  DWORD quiet = 0;
+  bool ended = false;
+  for (;;) {
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    DWORD code = 0;
+    if (GetExitCodeProcess(pi.hProcess, &code) && code != STILL_ACTIVE) {
+      ended = true;
+      break;
+    }
+    Sleep(kPollMs);
+    const int64_t now = WrittenBytes(report, output);
+    quiet = now != written ? 0 : quiet + kPollMs;
+    written = now;
+    if (quiet >= stallMs) {
+      TerminateProcess(pi.hProcess, 1);
+      WaitForSingleObject(pi.hProcess, INFINITE);
+      if (FILE* log = std::fopen(report.c_str(), "ab")) {
+        std::fprintf(log, "\nThe program was stopped: it wrote nothing for %u ms.\n", static_cast<unsigned>(stallMs));
+        std::fclose(log);
+      }
+      break;
+    }
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return ended;
 }
 
 // ---- Argument vectors ----
@@ -74,9 +137,9 @@ std::vector<std::string> CutMediaArguments(const CString& toolFolder, const CStr
 
 // ---- Operations ----
 
-void CutMediaByTool(CString toolFolder, CString tempFolder, CString input, int64_t start, int64_t length,
+bool CutMediaByTool(CString toolFolder, CString tempFolder, CString input, int64_t start, int64_t length,
                     CString output) {
-  RunToolAndWait(CutMediaArguments(toolFolder, input, start, length, output), InTemp(tempFolder, kCutReportName),
+  return RunToolAndWait(CutMediaArguments(toolFolder, input, start, length, output), InTemp(tempFolder, kCutReportName),
                  kLongWaitMs);
 }
 
@@ -229,7 +292,7 @@ int TranscodeByTool(CString toolFolder, CString tempFolder, CString input, CStri
   return 1;
 }
 
-void MixAudioByTool(CString toolFolder, CString tempFolder, CStringArray* inputs, CString output) {
+bool MixAudioByTool(CString toolFolder, CString tempFolder, CStringArray* inputs, CString output) {
   std::vector<std::string> argv{ToolPath(toolFolder)};
   int count = inputs ? int(inputs->GetSize()) : 0;
   for (int i = 0; i < count; ++i) {
@@ -239,7 +302,7 @@ void MixAudioByTool(CString toolFolder, CString tempFolder, CStringArray* inputs
   argv.push_back("-filter_complex");
   argv.push_back("amix=inputs=" + std::to_string(count) + ":duration=first:dropout_transition=3");
   argv.push_back(std::string(output));
-  RunToolAndWait(argv, InTemp(tempFolder, kMergeReportName), kLongWaitMs);
+  return RunToolAndWait(argv, InTemp(tempFolder, kMergeReportName), kLongWaitMs);
 }
 
 void MergeAudioVideoByTool(int copyStreams, CString toolFolder, CString tempFolder, CStringArray* inputs,

@@ -2,6 +2,7 @@
 // tests can check the files the system writes with the libraries themselves.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,3 +20,60 @@ struct ProbedStream {
 };
 // Empty when the file does not open.
 std::vector<ProbedStream> ProbeWithLibav(const std::string& path);
+
+// What a user checks of a media file: its length, its pictures and its sound, as libavformat and
+// libavcodec read them (every stream decoded from the start).
+struct MediaFacts {
+  bool opened = false;
+  std::string format;      // the container's short name
+  double duration = 0;     // seconds, as the container gives it (0 when it gives none)
+  bool hasVideo = false;   // a video stream that is not a still attached picture
+  std::string videoCodec;
+  int width = 0, height = 0;
+  double frameRate = 0;    // the stream's average rate
+  int videoFrames = 0;     // frames decoded
+  double videoSeconds = 0; // from the first frame's time to the end of the last one
+  bool hasAudio = false;
+  std::string audioCodec;
+  int sampleRate = 0, channels = 0;
+  int64_t audioSamples = 0;  // samples per channel decoded
+  double AudioSeconds() const { return sampleRate > 0 ? static_cast<double>(audioSamples) / sampleRate : 0; }
+};
+MediaFacts ReadMediaFacts(const std::string& path);
+
+// The picture a player shows at `seconds`: the last frame whose time is at or before it (the
+// first frame for earlier times). Empty when the file has no video or does not open.
+struct RgbPicture {
+  int width = 0, height = 0;
+  double time = -1;           // the frame's own time, seconds
+  std::vector<uint8_t> rgb;   // RGB24, rows top-down
+  bool empty() const { return rgb.empty(); }
+  // Red, green and blue at a pixel (0 outside the picture).
+  uint32_t At(int x, int y) const;
+  // The mean of each colour over a rectangle, as 0xRRGGBB.
+  uint32_t Mean(int x0, int y0, int x1, int y1) const;
+};
+RgbPicture ReadPictureAt(const std::string& path, double seconds);
+
+// The first audio stream decoded whole into interleaved floats (-1..1).
+struct PcmSound {
+  int sampleRate = 0, channels = 0;
+  std::vector<float> samples;
+  double Seconds() const { return sampleRate > 0 && channels > 0 ? double(samples.size()) / channels / sampleRate : 0; }
+  // The loudest sample and the root mean square over [from, to) seconds, every channel.
+  float Peak(double from, double to) const;
+  double Rms(double from, double to) const;
+  // The longest run of samples below `level` in [from, to) seconds, in seconds.
+  double LongestQuiet(float level, double from, double to) const;
+};
+PcmSound ReadSound(const std::string& path);
+
+// The largest difference of the red, green and blue of two 0xRRGGBB colours.
+inline int ColourDistance(uint32_t a, uint32_t b) {
+  int most = 0;
+  for (int shift : {16, 8, 0}) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    most = std::max(most, d < 0 ? -d : d);
+  }
+  return most;
+}

@@ -393,6 +393,9 @@ TEST_F(MainWindowTest, SaveNewOpenRoundTripOfAGeneratedProject) {
   EXPECT_EQ(dlg->m_projManager.GetCurrentProject()->videoInfo.width, 640);
   EXPECT_EQ(dlg->m_projManager.markerList.GetSize(), 0);
   EXPECT_EQ(dlg->m_projManager.effectLists.GetSize(), 0);
+  // The clip bin keeps the new project's items beside the new project file.
+  EXPECT_EQ(std::string(children->ClipBinItemPath()), std::string(dlg->m_strClxFile));
+  EXPECT_EQ(fs::path(std::string(dlg->m_strClxFile)).parent_path(), fs::path(std::string(dlg->m_strProjectFile)).parent_path());
 
   // A cancelled open changes nothing.
   mark = log.size();
@@ -459,6 +462,7 @@ TEST_F(MainWindowTest, SaveAsWritesIntoAFolderOfTheChosenNameAndCopiesTheLists) 
   Open();
   dlg->m_projManager.markerList.Add(MarkerRecord{3000, "Intro", ""});
   dlg->SaveMarkers();
+  std::ofstream(std::string(dlg->m_strClxFile)) << "items";
   fs::create_directories(folder / "x");
   const std::string chosen = folder / "x/clip.umproj";
 
@@ -472,6 +476,10 @@ TEST_F(MainWindowTest, SaveAsWritesIntoAFolderOfTheChosenNameAndCopiesTheLists) 
   EXPECT_TRUE(fs::exists(folder / "x/clip/clip.mrk"));   // copied from the old project
   EXPECT_FALSE(fs::exists(folder / "x/clip/clip.cot"));  // the old project had none
   EXPECT_EQ(std::string(children->ListPath(kMarkerList)), folder / "x/clip/clip.mrk");
+  // The clip bin's item file goes with the project, where opening it looks.
+  EXPECT_TRUE(fs::exists(folder / "x/clip/clip.clx"));
+  EXPECT_EQ(std::string(children->ClipBinItemPath()), folder / "x/clip/clip.clx");
+  EXPECT_EQ(std::string(dlg->m_strClxFile), folder / "x/clip/clip.clx");
 
   // Saving as an existing folder asks first; "No" writes nothing.
   fs::remove(folder / "x/clip/clip.umproj");

@@ -1,0 +1,303 @@
+#include "tests/EndToEnd/kit/AppSession.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+#include "Montaro/App/QorEditor.h"
+#include "Montaro/Panels/TipDlg.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/user/CommDlg.h"
+#include "platform/user/TestDriver.h"
+#include "tests/EndToEnd/kit/ProgramCopy.h"
+
+namespace e2e {
+
+namespace {
+
+constexpr UINT kInvoke = WM_APP + 0x3E2;
+
+// A piece of the test's work for the program's thread. The test gives up on it after the step
+// limit; a piece given up is never run afterwards, and one that runs is waited for.
+struct UiTask {
+  std::function<void()> work;
+  std::atomic<int> state{0};  // 0 waiting, 1 running, 2 done, 3 given up
+};
+
+LRESULT CALLBACK InvokerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kInvoke) {
+    std::unique_ptr<std::shared_ptr<UiTask>> holder(reinterpret_cast<std::shared_ptr<UiTask>*>(lParam));
+    UiTask& task = **holder;
+    int waiting = 0;
+    if (task.state.compare_exchange_strong(waiting, 1)) {
+      task.work();
+      task.state = 2;
+    }
+    return 1;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+const char* InvokerClass() {
+  static const char* name = [] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = InvokerProc;
+    wc.lpszClassName = "MontaroEndToEndInvoker";
+    RegisterClass(&wc);
+    return "MontaroEndToEndInvoker";
+  }();
+  return name;
+}
+
+bool Visible(HWND h) { return h && IsWindow(h) && IsWindowVisible(h); }
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// A child's rectangle in its parent's client coordinates.
+RECT ChildRect(HWND parent, HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+std::string PicturesFolder() {
+  const std::string folder = ProgramCopyRoot().empty() ? ProgramFolder() : ProgramCopyRoot();
+  std::filesystem::create_directories(folder + "/Pictures");
+  return folder + "/Pictures";
+}
+
+}  // namespace
+
+std::string Box::Text() const {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : " ") + line;
+  return text;
+}
+
+// ---- Start and end ----
+
+AppSession::AppSession(std::function<void(CQorEditorApp*)> prepare, std::vector<std::string> argv)
+    : app_(std::make_unique<CQorEditorApp>()) {
+  std::atomic<HWND> invoker{nullptr};
+  ui_ = std::thread([this, &invoker, prepare = std::move(prepare), argv = std::move(argv)]() mutable {
+    HWND made = CreateWindowEx(0, InvokerClass(), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    invoker = made;
+    if (prepare) prepare(app_.get());
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    AfxWinMain(static_cast<int>(args.size()) - 1, args.data());
+    DestroyWindow(made);
+    ended_ = true;
+  });
+  if (!WaitFor([&] { return invoker.load() != nullptr; })) {
+    ADD_FAILURE() << "The program's thread did not start";
+    return;
+  }
+  invoker_ = invoker.load();
+  // The main window comes up behind the start-up's progress window (when there is one), which
+  // goes once the start-up's loading has ended.
+  const bool up = WaitFor([&] {
+    if (ended_) return true;
+    const HWND main = OnUi([&]() -> HWND { return app_->m_pMainWnd ? app_->m_pMainWnd->GetSafeHwnd() : nullptr; });
+    const bool loading = OnUi([&] {
+      return app_->m_dlgProgress.GetSafeHwnd() && ::IsWindowVisible(app_->m_dlgProgress.GetSafeHwnd());
+    });
+    if (Visible(main) && !loading) main_ = main;
+    return main_ != nullptr;
+  }, kStepLimit, kUiLookPace);
+  if (!up || !main_) {
+    ADD_FAILURE() << "The program's main window did not come up";
+    return;
+  }
+  Idle();
+}
+
+AppSession::~AppSession() {
+  if (!closed_ && Running()) ADD_FAILURE() << "The program was not closed before its session ended";
+  if (!WaitFor([&] { return ended_.load(); }, kStepLimit)) {
+    std::fprintf(stderr, "The program did not end; the run stops here.\n");
+    std::fflush(stderr);
+    _exit(1);
+  }
+  ui_.join();
+}
+
+void AppSession::Close() {
+  closed_ = true;
+  if (!Running() || !main_) return;
+  const RECT button = OnUi([&] { return CloseButton(); });
+  Click(main_, Centre(button));
+  const Box box = WaitForBox();
+  if (box.hwnd) Answer(box, true);
+  EXPECT_TRUE(WaitFor([&] { return ended_.load(); })) << "The program did not end after Exit";
+}
+
+bool AppSession::Running() const { return !ended_.load() && invoker_; }
+
+void AppSession::RunOnUi(const std::function<void()>& work) {
+  if (!invoker_ || ended_) {
+    ADD_FAILURE() << "The program is not running";
+    return;
+  }
+  auto task = std::make_shared<UiTask>();
+  task->work = work;
+  auto* handed = new std::shared_ptr<UiTask>(task);
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeout(invoker_, kInvoke, 0, reinterpret_cast<LPARAM>(handed), SMTO_BLOCK,
+                          static_cast<UINT>(std::chrono::milliseconds(kStepLimit).count()), &result)) {
+    int waiting = 0;
+    if (task->state.compare_exchange_strong(waiting, 3)) {
+      ADD_FAILURE() << "The program's thread did not take the test's work within the step limit";
+      return;
+    }
+  }
+  // Taken: it ends on the program's thread.
+  if (!WaitFor([&] { return task->state.load() == 2; })) {
+    std::fprintf(stderr, "The program's thread is stuck in the test's work; the run stops here.\n");
+    _exit(1);
+  }
+}
+
+bool AppSession::Idle() {
+  user::TestDriver driver;
+  const int limit = static_cast<int>(std::chrono::milliseconds(kStepLimit).count());
+  // The program's thread comes back to its message loop at least once between the two looks.
+  bool idle = driver.PumpUntilIdle(limit);
+  if (Running()) OnUi([] {});
+  return driver.PumpUntilIdle(limit) && idle;
+}
+
+// ---- Input ----
+
+void AppSession::Click(HWND hwnd, POINT client) {
+  user::TestDriver driver;
+  driver.Click(hwnd, client);
+}
+
+void AppSession::DoubleClick(HWND hwnd, POINT client) {
+  user::TestDriver driver;
+  driver.DoubleClick(hwnd, client);
+}
+
+void AppSession::ClickChild(HWND dialog, int id) {
+  HWND child = GetDlgItem(dialog, id);
+  if (!child) {
+    ADD_FAILURE() << "No control " << id << " to click";
+    return;
+  }
+  Click(dialog, Centre(ChildRect(dialog, child)));
+}
+
+void AppSession::TypeInto(HWND edit, const std::string& text) {
+  HWND parent = GetParent(edit);
+  Click(parent ? parent : edit, parent ? Centre(ChildRect(parent, edit)) : POINT{2, 2});
+  Idle();
+  SetWindowTextA(edit, "");
+  user::TestDriver driver;
+  driver.Type(text);
+  Idle();
+}
+
+// ---- Windows ----
+
+HWND AppSession::WaitForWindow(const std::function<bool(HWND)>& match, std::chrono::milliseconds limit) {
+  HWND found = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h; h = FindWindowEx(nullptr, h, nullptr, nullptr))
+          if (Visible(h) && match(h)) {
+            found = h;
+            return true;
+          }
+        return false;
+      },
+      limit);
+  return found;
+}
+
+bool AppSession::WaitGone(HWND hwnd, std::chrono::milliseconds limit) {
+  return WaitFor([&] { return !Visible(hwnd); }, limit);
+}
+
+// ---- Message boxes ----
+
+namespace {
+bool IsTipBox(HWND h) { return GetDlgItem(h, IDC_TIP_OK) != nullptr; }
+}  // namespace
+
+Box AppSession::ShowingBox() {
+  Box box;
+  for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h; h = FindWindowEx(nullptr, h, nullptr, nullptr))
+    if (Visible(h) && IsTipBox(h)) box.hwnd = h;
+  if (!box.hwnd) return box;
+  OnUi([&] {
+    auto* tip = dynamic_cast<CTipDlg*>(CWnd::FromHandlePermanent(box.hwnd));
+    if (!tip) return;
+    for (INT_PTR i = 0; i < tip->m_arrLines.GetSize(); ++i) box.lines.emplace_back(tip->m_arrLines[i]);
+    box.twoButtons = tip->m_bTwoButtons != FALSE;
+  });
+  return box;
+}
+
+Box AppSession::WaitForBox(std::chrono::milliseconds limit) {
+  if (!WaitForWindow(IsTipBox, limit)) return Box{};
+  return ShowingBox();
+}
+
+void AppSession::Answer(const Box& box, bool first) {
+  if (!box.hwnd) return;
+  ClickChild(box.hwnd, first || !box.twoButtons ? IDC_TIP_OK : IDC_TIP_CANCEL);
+  EXPECT_TRUE(WaitGone(box.hwnd)) << "The message box stayed: " << box.Text();
+}
+
+std::string AppSession::AnswerBox(bool first) {
+  const Box box = WaitForBox();
+  if (!box.hwnd) {
+    ADD_FAILURE() << "No message box came";
+    return "";
+  }
+  Answer(box, first);
+  return box.Text();
+}
+
+// ---- File dialogs ----
+
+bool AppSession::ChooseFiles(const std::vector<std::string>& paths) {
+  HWND dialog = WaitForWindow([](HWND h) { return GetDlgItem(h, IDC_FILE_NAME) != nullptr; });
+  if (!dialog || paths.empty()) {
+    ADD_FAILURE() << "No file dialog came";
+    return false;
+  }
+  HWND name = GetDlgItem(dialog, IDC_FILE_NAME);
+  user::TestDriver driver;
+  if (paths.size() == 1) {
+    TypeInto(name, paths[0]);
+  } else {
+    // Several files: their folder first, then the names in quotes.
+    const std::string folder = std::filesystem::path(paths[0]).parent_path().string();
+    TypeInto(name, folder);
+    driver.Press(VK_RETURN);
+    Idle();
+    std::string names;
+    for (const std::string& p : paths) names += "\"" + std::filesystem::path(p).filename().string() + "\" ";
+    TypeInto(name, names);
+  }
+  driver.Press(VK_RETURN);
+  const bool gone = WaitGone(dialog);
+  EXPECT_TRUE(gone) << "The file dialog stayed after " << paths[0];
+  return gone;
+}
+
+std::string AppSession::SavePicture(HWND hwnd, const std::string& name) {
+  Idle();
+  const std::string path = PicturesFolder() + "/" + name;
+  EXPECT_TRUE(user::TestDriver::SavePng(hwnd, false, path)) << path;
+  return path;
+}
+
+}  // namespace e2e

@@ -1,0 +1,118 @@
+// A program of the system run in an end-to-end test: its own application object and start-up
+// (the editor's, or the player's) on a thread of its own, in the program folder of the run,
+// headless. The test's thread is the user: it clicks and types through the test driver, fills in
+// the file dialogs, answers the message boxes and waits for what the program shows.
+//
+// Where a step needs to know where something is on the screen (a button's rectangle, a grid cell)
+// or what the program holds, the kit asks the program's own thread (OnUi), so nothing is read while
+// that thread changes it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "platform/user/WinUser.h"
+#include "tests/EndToEnd/kit/Waits.h"
+
+class CQorEditorApp;
+
+namespace e2e {
+
+// A message box of the program (its tip box) that is showing.
+struct Box {
+  HWND hwnd = nullptr;
+  std::vector<std::string> lines;
+  bool twoButtons = false;
+  std::string Text() const;  // the lines joined by blanks
+};
+
+class AppSession {
+ public:
+  // Runs `prepare` on the new application object, then the program's start-up with `argv` on the
+  // program's thread; waits until the program's main window is up and has nothing left to do.
+  AppSession(std::function<void(CQorEditorApp*)> prepare, std::vector<std::string> argv);
+  // Closes the program through its close button as a user does (answering the question with Yes)
+  // when it still runs, and waits for its end.
+  virtual ~AppSession();
+  AppSession(const AppSession&) = delete;
+  AppSession& operator=(const AppSession&) = delete;
+
+  bool Running() const;
+  HWND MainWindow() const { return main_; }
+  CQorEditorApp& App() { return *app_; }
+
+  // ---- The program's thread ----
+  // Runs `work` on the program's thread and answers its result; a default value (and a failure of
+  // the test) when the program's thread does not take it within the step limit.
+  template <class Work>
+  auto OnUi(Work work) -> decltype(work()) {
+    using Result = decltype(work());
+    if constexpr (std::is_void_v<Result>) {
+      RunOnUi([&] { work(); });
+    } else {
+      Result result{};
+      RunOnUi([&] { result = work(); });
+      return result;
+    }
+  }
+  // Waits until the program's thread has nothing left to do (a bound: kStepLimit).
+  bool Idle();
+
+  // ---- Input, as a user gives it ----
+  void Click(HWND hwnd, POINT client);
+  void DoubleClick(HWND hwnd, POINT client);
+  // Clicks the centre of the child window `id` of `dialog`.
+  void ClickChild(HWND dialog, int id);
+  // Replaces the text of an edit field by typing.
+  void TypeInto(HWND edit, const std::string& text);
+
+  // ---- Windows that come up ----
+  // Waits for a visible top-level window for which `match` holds; null when none comes.
+  HWND WaitForWindow(const std::function<bool(HWND)>& match, std::chrono::milliseconds limit = kStepLimit);
+  // Waits until the window is gone or hidden.
+  bool WaitGone(HWND hwnd, std::chrono::milliseconds limit = kStepLimit);
+
+  // ---- Message boxes ----
+  // Waits for a message box; hwnd is null when none came.
+  Box WaitForBox(std::chrono::milliseconds limit = kStepLimit);
+  // Clicks its first (Ok, Yes) or second (Cancel, No) button and waits until it is gone.
+  void Answer(const Box& box, bool first);
+  // Waits for a message box, answers it and tells what it said (empty when none came).
+  std::string AnswerBox(bool first = true);
+  // A message box showing now (hwnd null when none).
+  Box ShowingBox();
+
+  // ---- File dialogs ----
+  // Fills the open or save dialog that shows (or comes) with the files (one folder for several)
+  // and presses Enter; false when no dialog came or it stayed.
+  bool ChooseFiles(const std::vector<std::string>& paths);
+
+  // A picture of the window (its whole rectangle) in the run's "Pictures" folder; the path.
+  std::string SavePicture(HWND hwnd, const std::string& name);
+
+ protected:
+  // The close button of the main window, in its client coordinates.
+  virtual RECT CloseButton() = 0;
+  // Closes the program (from the derived class's destructor, while its members still live).
+  void Close();
+
+ private:
+  void RunOnUi(const std::function<void()>& work);
+
+  std::unique_ptr<CQorEditorApp> app_;
+  std::thread ui_;
+  HWND invoker_ = nullptr;
+  HWND main_ = nullptr;
+  std::atomic<bool> ended_{false};
+  bool closed_ = false;
+};
+
+}  // namespace e2e

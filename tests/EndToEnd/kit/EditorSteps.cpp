@@ -1,0 +1,318 @@
+// The user's steps of the editor kit: the clip bin, the timeline, the project files and the
+// output wizard.
+#include <filesystem>
+#include <functional>
+
+#include "Montaro/App/QorEditor.h"
+#include "Montaro/Output/OutputDlg.h"
+#include "Montaro/Output/OutputSettings.h"
+#include "Montaro/Panels/ClipBinDlg.h"
+#include "Montaro/Panels/SelectDlg.h"
+#include "Montaro/Shell/DataManDlg.h"
+#include "Montaro/Shell/DataManPanels.h"
+#include "Montaro/Shell/QorEditorDlg.h"
+#include "Montaro/Timeline/TimelineDlg.h"
+#include "ReUse/HulTimeline/QorProjManager.h"
+#include "tests/EndToEnd/kit/Editor.h"
+
+namespace e2e {
+
+namespace {
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+CClipBinDlg* ClipBin(CQorEditorDlg& main) {
+  CDataManDlg* host = main.m_children ? main.m_children->TaskPanelHost() : nullptr;
+  return host && host->m_pPanels ? host->m_pPanels->m_dlgClipBin.get() : nullptr;
+}
+
+// Every window under `top` (itself included), depth first.
+void ForEachWindow(HWND top, const std::function<void(HWND)>& visit) {
+  if (!top) return;
+  visit(top);
+  for (HWND child = GetWindow(top, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ForEachWindow(child, visit);
+}
+
+}  // namespace
+
+// ---- The clip bin ----
+
+void Editor::ImportIntoClipBin(const std::vector<std::string>& paths) {
+  // The clip bin is the task panel's first page.
+  if (OnUi([&] { return Main().m_children->CurrentPage(); }) != kPageClipBin) {
+    PostMessage(MainWindow(), WM_COMMAND, ID_VIEW_CLIPBOX, 0);
+    Idle();
+  }
+  struct Where {
+    HWND bin = nullptr;
+    RECT button{};
+    INT_PTR count = 0;
+  };
+  const Where where = OnUi([&] {
+    Where w;
+    if (CClipBinDlg* bin = ClipBin(Main())) {
+      w.bin = bin->GetSafeHwnd();
+      w.button = bin->m_rcHeaderButtons[0];
+      w.count = bin->m_arrPaths.GetSize();
+    }
+    return w;
+  });
+  ASSERT_NE(where.bin, nullptr) << "No clip bin";
+  Click(where.bin, Centre(where.button));
+  ASSERT_TRUE(ChooseFiles(paths));
+  const auto loaded = [&] {
+    return OnUi([&] {
+      CClipBinDlg* bin = ClipBin(Main());
+      HWND progress = App().m_dlgProgress.GetSafeHwnd();
+      return bin && bin->m_arrPaths.GetSize() >= where.count + static_cast<INT_PTR>(paths.size()) &&
+             !(progress && ::IsWindowVisible(progress));
+    });
+  };
+  EXPECT_TRUE(WaitFor(loaded, kStepLimit, kUiLookPace)) << "The clip bin did not load the files";
+  Idle();
+}
+
+std::vector<std::string> Editor::ClipBinFiles() {
+  return OnUi([&] {
+    std::vector<std::string> files;
+    if (CClipBinDlg* bin = ClipBin(Main()))
+      for (INT_PTR i = 0; i < bin->m_arrPaths.GetSize(); ++i) files.emplace_back(bin->m_arrPaths[i]);
+    return files;
+  });
+}
+
+void Editor::AddToTimeline(int item) {
+  struct Where {
+    HWND grid = nullptr, bin = nullptr;
+    RECT cell{}, button{};
+  };
+  const Where where = OnUi([&] {
+    Where w;
+    CClipBinDlg* bin = ClipBin(Main());
+    if (!bin || item < 0 || item >= bin->m_grid.m_arrCells.GetSize()) return w;
+    const Gdiplus::RectF& c = bin->m_grid.m_arrCells[item];
+    w.grid = bin->m_grid.GetSafeHwnd();
+    w.bin = bin->GetSafeHwnd();
+    w.cell = RECT{static_cast<LONG>(c.X), static_cast<LONG>(c.Y), static_cast<LONG>(c.X + c.Width),
+                  static_cast<LONG>(c.Y + c.Height)};
+    w.button = bin->m_rcHeaderButtons[1];
+    return w;
+  });
+  ASSERT_NE(where.grid, nullptr) << "No cell " << item << " in the clip bin";
+  Click(where.grid, Centre(where.cell));
+  Idle();
+  EXPECT_EQ(OnUi([&] { return ClipBin(Main())->m_grid.m_nSelected; }), item);
+  Click(where.bin, Centre(where.button));
+  Idle();
+  const Box box = ShowingBox();
+  EXPECT_EQ(box.hwnd, nullptr) << "Adding item " << item << " said: " << box.Text();
+  if (box.hwnd) Answer(box, true);
+}
+
+// ---- The timeline ----
+
+void Editor::SelectTrack(int kind) {
+  struct Where {
+    HWND timeline = nullptr;
+    RECT header{};
+  };
+  const Where where = OnUi([&] {
+    Where w;
+    auto* timeline = dynamic_cast<CTimelineDlg*>(Main().m_pTimeline);
+    if (!timeline) return w;
+    for (INT_PTR i = 2; i < timeline->m_rows.GetSize(); ++i) {
+      if (timeline->m_rows[i].kind != kind) continue;
+      CRect r = timeline->m_rows[i].rect;
+      r.OffsetRect(0, timeline->m_vScrollPos);
+      w.timeline = timeline->GetSafeHwnd();
+      w.header = RECT{timeline->m_headerRect.left, r.top, timeline->m_trackArea.left, r.bottom};
+      break;
+    }
+    return w;
+  });
+  ASSERT_NE(where.timeline, nullptr) << "No track of kind " << kind << " on the timeline";
+  Click(where.timeline, Centre(where.header));
+  Idle();
+}
+
+std::vector<TimelineTrack> Editor::Timeline() {
+  return OnUi([&] {
+    std::vector<TimelineTrack> tracks;
+    const ProjectRecord* project = Main().m_projManager.GetCurrentProject();
+    if (!project) return tracks;
+    for (const TrackRecord& t : project->tracks) {
+      TimelineTrack track;
+      track.kind = t.kind;
+      for (const ClipRecord& c : t.clips)
+        track.clips.push_back(TimelineClip{c.sourcePath, c.mediaKind, c.start, c.timelineLength});
+      tracks.push_back(std::move(track));
+    }
+    return tracks;
+  });
+}
+
+int64_t Editor::ProjectDuration() { return OnUi([&] { return Main().m_projManager.GetDuration(); }); }
+
+// ---- Projects ----
+
+std::string Editor::SaveProject() {
+  ClickCaption(Caption::kSave);
+  return AnswerBox();
+}
+
+std::string Editor::ProjectFile() { return OnUi([&] { return std::string(Main().m_strProjectFile); }); }
+
+void Editor::OpenProject(const std::string& path) {
+  ClickCaption(Caption::kOpen);
+  ASSERT_TRUE(ChooseFiles({path}));
+  Idle();
+}
+
+// ---- Export ----
+
+HWND Editor::WaitForWizard() {
+  return WaitForWindow([](HWND h) { return GetDlgItem(h, IDC_OUTPUT_NEXT) != nullptr; });
+}
+
+namespace {
+
+struct WizardPages {
+  HWND sel = nullptr, profile = nullptr, create = nullptr;
+  RECT labelRow{};
+  int chosen = -1, wanted = -1;
+  HWND name = nullptr, resolution = nullptr, frameRate = nullptr;
+};
+
+COutputDlg* Wizard(HWND wizard) { return dynamic_cast<COutputDlg*>(CWnd::FromHandlePermanent(wizard)); }
+
+// Picks the item that starts with `text` in a drop-down list, as a choice in its list does.
+void ChooseInList(HWND list, const std::string& text) {
+  if (!list || text.empty()) return;
+  const LRESULT index = SendMessage(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+  EXPECT_NE(index, CB_ERR) << "No item " << text;
+  SendMessage(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+}  // namespace
+
+ExportResult Editor::Export(const ExportChoice& choice, bool play) {
+  ExportResult result;
+  ClickCaption(Caption::kCreate);
+  HWND wizard = WaitForWizard();
+  if (!wizard) {
+    ADD_FAILURE() << "The output wizard did not come";
+    return result;
+  }
+  Idle();
+
+  // Step 1: what to make.
+  const HWND sel = OnUi([&]() -> HWND { return Wizard(wizard) ? Wizard(wizard)->m_dlgSel.GetSafeHwnd() : nullptr; });
+  ClickChild(sel, choice.device ? IDC_SEL_DEVICE : IDC_SEL_FILE);
+  ClickChild(wizard, IDC_OUTPUT_NEXT);
+  Idle();
+
+  // Step 2: the profile and its choices.
+  const auto pages = [&] {
+    return OnUi([&] {
+      WizardPages p;
+      COutputDlg* w = Wizard(wizard);
+      if (!w) return p;
+      COutput_DeviceDlg& page = choice.device ? w->m_dlgDevice : w->m_dlgFormat;
+      p.profile = page.GetSafeHwnd();
+      p.create = w->m_dlgCreate.GetSafeHwnd();
+      p.labelRow = page.m_rcLabelRow;
+      p.chosen = page.m_catalogue.GetChosenIndex();
+      for (INT_PTR i = 0; i < page.m_catalogue.GetProfileCount(); ++i)
+        if (std::string(page.m_catalogue.GetProfile(i).format) == choice.format) p.wanted = static_cast<int>(i);
+      p.name = ::GetDlgItem(p.profile, IDC_DEVICE_NAME);
+      p.resolution = page.m_boxes[kBoxResolution].GetSafeHwnd();
+      p.frameRate = page.m_boxes[kBoxFrameRate].GetSafeHwnd();
+      return p;
+    });
+  };
+  WizardPages p = pages();
+  if (p.wanted < 0) {
+    ADD_FAILURE() << "The wizard offers no " << choice.format;
+    ClickChild(wizard, IDC_OUTPUT_EXIT);
+    WaitGone(wizard);
+    return result;
+  }
+  if (p.chosen != p.wanted) {
+    // The label row opens the grid of profiles; a click on a cell chooses.
+    Click(p.profile, Centre(p.labelRow));
+    Idle();
+    const auto cell = [&] {
+      return OnUi([&] {
+        std::pair<HWND, RECT> found{nullptr, RECT{}};
+        const auto look = [&](HWND h) {
+          auto* grid = dynamic_cast<CSelectGridBase*>(CWnd::FromHandlePermanent(h));
+          // The grid is a pop-up of the page (owned by the page's top-level window).
+          const HWND owner = ::GetWindow(h, GW_OWNER), parent = ::GetParent(h);
+          if (!grid || !::IsWindowVisible(h) || (owner != p.profile && owner != wizard && parent != p.profile))
+            return;
+          const int index = p.wanted - grid->m_nPage * grid->CellsPerPage();
+          if (index < 0 || index >= grid->m_arrCells.GetSize()) return;
+          const Gdiplus::RectF& c = grid->m_arrCells[index];
+          found = {h, RECT{static_cast<LONG>(c.X), static_cast<LONG>(c.Y), static_cast<LONG>(c.X + c.Width),
+                           static_cast<LONG>(c.Y + c.Height)}};
+        };
+        ForEachWindow(wizard, look);
+        for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h; h = FindWindowEx(nullptr, h, nullptr, nullptr))
+          look(h);
+        return found;
+      });
+    };
+    std::pair<HWND, RECT> grid{nullptr, RECT{}};
+    WaitFor([&] { return (grid = cell()).first != nullptr; }, kStepLimit, kUiLookPace);
+    if (!grid.first) {
+      ADD_FAILURE() << "The grid of profiles did not open";
+    } else {
+      Click(grid.first, Centre(grid.second));
+      Idle();
+    }
+    p = pages();
+    EXPECT_EQ(p.chosen, p.wanted) << "The profile " << choice.format << " was not chosen";
+  }
+  if (!choice.name.empty()) TypeInto(p.name, choice.name);
+  ChooseInList(p.resolution, choice.resolution);
+  ChooseInList(p.frameRate, choice.frameRate);
+  Idle();
+  ClickChild(wizard, IDC_OUTPUT_NEXT);
+  Idle();
+  if (!choice.ownFormatPath.empty())
+    OnUi([&] {
+      if (COutputDlg* w = Wizard(wizard)) CopyOutputText(w->m_settings.outputPath, choice.ownFormatPath.c_str());
+    });
+  result.outputPath = OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_settings.outputPath) : std::string(); });
+
+  // Step 3: start, and wait for the end: the offer to play the file, or the page at rest.
+  ClickChild(p.create, IDC_CREATE_START);
+  Idle();
+  const auto running = [&] {
+    return OnUi([&] {
+      COutputDlg* w = Wizard(wizard);
+      return w && (w->m_dlgCreate.m_bRunning || w->m_dlgCreate.WorkersRunning());
+    });
+  };
+  Box box;
+  const bool ended = WaitFor(
+      [&] {
+        box = ShowingBox();
+        return box.hwnd != nullptr || !running();
+      },
+      kLongLimit, kUiLookPace);
+  EXPECT_TRUE(ended) << "The export to " << choice.format << " did not end";
+  if (box.hwnd) {
+    result.offeredToPlay = true;
+    result.boxText = box.Text();
+    Answer(box, play);
+  }
+  Idle();
+  result.status = OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_dlgCreate.GetStatus()) : std::string(); });
+  ClickChild(wizard, IDC_OUTPUT_EXIT);
+  EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";
+  Idle();
+  return result;
+}
+
+}  // namespace e2e

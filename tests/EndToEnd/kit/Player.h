@@ -1,0 +1,44 @@
+// The player (Lumivo) in an end-to-end test: the player program's own start-up, with a file on its
+// command line as the editor gives it, run as an AppSession. Built into the player's test program
+// only (its windows are the player's build of the shell).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tests/EndToEnd/kit/AppSession.h"
+
+class CQorEditorDlg;
+
+namespace e2e {
+
+class Player : public AppSession {
+ public:
+  // Starts the player as its program does with `file` as its argument (none when empty).
+  explicit Player(const std::string& file);
+  ~Player() override;
+
+  // The main window object; only to be used inside OnUi.
+  CQorEditorDlg& Main();
+
+  // What the play window shows.
+  struct PlayState {
+    std::string file;
+    bool started = false;    // a play is under way
+    int64_t position = 0;    // ms
+    int64_t duration = 0;    // ms
+    bool picture = false;    // the video area shows a picture (not its bare background)
+    uint32_t colour = 0;     // the mean colour of the middle of the video area, 0xRRGGBB
+  };
+  PlayState State();
+  // Follows the play until it has come to rest at its end (after having started); the furthest
+  // position seen and whether a picture was shown on the way go into *seen. False when it did not
+  // end in time. (While the play runs, the window may not get to paint every picture on a busy
+  // machine; the last picture stays shown after the end.)
+  bool FollowPlayToEnd(PlayState* seen, std::chrono::milliseconds limit = kLongLimit);
+
+ protected:
+  RECT CloseButton() override;
+};
+
+}  // namespace e2e
