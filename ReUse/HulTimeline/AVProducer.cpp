@@ -125,7 +125,9 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
     // The project's sound goes into the recording as its audio stream.
     encoder.mp3Folder = tempFolder;
     if (encoder.StartAudio(s->sampleRate, s->channels, 0, 128) != 0) {
-      Fail("The sound of the output could not be started.");
+      Fail("The sound of the recording could not be started.");
+      encoder.Close();
+      DeleteFileA(outputPath);
       return 0;
     }
   } else {
@@ -330,11 +332,17 @@ int CAVProducer::MuxAudioIntoOutput() {
     Fail("The output was stopped.");
     return -1;
   }
-  // An output of a sound format holds no pictures to merge with: it becomes the sound itself.
-  const std::vector<std::string> words =
-      picturesToWriter_
-          ? std::vector<std::string>{"-i", std::string(mp3), "-i", std::string(outputPath), "-qscale", "0", std::string(merged)}
-          : std::vector<std::string>{"-i", std::string(mp3), "-qscale", "0", std::string(merged)};
+  // An output of a sound format holds no pictures to merge with: it becomes the sound itself. The
+  // streams are encoded with the encoders the profile names (the format's defaults may be encoders
+  // the libraries lack).
+  std::vector<std::string> words{"-i", std::string(mp3)};
+  if (picturesToWriter_) words.insert(words.end(), {"-i", std::string(outputPath)});
+  words.insert(words.end(), {"-qscale", "0"});
+  if (const char* video = outputSettings ? EncoderOfItem(outputSettings->videoEncoder) : nullptr; video && picturesToWriter_)
+    words.insert(words.end(), {"-vcodec", video});
+  if (const char* sound = outputSettings ? EncoderOfItem(outputSettings->audioEncoder) : nullptr)
+    words.insert(words.end(), {"-acodec", sound});
+  words.push_back(std::string(merged));
   int result = RunTool(&ffmpegTool, words);
   if (mergeStopped_) {
     Fail("The output was stopped.");

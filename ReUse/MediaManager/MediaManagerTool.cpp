@@ -1,7 +1,6 @@
 // The driver of the external FFmpeg program: argument vectors, the run with its report, the wait
 // and the operations built on it.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,6 @@
 
 namespace {
 
-constexpr DWORD kPollMs = 50;
 // How long the program may go without writing anything (its report or its output) before it is
 // taken to hang. A program that keeps writing is waited for however long it takes.
 constexpr DWORD kLongWaitMs = 60000;
@@ -51,71 +49,16 @@ bool IsRecordingPath(const CString& path) {
   return ext == ".dqz" || ext == ".dqv" || ext == ".exe";
 }
 
-namespace {
-
-// What the program has written so far: its report and the file its last argument names.
-int64_t WrittenBytes(const std::string& report, const std::string& output) {
-  int64_t bytes = CFileManager::GetFileLength(report.c_str());
-  if (!output.empty() && CFileManager::FileExists(output.c_str())) bytes += CFileManager::GetFileLength(output.c_str());
-  return bytes;
-}
-
-}  // namespace
-
 // Starts the program with its standard output and error in the report (made anew); waits,
 // handing the thread's window messages below WM_USER on one per pass, until the program has
 // ended. The end texts of its report come right before its end, so the wait is for the end
-// itself: no output is used unfinished. A program that writes nothing (neither its report nor its
-// output) for `stallMs` is taken to hang: it is stopped, its report says so, and the run has
-// failed. True when the program ran to its end.
+// itself: no output is used unfinished. A program that writes nothing (neither its report nor the
+// file its last argument names) for `stallMs` is taken to hang: it is stopped, its report says
+// so, and the run has failed. True when the program ran to its end.
 bool RunToolAndWait(const std::vector<std::string>& argv, const std::string& report, DWORD stallMs) {
-  DeleteIfPresent(report);
-  HANDLE out = CreateFileA(report.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return false;
-  STARTUPINFOA si{};
-  si.cb = sizeof(si);
-  si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-  si.wShowWindow = 0;
-  si.hStdInput = nullptr;
-  si.hStdOutput = out;
-  si.hStdError = out;
-  PROCESS_INFORMATION pi{};
-  BOOL started = CreateProcess(argv, nullptr, {}, CREATE_NO_WINDOW, &si, &pi);
-  CloseHandle(out);
-  if (!started) return false;
   const std::string output = argv.size() > 1 ? argv.back() : std::string();
-  int64_t written = -1;
-  DWORD quiet = 0;
-  bool ended = false;
-  for (;;) {
-    MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    DWORD code = 0;
-    if (GetExitCodeProcess(pi.hProcess, &code) && code != STILL_ACTIVE) {
-      ended = true;
-      break;
-    }
-    Sleep(kPollMs);
-    const int64_t now = WrittenBytes(report, output);
-    quiet = now != written ? 0 : quiet + kPollMs;
-    written = now;
-    if (quiet >= stallMs) {
-      TerminateProcess(pi.hProcess, 1);
-      WaitForSingleObject(pi.hProcess, INFINITE);
-      if (FILE* log = std::fopen(report.c_str(), "ab")) {
-        std::fprintf(log, "\nThe program was stopped: it wrote nothing for %u ms.\n", static_cast<unsigned>(stallMs));
-        std::fclose(log);
-      }
-      break;
-    }
-  }
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return ended;
+  return CProcessManager::RunAndWait(argv, report.c_str(), static_cast<int>(stallMs), TRUE, nullptr,
+                                     output.empty() ? nullptr : output.c_str()) != FALSE;
 }
 
 // ---- Argument vectors ----
