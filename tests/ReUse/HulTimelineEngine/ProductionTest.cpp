@@ -53,7 +53,9 @@ void MakePictureProject(CQorProjManager* pm, Gdiplus::ARGB colour, const std::st
 // Produces the project into `output` (64 x 48 at 25 fps, stereo 44100 Hz), with the tool's
 // sample and the temporary files in `dir`, and waits for the end of the production.
 void Produce(CQorProjManager* pm, const std::filesystem::path& dir, const std::string& output, CAVProducer* producer) {
-  OutputSettings settings;
+  // The producer reads its settings until its merge step, after this returns.
+  static OutputSettings settings;
+  settings = OutputSettings();
   settings.frameRate = 25;
   settings.width = 64;
   settings.height = 48;
