@@ -1,5 +1,6 @@
 #include "Montaro/App/PlaybackRenderers.h"
 
+#include "Montaro/App/CaptionRenderer.h"
 #include "Montaro/App/ClipRenderers.h"
 #include "Montaro/Compose/SvgManager.h"
 #include "Montaro/VideoEffect/VideoEffectManager.h"
@@ -63,7 +64,7 @@ void InstallPlaybackRenderers() {
     return cliprender::PathPosition(state, f, cursor, frame, fallback);
   };
   hooks.interpolateKeyframe = [](MotionState* state, float f, int* cursor) {
-    MotionKeyframe k;
+    InterpolatedKeyframe k;
     cliprender::Keyframe(state, f, cursor, &k.scaleX, &k.scaleY, &k.angle, &k.opacity);
     k.time = f;
     return k;
@@ -92,5 +93,10 @@ void InstallPlaybackRenderers() {
     transition.resultBitmap = nullptr;
     return result;
   };
+  // Captions: drawn with their text effect, and moved by their motion through the sampler.
+  hooks.drawCaption = [](HDC dc, const RECT& frame, const CaptionRecord& caption, float progress) {
+    DrawCaptionRecord(dc, frame, caption, progress);
+  };
+  SetCaptionMotionSampler(&SampleCaptionMotion);
   SetPlaybackHooks(hooks);
 }

@@ -1,6 +1,6 @@
 // The frame renderers of the editor, handed to the playback engine and the preview player: colour
-// adjustment and compositing of clip frames, the video effects, clip motions, callout shapes and
-// picture transitions.
+// adjustment and compositing of clip frames, the video effects, clip motions, callout shapes,
+// picture transitions, and captions with their text effects and motions.
 #pragma once
 
 class CVideoEffectManager;

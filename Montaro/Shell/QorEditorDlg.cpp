@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "Montaro/App/CaptionRenderer.h"
 #include "Montaro/App/PlaybackRenderers.h"
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Shell/DataManDlg.h"
@@ -70,6 +71,8 @@ CQorEditorDlg::CQorEditorDlg(CWnd* pParent)
 
 // The caption pictures are the window's own and go with it.
 CQorEditorDlg::~CQorEditorDlg() {
+  // The players draw captions with this window's presets no more.
+  ClearCaptionPresets(&m_presets.CaptionStyles(), &m_presets.CaptionMotions());
   for (Gdiplus::Image*& image : m_pImgCaptionButtons) {
     delete image;
     image = nullptr;
@@ -144,6 +147,7 @@ BOOL CQorEditorDlg::OnInitDialog() {
   if (!AfxBeginThread(&CQorEditorDlg::LoaderThreadProc, this, THREAD_PRIORITY_NORMAL, 0, 0, nullptr))
     LoadDataFiles();  // no thread could be made: load here
   PumpMessagesUntilLoaded();
+  SetCaptionPresets(&m_presets.CaptionStyles(), &m_presets.CaptionMotions());
   app.m_dlgProgress.m_pBackImage = nullptr;
   app.m_dlgProgress.m_bSplashLayout = FALSE;
   delete loading;

@@ -180,11 +180,14 @@ int CAudioManager::NeedsMoreData() {
 
 int CAudioManager::Pause(int sleepMs) {
   m_pauseMs = sleepMs;
+  // The device holds too, so that what it had queued is not played on while the player holds.
+  if (sleepMs >= 1 && m_waveOut) waveOutPause(m_waveOut);
   return 1;
 }
 
 int CAudioManager::Resume() {
   m_pauseMs = 0;
+  if (m_waveOut) waveOutRestart(m_waveOut);
   return 1;
 }
 
@@ -195,6 +198,15 @@ int CAudioManager::RequestStop() {
 }
 
 int CAudioManager::IsOpen() { return m_opened; }
+
+uint32_t CAudioManager::PlayedFrames() {
+  HWAVEOUT device = m_waveOut;
+  if (!device) return 0;
+  MMTIME time{};
+  time.wType = TIME_SAMPLES;
+  if (waveOutGetPosition(device, &time, sizeof time) != MMSYSERR_NOERROR || time.wType != TIME_SAMPLES) return 0;
+  return time.u.sample;
+}
 
 void CAudioManager::Reserved() {}
 

@@ -52,6 +52,9 @@ class CAudioManager {
   // Stops and closes the device and frees the queue; always 1. The argument is not used.
   int Close(BOOL wait = TRUE);
   int IsOpen();
+  // Sample frames the device has taken to play since it was opened (or last closed); 0 when none
+  // is open.
+  uint32_t PlayedFrames();
   void Reserved();
   void SetRefillHook(PcmRefillHook hook, void* user);
   void SetDoneHook(PcmDoneHook hook, void* user);

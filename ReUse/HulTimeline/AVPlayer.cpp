@@ -3,8 +3,10 @@
 #include "ReUse/HulTimeline/AVPlayer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "ReUse/HulTimeline/PlaybackState.h"
 #include "platform/base/Time.h"
@@ -20,10 +22,13 @@ std::mutex g_bufferSection;
 namespace {
 thread_local const CAVPlayer* t_engineOf = nullptr;  // the engine whose thread this is
 
+// How far the preview clock may fall behind its time before it leaves ticks out.
+constexpr double kLongDelayMs = 300;
+
 // The frame step of a play in milliseconds (a project without a rate plays at 15 per second).
-float FrameStep(const PlayRange& range) {
+double FrameStep(const PlayRange& range) {
   const float rate = range.outputVideoInfo.frameRate;
-  return 1000.0f / (rate >= 0.0001f ? rate : 15.0f);
+  return 1000.0 / (rate >= 0.0001f ? rate : 15.0f);
 }
 }  // namespace
 
@@ -151,7 +156,10 @@ int CAVPlayer::Play() {
   PrepareChainStarts();
   if (hasVideo) StartThread(&CAVPlayer::DecodeThreadProc);
   Sleep(50);
-  if (hasAudio && (!hasVideo || audioHook)) StartThread(&CAVPlayer::AudioThreadProc);
+  // The sound is mixed on a thread of its own, which may wait for the output without holding up
+  // the pictures.
+  mixing_ = hasAudio != 0;
+  if (hasAudio) StartThread(&CAVPlayer::AudioThreadProc);
   if (hasAudio && !audioHook) {
     // Wait up to 3 s for the first mixed window, handling the thread's window messages below WM_USER.
     for (int waited = 0;;) {
@@ -176,7 +184,10 @@ int CAVPlayer::Play() {
     StartThread(&CAVPlayer::ComposeThreadProc, true);  // released by the clock
   }
   StartThread(&CAVPlayer::ClockThreadProc);
-  if (!audioOutput) audioOutput = new CAudioManager();
+  {
+    std::lock_guard<std::mutex> lock(threadsLock_);  // the clock reads the output's position
+    if (!audioOutput) audioOutput = new CAudioManager();
+  }
   audioOutput->SetRefillHook(nullptr, nullptr);
   if (hasAudio && preview) {
     audioOutput->SetRefillHook(&CAVPlayer::AudioBufferCallback, this);
@@ -202,6 +213,8 @@ int CAVPlayer::Stop() {
   if (g_stopPlayback.compare_exchange_strong(expected, 1)) NotifyWindows(0, 2);
   g_stopPlayback = 1;
   frameHook = nullptr;
+  // The compose thread may be waiting for the next tick: it wakes to see the stop.
+  if (HANDLE ev = g_frameEvent.load()) SetEvent(ev);
   if (OnEngineThread()) return 1;  // the clock at the end of play: the client joins and frees
   JoinThreads();
   ReleaseQueues();
@@ -260,12 +273,65 @@ void CAVPlayer::ReleaseQueues() {
   }
 }
 
+namespace {
+
+// How long a preview play has run, in ms, time spent paused left out. With sound it is the sound
+// the audio output has taken, carried on by the steady clock between the output's takes (by one
+// take's worth at most), so the pictures keep with what is heard whatever pace the device keeps;
+// without sound, or from the moment the output has taken nothing for a second (it has nothing to
+// take, or there is no device), the steady clock leads, from where the sound stood.
+class PlayTime {
+ public:
+  using Clock = std::chrono::steady_clock;
+  PlayTime(std::function<int64_t()> soundFrames, int rate) : soundFrames_(std::move(soundFrames)), rate_(rate) {}
+
+  double Now() {
+    const Clock::time_point now = Clock::now();
+    if (!soundFrames_) return Ms(now - origin_);
+    const double sound = static_cast<double>(soundFrames_()) * 1000.0 / rate_;
+    if (sound != soundMs_) {
+      soundMs_ = sound;
+      soundSeen_ = now;
+    }
+    const double since = Ms(now - soundSeen_);
+    const double t = soundMs_ + std::min(since, kCarryMs);
+    if (since > kSilentOutputMs) {
+      soundFrames_ = nullptr;
+      origin_ = now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(t));
+    }
+    return t;
+  }
+  void Paused(Clock::duration d) {
+    origin_ += d;
+    soundSeen_ += d;
+  }
+
+ private:
+  static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+  static constexpr double kCarryMs = 50;
+  static constexpr double kSilentOutputMs = 1000;
+  std::function<int64_t()> soundFrames_;
+  int rate_;
+  Clock::time_point origin_ = Clock::now();
+  double soundMs_ = 0;
+  Clock::time_point soundSeen_ = origin_;
+};
+
+}  // namespace
+
+// Preview: tick k falls due when the play has run k steps (PlayTime), so the position advances at
+// the project's rate whatever each tick costs, in step with the sound. Production: every frame is
+// composed in turn, as fast as the work goes.
 UINT CAVPlayer::ClockThreadProc(LPVOID param) {
+  using Clock = std::chrono::steady_clock;
   auto* self = static_cast<CAVPlayer*>(param);
-  const float step = FrameStep(self->playRange);
+  const double step = FrameStep(self->playRange);
   const int64_t end = self->playRange.length;
-  double pos = static_cast<double>(self->playRange.start);
+  const double start = static_cast<double>(self->playRange.start);
+  double pos = start;
+  int64_t tick = 0;
   const int hasVideo = self->HasPlayTrackOfKind(kTrackVideo);
+  const int hasAudio = self->HasPlayTrackOfKind(kTrackAudio);
   const bool production = self->frameHook != nullptr;
   if (production) {
     while (!self->producerReady && !g_stopPlayback) Sleep(30);
@@ -273,19 +339,46 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
     std::lock_guard<std::mutex> lock(self->threadsLock_);
     for (EngineThread& t : self->threads_) t.gate->store(true);
   }
+  std::function<int64_t()> soundFrames;
+  if (!production && hasAudio && self->outputFormat.sampleRate > 0) {
+    soundFrames = [self]() -> int64_t {
+      std::lock_guard<std::mutex> lock(self->threadsLock_);
+      return self->audioOutput ? self->audioOutput->PlayedFrames() : 0;
+    };
+  }
+  PlayTime played(soundFrames, self->outputFormat.sampleRate > 0 ? self->outputFormat.sampleRate : 44100);
   for (;;) {
     if (HANDLE ev = g_frameEvent.load()) SetEvent(ev);
-    const DWORD t0 = timeGetTime();
     if (g_stopPlayback == 1) {
       if (self->interactive) self->NotifyWindows(static_cast<int64_t>(pos), 2);
       break;
     }
     if (g_pausePlayback) {
+      const Clock::time_point pausedAt = Clock::now();
       Sleep(static_cast<DWORD>(self->pauseSleepMs));
+      played.Paused(Clock::now() - pausedAt);
       continue;
     }
     if (production && hasVideo) self->ComposeIfTarget();
-    pos += step;
+    ++tick;
+    if (!production) {
+      // Waits for the tick's time, in short slices so that a stop or a pause is seen at once.
+      const double dueMs = static_cast<double>(tick) * step;
+      for (double t = played.Now(); t < dueMs && !g_stopPlayback && !g_pausePlayback; t = played.Now()) {
+        const double wait = std::min(dueMs - t, 20.0);
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+      }
+      if (g_stopPlayback || g_pausePlayback) {
+        --tick;
+        continue;
+      }
+      // A tick that comes late is sent at once, so the clock makes up a short delay tick by tick;
+      // after a long one (a window that kept the clock waiting) the ticks whose time has passed
+      // are let go and the position goes to where the time has got to.
+      const int64_t reached = static_cast<int64_t>(played.Now() / step);
+      if (static_cast<double>(reached - tick) * step > kLongDelayMs) tick = reached;
+    }
+    pos = start + static_cast<double>(tick) * step;
     if (static_cast<double>(end) <= pos) {
       pos = static_cast<double>(end);
       g_playProgress = 100;
@@ -295,31 +388,36 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
     self->currentTime_ = now;
     if (self->interactive) self->NotifyWindows(now, 0);
     g_playProgress = end > 0 ? static_cast<int>(now * 100.0 / static_cast<double>(end)) : 100;
-    const DWORD elapsed = timeGetTime() - t0;
-    if (elapsed + 30 < step) {
-      if (HANDLE ev = g_frameEvent.load()) ResetEvent(ev);
-      Sleep(static_cast<DWORD>(step - static_cast<float>(elapsed) - 8));
-    }
   }
+  // A production ends when its sound has been handed over too: the mixer may still be at work
+  // when the last frame is composed.
+  while (production && self->mixing_ && !g_stopPlayback) Sleep(5);
   if (production && self->frameHook) self->frameHook(static_cast<int64_t>(pos), self->hookUser, nullptr);
   self->Stop();
   return 1;
 }
 
+// Composes the frame at the clock position once per tick: the clock sets the frame event at every
+// tick and this thread takes it back before it composes, so a tick that comes while it composes is
+// composed next, and a position already shown (a paused play) is not composed again.
 UINT CAVPlayer::ComposeThreadProc(LPVOID param) {
   auto* self = static_cast<CAVPlayer*>(param);
-  const float step = FrameStep(self->playRange);
-  const double end = static_cast<double>(self->playRange.length);
-  double t = static_cast<double>(self->playRange.start);
+  bool composed = false;
+  int64_t shown = 0;
   while (!g_stopPlayback) {
-    if (end <= t) break;
-    const int64_t now = self->currentTime_;
-    if (static_cast<double>(now) < t) Sleep(static_cast<DWORD>(t - static_cast<double>(now)));
     HANDLE ev = g_frameEvent.load();
-    if (!ev || WaitForSingleObject(ev, 30000) != WAIT_OBJECT_0) continue;
+    if (!ev) {
+      Sleep(10);
+      continue;
+    }
+    if (WaitForSingleObject(ev, 30000) != WAIT_OBJECT_0) continue;
+    ResetEvent(ev);
     if (g_stopPlayback) break;
+    const int64_t now = self->currentTime_;
+    if (composed && now == shown) continue;
     self->ComposeIfTarget();
-    t += step;
+    composed = true;
+    shown = now;
   }
   return 1;
 }

@@ -41,10 +41,12 @@ struct RecordingFrame {
   uint8_t flag = 0;
 };
 
-// One queued frame: a bitmap of a media file or picture, or a recording frame.
+// One queued frame: a bitmap of a media file or picture, or a recording frame, and the timeline
+// time (ms) from which it is shown (negative: not known; the frame is shown in its turn).
 struct FrameNode {
   Gdiplus::Bitmap* frame = nullptr;
   RecordingFrame* recording = nullptr;
+  double time = -1;
   FrameNode* previous = nullptr;
   FrameNode* next = nullptr;
 };
@@ -170,6 +172,7 @@ class CAVPlayer {
   void DecodeRecordingBatch(PlayTrack* t);
   void QueueFrame(PlayTrack* t, FrameNode* node);
   void FreeAudioBuffers();
+  void MixClipSound(PlayTrack* clip, uint8_t* mix, size_t bytes, size_t frameBytes, int rate);
 
   struct EngineThread {
     std::thread thread;
@@ -179,6 +182,7 @@ class CAVPlayer {
   std::mutex threadsLock_;
   std::vector<EngineThread> threads_;
   std::atomic<int64_t> currentTime_{0};
+  std::atomic<bool> mixing_{false};  // the audio thread has not finished its mix yet
   BYTE** outputPlanes_ = nullptr;  // the plane array the audio output's chunk reads from
   int mixBits_ = 16;
 };

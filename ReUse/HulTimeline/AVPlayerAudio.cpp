@@ -2,6 +2,7 @@
 // window, mixes the tracks into one PCM buffer per window and queues it for the audio output
 // (which pulls it through the refill callback) or hands it to the client's audio hook.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "ReUse/Audio/PcmMix.h"
@@ -77,8 +78,61 @@ PlaybackAudioReaderRef CreateDefaultAudioReader(const PlayTrack& track, int samp
 }
 
 UINT CAVPlayer::AudioThreadProc(LPVOID param) {
-  static_cast<CAVPlayer*>(param)->MixAudio();
+  auto* self = static_cast<CAVPlayer*>(param);
+  self->MixAudio();
+  self->mixing_ = false;
   return 1;
+}
+
+namespace {
+
+// Mixes 16-bit samples into the mix, sample by sample, by the audio engine's rule (silence taken
+// with anything gives that thing).
+void MixInto(uint8_t* mix, const uint8_t* from, size_t bytes) {
+  for (size_t i = 0; i + 1 < bytes; i += 2) {
+    int16_t m, b;
+    std::memcpy(&m, mix + i, 2);
+    std::memcpy(&b, from + i, 2);
+    m = MixSample16(m, b);
+    std::memcpy(mix + i, &m, 2);
+  }
+}
+
+}  // namespace
+
+// The next `bytes` of the clip's sound mixed into `mix`. The reader's windows need not match what
+// the mix asks for: what it gives beyond is kept for the next window, and a source that ends
+// early leaves the rest silent, so every clip takes exactly its span of the mix.
+void CAVPlayer::MixClipSound(PlayTrack* clip, uint8_t* mix, size_t bytes, size_t frameBytes, int rate) {
+  PlayTrackEngineState* state = StateOf(clip);
+  size_t done = 0;
+  while (done < bytes && !g_stopPlayback) {
+    const size_t ahead = state->soundAhead.size() - state->soundAheadPos;
+    if (ahead > 0) {
+      const size_t n = std::min(ahead, bytes - done);
+      MixInto(mix + done, state->soundAhead.data() + state->soundAheadPos, n);
+      state->soundAheadPos += n;
+      done += n;
+      continue;
+    }
+    state->soundAhead.clear();
+    state->soundAheadPos = 0;
+    if (state->soundEnded || !state->audioReader) break;
+    // Asked by the time that is still missing, whole milliseconds, at least a tenth of a second.
+    const size_t missing = (bytes - done) / frameBytes;
+    const int64_t ms = std::max<int64_t>(100, static_cast<int64_t>((missing * 1000 + rate - 1) / rate));
+    uint8_t* pcm = nullptr;
+    int size = 0;
+    int64_t duration = 0;
+    state->audioReader->Read(ms, &pcm, &size, &duration);
+    if (!pcm || size <= 0) {
+      delete[] pcm;
+      state->soundEnded = true;
+      break;
+    }
+    state->soundAhead.assign(pcm, pcm + (static_cast<size_t>(size) - static_cast<size_t>(size) % frameBytes));
+    delete[] pcm;
+  }
 }
 
 int CAVPlayer::MixAudio() {
@@ -87,135 +141,99 @@ int CAVPlayer::MixAudio() {
   const int channels = format.channels > 0 ? format.channels : 2;
   const size_t frameBytes = static_cast<size_t>(channels) * (mixBits_ / 8);
   const int64_t end = playRange.length;
-  double window = audioHook ? 1000.0 : 10000.0;
-  double measured = 0;
+  const double playStart = static_cast<double>(playRange.start);
+  // Sample frames from the play's start: every clip starts and ends on the frame nearest to its
+  // timeline times, so clips that follow each other on a track meet without a gap or an overlap.
+  auto frameOf = [&](double ms) { return static_cast<int64_t>(std::llround((ms - playStart) * rate / 1000.0)); };
+  const int64_t endFrame = std::max<int64_t>(0, frameOf(static_cast<double>(end)));
+  // The audio hook takes one-second windows; the audio output windows of half a second, at most
+  // five of them waiting, so the mix keeps a little ahead of what the output plays.
+  const int64_t window = audioHook ? rate : rate / 2;
+  constexpr size_t kMaxWaiting = 5;
   audioHookPosition = 0;
-  // Bytes of `ms` of sound, whole sample frames.
-  auto bytesOf = [&](double ms) {
-    return static_cast<size_t>(static_cast<double>(rate) * ms / 1000.0) * frameBytes;
-  };
-  std::vector<uint8_t> silence;
-  if (audioHook) silence.assign(bytesOf(window), 0);
-  const int hasVideo = HasPlayTrackOfKind(kTrackVideo);
-  const size_t entries = decodeTracks.size();
+  int64_t mixFrame = std::max<int64_t>(0, frameOf(mixPosition));
+  // The mixer walks its own list of the audio tracks' chains (the decode thread walks the video
+  // entries of decodeTracks meanwhile). A play with sound is mixed to its end: after the last
+  // clip the windows are silent.
+  std::vector<PlayTrack*> chains;
+  for (PlayTrack* p : decodeTracks)
+    if (p && p->trackKind == kTrackAudio) chains.push_back(p);
+  if (chains.empty()) return 1;
+  std::vector<uint8_t> mix;
   for (;;) {
-    if (measured > 0.000001) window = measured;
-    if (static_cast<double>(end) <= mixPosition || g_stopPlayback) break;
-    size_t waiting;
-    {
-      std::lock_guard<std::mutex> lock(g_bufferSection);
-      waiting = audioBuffers.size();
-    }
-    if (g_pausePlayback || waiting > 4) {
+    if (endFrame <= mixFrame || g_stopPlayback) break;
+    if (g_pausePlayback) {
       Sleep(static_cast<DWORD>(pauseSleepMs));
       continue;
     }
-    std::vector<uint8_t> mix;
-    bool haveMix = false;
-    int audioEntries = 0;
-    for (size_t i = 0; i < entries; ++i) {
-      PlayTrack* a = decodeTracks[i];
-      if (!a || a->trackKind != kTrackAudio) continue;
-      ++audioEntries;
-      if (static_cast<double>(a->start) > mixPosition) continue;
-      const double used = a->decodedTime;
-      PlayTrackEngineState* state = StateOf(a);
-      if (static_cast<int64_t>(used) >= a->length) {
-        a->decodeDone = 1;
-        state->audioReader.reset();
-        decodeTracks[i] = a->nextClip.get();
+    if (!audioHook) {
+      size_t waiting;
+      {
+        std::lock_guard<std::mutex> lock(g_bufferSection);
+        waiting = audioBuffers.size();
+      }
+      if (waiting >= kMaxWaiting) {
+        Sleep(20);
         continue;
       }
-      double chunk = window;
-      if (used + window > static_cast<double>(a->length)) chunk = static_cast<double>(a->length) - used;
-      const double sourceMs =
-          static_cast<double>(a->inPoint) + (mixPosition - static_cast<double>(a->start)) /
-                                                static_cast<double>(a->length) * static_cast<double>(a->sourceLength);
-      if (!state->audioReader) {
-        state->audioReader = createAudioReader ? createAudioReader(*a, rate, channels)
-                                               : CreateDefaultAudioReader(*a, rate, channels, toolFolder, tempFolder);
-        if (state->audioReader) state->audioReader->Seek(static_cast<int64_t>(sourceMs));
-      }
-      uint8_t* pcm = nullptr;
-      int size = 0;
-      int64_t duration = 0;
-      if (state->audioReader) state->audioReader->Read(static_cast<int64_t>(chunk), &pcm, &size, &duration);
-      if (duration > 0 && measured <= 0.000001) {
-        measured = static_cast<double>(duration);
-        window = chunk = measured;
-      }
-      if (!pcm || size <= 0) {
-        delete[] pcm;
-        continue;
-      }
-      a->decodedTime = used + chunk;
-      const size_t n = static_cast<size_t>(size) - static_cast<size_t>(size) % frameBytes;
-      if (!haveMix) {
-        mix.assign(pcm, pcm + n);
-        haveMix = true;
-      } else {
-        // The mix keeps its own length; the shorter of the two is mixed.
-        const size_t samples = std::min(mix.size(), n) / 2;
-        auto* to = reinterpret_cast<int16_t*>(mix.data());
-        const auto* from = reinterpret_cast<const int16_t*>(pcm);
-        for (size_t s = 0; s < samples; ++s) {
-          int16_t b;
-          std::memcpy(&b, from + s, 2);
-          int16_t m;
-          std::memcpy(&m, to + s, 2);
-          m = MixSample16(m, b);
-          std::memcpy(to + s, &m, 2);
-        }
-      }
-      delete[] pcm;
     }
-    if (audioEntries == 0) break;
-    if (audioHook) {
-      const int64_t remaining = end - audioHookPosition;
-      audioHookPosition += static_cast<int64_t>(window);
-      const int last = audioHookPosition >= end ? 1 : 0;
-      const uint8_t* data = mix.data();
-      size_t bytes = mix.size();
-      if (!haveMix) {
-        if (silence.size() != bytesOf(window)) silence.assign(bytesOf(window), 0);
-        data = silence.data();
-        bytes = silence.size();
-        if (last && static_cast<double>(remaining) < window) bytes = bytesOf(static_cast<double>(remaining));
+    const int64_t f0 = mixFrame;
+    const int64_t f1 = std::min(endFrame, f0 + window);
+    mix.assign(static_cast<size_t>(f1 - f0) * frameBytes, 0);
+    for (PlayTrack*& entry : chains) {
+      // Every clip of the track that lies in the window, one after the other.
+      while (PlayTrack* clip = entry) {
+        const int64_t cs = frameOf(static_cast<double>(clip->start));
+        const int64_t ce = frameOf(static_cast<double>(clip->start + clip->length));
+        const bool over = ce <= f0 || clip->length <= 0;
+        if (!over && cs >= f1) break;
+        if (!over) {
+          const int64_t from = std::max(cs, f0);
+          const int64_t to = std::min(ce, f1);
+          PlayTrackEngineState* state = StateOf(clip);
+          if (!state->audioReader && !state->soundEnded) {
+            // The reader starts at the source time of the first frame it gives.
+            const double into = static_cast<double>(from - cs) * 1000.0 / rate;
+            const double ratio = clip->length > 0 ? static_cast<double>(clip->sourceLength) / static_cast<double>(clip->length) : 1.0;
+            state->audioReader = createAudioReader ? createAudioReader(*clip, rate, channels)
+                                                   : CreateDefaultAudioReader(*clip, rate, channels, toolFolder, tempFolder);
+            if (state->audioReader)
+              state->audioReader->Seek(clip->inPoint + static_cast<int64_t>(std::llround(into * ratio)));
+            else
+              state->soundEnded = true;
+          }
+          MixClipSound(clip, mix.data() + static_cast<size_t>(from - f0) * frameBytes,
+                       static_cast<size_t>(to - from) * frameBytes, frameBytes, rate);
+          clip->decodedTime = static_cast<double>(to - cs) * 1000.0 / rate;
+          if (ce > f1) break;  // the clip goes on in the next window
+        }
+        clip->decodeDone = 1;
+        if (clip->engineState) clip->engineState->Release();
+        entry = clip->nextClip.get();
       }
-      audioHook(currentTime_.load(), hookUser, static_cast<int>(bytes), data, last, 0);
-      mixPosition += window;
+    }
+    if (g_stopPlayback) break;
+    mixFrame = f1;
+    mixPosition = playStart + static_cast<double>(mixFrame) * 1000.0 / rate;
+    if (audioHook) {
+      audioHookPosition = static_cast<int64_t>(static_cast<double>(mixFrame) * 1000.0 / rate);
+      const int last = mixFrame >= endFrame ? 1 : 0;
+      audioHook(currentTime_.load(), hookUser, static_cast<int>(mix.size()), mix.data(), last, 0);
       continue;
     }
-    if (haveMix) {
-      auto* record = new PcmBuffer{};
-      record->channels = channels;
-      record->bitsPerSample = mixBits_;
-      record->sampleRate = rate;
-      record->frameCount = static_cast<uint32_t>(mix.size() / frameBytes);
-      record->dataBytes = static_cast<uint32_t>(mix.size());
-      CAudioManager splitter;
-      splitter.SplitChannels(record, reinterpret_cast<const char*>(mix.data()));
-      std::lock_guard<std::mutex> lock(g_bufferSection);
-      audioBuffers.push_back(record);
-      audioBufferSizes.push_back(static_cast<unsigned>(mix.size()));
-    }
-    mixPosition += window;
-    if (hasVideo) break;  // one window per pass of the decode thread
-    size_t k;
-    {
-      std::lock_guard<std::mutex> lock(g_bufferSection);
-      k = audioBuffers.size();
-    }
-    if (k == 0)
-      Sleep(30);
-    else if (k >= 2 && k < 4)
-      Sleep(static_cast<DWORD>(window / 30));
-    else if (k >= 4 && k < 8)
-      Sleep(static_cast<DWORD>(window));
-    else if (k >= 8)
-      Sleep(static_cast<DWORD>(2 * window));
+    auto* record = new PcmBuffer{};
+    record->channels = channels;
+    record->bitsPerSample = mixBits_;
+    record->sampleRate = rate;
+    record->frameCount = static_cast<uint32_t>(mix.size() / frameBytes);
+    record->dataBytes = static_cast<uint32_t>(mix.size());
+    CAudioManager splitter;
+    splitter.SplitChannels(record, reinterpret_cast<const char*>(mix.data()));
+    std::lock_guard<std::mutex> lock(g_bufferSection);
+    audioBuffers.push_back(record);
+    audioBufferSizes.push_back(static_cast<unsigned>(mix.size()));
   }
-  if (static_cast<double>(end) <= mixPosition) audioFinished = 1;
+  if (endFrame <= mixFrame) audioFinished = 1;
   return 1;
 }
 

@@ -4,6 +4,7 @@
 // current callout and caption, and the quiz due at that time.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "ReUse/GdiplusDrawing.h"
 #include "ReUse/HulTimeline/AVPlayer.h"
@@ -201,18 +202,32 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
     }
   }
   FrameNode* node = nullptr;
+  std::vector<FrameNode*> passed;
   {
     std::lock_guard<std::mutex> lock(g_decoderSection);
     if (q->count <= 0 || !q->cursor) return;
+    // Frames whose time the clock has passed (a composition that came late) are let go: the frame
+    // shown is the last one due at the composition's time, so the pictures keep with the clock.
+    while (q->cursor->next && q->cursor->next->time >= 0 && q->cursor->next->time <= static_cast<double>(t)) {
+      FrameNode* gone = q->cursor;
+      q->cursor = gone->next;
+      q->head = gone->next;
+      gone->next->previous = nullptr;
+      q->count = q->count > 0 ? q->count - 1 : 0;
+      passed.push_back(gone);
+    }
     node = q->cursor;
     q->cursor = node->next;
     q->head = node->next;
     if (node->next) node->next->previous = nullptr;
     if (q->tail == node) q->tail = nullptr;
     q->count = q->count > 0 ? q->count - 1 : 0;
-    // The clip's last queued frame: it is still shown, and the entry moves on at the next tick.
-    if (!q->cursor) p->queueDrained = 1;
+    // The clip's last frame (its decoding is over and nothing follows in the queue): it is still
+    // shown, and the entry moves on at the next tick. A queue that the composition has merely
+    // caught up with is waited for at the next tick.
+    if (!q->cursor && p->decodeDone) p->queueDrained = 1;
   }
+  for (FrameNode* gone : passed) FreeFrameNode(gone);
   Bitmap* frame = nullptr;
   int32_t cursorBlock[4] = {};
   uint8_t imageIndexB = 0;
@@ -317,12 +332,23 @@ void CAVPlayer::ComposeSurveyEntry(PlayTrack* p, int64_t t, int64_t step) {
   // runs again at the same clock position after the page has closed does not show it again.
   p->itemCursor = k + 1;
   g_pausePlayback = 1;
+  // The sound holds while the quiz is open, as in a pause, so that it goes on with the picture.
+  auto holdSound = [this](bool hold) {
+    std::lock_guard<std::mutex> lock(threadsLock_);
+    if (!audioOutput) return;
+    if (hold)
+      audioOutput->Pause(pauseSleepMs);
+    else
+      audioOutput->Resume();
+  };
+  holdSound(true);
   if (const auto& show = GetPlaybackHooks().showSurvey) show(surveyParent, targetRect, s);
   while (g_pausePlayback) {
     PumpOneMessage();
     if (g_stopPlayback || !g_pausePlayback) break;
     Sleep(50);
   }
+  if (!g_stopPlayback && !g_pausePlayback) holdSound(false);
 }
 
 void CAVPlayer::DrawTextItem(HDC dc, RectF item, CalloutRecord* callout, const CalloutStyle* style,

@@ -32,7 +32,6 @@ int QueueCount(const PlayTrack* t) {
 
 UINT CAVPlayer::DecodeThreadProc(LPVOID param) {
   auto* self = static_cast<CAVPlayer*>(param);
-  const int hasAudio = self->HasPlayTrackOfKind(kTrackAudio);
   const DWORD period = self->frameHook ? 10 : static_cast<DWORD>(ProjectStep(self->playRange));
   const VideoStreamInfo& v = self->playRange.outputVideoInfo;
   const uint32_t limit = static_cast<uint32_t>(v.durationMs) - static_cast<uint32_t>(v.startMs);
@@ -44,7 +43,6 @@ UINT CAVPlayer::DecodeThreadProc(LPVOID param) {
     }
     self->DecodeNextFrames();
     if (g_stopPlayback) break;
-    if (hasAudio && !self->audioHook) self->MixAudio();
     Sleep(period);
     if (g_stopPlayback) break;
     if (static_cast<double>(limit) <= self->decodeHorizon) break;
@@ -56,7 +54,7 @@ void CAVPlayer::DecodeNextFrames() {
   bool decoded = false;
   for (size_t i = 0; i < decodeTracks.size() && !g_stopPlayback; ++i) {
     PlayTrack* e = decodeTracks[i];
-    if (!e || (e->decodeDone && !e->nextClip) || e->trackKind != kTrackVideo) continue;
+    if (!e || e->trackKind != kTrackVideo || (e->decodeDone && !e->nextClip)) continue;
     if (QueueCount(e) > kBatch) continue;
     if (e->decodeDone) {
       e = e->nextClip.get();
@@ -84,10 +82,10 @@ int CAVPlayer::DecodeFrame(CAVPlayer* self) {
 }
 
 void CAVPlayer::ReopenClipReader(PlayTrack* t) {
-  // The clip's reader may be shared with other clips of the same source and with the clip record:
-  // the PlayTrack takes a fresh reader of its own, standing at the start of the file.
+  // The clip has been decoded (or the play stops): its reader, the engine's own, is let go at once
+  // rather than kept open to the end of the play. A later batch of the clip, which only a new
+  // play list brings, opens a reader again where the clip stands.
   t->decoder.reset();
-  if (createFrameReader && t->sourcePath[0]) t->decoder = createFrameReader(t->sourcePath);
 }
 
 void CAVPlayer::QueueFrame(PlayTrack* t, FrameNode* node) {
@@ -166,6 +164,7 @@ void CAVPlayer::DecodeMediaBatch(PlayTrack* t) {
     }
     auto* node = new FrameNode();
     node->frame = frame;
+    node->time = static_cast<double>(t->start) + t->decodedTime - step;
     QueueFrame(t, node);
     if (g_stopPlayback) {
       ReopenClipReader(t);
@@ -232,6 +231,7 @@ void CAVPlayer::DecodeRecordingBatch(PlayTrack* t) {
     rec->flag = out[static_cast<size_t>(i)].tail1;
     auto* node = new FrameNode();
     node->recording = rec;
+    node->time = static_cast<double>(t->start) + t->decodedTime - step;
     QueueFrame(t, node);
     if (g_stopPlayback) {
       state->Release();

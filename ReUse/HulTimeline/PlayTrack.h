@@ -66,7 +66,12 @@ struct PlayTrack {
 
   char sourcePath[ClipRecordLayout::kSourcePathSize] = {};
   int8_t trackKind = 0;                // Video, Audio, or for overlays Callout, Text, Cursor, Survey
-  const ClipRecord* clipRecord = nullptr;  // the clip (its effect, overlay and transition data)
+  // The clip (its effect, overlay and transition data): the play list's own copy of the clip
+  // record, taken when the list was built, so that an edit, an undo or a redo during the play never
+  // frees or changes what the engine reads. Its pictures, motion and decoder are shared with the
+  // project's clip.
+  const ClipRecord* clipRecord = nullptr;
+  std::shared_ptr<const ClipRecord> clipCopy;
   int ownFormat = 0;                   // 1 for a video clip of an own recording
   int64_t recordingFrame = 0;          // -1 for a video clip of an own recording: no frame read yet
 
@@ -90,7 +95,7 @@ struct PlayTrack {
   double sourceTime = 0;
   char audioFile[ClipRecordLayout::kSourcePathSize] = {};
 
-  ClipDecoderRef decoder;              // the clip's decoder, or null
+  ClipDecoderRef decoder;              // the reader of the clip's pictures, opened by the engine
   int8_t streamSlots[4];               // stream indices, -1 for none; the third names the video stream
   int64_t start = 0;                   // the clip's place on the timeline
   int64_t length = 0;                  // the span played from start: the clip's timeline length
@@ -99,7 +104,7 @@ struct PlayTrack {
   int decodeDone = 0;
   int64_t inPoint = 0;                 // where decoding starts in the source
   int64_t sourceLength = 0;            // end of the source span
-  ClipVideoConfig* videoConfig = nullptr;
+  const ClipVideoConfig* videoConfig = nullptr;  // the copy's video configuration
   VideoStreamInfo outputVideoInfo{};     // the project's video (video PlayTracks)
   AudioStreamInfo outputAudioInfo{};     // the project's audio (audio PlayTracks)
   std::shared_ptr<FrameQueue> frameQueue;

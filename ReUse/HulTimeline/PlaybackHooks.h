@@ -43,7 +43,7 @@ struct CalloutStyle {
 };
 
 // One keyframe of a motion at a time: scales, angle in degrees and opacity in percent.
-struct MotionKeyframe {
+struct InterpolatedKeyframe {
   float time = 0;
   float scaleX = 1;
   float scaleY = 1;
@@ -92,7 +92,7 @@ struct PlaybackHooks {
   // The motion path's point at time f (segment points are fractions of the frame); moves the cursor.
   std::function<POINT(MotionState* state, float f, int* cursor, const RECT& frame, POINT fallback)> pathPosition;
   // The keyframe interpolated at time f; moves the cursor.
-  std::function<MotionKeyframe(MotionState* state, float f, int* cursor)> interpolateKeyframe;
+  std::function<InterpolatedKeyframe(MotionState* state, float f, int* cursor)> interpolateKeyframe;
   // Draws a caption with its text effect at its motion's progress into the DC.
   std::function<void(HDC dc, const RECT& target, const CaptionRecord& caption, float progress)> drawCaption;
   // Draws a callout shape from its SVG path text into the item rectangle and gives its outline.

@@ -1,6 +1,6 @@
 // What the playback engine keeps for one clip while it plays it, beside the PlayTrack: the clip's
-// sound reader, the all-zero picture that recognises black frames, and the open recording with
-// its key-frame state between batches.
+// sound reader with the sound it has read ahead of the mix, the all-zero picture that recognises
+// black frames, and the open recording with its key-frame state between batches.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,11 @@
 
 struct PlayTrackEngineState {
   PlaybackAudioReaderRef audioReader;
+  // Sound the reader gave beyond what the mix has taken (interleaved samples of the play's
+  // format, from soundAheadPos on), and whether the reader has nothing more.
+  std::vector<uint8_t> soundAhead;
+  size_t soundAheadPos = 0;
+  bool soundEnded = false;
   std::vector<uint8_t> zeroFrame;
   HANDLE recordingHandle = nullptr;
   QorKeyFrameCache keyFrames;
@@ -20,6 +25,9 @@ struct PlayTrackEngineState {
     if (recordingHandle) CloseHandle(recordingHandle);
     recordingHandle = nullptr;
     audioReader.reset();
+    soundAhead.clear();
+    soundAheadPos = 0;
+    soundEnded = false;
     keyFrames = QorKeyFrameCache();
   }
   ~PlayTrackEngineState() { Release(); }

@@ -188,7 +188,7 @@ void CProjPlayer::DrawMotion(MotionState* motion, RECT* p, RECT r, int64_t t, co
   if (*view.keyCursor < view.keyCount && hooks.interpolateKeyframe) {
     const float cx = (p->left + p->right) / 2.0f;
     const float cy = (p->top + p->bottom) / 2.0f;
-    const MotionKeyframe k = hooks.interpolateKeyframe(motion, f, view.keyCursor);
+    const InterpolatedKeyframe k = hooks.interpolateKeyframe(motion, f, view.keyCursor);
     const float w = w0 * k.scaleX;
     const float h = h0 * k.scaleY;
     p->left = static_cast<LONG>(cx - w / 2);

@@ -36,7 +36,6 @@ int CQorProjManager::BuildPlayList(PlayList* list) {
     first->itemCursor = -1;
     first->queueDrained = 0;
     first->decodeDone = 0;
-    if (first->clipRecord && !first->clipRecord->ownFormat && first->decoder) first->decoder->Seek(first->inPoint);
     list->Append(std::move(chain));
   }
   TrackRecord overlay;
@@ -68,7 +67,8 @@ std::unique_ptr<PlayTrack> CQorProjManager::BuildPlayTrack(TrackRecord* track) {
     auto p = std::make_unique<PlayTrack>();
     p->frameQueue = queue;
     std::memcpy(p->sourcePath, clip.sourcePath, sizeof p->sourcePath);
-    p->clipRecord = &clip;
+    p->clipCopy = std::make_shared<const ClipRecord>(clip);
+    p->clipRecord = p->clipCopy.get();
     if (track->kind == kTrackVideo && clip.mediaKind == kMediaVideo) {
       if (project) p->outputVideoInfo = project->videoInfo;
       p->streamSlots[0] = p->streamSlots[2] = 0;
@@ -94,8 +94,10 @@ std::unique_ptr<PlayTrack> CQorProjManager::BuildPlayTrack(TrackRecord* track) {
     p->length = clip.timelineLength;
     p->sourceLength = clip.sourceLength;
     p->inPoint = clip.inPoint;
-    p->videoConfig = clip.videoConfig.get();
-    p->decoder = clip.decoder;
+    p->videoConfig = p->clipCopy->videoConfig.get();
+    // The engine opens readers of its own for the clips it plays: the clip's decoder stays with the
+    // editor, which may read frames through it while the play goes on.
+    p->decoder = nullptr;
     p->effectList = effects;
     if (last) {
       p->previousClip = last;

@@ -212,6 +212,15 @@ cairo_t* ScratchContext() {
   return cr;
 }
 
+// A context for glyph outlines: its surface has no bounds, so no glyph is left out of a path for
+// lying outside a surface (a scratch surface of one pixel would cull the glyphs away from it).
+cairo_t* OutlineContext() {
+  cairo_surface_t* s = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+  cairo_t* cr = cairo_create(s);
+  cairo_surface_destroy(s);
+  return cr;
+}
+
 bool LayoutText(cairo_t* cr, const WCHAR* text, INT length, const FontFamily& family, INT style, double emSize, const RectF& rect,
                 bool pointLayout, const StringFormat* format, bool antialias, TextBlock* out) {
   if (!text || !cr || !(emSize > 0) || !std::isfinite(emSize)) return false;
@@ -317,7 +326,7 @@ bool LayoutText(cairo_t* cr, const WCHAR* text, INT length, const FontFamily& fa
 Status GraphicsPath::AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize, const RectF& layoutRect,
                                const StringFormat* format) {
   if (!string || !family || !(emSize > 0)) return Fail(InvalidParameter);
-  cairo_t* cr = detail::ScratchContext();
+  cairo_t* cr = detail::OutlineContext();
   detail::TextBlock block;
   bool ok = detail::LayoutText(cr, string, length, *family, style, emSize, layoutRect, false, format, true, &block);
   if (ok) AppendGlyphs(cr, block.layout, block.x, block.y);
@@ -328,7 +337,7 @@ Status GraphicsPath::AddString(const WCHAR* string, INT length, const FontFamily
 Status GraphicsPath::AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize, const PointF& origin,
                                const StringFormat* format) {
   if (!string || !family || !(emSize > 0)) return Fail(InvalidParameter);
-  cairo_t* cr = detail::ScratchContext();
+  cairo_t* cr = detail::OutlineContext();
   detail::TextBlock block;
   bool ok = detail::LayoutText(cr, string, length, *family, style, emSize, RectF(origin.X, origin.Y, 0, 0), true, format, true, &block);
   if (ok) AppendGlyphs(cr, block.layout, block.x, block.y);

@@ -40,7 +40,9 @@ struct TextBlock {
 bool LayoutText(cairo_t* cr, const WCHAR* text, INT length, const FontFamily& family, INT style, double emSize, const RectF& rect,
                 bool pointLayout, const StringFormat* format, bool antialias, TextBlock* out);
 
-// A 1x1 context for measuring and for building paths.
+// A 1x1 context for measuring.
 cairo_t* ScratchContext();
+// A context without bounds for building glyph outlines into paths.
+cairo_t* OutlineContext();
 
 }  // namespace Gdiplus::detail

@@ -42,7 +42,11 @@ TEST_F(PlayListTest, ChainsStartWithTheClipAtThePosition) {
   ASSERT_EQ(list.size(), 2u);
   const std::vector<const PlayTrack*> video = Chain(list.entries[0]);
   ASSERT_EQ(video.size(), 2u);
-  EXPECT_EQ(video[0]->clipRecord, manager.GetClip(0, 2));
+  // The PlayTrack reads its own copy of the clip record.
+  ASSERT_NE(video[0]->clipRecord, nullptr);
+  EXPECT_NE(video[0]->clipRecord, manager.GetClip(0, 2));
+  EXPECT_EQ(video[0]->clipRecord->inPoint, 400);
+  EXPECT_EQ(video[0]->clipRecord->start, manager.GetClip(0, 2)->start);
   EXPECT_EQ(video[0]->start, 2000);
   EXPECT_EQ(video[0]->currentTime, 2500);
   EXPECT_EQ(video[0]->itemCursor, -1);
@@ -57,11 +61,12 @@ TEST_F(PlayListTest, ChainsStartWithTheClipAtThePosition) {
   EXPECT_EQ(Slots(video[0]), (std::vector<int8_t>{0, -1, 0, -1}));
   EXPECT_EQ(video[0]->outputVideoInfo.width, 640);
   EXPECT_EQ(video[0]->trackKind, kTrackVideo);
-  EXPECT_EQ(video[0]->decoder, manager.GetClip(0, 2)->decoder);
-  EXPECT_EQ(video[0]->videoConfig, manager.GetClip(0, 2)->videoConfig.get());
+  // The play reads through readers of its own, which the engine opens; the clip's decoder stays
+  // the editor's.
+  EXPECT_EQ(video[0]->decoder, nullptr);
+  EXPECT_EQ(video[0]->videoConfig, video[0]->clipRecord->videoConfig.get());
   EXPECT_STREQ(video[0]->sourcePath, manager.GetClip(0, 2)->sourcePath);
-  // The first clip's reader waits at its in-point; every clip of the track dropped its cached frame.
-  EXPECT_EQ(static_cast<FakeDecoder*>(video[0]->decoder.get())->seeks.back(), 400);
+  // Every clip of the track dropped its cached frame.
   for (int j = 0; j < 4; ++j) EXPECT_EQ(manager.GetClip(0, j)->cachedFrame, nullptr);
 
   const std::vector<const PlayTrack*> audio = Chain(list.entries[1]);

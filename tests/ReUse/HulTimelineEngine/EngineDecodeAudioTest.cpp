@@ -1,7 +1,9 @@
 // The engine's decoding passes and its mixer without threads: frame-rate conversion into the frame
 // queue, dropped black frames, mixed windows handed to the audio hook with silence up to the end,
 // shortened last windows, and the refill of the audio output from the buffer list.
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "EngineFixture.h"
 #include "ReUse/Audio/PcmMix.h"
@@ -93,15 +95,17 @@ TEST(EngineDecode, ClipEndsWhenTheNextFrameWouldPassItsLengthAndTheTrackMovesOn)
   EXPECT_EQ(first->frameQueue->count, 0);
 }
 
-// A source of constant 16-bit stereo samples that delivers at most `capMs` per read and reports
-// the duration it delivered; it logs the lengths asked for.
+// A source of constant 16-bit stereo samples that delivers at most `capMs` per read (and at least
+// `floorMs`, more than asked when that is more) and reports the duration it delivered; it logs the
+// lengths asked for.
 class ConstantSound : public IPlaybackAudioReader {
  public:
-  ConstantSound(int16_t value, int64_t capMs, std::vector<int64_t>* asked) : value_(value), cap_(capMs), asked_(asked) {}
+  ConstantSound(int16_t value, int64_t capMs, std::vector<int64_t>* asked, int64_t floorMs = 0)
+      : value_(value), cap_(capMs), floor_(floorMs), asked_(asked) {}
   void Seek(int64_t) override {}
   void Read(int64_t lengthMs, uint8_t** pcm, int* size, int64_t* durationMs) override {
     if (asked_) asked_->push_back(lengthMs);
-    const int64_t ms = std::min(lengthMs, cap_);
+    const int64_t ms = std::max(floor_, std::min(lengthMs, cap_));
     const size_t samples = static_cast<size_t>(44100 * ms / 1000) * 2;
     auto* out = new uint8_t[samples * 2];
     for (size_t i = 0; i < samples; ++i) std::memcpy(out + 2 * i, &value_, 2);
@@ -113,6 +117,7 @@ class ConstantSound : public IPlaybackAudioReader {
  private:
   int16_t value_;
   int64_t cap_;
+  int64_t floor_;
   std::vector<int64_t>* asked_;
 };
 
@@ -194,46 +199,114 @@ TEST(EngineAudio, LastWindowOfAClipIsShortenedToWhatRemains) {
   engine.Stop();
 }
 
-TEST(EngineAudio, PreviewMixQueuesOneWindowPerPassAndTheOutputTakesIt) {
+TEST(EngineAudio, PreviewMixQueuesHalfSecondWindowsAndTheOutputTakesThem) {
   auto video = VideoTrack(0, 2000, std::make_shared<SolidReader>(0xFF00FF00, 100));
   auto a = AudioTrack(0, 2000);
   std::vector<int64_t> asked;
   CAVPlayer engine;
   engine.createAudioReader = [&asked](const PlayTrack&, int, int) -> PlaybackAudioReaderRef {
-    return std::make_unique<ConstantSound>(1234, 500, &asked);  // reads report 500 ms
+    return std::make_unique<ConstantSound>(1234, 300, &asked, 300);  // every read gives 300 ms
   };
   engine.SetPlayParams(AudioRange(2000), {video.get(), a.get()});
   g_stopPlayback = 0;
   g_pausePlayback = 0;
-  engine.MixAudio();  // with video: one window per call
   engine.MixAudio();
-  // Every call starts with the preview window, cut to what remains of the clip; the duration the
-  // read reports becomes the window of that call.
-  EXPECT_EQ(asked, (std::vector<int64_t>{2000, 1500}));
-  EXPECT_DOUBLE_EQ(a->decodedTime, 1000);
-  ASSERT_EQ(engine.audioBuffers.size(), 2u);
-  EXPECT_EQ(engine.audioBufferSizes[0], 44100u * 4 / 2);
-  EXPECT_DOUBLE_EQ(engine.mixPosition, 1000);
+  // The mixer fills windows of half a second whatever the reads give: each read asks for what is
+  // still missing, and what a read gives beyond a window is kept for the next one.
+  EXPECT_EQ(asked, (std::vector<int64_t>{500, 200, 400, 100, 300, 500, 200}));
+  EXPECT_DOUBLE_EQ(a->decodedTime, 2000);
+  ASSERT_EQ(engine.audioBuffers.size(), 4u);
+  for (unsigned bytes : engine.audioBufferSizes) EXPECT_EQ(bytes, 44100u * 4 / 2);
+  EXPECT_DOUBLE_EQ(engine.mixPosition, 2000);
+  EXPECT_EQ(engine.audioFinished.load(), 1);
 
   PcmBuffer chunk{};
   chunk.channels = 2;
   chunk.bitsPerSample = 16;
   chunk.sampleRate = 44100;
-  EXPECT_EQ(CAVPlayer::AudioBufferCallback(&chunk, &engine), 22050);
-  ASSERT_NE(chunk.channelData, nullptr);
-  int16_t left = 0, right = 0;
-  std::memcpy(&left, chunk.channelData[0], 2);
-  std::memcpy(&right, chunk.channelData[1], 2);
-  EXPECT_EQ(left, 1234);
-  EXPECT_EQ(right, 1234);
-  EXPECT_EQ(engine.audioBuffers.size(), 1u);
-  EXPECT_EQ(CAVPlayer::AudioBufferCallback(&chunk, &engine), 22050);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(CAVPlayer::AudioBufferCallback(&chunk, &engine), 22050);
+    ASSERT_NE(chunk.channelData, nullptr);
+    int16_t left = 0, right = 0;
+    std::memcpy(&left, chunk.channelData[0] + 22049 * 2, 2);
+    std::memcpy(&right, chunk.channelData[1] + 22049 * 2, 2);
+    EXPECT_EQ(left, 1234);
+    EXPECT_EQ(right, 1234);
+  }
   // Mixed to the end and nothing waiting: the output is told to end.
-  engine.audioFinished = 1;
   EXPECT_EQ(CAVPlayer::AudioBufferCallback(&chunk, &engine), -1);
   EXPECT_EQ(chunk.channelData[0], nullptr);
   EXPECT_EQ(CAVPlayer::AudioBufferCallback(nullptr, &engine), 0);
   engine.Stop();
+}
+
+// Clips that follow each other on a track meet sample-exactly: the first one's sound ends on the
+// frame where the second one's begins, with no silence between and nothing of either lost, when
+// the join falls inside a window and when the reads give windows of their own length.
+TEST(EngineAudio, ClipsBackToBackMeetOnTheSameSampleFrame) {
+  struct Case {
+    const char* name;
+    bool hook;
+    int64_t cap;  // ms a read gives at most
+  } cases[] = {{"audio hook", true, 100000}, {"audio hook, reads of 70 ms", true, 70}, {"preview output", false, 130}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = AudioTrack(0, 1500);
+    auto b = std::make_unique<PlayTrack>();
+    b->trackKind = kTrackAudio;
+    b->start = b->currentTime = 1500;
+    b->length = b->sourceLength = 1500;
+    std::snprintf(b->sourcePath, sizeof b->sourcePath, "b");
+    b->previousClip = a.get();
+    a->nextClip = std::move(b);
+    static std::vector<int16_t> heard;
+    heard.clear();
+    CAVPlayer engine;
+    if (c.hook) {
+      engine.audioHook = [](int64_t, void*, int bytes, const uint8_t* pcm, int, int) {
+        for (int i = 0; i + 3 < bytes; i += 4) {
+          int16_t left;
+          std::memcpy(&left, pcm + i, 2);
+          heard.push_back(left);
+        }
+        return 1;
+      };
+    }
+    const int64_t cap = c.cap;
+    engine.createAudioReader = [cap](const PlayTrack& t, int, int) -> PlaybackAudioReaderRef {
+      return std::make_unique<ConstantSound>(t.sourcePath[0] == 'b' ? 2000 : 1000, cap, nullptr, cap < 1000 ? cap : 0);
+    };
+    engine.SetPlayParams(AudioRange(3000), {a.get()});
+    g_stopPlayback = 0;
+    g_pausePlayback = 0;
+    if (c.hook) {
+      engine.MixAudio();
+    } else {
+      // The output takes the windows as the mixer queues them, as the audio device's thread does.
+      std::thread mixer([&engine] { engine.MixAudio(); });
+      PcmBuffer chunk{};
+      chunk.channels = 2;
+      chunk.bitsPerSample = 16;
+      chunk.sampleRate = 44100;
+      for (int turn = 0; turn < 100; ++turn) {
+        const int frames = CAVPlayer::AudioBufferCallback(&chunk, &engine);
+        if (frames < 0) break;
+        for (int i = 0; i < frames; ++i) {
+          int16_t left;
+          std::memcpy(&left, chunk.channelData[0] + 2 * i, 2);
+          heard.push_back(left);
+        }
+      }
+      mixer.join();
+    }
+    ASSERT_EQ(heard.size(), 132300u);
+    const auto firstB = std::find(heard.begin(), heard.end(), 2000) - heard.begin();
+    EXPECT_EQ(firstB, 66150);
+    EXPECT_EQ(std::count(heard.begin(), heard.begin() + 66150, 1000), 66150);
+    EXPECT_EQ(std::count(heard.begin() + 66150, heard.end(), 2000), 66150);
+    EXPECT_EQ(engine.audioFinished.load(), 1);
+    engine.Stop();
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
+#include "tests/support/SoundChecks.h"
 
 using namespace enginetest;
 
@@ -52,7 +53,9 @@ void MakePictureProject(CQorProjManager* pm, Gdiplus::ARGB colour, const std::st
 // Produces the project into `output` (64 x 48 at 25 fps, stereo 44100 Hz), with the tool's
 // sample and the temporary files in `dir`, and waits for the end of the production.
 void Produce(CQorProjManager* pm, const std::filesystem::path& dir, const std::string& output, CAVProducer* producer) {
-  OutputSettings settings;
+  // The producer reads its settings until its merge step, after this returns.
+  static OutputSettings settings;
+  settings = OutputSettings();
   settings.frameRate = 25;
   settings.width = 64;
   settings.height = 48;
@@ -162,6 +165,77 @@ TEST(Production, PictureWithoutSoundBecomesAPlayableMp4) {
   audioReader.Init("");
   EXPECT_EQ(audioReader.DecodeAudioToWav(output.c_str(), nullptr, 44100, 2, -1), 0);
   audioReader.CloseAndDeleteAudio();
+  std::filesystem::remove_all(dir);
+}
+
+// The sound of an export across the joins of clips on one track: two sources back to back, and
+// one source split in two. Read back from the file, the sound is present everywhere between the
+// start and the end, each tone where its clip lies.
+TEST(Production, SoundIsContinuousAcrossClipJoins) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("engine_prod_join_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  const std::string low = (dir / "low.wav").string();
+  const std::string high = (dir / "high.wav").string();
+  ASSERT_TRUE(MakeTone(low, 3.0, 44100, 2, {}, 440));
+  ASSERT_TRUE(MakeTone(high, 3.0, 44100, 2, {}, 880));
+  struct Case {
+    const char* name;
+    std::string second;     // the source of the clip on [1500, 3000)
+    int64_t secondInPoint;  // where it starts in its source
+    double secondTone;      // the tone heard after the join
+  } cases[] = {{"two sources", high, 0, 880}, {"one source split", low, 1500, 440}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQorProjManager pm;
+    MakePictureProject(&pm, 0xFF206020, "");
+    ProjectRecord& project = pm.projectList.projects[0];
+    project.duration = 3000;
+    project.tracks[0].clips[0].timelineLength = project.tracks[0].clips[0].sourceLength = 3000;
+    TrackRecord audio;
+    audio.kind = kTrackAudio;
+    for (int i = 0; i < 2; ++i) {
+      ClipRecord sound;
+      sound.start = 1500 * i;
+      sound.timelineLength = sound.sourceLength = 1500;
+      sound.inPoint = i == 0 ? 0 : c.secondInPoint;
+      sound.mediaKind = kMediaAudio;
+      sound.SetSourcePath((i == 0 ? low : c.second).c_str());
+      audio.clips.push_back(sound);
+    }
+    project.tracks.push_back(audio);
+    const std::string output = (dir / "join.mp4").string();
+    CAVProducer producer;
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+    ASSERT_EQ(producer.MuxAudioIntoOutput(), 0);
+
+    CMediaReader reader;
+    reader.Init("");
+    ASSERT_EQ(reader.DecodeAudioToWav(output.c_str(), nullptr, 44100, 2, -1), 1);
+    std::vector<uint8_t> pcm;
+    for (;;) {
+      uint8_t* window = nullptr;
+      int size = 0;
+      int64_t ms = 0;
+      reader.ReadAudioPcm(1, -1, 1000000, 1, &window, &size, &ms);
+      if (!window || size <= 0) {
+        delete[] window;
+        break;
+      }
+      pcm.insert(pcm.end(), window, window + size);
+      delete[] window;
+    }
+    reader.CloseAndDeleteAudio();
+    const std::vector<int16_t> left = soundcheck::FirstChannel(pcm.data(), pcm.size(), 2);
+    ASSERT_GE(left.size(), static_cast<size_t>(44100 * 29 / 10));
+    // A tone at an eighth of full scale has a level of about 2900; nothing between its ends falls
+    // to a tenth of that.
+    EXPECT_EQ(soundcheck::QuietBlocks(left, 44100, 100, 2900, 20, 300.0), std::vector<int>{});
+    EXPECT_NEAR(soundcheck::ToneFrequency(left, 44100, 300, 1300), 440, 15);
+    EXPECT_NEAR(soundcheck::ToneFrequency(left, 44100, 1700, 2700), c.secondTone, 15);
+    std::filesystem::remove(output);
+  }
   std::filesystem::remove_all(dir);
 }
 

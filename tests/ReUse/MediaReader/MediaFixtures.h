@@ -25,8 +25,10 @@ bool MakeGreyRamp(const std::string& path, const RampOptions& ramp);
 // A clip of one solid colour ("red", "0x3060C0") in the pixel format, with the codec.
 bool MakeSolidClip(const std::string& path, const std::string& colour, int w, int h, int frames,
                    std::vector<std::string> codec);
-// A tone of `seconds` at the rate and channel count.
-bool MakeTone(const std::string& path, double seconds, int rate, int channels, std::vector<std::string> codec = {});
+// A tone of `seconds` at the rate and channel count (a sine of `frequency` Hz at an eighth of full
+// scale).
+bool MakeTone(const std::string& path, double seconds, int rate, int channels, std::vector<std::string> codec = {},
+              int frequency = 440);
 
 // The frame number a ramp picture shows (from its centre pixel), or -1 without a picture.
 int RampFrameNumber(Gdiplus::Bitmap* bitmap, int step = 4);

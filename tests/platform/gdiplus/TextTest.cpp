@@ -110,6 +110,28 @@ TEST(Text, PathFromString) {
   EXPECT_FALSE(path.IsVisible(bounds.X + bounds.Width / 2, bounds.Y + bounds.Height / 2));
 }
 
+// Text laid out far from the origin (a caption at the bottom of a large frame) keeps every glyph
+// in its path, wherever its rectangle lies.
+TEST(Text, PathFromStringFarFromTheOrigin) {
+  FontFamily family(L"Arial");
+  StringFormat format;
+  format.SetLineAlignment(StringAlignmentCenter);
+  GraphicsPath nearby;
+  ASSERT_EQ(nearby.AddString(L"HELLO", -1, &family, FontStyleRegular, 16, RectF(0, 0, 256, 40), &format), Ok);
+  RectF near;
+  nearby.GetBounds(&near);
+  for (const PointF& at : {PointF(192, 126), PointF(64, 288), PointF(1500, 900)}) {
+    GraphicsPath far;
+    ASSERT_EQ(far.AddString(L"HELLO", -1, &family, FontStyleRegular, 16, RectF(at.X, at.Y, 256, 40), &format), Ok);
+    EXPECT_EQ(far.GetPointCount(), nearby.GetPointCount()) << at.X << "," << at.Y;
+    RectF bounds;
+    far.GetBounds(&bounds);
+    EXPECT_NEAR(bounds.X - at.X, near.X, 0.01) << at.X << "," << at.Y;
+    EXPECT_NEAR(bounds.Y - at.Y, near.Y, 0.01) << at.X << "," << at.Y;
+    EXPECT_NEAR(bounds.Width, near.Width, 0.01) << at.X << "," << at.Y;
+  }
+}
+
 // A word far longer than a line (a pasted hash, a hostile caption) is cut at characters into full
 // lines, the same whether it stands alone or between short words.
 TEST(Text, AWordLongerThanManyLinesIsCutIntoFullLines) {

@@ -1,0 +1,491 @@
+// The editor's engine services at work on media made by the test: a preview of a project longer
+// than a minute with sound (the clock against the sound the audio device takes, the pictures, the
+// sound without a gap), undo, redo and edits while the preview plays, and a caption with a text
+// effect and a motion, in the still preview and in the frames of an export.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MediaFixtures.h"
+#include "Montaro/Annotation/CaptionStyleFields.h"
+#include "Montaro/App/CaptionRenderer.h"
+#include "Montaro/App/EngineServices.h"
+#include "Montaro/Compose/MotionManager.h"
+#include "Montaro/TextEffect/TextEffectManager.h"
+#include "ReUse/EncryptAppDataManager.h"
+#include "ReUse/HulFFMpeg/MediaReader.h"
+#include "ReUse/HulTimeline/AVProducer.h"
+#include "ReUse/HulTimeline/ProjPlayer.h"
+#include "TestSupport.h"
+#include "platform/mm/MmHooks.h"
+#include "platform/user/user.h"
+#include "tests/support/SoundChecks.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// The media of every test, made once: a ramp of numbered grey pictures at 25 per second and a tone
+// of the same length, both longer than a minute; a short ramp; a still blue clip.
+struct Media {
+  TempDir dir;
+  std::string longRamp, longTone, shortRamp, blue, sample;
+};
+Media* g_media = nullptr;
+
+class EnginePlayback : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InstallEngineServices();
+    g_media = new Media;
+    Media& m = *g_media;
+    m.longRamp = m.dir.File("ramp70.mkv");
+    m.longTone = m.dir.File("tone70.wav");
+    m.shortRamp = m.dir.File("ramp8.mkv");
+    m.blue = m.dir.File("blue.mkv");
+    m.sample = m.dir.File("sample.mp4");
+    // The picture's brightness counts the frames, by fours, over and over every 40 frames.
+    ASSERT_TRUE(RunTool({"-f", "lavfi", "-i",
+                         "nullsrc=s=64x48:r=25:d=70,format=yuv420p,geq=lum=40+4*mod(N\\,40):cb=128:cr=128", "-c:v",
+                         "mpeg4", "-qscale:v", "2", m.longRamp}));
+    ASSERT_TRUE(MakeTone(m.longTone, 70.0, kRate, 2));
+    RampOptions ramp;
+    ramp.frames = 200;
+    ramp.step = 1;
+    ASSERT_TRUE(MakeGreyRamp(m.shortRamp, ramp));
+    ASSERT_TRUE(MakeSolidClip(m.blue, "0x102080", 160, 120, 50, {"-c:v", "mpeg4", "-qscale:v", "2"}));
+    ASSERT_TRUE(MakeGreyRamp(m.sample, RampOptions{}));
+  }
+  static void TearDownTestSuite() {
+    delete g_media;
+    g_media = nullptr;
+  }
+
+  void SetUp() override {
+    pm.SetServices(EditorModelServices());
+    pm.SetMessageSender([](HWND w, UINT m, WPARAM wp, LPARAM lp) { return SendMessage(w, m, wp, lp); });
+    pm.projectFolder = g_media->dir.path().c_str();
+    pm.decoderTempFolder = g_media->dir.path().c_str();
+    pm.CreateDefaultProject();
+    player.projectManager = &pm;
+    player.toolFolder = g_media->dir.path().c_str();
+    player.tempFolder = g_media->dir.path().c_str();
+  }
+  void TearDown() override {
+    player.Stop();
+    pm.ClearProject();
+  }
+
+  // Places a file on a track at the position.
+  void Place(int track, const std::string& path, int64_t at) {
+    pm.currentTrack = track;
+    pm.position = at;
+    pm.ImportMediaFile(1, CString(path.c_str()));
+  }
+
+  CQorProjManager pm;
+  CProjPlayer player;
+};
+
+// ---- What the audio device takes ----
+
+struct DeviceLog {
+  std::mutex lock;
+  uint64_t bytes = 0;             // taken by the device since the log started
+  std::vector<int16_t> left;      // the first channel of what it took
+};
+DeviceLog* g_device = nullptr;
+
+void OnDeviceOutput(HWAVEOUT, const BYTE* samples, DWORD bytes, void*) {
+  if (!g_device) return;
+  std::lock_guard<std::mutex> g(g_device->lock);
+  g_device->bytes += bytes;
+  const std::vector<int16_t> left = soundcheck::FirstChannel(samples, bytes, 2);
+  g_device->left.insert(g_device->left.end(), left.begin(), left.end());
+}
+
+// At every clock tick the window notes the position, the sound the device has taken by then and
+// the number of the ramp picture in the play window.
+struct Tick {
+  int64_t position;
+  double heardMs;
+  int picture;
+};
+std::vector<Tick>* g_ticks = nullptr;
+HDC g_playDC = nullptr;
+
+LRESULT CALLBACK ClockWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == UM_PLAY_CLOCK && w == 0 && g_ticks && g_device) {
+    double heard;
+    {
+      std::lock_guard<std::mutex> g(g_device->lock);
+      heard = static_cast<double>(g_device->bytes) / 4.0 * 1000.0 / kRate;
+    }
+    const COLORREF c = GetPixel(g_playDC, 32, 24);
+    const double luma = GetGValue(c) * 219.0 / 255.0 + 16;
+    g_ticks->push_back({static_cast<int64_t>(static_cast<int32_t>(l)), heard, static_cast<int>(std::lround((luma - 40) / 4))});
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+HWND MakeClockWindow() {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &ClockWindowProc;
+    wc.lpszClassName = "EnginePlaybackClock";
+    RegisterClass(&wc);
+    registered = true;
+  }
+  return CreateWindowEx(0, "EnginePlaybackClock", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+// Handles this thread's messages until `done` holds or `ms` have passed.
+template <class Done>
+void PumpUntil(Done done, int ms) {
+  const DWORD start = GetTickCount();
+  while (!done() && static_cast<int>(GetTickCount() - start) < ms) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    Sleep(5);
+  }
+}
+
+// A memory DC of the size, with its bitmap.
+struct Surface {
+  Surface(int w, int h) : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, w, h)), rect(0, 0, w, h) {
+    SelectObject(dc, bitmap);
+  }
+  ~Surface() {
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  HDC dc;
+  HBITMAP bitmap;
+  CRect rect;
+};
+
+// What a play shows, noted while the object lives: the clock ticks that a window of the project
+// manager receives, with the sound the audio device has taken by each and the ramp picture in the
+// play window at each.
+struct PlayWatch {
+  explicit PlayWatch(CQorProjManager& manager) : pm(manager), window(MakeClockWindow()) {
+    pm.notifyWindows.Add(window);
+    g_device = &device;
+    g_ticks = &ticks;
+    g_playDC = play.dc;
+    mmSetOutputMonitor(&OnDeviceOutput, nullptr);
+  }
+  ~PlayWatch() {
+    mmSetOutputMonitor(nullptr, nullptr);
+    g_ticks = nullptr;
+    g_device = nullptr;
+    g_playDC = nullptr;
+    pm.RemoveNotifyWindow(window);
+    DestroyWindow(window);
+  }
+  bool PlayedTo(int64_t ms) const { return !ticks.empty() && ticks.back().position >= ms; }
+
+  CQorProjManager& pm;
+  DeviceLog device;
+  std::vector<Tick> ticks;
+  Surface play{64, 48};
+  HWND window;
+};
+
+// A project of more than a minute, a ramp of pictures with a tone, played in preview for a few
+// seconds with a pause: the clock keeps with the sound the audio device has taken, the pictures
+// follow the clock, and the sound reaches the device without a gap.
+TEST_F(EnginePlayback, LongPreviewKeepsClockPicturesAndSoundTogether) {
+  Place(0, g_media->longRamp, 0);
+  Place(1, g_media->longTone, 0);
+  ProjectRecord* project = pm.GetCurrentProject();
+  ASSERT_NE(project, nullptr);
+  ASSERT_GT(project->duration, 60000);
+  project->videoInfo.frameRate = 25;
+  pm.position = 0;
+
+  PlayWatch watch(pm);
+  ASSERT_EQ(player.Play(watch.play.dc, &watch.play.rect, nullptr), 1);
+  // Half a second of pause on the way: clock and sound hold together and go on together.
+  PumpUntil([&] { return watch.PlayedTo(3000); }, 120000);
+  player.Pause();
+  PumpUntil([] { return false; }, 500);
+  player.Resume();
+  PumpUntil([&] { return watch.PlayedTo(6000); }, 120000);
+  player.Stop();
+  const std::vector<Tick>& ticks = watch.ticks;
+  ASSERT_FALSE(ticks.empty());
+  ASSERT_GE(ticks.back().position, 6000);
+  // The clock steps by the frame step of 25 frames per second.
+  for (size_t i = 1; i < ticks.size(); ++i) {
+    ASSERT_GT(ticks[i].position, ticks[i - 1].position) << i;
+    ASSERT_EQ(ticks[i].position % 40, 0) << ticks[i].position;
+  }
+  // After the first second the clock and the sound taken by the device agree, at nine ticks in ten,
+  // within a tenth of a second (a frame step, and the blocks of about 20 ms in which the device
+  // takes its sound), and at every tick within the delay after which the clock leaves ticks out;
+  // a tick reaches the window a little after it is sent, more so on a busy machine.
+  std::vector<double> apart;
+  for (const Tick& t : ticks)
+    if (t.position >= 1000) apart.push_back(std::fabs(static_cast<double>(t.position) - t.heardMs));
+  ASSERT_GT(apart.size(), 100u);
+  std::sort(apart.begin(), apart.end());
+  EXPECT_LE(apart[apart.size() * 9 / 10], 100.0);
+  EXPECT_LE(apart.back(), 300.0);
+  // The pictures change with the clock: the ramp picture shown at a tick is the clip's picture of
+  // that time, a few frames late (the window shows what was composed before the tick).
+  std::vector<int> lateness;
+  std::set<int> pictures;
+  for (const Tick& t : ticks) {
+    if (t.position < 1000) continue;
+    pictures.insert(t.picture);
+    lateness.push_back(((static_cast<int>(t.position / 40) - t.picture) % 40 + 40) % 40);
+  }
+  std::sort(lateness.begin(), lateness.end());
+  EXPECT_GE(pictures.size(), 30u);
+  EXPECT_LE(lateness[lateness.size() / 2], 6);
+  // The sound is a tone all along: no run of silent samples after the start.
+  std::lock_guard<std::mutex> g(watch.device.lock);
+  const std::vector<int16_t>& heard = watch.device.left;
+  ASSERT_GT(heard.size(), static_cast<size_t>(kRate * 5));
+  EXPECT_LE(soundcheck::LongestSilence(heard, kRate / 5, heard.size()), 4u);
+  EXPECT_NEAR(soundcheck::ToneFrequency(heard, kRate, 1000, 5000), 440, 10);
+}
+
+// Undo, redo, a split and a deletion while the preview plays: the play goes on reading its own
+// copy of the clips, which the edits neither free nor change (the sanitizer watches every read).
+TEST_F(EnginePlayback, EditsUndoAndRedoDuringThePreview) {
+  Place(0, g_media->shortRamp, 0);
+  Place(0, g_media->shortRamp, 8000);
+  Place(1, g_media->longTone, 0);
+  pm.GetCurrentProject()->videoInfo.frameRate = 25;
+  pm.position = 0;
+  PlayWatch watch(pm);
+  ASSERT_EQ(player.Play(watch.play.dc, &watch.play.rect, nullptr), 1);
+  PumpUntil([&] { return watch.PlayedTo(300); }, 60000);
+  for (int round = 0; round < 4; ++round) {
+    pm.PushUndo();
+    int first = -1;
+    pm.SplitClipAtTime(0, &first, 1000 + 700 * round);
+    PumpUntil([] { return false; }, 80);
+    pm.PushUndo();
+    pm.DeleteClip(0, 0);
+    PumpUntil([] { return false; }, 80);
+    pm.Undo();
+    PumpUntil([] { return false; }, 80);
+    pm.Undo();
+    pm.Redo();
+    PumpUntil([] { return false; }, 80);
+  }
+  PumpUntil([&] { return watch.PlayedTo(3500); }, 60000);
+  player.Stop();
+  ASSERT_TRUE(watch.PlayedTo(3500));
+  // The play went on showing the clip it started with (the pictures the window saw changed; how
+  // many depends on how busy the machine is while the edits run).
+  std::set<int> pictures;
+  for (const Tick& t : watch.ticks) pictures.insert(t.picture);
+  EXPECT_GE(pictures.size(), 2u);
+}
+
+// ---- Captions ----
+
+// The shipped caption styles and caption motions.
+struct CaptionPresets {
+  CaptionPresets() {
+    const CString datas = CString(MONTARO_PROGRAM_DIR) + "/Datas/Caption/";
+    CString text;
+    CEncryptAppDataManager::ReadText(datas + "capStyle.dat", &text);
+    styles.LoadPresets(text, datas + "capStyle.dat");
+    CStringArray lines;
+    CEncryptAppDataManager::ReadLines(datas + "capmotion.dat", "\r\n", &lines);
+    motions.LoadPresets(&lines, datas + "Motion");
+    SetCaptionPresets(&styles, &motions);
+  }
+  ~CaptionPresets() { ClearCaptionPresets(&styles, &motions); }
+  int StyleNamed(const char* name) const {
+    for (int i = 0; i < styles.names.GetSize(); ++i)
+      if (styles.names[i] == name) return i;
+    return -1;
+  }
+  int MotionNamed(const char* name) const {
+    for (int i = 0; i < motions.names.GetSize(); ++i)
+      if (motions.names[i] == name) return i;
+    return -1;
+  }
+  CTextEffectManager styles;
+  CMotionManager motions;
+};
+
+// A caption over [500, 1500) in the "Gold" text effect that flies in from the left.
+CaptionRecord GoldCaptionFlyingIn(const CaptionPresets& presets, bool withMotionObject) {
+  CaptionRecord c;
+  c.start = 500;
+  c.duration = 1000;
+  c.text = "MOVE";
+  LOGFONT font{};
+  font.lfHeight = 16;
+  std::strcpy(font.lfFaceName, "Arial");
+  captionfields::SetFont(c, font);
+  c.position = StoredRectF{30, 35, 40, 30};
+  captionfields::SetTextColor(c, RGB(255, 255, 255));
+  captionfields::SetOutlineColor(c, RGB(255, 255, 255));
+  captionfields::SetBackColor(c, 0xFFFFFFFFu);  // no back box
+  captionfields::SetStyleIndex(c, presets.StyleNamed("Gold"));
+  const int motion = presets.MotionNamed("Fly In From Left");
+  captionfields::SetAnimationIndex(c, motion);
+  if (withMotionObject) {
+    c.motionState = std::make_shared<CaptionMotionState>();
+    c.motionState->preset = &const_cast<CMotionManager&>(presets.motions).presets[motion];
+  }
+  return c;
+}
+
+// The caption's pixels in a frame (the text is gold or white over a dark blue picture): their
+// count, the mean of their column, and how much redder than blue they are on average.
+struct CaptionPixels {
+  int count = 0;
+  double meanX = 0;
+  double warmth = 0;
+};
+CaptionPixels FindCaption(Gdiplus::Bitmap* frame) {
+  CaptionPixels found;
+  if (!frame) return found;
+  double sumX = 0, sumWarmth = 0;
+  for (UINT y = 0; y < frame->GetHeight(); ++y)
+    for (UINT x = 0; x < frame->GetWidth(); ++x) {
+      Gdiplus::Color c;
+      frame->GetPixel(static_cast<INT>(x), static_cast<INT>(y), &c);
+      if (c.GetR() < 120) continue;
+      ++found.count;
+      sumX += x;
+      sumWarmth += static_cast<double>(c.GetR()) - c.GetB();
+    }
+  if (found.count) {
+    found.meanX = sumX / found.count;
+    found.warmth = sumWarmth / found.count;
+  }
+  return found;
+}
+
+TEST_F(EnginePlayback, StillPreviewDrawsTheCaptionInItsSpanWithItsEffect) {
+  CaptionPresets presets;
+  ASSERT_GT(presets.StyleNamed("Gold"), 0);
+  ASSERT_GT(presets.MotionNamed("Fly In From Left"), 0);
+  Place(0, g_media->blue, 0);
+  pm.captionList.Add(GoldCaptionFlyingIn(presets, false));
+  Surface still(160, 120);
+  auto captionAt = [&](int64_t position) {
+    pm.position = position;
+    player.DrawFrameForEdit(still.dc, &still.rect);
+    std::unique_ptr<Gdiplus::Bitmap> shown(Gdiplus::Bitmap::FromHBITMAP(still.bitmap, nullptr));
+    return FindCaption(shown.get());
+  };
+  EXPECT_EQ(captionAt(300).count, 0);
+  EXPECT_EQ(captionAt(1700).count, 0);
+  const CaptionPixels gold = captionAt(1200);
+  EXPECT_GT(gold.count, 40);
+  // The same caption without its text effect is plain white.
+  captionfields::SetStyleIndex(pm.captionList[0], 0);
+  const CaptionPixels plain = captionAt(1200);
+  EXPECT_GT(plain.count, 40);
+  EXPECT_GT(gold.warmth, plain.warmth + 20) << gold.warmth << " " << plain.warmth;
+}
+
+// A caption as the captions panel makes the first one: the device's default font ("System", which
+// the drawing takes as Times New Roman at 16 pixels), white text on the black back box at the
+// bottom of the frame.
+TEST_F(EnginePlayback, StillPreviewDrawsTheTextOfANewCaption) {
+  Place(0, g_media->blue, 0);
+  CaptionRecord c;
+  c.start = 0;
+  c.duration = 4000;
+  c.text = "Hello caption";
+  captionfields::SetOutlineColor(c, RGB(255, 255, 255));
+  captionfields::SetTextColor(c, RGB(255, 255, 255));
+  LOGFONT font{};
+  ::GetObject(::GetStockObject(DEVICE_DEFAULT_FONT), sizeof font, &font);
+  captionfields::SetFont(c, font);
+  c.position = StoredRectF{10, 80, 80, 10};
+  pm.captionList.Add(c);
+  Surface still(640, 360);
+  pm.position = 1000;
+  player.DrawFrameForEdit(still.dc, &still.rect);
+  std::unique_ptr<Gdiplus::Bitmap> shown(Gdiplus::Bitmap::FromHBITMAP(still.bitmap, nullptr));
+  int text = 0, box = 0;
+  for (UINT y = 288; y < 324; ++y)
+    for (UINT x = 64; x < 576; ++x) {
+      Gdiplus::Color px;
+      shown->GetPixel(static_cast<INT>(x), static_cast<INT>(y), &px);
+      if (px.GetR() > 200 && px.GetG() > 200 && px.GetB() > 200) ++text;
+      if (px.GetR() < 30 && px.GetG() < 30 && px.GetB() < 30) ++box;
+    }
+  EXPECT_GT(text, 100);
+  EXPECT_GT(box, 5000);
+}
+
+// An export of a clip with the caption: the caption's pixels are in the frames of its span and in
+// no other, drawn with its text effect, and moved by its motion (further right as it flies in).
+TEST_F(EnginePlayback, ExportedFramesShowTheCaptionMovingInItsSpan) {
+  CaptionPresets presets;
+  Place(0, g_media->blue, 0);
+  pm.GetCurrentProject()->videoInfo.frameRate = 25;
+  pm.captionList.Add(GoldCaptionFlyingIn(presets, true));
+  pm.position = 0;
+  OutputSettings settings;
+  settings.frameRate = 25;
+  settings.width = 160;
+  settings.height = 120;
+  settings.videoBitrate = 800;
+  settings.sampleRate = kRate;
+  settings.channels = 2;
+  const std::string output = g_media->dir.File("caption.mp4");
+  std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
+  // The production's sample is made from "sample.mp4" of the tool folder (g_media->sample).
+  CAVProducer producer;
+  producer.projectManager = &pm;
+  producer.toolFolder = g_media->dir.path().c_str();
+  producer.tempFolder = g_media->dir.path().c_str();
+  ASSERT_EQ(producer.StartProduction(&settings), 1);
+  PumpUntil([&] { return !producer.IsProducing(); }, 120000);
+  ASSERT_FALSE(producer.IsProducing());
+  producer.player.Stop();
+
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(output.c_str()), 1);
+  std::vector<CaptionPixels> frames;
+  for (Gdiplus::Bitmap* next = nullptr; reader.GetFrame(0, &next, nullptr), next != nullptr; next = nullptr) {
+    frames.push_back(FindCaption(next));
+    delete next;
+  }
+  reader.Close();
+  ASSERT_GE(frames.size(), 48u);
+  // Frame n shows the time n x 40 ms.
+  for (size_t n = 0; n < frames.size(); ++n) {
+    const int64_t t = static_cast<int64_t>(n) * 40;
+    if (t < 480 || t >= 1520) {
+      EXPECT_EQ(frames[n].count, 0) << "frame at " << t;
+    }
+  }
+  const CaptionPixels flying = frames[20];  // 800 ms: 30 % of the caption, on its way in
+  const CaptionPixels landed = frames[30];  // 1200 ms: at its own place
+  EXPECT_GT(flying.count, 40);
+  EXPECT_GT(landed.count, 40);
+  EXPECT_GT(landed.meanX, flying.meanX + 20);
+  EXPECT_GT(landed.warmth, 25);  // gold, where plain white text has none
+  std::remove(output.c_str());
+}
+
+}  // namespace
