@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -202,6 +203,60 @@ int CProcessManager::WaitForHandle(HANDLE handle) {
     PumpOneMessage();
     if (WaitForSingleObject(handle, kTurnMs) != WAIT_TIMEOUT) return 1;
   }
+}
+
+BOOL CProcessManager::RunAndWait(const std::vector<std::string>& argv, const char* outputPath, int milliseconds,
+                                 BOOL endWhenLate, DWORD* exitCode, const char* progressPath) {
+  if (exitCode) *exitCode = 0;
+  if (argv.empty() || argv[0].empty() || !outputPath) return FALSE;
+  if (CFileManager::FileExists(outputPath)) DeleteFileA(outputPath);
+  HANDLE out = CreateFileA(outputPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return FALSE;
+  STARTUPINFOA si = HiddenOrShown(FALSE);
+  si.dwFlags |= STARTF_USESTDHANDLES;
+  si.hStdInput = nullptr;
+  si.hStdOutput = out;
+  si.hStdError = out;
+  PROCESS_INFORMATION pi{};
+  const BOOL started = CreateProcess(argv, nullptr, {}, CREATE_NO_WINDOW, &si, &pi);
+  CloseHandle(out);
+  if (!started) return FALSE;
+  BOOL ended = FALSE;
+  // What the program has written so far (its output and the watched file), when that is watched.
+  const auto written = [&]() -> int64_t {
+    if (!progressPath) return 0;
+    int64_t bytes = CFileManager::GetFileLength(outputPath);
+    if (CFileManager::FileExists(progressPath)) bytes += CFileManager::GetFileLength(progressPath) + 1;
+    return bytes;
+  };
+  int64_t lastWritten = written();
+  for (int elapsed = 0;; elapsed += kTurnMs) {
+    PumpOneMessage();
+    DWORD code = 0;
+    if (GetExitCodeProcess(pi.hProcess, &code) && code != STILL_ACTIVE) {
+      if (exitCode) *exitCode = code;
+      ended = TRUE;
+      break;
+    }
+    if (const int64_t now = written(); now != lastWritten) {
+      lastWritten = now;
+      elapsed = 0;
+    }
+    if (elapsed >= milliseconds) break;
+    Sleep(kTurnMs);
+  }
+  if (!ended && endWhenLate) {
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, 5000);
+    if (FILE* log = std::fopen(outputPath, "ab")) {
+      std::fprintf(log, "\nThe program was stopped: it ran past its limit of %d ms.\n", milliseconds);
+      std::fclose(log);
+    }
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return ended;
 }
 
 CString CProcessManager::GetModulePath(const char* moduleName) {

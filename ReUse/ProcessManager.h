@@ -4,6 +4,9 @@
 // WM_USER, so that the calling window stays responsive. All members are static.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/base/base.h"
 
 class CProcessManager {
@@ -36,6 +39,15 @@ class CProcessManager {
   static int WaitForProcessExit(const char* exeName, int milliseconds);
   static int WaitForFileSize(const char* path, unsigned int minimumSize, int milliseconds);
   static int WaitForHandle(HANDLE handle);
+  // Starts the argument vector (argv[0] the program) hidden, with its standard output and error
+  // in outputPath (made anew), and waits, pumping as above, until it has ended or `milliseconds`
+  // have passed; a program still running then is ended when `endWhenLate` is set (and a line at
+  // the end of outputPath says so). With a `progressPath`, the time counts only while the program
+  // writes nothing: it starts again whenever outputPath or the file at progressPath changes size,
+  // so a program that keeps working is waited for however long it takes. TRUE when it ran to its
+  // end, with its exit status in *exitCode (may be null).
+  static BOOL RunAndWait(const std::vector<std::string>& argv, const char* outputPath, int milliseconds,
+                         BOOL endWhenLate, DWORD* exitCode, const char* progressPath = nullptr);
 
   // Full path of a module loaded in the process, else the empty text.
   static CString GetModulePath(const char* moduleName);

@@ -76,6 +76,7 @@
 #define IDS_MERGING 244
 #define IDS_BURNING 245
 #define IDS_PLAY_WITH_LUMIVO 247
+#define IDS_FAILED 111
 
 // Loads a string of the current resource module; empty when it has none.
 #include "platform/base/base.h"

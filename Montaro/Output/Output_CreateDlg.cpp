@@ -64,17 +64,33 @@ COutput_CreateDlg::~COutput_CreateDlg() {
 
 void COutput_CreateDlg::StopRun() {
   m_bStopWorkers = 1;
+  const bool unfinished = m_bRunning && !m_bRunFinished;
   if (m_pProducer) {
-    // Nothing calls back into this page any more; a production still under way ends here.
+    // Nothing calls back into this page any more; a merge under way is asked to stop.
     m_pProducer->previewCallback = nullptr;
     m_pProducer->previewUser = nullptr;
-    if (m_bRunning && !m_bRunFinished) m_pProducer->Cleanup();
+    if (unfinished) m_pProducer->StopMerge();
   }
   JoinWorkers();
   if (m_pProducer) {
+    // A production still under way ends here, and the unfinished output goes.
+    if (unfinished) m_pProducer->Cleanup();
     m_pProducer->ffmpegTool.m_progressCallback = nullptr;
     m_pProducer->ffmpegTool.m_callbackOwner = nullptr;
   }
+}
+
+void COutput_CreateDlg::EndFailedRun() {
+  if (m_nTimer > -1) KillTimer(static_cast<UINT_PTR>(m_nTimer));
+  m_nTimer = -1;
+  StopRun();
+  if (m_pProducer) m_pProducer->ReleaseDrawingObjects();
+  m_bRunning = FALSE;
+  m_btnStart.SetWindowText(LoadOutputString(IDS_START));
+  CString text = LoadOutputString(IDS_FAILED);
+  const CString why = m_pProducer ? m_pProducer->Failure() : CString();
+  if (!why.IsEmpty()) text += " " + why;
+  SetStatusText(text);
 }
 
 void COutput_CreateDlg::DoDataExchange(CDataExchange* pDX) {
@@ -210,6 +226,10 @@ void COutput_CreateDlg::OnStart() {
   }
   m_bRunning = m_pProducer->StartProduction(m_pSettings) ? TRUE : FALSE;
   if (m_bRunning) m_btnStart.SetWindowText(LoadOutputString(IDS_STOP));
+  if (!m_bRunning && m_pProducer->Failed()) {
+    EndFailedRun();
+    return;
+  }
   if (m_pSettings->kind == kOutputDisc) {
     SetStatus(IDS_BURNING);
     m_strTempVideo = m_pSettings->outputPath;
@@ -264,6 +284,11 @@ int COutput_CreateDlg::OnProductionProgress(int64_t position, void* context, Gdi
 
 void COutput_CreateDlg::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == TIMER_PRODUCTION_POLL) {
+    // A failed step ends the run, whatever phase it was in.
+    if (m_bRunning && m_pProducer && m_pProducer->Failed()) {
+      EndFailedRun();
+      return;
+    }
     if (m_bPhase1Done.exchange(0)) {
       if (m_bMergeRequested.exchange(0)) StartWorker(&m_pMergeThread, &COutput_CreateDlg::MergeThread);
     }
@@ -295,8 +320,11 @@ UINT COutput_CreateDlg::MergeThread(LPVOID param) {
   const int result = producer->MuxAudioIntoOutput();
   producer->ffmpegTool.m_progressCallback = nullptr;
   producer->ffmpegTool.m_callbackOwner = nullptr;
-  if (result == 0) page->m_bOpenFolder = 1;
-  page->m_bRunFinished = 1;
+  if (result == 0) {
+    page->m_bOpenFolder = 1;
+    // A finished output stays whatever follows; a failed or stopped one goes (StopRun).
+    page->m_bRunFinished = 1;
+  }
   page->m_bMergeFinished = 1;
   page->m_bMergeDone = 1;
   return 1;
@@ -329,7 +357,9 @@ void COutput_CreateDlg::StartWorker(CWinThread** slot, UINT (*proc)(LPVOID)) {
 void COutput_CreateDlg::JoinWorkers() {
   for (CWinThread** slot : {&m_pMergeThread, &m_pDiscThread}) {
     if (!*slot) continue;
-    ::WaitForSingleObject((*slot)->m_hThread, INFINITE);
+    while (::WaitForSingleObject((*slot)->m_hThread, 20) == WAIT_TIMEOUT) {
+      if (m_bStopWorkers && m_pProducer && slot == &m_pMergeThread) m_pProducer->StopMerge();
+    }
     delete *slot;
     *slot = nullptr;
   }

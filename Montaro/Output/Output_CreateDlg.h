@@ -25,6 +25,9 @@ class CWinThread;
 #define TIMER_PRODUCTION_POLL 1
 // Posted by the callbacks and workers: redraw the progress (wParam 0), the disc progress (1) or
 // the status line (2).
+//
+// A step of the production that fails (the driver keeps the failure) ends the run on the next tick
+// of the timer: the status line says "It is failed." with the failure, and nothing is offered.
 #define UM_OUTPUT_PROGRESS (WM_USER + 1240)
 
 class COutput_CreateDlg : public CBaseSkinDlg {
@@ -101,8 +104,14 @@ class COutput_CreateDlg : public CBaseSkinDlg {
   void DrawProgress(CDC* pDC);
   void DrawPreview(CDC* pDC);
   void StartWorker(CWinThread** slot, UINT (*proc)(LPVOID));
+  // Waits for the workers; while a stopped run's merge still runs, it is asked to stop again and
+  // again (the engine clears its stop flag when its run begins).
   void JoinWorkers();
+  // Stops a run that has not finished: its merge, its workers and its play; its output and what a
+  // stopped merge left beside it are removed. A finished output stays.
   void StopRun();
+  // Ends a run whose production failed: it is stopped as above, and the status line says why.
+  void EndFailedRun();
   BOOL Launch(const std::vector<std::string>& argv);
   // Waits until the produced video is complete (phase 1 finished and merged); false when the run
   // was stopped first.

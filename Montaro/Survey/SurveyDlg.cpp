@@ -35,7 +35,7 @@ constexpr int kMargin = 15;
 constexpr char kColumnSeparator = '\x1f';
 
 // The values the survey and quiz settings dialogs share with a record.
-struct RecordSettings {
+struct SurveyItemSettings {
   CString name;
   int numbering = 0;
   BOOL showFeedback = FALSE;
@@ -44,7 +44,7 @@ struct RecordSettings {
 
 // Runs a settings dialog (they name their values alike) on the values; TRUE on OK.
 template <class SettingsDialog>
-BOOL RunSettings(SettingsDialog& dlg, RecordSettings* values) {
+BOOL RunSettings(SettingsDialog& dlg, SurveyItemSettings* values) {
   dlg.m_strName = values->name;
   dlg.m_nNumbering = values->numbering;
   dlg.m_bShowFeedback = values->showFeedback;
@@ -55,7 +55,7 @@ BOOL RunSettings(SettingsDialog& dlg, RecordSettings* values) {
 }
 
 // Runs the settings dialog of a survey (kind 0) or a quiz (kind 1) on the values; TRUE on OK.
-BOOL RunSettingsDialog(CWnd* parent, int kind, RecordSettings* values) {
+BOOL RunSettingsDialog(CWnd* parent, int kind, SurveyItemSettings* values) {
   if (kind == 1) {
     CSurvey_QuizSettings dlg(parent);
     return RunSettings(dlg, values);
@@ -64,7 +64,7 @@ BOOL RunSettingsDialog(CWnd* parent, int kind, RecordSettings* values) {
   return RunSettings(dlg, values);
 }
 
-void StoreSettings(const RecordSettings& values, SurveyRecord* record) {
+void StoreSettings(const SurveyItemSettings& values, SurveyRecord* record) {
   if (!record->content) record->content = std::make_shared<SurveyContent>();
   record->content->name = TextBlock(values.name);
   record->content->feedback = TextBlock(values.feedback);
@@ -72,8 +72,8 @@ void StoreSettings(const RecordSettings& values, SurveyRecord* record) {
   record->setShowFeedbackAfterAll(values.showFeedback ? 1 : 0);
 }
 
-RecordSettings SettingsOf(const SurveyRecord& record) {
-  RecordSettings values;
+SurveyItemSettings SettingsOf(const SurveyRecord& record) {
+  SurveyItemSettings values;
   if (record.content) {
     values.name = BlockText(record.content->name);
     values.feedback = BlockText(record.content->feedback);
@@ -240,7 +240,7 @@ void CSurveyDlg::AddRecord(int kind) {
   if (!m_pProjManager) return;
   CSurvey_AnwserTypeDlg type(this);
   if (type.DoModal() != IDOK) return;
-  RecordSettings values;
+  SurveyItemSettings values;
   if (!RunSettingsDialog(this, kind, &values)) return;
 
   SurveyRecord record;
@@ -297,7 +297,7 @@ void CSurveyDlg::OnEdit() {
     return;
   }
   if (question < 0) {
-    RecordSettings values = SettingsOf(m_pProjManager->surveyList[record]);
+    SurveyItemSettings values = SettingsOf(m_pProjManager->surveyList[record]);
     if (!RunSettingsDialog(this, m_pProjManager->surveyList[record].kind() == 1 ? 1 : 0, &values)) return;
     if (record >= m_pProjManager->surveyList.GetSize()) return;
     StoreSettings(values, &m_pProjManager->surveyList[record]);

@@ -180,3 +180,39 @@ void EffectRings(CDC*, RECT* area, Bitmap** frame, void* params) {
     g.DrawEllipse(&pen, ring.x - ring.width, ring.y - ring.height, ring.width, ring.height);
   }
 }
+
+void MoveBubble(Bubble& b, const RECT& area) {
+  auto axis = [](int& at, int& step, int size, int low, int high) {
+    const int64_t next = int64_t{at} + step;
+    if (next < low) {
+      at = low;
+      step = -step;
+    } else if (next + size > high) {
+      at = static_cast<int>(std::max<int64_t>(low, int64_t{high} - size));
+      step = -step;
+    } else {
+      at = static_cast<int>(next);
+    }
+  };
+  axis(b.x, b.dx, b.width, area.left, area.right);
+  axis(b.y, b.dy, b.height, area.top, area.bottom);
+}
+
+void MoveBubbles(std::vector<Bubble>& bubbles, const RECT& area) {
+  for (Bubble& b : bubbles) MoveBubble(b, area);
+}
+
+void MoveRings(RingList& list, void* params) {
+  const int sideways = ParamInt(params, kRingParams[4]);
+  std::vector<Ring>& rings = list.Rings();
+  for (Ring& ring : rings) {
+    const bool arrived = ring.y >= ring.endY;
+    ring.y += 4;
+    ring.x += sideways;
+    if (arrived) {
+      ring.width += 2;
+      ring.height += 1;
+    }
+  }
+  std::erase_if(rings, [](const Ring& ring) { return ring.width >= ring.finalSize; });
+}

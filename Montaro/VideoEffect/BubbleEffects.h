@@ -34,6 +34,7 @@ class RingList {
     else rings_.insert(rings_.end() - 1, ring);
   }
   const std::vector<Ring>& Rings() const { return rings_; }
+  std::vector<Ring>& Rings() { return rings_; }
 
  private:
   std::vector<Ring> rings_;
@@ -49,3 +50,14 @@ void DrawBubbles(Gdiplus::Graphics& g, const std::vector<Bubble>& bubbles);
 // the C arithmetic gives them), seeds again and inserts each ring drawn from the block of the ring
 // effect.
 void FillRings(RingList& list, const RECT& area, void* params);
+
+// Motion steps of the two shape lists, which the effects do not use: they draw a new scatter at
+// every call.
+// Moves the bubble by its velocity; a bubble that would leave the area stops at the edge and turns
+// back along that axis.
+void MoveBubble(Bubble& b, const RECT& area);
+void MoveBubbles(std::vector<Bubble>& bubbles, const RECT& area);
+// Moves every ring 4 pixels down and XMove pixels (the ring block's int32 at 16) to the right;
+// a ring whose y has reached its end y also grows 2 pixels wider and 1 higher per step, and is
+// removed once its width has reached its final size.
+void MoveRings(RingList& list, void* params);

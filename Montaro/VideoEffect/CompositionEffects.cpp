@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Montaro/Render/xImageManager.h"
+#include "Montaro/VideoEffect/EffectReferences.h"
 #include "Montaro/VideoEffect/EffectRoutines.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
@@ -138,4 +139,68 @@ void EffectGreyPartOverlay(CDC* dc, RECT* area, Bitmap** frame, void* params) {
       },
       true);
   if (drawn) BlendWithPartImage(dc, area, frame, PartPicture(params, 15));
+}
+
+namespace {
+
+const EffectParam kOctagonInsetParams[] = {{"Level", 0, ParamType::Int32, 4, 1, 100}};
+const EffectParam kSequenceParams[] = {
+    {"Left", 0, ParamType::Int32, 0},
+    {"Top", 4, ParamType::Int32, 0},
+    {"Right", 8, ParamType::Int32, 0},
+    {"Bottom", 12, ParamType::Int32, 0},
+    {"partImages", 16, ParamType::PartImagesRef},
+    {"Count", 20, ParamType::Int32, 0},
+    {"Index", 24, ParamType::Int32, 0},
+};
+
+}  // namespace
+
+void EffectStretchAreaToFrame(CDC*, RECT* area, Bitmap** frame, void*) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  const std::unique_ptr<Bitmap> clone = CopyRect(f, ClipArea(area, WidthOf(f), HeightOf(f)));
+  if (!clone) return;
+  Graphics g(f);
+  g.DrawImage(clone.get(), 0, 0, WidthOf(f), HeightOf(f));
+}
+
+void EffectTexturedOctagon(CDC*, RECT* area, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f || !area) return;
+  const Rect a = AreaRect(area);
+  const int n = ParamInt(params, kOctagonInsetParams[0]);
+  if (a.Width <= 0 || a.Height <= 0) return;
+  std::unique_ptr<Image> thumb = Thumbnail(f, a.Width, a.Height);
+  if (!thumb) return;
+  Graphics g(f);
+  g.Clear(Color(0xFF000000));
+  const REAL l = static_cast<REAL>(a.X), t = static_cast<REAL>(a.Y);
+  const REAL r = static_cast<REAL>(a.X + a.Width), b = static_cast<REAL>(a.Y + a.Height);
+  const REAL i1 = static_cast<REAL>(a.Width / n), i2 = static_cast<REAL>(2 * a.Width / n);
+  const PointF points[8] = {{l + i2, t + i1}, {r - i2, t + i1}, {r - i1, t + i2}, {r - i1, b - i2},
+                            {r - i2, b - i1}, {l + i2, b - i1}, {l + i1, b - i2}, {l + i1, t + i2}};
+  GraphicsPath path;
+  path.AddLines(points, 8);
+  path.CloseFigure();
+  TextureBrush brush(thumb.get(), WrapModeTile);
+  brush.TranslateTransform(l, t);
+  g.FillPath(&brush, &path);
+}
+
+void DrawPictureSequence(CDC*, RECT*, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f || !params) return;
+  const int count = ParamInt(params, kSequenceParams[5]);
+  const int index = ParamInt(params, kSequenceParams[6]);
+  auto* list =
+      static_cast<CPtrArray*>(CEffectReferences::Resolve(ParamToken(params, kSequenceParams[4]), EffectRefKind::PartImages));
+  if (list && index >= 0 && index < count && index < list->GetSize()) {
+    if (auto* picture = static_cast<Image*>(list->GetAt(index))) {
+      const int l = ParamInt(params, kSequenceParams[0]), t = ParamInt(params, kSequenceParams[1]);
+      Graphics g(f);
+      g.DrawImage(picture, Rect(l, t, ParamInt(params, kSequenceParams[2]) - l, ParamInt(params, kSequenceParams[3]) - t));
+    }
+  }
+  if (index < count) SetParamInt(params, kSequenceParams[6], index + 1);
 }

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "Montaro/VideoEffect/EffectReferences.h"
 #include "Montaro/VideoEffect/EffectRoutines.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "ReUse/MathManager.h"
+#include "platform/mfc/CDC.h"
 
 using namespace Gdiplus;
 using namespace fx;
@@ -242,3 +246,102 @@ void EffectParticleImages(CDC*, RECT* area, Bitmap** frame, void* params) {
     }
   }
 }
+
+namespace {
+
+const EffectParam kClockParams[] = {
+    {"Size", 16, ParamType::Int32, 12, 1, 200},
+};
+constexpr int kClockFaceOffset = 40;
+constexpr int kClockFaceBytes = 32;
+
+}  // namespace
+
+void EffectOctagonTilesTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) { EffectOctagonTiles(dc, area, frame, params); }
+
+void EffectCellOutlines(CDC*, RECT* area, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f || !area) return;
+  const RECT a = *area;
+  const int cut = std::max(0, ParamInt(params, kOctagonParams[0]));
+  const int c = ParamInt(params, kOctagonParams[1]), r = ParamInt(params, kOctagonParams[2]);
+  const int cw = Width(a) / c, ch = Height(a) / r;
+  if (cw <= 0 || ch <= 0) return;
+  Graphics g(f);
+  Pen black(Color(0xFF000000), 1.0f), white(Color(0xFFFFFFFF), 1.0f);
+  for (int i = 1; i < c; ++i) {
+    const int x = a.left + i * cw;
+    g.DrawLine(&black, x, a.top, x, a.bottom);
+  }
+  const int d = std::min({2 * cut, cw, ch});
+  for (int i = 0; i < c; ++i) {
+    for (int j = 0; j < r; ++j) {
+      const int x = a.left + i * cw, y = a.top + j * ch;
+      GraphicsPath cell;
+      if (d > 0) {
+        cell.AddArc(x, y, d, d, 180.0f, 90.0f);
+        cell.AddArc(x + cw - d, y, d, d, 270.0f, 90.0f);
+        cell.AddArc(x + cw - d, y + ch - d, d, d, 0.0f, 90.0f);
+        cell.AddArc(x, y + ch - d, d, d, 90.0f, 90.0f);
+      } else {
+        cell.AddRectangle(Rect(x, y, cw, ch));
+      }
+      cell.CloseFigure();
+      g.DrawPath(&white, &cell);
+    }
+  }
+}
+
+void EffectSnowfallOnDC(CDC* dc, RECT* area, Bitmap**, void* params) {
+  if (!dc || !dc->GetSafeHdc() || !area) return;
+  const int n = ParamInt(params, kSnowParams[0]);
+  if (n < 1) return;
+  const HDC hdc = dc->GetSafeHdc();
+  const RECT a = *area;
+  const int w = Width(a), h = Height(a);
+  if (w <= 0 || h <= 0) return;
+  auto nearWhite = [](COLORREF c) { return c == CLR_INVALID || 0xFFFFFF - (c & 0xFFFFFF) <= 4999; };
+  CMathManager::SeedRandom(nullptr);
+  for (int i = 0; i < n; ++i) {
+    const int x = a.left + CMathManager::RandomInRange(0, w - 1);
+    const int y = a.top + CMathManager::RandomInRange(0, h - 1);
+    const bool right = CMathManager::RandomInRange(0, 1) == 1, below = CMathManager::RandomInRange(0, 1) == 1;
+    if (nearWhite(::GetPixel(hdc, x, y))) continue;
+    ::SetPixel(hdc, x, y, RGB(255, 255, 255));
+    if (right && x + 1 < a.right) ::SetPixel(hdc, x + 1, y, RGB(255, 255, 255));
+    if (below && y + 1 < a.bottom) ::SetPixel(hdc, x, y + 1, RGB(255, 255, 255));
+  }
+}
+
+void EffectWarmWash(CDC*, RECT*, Bitmap** frame, void*) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  Graphics g(f);
+  SolidBrush wash(Color(165, 255, 237, 209));
+  g.FillRectangle(&wash, 0, 0, WidthOf(f), HeightOf(f));
+}
+
+void EffectClockText(CDC*, RECT* area, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f || !area || !params) return;
+  char face[kClockFaceBytes + 1] = {};
+  std::memcpy(face, static_cast<const BYTE*>(params) + kClockFaceOffset, kClockFaceBytes);
+  const std::wstring faceName = CString(face[0] ? face : "Arial").ToWide();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16] = {};
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  const std::wstring wide = CString(text).ToWide();
+  Graphics g(f);
+  const Font font(faceName.c_str(), static_cast<REAL>(ParamInt(params, kClockParams[0])), FontStyleRegular, UnitPoint);
+  StringFormat format;
+  format.SetAlignment(StringAlignmentCenter);
+  format.SetLineAlignment(StringAlignmentCenter);
+  SolidBrush black(Color(0xFF000000));
+  const RectF box(static_cast<REAL>(area->left + 30), static_cast<REAL>(area->bottom - 40), static_cast<REAL>(Width(*area)), 30.0f);
+  g.DrawString(wide.c_str(), -1, &font, box, &format, &black);
+}
+
+void EffectIdleA(CDC*, RECT*, Bitmap**, void*) {}
+void EffectIdleB(CDC*, RECT*, Bitmap**, void*) {}

@@ -83,3 +83,10 @@ void EffectEdgeSketch(CDC*, RECT* area, Bitmap** frame, void*) {
   static const long kKernel[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
   AreaPass(frame, area, [](CxImage& image) { image.Filter(kKernel, 3, -1, 255); });
 }
+
+void EffectEdgeSketchOnClone(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  const std::unique_ptr<Bitmap> clone = CopyRect(f, ClipArea(area, WidthOf(f), HeightOf(f)));
+  EffectEdgeSketch(dc, area, frame, params);
+}

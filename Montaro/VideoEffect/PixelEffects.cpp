@@ -173,3 +173,56 @@ void JitterPixelColors(CDC*, RECT* area, Bitmap** frame, void* params) {
     return MakeArgb(Alpha(p), c[0], c[1], c[2]);
   });
 }
+
+void BuildCumulativeTable(const int histogram[256], int total, BYTE table[256]) {
+  if (!histogram || !table) return;
+  if (total <= 0) {
+    std::fill(table, table + 256, BYTE{0});
+    return;
+  }
+  const float scale = 255.0f / static_cast<float>(total);
+  float sum = 0;
+  for (int i = 0; i < 256; ++i) {
+    sum += static_cast<float>(histogram[i]);
+    table[i] = ClampByte(std::trunc(scale * sum));
+  }
+}
+
+void BuildLevelTable(const int* histogram, int bins, int levels, BYTE* table) {
+  if (!histogram || !table || bins <= 0) return;
+  double total = 0;
+  for (int i = 0; i < bins; ++i) total += std::max(histogram[i], 0);
+  double before = 0;
+  for (int i = 0; i < bins; ++i) {
+    const double count = std::max(histogram[i], 0);
+    int level = 0;
+    if (levels >= 2 && total > 0) level = std::min(levels - 1, static_cast<int>((before + count / 2) * levels / total));
+    table[i] = levels >= 2 ? static_cast<BYTE>(level * 255 / (levels - 1)) : 0;
+    before += count;
+  }
+}
+
+Bitmap* RemapBitmapChannels(Bitmap* source, const BYTE table[256]) {
+  if (!source || !table || WidthOf(source) <= 0 || HeightOf(source) <= 0) return nullptr;
+  const bool keepAlpha = IsAlphaPixelFormat(source->GetPixelFormat()) != FALSE;
+  const int w = WidthOf(source), h = HeightOf(source);
+  auto copy = std::make_unique<Bitmap>(w, h, PixelFormat32bppARGB);
+  if (copy->GetLastStatus() != Ok) return nullptr;
+  {
+    Graphics g(copy.get());
+    g.SetCompositingMode(CompositingModeSourceCopy);
+    if (g.DrawImage(source, 0, 0, w, h) != Ok) return nullptr;
+  }
+  {
+    PixelLock lock(copy.get(), Rect(0, 0, w, h), true);
+    if (!lock.ok()) return nullptr;
+    for (int y = 0; y < h; ++y) {
+      uint32_t* row = lock.Row(y);
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = row[x];
+        row[x] = MakeArgb(keepAlpha ? Alpha(p) : 255, table[Red(p)], table[Green(p)], table[Blue(p)]);
+      }
+    }
+  }
+  return copy.release();
+}

@@ -22,6 +22,10 @@ class CCameraRecorder {
   // Ends a running capture at the engine's next step; 1.
   int StopRecording();
   const CString& GetLastErrorText() const { return m_lastError; }
+  // Set-up and release of the capture devices around recordings. The engine opens and closes the
+  // devices itself at each run, so there is nothing to do here; both return 1.
+  int InitRecorder() { return 1; }
+  int ReleaseRecorder() { return 1; }
 
   // The engine's argument words of a capture (no program name in front).
   static std::vector<std::string> BuildCaptureArguments(const RecordSettings* settings);

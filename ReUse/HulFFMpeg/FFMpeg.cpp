@@ -15,6 +15,8 @@ extern "C" {
 #include <csignal>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 std::atomic<int> received_sigterm{0};
 std::atomic<int> received_nb_signals{0};
@@ -157,6 +159,28 @@ int CFFMpeg::main(int argc, char** argv) {
   return 0;
 }
 
+namespace {
+
+// The encoders of the sample's first video and audio streams (left empty for a kind the sample
+// lacks or the libraries cannot encode).
+void SampleEncoders(const char* path, std::string* video, std::string* audio) {
+  AVFormatContext* ic = nullptr;
+  if (FFCALL(avformat_open_input)(&ic, path, nullptr, nullptr) < 0) return;
+  if (FFCALL(avformat_find_stream_info)(ic, nullptr) >= 0) {
+    for (unsigned i = 0; i < ic->nb_streams; ++i) {
+      const AVStream* st = ic->streams[i];
+      std::string* slot = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO   ? video
+                          : st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO ? audio
+                                                                           : nullptr;
+      if (!slot || !slot->empty() || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+      if (const AVCodec* encoder = FFCALL(avcodec_find_encoder)(st->codecpar->codec_id)) *slot = encoder->name;
+    }
+  }
+  FFCALL(avformat_close_input)(&ic);
+}
+
+}  // namespace
+
 int CFFMpeg::OpenTranscode(const char* outputPath, const EncoderParams* params) {
   if (m_writeFrames[0]) FFCALL(av_frame_free)(&m_writeFrames[0]);
   m_writeFrames[0] = nullptr;
@@ -172,10 +196,18 @@ int CFFMpeg::OpenTranscode(const char* outputPath, const EncoderParams* params) 
   m_parseMode = 2;
   if (params) memcpy(&m_encoderParams, params, sizeof(m_encoderParams));
 
-  // An output that exists is replaced: the run never stops to ask on the standard input.
-  char* args[] = {const_cast<char*>("-y"), const_cast<char*>("-i"), m_inputPath, const_cast<char*>("-qscale"),
-                  const_cast<char*>("0"), const_cast<char*>(outputPath)};
-  int ret = SetUpRun(6, args, m_parseMode, kSetUpDecodeAll | kSetUpPrime);
+  // An output that exists is replaced: the run never stops to ask on the standard input. Its
+  // streams are encoded as the sample's are (the format's own defaults may be encoders the
+  // libraries lack).
+  std::string video, audio;
+  SampleEncoders(m_inputPath, &video, &audio);
+  std::vector<std::string> words{"-y", "-i", m_inputPath, "-qscale", "0"};
+  if (!video.empty()) words.insert(words.end(), {"-vcodec", video});
+  if (!audio.empty()) words.insert(words.end(), {"-acodec", audio});
+  words.push_back(outputPath);
+  std::vector<char*> args;
+  for (std::string& word : words) args.push_back(word.data());
+  int ret = SetUpRun(static_cast<int>(args.size()), args.data(), m_parseMode, kSetUpDecodeAll | kSetUpPrime);
   if (ret < 0) return ret;
   m_pendingAudioSize = 0;
   if (m_pendingAudio) FFCALL(av_freep)(&m_pendingAudio);

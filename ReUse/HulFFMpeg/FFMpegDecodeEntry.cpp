@@ -150,7 +150,7 @@ int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBla
     if (++read == 2) resumeUs = m_frameTimeUs;
     Gdiplus::Bitmap* bitmap = nullptr;
     if (FrameToBitmap(m_frame, &bitmap, &m_scaleCache) < 0 || !bitmap) return ret;
-    FFCALL(av_frame_unref)(m_frame);
+    // The frame stays in the record until the next decode, for the reader's frame facts.
     if (!skipBlack || !IsBlackBitmap(bitmap)) {
       *out = bitmap;
       const int64_t ms = m_frameTimeMs, us = m_frameTimeUs;
@@ -183,7 +183,6 @@ int CFFMpeg::GetFrameHBitmap(HBITMAP* out, int streamIndex) {
   FFCALL(av_frame_unref)(m_frame);
   int ret = DecodeVideoFrame(m_frame, streamIndex);
   if (ret > 0) FrameToHBitmap(m_frame, out);
-  FFCALL(av_frame_unref)(m_frame);
   return ret;
 }
 

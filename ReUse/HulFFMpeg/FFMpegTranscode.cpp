@@ -711,6 +711,9 @@ int CFFMpeg::transcode() {
   FFmpegToolGlobals* G = m_globals;
   int ret = transcode_init();
   bool looped = false;
+  // What the end of the run makes of it: an error of a step, of a trailer, of the last writes or of
+  // closing an output fails the run (a disk that fills at the end is no success).
+  int failure = 0;
   if (ret >= 0) {
     if (G->stdin_interaction) fflog(nullptr, AV_LOG_INFO, "Press [q] to stop, [?] for help\n");
     const int64_t timer_start = FFCALL(av_gettime_relative)();
@@ -727,6 +730,7 @@ int CFFMpeg::transcode() {
       if (ret < 0) {
         if (ret == AVERROR_EOF || ret == AVERROR(EAGAIN)) continue;
         fflog(nullptr, AV_LOG_ERROR, "Error while filtering.\n");
+        failure = ret;
         break;
       }
       print_report(0, timer_start, cur_time);
@@ -741,7 +745,20 @@ int CFFMpeg::transcode() {
     flush_encoders();
     term_exit();
 
-    for (int i = 0; i < G->nb_output_files; i++) FFCALL(av_write_trailer)(G->output_files[i]->ctx);
+    for (int i = 0; i < G->nb_output_files; i++) {
+      AVFormatContext* oc = G->output_files[i]->ctx;
+      int written = FFCALL(av_write_trailer)(oc);
+      // The output is flushed and closed here, so that the last writes are known to have landed.
+      if (written >= 0 && oc->pb) {
+        FFCALL(avio_flush)(oc->pb);
+        written = oc->pb->error;
+      }
+      if (written >= 0 && oc->pb && !(oc->oformat->flags & AVFMT_NOFILE)) written = FFCALL(avio_closep)(&oc->pb);
+      if (written < 0) {
+        fflog(oc, AV_LOG_ERROR, "Error writing the end of output file #%d.\n", i);
+        if (failure >= 0) failure = written;
+      }
+    }
     print_report(1, timer_start, FFCALL(av_gettime_relative)());
 
     for (int i = 0; i < G->nb_output_streams; i++) {
@@ -754,7 +771,7 @@ int CFFMpeg::transcode() {
     for (int i = 0; i < G->nb_input_streams; i++) {
       if (G->input_streams[i]->decoding_needed) FFCALL(avcodec_close)(G->input_streams[i]->dec_ctx);
     }
-    ret = 0;
+    ret = failure;
   }
 
   for (int i = 0; i < G->nb_output_streams; i++) {

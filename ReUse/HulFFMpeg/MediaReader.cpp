@@ -16,6 +16,8 @@ CMediaReader::CMediaReader() : m_ownCmdUtils(&m_engine), m_ownOpt(&m_engine) {}
 CMediaReader::~CMediaReader() {
   if (m_hbitmap) DeleteObject(m_hbitmap);
   m_hbitmap = nullptr;
+  if (m_savedHBitmap) DeleteObject(m_savedHBitmap);
+  m_savedHBitmap = nullptr;
   // What the owner left open is closed here, so a reader never leaves its file behind.
   m_engine.CloseDecoders();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ReUse/HulFFMpeg/FFCmdUtils.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
@@ -47,6 +48,92 @@ class CMediaReader {
   int64_t GetFrameTime() const { return m_engine.LastFrameTimeMs(); }
   const char* GetVersion() const { return "6.4.0.1"; }
 
+  // ---- Information, drawing and saving ----
+  // For callers outside the editor. A stream is an index among the input streams; an index out
+  // of range gives 0 unless said otherwise. Values handed out "in halves" are 32-bit values given
+  // in two calls: the low 16 bits (high = 0) and the high 16 bits (high != 0).
+  static int Half(int64_t value, int high);
+
+  // The file.
+  int GetStreamCount();
+  int GetInputStreamCount() { return GetStreamCount(); }
+  int GetFileBitRate();                           // bits per second; 0 when unknown
+  int GetFileStartHalf(int high);                 // start time in ms
+  const char* GetFormatName();                    // FFmpeg's short and long name of the format;
+  const char* GetFormatLongName();                // null without a file
+  int IsFileEnded();                              // 1 also when no file is open
+
+  // Stream kinds.
+  int IsAudioStream(int stream) { return m_engine.IsAudioStream(stream); }
+  int IsVideoStream(int stream) { return m_engine.IsVideoStream(stream); }
+  int IsSubtitleStream(int stream) { return m_engine.IsSubtitleStream(stream); }
+  int FirstAudioStream() { return FirstStreamOfType(1); }  // -1 when there is none
+  int FirstVideoStream() { return FirstStreamOfType(0); }
+  int FirstSubtitleStream() { return FirstStreamOfType(3); }
+  int AudioStreamCount() { return StreamsOfType(1); }
+  int VideoStreamCount() { return StreamsOfType(0); }
+  int SubtitleStreamCount() { return StreamsOfType(3); }
+
+  // Per stream.
+  // The decoder's name as a new[] text the caller deletes; null out of range. The three names
+  // answer alike.
+  char* GetCodecName(int stream);
+  char* GetDecoderName(int stream) { return GetCodecName(stream); }
+  char* GetStreamCodecName(int stream) { return GetCodecName(stream); }
+  int GetCodecBitRate(int stream);
+  // What the decoder saw last: sample rate, channels, sample format, picture size, pixel format
+  // (width and pixel format -1 out of range).
+  int GetSampleRate(int stream);
+  int GetChannels(int stream);
+  int GetSampleFormat(int stream);
+  int GetWidth(int stream);
+  int GetHeight(int stream);
+  int GetPixelFormat(int stream);
+  int GetSampleBitRate(int stream);  // sample rate x channels x 8
+  // The stream's start and duration in ms, in halves; `scaled` applies the stream's timestamp
+  // scale (the input option -itsscale).
+  int GetStreamStartHalf(int stream, int scaled, int high);
+  int GetStreamDurationHalf(int stream, int scaled, int high);
+
+  // The frame last decoded.
+  int GetFrameWidth();
+  int GetFrameFormat();
+  int IsKeyFrame();
+  int GetPictureType();
+  int GetFramePtsHalf(int high);
+  int GetFramePacketDtsHalf(int high);
+  int GetFrameBestTimeHalf(int high);
+  int GetFramePacketDurationHalf(int high);
+  int FrameHoldsPicture();
+
+  // Pictures. Each writes its file anew; 1 when written, 0 otherwise.
+  int SaveFrameAsJpeg(const char* path);               // the frame last decoded
+  int SaveKeptBitmapAsBmp(const char* path);           // the bitmap of DecodeFrameToKeptBitmap
+  int SaveBitmap(HBITMAP bitmap, const char* path, int asJpeg);
+  // Draws the bitmap (null: the kept one) stretched into the rectangle of the device context.
+  int DrawBitmap(HDC dc, HBITMAP bitmap, const RECT* rect);
+  // The size of the reader's file in halves (0 when it does not exist; nothing is created).
+  int GetFileSizeHalf(int high);
+
+  // Settings.
+  // Seek to the time given in halves of its milliseconds; 1 when the seek was made, else 0.
+  int SeekHalves(int lowMs, int highMs);
+  // Decodes the next picture of the stream into the kept bitmap (which the reader owns); the
+  // decode result.
+  int DecodeFrameToKeptBitmap(int stream);
+  HBITMAP GetKeptBitmap() const { return m_savedHBitmap; }
+  int GetStreamIndex() const { return m_streamIndex; }
+  void SetStreamIndex(int stream) { m_streamIndex = stream; }
+  // Three integers kept for the caller (0, 0 and 20000 at the start); which is 0, 1 or 2.
+  int GetStoredValue(int which) const;
+  void SetStoredValue(int which, int value);
+  void SetExtraValues(int a, int b) { m_extraValues[0] = a, m_extraValues[1] = b; }
+  int IsReady() const { return m_ready; }
+  char* GetPathBuffer() { return m_path; }
+  // Keeps a copy of the caller's text in slot 0, 1 or 2 (null empties the slot); the copy, or
+  // null for a slot out of range.
+  const char* KeepText(int slot, const char* text);
+
   CFFMpeg m_engine;
   char m_path[260] = {0};
   CFFCmdUtils m_ownCmdUtils;
@@ -57,4 +144,13 @@ class CMediaReader {
   char m_wavPath[260] = {0};
   HBITMAP m_savedHBitmap = nullptr;
   int m_streamIndex = -1;
+  int m_storedValues[3] = {0, 0, 20000};
+  int m_extraValues[2] = {0, 0};
+  std::string m_keptTexts[3];
+
+ private:
+  int FirstStreamOfType(int type);
+  int StreamsOfType(int type);
+  InputStream* StreamAt(int stream);
+  AVFormatContext* FileContext();
 };

@@ -83,6 +83,12 @@ int CMediaWriter::AddFrame(uint8_t* data, int width, int height, int stride, int
   return m_engine.WriteFrame(planes, strides, streamIndex, 0);
 }
 
+bool CMediaWriter::HasPictureStream(int streamIndex) const {
+  if (streamIndex < 0 || streamIndex >= 16 || !m_engine.m_writeFrames[streamIndex]) return false;
+  const AVFrame* tmpl = m_engine.m_writeFrames[streamIndex];
+  return tmpl->width > 0 && tmpl->height > 0;
+}
+
 int CMediaWriter::AddBitmapFrame(Gdiplus::Bitmap* bitmap) {
   if (!bitmap) return AVERROR(EINVAL);
   const int w = static_cast<int>(bitmap->GetWidth()), h = static_cast<int>(bitmap->GetHeight());

@@ -35,6 +35,9 @@ class CMediaWriter {
   // the audio encoder's frames (the rest waits for the next call). 0, -2 when the picture cannot
   // be converted, another negative code when the output refuses it.
   int AddFrame(uint8_t* data, int width, int height, int stride, int streamIndex, int kind);
+  // Whether output stream `streamIndex` of the open output takes pictures (an output of a sound
+  // format has none).
+  bool HasPictureStream(int streamIndex) const;
   // The bitmap's pixels as a picture for output stream 0.
   int AddBitmapFrame(Gdiplus::Bitmap* bitmap);
   // A GDI bitmap as a picture for output stream 0.

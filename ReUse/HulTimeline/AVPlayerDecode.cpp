@@ -199,9 +199,13 @@ void CAVPlayer::DecodeRecordingBatch(PlayTrack* t) {
   std::vector<FrameOutputRecord> out(static_cast<size_t>(count));
   int first = static_cast<int>(t->recordingFrame);
   int got = count;
+  // The recording's time-stamp settings: frames that carry a capture time show it there.
+  TimestampOverlaySettings stamp = QorZeroRecord<TimestampOverlaySettings>();
+  const bool stamped = t->settingsBlock84 && t->settingsBlock84->size() == sizeof(stamp);
+  if (stamped) QorReadRecord(t->settingsBlock84->data(), &stamp);
   state->recordingHandle = DecodeRecordingFrames(
-      t->sourcePath, state->recordingHandle, &t->recordingVideoInfo, nullptr, spare, from, to, t->frameOffsets->data(),
-      t->dataOffset, &first, &got, &state->keyFrames, out.data());
+      t->sourcePath, state->recordingHandle, &t->recordingVideoInfo, stamped ? &stamp : nullptr, spare, from, to,
+      t->frameOffsets->data(), t->dataOffset, &first, &got, &state->keyFrames, out.data());
   t->recordingFrame = static_cast<int64_t>(first) + got;
   if (got <= 0 || !out[0].picture) {
     t->decodeDone = 1;

@@ -36,6 +36,34 @@ CString NewFileIn(const CString& folder, const char* extension) {
 // Whole seconds nearest to a time in milliseconds (the external tool cuts at whole seconds).
 int64_t NearestSecond(int64_t ms) { return ms >= 0 ? (ms + 500) / 1000 : -((-ms + 500) / 1000); }
 
+// The encoder of the FFmpeg libraries that an encoder item of the output profiles names; null for
+// an item without one (the format's own default is used then).
+const char* EncoderOfItem(const char* item) {
+  static const struct {
+    const char* item;
+    const char* encoder;
+  } kEncoders[] = {
+      {"H.264", "libx264"},
+      {"MPEG-4", "mpeg4"},
+      {"MPEG-4 (DivX compatible)", "mpeg4"},
+      {"Motion JPEG", "mjpeg"},
+      {"Windows Media Video 8", "wmv2"},
+      {"Flash Video (Sorenson H.263)", "flv"},
+      {"MPEG-1", "mpeg1video"},
+      {"MPEG-2", "mpeg2video"},
+      {"H.263", "h263"},
+      {"AAC", "aac"},
+      {"MP3", "libmp3lame"},
+      {"PCM", "pcm_s16le"},
+      {"Windows Media Audio 2", "wmav2"},
+      {"MPEG Audio Layer 2", "mp2"},
+  };
+  if (!item) return nullptr;
+  for (const auto& e : kEncoders)
+    if (std::strcmp(item, e.item) == 0) return e.encoder;
+  return nullptr;
+}
+
 bool EndsWithOwnExtension(const CString& path) {
   if (path.GetLength() <= 4) return false;
   CString tail = path.Right(4);
@@ -55,8 +83,28 @@ CAVProducer::~CAVProducer() {
   ReleaseDrawingObjects();
 }
 
+void CAVProducer::Fail(const char* why) {
+  std::lock_guard<std::mutex> hold(failureLock_);
+  if (failed_) return;
+  failure_ = why;
+  failed_ = true;
+}
+
+CString CAVProducer::Failure() const {
+  std::lock_guard<std::mutex> hold(failureLock_);
+  return failure_;
+}
+
 int CAVProducer::StartProduction(const OutputSettings* s) {
   if (!s) return 0;
+  {
+    std::lock_guard<std::mutex> hold(failureLock_);
+    failure_.Empty();
+    failed_ = false;
+  }
+  mergeStopped_ = false;
+  mergedPath_.Empty();
+  picturesToWriter_ = true;
   outputPath = s->outputPath;
   outputSettings = s;
   ownFormat = EndsWithOwnExtension(outputPath) ? 1 : 0;
@@ -70,13 +118,28 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
   player.callbackUser = this;
   if (!projectManager || !projectManager->GetCurrentProject()) return 0;
   audioBytes_ = 0;
+  // Each step of the set-up is checked: a production that could not write its output does not
+  // start (the output page shows why).
   if (ownFormat) {
-    OpenOwnFormatEncoder(s);
+    if (!OpenOwnFormatEncoder(s)) return 0;
+    // The project's sound goes into the recording as its audio stream.
+    encoder.mp3Folder = tempFolder;
+    if (encoder.StartAudio(s->sampleRate, s->channels, 0, 128) != 0) {
+      Fail("The sound of the recording could not be started.");
+      encoder.Close();
+      DeleteFileA(outputPath);
+      return 0;
+    }
   } else {
-    PrepareEncoderFromSample(s);
+    if (!PrepareEncoderFromSample(s)) return 0;
     encoder.tempFolder = tempFolder;
     encoder.mp3Folder = tempFolder;
-    encoder.StartAudio(s->sampleRate, s->channels, 0, 128);
+    if (encoder.StartAudio(s->sampleRate, s->channels, 0, 128) != 0) {
+      Fail("The sound of the output could not be started.");
+      writer.FinishTranscode();
+      DeleteFileA(outputPath);
+      return 0;
+    }
   }
   player.engine.producerReady = 1;
   frameRect = s->width < 1 ? CRect(0, 0, 448, 336) : CRect(0, 0, s->width, s->height);
@@ -108,7 +171,10 @@ int CAVProducer::OpenOwnFormatEncoder(const OutputSettings* s) {
   r.sampleRate = s->sampleRate;
   r.channels = s->channels;
   encoder.tempFolder = tempFolder;
-  encoder.Open(&r);
+  if (encoder.Open(&r) != 0) {
+    Fail("The recording could not be created.");
+    return 0;
+  }
   return 1;
 }
 
@@ -120,11 +186,31 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   std::snprintf(rate, sizeof rate, "%.2f", s->frameRate);
   std::snprintf(channels, sizeof channels, "%d", s->channels);
   std::snprintf(sampleRate, sizeof sampleRate, "%d", s->sampleRate);
+  const CString sample = toolFolder + "/sample.mp4";
+  if (!CFileManager::FileExists(sample)) {
+    Fail("The production sample is missing from the program folder.");
+    return 0;
+  }
+  // The sample has the streams of the output: the encoders that the chosen profile names (the
+  // format's defaults may be encoders the libraries lack), its size, rate and sound.
+  // A size, rate or sound layout the settings leave at 0 (the disc and upload pages choose none)
+  // stays the sample's own.
+  std::vector<std::string> words{"-y", "-i", std::string(sample), "-qscale", "0", "-ss", "00:00:00.000", "-t",
+                                 "00:00:01.000"};
+  if (s->width > 0 && s->height > 0) words.insert(words.end(), {"-s", size});
+  if (s->frameRate > 0) words.insert(words.end(), {"-r", rate});
+  if (s->channels > 0) words.insert(words.end(), {"-ac", channels});
+  if (s->sampleRate > 0) words.insert(words.end(), {"-ar", sampleRate});
+  if (const char* video = EncoderOfItem(s->videoEncoder)) words.insert(words.end(), {"-vcodec", video});
+  if (const char* audio = EncoderOfItem(s->audioEncoder)) words.insert(words.end(), {"-acodec", audio});
+  words.push_back(std::string(sampleFile));
   {
     CFFMpeg sampleTool;
-    RunTool(&sampleTool, {"-y", "-i", std::string(toolFolder) + "/sample.mp4", "-qscale", "0", "-ss", "00:00:00.000",
-                          "-t", "00:00:01.000", "-s", size, "-r", rate, "-ac", channels, "-ar", sampleRate,
-                          std::string(sampleFile)});
+    if (RunTool(&sampleTool, words) != 0 || CFileManager::GetFileLength(sampleFile) <= 0) {
+      DeleteFileA(sampleFile);
+      Fail("The output format could not be prepared with these settings.");
+      return 0;
+    }
   }
   std::snprintf(writer.m_sampleInputPath, sizeof writer.m_sampleInputPath, "%s", sampleFile.GetString());
   writer.Init("");
@@ -136,7 +222,12 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   params.v[136] = s->sampleRate;
   params.v[137] = static_cast<uint8_t>(s->channels);
   params.v[138] = s->audioBitrate * 1000;
-  writer.OpenTranscode(&params, outputPath);
+  if (writer.OpenTranscode(&params, outputPath) < 0) {
+    DeleteFileA(outputPath);
+    Fail("The output could not be opened.");
+    return 0;
+  }
+  picturesToWriter_ = writer.HasPictureStream(0);
   return 1;
 }
 
@@ -149,16 +240,19 @@ int CAVProducer::OnFrame(int64_t t, CProjPlayer*, void* user, Gdiplus::Bitmap* f
     if (self->previewCallback) self->previewCallback(t, self->previewUser, nullptr);
     return 1;
   }
+  // After a failure nothing more is encoded.
   if (self->ownFormat) {
-    if (frame && !g_stopPlayback) self->encoder.AddFrameBitmap(frame);
-  } else if (frame && !g_stopPlayback) {
+    if (frame && !g_stopPlayback && !self->failed_ && self->encoder.AddFrameBitmap(frame) != 0)
+      self->Fail("A picture could not be written to the recording.");
+  } else if (frame && !g_stopPlayback && !self->failed_) {
     if (self->previewCallback) self->previewCallback(t, self->previewUser, frame);
     Gdiplus::BitmapData data{};
     const Gdiplus::PixelFormat format =
         frame->GetPixelFormat() == Gdiplus::PixelFormat8bppIndexed ? Gdiplus::PixelFormat8bppIndexed : Gdiplus::PixelFormat32bppRGB;
-    if (CGdiplusDrawing::CopyBitmapPixels(frame, format, &data)) {
-      self->writer.AddFrame(static_cast<uint8_t*>(data.Scan0), static_cast<int>(data.Width),
-                            static_cast<int>(data.Height), data.Stride, 0, 0);
+    if (self->picturesToWriter_ && CGdiplusDrawing::CopyBitmapPixels(frame, format, &data)) {
+      if (self->writer.AddFrame(static_cast<uint8_t*>(data.Scan0), static_cast<int>(data.Width),
+                                static_cast<int>(data.Height), data.Stride, 0, 0) < 0)
+        self->Fail("A picture could not be written to the output.");
       delete[] static_cast<BYTE*>(data.Scan0);
     }
   }
@@ -173,8 +267,11 @@ int CAVProducer::OnFrame(int64_t t, CProjPlayer*, void* user, Gdiplus::Bitmap* f
 
 int CAVProducer::OnAudioSamples(int64_t, CProjPlayer*, void* user, int bytes, const uint8_t* pcm, int, int) {
   auto* self = static_cast<CAVProducer*>(user);
-  if (self && pcm && bytes > 0 && !g_stopPlayback && self->encoder.AddAudioSamples(pcm, bytes) == 0)
+  if (!self || !pcm || bytes <= 0 || g_stopPlayback || self->failed_) return 1;
+  if (self->encoder.AddAudioSamples(pcm, bytes) == 0)
     self->audioBytes_ += bytes;
+  else
+    self->Fail("The sound could not be encoded.");
   return 1;
 }
 
@@ -182,9 +279,9 @@ void CAVProducer::FinishProduction() {
   std::lock_guard<std::mutex> lock(finishLock_);
   if (!producing_) return;
   if (ownFormat) {
-    encoder.Close();
+    if (encoder.Close() == 0) Fail("The recording could not be completed.");
   } else {
-    writer.FinishTranscode();
+    if (writer.FinishTranscode() == 0) Fail("The output could not be completed.");
     encoder.StopAudio();
   }
   producing_ = false;
@@ -202,6 +299,13 @@ void CAVProducer::ReleaseDrawingObjects() {
 }
 
 int CAVProducer::MuxAudioIntoOutput() {
+  if (failed_) return -1;
+  if (CFileManager::GetFileLength(outputPath) <= 0) {
+    Fail("Nothing was written to the output.");
+    return -1;
+  }
+  // A recording holds its sound already.
+  if (ownFormat) return 0;
   const CString audio = encoder.GetMp3Path();
   if (audio.IsEmpty() || !CFileManager::FileExists(audio)) return 0;
   if (CFileManager::GetFileLength(audio) < 10) return 0;
@@ -212,19 +316,58 @@ int CAVProducer::MuxAudioIntoOutput() {
     return 0;
   }
   const CString mp3 = audio + ".mp3";
-  if (!MoveFileA(audio, mp3)) return 0;
+  if (!MoveFileA(audio, mp3)) {
+    Fail("The sound of the output could not be prepared.");
+    return -1;
+  }
   const CString merged = CFileManager::GetFolderFromPath(outputPath) + "/" +
                          CFileManager::GetFileTitleFromPath(CFileManager::GetFileNameFromPath(outputPath)) + "_temp" +
                          CFileManager::GetFileExtension(outputPath);
   if (CFileManager::FileExists(merged)) DeleteFileA(merged);
-  const int result =
-      RunTool(&ffmpegTool, {"-i", std::string(mp3), "-i", std::string(outputPath), "-qscale", "0", std::string(merged)});
-  if (result == 0) {
-    DeleteFileA(mp3);
-    DeleteFileA(outputPath);
-    MoveFileA(merged, outputPath);
+  {
+    std::lock_guard<std::mutex> hold(failureLock_);
+    mergedPath_ = merged;
   }
-  return result;
+  if (mergeStopped_) {
+    Fail("The output was stopped.");
+    return -1;
+  }
+  // An output of a sound format holds no pictures to merge with: it becomes the sound itself. The
+  // streams are encoded with the encoders the profile names (the format's defaults may be encoders
+  // the libraries lack).
+  std::vector<std::string> words{"-i", std::string(mp3)};
+  if (picturesToWriter_) words.insert(words.end(), {"-i", std::string(outputPath)});
+  words.insert(words.end(), {"-qscale", "0"});
+  if (const char* video = outputSettings ? EncoderOfItem(outputSettings->videoEncoder) : nullptr; video && picturesToWriter_)
+    words.insert(words.end(), {"-vcodec", video});
+  if (const char* sound = outputSettings ? EncoderOfItem(outputSettings->audioEncoder) : nullptr)
+    words.insert(words.end(), {"-acodec", sound});
+  words.push_back(std::string(merged));
+  int result = RunTool(&ffmpegTool, words);
+  if (mergeStopped_) {
+    Fail("The output was stopped.");
+    return result != 0 ? result : -1;
+  }
+  if (result != 0 || CFileManager::GetFileLength(merged) <= 0) {
+    Fail("The sound could not be merged into the output.");
+    return result != 0 ? result : -1;
+  }
+  DeleteFileA(mp3);
+  // The merged file replaces the output whole.
+  if (!MoveFileExA(merged, outputPath, MOVEFILE_REPLACE_EXISTING)) {
+    Fail("The merged output could not be put in place.");
+    return -1;
+  }
+  {
+    std::lock_guard<std::mutex> hold(failureLock_);
+    mergedPath_.Empty();
+  }
+  return 0;
+}
+
+void CAVProducer::StopMerge() {
+  mergeStopped_ = true;
+  ffmpegTool.m_stop = 1;
 }
 
 int CAVProducer::Cleanup() {
@@ -232,6 +375,13 @@ int CAVProducer::Cleanup() {
   player.Stop();
   FinishProduction();
   if (!outputPath.IsEmpty() && CFileManager::FileExists(outputPath)) DeleteFileA(outputPath);
+  CString merged;
+  {
+    std::lock_guard<std::mutex> hold(failureLock_);
+    merged = mergedPath_;
+    mergedPath_.Empty();
+  }
+  if (!merged.IsEmpty() && CFileManager::FileExists(merged)) DeleteFileA(merged);
   ReleaseDrawingObjects();
   return 1;
 }
@@ -279,8 +429,10 @@ int CAVProducer::MixAudioTracks() {
       const int64_t first = NearestSecond(clip.inPoint);
       const int64_t length = NearestSecond(clip.inPoint + clip.sourceLength) - first;
       if (length <= 0) continue;
-      CutMediaByTool(toolFolder, tempFolder, clip.sourcePath, first, length, cut);
-      if (CFileManager::GetFileLength(cut) > 0) CMp3MadPlayer::AppendMp3File(cut, trackFile);
+      // A cut the tool did not finish (it was stopped) adds nothing, as one that yields nothing.
+      if (CutMediaByTool(toolFolder, tempFolder, clip.sourcePath, first, length, cut) &&
+          CFileManager::GetFileLength(cut) > 0)
+        CMp3MadPlayer::AppendMp3File(cut, trackFile);
       if (CFileManager::FileExists(cut)) DeleteFileA(cut);
     }
     if (CFileManager::GetFileLength(trackFile) > 0)
@@ -293,8 +445,9 @@ int CAVProducer::MixAudioTracks() {
   constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
   if (trackFiles.GetSize() > 1) {
     const CString mixed = NewFileIn(work, ".mp3");
-    MixAudioByTool(toolFolder, tempFolder, &trackFiles, mixed);
-    if (CFileManager::GetFileLength(mixed) > 0) MoveFileExA(mixed, outputPath, kReplace);
+    // An unfinished mix (the tool was stopped) leaves the chosen file as it was.
+    if (MixAudioByTool(toolFolder, tempFolder, &trackFiles, mixed) && CFileManager::GetFileLength(mixed) > 0)
+      MoveFileExA(mixed, outputPath, kReplace);
     if (CFileManager::FileExists(mixed)) DeleteFileA(mixed);
     for (int i = 0; i < static_cast<int>(trackFiles.GetSize()); ++i) DeleteFileA(trackFiles[i]);
   } else if (trackFiles.GetSize() == 1) {

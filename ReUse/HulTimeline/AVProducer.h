@@ -49,7 +49,8 @@ class CAVProducer {
   CString sampleFile;
   CQorEncoder encoder;
 
-  // Prepares the encoder and starts the play; 1 started, 0 without a current project.
+  // Prepares the encoder and starts the play; 1 started, 0 without a current project or when a
+  // step of the set-up failed (Failed() then holds and Failure() tells which).
   int StartProduction(const OutputSettings* settings);
   static int OnFrame(int64_t position, CProjPlayer* player, void* producer, Gdiplus::Bitmap* frame);
   static int OnAudioSamples(int64_t position, CProjPlayer* player, void* producer, int bytes, const uint8_t* pcm,
@@ -58,14 +59,30 @@ class CAVProducer {
   void ReleaseDrawingObjects();
   // Merges the production's MP3 file into the output; the tool's result (0 success), 0 without sound.
   // A production that encoded no sound (a project without audio tracks) keeps its video-only
-  // output, and its empty MP3 file is removed.
+  // output, and its empty MP3 file is removed. The merged file replaces the output whole (it is
+  // written beside it and renamed over it). An output of a sound format (no pictures) becomes the
+  // production's sound in that format. Not 0 when the production failed before, when the output
+  // is missing, or when a step of the merge failed or was stopped (Failure() tells which).
   int MuxAudioIntoOutput();
-  // Cancels: stops the play, deletes the unfinished output and releases the drawing objects; 1.
+  // Asks a merge under way to stop: the in-process engine's stop flag is raised, so the merge ends
+  // at its next step and fails. May be called from any thread, as often as needed.
+  void StopMerge();
+  // Cancels: stops the play, deletes the unfinished output (and what a stopped merge left beside
+  // it) and releases the drawing objects; 1.
   int Cleanup();
+  // Whether a step of the production failed, and the failure in words (empty while none did). The
+  // first failure counts: after it nothing more is encoded, and the output page ends the run with
+  // it instead of offering the file.
+  bool Failed() const { return failed_.load(); }
+  CString Failure() const;
   int Pause() { return player.Pause(); }
   int Resume() { return player.Resume(); }
   void SetProjectFile(const CString& path) { player.SetProjectFile(path); }
+  // The writer shaped by a one-second sample of the target format, made from "sample.mp4" in the
+  // tool folder with the encoders the settings name; 1, or 0 (with the failure kept) when the
+  // sample is missing, the sample cannot be made or the output cannot be opened.
   int PrepareEncoderFromSample(const OutputSettings* settings);
+  // 1, or 0 (with the failure kept) when the recording cannot be created.
   int OpenOwnFormatEncoder(const OutputSettings* settings);
   // True while the production has not finished.
   bool IsProducing() const { return producing_.load(); }
@@ -84,10 +101,20 @@ class CAVProducer {
 
  private:
   void JoinAudioMix();
+  // Keeps the first failure of the production.
+  void Fail(const char* why);
 
   std::thread audioMixThread_;
   std::mutex finishLock_;
   std::atomic<bool> producing_{false};
   // The sound bytes the encoder took during the production; none when the project plays no sound.
   std::atomic<int64_t> audioBytes_{0};
+  std::atomic<bool> failed_{false};
+  std::atomic<bool> mergeStopped_{false};
+  mutable std::mutex failureLock_;
+  CString failure_;
+  // Whether the output takes the composed pictures (an output of a sound format does not).
+  bool picturesToWriter_ = true;
+  // The merge's file beside the output while a merge may have left it.
+  CString mergedPath_;
 };

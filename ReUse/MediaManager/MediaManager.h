@@ -57,8 +57,9 @@ int IsVideoFileExtension(CString path);
 // Folders are given without a trailing '/'. The program is "ffmpeg" in the tool folder; it is
 // started directly with an argument vector (file names pass unchanged, whatever they hold), its
 // output and errors go into the operation's report file in the temporary folder, and each
-// operation returns when the program has ended (or its time limit has run out). Start and length
-// of the cuts are in seconds; times of the frame operations in milliseconds.
+// operation returns when the program has ended; a program that writes nothing for a minute is
+// taken to hang, stopped and reported in the report file. Start and length of the cuts are in
+// seconds; times of the frame operations in milliseconds.
 
 // Report files, by operation.
 constexpr const char* kFrameReportName = "cmdtemp.dat";
@@ -66,7 +67,8 @@ constexpr const char* kCutReportName = "transcmdtemp.dat";
 constexpr const char* kMergeReportName = "mergecmdtemp.dat";
 constexpr const char* kGrabFrameName = "frtmp.dat";
 
-void CutMediaByTool(CString toolFolder, CString tempFolder, CString input, int64_t start, int64_t length,
+// True when the program ran to its end (false: it could not start or was stopped).
+bool CutMediaByTool(CString toolFolder, CString tempFolder, CString input, int64_t start, int64_t length,
                     CString output);
 void ConvertToMp3ByTool(CString toolFolder, CString tempFolder, CString input, MediaClipInfo* clip,
                         CArray<AudioStreamInfo>* audio);
@@ -86,7 +88,8 @@ HBITMAP GrabThumbnailHBitmapByTool(CString toolFolder, CString input, CString te
 int GrabFrameByTool(CString toolFolder, CString tempFolder, CString input);
 int TranscodeByTool(CString toolFolder, CString tempFolder, CString input, CString output, CString extra,
                     int64_t start, int64_t length, int waitForAudioEnd);
-void MixAudioByTool(CString toolFolder, CString tempFolder, CStringArray* inputs, CString output);
+// True when the program ran to its end (false: it could not start or was stopped).
+bool MixAudioByTool(CString toolFolder, CString tempFolder, CStringArray* inputs, CString output);
 void MergeAudioVideoByTool(int copyStreams, CString toolFolder, CString tempFolder, CStringArray* inputs,
                            CString output);
 // Joins the files byte by byte into the output (written beside it and renamed over it).

@@ -11,6 +11,7 @@
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "ReUse/MediaManager/MediaManager.h"
 #include "ReUse/MediaManager/MediaManagerInternal.h"
+#include "ReUse/ProcessManager.h"
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
@@ -21,9 +22,10 @@
 
 namespace {
 
-constexpr DWORD kPollMs = 50;
-constexpr DWORD kLongWaitMs = 20000;
-constexpr DWORD kShortWaitMs = 5000;
+// How long the program may go without writing anything (its report or its output) before it is
+// taken to hang. A program that keeps writing is waited for however long it takes.
+constexpr DWORD kLongWaitMs = 60000;
+constexpr DWORD kShortWaitMs = 60000;
 
 std::string ToolPath(const CString& toolFolder) { return std::string(toolFolder) + "/ffmpeg"; }
 std::string InTemp(const CString& tempFolder, const char* name) { return std::string(tempFolder) + "/" + name; }
@@ -48,44 +50,15 @@ bool IsRecordingPath(const CString& path) {
 }
 
 // Starts the program with its standard output and error in the report (made anew); waits,
-// handing the thread's window messages below WM_USER on one per pass, until the program has ended
-// or the limit has run out. The end texts of its report come right before its end, so the wait is
-// for the end itself: no output is used unfinished. True when the program ran to its end.
-bool RunToolAndWait(const std::vector<std::string>& argv, const std::string& report, DWORD limitMs) {
-  DeleteIfPresent(report);
-  HANDLE out = CreateFileA(report.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return false;
-  STARTUPINFOA si{};
-  si.cb = sizeof(si);
-  si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-  si.wShowWindow = 0;
-  si.hStdInput = nullptr;
-  si.hStdOutput = out;
-  si.hStdError = out;
-  PROCESS_INFORMATION pi{};
-  BOOL started = CreateProcess(argv, nullptr, {}, CREATE_NO_WINDOW, &si, &pi);
-  CloseHandle(out);
-  if (!started) return false;
-  bool ended = false;
-  for (DWORD elapsed = 0;;) {
-    MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, WM_USER - 1, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    DWORD code = 0;
-    if (GetExitCodeProcess(pi.hProcess, &code) && code != STILL_ACTIVE) {
-      ended = true;
-      break;
-    }
-    Sleep(kPollMs);
-    elapsed += kPollMs;
-    if (elapsed >= limitMs) break;
-  }
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return ended;
+// handing the thread's window messages below WM_USER on one per pass, until the program has
+// ended. The end texts of its report come right before its end, so the wait is for the end
+// itself: no output is used unfinished. A program that writes nothing (neither its report nor the
+// file its last argument names) for `stallMs` is taken to hang: it is stopped, its report says
+// so, and the run has failed. True when the program ran to its end.
+bool RunToolAndWait(const std::vector<std::string>& argv, const std::string& report, DWORD stallMs) {
+  const std::string output = argv.size() > 1 ? argv.back() : std::string();
+  return CProcessManager::RunAndWait(argv, report.c_str(), static_cast<int>(stallMs), TRUE, nullptr,
+                                     output.empty() ? nullptr : output.c_str()) != FALSE;
 }
 
 // ---- Argument vectors ----
@@ -107,9 +80,9 @@ std::vector<std::string> CutMediaArguments(const CString& toolFolder, const CStr
 
 // ---- Operations ----
 
-void CutMediaByTool(CString toolFolder, CString tempFolder, CString input, int64_t start, int64_t length,
+bool CutMediaByTool(CString toolFolder, CString tempFolder, CString input, int64_t start, int64_t length,
                     CString output) {
-  RunToolAndWait(CutMediaArguments(toolFolder, input, start, length, output), InTemp(tempFolder, kCutReportName),
+  return RunToolAndWait(CutMediaArguments(toolFolder, input, start, length, output), InTemp(tempFolder, kCutReportName),
                  kLongWaitMs);
 }
 
@@ -262,7 +235,7 @@ int TranscodeByTool(CString toolFolder, CString tempFolder, CString input, CStri
   return 1;
 }
 
-void MixAudioByTool(CString toolFolder, CString tempFolder, CStringArray* inputs, CString output) {
+bool MixAudioByTool(CString toolFolder, CString tempFolder, CStringArray* inputs, CString output) {
   std::vector<std::string> argv{ToolPath(toolFolder)};
   int count = inputs ? int(inputs->GetSize()) : 0;
   for (int i = 0; i < count; ++i) {
@@ -272,7 +245,7 @@ void MixAudioByTool(CString toolFolder, CString tempFolder, CStringArray* inputs
   argv.push_back("-filter_complex");
   argv.push_back("amix=inputs=" + std::to_string(count) + ":duration=first:dropout_transition=3");
   argv.push_back(std::string(output));
-  RunToolAndWait(argv, InTemp(tempFolder, kMergeReportName), kLongWaitMs);
+  return RunToolAndWait(argv, InTemp(tempFolder, kMergeReportName), kLongWaitMs);
 }
 
 void MergeAudioVideoByTool(int copyStreams, CString toolFolder, CString tempFolder, CStringArray* inputs,

@@ -1,19 +1,12 @@
 #include "ReUse/QorMan/QorEncoder.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
-#include "ReUse/GdiDrawing.h"
 #include "ReUse/QorMan/Common/QorLayout.h"
 #include "ReUse/QorMan/QorOverlay.h"
 #include "platform/base/LittleEndian.h"
 
 namespace {
-
-// Change-coder cuts: the frame in 16 blocks, a differing block in 20 sub-blocks.
-constexpr int kBlocks = 16;
-constexpr int kSubBlocks = 20;
 
 unsigned TickCount() {
   timespec ts{};
@@ -63,9 +56,7 @@ int CQorEncoder::Open(const RecordSettings* settings) {
   frameTable_.clear();
   frameCount_ = 0;
   dataBytes_ = 0;
-  keySlot_ = -1;
-  currentSlot_ = 0;
-  keyIndex_ = -1;
+  coder_.Reset();
   audioSamples_ = 0;
   if (path_.IsEmpty() || settings_.width <= 0 || settings_.height <= 0) return -1;
 
@@ -86,7 +77,7 @@ int CQorEncoder::AddFramePixels(const BYTE* pixels32, int width, int height, int
   std::lock_guard<std::mutex> lock(mutex_);
   if (width != settings_.width || height != settings_.height) return -1;
   // Convert straight into the slot that receives the frame, reusing its memory.
-  QorPicture& slot = slots_[currentSlot_];
+  QorPicture& slot = coder_.Incoming();
   slot.AssignBgrx32(pixels32, width, height, stride);
   return EncodeLocked(slot);
 }
@@ -114,8 +105,8 @@ int CQorEncoder::EncodePicture(const QorPicture& picture) {
       picture.stride != QorPicture::StrideFor(picture.width) ||
       picture.pixels.size() != static_cast<size_t>(picture.stride) * picture.height)
     return -1;
-  if (&picture != &slots_[currentSlot_]) slots_[currentSlot_] = picture;
-  return EncodeLocked(slots_[currentSlot_]);
+  if (&picture != &coder_.Incoming()) coder_.Incoming() = picture;
+  return EncodeLocked(coder_.Incoming());
 }
 
 int CQorEncoder::EncodeLocked(const QorPicture& current) {
@@ -125,44 +116,12 @@ int CQorEncoder::EncodeLocked(const QorPicture& current) {
   const int raw = static_cast<int>(current.pixels.size());
   videoInfo_.imageBytes = raw;
 
-  BYTE hasData = 1;
-  int32_t reference = -1;
-  const BYTE* stored = current.pixels.data();
-  int storedBytes = raw;
-  if (keySlot_ >= 0) {
-    const QorPicture& key = slots_[keySlot_];
-    reference = keyIndex_;
-    if (std::memcmp(key.pixels.data(), current.pixels.data(), static_cast<size_t>(raw)) == 0) {
-      hasData = 0;
-    } else {
-      diffBuffer_.resize(static_cast<size_t>(raw));
-      int diffLength = 0;
-      if (CGdiDrawing::DiffFrameBuffers(raw, key.pixels.data(), current.pixels.data(), kBlocks, kSubBlocks,
-                                        diffBuffer_.data(), &diffLength, raw)) {
-        stored = diffBuffer_.data();
-        storedBytes = diffLength;
-      } else {
-        reference = -1;  // too many changes: the frame is stored whole and becomes the key
-      }
-    }
-  }
-
-  // The output room zlib may need, so that no frame is ever dropped for compressing badly.
-  uLongf packed = 0;
-  if (hasData) {
-    packBuffer_.resize(compressBound(static_cast<uLong>(storedBytes)));
-    packed = static_cast<uLongf>(packBuffer_.size());
-    if (compress2(packBuffer_.data(), &packed, stored, static_cast<uLong>(storedBytes), 1) != Z_OK) return -1;
-  }
-
-  const int tails = (settings_.cursorOption ? 16 : 0) + (settings_.cursorImageOption ? 1 : 0);
-  record_.assign(13 + packed + tails, 0);
-  WriteLE32(record_.data(), 0);  // no capture time
-  record_[4] = hasData;
-  WriteLE32(record_.data() + 5, reference);
-  WriteLE32(record_.data() + 9, static_cast<int32_t>(packed));
-  if (packed) std::memcpy(record_.data() + 13, packBuffer_.data(), packed);
-  if (settings_.cursorImageOption) record_.back() = 255;  // no cursor image
+  // No capture time; 16 zero bytes of cursor block and no cursor image when the tails are kept.
+  static const BYTE kNoCursor[16] = {};
+  static const BYTE kNoCursorImage = 255;
+  if (!coder_.BuildRecord(0, settings_.cursorOption ? kNoCursor : nullptr,
+                          settings_.cursorImageOption ? &kNoCursorImage : nullptr, &record_))
+    return -1;
   if (dataBytes_ + static_cast<int64_t>(record_.size()) > INT32_MAX / 2) return -1;  // the format's 32-bit offsets
   if (!QorWriteAt(file_, kQorDataStart + dataBytes_, record_.data(), static_cast<int64_t>(record_.size()))) {
     failed_ = true;
@@ -171,11 +130,7 @@ int CQorEncoder::EncodeLocked(const QorPicture& current) {
   frameTable_.push_back(static_cast<int32_t>(dataBytes_));
   ++frameCount_;
   dataBytes_ += static_cast<int64_t>(record_.size());
-  if (reference == -1) {
-    keyIndex_ = frameCount_ - 1;
-    keySlot_ = currentSlot_;
-    currentSlot_ = 1 - currentSlot_;  // the key frame's pixels stay untouched in their slot
-  }
+  coder_.Accept(frameCount_ - 1);
   return 0;
 }
 
@@ -241,11 +196,7 @@ int CQorEncoder::Close() {
   f.reset();
 
   frameTable_ = {};
-  diffBuffer_ = {};
-  packBuffer_ = {};
-  slots_[0] = QorPicture();
-  slots_[1] = QorPicture();
-  keySlot_ = -1;
+  coder_.Reset();
 
   ok = ok && FinishFile(workPath_, mp3Path_, audioInfo_);
   if (!mp3Path_.IsEmpty()) QorDeleteFile(mp3Path_);

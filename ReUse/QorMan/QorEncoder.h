@@ -13,6 +13,7 @@
 
 #include "ReUse/Audio/MP3/Encode/Mp3Manager.h"
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
+#include "ReUse/QorMan/QorFrameCoder.h"
 #include "ReUse/QorMan/RecordSettings.h"
 #include "platform/gdiplus/gdiplus.h"
 
@@ -83,12 +84,8 @@ class CQorEncoder {
   std::vector<int32_t> frameTable_;
   int frameCount_ = 0;
   int64_t dataBytes_ = 0;
-  QorPicture slots_[2];
-  int keySlot_ = -1;
-  int currentSlot_ = 0;
-  int keyIndex_ = -1;
-  std::vector<BYTE> diffBuffer_;
-  std::vector<BYTE> packBuffer_;
+  // The change coder cuts the frame in 16 blocks, a differing block in 20 sub-blocks; zlib level 1.
+  QorFrameCoder coder_{16, 20, 1};
   std::vector<BYTE> record_;
   int64_t audioSamples_ = 0;  // stereo sample pairs encoded
   int audioRate_ = 0;

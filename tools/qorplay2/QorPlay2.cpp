@@ -3,18 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <memory>
 #include <thread>
 
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "ReUse/VideoSurface/VideoSurface.h"
 #include "platform/gdiplus/gdiplus.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "platform/mm/MmSystem.h"
 
 namespace qorplay2 {
 
@@ -31,15 +31,122 @@ bool ReadNumber(const std::string& text, long limit, long* out) {
 }
 
 // The first video stream of the opened file; -1 when it has none.
-int VideoStreamOf(CMediaReader& reader) {
-  FFmpegToolGlobals* g = reader.m_engine.m_globals;
-  if (!g) return -1;
-  for (int i = 0; i < g->nb_input_streams; ++i)
-    if (g->input_streams[i] && g->input_streams[i]->st &&
-        g->input_streams[i]->st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-      return i;
-  return -1;
-}
+int VideoStreamOf(CMediaReader& reader) { return reader.FirstVideoStream(); }
+
+// The file's sound on the sound device: converted to 16-bit stereo at 44.1 kHz a window at a
+// time and queued a little ahead of what plays. Everything runs on the caller's thread except the
+// device's callback, which only marks the blocks it has played.
+class SoundOutput {
+ public:
+  static constexpr int kRate = 44100;
+  static constexpr int kBytesPerSecond = kRate * 4;
+
+  ~SoundOutput() { Stop(); }
+
+  // Prepares the conversion and opens the device; false (with the reason in *why) when the file's
+  // sound cannot be converted or no sound device can be opened.
+  bool Open(const std::string& file, const std::string& folder, std::string* why) {
+    reader_.Init(folder.c_str());
+    if (reader_.DecodeAudioToWav(file.c_str(), nullptr, kRate, 2, 0) != 1) {
+      *why = "its sound cannot be decoded";
+      return false;
+    }
+    converting_ = true;
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = kRate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 4;
+    format.nAvgBytesPerSec = kBytesPerSecond;
+    if (waveOutOpen(&device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&SoundOutput::Done),
+                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
+      device_ = nullptr;
+      *why = "no sound output could be opened";
+      return false;
+    }
+    return true;
+  }
+
+  // Gives back the blocks played and queues windows of sound until about half a second waits.
+  void TopUp() {
+    if (!device_) return;
+    while (!queued_.empty() && queued_.front()->done.load()) {
+      waveOutUnprepareHeader(device_, &queued_.front()->header, sizeof(WAVEHDR));
+      queued_.pop_front();
+    }
+    while (!ended_ && WaitingBytes() < kBytesPerSecond / 2) {
+      uint8_t* pcm = nullptr;
+      int size = 0;
+      int64_t ms = 0;
+      const int result = reader_.ReadAudioPcm(0, 0, 100000, 0, &pcm, &size, &ms);
+      std::unique_ptr<uint8_t[]> owned(pcm);
+      if (!pcm || size <= 0) {
+        ended_ = true;
+        break;
+      }
+      if (result < 0) ended_ = true;
+      auto block = std::make_unique<Block>();
+      block->bytes.assign(pcm, pcm + (size & ~3));
+      if (block->bytes.empty()) continue;
+      block->header.lpData = reinterpret_cast<LPSTR>(block->bytes.data());
+      block->header.dwBufferLength = static_cast<DWORD>(block->bytes.size());
+      block->header.dwUser = reinterpret_cast<DWORD_PTR>(block.get());
+      if (waveOutPrepareHeader(device_, &block->header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR ||
+          waveOutWrite(device_, &block->header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
+        ended_ = true;
+        break;
+      }
+      queued_.push_back(std::move(block));
+    }
+  }
+
+  // All the sound has been queued and played.
+  bool Finished() const { return !device_ || (ended_ && WaitingBytes() == 0); }
+  double PlayedSeconds() const { return static_cast<double>(played_.load()) / kBytesPerSecond; }
+
+  // Ends the sound where it is and lets the device and the conversion go.
+  void Stop() {
+    if (device_) {
+      waveOutReset(device_);
+      waveOutClose(device_);  // the callbacks still owed have run when it returns
+      for (auto& block : queued_) waveOutUnprepareHeader(device_, &block->header, sizeof(WAVEHDR));
+      queued_.clear();
+      device_ = nullptr;
+    }
+    if (converting_) reader_.CloseAndDeleteAudio();
+    converting_ = false;
+  }
+
+ private:
+  struct Block {
+    WAVEHDR header{};
+    std::vector<uint8_t> bytes;
+    std::atomic<bool> done{false};
+  };
+
+  static void Done(HANDLE, UINT msg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
+    if (msg != WOM_DONE || !param1) return;
+    auto* self = reinterpret_cast<SoundOutput*>(instance);
+    auto* header = reinterpret_cast<WAVEHDR*>(param1);
+    self->played_ += header->dwBufferLength;
+    reinterpret_cast<Block*>(header->dwUser)->done = true;
+  }
+
+  size_t WaitingBytes() const {
+    size_t bytes = 0;
+    for (const auto& block : queued_)
+      if (!block->done.load()) bytes += block->bytes.size();
+    return bytes;
+  }
+
+  CMediaReader reader_;
+  bool converting_ = false;
+  HWAVEOUT device_ = nullptr;
+  std::deque<std::unique_ptr<Block>> queued_;
+  bool ended_ = false;
+  std::atomic<uint64_t> played_{0};
+};
 
 // The picture drawn to fill width x height, as rows of 0x00RRGGBB pixels.
 bool FitPicture(Gdiplus::Bitmap* frame, int width, int height, std::vector<uint32_t>* out) {
@@ -101,18 +208,31 @@ int Play(const Options& options, const std::string& libraryFolder) {
     return 1;
   }
   const int stream = VideoStreamOf(reader);
+  SoundOutput sound;
+  bool sounding = false;
+  if (reader.FirstAudioStream() >= 0) {
+    std::string why;
+    sounding = sound.Open(options.file, libraryFolder, &why);
+    if (!sounding) std::printf("QorPlay2: playing without sound: %s\n", why.c_str());
+  }
   std::printf("QorPlay2: playing %s\n", options.file.c_str());
   std::fflush(stdout);
 
   const pid_t parent = getppid();
   videosurface::Writer surface;
   std::vector<uint32_t> pixels;
+  if (sounding) sound.TopUp();
   const auto start = std::chrono::steady_clock::now();
   auto elapsedMs = [&] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   };
   // The play goes on while the window's process lives and no newer helper has taken the window.
   auto wanted = [&] { return getppid() == parent && (surface.Width() == 0 || surface.StillNamed()); };
+  // Waits a little, keeping the sound fed.
+  auto tick = [&](int64_t ms) {
+    if (sounding) sound.TopUp();
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp<int64_t>(ms, 1, 10)));
+  };
   int shown = 0;
   bool stopped = false;
   while (stream >= 0) {
@@ -128,18 +248,35 @@ int Play(const Options& options, const std::string& libraryFolder) {
         std::printf("QorPlay2: no picture surface for window %ld\n", options.window);
     }
     // Each picture is shown at its time.
-    while (at > elapsedMs() && (stopped = !wanted()) == false)
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(10, at - elapsedMs())));
+    while (at > elapsedMs() && (stopped = !wanted()) == false) tick(at - elapsedMs());
     if (!stopped && surface.Width() > 0 && FitPicture(frame, surface.Width(), surface.Height(), &pixels)) {
       surface.Publish(pixels.data());
       ++shown;
     }
     delete frame;
+    if (sounding) sound.TopUp();
     if (stopped || (stopped = !wanted())) break;
   }
+  // A file of sound alone still takes the window, showing black, so that a newer helper for the
+  // same window ends this one's sound.
+  if (stream < 0 && sounding && options.window >= 0) {
+    const int width = std::clamp(options.width > 0 ? options.width : 16, 1, videosurface::kMaxSide);
+    const int height = std::clamp(options.height > 0 ? options.height : 16, 1, videosurface::kMaxSide);
+    if (surface.Create(videosurface::SurfaceName(parent, options.window), width, height)) {
+      pixels.assign(size_t(width) * size_t(height), 0);
+      surface.Publish(pixels.data());
+    }
+  }
+  // The sound plays out after the last picture (or alone, for a file without pictures).
+  while (sounding && !stopped && !sound.Finished()) {
+    if ((stopped = !wanted())) break;
+    tick(10);
+  }
+  const double seconds = sounding ? sound.PlayedSeconds() : 0.0;
+  sound.Stop();
   reader.Close();
   surface.MarkEnded();
-  std::printf("QorPlay2: %s after %d pictures\n", stopped ? "stopped" : "ended", shown);
+  std::printf("QorPlay2: %s after %d pictures and %.1f s of sound\n", stopped ? "stopped" : "ended", shown, seconds);
   return 0;
 }
 

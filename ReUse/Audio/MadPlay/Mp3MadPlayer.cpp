@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -216,13 +218,65 @@ int CMp3MadPlayer::AppendMp3Data(const char* data, int length, CString destinati
   return 1;
 }
 
-int CMp3MadPlayer::AppendMp3File(CString source, CString destination) {
-  if (CFileManager::GetFileLength(destination.GetString()) != 0) {
-    InsertMp3File(source, destination, -1.0);
-  } else {
-    CopyFile(source.GetString(), destination.GetString(), FALSE);
+namespace {
+
+// Writes the pieces one after the other into a file beside `destination` and renames it over
+// `destination`; every write is checked, and a failure leaves `destination` as it was.
+bool ReplaceWhole(const CString& destination, std::initializer_list<std::pair<const char*, size_t>> pieces) {
+  const CString temporary = TemporaryBeside(destination);
+  if (temporary.IsEmpty()) return false;
+  bool complete = false;
+  if (FILE* out = std::fopen(temporary.GetString(), "wb")) {
+    complete = true;
+    for (const auto& piece : pieces)
+      if (complete && piece.second > 0) complete = std::fwrite(piece.first, 1, piece.second, out) == piece.second;
+    if (std::fclose(out) != 0) complete = false;
   }
-  return 1;
+  if (!complete || std::rename(temporary.GetString(), destination.GetString()) != 0) {
+    std::remove(temporary.GetString());
+    return false;
+  }
+  return true;
+}
+
+bool ReadWhole(const CString& path, std::vector<char>* bytes) {
+  FILE* in = std::fopen(path.GetString(), "rb");
+  if (!in) return false;
+  bytes->clear();
+  char chunk[65536];
+  size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
+  const bool read = !std::ferror(in);
+  std::fclose(in);
+  return read;
+}
+
+}  // namespace
+
+int CMp3MadPlayer::AppendMp3File(CString source, CString destination) {
+  if (CFileManager::GetFileLength(destination.GetString()) <= 0) {
+    // A missing or empty destination becomes a copy of the source.
+    std::vector<char> whole;
+    if (!ReadWhole(source, &whole) || whole.empty()) return 0;
+    return ReplaceWhole(destination, {{whole.data(), whole.size()}}) ? 1 : 0;
+  }
+  // The source's frames go in front of the destination's last 128 bytes; nothing to append (a
+  // source that cannot be read or holds no frames) is a failure, with the destination untouched.
+  std::vector<char> existing;
+  if (!ReadWhole(destination, &existing)) return 0;
+  if (existing.size() < static_cast<size_t>(kTrailerSize)) return 0;
+  const size_t at = existing.size() - kTrailerSize;
+  char* frames = nullptr;
+  const int n = ReadMp3Range(source, 0.0, -1.0, &frames);
+  if (n <= 0) {
+    delete[] frames;
+    return 0;
+  }
+  const bool replaced = ReplaceWhole(destination, {{existing.data(), at},
+                                                   {frames, static_cast<size_t>(n)},
+                                                   {existing.data() + at, existing.size() - at}});
+  delete[] frames;
+  return replaced ? 1 : 0;
 }
 
 int CMp3MadPlayer::CutMp3ToFile(CString input, double start, double end, CString output) {

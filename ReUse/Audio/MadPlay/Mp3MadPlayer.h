@@ -50,7 +50,9 @@ class CMp3MadPlayer {
   static int InsertMp3File(CString source, CString destination, double time);
   static int AppendMp3Data(const char* data, int length, CString destination);
   // Appends the frames of `source` in front of the destination's last 128 bytes; a missing or
-  // empty destination becomes a copy of the source. 1.
+  // empty destination becomes a copy of the source. The new destination is written beside the old
+  // one and renamed over it. 1; 0, with the destination as it was, when nothing was appended (the
+  // source cannot be read or holds no frames) or the new file could not be written.
   static int AppendMp3File(CString source, CString destination);
   // A new file of the input's leading tag bytes, its frames from `start` to `end` and its last
   // 128 bytes. Returns the frame bytes copied.

@@ -101,10 +101,6 @@ int DecodeRecordingWindow(const BYTE* mp3, int length, const CString& tempFolder
   return result;
 }
 
-CQorFileDataManager::CQorFileDataManager() = default;
-
-CQorFileDataManager::~CQorFileDataManager() { Close(); }
-
 int CQorFileDataManager::Open(CString newPath) {
   path = newPath;
   Close();
@@ -162,7 +158,7 @@ int CQorFileDataManager::Close() {
   if (fileHandle_) CloseHandle(fileHandle_);
   fileHandle_ = nullptr;
   audioDataOffsets.RemoveAll();
-  return 1;
+  return writer_ ? FinishRecording() : 1;
 }
 
 int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Path, AudioStreamInfo* info) {

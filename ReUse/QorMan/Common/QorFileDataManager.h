@@ -15,6 +15,7 @@
 
 #include "ReUse/QorMan/Common/QorPicture.h"
 #include "ReUse/QorMan/Common/QorRecords.h"
+#include "ReUse/QorMan/RecordSettings.h"
 #include "platform/base/LittleEndian.h"
 #include "platform/base/base.h"
 
@@ -208,6 +209,10 @@ int ReadRecordingAudioWindow(CString path, int audioOrdinal, int64_t startMs, in
 int DecodeRecordingWindow(const BYTE* mp3, int length, const CString& tempFolder, const AudioStreamInfo& info,
                           int64_t windowDuration, BYTE** pcm, int* pcmBytes, int64_t* durationMs);
 
+// The event "QorRecord" (auto-reset, not signalled) that the library makes at start-up and keeps
+// for the whole run, so that other parts of the process can find it by name.
+HANDLE QorRecordEvent();
+
 class CQorFileDataManager {
  public:
   CQorFileDataManager();
@@ -215,12 +220,44 @@ class CQorFileDataManager {
   CQorFileDataManager(const CQorFileDataManager&) = delete;
   CQorFileDataManager& operator=(const CQorFileDataManager&) = delete;
 
+  // ---- Writer: a recording of captured frames ----
+  // Starts writing the recording that recordSettings describe (outputPath, the picture size and
+  // frame rate, the audio format words, headerText, the cursor options, timestampFlag). With
+  // appendToFile 0 a new recording is begun; otherwise appendToFile is the size of the finished
+  // recording at outputPath, whose frames are continued (it must be a plain recording of that
+  // size, of the same picture size and cursor options, without audio). With timestampFlag set and
+  // timestampOverlay given, every frame keeps its capture time, which readers draw as
+  // "%Y-%m-%d %H:%M:%S" in the place and colour of timestampOverlay. The recording is written
+  // beside its path and put in place by Close, so an existing file is replaced only by a finished
+  // one. 1 when frames can be written, 0 otherwise (nothing is changed then).
+  int BeginRecording();
+  // Appends one captured frame of the recording's size; the bitmap is deleted and *frame cleared
+  // in every case. Each frame is stored whole or as its changes against the last whole frame,
+  // compressed at zlib's level 9. With the cursor options, the frame carries the next queued
+  // cursor block and click code. 1 when the frame was stored, 0 otherwise.
+  int WriteFrame(HBITMAP* frame);
+  // Cursor samples (the 16-byte cursor block as four int32: image index, x and y in thousandths of
+  // the frame, click state) and click codes that capture hooks queue, from any thread, for the
+  // frames to come. A frame written while a queue is empty carries no cursor (zero block, code 255).
+  void QueueCursor(const int32_t cursorBlock[4]);
+  void QueueClick(BYTE code);
+  // Frames written since BeginRecording (continued ones included).
+  int GetWrittenFrameCount() const;
+
+  RecordSettings recordSettings;
+  // The text overlay and the time-stamp settings stored with a new recording (null: none).
+  const RecordingTextOverlay* userInfoOverlay = nullptr;
+  const TimestampOverlaySettings* timestampOverlay = nullptr;
+
   // Reads the stream layout of the recording. 0 when the file does not exist, else 1.
   int Open(CString path);
   // PCM of audio stream streamIndex (counted with the video streams first) for the window. 0
   // when a window was read and decoded, -1 otherwise. *pcm is a new[] buffer the caller deletes.
   int ReadAudioPcm(int streamIndex, int reserved, int64_t startMs, int64_t lengthMs, BYTE** pcm, int* pcmBytes,
                    int64_t* pcmInfo);
+  // Closes the recording read by Open and finishes the one being written: its frame table, cursor
+  // sections, stream records and settings section are written and it is put in place. 1, or 0
+  // when a recording being written could not be finished (the old file, if any, is kept).
   int Close();
 
   CString path;
@@ -232,7 +269,11 @@ class CQorFileDataManager {
   CArray<uint32_t> audioDataOffsets;
 
  private:
+  struct Writer;
+  int FinishRecording();
+
   HANDLE fileHandle_ = nullptr;
+  std::unique_ptr<Writer> writer_;
 };
 
 // ---- Trimming and joining ----

@@ -48,6 +48,14 @@ struct ExportChoice {
   std::string resolution = "320*240";
   std::string frameRate = "10 fps";
   bool device = false;          // the device page instead of the file page
+  // An output the pages cannot name: the system's own recording format (".dqz"), which the
+  // production makes when the output path ends so but no profile offers. It replaces the wizard's
+  // output path on the create page, before Start.
+  std::string ownFormatPath;
+  // Where the user ends the run early: never; with Stop as soon as the production runs; with Stop
+  // or with the wizard's Exit once the merge step writes its file.
+  enum class Stop { kNever, kWhileProducing, kWhileMerging, kExitWhileMerging };
+  Stop stop = Stop::kNever;
 };
 
 // What an export came to.
@@ -56,6 +64,7 @@ struct ExportResult {
   bool offeredToPlay = false;  // the page said the file is made and offered to play it
   std::string boxText;      // what that box said
   std::string status;       // the page's status line at the end
+  bool stopped = false;     // the user ended the run at the chosen point (ExportChoice::stop)
   bool Made() const;        // offered and the file is there
 };
 
@@ -168,7 +177,7 @@ class Editor : public AppSession {
   // ---- Export ----
   // Runs the output wizard: Create, the kind, the profile and its choices, Next, Start; waits
   // until the page has finished (or failed), answers the offer to play (`play`: Yes), and closes
-  // the wizard.
+  // the wizard. A run the choice ends early is ended so, and the wizard closed once it has ended.
   ExportResult Export(const ExportChoice& choice, bool play = false);
   // The wizard's window once it shows.
   HWND WaitForWizard();

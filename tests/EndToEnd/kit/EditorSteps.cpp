@@ -5,6 +5,7 @@
 
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Output/OutputDlg.h"
+#include "Montaro/Output/OutputSettings.h"
 #include "Montaro/Panels/ClipBinDlg.h"
 #include "Montaro/Panels/SelectDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
@@ -271,7 +272,9 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
         std::pair<HWND, RECT> found{nullptr, RECT{}};
         const auto look = [&](HWND h) {
           auto* grid = dynamic_cast<CSelectGridBase*>(CWnd::FromHandlePermanent(h));
-          if (!grid || !::IsWindowVisible(h) || (::GetParent(h) != p.profile && ::GetWindow(h, GW_OWNER) != p.profile))
+          // The grid is a pop-up of the page (owned by the page's top-level window).
+          const HWND owner = ::GetWindow(h, GW_OWNER), parent = ::GetParent(h);
+          if (!grid || !::IsWindowVisible(h) || (owner != p.profile && owner != wizard && parent != p.profile))
             return;
           const int index = p.wanted - grid->m_nPage * grid->CellsPerPage();
           if (index < 0 || index >= grid->m_arrCells.GetSize()) return;
@@ -302,6 +305,10 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   Idle();
   ClickChild(wizard, IDC_OUTPUT_NEXT);
   Idle();
+  if (!choice.ownFormatPath.empty())
+    OnUi([&] {
+      if (COutputDlg* w = Wizard(wizard)) CopyOutputText(w->m_settings.outputPath, choice.ownFormatPath.c_str());
+    });
   result.outputPath = OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_settings.outputPath) : std::string(); });
 
   // Step 3: start, and wait for the end: the offer to play the file, or the page at rest.
@@ -313,6 +320,30 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
       return w && (w->m_dlgCreate.m_bRunning || w->m_dlgCreate.WorkersRunning());
     });
   };
+  if (choice.stop != ExportChoice::Stop::kNever) {
+    // The merge writes its file beside the output ("<name>_temp<extension>").
+    const std::filesystem::path output(result.outputPath);
+    const std::filesystem::path merged =
+        output.parent_path() / (output.stem().string() + "_temp" + output.extension().string());
+    const bool whileMerging = choice.stop != ExportChoice::Stop::kWhileProducing;
+    const bool reached = WaitFor(
+        [&] {
+          std::error_code ec;
+          return whileMerging ? std::filesystem::exists(merged, ec) : std::filesystem::exists(output, ec);
+        },
+        kLongLimit, kLookPace);
+    EXPECT_TRUE(reached) << "The export to " << choice.format << " never reached the point to stop at";
+    result.stopped = reached && running();
+    if (choice.stop == ExportChoice::Stop::kExitWhileMerging) {
+      ClickChild(wizard, IDC_OUTPUT_EXIT);
+      EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";
+      Idle();
+      return result;
+    }
+    ClickChild(p.create, IDC_CREATE_START);
+    Idle();
+    EXPECT_TRUE(WaitFor([&] { return !running(); }, kStepLimit, kUiLookPace)) << "The stopped run did not end";
+  }
   Box box;
   const bool ended = WaitFor(
       [&] {

@@ -50,7 +50,10 @@ TEST(CameraRecorderTest, WithoutACameraTheRecordingFailsWithAClearMessage) {
   s.captureWidth = 640;
   s.captureHeight = 480;
   s.outputPath = "/tmp/never-written.mp4";
+  // The device set-up and release around a recording have nothing to do and change nothing.
+  EXPECT_EQ(recorder.InitRecorder(), 1);
   EXPECT_EQ(recorder.StartRecording(&s), 0);
+  EXPECT_EQ(recorder.ReleaseRecorder(), 1);
   EXPECT_EQ(recorder.GetLastErrorText(),
             "No camera was found: the video capture device /dev/video97 does not exist.");
   EXPECT_EQ(recorder.StartRecording(nullptr), 0);

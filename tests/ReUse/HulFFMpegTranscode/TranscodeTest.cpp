@@ -319,6 +319,19 @@ void CountFrames(int, int, int frames, int, float, float, int64_t, int64_t, int6
 
 // A stop request from another thread ends the run normally: the output is complete (its index
 // written) up to the moment of the stop, and the run reports success.
+// A disk that fills at the end: the muxer's last writes (its buffered data, the trailer) fail, and
+// the run reports the failure instead of success.
+TEST(Transcode, AnOutputWhoseEndCannotBeWrittenFailsTheRun) {
+  ASSERT_EQ(access("/dev/full", W_OK), 0);
+  EXPECT_NE(RunEngine({"-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=0.2", "-f", "wav", "/dev/full"}), 0);
+  EXPECT_NE(RunEngine({"-y", "-f", "lavfi", "-i", "testsrc=size=32x24:rate=5:duration=0.2", "-c:v", "mpeg4", "-f", "avi",
+                       "/dev/full"}),
+            0);
+  // The engine runs on afterwards.
+  TempDir dir;
+  EXPECT_EQ(RunEngine({"-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=0.2", dir.File("ok.wav")}), 0);
+}
+
 TEST(Transcode, AStopRequestEndsTheRunWithAValidFile) {
   TempDir dir;
   std::string out = dir.File("stopped.mp4");

@@ -2,6 +2,9 @@
 // on generated media, its output reopened with the FFmpeg libraries.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 
 #include "MediaFixtures.h"
@@ -241,6 +244,32 @@ TEST_F(MediaToolTest, TheWaitHandsOnlySystemMessagesOnAndEndsWithAMissingProgram
   EXPECT_EQ(endMs, 9);
   CutMediaByTool((dir / "no tools here").c_str(), temp.c_str(), tone.c_str(), 0, 0, (dir / "none.wav").c_str());
   EXPECT_FALSE(fs::exists(dir / "none.wav"));
+}
+
+// The wait follows the program to its end however long it takes while it keeps writing, and stops
+// one that writes nothing for the limit, saying so in its report.
+TEST_F(MediaToolTest, TheWaitLastsWhileTheProgramWritesAndStopsOneThatHangs) {
+  const std::string busy = dir.Write("busy.sh",
+                                     "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo tick; sleep 0.1; done\n"
+                                     "echo made > \"$1\"\n");
+  const std::string silent = dir.Write("silent.sh", "#!/bin/sh\necho $$ > \"$1\"\nexec sleep 60\n");
+  fs::permissions(busy, fs::perms::owner_all, fs::perm_options::add);
+  fs::permissions(silent, fs::perms::owner_all, fs::perm_options::add);
+
+  // Twelve ticks of 100 ms: longer in all than the limit, never quiet for as long.
+  const std::string report = dir / "busy report.txt";
+  EXPECT_TRUE(RunToolAndWait({busy, dir / "made.txt"}, report, 500));
+  EXPECT_EQ(TempFolder::Read(dir / "made.txt"), "made\n");
+  EXPECT_EQ(TempFolder::Read(report).size(), 12 * 5u);
+
+  // Quiet after its first line: stopped, and the run has failed.
+  const std::string pidFile = dir / "pid.txt", stopped = dir / "silent report.txt";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(RunToolAndWait({silent, pidFile}, stopped, 300));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  const int pid = std::stoi(TempFolder::Read(pidFile));
+  EXPECT_NE(kill(pid, 0), 0) << "the program still runs";
+  EXPECT_NE(TempFolder::Read(stopped).find("The program was stopped"), std::string::npos);
 }
 
 }  // namespace

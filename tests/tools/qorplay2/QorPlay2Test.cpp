@@ -1,11 +1,13 @@
 // The player helper: its arguments, a play of a generated clip headless with its pictures read
-// from the window's surface and its end by itself, a file it cannot open, and a file played from
-// the play window with the pictures appearing in the video host.
+// from the window's surface and its end by itself, its sound played on SDL's dummy sound device
+// (with pictures, alone, and pictures alone when no sound device opens), a file it cannot open,
+// and a file played from the play window with the pictures appearing in the video host.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -25,11 +27,8 @@ namespace {
 
 const std::string kHelper = MONTARO_PROGRAM_DIR "/QorPlay2";
 
-bool MakeClip(const std::string& path, int seconds) {
+bool RunEngine(std::vector<std::string> words) {
   InitFFmpeg(MONTARO_PROGRAM_DIR);
-  std::vector<std::string> words{"-y", "-f", "lavfi", "-i",
-                                 "testsrc=size=64x48:rate=25:duration=" + std::to_string(seconds), "-vcodec", "mpeg4",
-                                 path};
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   CFFMpeg engine;
@@ -37,9 +36,35 @@ bool MakeClip(const std::string& path, int seconds) {
   return engine.main(static_cast<int>(argv.size()), argv.data()) == 0;
 }
 
+bool MakeClip(const std::string& path, int seconds) {
+  return RunEngine({"-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=" + std::to_string(seconds),
+                    "-vcodec", "mpeg4", path});
+}
+
+// A clip of pictures and a 440 Hz tone, or the tone alone.
+bool MakeClipWithSound(const std::string& path, int seconds) {
+  const std::string d = std::to_string(seconds);
+  return RunEngine({"-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=" + d, "-f", "lavfi", "-i",
+                    "sine=frequency=440:sample_rate=22050:duration=" + d, "-vcodec", "mpeg4", "-acodec", "pcm_s16le",
+                    path});
+}
+bool MakeTone(const std::string& path, int seconds) {
+  return RunEngine({"-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds),
+                    "-ac", "1", path});
+}
+
+// The seconds of sound the helper's last line reports; -1 when it reports none.
+double SoundSeconds(const std::string& output) {
+  const size_t end = output.rfind(" s of sound");
+  if (end == std::string::npos) return -1;
+  const size_t start = output.rfind(' ', end - 1);
+  return std::atof(output.substr(start + 1, end - start - 1).c_str());
+}
+
 // Starts the helper as the play window does: an argument vector, SDL_WINDOWID, its output into a
 // file.
-HANDLE StartHelper(const std::vector<std::string>& args, long window, const std::string& output) {
+HANDLE StartHelper(const std::vector<std::string>& args, long window, const std::string& output,
+                   std::vector<std::string> environment = {}) {
   std::vector<std::string> argv{kHelper};
   argv.insert(argv.end(), args.begin(), args.end());
   HANDLE out = ::CreateFile(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -50,8 +75,8 @@ HANDLE StartHelper(const std::vector<std::string>& args, long window, const std:
   si.hStdOutput = out;
   si.hStdError = out;
   PROCESS_INFORMATION pi{};
-  const BOOL started = ::CreateProcess(argv, nullptr, {"SDL_WINDOWID=" + std::to_string(window)}, CREATE_NO_WINDOW,
-                                       &si, &pi);
+  environment.push_back("SDL_WINDOWID=" + std::to_string(window));
+  const BOOL started = ::CreateProcess(argv, nullptr, environment, CREATE_NO_WINDOW, &si, &pi);
   ::CloseHandle(out);
   if (!started) return nullptr;
   ::CloseHandle(pi.hThread);
@@ -134,6 +159,71 @@ TEST(QorPlay2Test, PlaysAClipIntoTheWindowsSurfaceAndEndsByItself) {
   EXPECT_NE(TempFolder::Read(dir / "cmdtemp.dat").find("ended after 25 pictures"), std::string::npos);
   // The helper took its surface's name with it.
   EXPECT_FALSE(fs::exists("/dev/shm" + name));
+}
+
+TEST(QorPlay2Test, PlaysTheSoundAlongWithThePictures) {
+  TempFolder dir;
+  const std::string clip = dir / "clip with sound.avi";
+  ASSERT_TRUE(MakeClipWithSound(clip, 1));
+  HANDLE helper = StartHelper({"-i", clip, "-x", "32", "-y", "24"}, 4243, dir / "cmdtemp.dat");
+  ASSERT_NE(helper, nullptr);
+  EXPECT_EQ(WaitForExit(helper), 0u);
+  const std::string output = TempFolder::Read(dir / "cmdtemp.dat");
+  EXPECT_NE(output.find("ended after 25 pictures"), std::string::npos) << output;
+  EXPECT_NEAR(SoundSeconds(output), 1.0, 0.15) << output;
+  EXPECT_EQ(output.find("without sound"), std::string::npos) << output;
+}
+
+TEST(QorPlay2Test, ASoundFilePlaysAlone) {
+  TempFolder dir;
+  const std::string tone = dir / "tone.wav";
+  ASSERT_TRUE(MakeTone(tone, 1));
+  const auto begin = std::chrono::steady_clock::now();
+  HANDLE helper = StartHelper({"-i", tone, "-x", "32", "-y", "24"}, 4244, dir / "cmdtemp.dat");
+  ASSERT_NE(helper, nullptr);
+  EXPECT_EQ(WaitForExit(helper), 0u);
+  // The sound plays in its own time, not at once.
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(800));
+  const std::string output = TempFolder::Read(dir / "cmdtemp.dat");
+  EXPECT_NE(output.find("ended after 0 pictures"), std::string::npos) << output;
+  EXPECT_NEAR(SoundSeconds(output), 1.0, 0.15) << output;
+}
+
+// A newer helper for the same window ends the sound of the one before it.
+TEST(QorPlay2Test, ANewerHelperForTheWindowEndsTheSound) {
+  TempFolder dir;
+  const std::string tone = dir / "long tone.wav";
+  ASSERT_TRUE(MakeTone(tone, 20));
+  HANDLE first = StartHelper({"-i", tone, "-x", "32", "-y", "24"}, 4246, dir / "first.dat");
+  ASSERT_NE(first, nullptr);
+  // The first helper has taken the window once its surface is there.
+  videosurface::Reader reader;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!reader.Attach(videosurface::SurfaceName(getpid(), 4246)) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(reader.Attached());
+  reader.Detach();
+  const std::string shortTone = dir / "short tone.wav";
+  ASSERT_TRUE(MakeTone(shortTone, 1));
+  HANDLE second = StartHelper({"-i", shortTone, "-x", "32", "-y", "24"}, 4246, dir / "second.dat");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  const std::string output = TempFolder::Read(dir / "first.dat");
+  EXPECT_NE(output.find("stopped after 0 pictures"), std::string::npos) << output;
+  EXPECT_LT(SoundSeconds(output), 15.0) << output;
+  EXPECT_EQ(WaitForExit(second), 0u);
+}
+
+TEST(QorPlay2Test, WithoutASoundDeviceThePicturesPlayAlone) {
+  TempFolder dir;
+  const std::string clip = dir / "clip with sound.avi";
+  ASSERT_TRUE(MakeClipWithSound(clip, 1));
+  HANDLE helper = StartHelper({"-i", clip}, 4245, dir / "cmdtemp.dat", {"SDL_AUDIODRIVER=montaro-no-such-driver"});
+  ASSERT_NE(helper, nullptr);
+  EXPECT_EQ(WaitForExit(helper), 0u);
+  const std::string output = TempFolder::Read(dir / "cmdtemp.dat");
+  EXPECT_NE(output.find("playing without sound: no sound output could be opened"), std::string::npos) << output;
+  EXPECT_NE(output.find("ended after 25 pictures and 0.0 s of sound"), std::string::npos) << output;
 }
 
 TEST(QorPlay2Test, AFileItCannotOpenEndsItAtOnceWithAReason) {

@@ -155,6 +155,35 @@ TEST(Mp3MadPlayer, AppendingJoinsTheFramesInFrontOfTheTrailer) {
   EXPECT_NEAR(EstimateFrequency(middle, 2, 0, 44100), 1000, 10);
 }
 
+std::vector<std::string> FolderNames(const TempFolder& folder);
+
+TEST(Mp3MadPlayer, AppendingReplacesTheFileWholeAndFailsWhenItAppendsNothing) {
+  TempFolder folder;
+  const Piece p1 = MakePiece(folder, "p1.mp3", 1.0, 500);
+  const Piece p2 = MakePiece(folder, "p2.mp3", 1.0, 1000);
+  const std::string joined = folder.Path("joined.mp3");
+  ASSERT_EQ(CMp3MadPlayer::AppendMp3File(p1.path.c_str(), joined.c_str()), 1);
+  // A second name of the old file keeps the old bytes: the new file took the name's place, the old
+  // one was not written over.
+  const std::string before = folder.Path("before.mp3");
+  ASSERT_EQ(link(joined.c_str(), before.c_str()), 0);
+  ASSERT_EQ(CMp3MadPlayer::AppendMp3File(p2.path.c_str(), joined.c_str()), 1);
+  EXPECT_EQ(ReadFile(before), p1.bytes);
+  EXPECT_EQ(ReadFile(joined), Concat({Bytes(p1.bytes.begin(), p1.bytes.end() - 128), p2.Audio(), p1.Trailer()}));
+
+  // Sources with nothing to append: missing, empty, or without a frame.
+  const Bytes kept = ReadFile(joined);
+  const std::string empty = folder.Path("empty.mp3"), noise = folder.Path("noise.mp3");
+  WriteFile(empty, {});
+  WriteFile(noise, Bytes(600, 0));
+  for (const std::string& source : {folder.Path("missing.mp3"), empty, noise}) {
+    EXPECT_EQ(CMp3MadPlayer::AppendMp3File(source.c_str(), joined.c_str()), 0) << source;
+    EXPECT_EQ(ReadFile(joined), kept) << source;
+  }
+  // Nothing is left beside the file.
+  for (const std::string& name : FolderNames(folder)) EXPECT_EQ(name.find("joined.mp3."), std::string::npos) << name;
+}
+
 TEST(Mp3MadPlayer, InsertingInFrontOfAFrame) {
   TempFolder folder;
   const Piece dst = MakePiece(folder, "dst.mp3", 3.0, 1000);
@@ -193,7 +222,8 @@ TEST(Mp3MadPlayer, InsertingIntoFilesThatCannotTakeItChangesNothing) {
   EXPECT_EQ(CMp3MadPlayer::InsertMp3Data(bytes, 3, tiny.c_str(), 0.0), 0);
   EXPECT_EQ(ReadFile(tiny), Bytes(50, 7));
   EXPECT_EQ(CMp3MadPlayer::InsertMp3Data(nullptr, 3, tiny.c_str(), 0.0), 0);
-  EXPECT_EQ(CMp3MadPlayer::AppendMp3File(folder.Path("missing.mp3").c_str(), tiny.c_str()), 1);
+  // Nothing to append is a failure, and the file stays as it was.
+  EXPECT_EQ(CMp3MadPlayer::AppendMp3File(folder.Path("missing.mp3").c_str(), tiny.c_str()), 0);
   EXPECT_EQ(ReadFile(tiny), Bytes(50, 7));
 }
 

@@ -1,8 +1,12 @@
-// MP3 bytes to PCM: the file's own format, a requested one, and data that is not MP3.
+// MP3 bytes to PCM: the file's own format, a requested one, and data that is not MP3; the same
+// through the MP3 decoder program of the program folder.
 #include <gtest/gtest.h>
 #include <lame/lame.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "ReUse/Audio/MP3/Mp3_PCM.h"
@@ -30,6 +34,17 @@ std::vector<uint8_t> ToneMp3() {
   return mp3;
 }
 
+// The largest magnitude of the 16-bit samples.
+int Peak(const BYTE* pcm, int bytes) {
+  int peak = 0;
+  for (int i = 0; i < bytes / 2; ++i) {
+    int16_t s;
+    std::memcpy(&s, pcm + 2 * i, 2);
+    peak = std::max(peak, std::abs(static_cast<int>(s)));
+  }
+  return peak;
+}
+
 TEST(Mp3Pcm, DecodesAtTheFilesOwnFormatOrTheOneAskedFor) {
   TempDir dir;
   const std::vector<uint8_t> mp3 = ToneMp3();
@@ -48,13 +63,7 @@ TEST(Mp3Pcm, DecodesAtTheFilesOwnFormatOrTheOneAskedFor) {
     // The encoder's delay and padding add a few frames of 1152 samples.
     EXPECT_NEAR(bytes / c.bytesPerSecond, 1.0, 0.08) << c.rate;
     EXPECT_NEAR(ms, 1000.0, 80.0);
-    int16_t peak = 0;
-    for (int i = 0; i < bytes / 2; ++i) {
-      int16_t s;
-      std::memcpy(&s, pcm + 2 * i, 2);
-      peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
-    }
-    EXPECT_GT(peak, 6000) << "the tone comes through";
+    EXPECT_GT(Peak(pcm, bytes), 6000) << "the tone comes through";
     delete[] pcm;
     EXPECT_EQ(dir.CountFiles(), 0u) << "the temporary file is deleted";
   }
@@ -76,6 +85,46 @@ TEST(Mp3Pcm, BytesThatAreNotMp3) {
   EXPECT_EQ(CMp3_PCM::DecodeMp3Buffer(text.data(), 10, (dir.path() + "/no/such/folder").c_str(), 0, 0, 0, 0, 0, &pcm,
                                       &bytes, &ms),
             -1);
+}
+
+// Through the decoder program: the tone comes back at the file's own format (44.1 kHz stereo,
+// 16 bits interleaved), and nothing of the work stays in the temporary folder.
+TEST(Mp3Pcm, TheDecoderProgramGivesTheSamples) {
+  TempDir dir;
+  const std::vector<uint8_t> mp3 = ToneMp3();
+  BYTE* pcm = nullptr;
+  int bytes = 0;
+  EXPECT_EQ(CMp3_PCM::DecodeMp3WithHelper(mp3.data(), static_cast<int>(mp3.size()), MONTARO_PROGRAM_DIR,
+                                          dir.path().c_str(), 0, 0, 0, &pcm, &bytes),
+            0);
+  ASSERT_NE(pcm, nullptr);
+  EXPECT_NEAR(bytes / (44100.0 * 4), 1.0, 0.08);
+  EXPECT_GT(Peak(pcm, bytes), 6000) << "the tone comes through";
+  delete[] pcm;
+  EXPECT_EQ(dir.CountFiles(), 0u);
+}
+
+// Bytes that are not MP3 make the program fail; a folder without the program starts nothing.
+// Either way nothing is handed out and no temporary file stays.
+TEST(Mp3Pcm, TheDecoderProgramFailingHandsOutNothing) {
+  TempDir dir;
+  const std::vector<uint8_t> text(3000, 'z');
+  struct Case {
+    const char* toolFolder;
+    const std::vector<uint8_t>* bytes;
+  };
+  const std::vector<uint8_t> mp3 = ToneMp3();
+  const std::string noTools = dir.path() + "/no tools here";
+  for (const Case& c : {Case{MONTARO_PROGRAM_DIR, &text}, Case{noTools.c_str(), &mp3}}) {
+    BYTE* pcm = reinterpret_cast<BYTE*>(1);
+    int bytes = 5;
+    EXPECT_EQ(CMp3_PCM::DecodeMp3WithHelper(c.bytes->data(), static_cast<int>(c.bytes->size()), c.toolFolder,
+                                            dir.path().c_str(), 0, 0, 0, &pcm, &bytes),
+              0);
+    EXPECT_EQ(pcm, nullptr) << c.toolFolder;
+    EXPECT_EQ(bytes, 0);
+    EXPECT_EQ(dir.CountFiles(), 0u);
+  }
 }
 
 }  // namespace

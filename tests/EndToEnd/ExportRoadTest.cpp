@@ -1,0 +1,146 @@
+// The export's other roads, as a user meets them: a production that cannot be made ends with its
+// failure on the output page and offers nothing; a run the user stops (Stop while it produces or
+// merges, or the wizard's Exit while it merges) leaves no output behind; and the player, started by
+// the page's offer, plays the export to its end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Media.h"
+#include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Waits.h"
+#include "tests/support/LibavProbe.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A project of one video with sound, as long as `seconds`.
+void BuildVideoProject(e2e::Editor& editor, e2e::MediaMaker& media, const std::string& name, double seconds) {
+  const std::string video = media.Video(name, e2e::VideoSpec{.seconds = seconds});
+  ASSERT_FALSE(video.empty()) << media.LastLog();
+  editor.ImportIntoClipBin({video});
+  ASSERT_EQ(editor.ClipBinFiles(), std::vector<std::string>{video});
+  editor.AddToTimeline(0);
+  ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), seconds * 1000, 150.0);
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The files of the output folder.
+std::vector<std::string> OutputFiles() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(e2e::ProgramCopyRoot() + "/Output", ec))
+    names.push_back(e.path().filename().string());
+  return names;
+}
+
+// What goes wrong with the program folder, and what the output page says of it.
+struct Damage {
+  const char* name;
+  std::string sampleBytes;  // what the production's sample holds (empty: it is missing)
+  const char* why;
+};
+
+TEST(EndToEndExportFailure, AFailedProductionIsShownAndOffersNothing) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  BuildVideoProject(editor, media, "clip.mp4", 2);
+
+  const fs::path sample = fs::path(e2e::ProgramCopyRoot()) / "sample.mp4";
+  const fs::path kept = fs::path(e2e::ProgramCopyRoot()) / "sample.mp4.kept";
+  ASSERT_TRUE(fs::exists(sample)) << "The program folder ships no production sample";
+  fs::rename(sample, kept);
+  const Damage damages[] = {
+      {"missing sample", "", "The production sample is missing from the program folder."},
+      {"damaged sample", std::string(4096, 'x'), "The output format could not be prepared with these settings."},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    if (!damage.sampleBytes.empty()) std::ofstream(sample, std::ios::binary) << damage.sampleBytes;
+    const std::string name = std::string("failed ") + (damage.sampleBytes.empty() ? "1" : "2");
+    const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = name});
+    EXPECT_FALSE(out.offeredToPlay) << out.boxText;
+    EXPECT_EQ(out.status, std::string("It is failed. ") + damage.why);
+    EXPECT_FALSE(fs::exists(out.outputPath)) << out.outputPath;
+    std::error_code ec;
+    fs::remove(sample, ec);
+  }
+  fs::rename(kept, sample);
+
+  // With the program folder whole again, the same export is made.
+  const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "made"});
+  EXPECT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+}
+
+struct StopCase {
+  const char* name;
+  e2e::ExportChoice::Stop stop;
+};
+
+TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  // Long enough that the merge (the whole output encoded again with its sound) can be caught.
+  BuildVideoProject(editor, media, "long clip.mp4", 10);
+
+  const StopCase cases[] = {
+      {"stop producing", e2e::ExportChoice::Stop::kWhileProducing},
+      {"stop merging", e2e::ExportChoice::Stop::kWhileMerging},
+      {"exit merging", e2e::ExportChoice::Stop::kExitWhileMerging},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::ExportChoice choice{.format = ".mp4", .name = std::string("stopped ") + c.name, .resolution = "640*480",
+                             .frameRate = "25 fps"};
+    choice.stop = c.stop;
+    const e2e::ExportResult out = editor.Export(choice);
+    EXPECT_TRUE(out.stopped) << "The run ended before it was stopped: " << out.status;
+    EXPECT_FALSE(out.offeredToPlay) << out.boxText;
+    // Nothing of the run stays in the output folder: neither the output nor the merge's file.
+    EXPECT_TRUE(e2e::WaitFor([] { return OutputFiles().empty(); })) << ::testing::PrintToString(OutputFiles());
+  }
+  ASSERT_TRUE(editor.Running());
+}
+
+// The page's offer to play the export starts the player (in these runs the player's own end-to-end
+// test program, which plays the file it is given to its end and writes its report where this test
+// asks).
+TEST(EndToEndExportPlay, LumivoPlaysTheExportToItsEnd) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  BuildVideoProject(editor, media, "to play.mp4", 3);
+
+  const fs::path report = fs::path(e2e::ProgramCopyRoot()) / "lumivo-report.xml";
+  setenv("GTEST_OUTPUT", ("xml:" + report.string()).c_str(), 1);
+  const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "played"}, true);
+  unsetenv("GTEST_OUTPUT");
+  ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+
+  // The player's report comes when it has played the file to its end and closed.
+  ASSERT_TRUE(e2e::WaitFor([&] { return ReadText(report).find("</testsuites>") != std::string::npos; }, e2e::kLongLimit))
+      << "The player did not report";
+  const std::string text = ReadText(report);
+  EXPECT_NE(text.find("tests=\"1\""), std::string::npos) << text;
+  EXPECT_NE(text.find("failures=\"0\""), std::string::npos) << text;
+  EXPECT_NE(text.find("errors=\"0\""), std::string::npos) << text;
+  // It played the export (its report names the file it played).
+  EXPECT_NE(text.find(out.outputPath), std::string::npos) << text;
+}
+
+}  // namespace
