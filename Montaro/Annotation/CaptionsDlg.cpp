@@ -382,10 +382,15 @@ void CCaptionsDlg::OnRClickList(NMHDR*, LRESULT* pResult) {
   popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
 }
 
+void CCaptionsDlg::RefreshList() {
+  m_list.DeleteAllItems();
+  if (m_pProjManager)
+    for (const CaptionRecord& record : m_pProjManager->captionList) AddCaptionRow(record);
+}
+
 void CCaptionsDlg::OnShowWindow(BOOL bShow, UINT nStatus) {
   CDialog::OnShowWindow(bShow, nStatus);
   if (!bShow || !m_bFirstShow) return;
-  if (m_pProjManager)
-    for (const CaptionRecord& record : m_pProjManager->captionList) AddCaptionRow(record);
+  RefreshList();
   m_bFirstShow = 0;
 }

@@ -32,7 +32,7 @@ class CCaptionsDlg : public CAnnotationPanelDlg {
   CTextEffectManager* m_pStylePresets = nullptr;  // the caption style presets
   CMotionManager* m_pAnimationPresets = nullptr;  // the caption animation presets
   CString m_strCaptionListPath;
-  int m_bFirstShow = 1;
+  int m_bFirstShow = 1;  // rebuild the rows the next time the panel is shown
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -55,6 +55,8 @@ class CCaptionsDlg : public CAnnotationPanelDlg {
   void ExportCaptions();
   // Appends a row (start, duration, text) for a record.
   void AddCaptionRow(const CaptionRecord& record);
+  // Rebuilds the rows from the project manager's caption list.
+  void RefreshList();
   // The Enter of the hidden in-place edit: its text becomes the selected caption's text.
   void CommitInlineText();
   void SaveList();

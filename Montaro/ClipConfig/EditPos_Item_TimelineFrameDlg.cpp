@@ -79,6 +79,9 @@ void CEditPos_Item_TimelineFrameDlg::CollectObjects() {
 
 void CEditPos_Item_TimelineFrameDlg::Redraw(CDC* pDC) {
   if (!pDC) return;
+  // The items as they stand now: since the last look, another window may have removed records or
+  // made their lists move (a caption import, "Del all", a new project).
+  CollectObjects();
   if (m_pProjManager && m_pProjManager->stoppedFlag && m_pPlayer) {
     CRect client;
     GetClientRect(&client);
@@ -126,9 +129,13 @@ void CEditPos_Item_TimelineFrameDlg::OnRButtonUp(UINT, CPoint) { Default(); }
 
 void CEditPos_Item_TimelineFrameDlg::OnRButtonDblClk(UINT, CPoint) { Default(); }
 
-void CEditPos_Item_TimelineFrameDlg::OnMouseMove(UINT nFlags, CPoint point) { CGraphicDesignerBaseDlg::OnMouseMove(nFlags, point); }
+void CEditPos_Item_TimelineFrameDlg::OnMouseMove(UINT nFlags, CPoint point) {
+  CollectObjects();
+  CGraphicDesignerBaseDlg::OnMouseMove(nFlags, point);
+}
 
 void CEditPos_Item_TimelineFrameDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+  CollectObjects();
   const int before = m_nSelected;
   CGraphicDesignerBaseDlg::OnLButtonDown(nFlags, point);
   if (m_nSelected != before && m_pProjManager)
@@ -136,6 +143,7 @@ void CEditPos_Item_TimelineFrameDlg::OnLButtonDown(UINT nFlags, CPoint point) {
 }
 
 void CEditPos_Item_TimelineFrameDlg::OnLButtonUp(UINT nFlags, CPoint point) {
+  CollectObjects();
   CGraphicDesignerBaseDlg::OnLButtonUp(nFlags, point);
   if (m_bModified) {
     RedrawOnWindow(false);

@@ -2,7 +2,9 @@
 // playback is stopped. It shows the project frame at the current position and lets the user move
 // and resize the items active there: picture-in-picture clips, captions (captions page current) or
 // callouts, which can also be rotated (callouts page current). The objects are pointers into the
-// project's records, so a drag changes the record directly.
+// project's records, so a drag changes the record directly; they are collected again before every
+// use (drawing, each mouse message), because other windows remove records and make their lists
+// move between two uses.
 #pragma once
 
 #include "Montaro/ClipConfig/GraphicDesignerBaseDlg.h"
@@ -39,7 +41,8 @@ class CEditPos_Item_TimelineFrameDlg : public CGraphicDesignerBaseDlg {
   void ShowCalloutAt(int calloutIndex);
   // The project frame (while stopped), then the outlines and the selection.
   void Redraw(CDC* pDC);
-  // Fills the object lists with the items of the current task page's kind active at the position.
+  // Fills the object lists with the items of the current task page's kind active at the position;
+  // the lists hold only until the window returns to its message loop.
   void CollectObjects();
 
  protected:

@@ -104,17 +104,22 @@ int32_t SlotAt(const uint8_t* block, int offset) {
 
 }  // namespace
 
-int CEffectParameterPage::Build(CImageEffectConfigDlg* column, EffectEntry* entry, int64_t projectDuration,
+int CEffectParameterPage::Build(CImageEffectConfigDlg* column, const EffectEntry* entry, int64_t projectDuration,
                                 CSelectParticleDlg* particlePicker, ParticleChosenCallback onParticleChosen) {
   m_pByteBlock = nullptr;
   m_nByteCount = 0;
+  m_block.clear();
+  m_nSerial = 0;
   if (!column || !entry || entry->params.empty()) return 0;
+  m_block = entry->params;
+  m_duration = m_shownDuration = entry->duration;
+  m_nSerial = entry->serial;
   int added = 0;
-  uint8_t* block = entry->params.data();
-  const int size = entry->paramSize();
+  uint8_t* block = m_block.data();
+  const int size = static_cast<int>(m_block.size());
   if (entry->effectId == 0) {
     // Its page always starts with every value at 0.
-    std::fill(entry->params.begin(), entry->params.begin() + std::min(size, 24), 0);
+    std::fill(m_block.begin(), m_block.begin() + std::min(size, 24), 0);
     static const char* const kLabels[5] = {"Level", "Red", "Green", "Blue", "Brightness"};
     m_pByteBlock = block;
     m_nByteCount = std::min(size, 5);
@@ -157,10 +162,21 @@ int CEffectParameterPage::Build(CImageEffectConfigDlg* column, EffectEntry* entr
   }
   // The duration slider writes the low 32 bits of the entry's duration.
   const int top = static_cast<int>(std::min<int64_t>(projectDuration, INT32_MAX));
-  added += column->AddSliderItem({"Duration", 5000, top, &entry->duration, 0, nullptr}) != 0;
+  added += column->AddSliderItem({"Duration", 5000, top, &m_duration, 0, nullptr}) != 0;
   return added;
 }
 
 void CEffectParameterPage::StoreByteValues() {
   for (int i = 0; i < m_nByteCount; ++i) m_pByteBlock[i] = static_cast<uint8_t>(std::clamp(m_byteValues[i], 0, 255));
+}
+
+void CEffectParameterPage::StoreInto(EffectEntry* entry) {
+  if (!entry || m_nSerial == 0 || entry->serial != m_nSerial) return;
+  if (entry->params.size() == m_block.size()) entry->params = m_block;
+  // The duration only when its slider moved, so that a length the timeline gave the entry since
+  // stays. The slider writes the low 32 bits, as it would into the entry's own duration.
+  if (m_duration != m_shownDuration) {
+    std::memcpy(&entry->duration, &m_duration, 4);
+    m_shownDuration = m_duration;
+  }
 }

@@ -282,6 +282,8 @@ void CImageEffectConfigDlg::OnButtonClicked(int index) {
   auto* button = static_cast<CxSkinButton*>(m_arrButtons[index]);
   void* value = m_arrButtonValues[index];
   int* number = static_cast<int*>(value);
+  const UINT id = m_arrButtonIds[index];
+  bool changed = true;  // whether the bound variable got a value
   switch (m_arrButtonKinds[index]) {
     case kEffectButtonYesNo:
     case kEffectButtonRadio:
@@ -308,6 +310,8 @@ void CImageEffectConfigDlg::OnButtonClicked(int index) {
         button->Refresh();
         if (CWnd* parent = GetParent())
           parent->SendMessage(UM_EFFECT_PREVIEW_REDRAW, 0, reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
+      } else {
+        changed = false;
       }
       break;
     }
@@ -319,13 +323,16 @@ void CImageEffectConfigDlg::OnButtonClicked(int index) {
           chosen >= 0 && chosen <= 8) {
         *number = chosen;
         button->SetWindowText(AnchorName(chosen));
+      } else {
+        changed = false;
       }
       break;
     }
     case kEffectButtonFont: {
       auto* font = static_cast<LOGFONT*>(value);
       LOGFONT chosen = *font;
-      if (Pickers().chooseFont && Pickers().chooseFont(this, &chosen)) *font = chosen;
+      changed = Pickers().chooseFont && Pickers().chooseFont(this, &chosen);
+      if (changed) *font = chosen;
       CString face;
       face.Format("%s", font->lfFaceName);
       button->SetWindowText(face);
@@ -341,6 +348,8 @@ void CImageEffectConfigDlg::OnButtonClicked(int index) {
         *slot = new char[n + 1]();
         std::memcpy(*slot, path.GetString(), static_cast<size_t>(n));
         button->SetWindowText(path);
+      } else {
+        changed = false;
       }
       break;
     }
@@ -350,12 +359,18 @@ void CImageEffectConfigDlg::OnButtonClicked(int index) {
         button->SetIconImage(picker->SelectedImage());
         button->Refresh();
         if (picker->m_pfnChosen) picker->m_pfnChosen(picker);
+      } else {
+        changed = false;
       }
       break;
     }
     default:
+      changed = false;
       break;
   }
+  // The owner hears of every value a button gave, as of every slider move.
+  if (CWnd* parent = changed ? GetParent() : nullptr)
+    parent->SendMessage(UM_EFFECT_PARAM_CHANGED, UM_EFFECT_PARAM_APPLIED, static_cast<LPARAM>(id));
 }
 
 void CImageEffectConfigDlg::OnBnClickedDefault() {

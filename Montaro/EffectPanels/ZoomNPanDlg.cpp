@@ -135,7 +135,12 @@ void CZoomNPanDlg::OnAdd() {
     const int index = m_pProjManager->InsertEffectEntry(&entry, entry.start, &m_pProjManager->effectLists[listIndex]);
     m_pProjManager->SaveEffectLists(m_strEffectListPath, &m_pProjManager->effectLists);
     const int row = m_listEffects.InsertItem(std::clamp(index, 0, m_listEffects.GetItemCount()), dlg.m_strName);
-    if (row >= 0) SetRowTexts(row, dlg.m_strName, entry.start, dlg.m_strDuration);
+    if (row >= 0) {
+      SetRowTexts(row, dlg.m_strName, entry.start, dlg.m_strDuration);
+      // The row names its entry by its serial: the entry's place in its list changes as entries
+      // come and go, and other effects of the track have no row.
+      m_listEffects.SetItemData(row, entry.serial);
+    }
   }
   m_pProjManager->NotifyPositionChanged();
 }
@@ -177,15 +182,30 @@ void CZoomNPanDlg::AddEffectFromGallery(int effectId, const char* name) {
   m_pProjManager->NotifyPositionChanged();
 }
 
+EffectEntry* CZoomNPanDlg::RowEntry(int row, int* listIndex, int* entryIndex) {
+  if (!m_pProjManager || row < 0 || row >= m_listEffects.GetItemCount()) return nullptr;
+  return m_pProjManager->FindEffectEntry(static_cast<uint32_t>(m_listEffects.GetItemData(row)), listIndex, entryIndex);
+}
+
 void CZoomNPanDlg::DeleteEffectRow(int row) {
-  if (m_pProjManager) m_pProjManager->DeleteEffectEntry(row, CurrentList());
+  // The entry the row shows, wherever it now stands; a row whose entry is gone (deleted on the
+  // timeline, another project) only goes itself.
+  int listIndex = -1, entryIndex = -1;
+  if (RowEntry(row, &listIndex, &entryIndex)) {
+    // The timeline's selection keeps naming the entry it named.
+    int& selected = m_pProjManager->CurrentEffectEntry();
+    if (listIndex == m_pProjManager->GetCurrentTrackEffectList() && selected >= entryIndex)
+      selected = selected == entryIndex ? -1 : selected - 1;
+    m_pProjManager->DeleteEffectEntry(entryIndex, &m_pProjManager->effectLists[listIndex]);
+    if (m_hTimelineWnd) ::SendMessage(m_hTimelineWnd, UM_TRACK_ITEMS_CHANGED, 0, 0);
+  }
   m_listEffects.DeleteItem(row);
 }
 
 void CZoomNPanDlg::EditEffectProperties(int row) {
-  EffectList* list = CurrentList();
-  if (!list || row < 0 || row >= list->count()) return;
-  EffectEntry& entry = list->entries[static_cast<size_t>(row)];
+  EffectEntry* found = RowEntry(row);
+  if (!found) return;
+  EffectEntry& entry = *found;
   CSpecialEffectPropertyDlg dlg(nullptr);
   dlg.m_pEntry = &entry;
   dlg.m_strName = entry.displayName.c_str();
@@ -201,11 +221,25 @@ void CZoomNPanDlg::EditEffectProperties(int row) {
 
 void CZoomNPanDlg::OnClickList(NMHDR*, LRESULT* pResult) {
   if (pResult) *pResult = 0;
-  const int row = FirstSelectedRow(m_listEffects);
-  EffectList* list = CurrentList();
-  if (row < 0 || !list || row >= list->count() || !m_pProjManager) return;
-  m_pProjManager->position = list->entries[static_cast<size_t>(row)].start;
+  const EffectEntry* entry = RowEntry(FirstSelectedRow(m_listEffects));
+  if (!entry) return;
+  m_pProjManager->position = entry->start;
   m_pProjManager->NotifyPositionChanged();
+}
+
+void CZoomNPanDlg::ShowCurrentProject() {
+  // Rows and parameters of the old project's effects go; the gallery shows again.
+  m_listEffects.DeleteAllItems();
+  m_dlgParam.RemoveAllItems();
+  m_paramPage = CEffectParameterPage();
+  if (m_dlgParam.GetSafeHwnd()) m_dlgParam.ShowWindow(SW_HIDE);
+  if (m_dlgGallery.GetSafeHwnd()) {
+    CRect client;
+    GetClientRect(&client);
+    m_dlgGallery.ShowWindow(SW_SHOW);
+    m_dlgGallery.MoveWindow(client);
+  }
+  m_bReload = 0;
 }
 
 void CZoomNPanDlg::OnDblClickList(NMHDR*, LRESULT* pResult) {
@@ -235,8 +269,15 @@ void CZoomNPanDlg::BuildEffectParameterPage() {
   if (!list || !m_dlgParam.GetSafeHwnd()) return;
   const int index = m_pProjManager->CurrentEffectEntry();
   if (index < 0 || index >= list->count()) return;
-  m_paramPage.Build(&m_dlgParam, &list->entries[static_cast<size_t>(index)], m_pProjManager->GetDuration(),
-                    &m_dlgParticle, &CZoomNPanDlg::OnParticleChosen);
+  EffectEntry& entry = list->entries[static_cast<size_t>(index)];
+  m_paramPage.Build(&m_dlgParam, &entry, m_pProjManager->GetDuration(), &m_dlgParticle, &CZoomNPanDlg::OnParticleChosen);
+  // The values the page starts from (effect 0 starts at zero) are the entry's from now on.
+  m_paramPage.StoreInto(&entry);
+}
+
+void CZoomNPanDlg::StoreShownParameters() {
+  m_paramPage.StoreByteValues();
+  if (m_pProjManager) m_paramPage.StoreInto(m_pProjManager->FindEffectEntry(m_paramPage.Serial()));
 }
 
 void CZoomNPanDlg::OnParticleChosen(CSelectParticleDlg* picker) {
@@ -260,9 +301,14 @@ void CZoomNPanDlg::OnParticleChosen(CSelectParticleDlg* picker) {
   store(12, 0);
   const int chosen = picker->m_nSelected;
   Gdiplus::Image* picture = picker->SelectedImage();
-  if (picture && std::find(page->m_registered.begin(), page->m_registered.end(), picture) == page->m_registered.end())
+  // A shipped picture is registered by the effect manager (under a token that names it in every
+  // run); any other the page registers and forgets when it goes.
+  uint32_t pictureToken = CEffectReferences::Find(picture);
+  if (picture && !pictureToken) {
+    pictureToken = CEffectReferences::Register(picture, EffectRefKind::Picture);
     page->m_registered.push_back(picture);
-  store(8, CEffectReferences::Register(picture, EffectRefKind::Picture));
+  }
+  store(8, pictureToken);
   CPtrArray* lists = picker->m_pNameLists;
   auto* names = (lists && lists->GetSize() > 1) ? static_cast<CStringArray*>(lists->GetAt(1)) : nullptr;
   if (names && chosen >= 0 && chosen < names->GetSize()) {
@@ -286,8 +332,8 @@ LRESULT CZoomNPanDlg::OnEffectPageLayout(WPARAM, LPARAM) {
 }
 
 LRESULT CZoomNPanDlg::OnEffectParamChanged(WPARAM wParam, LPARAM lParam) {
-  // Effect 0's sliders hold their values apart from the block's bytes.
-  m_paramPage.StoreByteValues();
+  // The page's values go into the entry it shows, found again: it may have moved or gone since.
+  StoreShownParameters();
   if (m_pProjManager) m_pProjManager->BroadcastMessage(static_cast<UINT>(wParam), 0, lParam);
   return 1;
 }

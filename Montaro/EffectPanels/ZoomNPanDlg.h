@@ -48,7 +48,7 @@ class CZoomNPanDlg : public CDialog {
 
   CButton m_btnAdd;
   CButton m_btnNew;
-  CListCtrl m_listEffects;  // one row per entry added with OnAdd; hidden
+  CListCtrl m_listEffects;  // one row per entry added with OnAdd (its item data: the entry's serial); hidden
   HWND m_hTimelineWnd = nullptr;
   CQorProjManager* m_pProjManager = nullptr;
   CString m_strEffectListPath;  // the project's ".spe" file
@@ -79,6 +79,11 @@ class CZoomNPanDlg : public CDialog {
 
   // Fills the parameter child for the current effect entry.
   void BuildEffectParameterPage();
+  // Writes the values the parameter child shows into the entry it was built for, when it is there.
+  void StoreShownParameters();
+  // After a project was made or opened: the rows and the parameter child of the old project's
+  // effects go, and the gallery shows.
+  void ShowCurrentProject();
   // The particle picker's chosen-callback: stores the chosen picture and a copy of its name in the
   // block and asks for a timeline redraw.
   static void OnParticleChosen(CSelectParticleDlg* picker);
@@ -111,6 +116,8 @@ class CZoomNPanDlg : public CDialog {
  private:
   // The current track's effect list, null when it has none.
   EffectList* CurrentList();
+  // The entry a row shows, in whatever list holds it now; null when it is gone.
+  EffectEntry* RowEntry(int row, int* listIndex = nullptr, int* entryIndex = nullptr);
   void SetRowTexts(int row, const CString& name, int64_t start, const CString& duration);
 
   CEffectParameterPage m_paramPage;

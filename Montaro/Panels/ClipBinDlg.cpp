@@ -188,7 +188,7 @@ BOOL CClipBinDlg::AddMediaFile(const CString& path) {
   return TRUE;
 }
 
-void CClipBinDlg::LoaderRun(CStringArray queue) {
+void CClipBinDlg::LoaderRun(CStringArray queue, LPARAM run) {
   const INT_PTR n = queue.GetSize();
   for (INT_PTR i = 0; i < n; ++i) {
     const CString path = queue[i];
@@ -210,11 +210,11 @@ void CClipBinDlg::LoaderRun(CStringArray queue) {
         else
           m_unreadable.Add(path);
       }
-      ::PostMessage(m_hWnd, UM_CLIPBIN_ITEMS_READY, 0, 0);
+      ::PostMessage(m_hWnd, UM_CLIPBIN_ITEMS_READY, 0, run);
     }
     g_progressPercent = static_cast<int>((i * 90 + 90) / n);
   }
-  ::PostMessage(m_hWnd, UM_CLIPBIN_ITEMS_READY, 1, 0);
+  ::PostMessage(m_hWnd, UM_CLIPBIN_ITEMS_READY, 1, run);
 }
 
 void CClipBinDlg::JoinMadeItems() {
@@ -226,9 +226,11 @@ void CClipBinDlg::JoinMadeItems() {
   for (auto& item : made) JoinItem(std::move(item));
 }
 
-LRESULT CClipBinDlg::OnItemsReady(WPARAM wParam, LPARAM) {
+LRESULT CClipBinDlg::OnItemsReady(WPARAM wParam, LPARAM lParam) {
   JoinMadeItems();
-  if (wParam == 1 && m_bRunPending) {
+  // The end of a run that was already waited for (its message still queued) is not the end of a
+  // later one.
+  if (wParam == 1 && m_bRunPending && lParam == m_nRun) {
     // The run has ended: the item file holds every record, and the progress window may close.
     m_bRunPending = false;
     WriteItemFile();
@@ -256,13 +258,20 @@ void CClipBinDlg::StartLoader() {
   CStringArray queue;
   queue.Copy(m_arrQueue);
   m_bRunPending = true;
-  m_loader = std::thread(&CClipBinDlg::LoaderRun, this, std::move(queue));
+  ++m_nRun;
+  m_loader = std::thread(&CClipBinDlg::LoaderRun, this, std::move(queue), m_nRun);
 }
 
 void CClipBinDlg::WaitForLoader() {
   if (!m_loader.joinable()) return;
   m_loader.join();
-  OnItemsReady(1, 0);
+  OnItemsReady(1, m_nRun);
+}
+
+void CClipBinDlg::SetItemFile(const CString& path) {
+  if (path == m_strItemFile) return;
+  WaitForLoader();
+  m_strItemFile = path;
 }
 
 BOOL CClipBinDlg::WriteItemFile() {

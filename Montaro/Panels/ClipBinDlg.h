@@ -43,7 +43,8 @@ class CPreviewMediaDlg;
 #define ID_CLIP_ADD_TO_LIBRARY 33049
 #define ID_CLIP_PROPERTIES 33050
 #define TIMER_PANEL_HOVER 200
-// Posted by the loader thread: made items wait to join the bin (wParam 1: the run has ended).
+// Posted by the loader thread: made items wait to join the bin (wParam 1: the run has ended;
+// lParam: the number of the run).
 #define UM_CLIPBIN_ITEMS_READY (WM_USER + 3100)
 
 class CClipBinDlg : public CDialog {
@@ -99,10 +100,15 @@ class CClipBinDlg : public CDialog {
   void OnRecordVoice();
   void OnRecordCamera();
 
+  // The item file of the project the bin belongs to from now on. A loader still running ends
+  // first, into the item file it was started for.
+  void SetItemFile(const CString& path);
   // Starts the loader thread on m_arrQueue (after any earlier run has ended).
   void StartLoader();
   // Waits for the running loader, then lets its items join the bin.
   void WaitForLoader();
+  // A loader run has started and its end has not been handled yet.
+  bool LoaderRunning() const { return m_bRunPending; }
   // Adds one file at once, on the calling (window) thread; FALSE when it was not added.
   BOOL AddMediaFile(const CString& path);
   // The selected item, -1 when none.
@@ -147,7 +153,7 @@ class CClipBinDlg : public CDialog {
   std::unique_ptr<MadeItem> MakeItem(const CString& path);
   void JoinItem(std::unique_ptr<MadeItem> item);
   void JoinMadeItems();
-  void LoaderRun(CStringArray queue);
+  void LoaderRun(CStringArray queue, LPARAM run);
   void ReleaseThumb(Gdiplus::Image* picture);
   Gdiplus::Bitmap* AudioIcon();
   static void GridDblClick(void* data);
@@ -161,4 +167,5 @@ class CClipBinDlg : public CDialog {
   CStringArray m_unreadable;  // files of the loader's run that could not be read, not added
   std::thread m_loader;
   bool m_bRunPending = false;  // a loader run has started and its end is not handled yet
+  LPARAM m_nRun = 0;           // the number of the latest loader run; its messages carry it
 };

@@ -185,9 +185,24 @@ LRESULT CStoryBoardDlg::OnClipsChanged(WPARAM, LPARAM) {
 }
 
 LRESULT CStoryBoardDlg::OnTimelineItemSelected(WPARAM, LPARAM) {
-  if (m_pProjManager) m_nSelTransition = m_pProjManager->SelectedTransition();
+  // Every item the user opens on the timeline is announced; only a transition arrow is the
+  // storyboard's. Captions, callouts, effects and the rest belong to other pages.
+  if (!m_pProjManager || m_pProjManager->SelectedTransition() < 0) return 0;
+  m_nSelTransition = m_pProjManager->SelectedTransition();
   OnSetTransition();
   return 1;
+}
+
+void CStoryBoardDlg::ShowCurrentProject() {
+  StopAnimation();
+  if (m_nTrackSel > 0) m_nTrackSel = 0;
+  m_pPreviewImage = nullptr;
+  m_pPreviewFromImage = nullptr;
+  m_nSelClip = -1;
+  m_nScrollX = 0;
+  if (!GetSafeHwnd() || !IsWindowVisible()) return;  // it refreshes itself whenever it is shown
+  RefreshTracks();
+  Invalidate(TRUE);
 }
 
 // ---- Drawing ----

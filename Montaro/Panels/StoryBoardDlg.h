@@ -85,6 +85,9 @@ class CStoryBoardDlg : public CDialog {
   TrackRecord* ShownTrack();
   // Rebuilds the track list from the current project, then the cells.
   void RefreshTracks();
+  // After a project was made or opened: the old project's preview goes, and a shown panel shows
+  // the new project's tracks.
+  void ShowCurrentProject();
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -114,6 +114,9 @@ class CMainChildren {
   // Shows page 0 to 6 (any other number is ignored).
   virtual void ShowPage(int, BOOL) {}
   virtual void ClearClipBin() {}
+  // Lets the clip bin's loader end (waiting for it): what it made joins the bin and the item file
+  // of the project it was started for.
+  virtual void ClipBinFinishLoading() {}
   virtual void SetClipBinItemPath(const CString& path) { m_clipBinItemPath = path; }
   virtual CString ClipBinItemPath() { return m_clipBinItemPath; }
   virtual void ClipBinLoadItemList() {}
@@ -140,7 +143,8 @@ class CMainChildren {
   // The path of a companion list that its panel holds.
   virtual void SetListPath(PanelList list, const CString& path) { m_listPaths[list] = path; }
   virtual CString ListPath(PanelList list) { return m_listPaths[list]; }
-  // Has the panel refill its list from the project manager the next time it is shown.
+  // Has the panel show the project manager's list again: at once when it is shown, else the next
+  // time it is shown (after a project was made or opened).
   virtual void SetRefreshOnShow(PanelList) {}
 
   // ---- Dialogs ----

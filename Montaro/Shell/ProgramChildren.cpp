@@ -13,6 +13,7 @@
 #include "Montaro/Output/ProjectInfoDlg.h"
 #include "Montaro/Panels/ClipBinDlg.h"
 #include "Montaro/Panels/MediaLib.h"
+#include "Montaro/Panels/StoryBoardDlg.h"
 #include "Montaro/Panels/TipDlg.h"
 #include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Play/PreviewMediaDlg.h"
@@ -124,10 +125,11 @@ class ProgramChildren : public CMainChildren {
     if (m_host.GetSafeHwnd()) m_host.ShowPage(page, force);
   }
   void ClearClipBin() override { m_host.ClearClipBin(); }
+  void ClipBinFinishLoading() override { Panels().m_dlgClipBin->WaitForLoader(); }
   void SetClipBinItemPath(const CString& path) override {
     CMainChildren::SetClipBinItemPath(path);
     m_host.m_strClipBinPath = path;
-    Panels().m_dlgClipBin->m_strItemFile = path;
+    Panels().m_dlgClipBin->SetItemFile(path);
   }
   void ClipBinLoadItemList() override { Panels().m_dlgClipBin->LoadItemList(); }
   void ClipBinLoadSamples() override { Panels().m_dlgClipBin->LoadSamples(); }
@@ -156,10 +158,17 @@ class ProgramChildren : public CMainChildren {
     ApplyListPaths();
   }
   void SetRefreshOnShow(PanelList list) override {
-    if (list == kMarkerList) Panels().m_dlgMarkers->m_bReload = 1;
-    if (list == kEffectList) Panels().m_dlgZoomNPan->m_bReload = 1;
-    if (list == kSurveyList) Panels().m_dlgSurvey->m_bRefresh = 1;
-    if (list == kCursorList) Panels().m_dlgCursorEffect->m_bReload = 1;
+    CDataManPanels& panels = Panels();
+    switch (list) {
+      case kCalloutList: RefreshNowOrOnShow(*panels.m_dlgCallOut, &panels.m_dlgCallOut->m_bFirstShow, [&] { panels.m_dlgCallOut->RefreshList(); }); break;
+      case kCaptionList: RefreshNowOrOnShow(*panels.m_dlgCaptions, &panels.m_dlgCaptions->m_bFirstShow, [&] { panels.m_dlgCaptions->RefreshList(); }); break;
+      case kEffectList: panels.m_dlgZoomNPan->ShowCurrentProject(); break;
+      case kCursorList: RefreshNowOrOnShow(*panels.m_dlgCursorEffect, &panels.m_dlgCursorEffect->m_bReload, [&] { panels.m_dlgCursorEffect->RefreshList(); }); break;
+      case kSurveyList: RefreshNowOrOnShow(*panels.m_dlgSurvey, &panels.m_dlgSurvey->m_bRefresh, [&] { panels.m_dlgSurvey->FillTree(); }); break;
+      case kMarkerList: RefreshNowOrOnShow(*panels.m_dlgMarkers, &panels.m_dlgMarkers->m_bReload, [&] { panels.m_dlgMarkers->RefreshList(); }); break;
+      case kTransitionList: panels.m_dlgStoryBoard->ShowCurrentProject(); break;
+      default: break;
+    }
   }
 
   void RunOutputWizard(CAVProducer* producer) override {
@@ -201,6 +210,16 @@ class ProgramChildren : public CMainChildren {
 
  private:
   CDataManPanels& Panels() { return *m_host.m_pPanels; }
+  // A panel that shows refills itself at once; any other the next time it is shown.
+  template <class Refill>
+  static void RefreshNowOrOnShow(CWnd& panel, int* flag, Refill refill) {
+    if (panel.GetSafeHwnd() && panel.IsWindowVisible()) {
+      refill();
+      *flag = 0;
+    } else {
+      *flag = 1;
+    }
+  }
   // The panels hold the paths of the project's companion lists.
   void ApplyListPaths() {
     Panels().m_dlgCallOut->m_strCalloutListPath = ListPath(kCalloutList);

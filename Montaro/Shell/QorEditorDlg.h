@@ -44,6 +44,10 @@ class CPlayWinDlg;
 #define IDS_PROJECT_LABEL 217
 #define IDS_SAVED 229
 #define IDS_SAVE_FAILED 230
+#define IDS_OPEN_FAILED 231
+#define IDS_OPEN_UNREADABLE 248
+#define IDS_OPEN_NOT_PROJECT 250
+#define IDS_OPEN_DAMAGED 252
 #define IDS_FIRST_USE_NOTICE 246
 // The player's "Playback" menu and the picture of its audio entries.
 #define IDR_PLAYER_MENU 356
@@ -210,7 +214,14 @@ class CQorEditorDlg : public CDialog {
   void NewProject();
   void OnNewProject();
   void OnOpenProject();
+  // Opens the project file as the Open command does once a file is chosen; a file that cannot be
+  // read whole leaves the current project as it is and tells why (FALSE).
+  BOOL OpenProjectFile(const CString& path);
   void OnRecentProject(UINT id);
+  // Puts the project at the top of the recent-project file.
+  void RememberRecentProject(const CString& path);
+  // Writes every companion list of the project from memory; FALSE when a write failed.
+  BOOL WriteCompanionLists();
   void OnSaveProject();
   void OnSaveProjectAs();
   void OnExportCompressedProject();

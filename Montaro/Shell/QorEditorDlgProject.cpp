@@ -21,6 +21,10 @@ void CreateFolderIfMissing(const CString& folder) {
   if (!CFileManager::FileExists(folder)) ::CreateDirectory(folder, nullptr);
 }
 
+// The recent-project list keeps this many projects.
+constexpr int kMaxRecentProjects = 10;
+
+
 // The path with its ".umproj" extension replaced by ".clx".
 CString ClxPathOf(CString projectFile) {
   projectFile.Replace(kProjectFileExtension, ".clx");
@@ -110,6 +114,10 @@ void CQorEditorDlg::SetCompanionPaths() {
 }
 
 void CQorEditorDlg::NewProject() {
+  // Nothing may read the old project while it goes: the preview stops, and the clip bin's loader
+  // ends into the old project's item file.
+  m_children->PlayWinStopPlayback();
+  m_children->ClipBinFinishLoading();
   m_projManager.ClearProject();
   m_children->ClearClipBin();
   m_projManager.BroadcastMessage(UM_FRAME_EDITOR_REDRAW, 0, 0);
@@ -143,6 +151,8 @@ void CQorEditorDlg::NewProject() {
   m_children->TimelineRemoveTrackRows();
   m_children->TimelineRebuildRows();
   if (m_pTimeline && m_pTimeline->GetSafeHwnd()) m_pTimeline->Invalidate(TRUE);
+  // Every panel shows the new, empty project.
+  for (int list = 0; list < kPanelListCount; ++list) m_children->SetRefreshOnShow(static_cast<PanelList>(list));
 }
 
 void CQorEditorDlg::OnNewProject() {
@@ -153,6 +163,25 @@ void CQorEditorDlg::OnNewProject() {
 void CQorEditorDlg::OnOpenProject() {
   CString path;
   if (!ChooseOpenPath(kProjectFilter, &path)) return;
+  OpenProjectFile(path);
+}
+
+BOOL CQorEditorDlg::OpenProjectFile(const CString& path) {
+  // A file that cannot be read whole leaves the current project as it is, and the user is told why.
+  const ProjectFileProblem problem = CQorProjManager::CheckProjectFile(path);
+  if (problem != ProjectFileProblem::kNone) {
+    const UINT reason = problem == ProjectFileProblem::kUnreadable ? IDS_OPEN_UNREADABLE
+                        : problem == ProjectFileProblem::kNotProject ? IDS_OPEN_NOT_PROJECT
+                                                                     : IDS_OPEN_DAMAGED;
+    CString format, why, text;
+    format.LoadString(IDS_OPEN_FAILED);
+    why.LoadString(reason);
+    text.Format(format, static_cast<const char*>(why));
+    AfxMessageBox(text, MB_OK);
+    return FALSE;
+  }
+  m_children->PlayWinStopPlayback();
+  m_children->ClipBinFinishLoading();
   m_projManager.ClearProject();
   m_children->TimelineRemoveTrackRows();
   m_children->TimelineResetEditState();
@@ -190,6 +219,8 @@ void CQorEditorDlg::OnOpenProject() {
   m_children->TimelineRepaintFromRulerRow();
   if (GetSafeHwnd()) InvalidateRect(&m_rcCaptionBar, TRUE);
   m_projManager.NotifyPositionChanged();
+  RememberRecentProject(path);
+  return TRUE;
 }
 
 void CQorEditorDlg::ReadRecentProjects() {
@@ -206,6 +237,25 @@ void CQorEditorDlg::ReadRecentProjects() {
   }
 }
 
+void CQorEditorDlg::RememberRecentProject(const CString& path) {
+  if (path.IsEmpty()) return;
+  const CString file = EditorApp().m_strAppPath + "/Proj/lstprj.dat";
+  CStringArray lines;
+  CFileDataManager::ReadTextFileLines(&lines, file, "\r\n");
+  // The project goes to the top; it appears once, and the list keeps the latest projects only.
+  CString text = path + "\r\n";
+  int kept = 1;
+  for (INT_PTR i = 0; i < lines.GetSize() && kept < kMaxRecentProjects; ++i) {
+    CString line = lines[i];
+    line.Trim();
+    if (line.IsEmpty() || line == path) continue;
+    text += line + "\r\n";
+    ++kept;
+  }
+  CreateFolderIfMissing(EditorApp().m_strAppPath + "/Proj");
+  ::ReplaceFileContents(file, static_cast<const char*>(text), static_cast<size_t>(text.GetLength()));
+}
+
 void CQorEditorDlg::OnRecentProject(UINT id) {
   if (m_arrRecentIds.GetSize() == 0) return;
   if (id < m_arrRecentIds[0] || id > m_arrRecentIds[m_arrRecentIds.GetSize() - 1]) return;
@@ -213,16 +263,43 @@ void CQorEditorDlg::OnRecentProject(UINT id) {
   for (INT_PTR i = 0; i < m_arrRecentIds.GetSize(); ++i)
     if (m_arrRecentIds[i] == id) index = i;
   if (index < 0 || index >= m_arrRecentProjects.GetSize()) return;
-  m_strProjectFile = m_arrRecentProjects[index];
-  m_projManager.projectPath = m_strProjectFile;
-  m_projManager.LoadProject(m_strProjectFile);
-  if (GetSafeHwnd()) InvalidateRect(&m_rcCaptionBar, TRUE);
+  // A recent project opens as any project does.
+  OpenProjectFile(m_arrRecentProjects[index]);
+}
+
+BOOL CQorEditorDlg::WriteCompanionLists() {
+  BOOL written = TRUE;
+  // A list is written when it holds items or its file exists (so an emptied list replaces the old
+  // file), and only where its panel has a path.
+  const auto wanted = [this](PanelList list, bool hasItems) {
+    const CString path = m_children->ListPath(list);
+    return !path.IsEmpty() && (hasItems || CFileManager::FileExists(path));
+  };
+  CQorProjManager& m = m_projManager;
+  if (wanted(kCalloutList, !m.calloutList.IsEmpty()))
+    written &= m.SaveCalloutRecords(m_children->ListPath(kCalloutList), m.calloutList) != 0;
+  if (wanted(kCaptionList, !m.captionList.IsEmpty()))
+    written &= m.SaveCaptionRecords(m_children->ListPath(kCaptionList), m.captionList) != 0;
+  if (wanted(kEffectList, !m.effectLists.IsEmpty()))
+    written &= m.SaveEffectLists(m_children->ListPath(kEffectList), &m.effectLists) != 0;
+  if (wanted(kCursorList, !m.cursorList.IsEmpty()))
+    written &= m.SaveCursorRecords(m_children->ListPath(kCursorList), m_strTempPath, m.cursorList) != 0;
+  if (wanted(kSurveyList, !m.surveyList.IsEmpty()))
+    written &= m.Services()->SaveSurveyData(m_children->ListPath(kSurveyList), m.surveyList) != 0;
+  if (wanted(kMarkerList, !m.markerList.IsEmpty()))
+    written &= m.SaveMarkerRecords(m_children->ListPath(kMarkerList), m.markerList) != 0;
+  if (wanted(kTransitionList, !m.transitionList.IsEmpty()))
+    written &= m.SaveTransitionList(m_children->ListPath(kTransitionList), m.transitionList) != 0;
+  return written;
 }
 
 void CQorEditorDlg::OnSaveProject() {
-  const int written = m_projManager.SaveProject();
-  SaveEffectList();
-  // A project file that could not be written is reported as such, not as saved.
+  // The project file and every list the user can change: timeline edits of captions, callouts,
+  // cursor and survey items change the lists in memory only.
+  BOOL written = m_projManager.SaveProject() != 0;
+  written &= WriteCompanionLists();
+  if (written) RememberRecentProject(m_strProjectFile);
+  // A project that could not be written whole is reported as such, not as saved.
   CString text;
   text.LoadString(written ? IDS_SAVED : IDS_SAVE_FAILED);
   AfxMessageBox(text, MB_OK);
@@ -247,7 +324,7 @@ void CQorEditorDlg::OnSaveProjectAs() {
   m_projManager.projectName = CFileManager::GetFileTitleFromPath(chosen);
   m_projManager.projectFolder = folder;
   m_projManager.projectPath = m_strProjectFile;
-  m_projManager.SaveProject();
+  BOOL written = m_projManager.SaveProject() != 0;
 
   CString oldPaths[kPanelListCount];
   for (int list = 0; list < kPanelListCount; ++list) oldPaths[list] = m_children->ListPath(static_cast<PanelList>(list));
@@ -258,12 +335,22 @@ void CQorEditorDlg::OnSaveProjectAs() {
     if (oldPaths[list] == newPath) continue;
     if (CFileManager::FileExists(oldPaths[list])) ::CopyFile(oldPaths[list], newPath, FALSE);
   }
+  // The lists as they stand in memory, over the copies.
+  written &= WriteCompanionLists();
   // So do the clip bin's items, which opening the project looks for beside its file.
   const CString clx = ClxPathOf(m_strProjectFile);
   if (clx != m_strClxFile) {
+    m_children->ClipBinFinishLoading();
     if (CFileManager::FileExists(m_strClxFile)) ::CopyFile(m_strClxFile, clx, FALSE);
     m_strClxFile = clx;
     m_children->SetClipBinItemPath(clx);
+  }
+  if (written) {
+    RememberRecentProject(m_strProjectFile);
+  } else {
+    CString text;
+    text.LoadString(IDS_SAVE_FAILED);
+    AfxMessageBox(text, MB_OK);
   }
   if (GetSafeHwnd()) InvalidateRect(&m_rcCaptionBar, TRUE);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "Montaro/VideoEffect/EffectTable.h"
@@ -73,6 +74,8 @@ CVideoEffectManager::~CVideoEffectManager() {
 
 uint32_t CVideoEffectManager::TokenOf(const void* object, EffectRefKind kind) {
   if (!object) return 0;
+  // Blocks are made on the window's thread and bound on the compose thread.
+  std::lock_guard<std::mutex> guard(lock_);
   uint32_t token = CEffectReferences::Register(object, kind);
   bool known = false;
   for (const void* o : registered_) known = known || o == object;
@@ -94,7 +97,11 @@ uint32_t CVideoEffectManager::ReferenceToken(ParamType type) {
       for (INT_PTR i = 0; i < folderImageTitles.GetSize() && i < folderImages.GetSize(); ++i) {
         if (folderImageTitles[i].CompareNoCase("16") != 0) continue;
         if (type == ParamType::ParticleRef) return TokenOf(folderImages[i], EffectRefKind::Picture);
-        particleTitle_ = folderImageTitles[i];
+        {
+          // Named once; a block's slot may already name it on another thread.
+          std::lock_guard<std::mutex> guard(lock_);
+          if (particleTitle_ != folderImageTitles[i]) particleTitle_ = folderImageTitles[i];
+        }
         return TokenOf(&particleTitle_, EffectRefKind::Text);
       }
       return 0;
@@ -210,14 +217,26 @@ void CVideoEffectManager::LoadFolderImages(CString folder) {
   CFileManager::ListFiles(folder, "*.dat", &files);
   for (INT_PTR i = 0; i < files.GetSize(); ++i) {
     CString path = folder + "/" + files[i];
-    folderImageTitles.Add(CFileManager::GetFileTitleFromPath(path));
-    folderImages.Add(CEncryptAppDataManager::LoadImage(path));
+    const CString title = CFileManager::GetFileTitleFromPath(path);
+    Gdiplus::Image* picture = CEncryptAppDataManager::LoadImage(path);
+    folderImageTitles.Add(title);
+    folderImages.Add(picture);
+    // A picture that a block chose (a particle picture) names the same picture in the next run:
+    // its token comes from its title.
+    if (picture) {
+      std::lock_guard<std::mutex> guard(lock_);
+      CEffectReferences::RegisterKeyed(picture, EffectRefKind::Picture, CEffectReferences::KeyOfName(title));
+      registered_.push_back(picture);
+    }
   }
 }
 
 void CVideoEffectManager::SetDefaultImage(CString path) {
   defaultImagePath = path;
   if (defaultImage) {
+    std::lock_guard<std::mutex> guard(lock_);
+    registered_.erase(std::remove(registered_.begin(), registered_.end(), static_cast<const void*>(defaultImage)),
+                      registered_.end());
     CEffectReferences::Unregister(defaultImage);
     delete defaultImage;
     defaultImage = nullptr;

@@ -2,7 +2,8 @@
 // the default parameter block of an effect when one is added to the timeline, applies an effect to
 // one frame inside an area, and keeps the picture and name lists that the effects and the effect
 // gallery use, filled once from the shipped files under "Datas/Effect" at start-up and only read
-// afterwards (without locks).
+// afterwards. Making a block (window thread) and binding one (compose thread) may run at once; the
+// manager's own record of what it registered is locked.
 //
 // Parameter blocks are new[] byte arrays; their reference slots hold tokens of the reference
 // table that name this manager's lists and pictures (EffectReferences.h). A block read back from a
@@ -11,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "Montaro/VideoEffect/EffectParams.h"
@@ -86,6 +88,7 @@ class CVideoEffectManager {
   uint32_t ReferenceToken(ParamType type);
   void FillBlock(int effectId, uint8_t* block);
 
+  std::mutex lock_;  // guards registered_ and particleTitle_: blocks are bound on the compose thread
   std::vector<const void*> registered_;
   CString particleTitle_;  // the title a particle block's title slot names
 };

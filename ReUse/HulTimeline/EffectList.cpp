@@ -1,8 +1,16 @@
 #include "ReUse/HulTimeline/EffectList.h"
 
+#include <atomic>
 #include <cstring>
 
 using namespace layout;
+
+uint32_t NewEffectEntrySerial() {
+  static std::atomic<uint32_t> next{1};
+  uint32_t serial = next.fetch_add(1);
+  if (serial == 0) serial = next.fetch_add(1);  // 0 names no entry
+  return serial;
+}
 
 void EffectEntry::SetName(const char* text) { SetFixedText(name, sizeof name, text, sizeof name - 1); }
 

@@ -9,6 +9,9 @@
 
 #include "ReUse/HulTimeline/RecordLayouts.h"
 
+// A number no other entry of this run has; EffectEntry gives each new entry one.
+uint32_t NewEffectEntrySerial();
+
 struct EffectEntry {
   int64_t start = 0;            // ms on the timeline
   uint8_t bytes8[8] = {};       // the special-effect panels' own values
@@ -23,6 +26,9 @@ struct EffectEntry {
   std::vector<uint8_t> params;  // the parameter block
   std::string displayName;      // the name the special-effect page shows; empty when none, never stored
   uint8_t bytes124[4] = {};
+  // Tells the entry apart while the program runs, wherever its list moves it: windows that show an
+  // entry find it again by this number instead of keeping its address. Copies keep it; never stored.
+  uint32_t serial = NewEffectEntrySerial();
 
   int32_t paramSize() const { return static_cast<int32_t>(params.size()); }
   void SetName(const char* text);  // at most 39 characters

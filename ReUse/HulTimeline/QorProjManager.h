@@ -37,6 +37,14 @@ constexpr int64_t kMinDisplayDuration = 120000;
 // The extension of the project file.
 constexpr const char* kProjectFileExtension = ".umproj";
 
+// Why a project file cannot be opened (CQorProjManager::CheckProjectFile).
+enum class ProjectFileProblem {
+  kNone,        // it holds a whole project tree
+  kUnreadable,  // it cannot be read
+  kNotProject,  // too short for a project file, or it holds no project
+  kDamaged,     // it ends inside its records, or holds a negative count
+};
+
 class CQorProjManager {
  public:
   CQorProjManager();
@@ -152,6 +160,9 @@ class CQorProjManager {
   int WriteProjectFile(const CString& path);
   int SaveProject();
   int LoadProject(const CString& path);
+  // Reads the file as LoadProject does without changing anything (no decoder is opened): whether
+  // it holds a whole project tree, or why not. An editor opens a project only when it does.
+  static ProjectFileProblem CheckProjectFile(const CString& path);
   // Sets projectName from projectPath and the seven companion paths from projectFolder and
   // projectName (folder + "/" + name + extension).
   void SetCompanionPaths();
@@ -318,6 +329,9 @@ class CQorProjManager {
   void ReplaceEffectEntry(const EffectEntry* source, int index);
   static void FreeEffectParams(int effectId, std::vector<uint8_t>* params);
   int FindEffectListOfTrack(int track);
+  // The entry with the serial in any effect list, with the indexes of its list and of the entry;
+  // null when no list holds it (any more).
+  EffectEntry* FindEffectEntry(uint32_t serial, int* listIndex = nullptr, int* entryIndex = nullptr);
   int GetCurrentTrackEffectList();
   void RefreshTrackEffectLinks();
   int LoadEffectLists(const CString& path, CArray<EffectList>* lists);

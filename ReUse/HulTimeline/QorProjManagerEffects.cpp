@@ -79,6 +79,20 @@ int CQorProjManager::FindEffectListOfTrack(int track) {
   return -1;
 }
 
+EffectEntry* CQorProjManager::FindEffectEntry(uint32_t serial, int* listIndex, int* entryIndex) {
+  if (serial == 0) return nullptr;
+  for (INT_PTR l = 0; l < effectLists.GetSize(); ++l) {
+    std::vector<EffectEntry>& entries = effectLists[l].entries;
+    for (size_t e = 0; e < entries.size(); ++e) {
+      if (entries[e].serial != serial) continue;
+      if (listIndex) *listIndex = static_cast<int>(l);
+      if (entryIndex) *entryIndex = static_cast<int>(e);
+      return &entries[e];
+    }
+  }
+  return nullptr;
+}
+
 int CQorProjManager::GetCurrentTrackEffectList() { return FindEffectListOfTrack(currentTrack); }
 
 void CQorProjManager::RefreshTrackEffectLinks() {

@@ -124,53 +124,93 @@ void CQorProjManager::LoadClipRuntime(const TrackRecord& track, ClipRecord* clip
   }
 }
 
-int CQorProjManager::LoadProject(const CString& path) {
-  std::vector<uint8_t> bytes;
-  if (!modelfile::ReadWholeFile(path, &bytes)) return 0;
+namespace {
+
+// What reading the record tree of a project file came to.
+struct TreeRead {
+  bool head = false;      // the file is long enough to hold the list record
+  bool damaged = false;   // a count reached past the end of the file: the read ended there
+  bool negative = false;  // a count was negative (read as none)
+};
+
+// Reads the record tree from the bytes into *out; `runtime` is given each clip read, with its
+// track, before it joins the track. A count that reaches past the end of the file ends the read
+// with the records read before it.
+template <class Runtime>
+TreeRead ReadProjectTree(const std::vector<uint8_t>& bytes, ProjectList* out, Runtime runtime) {
+  TreeRead result;
   ByteReader in(bytes);
   const uint8_t* head = in.Take(ProjectListLayout::kSize);
-  if (!head) return 0;  // too short to be a project file: nothing changes
-
-  // The tree is read into a list of its own; a count that reaches past the end of the file ends the
-  // load with the records read before it.
-  ProjectList loaded;
+  if (!head) return result;
+  result.head = true;
   const int8_t projectCount = layout::GetI8(head, ProjectListLayout::projectCount);
-  loaded.projects.reserve(BoundedCount(projectCount, in.Remaining(), ProjectRecordLayout::kSize));
-  bool damaged = false;
-  for (int p = 0; p < projectCount && !damaged; ++p) {
+  if (projectCount < 0) result.negative = true;
+  out->projects.reserve(BoundedCount(projectCount, in.Remaining(), ProjectRecordLayout::kSize));
+  for (int p = 0; p < projectCount && !result.damaged; ++p) {
     const uint8_t* b = in.Take(ProjectRecordLayout::kSize);
-    if (!b) break;
-    ProjectRecord& project = loaded.projects.emplace_back();
+    if (!b) {
+      result.damaged = true;
+      break;
+    }
+    ProjectRecord& project = out->projects.emplace_back();
     const int8_t trackCount = DecodeProjectRecord(b, &project);
+    if (trackCount < 0) result.negative = true;
     project.tracks.reserve(BoundedCount(trackCount, in.Remaining(), TrackRecordLayout::kSize));
     int64_t sourceSum = 0;
-    for (int t = 0; t < trackCount && !damaged; ++t) {
+    for (int t = 0; t < trackCount && !result.damaged; ++t) {
       if (!(b = in.Take(TrackRecordLayout::kSize))) {
-        damaged = true;
+        result.damaged = true;
         break;
       }
       TrackRecord& track = project.tracks.emplace_back();
       const int32_t clipCount = DecodeTrackRecord(b, &track);
+      if (clipCount < 0) result.negative = true;
       track.clips.reserve(BoundedCount(clipCount, in.Remaining(), ClipRecordLayout::kSize));
       for (int32_t c = 0; c < clipCount; ++c) {
         ClipRecord clip;
         if (!ReadClip(&in, &clip)) {
-          damaged = true;
+          result.damaged = true;
           break;
         }
-        LoadClipRuntime(track, &clip);
+        runtime(track, &clip);
         if (track.kind == kTrackVideo || track.kind == kTrackAudio) sourceSum += clip.sourceLength;
         track.clips.push_back(std::move(clip));
       }
       if (sourceSum > project.totalSourceLength) project.totalSourceLength = sourceSum;
     }
   }
+  return result;
+}
+
+}  // namespace
+
+int CQorProjManager::LoadProject(const CString& path) {
+  std::vector<uint8_t> bytes;
+  if (!modelfile::ReadWholeFile(path, &bytes)) return 0;
+  // The tree is read into a list of its own; a damaged file gives the records read before the
+  // damage.
+  ProjectList loaded;
+  const TreeRead read = ReadProjectTree(bytes, &loaded, [this](const TrackRecord& track, ClipRecord* clip) {
+    LoadClipRuntime(track, clip);
+  });
+  if (!read.head) return 0;  // too short to be a project file: nothing changes
 
   projectList = std::move(loaded);
   EmptyItemLists();
   UpdateDuration();
   ResetUndoHistory();
   return 1;
+}
+
+ProjectFileProblem CQorProjManager::CheckProjectFile(const CString& path) {
+  std::vector<uint8_t> bytes;
+  if (!modelfile::ReadWholeFile(path, &bytes)) return ProjectFileProblem::kUnreadable;
+  ProjectList tree;
+  const TreeRead read = ReadProjectTree(bytes, &tree, [](const TrackRecord&, ClipRecord*) {});
+  if (!read.head) return ProjectFileProblem::kNotProject;
+  if (read.damaged || read.negative) return ProjectFileProblem::kDamaged;
+  if (tree.projects.empty()) return ProjectFileProblem::kNotProject;
+  return ProjectFileProblem::kNone;
 }
 
 void CQorProjManager::SetCompanionPaths() {

@@ -184,6 +184,21 @@ void AppSession::DoubleClick(HWND hwnd, POINT client) {
   driver.DoubleClick(hwnd, client);
 }
 
+void AppSession::MouseDown(HWND hwnd, POINT client) {
+  user::TestDriver driver;
+  driver.MouseDown(hwnd, client);
+}
+
+void AppSession::MouseMove(HWND hwnd, POINT client) {
+  user::TestDriver driver;
+  driver.MouseMove(hwnd, client);
+}
+
+void AppSession::MouseUp(HWND hwnd, POINT client) {
+  user::TestDriver driver;
+  driver.MouseUp(hwnd, client);
+}
+
 void AppSession::ClickChild(HWND dialog, int id) {
   HWND child = GetDlgItem(dialog, id);
   if (!child) {

@@ -69,6 +69,10 @@ class AppSession {
   // ---- Input, as a user gives it ----
   void Click(HWND hwnd, POINT client);
   void DoubleClick(HWND hwnd, POINT client);
+  // The parts of a drag: the left button goes down, the pointer moves (button held), it comes up.
+  void MouseDown(HWND hwnd, POINT client);
+  void MouseMove(HWND hwnd, POINT client);
+  void MouseUp(HWND hwnd, POINT client);
   // Clicks the centre of the child window `id` of `dialog`.
   void ClickChild(HWND dialog, int id);
   // Replaces the text of an edit field by typing.

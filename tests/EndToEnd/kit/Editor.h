@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/EndToEnd/kit/AppSession.h"
@@ -23,6 +24,21 @@ struct TimelineClip {
 struct TimelineTrack {
   int kind = 0;  // 2 video, 3 audio, 5 text (TrackKind)
   std::vector<TimelineClip> clips;
+};
+
+// An annotation item of the project, as the project holds it.
+struct ProjectItem {
+  int64_t start = 0, duration = 0;  // ms; a cursor or survey item has no duration (0)
+  std::string text;                 // a caption's text, a callout's name
+  float x = 0, y = 0, width = 0, height = 0;  // where a caption or callout lies, percent of the frame
+  bool operator==(const ProjectItem&) const = default;
+};
+// A special effect of a track's effect list.
+struct ProjectEffect {
+  int effectId = 0;
+  int64_t start = 0, duration = 0;
+  std::vector<uint8_t> params;
+  bool operator==(const ProjectEffect&) const = default;
 };
 
 // The choices of an export through the output wizard.
@@ -76,6 +92,10 @@ class Editor : public AppSession {
   // bin has loaded them.
   void ImportIntoClipBin(const std::vector<std::string>& paths);
   std::vector<std::string> ClipBinFiles();
+  // Starts the import (the button and the file dialog) and returns while the bin still loads.
+  void StartImportIntoClipBin(const std::vector<std::string>& paths);
+  // Waits until the bin's loader has ended (its progress window gone).
+  void WaitClipBinLoaded();
   // Selects the item (a click on its cell) and clicks the bin's "add to timeline" button.
   void AddToTimeline(int item);
 
@@ -85,12 +105,74 @@ class Editor : public AppSession {
   std::vector<TimelineTrack> Timeline();
   int64_t ProjectDuration();  // ms
 
+  // ---- The play position ----
+  // Clicks the timeline's ruler where the time lies (the position lands on the pixel's time).
+  void SetPlayPosition(int64_t ms);
+  int64_t PlayPosition();
+
+  // ---- Timeline items (captions, callouts, cursor and survey items, effect bars) ----
+  // The rectangle (timeline client coordinates) of item `index` of the list a row of the kind
+  // shows (5 captions, 7 callouts, 8 cursor items, 9 survey items, 2 the effect bars of the first
+  // video row); empty when it is not shown.
+  RECT TimelineItemRect(int rowKind, int index);
+  // Drags the item along its row by `deltaMs` (a press on it, a hold until the drag starts, a move,
+  // a release), as a user moves it.
+  void DragTimelineItem(int rowKind, int index, int64_t deltaMs);
+  // Drags the handle at the item's right edge by `deltaMs`, as a user stretches it.
+  void StretchTimelineItem(int rowKind, int index, int64_t deltaMs);
+  // Clicks (selects) or double-clicks (opens) the item.
+  void ClickTimelineItem(int rowKind, int index);
+  void DoubleClickTimelineItem(int rowKind, int index);
+
+  // ---- The item editor over the preview (captions with the captions page shown) ----
+  // Drags item `index` of those active at the play position by (dx, dy) pixels.
+  void DragPreviewItem(int index, int dx, int dy);
+  // Moves the pointer across the preview with the button held and up again, away from any item.
+  void SweepPreview();
+
+  // ---- The task panel and its pages ----
+  // Shows a page (TaskPage: kPageCaptions, kPageZoom, ...) as choosing it in the panel's page list
+  // does.
+  void ShowTaskPage(int page);
+  int ShownTaskPage();
+  // A command of a page's own menu (its menu button), as choosing the item does; the page shows
+  // first. Returns once the editor is idle (a command that opens a dialog leaves it open).
+  void PageCommand(int page, UINT id);
+  // The rows a page lists (captions: start, duration, text; callouts: name, start, duration).
+  std::vector<std::vector<std::string>> PageRows(int page);
+  // Selects row `row` of the page's list with a click.
+  void ClickPageRow(int page, int row);
+  // The effect gallery of the zoom-and-pan page: double-clicks the effect's cell (first page).
+  void AddGalleryEffect(int effectId);
+  // The zoom page's Add: the properties dialog, accepted as it comes.
+  void AddZoomThroughPage();
+  // The sliders the zoom page's parameter column shows: (label, position).
+  std::vector<std::pair<std::string, int>> EffectParameterSliders();
+  // Clicks the slider's channel right of its thumb (a page step up), as a user does.
+  void StepEffectParameterSlider(const std::string& label);
+
+  // ---- What the project holds ----
+  std::vector<ProjectItem> Captions();
+  std::vector<ProjectItem> Callouts();
+  std::vector<ProjectItem> CursorItems();
+  std::vector<ProjectItem> SurveyItems();
+  std::vector<ProjectEffect> Effects();  // of every effect list, list by list
+  std::vector<int64_t> Markers();
+
   // ---- Projects ----
   // Saves through the caption's Save button; the text of the box that follows.
   std::string SaveProject();
   std::string ProjectFile();
   // Opens a project through the caption's Open button and its file dialog.
   void OpenProject(const std::string& path);
+  // The same for a file that the editor refuses: the text of the box that says why (empty when
+  // none came).
+  std::string OpenProjectRefused(const std::string& path);
+  // The caption's New button.
+  void NewProject();
+  // The main menu's "Recent projects" list, as the menu shows it, and the choice of item i.
+  std::vector<std::string> RecentProjects();
+  void OpenRecentProject(int i);
 
   // ---- Export ----
   // Runs the output wizard: Create, the kind, the profile and its choices, Next, Start; waits

@@ -72,6 +72,32 @@ void Editor::ImportIntoClipBin(const std::vector<std::string>& paths) {
   Idle();
 }
 
+void Editor::StartImportIntoClipBin(const std::vector<std::string>& paths) {
+  if (OnUi([&] { return Main().m_children->CurrentPage(); }) != kPageClipBin) {
+    PostMessage(MainWindow(), WM_COMMAND, ID_VIEW_CLIPBOX, 0);
+    Idle();
+  }
+  const auto [bin, button] = OnUi([&] {
+    CClipBinDlg* b = ClipBin(Main());
+    return std::pair<HWND, RECT>(b ? b->GetSafeHwnd() : nullptr, b ? RECT(b->m_rcHeaderButtons[0]) : RECT{});
+  });
+  ASSERT_NE(bin, nullptr) << "No clip bin";
+  Click(bin, Centre(button));
+  ASSERT_TRUE(ChooseFiles(paths));
+}
+
+void Editor::WaitClipBinLoaded() {
+  const auto loaded = [&] {
+    return OnUi([&] {
+      CClipBinDlg* bin = ClipBin(Main());
+      HWND progress = App().m_dlgProgress.GetSafeHwnd();
+      return bin && !bin->LoaderRunning() && !(progress && ::IsWindowVisible(progress));
+    });
+  };
+  EXPECT_TRUE(WaitFor(loaded, kStepLimit, kUiLookPace)) << "The clip bin did not end its loading";
+  Idle();
+}
+
 std::vector<std::string> Editor::ClipBinFiles() {
   return OnUi([&] {
     std::vector<std::string> files;

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
+#include "Montaro/App/QorEditor.h"
 #include "Montaro/Shell/QorEditorDlg.h"
+#include "ReUse/HulTimeline/QorProjManager.h"
 
 namespace e2e {
 
@@ -39,6 +41,40 @@ void BuildBasicProject(Editor& editor, const BasicMedia& media, bool withWav) {
   editor.SelectTrack(kTrackAudio);
   editor.AddToTimeline(2);
   if (withWav) editor.AddToTimeline(3);
+}
+
+void AddRecordingRows(Editor& editor, const std::string& projectFile) {
+  const bool written = editor.OnUi([&] {
+    CQorProjManager model;
+    model.SetServices(editor.Main().m_projManager.Services());
+    if (!model.LoadProject(projectFile.c_str())) return false;
+    ProjectRecord* project = model.GetCurrentProject();
+    if (!project) return false;
+    for (int8_t kind : {kTrackCallout, kTrackCursor, kTrackSurvey}) model.InsertTrack(project->trackCount(), kind, project);
+    if (!model.WriteProjectFile(projectFile.c_str())) return false;
+
+    std::string base = projectFile;
+    base.resize(base.size() - std::string(kProjectFileExtension).size());
+    CArray<CalloutRecord> callouts;
+    CalloutRecord callout;
+    callout.start = 1000;
+    callout.duration = 2000;
+    callout.name = "Recorded callout";
+    callout.position = StoredRectF{20, 20, 30, 20};
+    callouts.Add(callout);
+    CArray<CursorRecord> cursors;
+    CursorRecord cursor;
+    cursor.start = 1000;
+    cursors.Add(cursor);
+    CArray<SurveyRecord> surveys;
+    SurveyRecord survey;
+    survey.start = 1500;
+    surveys.Add(survey);
+    return model.SaveCalloutRecords((base + ".cot").c_str(), callouts) &&
+           model.SaveCursorRecords((base + ".cse").c_str(), editor.App().m_strTempPath, cursors) &&
+           model.Services()->SaveSurveyData((base + ".sqz").c_str(), surveys);
+  });
+  ASSERT_TRUE(written) << "The recording's rows were not written into " << projectFile;
 }
 
 }  // namespace e2e

@@ -32,4 +32,11 @@ inline constexpr int kVideoTone = 440, kMp3Tone = 660, kWavTone = 550;
 // [4 s, 6 s) (without the WAV: the MP3 [2 s, 4 s)).
 void BuildBasicProject(Editor& editor, const BasicMedia& media, bool withWav = true);
 
+// Gives a saved project the rows that a project made from one of the system's own recordings
+// brings besides the text row (callouts, cursor items, surveys), with one item each: a callout
+// [1 s, 3 s), a cursor item from 1 s and a survey item at 1.5 s, in the project's side files, as
+// that project keeps them. Written by the running editor's own project model, in a project
+// manager of its own; the editor's current project is left alone.
+void AddRecordingRows(Editor& editor, const std::string& projectFile);
+
 }  // namespace e2e

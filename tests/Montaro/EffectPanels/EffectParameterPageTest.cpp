@@ -1,5 +1,6 @@
 // The parameter column of a special effect: the controls per effect id, their binding into the
-// block, the byte-wide values of effect 0 and the closing "Duration" slider.
+// page's copy of the block and the copy's way back into the entry, the byte-wide values of effect
+// 0 and the closing "Duration" slider.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -57,7 +58,7 @@ TEST_F(EffectParameterPageTest, ControlsFollowTheEffectId) {
   }
 }
 
-TEST_F(EffectParameterPageTest, SlidersAreBoundIntoTheBlock) {
+TEST_F(EffectParameterPageTest, SlidersChangeTheEntryWhenThePageStoresIntoIt) {
   EffectEntry entry;
   entry.effectId = 69;
   entry.params.assign(12, 0);
@@ -65,15 +66,44 @@ TEST_F(EffectParameterPageTest, SlidersAreBoundIntoTheBlock) {
   std::memcpy(entry.params.data() + 4, &offsetX, 4);
   entry.duration = 7000;
   page.Build(&column, &entry, 20000);
+  EXPECT_EQ(page.Serial(), entry.serial);
   EXPECT_EQ(Slider(1)->GetPos(), 30);
   EXPECT_EQ(Slider(1)->GetRangeMin(), -200);
   Slider(1)->SetPosNotify(-150);
+  Slider(3)->SetPosNotify(9000);
+  // The controls hold the page's own copy: the entry changes when the page stores into it.
   int stored = 0;
   std::memcpy(&stored, entry.params.data() + 4, 4);
+  EXPECT_EQ(stored, 30);
+  EXPECT_EQ(entry.duration, 7000);
+  page.StoreInto(&entry);
+  std::memcpy(&stored, entry.params.data() + 4, 4);
   EXPECT_EQ(stored, -150);
-  EXPECT_EQ(Slider(3)->GetPos(), 7000);
-  Slider(3)->SetPosNotify(9000);
   EXPECT_EQ(entry.duration, 9000);
+}
+
+TEST_F(EffectParameterPageTest, ThePageStoresOnlyIntoTheEntryItWasBuiltFor) {
+  std::vector<EffectEntry> list(1);
+  list[0].effectId = 9;
+  list[0].params.assign(12, 0);
+  list[0].duration = 6000;
+  page.Build(&column, &list[0], 60000);
+  // The list moves (an entry is added before it) and the entry is found again by its serial.
+  list.insert(list.begin(), EffectEntry{});
+  list[0].effectId = 9;
+  list[0].params.assign(12, 0);
+  Slider(0)->SetPosNotify(150);
+  page.StoreInto(&list[0]);  // another entry: nothing changes
+  EXPECT_EQ(list[0].params, std::vector<uint8_t>(12, 0));
+  page.StoreInto(&list[1]);
+  int soft = 0;
+  std::memcpy(&soft, list[1].params.data(), 4);
+  EXPECT_EQ(soft, 150);
+  // A duration the timeline gave the entry meanwhile stays while the page's slider is not moved.
+  list[1].duration = 8000;
+  page.StoreInto(&list[1]);
+  EXPECT_EQ(list[1].duration, 8000);
+  page.StoreInto(nullptr);  // the entry is gone: nothing to do
 }
 
 TEST_F(EffectParameterPageTest, DurationOfAShortProjectStillGetsItsSlider) {
@@ -93,10 +123,12 @@ TEST_F(EffectParameterPageTest, EffectZeroStartsAtZeroAndChangesOnlyItsByte) {
   for (int round = 0; round < 2; ++round) {
     column.RemoveAllItems();
     page.Build(&column, &entry, 60000);
+    page.StoreInto(&entry);
     EXPECT_EQ(entry.params, std::vector<uint8_t>(24, 0));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Slider(i)->GetPos(), 0);
     Slider(1)->SetPosNotify(77);
     page.StoreByteValues();
+    page.StoreInto(&entry);
     EXPECT_EQ(entry.params[0], 0);
     EXPECT_EQ(entry.params[1], 77);
     EXPECT_EQ(entry.params[2], 0);

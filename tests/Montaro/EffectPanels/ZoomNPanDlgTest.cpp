@@ -79,18 +79,24 @@ TEST_F(ZoomNPanDlgTest, CancelAddsNoListNoFileButStillNotifies) {
   EXPECT_EQ(Count(UM_POSITION_CHANGED), 1);
 }
 
-TEST_F(ZoomNPanDlgTest, RemoveAllDeletesTheFirstEntryOncePerRow) {
+TEST_F(ZoomNPanDlgTest, RemoveAllDeletesTheEntriesItsRowsShowAndNoOther) {
   Open();
   EXPECT_EQ(page.RemoveAllZoom(), 0);  // nothing to remove
   EXPECT_EQ(manager.effectLists.GetSize(), 0);
   FillEffects(4);
-  for (int64_t t : {1000, 2000, 3000, 4000}) {
+  // Gallery effects have no row; the page's own adds do, wherever they land in the list.
+  for (int64_t t : {1000, 4000}) {
     manager.position = t;
     manager.AddEffect(3, "E_3");
   }
-  for (int i = 0; i < 3; ++i) page.m_listEffects.InsertItem(i, "row");
+  AddThroughDialog(500, "zoom early", IDOK);
+  AddThroughDialog(3000, "zoom late", IDOK);
+  EXPECT_EQ(Starts(), (std::vector<int64_t>{500, 1000, 3000, 4000}));
+  // A row whose entry went elsewhere (deleted on the timeline) only goes itself.
+  page.m_listEffects.InsertItem(2, "orphan");
   EXPECT_EQ(page.RemoveAllZoom(), 0);
-  EXPECT_EQ(Starts(), std::vector<int64_t>{4000});
+  EXPECT_EQ(Starts(), (std::vector<int64_t>{1000, 4000}));
+  for (const EffectEntry& e : List()->entries) EXPECT_EQ(std::string(e.name), "E_3");
 }
 
 TEST_F(ZoomNPanDlgTest, DeleteAndPropertiesWithoutASelectedRowOnlyAsk) {

@@ -81,6 +81,7 @@ class RecordingChildren : public CMainChildren {
     if (p >= 0 && p <= 6) page = p;
   }
   void ClearClipBin() override { Log("ClearClipBin"); }
+  void ClipBinFinishLoading() override { Log("ClipBinFinishLoading"); }
   void ClipBinLoadItemList() override { Log("ClipBinLoadItemList " + std::string(ClipBinItemPath())); }
   void ClipBinLoadSamples() override { Log("ClipBinLoadSamples"); }
   void ClipBinImportMedia() override { Log("ClipBinImportMedia"); }

@@ -424,7 +424,11 @@ TEST_F(MainWindowTest, SaveNewOpenRoundTripOfAGeneratedProject) {
   // A new project empties everything.
   size_t mark = log.size();
   dlg->OnCommand(ID_NEW_PROJECT, 0);
-  EXPECT_EQ(LogFrom(mark), (std::vector<std::string>{"ClearClipBin", "RemoveTrackRows", "RebuildRows"}));
+  // The preview stops and the clip bin's loader ends before anything of the old project goes; the
+  // panels show the new project.
+  EXPECT_EQ(LogFrom(mark), (std::vector<std::string>{"StopPlayback", "ClipBinFinishLoading", "ClearClipBin",
+                                                      "RemoveTrackRows", "RebuildRows", "Refresh 0", "Refresh 1",
+                                                      "Refresh 2", "Refresh 3", "Refresh 4", "Refresh 5", "Refresh 6"}));
   EXPECT_EQ(dlg->m_projManager.GetCurrentProject()->tracks.size(), 3u);
   EXPECT_EQ(dlg->m_projManager.GetCurrentProject()->videoInfo.width, 640);
   EXPECT_EQ(dlg->m_projManager.markerList.GetSize(), 0);
@@ -460,7 +464,8 @@ TEST_F(MainWindowTest, SaveNewOpenRoundTripOfAGeneratedProject) {
   EXPECT_EQ(std::string(dlg->m_strClxFile), savedFolder + "/" + name + ".clx");
   EXPECT_EQ(std::string(dlg->m_projManager.projectName), name);
   const std::vector<std::string> opened = {
-      "RemoveTrackRows", "ResetEditState", "RebuildRows", "ClipBinLoadItemList " + savedFolder + "/" + name + ".clx",
+      "StopPlayback",    "ClipBinFinishLoading", "RemoveTrackRows", "ResetEditState", "RebuildRows",
+      "ClipBinLoadItemList " + savedFolder + "/" + name + ".clx",
       "Refresh 0",       "Refresh 1",      "Refresh 2",   "Refresh 3",
       "Refresh 4",       "Refresh 5",      "Refresh 6",   "RepaintFromRulerRow"};
   EXPECT_EQ(LogFrom(mark), opened);
@@ -536,14 +541,19 @@ TEST_F(MainWindowTest, SaveAsWritesIntoAFolderOfTheChosenNameAndCopiesTheLists) 
   EXPECT_EQ(std::string(markers[0].name), "Intro");
 }
 
-TEST_F(MainWindowTest, RecentProjectCommandsLoadOnlyTheProjectFile) {
+TEST_F(MainWindowTest, RecentProjectsAreOpenedAsAnyProjectAndTheListIsWritten) {
   Open();
-  // Two saved projects of different sizes.
+  // Two saved projects of different sizes, each in a folder of its own with a marker list.
   std::vector<std::string> files;
   for (int width : {320, 720}) {
     dlg->m_projManager.GetCurrentProject()->videoInfo.width = width;
-    const std::string path = folder / ("p" + std::to_string(width) + ".umproj");
+    const std::string dir = folder / ("p" + std::to_string(width));
+    fs::create_directories(dir);
+    const std::string path = dir + "/p" + std::to_string(width) + ".umproj";
     dlg->m_projManager.WriteProjectFile(path.c_str());
+    CArray<MarkerRecord> markers;
+    markers.Add(MarkerRecord{static_cast<int64_t>(width), "M", ""});
+    dlg->m_projManager.SaveMarkerRecords((dir + "/p" + std::to_string(width) + ".mrk").c_str(), markers);
     files.push_back(path);
   }
   folder.Write("Proj/lstprj.dat", files[0] + "\r\n" + files[1] + "\r\n");
@@ -551,19 +561,138 @@ TEST_F(MainWindowTest, RecentProjectCommandsLoadOnlyTheProjectFile) {
   ASSERT_EQ(dlg->m_arrRecentIds.GetSize(), 2);
   EXPECT_EQ(dlg->m_arrRecentIds[0], 40000u);
   EXPECT_EQ(dlg->m_arrRecentIds[1], 40001u);
-  const std::string name(dlg->m_projManager.projectName);
 
+  const size_t mark = log.size();
   dlg->OnCommand(40001, 0);
   EXPECT_EQ(dlg->m_projManager.GetCurrentProject()->videoInfo.width, 720);
   EXPECT_EQ(std::string(dlg->m_strProjectFile), files[1]);
-  EXPECT_EQ(std::string(dlg->m_projManager.projectName), name);  // nothing else changes
+  // Everything an Open does: the name, the folder, the side files, the clip bin, the panels.
+  EXPECT_EQ(std::string(dlg->m_projManager.projectName), "p720");
+  EXPECT_EQ(std::string(dlg->m_strProjectFolder), folder / "p720");
+  EXPECT_EQ(std::string(children->ListPath(kMarkerList)), folder / "p720/p720.mrk");
+  EXPECT_EQ(std::string(dlg->m_strClxFile), folder / "p720/p720.clx");
+  ASSERT_EQ(dlg->m_projManager.markerList.GetSize(), 1);
+  EXPECT_EQ(dlg->m_projManager.markerList[0].start, 720);
+  EXPECT_TRUE(Logged("ClipBinLoadItemList " + std::string(folder / "p720/p720.clx")));
+  EXPECT_TRUE(Logged("Refresh 5"));
+  EXPECT_GT(log.size(), mark);
+  // The opened project goes to the top of the recent list.
+  dlg->ReadRecentProjects();
+  ASSERT_EQ(dlg->m_arrRecentProjects.GetSize(), 2);
+  EXPECT_EQ(std::string(dlg->m_arrRecentProjects[0]), files[1]);
+  EXPECT_EQ(std::string(dlg->m_arrRecentProjects[1]), files[0]);
   // Ids outside the items do nothing.
   for (UINT id : {39999u, 40002u, 1u, 2u}) {
     dlg->OnCommand(id, 0);
     EXPECT_EQ(std::string(dlg->m_strProjectFile), files[1]) << id;
   }
-  dlg->OnCommand(40000, 0);
+  dlg->OnCommand(40001, 0);  // now the second line: the first project
   EXPECT_EQ(dlg->m_projManager.GetCurrentProject()->videoInfo.width, 320);
+  EXPECT_EQ(dlg->m_projManager.markerList[0].start, 320);
+}
+
+TEST_F(MainWindowTest, SavingPutsTheProjectOnTopOfTheRecentListWhichKeepsTheLatestTen) {
+  Open();
+  std::string lines;
+  for (int i = 0; i < 12; ++i) lines += (folder / ("old" + std::to_string(i) + ".umproj")) + "\r\n";
+  folder.Write("Proj/lstprj.dat", lines);
+  const std::string saved(dlg->m_strProjectFile);
+  dlg->OnCommand(ID_SAVE_PROJECT, 0);
+  dlg->OnCommand(ID_SAVE_PROJECT, 0);  // saved twice, listed once
+  dlg->ReadRecentProjects();
+  ASSERT_EQ(dlg->m_arrRecentProjects.GetSize(), 10);
+  EXPECT_EQ(std::string(dlg->m_arrRecentProjects[0]), saved);
+  EXPECT_EQ(std::string(dlg->m_arrRecentProjects[1]), folder / "old0.umproj");
+  EXPECT_EQ(std::string(dlg->m_arrRecentProjects[9]), folder / "old8.umproj");
+}
+
+TEST_F(MainWindowTest, AProjectFileThatCannotBeReadWholeLeavesTheProjectAsItWas) {
+  Open();
+  dlg->m_projManager.GetCurrentProject()->videoInfo.width = 800;
+  dlg->m_projManager.markerList.Add(MarkerRecord{1500, "Kept", ""});
+  dlg->OnCommand(ID_SAVE_PROJECT, 0);
+  const std::string saved(dlg->m_strProjectFile);
+  std::string bytes;
+  {
+    std::ifstream in(saved, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 400u);
+  const struct {
+    std::string name, content, said;
+  } cases[] = {
+      {"cut.umproj", bytes.substr(0, bytes.size() - 100), "The project could not be opened: the file is damaged (it ends inside its records)."},
+      {"short.umproj", "ab", "The project could not be opened: it is not a project file."},
+      {"none.umproj", std::string(8, '\0'), "The project could not be opened: it is not a project file."},
+      {"missing.umproj", "", "The project could not be opened: the file cannot be read."},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder / c.name;
+    if (c.name != "missing.umproj") folder.Write(c.name, c.content);
+    app.prompts.clear();
+    const size_t mark = log.size();
+    dlg->openPaths.push_back(path.c_str());
+    dlg->OnCommand(ID_OPEN_PROJECT, 0);
+    ASSERT_EQ(app.prompts.size(), 1u) << c.name;
+    EXPECT_EQ(app.prompts[0], c.said) << c.name;
+    EXPECT_TRUE(LogFrom(mark).empty()) << c.name;  // nothing was cleared or reloaded
+    EXPECT_EQ(std::string(dlg->m_strProjectFile), saved) << c.name;
+    EXPECT_EQ(dlg->m_projManager.GetCurrentProject()->videoInfo.width, 800) << c.name;
+    EXPECT_EQ(dlg->m_projManager.markerList.GetSize(), 1) << c.name;
+  }
+}
+
+TEST_F(MainWindowTest, SaveWritesEveryListTheUserCanChange) {
+  Open();
+  CQorProjManager& m = dlg->m_projManager;
+  // Lists changed in memory only, as the timeline's drags leave them.
+  CaptionRecord caption;
+  caption.start = 1200;
+  caption.duration = 3000;
+  caption.text = "Hello";
+  m.captionList.Add(caption);
+  CalloutRecord callout;
+  callout.start = 400;
+  callout.duration = 900;
+  callout.name = "Call";
+  m.calloutList.Add(callout);
+  CursorRecord cursor;
+  cursor.start = 2500;
+  m.cursorList.Add(cursor);
+  SurveyRecord survey;
+  survey.start = 3300;
+  m.surveyList.Add(survey);
+  m.markerList.Add(MarkerRecord{700, "M", ""});
+  dlg->OnCommand(ID_SAVE_PROJECT, 0);
+  ASSERT_EQ(app.prompts.size(), 1u);
+  EXPECT_EQ(app.prompts[0], "Saved Successfully.");
+
+  // Opened again, every list comes back as it was in memory.
+  m.captionList.RemoveAll();
+  m.calloutList.RemoveAll();
+  m.cursorList.RemoveAll();
+  m.surveyList.RemoveAll();
+  m.markerList.RemoveAll();
+  dlg->openPaths.push_back(dlg->m_strProjectFile);
+  dlg->OnCommand(ID_OPEN_PROJECT, 0);
+  ASSERT_EQ(m.captionList.GetSize(), 1);
+  EXPECT_EQ(m.captionList[0].start, 1200);
+  EXPECT_EQ(std::string(m.captionList[0].text), "Hello");
+  ASSERT_EQ(m.calloutList.GetSize(), 1);
+  EXPECT_EQ(m.calloutList[0].duration, 900);
+  ASSERT_EQ(m.cursorList.GetSize(), 1);
+  EXPECT_EQ(m.cursorList[0].start, 2500);
+  ASSERT_EQ(m.surveyList.GetSize(), 1);
+  EXPECT_EQ(m.surveyList[0].start, 3300);
+  ASSERT_EQ(m.markerList.GetSize(), 1);
+
+  // A list emptied since replaces its file; a list that never had items leaves none.
+  m.captionList.RemoveAll();
+  dlg->OnCommand(ID_SAVE_PROJECT, 0);
+  dlg->openPaths.push_back(dlg->m_strProjectFile);
+  dlg->OnCommand(ID_OPEN_PROJECT, 0);
+  EXPECT_EQ(m.captionList.GetSize(), 0);
+  EXPECT_FALSE(fs::exists(std::string(dlg->m_strProjectFolder) + "/" + std::string(dlg->m_projManager.projectName) + ".tsn"));
 }
 
 TEST_F(MainWindowTest, TaskPageCommandsShowTheirPages) {
@@ -762,7 +891,11 @@ TEST_F(MainWindowTest, CaptionButtonClicks) {
   // New project, save, the two web pages and the "Create" button.
   size_t mark = log.size();
   ClickAt(Centre(dlg->m_rcNewButton));
-  EXPECT_EQ(LogFrom(mark), (std::vector<std::string>{"ClearClipBin", "RemoveTrackRows", "RebuildRows"}));
+  // The preview stops and the clip bin's loader ends before anything of the old project goes; the
+  // panels show the new project.
+  EXPECT_EQ(LogFrom(mark), (std::vector<std::string>{"StopPlayback", "ClipBinFinishLoading", "ClearClipBin",
+                                                      "RemoveTrackRows", "RebuildRows", "Refresh 0", "Refresh 1",
+                                                      "Refresh 2", "Refresh 3", "Refresh 4", "Refresh 5", "Refresh 6"}));
   ClickAt(Centre(dlg->m_rcSaveButton));
   EXPECT_TRUE(fs::exists(std::string(dlg->m_strProjectFile)));
   ASSERT_EQ(app.prompts.size(), 1u);

@@ -103,6 +103,31 @@ TEST_F(EffectListTest, DeletingEntries) {
   EXPECT_EQ(list.count(), 0);
 }
 
+TEST_F(EffectListTest, AnEntryIsFoundByItsSerialWhereverItsListMovesIt) {
+  EffectEntry first = Entry(2000, 7);
+  const uint32_t serial = first.serial;
+  EXPECT_NE(serial, 0u);
+  EXPECT_NE(Entry(0, 1).serial, serial);  // every new entry has a number of its own
+  manager.effectLists.Add(EffectList());
+  manager.effectLists.Add(EffectList());
+  manager.InsertEffectEntry(&first, first.start, &manager.effectLists[1]);
+  for (int i = 0; i < 20; ++i) {  // earlier entries and more lists: the entry moves
+    EffectEntry e = Entry(i, 1);
+    manager.InsertEffectEntry(&e, e.start, &manager.effectLists[1]);
+    manager.effectLists.Add(EffectList());
+  }
+  int list = -1, entry = -1;
+  EffectEntry* found = manager.FindEffectEntry(serial, &list, &entry);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->effectId, 7);
+  EXPECT_EQ(list, 1);
+  EXPECT_EQ(entry, 20);
+  EXPECT_EQ(found, &manager.effectLists[1].entries[20]);
+  manager.DeleteEffectEntry(entry, &manager.effectLists[1]);
+  EXPECT_EQ(manager.FindEffectEntry(serial), nullptr);
+  EXPECT_EQ(manager.FindEffectEntry(0), nullptr);
+}
+
 TEST_F(EffectListTest, ReplacingAnEntryOfTheCurrentTrack) {
   manager.currentTrack = 1;
   manager.AddEffect(5, "Old");

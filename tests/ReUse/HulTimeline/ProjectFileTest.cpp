@@ -380,6 +380,24 @@ TEST_F(ProjectFileTest, MissingOrTooShortFileChangesNothing) {
   EXPECT_EQ(manager.projectList.projects[0].trackCount(), 3);
 }
 
+TEST_F(ProjectFileTest, CheckingAFileTellsWhetherItHoldsAWholeProjectAndChangesNothing) {
+  BuildProject();
+  ASSERT_EQ(manager.WriteProjectFile(Path("good.umproj")), 1);
+  const size_t opened = services.created.size();
+  EXPECT_EQ(CQorProjManager::CheckProjectFile(Path("good.umproj")), ProjectFileProblem::kNone);
+  EXPECT_EQ(services.created.size(), opened);  // no decoder is opened by a check
+  EXPECT_EQ(CQorProjManager::CheckProjectFile(Path("absent.umproj")), ProjectFileProblem::kUnreadable);
+  WriteBytes(Path("short.umproj"), {1, 0, 0});
+  EXPECT_EQ(CQorProjManager::CheckProjectFile(Path("short.umproj")), ProjectFileProblem::kNotProject);
+  WriteBytes(Path("none.umproj"), std::vector<uint8_t>(8, 0));  // a list of no project
+  EXPECT_EQ(CQorProjManager::CheckProjectFile(Path("none.umproj")), ProjectFileProblem::kNotProject);
+  // An empty project (no tracks) is a project.
+  manager.ClearProject();
+  manager.projectList.projects.emplace_back();
+  ASSERT_EQ(manager.WriteProjectFile(Path("empty.umproj")), 1);
+  EXPECT_EQ(CQorProjManager::CheckProjectFile(Path("empty.umproj")), ProjectFileProblem::kNone);
+}
+
 // Damaged files load the records read before the damage, never more than the file holds.
 TEST_F(ProjectFileTest, DamagedFilesLoadTheRecordsBeforeTheDamage) {
   BuildProject();
@@ -441,6 +459,8 @@ TEST_F(ProjectFileTest, DamagedFilesLoadTheRecordsBeforeTheDamage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(Path("bad.umproj"), c.bytes);
+    // An editor asks first, and opens none of them.
+    EXPECT_EQ(CQorProjManager::CheckProjectFile(Path("bad.umproj")), ProjectFileProblem::kDamaged);
     ASSERT_EQ(manager.LoadProject(Path("bad.umproj")), 1);
     PlayList played;  // what was loaded plays
     manager.BuildPlayList(&played);
