@@ -96,6 +96,13 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
   picturesToWriter_ = true;
   outputPath = s->outputPath;
   outputSettings = s;
+  // The merge runs after the start returns: it keeps the encoder names, not the caller's settings.
+  {
+    const char* video = EncoderOfItem(s->videoEncoder);
+    const char* audio = EncoderOfItem(s->audioEncoder);
+    mergeVideoEncoder_ = video ? video : "";
+    mergeAudioEncoder_ = audio ? audio : "";
+  }
   ownFormat = EndsWithOwnExtension(outputPath) ? 1 : 0;
   player.toolFolder = toolFolder;
   player.firstText = mixFolder;
@@ -332,10 +339,8 @@ int CAVProducer::MuxAudioIntoOutput() {
   std::vector<std::string> words{"-i", std::string(mp3)};
   if (picturesToWriter_) words.insert(words.end(), {"-i", std::string(outputPath)});
   words.insert(words.end(), {"-qscale", "0"});
-  if (const char* video = outputSettings ? EncoderOfItem(outputSettings->videoEncoder) : nullptr; video && picturesToWriter_)
-    words.insert(words.end(), {"-vcodec", video});
-  if (const char* sound = outputSettings ? EncoderOfItem(outputSettings->audioEncoder) : nullptr)
-    words.insert(words.end(), {"-acodec", sound});
+  if (!mergeVideoEncoder_.empty() && picturesToWriter_) words.insert(words.end(), {"-vcodec", mergeVideoEncoder_});
+  if (!mergeAudioEncoder_.empty()) words.insert(words.end(), {"-acodec", mergeAudioEncoder_});
   words.push_back(std::string(merged));
   int result = RunTool(&ffmpegTool, words);
   if (mergeStopped_) {
