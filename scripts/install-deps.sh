@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config git ccache
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; the formatting check
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format
   # platform base
   uuid-dev zlib1g-dev
   # drawing
