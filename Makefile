@@ -1,11 +1,14 @@
 # Two entry points: `make run` sets everything up and starts the editor; `make test` sets
-# everything up and runs every test (a Debug build with AddressSanitizer and UBSan).
+# everything up and runs every test (a Debug build with AddressSanitizer and UBSan, warnings as
+# errors, plus the checks of the tree: layering and formatting).
+# `make format` formats the tree as .clang-format says; `make tidy` runs the clang-tidy checks of
+# .clang-tidy over the test build.
 BUILD ?= build
 TESTBUILD ?= build-test
 BENCHBUILD ?= build-bench
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench format tidy clean
 
 all: build
 
@@ -17,11 +20,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/Montaro/montaro ]; then \
-	  exec $(BUILD)/Montaro/montaro; \
-	else \
-	  echo "Built the libraries into $(BUILD)/; the editor program is not part of the tree yet."; \
-	fi
+	exec $(BUILD)/Montaro/montaro
 
 test: deps
 	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMONTARO_SANITIZE=ON -DMONTARO_TESTS=ON
@@ -32,6 +31,14 @@ bench: deps
 	cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMONTARO_TESTS=OFF -DMONTARO_BENCH=ON
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	@for b in $(BENCHBUILD)/bench/*; do [ -x "$$b" ] && "$$b" || true; done
+
+format:
+	bash scripts/check-format.sh --fix
+
+# clang-tidy is not among the packages of install-deps.sh: `apt-get install clang-tidy` first.
+tidy:
+	@[ -f $(TESTBUILD)/compile_commands.json ] || cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMONTARO_SANITIZE=ON -DMONTARO_TESTS=ON
+	git ls-files '*.cpp' '*.c' | grep -v '^tests/\|^bench/' | xargs -P $(JOBS) -n 8 clang-tidy -p $(TESTBUILD) --quiet
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) $(BENCHBUILD)
