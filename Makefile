@@ -1,5 +1,8 @@
 # Two entry points: `make run` sets everything up and starts the editor; `make test` sets
-# everything up and runs every test (a Debug build with AddressSanitizer and UBSan).
+# everything up and runs every test (a Debug build with AddressSanitizer and UBSan, warnings as
+# errors, plus the checks of the tree: layering and formatting).
+# `make format` formats the tree as .clang-format says; `make tidy` runs the clang-tidy checks of
+# .clang-tidy over the test build.
 # `make fuzz` builds the fuzz targets of the file readers with clang and runs each for
 # FUZZ_SECONDS (fuzz/run-fuzz.sh tells the rest).
 BUILD ?= build
@@ -10,7 +13,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 2
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test bench fuzz format tidy clean
 
 all: build
 
@@ -22,11 +25,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/Montaro/montaro ]; then \
-	  exec $(BUILD)/Montaro/montaro; \
-	else \
-	  echo "Built the libraries into $(BUILD)/; the editor program is not part of the tree yet."; \
-	fi
+	exec $(BUILD)/Montaro/montaro
 
 test: deps
 	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMONTARO_SANITIZE=ON -DMONTARO_TESTS=ON
@@ -43,6 +42,14 @@ fuzz: deps
 	  -DMONTARO_FUZZ=ON -DMONTARO_TESTS=OFF
 	cmake --build $(FUZZBUILD) -j $(JOBS) --target montaro_fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) bash fuzz/run-fuzz.sh $(FUZZBUILD)
+
+format:
+	bash scripts/check-format.sh --fix
+
+# clang-tidy is not among the packages of install-deps.sh: `apt-get install clang-tidy` first.
+tidy:
+	@[ -f $(TESTBUILD)/compile_commands.json ] || cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMONTARO_SANITIZE=ON -DMONTARO_TESTS=ON
+	git ls-files '*.cpp' '*.c' | grep -v '^tests/\|^bench/' | xargs -P $(JOBS) -n 8 clang-tidy -p $(TESTBUILD) --quiet
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) $(BENCHBUILD) $(FUZZBUILD)

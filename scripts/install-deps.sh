@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config git ccache
-  # tests and benchmarks; clang and its fuzzer runtime for the fuzz targets
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
+  # tests and benchmarks; the formatting check; clang and its fuzzer runtime for the fuzz targets
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format clang libclang-rt-dev
   # platform base
   uuid-dev zlib1g-dev
   # drawing

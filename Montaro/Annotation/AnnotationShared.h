@@ -17,27 +17,6 @@ struct CaptionRecord;
 
 // Messages of the annotation panels and of the frame-item editor over the preview.
 #include "Montaro/Common/EditorMessages.h"
-#ifndef UM_EDIT_ITEM_SELECTED
-#define UM_EDIT_ITEM_SELECTED (WM_USER + 682)
-#endif
-#ifndef UM_SPLIT_AT_TIME
-#define UM_SPLIT_AT_TIME (WM_USER + 690)
-#endif
-#ifndef UM_MARKER_LIST_CHANGED
-#define UM_MARKER_LIST_CHANGED (WM_USER + 694)
-#endif
-#ifndef UM_MARKER_NO_OP
-#define UM_MARKER_NO_OP (WM_USER + 695)
-#endif
-#ifndef UM_MARKER_SELECTED
-#define UM_MARKER_SELECTED (WM_USER + 697)
-#endif
-#ifndef UM_FRAME_EDITOR_REDRAW
-#define UM_FRAME_EDITOR_REDRAW (WM_USER + 698)
-#endif
-#ifndef UM_FRAME_EDITOR_ITEM_SELECTED
-#define UM_FRAME_EDITOR_ITEM_SELECTED (WM_USER + 3013)
-#endif
 
 // The editor's application object; null when the running application is another kind.
 CQorEditorApp* EditorApp();

@@ -8,19 +8,11 @@
 #pragma once
 
 #include "Montaro/ClipConfig/GraphicDesignerBaseDlg.h"
+#include "Montaro/Common/EditorMessages.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 
 #define IDD_EDITPOS_ITEM_TIMELINEFRAMEDLG 333
-#ifndef UM_EDIT_ITEM_SELECTED
-#define UM_EDIT_ITEM_SELECTED (WM_USER + 682)
-#endif
-#ifndef UM_FRAME_EDITOR_REDRAW
-#define UM_FRAME_EDITOR_REDRAW (WM_USER + 698)
-#endif
-#ifndef UM_FRAME_EDITOR_ITEM_SELECTED
-#define UM_FRAME_EDITOR_ITEM_SELECTED (WM_USER + 3013)
-#endif
 
 class CEditPos_Item_TimelineFrameDlg : public CGraphicDesignerBaseDlg {
  public:

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Montaro/ClipConfig/EffectParamSeam.h"
+#include "Montaro/Common/EditorMessages.h"
 #include "Montaro/Panels/SelectDlg.h"
 #include "ReUse/HulTimeline/ProjectRecords.h"
 #include "platform/base/Collections.h"
@@ -22,15 +23,6 @@
 #define IDD_BLURDLG 272
 #define IDD_EFFECTPARAMCHILD 270
 #define IDD_MASKGRID 271
-#ifndef UM_EFFECT_PARAM_CHANGED
-#define UM_EFFECT_PARAM_CHANGED (WM_USER + 3009)
-#endif
-#ifndef UM_EFFECT_PREVIEW_REDRAW
-#define UM_EFFECT_PREVIEW_REDRAW (WM_USER + 3011)
-#endif
-#ifndef UM_EFFECT_PARAM_APPLIED
-#define UM_EFFECT_PARAM_APPLIED (WM_USER + 3012)
-#endif
 
 class CPartsTransparentDlg : public CDialog {
  public:

@@ -3,15 +3,13 @@
 // no picture. Openers set m_hQueryWnd and m_strCursorFile, run DoModal and read m_clrCurrent on Ok.
 #pragma once
 
+#include "Montaro/Common/EditorMessages.h"
 #include "Montaro/Skin/BaseSkinDlg.h"
 #include "platform/gdiplus/gdiplus.h"
 
 #define IDD_SELECTCOLORDLG 277
 #define IDC_SELCOLOR_SEL 1180
 #define IDC_SELCOLOR_PICK 1181
-// Asks a window for the picture to pick from: wParam 0, lParam = Gdiplus::Image** to fill in.
-// The answering window keeps ownership of the picture and returns nonzero.
-#define UM_QUERY_PICK_COLOR (WM_USER + 3010)
 
 class CSelectColorDlg : public CBaseSkinDlg {
  public:

@@ -24,10 +24,21 @@
 #define UM_MARKER_SELECTED (WM_USER + 697)
 // The frame-item editor over the play window redraws.
 #define UM_FRAME_EDITOR_REDRAW (WM_USER + 698)
+// The grid picker tells the window that opened it that a cell was chosen.
+#define UM_GRID_ITEM_SELECTED (WM_USER + 1005)
 // The play window enters or leaves full screen.
 #define UM_PLAYWIN_FULLSCREEN (WM_USER + 3000)
 // The task panel host shows the page given in lParam.
 #define UM_SHOW_TASK_PAGE (WM_USER + 3003)
+// An effect-parameter page changed a value; its owner updates the clip.
+#define UM_EFFECT_PARAM_CHANGED (WM_USER + 3009)
+// Asks a window for the picture to pick from: wParam 0, lParam = Gdiplus::Image** to fill in.
+// The answering window keeps ownership of the picture and returns nonzero.
+#define UM_QUERY_PICK_COLOR (WM_USER + 3010)
+// An effect-parameter page asks for the preview to be redrawn.
+#define UM_EFFECT_PREVIEW_REDRAW (WM_USER + 3011)
+// An effect-parameter page applied its values.
+#define UM_EFFECT_PARAM_APPLIED (WM_USER + 3012)
 // An item chosen in the frame-item editor.
 #define UM_FRAME_EDITOR_ITEM_SELECTED (WM_USER + 3013)
 // The effect-parameter page changed its layout; the timeline repaints its current row.

@@ -343,7 +343,7 @@ void CImageEffectConfigDlg::OnButtonClicked(int index) {
       if (Pickers().chooseOpenFile && Pickers().chooseOpenFile(this, kPictureFilter, &path) && !path.IsEmpty()) {
         // The variable keeps the heap copy; the old string is released.
         char** slot = static_cast<char**>(value);
-        delete[] *slot;
+        delete[](*slot);
         const int n = path.GetLength();
         *slot = new char[n + 1]();
         std::memcpy(*slot, path.GetString(), static_cast<size_t>(n));

@@ -8,6 +8,7 @@
 
 #include "platform/base/Collections.h"
 
+#include "Montaro/Common/EditorMessages.h"
 #include "Montaro/Skin/xSkinButton_Montaro.h"
 #include "ReUse/Control/Button/xSkinButton.h"
 #include "ReUse/Control/Slider/BitmapSlider/BitItem.h"
@@ -18,22 +19,6 @@
 #define IDD_IMAGE_EFFECT_CONFIG 270
 #define IDC_EFFECT_DEFAULT 1178
 #define IDC_EFFECT_RETURN 1179
-
-#ifndef UM_EFFECT_PARAM_CHANGED
-#define UM_EFFECT_PARAM_CHANGED (WM_USER + 3009)
-#endif
-#ifndef UM_QUERY_PICK_COLOR
-#define UM_QUERY_PICK_COLOR (WM_USER + 3010)
-#endif
-#ifndef UM_EFFECT_PREVIEW_REDRAW
-#define UM_EFFECT_PREVIEW_REDRAW (WM_USER + 3011)
-#endif
-#ifndef UM_EFFECT_PARAM_APPLIED
-#define UM_EFFECT_PARAM_APPLIED (WM_USER + 3012)
-#endif
-#ifndef UM_EFFECT_PAGE_LAYOUT
-#define UM_EFFECT_PAGE_LAYOUT (WM_USER + 9001)
-#endif
 
 class CSelectParticleDlg;
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Montaro/Annotation/AnnotationShared.h"
+#include "Montaro/Common/EditorMessages.h"
 #include "Montaro/EffectPanels/EffectParameterPage.h"
 #include "Montaro/EffectPanels/ImageEffectConfigDlg.h"
 #include "Montaro/EffectPanels/SelectEffectDlg.h"
@@ -35,9 +36,6 @@
 #define IDC_ZOOM_PROPERTIES 1092
 #define IDR_EFFECT_MENU 262
 
-#ifndef UM_TRACK_ITEMS_CHANGED
-#define UM_TRACK_ITEMS_CHANGED (WM_USER + 687)
-#endif
 
 class CVideoEffectManager;
 

@@ -17,7 +17,7 @@ void FreeOutputTexts(OutputSettings* settings) {
 
 void SetOutputText(char** field, const CString& text) {
   if (!field) return;
-  delete[] *field;
+  delete[](*field);
   *field = nullptr;
   if (text.IsEmpty()) return;
   const size_t length = static_cast<size_t>(text.GetLength());

@@ -3,6 +3,7 @@
 // program installs one, the page has no picker and a click on its label row opens nothing.
 #pragma once
 
+#include "Montaro/Common/EditorMessages.h"
 #include "platform/base/base.h"
 #include "platform/mfc/CWnd.h"
 
@@ -27,7 +28,3 @@ using ProfilePickerFactory = COutputProfilePicker* (*)();
 void SetProfilePickerFactory(ProfilePickerFactory factory);
 COutputProfilePicker* CreateProfilePicker();
 
-// Sent by the grid picker to the window that opened it when a cell was chosen.
-#ifndef UM_GRID_ITEM_SELECTED
-#define UM_GRID_ITEM_SELECTED (WM_USER + 1005)
-#endif

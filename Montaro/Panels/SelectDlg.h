@@ -8,13 +8,13 @@
 // (SelectDlg_Modal.h) is the pop-up one that owners show as a drop-down list (template 360).
 #pragma once
 
+#include "Montaro/Common/EditorMessages.h"
 #include "platform/base/Collections.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/CDialog.h"
 
 #define IDD_SELECTDLG 271
 #define IDD_SELECTDLG_MODAL 360
-#define UM_GRID_ITEM_SELECTED (WM_USER + 1005)
 #define TIMER_GRID_HOVER 200
 
 typedef void (*GridItemCallback)(void* data);

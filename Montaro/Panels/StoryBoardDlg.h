@@ -6,6 +6,7 @@
 // UM_TRACK_ITEMS_CHANGED.
 #pragma once
 
+#include "Montaro/Common/EditorMessages.h"
 #include "Montaro/Panels/PanelRecords.h"
 #include "ReUse/HulTimeline/ProjectRecords.h"
 #include "ReUse/ImageSpecial/ImageSpecial.h"
@@ -26,13 +27,6 @@ class CQorProjManager;
 #define ID_STORYBOARD_PREVIEW 33152
 #define ID_STORYBOARD_REMOVE 33153
 #define TIMER_PANEL_HOVER_STORY 200
-#include "Montaro/Common/EditorMessages.h"
-#ifndef UM_TRACK_ITEMS_CHANGED
-#define UM_TRACK_ITEMS_CHANGED (WM_USER + 687)
-#endif
-#ifndef UM_TIMELINE_CLIPS_CHANGED
-#define UM_TIMELINE_CLIPS_CHANGED (WM_USER + 692)
-#endif
 
 class CStoryBoardDlg : public CDialog {
  public:

@@ -108,7 +108,7 @@ bool LoadLayout(const char* path, char** buf, uint32_t* size, WavLayout* w) {
   *size = CAudioManager::ReadWholeFile(path, buf);
   if (*size == 0) return false;
   if (!ParseWav(reinterpret_cast<BYTE*>(*buf), *size, *size, w)) {
-    delete[] *buf;
+    delete[](*buf);
     *buf = nullptr;
     return false;
   }

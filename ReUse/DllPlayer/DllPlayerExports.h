@@ -7,6 +7,8 @@
 // Handle only, no result (besides "Pause", "Resume" and "TogglePause").
 #define KESTRUM_HANDLE_CALLS_EXCEPT_PAUSE(X) X(ToggleAudioDisplay) X(StepToNextFrame) X(FlushQueue) X(UpdateScreenPosition)
 
+// The formatter breaks the two long lists one name per line, then differently again: left as written.
+// clang-format off
 // Boolean properties: Get<Name> (handle) -> byte, Set<Name> (byte, handle).
 #define KESTRUM_BOOL_PROPERTIES(X)                                                                          \
   X(DisableAudio) X(DisableVideo) X(DisableDisplay) X(AudioHook) X(Mute) X(UseAudioPosition) X(VerticalFlip) \
@@ -25,6 +27,7 @@
   X(Audio_codec_name) X(Video_codec_name) X(Subtitle_codec_name) X(Rdftspeed) X(Lowres) X(Skip_loop_filter)    \
   X(Skip_frame) X(Skip_idct) X(Idct_algo) X(Error_concealment) X(Av_sync_type) X(ForceFrameRate) X(Brightness) \
   X(Contrast) X(Saturation) X(Hue) X(ReadTimeout)
+// clang-format on
 
 // 32-bit getters alone.
 #define KESTRUM_INT_GETTERS(X) \

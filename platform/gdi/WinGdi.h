@@ -472,6 +472,8 @@ struct DRAWTEXTPARAMS {
 // ---- Functions ---------------------------------------------------------------------------------
 
 // Device contexts
+// A memory DC draws into the pixels of the bitmap selected into it (a 1x1 stock bitmap at first);
+// a Gdiplus::Graphics made on the DC draws into the same pixels, through the same clip.
 HDC CreateCompatibleDC(HDC hdc);
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 BOOL DeleteDC(HDC hdc);
@@ -530,6 +532,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySr
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 int SetStretchBltMode(HDC hdc, int mode);
 int GetStretchBltMode(HDC hdc);
+// With AC_SRC_ALPHA the source pixels are premultiplied by their alpha, as Windows expects.
 BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend);
 BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc, UINT transparent);
 
@@ -633,6 +636,8 @@ BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags);
 BOOL DrawFocusRect(HDC hdc, const RECT* rc);
 
 // Fonts and text
+// The face name resolves through the shared substitution table and fontconfig (FontMatch.h);
+// metrics come from the face found. Text is drawn without antialiasing.
 HFONT CreateFontIndirect(const LOGFONT* lf);
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,

@@ -295,6 +295,7 @@ constexpr PixelFormat PixelFormat16bppRGB565 = (6 | (16 << 8) | PixelFormatGDI);
 constexpr PixelFormat PixelFormat16bppARGB1555 = (7 | (16 << 8) | PixelFormatAlpha | PixelFormatGDI);
 constexpr PixelFormat PixelFormat24bppRGB = (8 | (24 << 8) | PixelFormatGDI);
 constexpr PixelFormat PixelFormat32bppRGB = (9 | (32 << 8) | PixelFormatGDI);
+// Straight (not premultiplied) alpha, B, G, R, A bytes; 32bppPARGB is the premultiplied form.
 constexpr PixelFormat PixelFormat32bppARGB = (10 | (32 << 8) | PixelFormatAlpha | PixelFormatGDI | PixelFormatCanonical);
 constexpr PixelFormat PixelFormat32bppPARGB = (11 | (32 << 8) | PixelFormatAlpha | PixelFormatPAlpha | PixelFormatGDI);
 constexpr PixelFormat PixelFormat48bppRGB = (12 | (48 << 8) | PixelFormatExtended);

@@ -33,6 +33,8 @@ struct Canvas;
 
 class Graphics {
  public:
+  // Draws into the DC's pixel store at the DC's origin, clipped by the DC's clip region: GDI and
+  // GDI+ drawing on one DC land in the same pixels, in the order they are made.
   explicit Graphics(HDC hdc);
   explicit Graphics(Image* image);
   static Graphics* FromHDC(HDC hdc);

@@ -129,6 +129,8 @@ class Bitmap : public Image {
   Bitmap* Clone(const RectF& rect, PixelFormat format);
   Bitmap* Clone(REAL x, REAL y, REAL width, REAL height, PixelFormat format) { return Clone(RectF(x, y, width, height), format); }
 
+  // The pixels of `rect` in `format` (converted when it is not the bitmap's own); 32bppARGB rows
+  // hold straight alpha. One lock at a time; UnlockBits writes ImageLockModeWrite locks back.
   Status LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* lockedBitmapData);
   Status UnlockBits(BitmapData* lockedBitmapData);
   Status GetPixel(INT x, INT y, Color* color);

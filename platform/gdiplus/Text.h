@@ -45,6 +45,8 @@ class FontFamily {
   mutable Status last_ = Ok;
 };
 
+// The family name resolves as GDI's face names do (FontMatch.h): a substitution table, then
+// fontconfig; metrics come from the face found.
 class Font {
  public:
   Font(const WCHAR* familyName, REAL emSize, INT style = FontStyleRegular, Unit unit = UnitPoint, const FontCollection* collection = nullptr);

@@ -22,8 +22,9 @@ class CDialog : public CWnd {
   virtual BOOL CreateIndirect(LPCDLGTEMPLATE tmpl, CWnd* parent = nullptr);
   BOOL InitModalIndirect(LPCDLGTEMPLATE tmpl, CWnd* parent = nullptr);
 
-  // Modal: the parent is disabled while the dialog's loop runs; the result of EndDialog, or -1
-  // when the dialog could not be made.
+  // Modal: the parent is disabled while the dialog's loop runs (loops nest: a modal dialog may
+  // open another), and messages sent from other threads are handled inside it; the result of
+  // EndDialog, or -1 when the dialog could not be made.
   virtual INT_PTR DoModal();
   void EndDialog(int result);
 

@@ -277,6 +277,328 @@ void ComboListScrolled(HWND combo) {
   if (sp && sp->dropped && sp->list && GetCapture() != sp->list) SetCapture(sp->list);
 }
 
+namespace {
+
+// ---- Message handlers ------------------------------------------------------------------------
+// ComboBoxProc unpacks each message and calls one of these; `kind` is CBS_SIMPLE, CBS_DROPDOWN
+// or CBS_DROPDOWNLIST.
+
+LRESULT OnCreate(HWND h, ComboState& st, DWORD style, const CREATESTRUCT* cs) {
+  const DWORD kind = KindOf(style);
+  // WS_VSCROLL / WS_HSCROLL of a combo box are meant for its list, which always has its
+  // scroll bar: the box itself shows none.
+  if (style & (WS_VSCROLL | WS_HSCROLL)) {
+    SetWindowLong(h, GWL_STYLE, static_cast<LONG>(style & ~(WS_VSCROLL | WS_HSCROLL)));
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  st.fieldHeight = FieldHeight(st);
+  st.listHeight = std::max(cs ? cs->cy - st.fieldHeight : 0, ItemHeight(st));
+  if (kind != CBS_DROPDOWNLIST) {
+    DWORD es = WS_CHILD | WS_VISIBLE | ((style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
+    if (style & CBS_UPPERCASE) es |= ES_UPPERCASE;
+    if (style & CBS_LOWERCASE) es |= ES_LOWERCASE;
+    st.edit = CreateWindowEx(0, "Edit", "", es, 0, 0, 0, 0, h, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)),
+                             nullptr, nullptr);
+    if (st.edit) AttachEditToCombo(st.edit, h);
+  }
+  if (kind == CBS_SIMPLE) st.list = MakeList(h, st, true);
+  Layout(h, st);
+  return 0;
+}
+
+LRESULT OnSetFont(HWND h, ComboState& st, WPARAM wParam, LPARAM lParam) {
+  st.font = reinterpret_cast<HFONT>(wParam);
+  if (st.edit) SendMessage(st.edit, WM_SETFONT, wParam, lParam);
+  if (st.list) SendMessage(st.list, WM_SETFONT, wParam, lParam);
+  Layout(h, st);
+  return 0;
+}
+
+// A resize to the field's height (a drop-down box being laid out) or of a simple box moves the
+// children; any other size lays the box out again.
+LRESULT OnSize(HWND h, ComboState& st, DWORD kind) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  if (kind == CBS_SIMPLE || rc.bottom - rc.top == st.fieldHeight) {
+    if (st.edit) {
+      RECT f = FieldRect(h, st);
+      InflateRect(&f, kind == CBS_SIMPLE ? -2 : -1, kind == CBS_SIMPLE ? -2 : -1);
+      MoveWindow(st.edit, f.left, f.top, f.right - f.left, f.bottom - f.top, TRUE);
+    }
+    if (kind == CBS_SIMPLE && st.list)
+      MoveWindow(st.list, rc.left, rc.top + st.fieldHeight, rc.right - rc.left,
+                 std::max<int>(0, rc.bottom - rc.top - st.fieldHeight), TRUE);
+  } else {
+    Layout(h, st);
+  }
+  return 0;
+}
+
+LRESULT OnEnable(HWND h, ComboState& st, DWORD kind, bool enabled) {
+  if (st.edit) EnableWindow(st.edit, enabled ? TRUE : FALSE);
+  if (st.list && kind == CBS_SIMPLE) EnableWindow(st.list, enabled ? TRUE : FALSE);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+// A box with a text field hands the focus on to it.
+LRESULT OnSetFocus(HWND h, ComboState& st) {
+  if (st.edit) {
+    SetFocus(st.edit);
+    SendMessage(st.edit, EM_SETSEL, 0, -1);
+    return 0;
+  }
+  st.focused = true;
+  InvalidateRect(h, nullptr, FALSE);
+  Notify(h, CBN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND h, ComboState& st) {
+  if (st.edit) return 0;
+  st.focused = false;
+  CloseList(h, st, false);
+  InvalidateRect(h, nullptr, FALSE);
+  if (IsWindow(h)) Notify(h, CBN_KILLFOCUS);
+  return 0;
+}
+
+// The text field's notifications become the combo box's.
+LRESULT OnEditCommand(HWND h, ComboState& st, UINT code) {
+  switch (code) {
+    case EN_CHANGE:
+      if (!st.settingText) Notify(h, CBN_EDITCHANGE);
+      break;
+    case EN_UPDATE:
+      if (!st.settingText) Notify(h, CBN_EDITUPDATE);
+      break;
+    case EN_SETFOCUS:
+      st.focused = true;
+      Notify(h, CBN_SETFOCUS);
+      break;
+    case EN_KILLFOCUS: {
+      st.focused = false;
+      HWND f = GetFocus();
+      if (f != h && f != st.list) {
+        CloseList(h, st, false);
+        if (IsWindow(h)) Notify(h, CBN_KILLFOCUS);
+      }
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+void ToggleList(HWND h, ComboState& st, bool chooseOnClose) {
+  if (st.dropped)
+    CloseList(h, st, chooseOnClose);
+  else
+    DropList(h, st);
+}
+
+LRESULT OnButtonDown(HWND h, ComboState& st, DWORD kind, POINT p) {
+  if (kind == CBS_SIMPLE) return 0;
+  RECT b = ButtonRect(h);
+  if (st.edit && GetFocus() != st.edit) SetFocus(st.edit);
+  if (!st.edit && GetFocus() != h) SetFocus(h);
+  if (!IsWindow(h)) return 0;
+  if (kind == CBS_DROPDOWNLIST || PtInRect(&b, p)) ToggleList(h, st, false);
+  return 0;
+}
+
+// The keys of a dropped list move its hot item; every key goes to the list.
+LRESULT DroppedKey(HWND h, ComboState& st, UINT vk) {
+  ListModel& m = *st.model;
+  switch (vk) {
+    case VK_RETURN: CloseList(h, st, true); return 0;
+    case VK_ESCAPE: CloseList(h, st, false); return 0;
+    case VK_UP: MoveHot(h, st, -1, false); return 0;
+    case VK_DOWN: MoveHot(h, st, 1, false); return 0;
+    case VK_PRIOR: MoveHot(h, st, -ListVisibleRows(st.list, m, st.font), false); return 0;
+    case VK_NEXT: MoveHot(h, st, ListVisibleRows(st.list, m, st.font), false); return 0;
+    case VK_HOME: MoveHot(h, st, 0, true); return 0;
+    case VK_END: MoveHot(h, st, m.Count() - 1, true); return 0;
+    default: return 0;
+  }
+}
+
+// False for a key the combo box leaves to the default handling.
+bool OnKeyDown(HWND h, ComboState& st, UINT vk) {
+  ListModel& m = *st.model;
+  if (vk == VK_F4) {
+    ToggleList(h, st, true);
+    return true;
+  }
+  if (st.dropped) {
+    DroppedKey(h, st, vk);
+    return true;
+  }
+  if (st.extendedUi && vk == VK_DOWN) {
+    DropList(h, st);
+    return true;
+  }
+  int rows = 8;
+  switch (vk) {
+    case VK_UP: case VK_LEFT:
+      if (st.edit && vk == VK_LEFT) return true;
+      KeySelect(h, st, m.cur < 0 ? 0 : m.cur - 1);
+      return true;
+    case VK_DOWN: case VK_RIGHT:
+      if (st.edit && vk == VK_RIGHT) return true;
+      KeySelect(h, st, m.cur < 0 ? 0 : m.cur + 1);
+      return true;
+    case VK_PRIOR: KeySelect(h, st, m.cur - rows); return true;
+    case VK_NEXT: KeySelect(h, st, m.cur + rows); return true;
+    case VK_HOME: if (!st.edit) KeySelect(h, st, 0); return true;
+    case VK_END: if (!st.edit) KeySelect(h, st, m.Count() - 1); return true;
+    default: return false;
+  }
+}
+
+// A drop-down list box goes to the next item starting with a typed character.
+LRESULT OnChar(HWND h, ComboState& st, DWORD kind, WPARAM ch) {
+  ListModel& m = *st.model;
+  if (kind == CBS_DROPDOWNLIST && ch >= 0x20) {
+    int i = m.Find(m.cur, std::string(1, static_cast<char>(ch)), false);
+    if (i >= 0) {
+      if (st.dropped)
+        MoveHot(h, st, i, true);
+      else
+        KeySelect(h, st, i);
+    }
+  }
+  return 0;
+}
+
+// Without a text field the text chooses the item it names.
+LRESULT OnSetText(HWND h, ComboState& st, const std::string& text) {
+  if (st.edit) {
+    SetEditText(st, text);
+    return TRUE;
+  }
+  ListModel& m = *st.model;
+  int i = m.Find(-1, text, true);
+  if (i < 0) return CB_ERR;
+  m.cur = i;
+  ShowSelection(h, st);
+  return TRUE;
+}
+
+LRESULT OnGetText(ComboState& st, WPARAM room, LPSTR out) {
+  if (st.edit) return SendMessage(st.edit, WM_GETTEXT, room, reinterpret_cast<LPARAM>(out));
+  if (!out || room == 0) return 0;
+  return CopyText(ItemText(st, st.model->cur), out, static_cast<int>(std::min<WPARAM>(room, 0x7FFFFFFF)));
+}
+
+// ---- Items ----
+// A change of the items: the list's scroll range follows and the box is drawn again. Answers
+// `result`.
+LRESULT AfterChange(HWND h, ComboState& st, LRESULT result) {
+  if (st.list) ListEnsureVisible(st.list, *st.model, st.font, -1);
+  InvalidateRect(h, nullptr, FALSE);
+  return result;
+}
+
+LRESULT InsertString(HWND h, ComboState& st, int at, const std::string& text) {
+  int i = st.model->Insert(at, text);
+  return AfterChange(h, st, i < 0 ? CB_ERR : i);
+}
+
+LRESULT DeleteString(HWND h, ComboState& st, int at) {
+  ListModel& m = *st.model;
+  bool wasCur = at == m.cur;
+  int left = m.Remove(at);
+  if (left < 0) return CB_ERR;
+  if (wasCur) ShowSelection(h, st);
+  return AfterChange(h, st, left);
+}
+
+LRESULT ResetContent(HWND h, ComboState& st) {
+  st.model->Clear();
+  if (st.edit) SetEditText(st, "");
+  return AfterChange(h, st, CB_OKAY);
+}
+
+LRESULT SetCurSel(HWND h, ComboState& st, int i) {
+  ListModel& m = *st.model;
+  m.cur = m.Valid(i) ? i : -1;
+  ShowSelection(h, st);
+  return m.Valid(i) ? i : CB_ERR;
+}
+
+LRESULT SelectString(HWND h, ComboState& st, int after, const std::string& text) {
+  int i = st.model->Find(after, text, false);
+  if (i < 0) return CB_ERR;
+  st.model->cur = i;
+  ShowSelection(h, st);
+  return i;
+}
+
+// Hidden by message, the list chooses nothing.
+LRESULT ShowDropDown(HWND h, ComboState& st, bool show) {
+  if (show) {
+    DropList(h, st);
+  } else if (st.dropped) {
+    st.dropped = false;
+    st.buttonPushed = false;
+    if (st.list) {
+      if (GetCapture() == st.list) ReleaseCapture();
+      ShowWindow(st.list, SW_HIDE);
+    }
+    InvalidateRect(h, nullptr, FALSE);
+    Notify(h, CBN_CLOSEUP);
+  }
+  return TRUE;
+}
+
+LRESULT SetDroppedWidth(HWND h, ComboState& st, WPARAM width) {
+  if (static_cast<int>(width) < 0 || width > 32767) return CB_ERR;
+  st.droppedWidth = static_cast<int>(width);
+  return SendMessage(h, CB_GETDROPPEDWIDTH, 0, 0);
+}
+
+LRESULT DroppedWidth(HWND h, const ComboState& st) {
+  RECT wr;
+  GetWindowRect(h, &wr);
+  return std::max<int>(st.droppedWidth, wr.right - wr.left);
+}
+
+LRESULT GetDroppedRect(HWND h, const ComboState& st, RECT* out) {
+  if (!out) return CB_ERR;
+  RECT wr;
+  GetWindowRect(h, &wr);
+  *out = RECT{wr.left, wr.top, wr.left + std::max<int>(st.droppedWidth, wr.right - wr.left), wr.bottom + st.listHeight};
+  return TRUE;
+}
+
+// Item -1 is the selection field.
+LRESULT SetItemHeight(HWND h, ComboState& st, int item, int height) {
+  if (height <= 0 || height > 255) return CB_ERR;
+  if (item == -1) {
+    st.fieldHeight = height + 6;
+  } else {
+    st.model->itemHeight = height;
+  }
+  Layout(h, st);
+  return 0;
+}
+
+LRESULT SetEditSel(ComboState& st, LPARAM range) {
+  if (!st.edit) return CB_ERR;
+  SendMessage(st.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(range))),
+              static_cast<LPARAM>(static_cast<SHORT>(HIWORD(range))));
+  return TRUE;
+}
+
+LRESULT SetTopIndex(HWND h, ComboState& st, int i) {
+  if (!st.model->Valid(i)) return CB_ERR;
+  st.model->top = i;
+  return AfterChange(h, st, 0);
+}
+
+}  // namespace
+
 LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto sp = StateOf(h);
   if (!sp) return DefWindowProc(h, msg, wParam, lParam);
@@ -284,210 +606,39 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   ListModel& m = *st.model;
   DWORD style = WindowStyle(h);
   DWORD kind = KindOf(style);
+  const int index = static_cast<int>(wParam);
   auto text = [&](LPARAM l) { return std::string(l ? reinterpret_cast<LPCSTR>(l) : ""); };
-  auto refreshList = [&]() {
-    if (st.list) ListEnsureVisible(st.list, m, st.font, -1);
-    InvalidateRect(h, nullptr, FALSE);
-  };
   switch (msg) {
-    case WM_CREATE: {
-      auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-      // WS_VSCROLL / WS_HSCROLL of a combo box are meant for its list, which always has its
-      // scroll bar: the box itself shows none.
-      if (style & (WS_VSCROLL | WS_HSCROLL)) {
-        SetWindowLong(h, GWL_STYLE, static_cast<LONG>(style & ~(WS_VSCROLL | WS_HSCROLL)));
-        SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
-      st.fieldHeight = FieldHeight(st);
-      st.listHeight = std::max(cs ? cs->cy - st.fieldHeight : 0, ItemHeight(st));
-      if (kind != CBS_DROPDOWNLIST) {
-        DWORD es = WS_CHILD | WS_VISIBLE | ((style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
-        if (style & CBS_UPPERCASE) es |= ES_UPPERCASE;
-        if (style & CBS_LOWERCASE) es |= ES_LOWERCASE;
-        st.edit = CreateWindowEx(0, "Edit", "", es, 0, 0, 0, 0, h, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)),
-                                 nullptr, nullptr);
-        if (st.edit) AttachEditToCombo(st.edit, h);
-      }
-      if (kind == CBS_SIMPLE) st.list = MakeList(h, st, true);
-      Layout(h, st);
-      return 0;
-    }
+    case WM_CREATE: return OnCreate(h, st, style, reinterpret_cast<CREATESTRUCT*>(lParam));
     case WM_DESTROY:
       if (st.list && IsWindow(st.list) && kind != CBS_SIMPLE) DestroyWindow(st.list);
       st.list = nullptr;
       return 0;
-    case WM_SETFONT:
-      st.font = reinterpret_cast<HFONT>(wParam);
-      if (st.edit) SendMessage(st.edit, WM_SETFONT, wParam, lParam);
-      if (st.list) SendMessage(st.list, WM_SETFONT, wParam, lParam);
-      Layout(h, st);
-      return 0;
+    case WM_SETFONT: return OnSetFont(h, st, wParam, lParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(st.font);
-    case WM_SIZE: {
-      RECT rc;
-      GetClientRect(h, &rc);
-      if (kind == CBS_SIMPLE || rc.bottom - rc.top == st.fieldHeight) {
-        if (st.edit) {
-          RECT f = FieldRect(h, st);
-          InflateRect(&f, kind == CBS_SIMPLE ? -2 : -1, kind == CBS_SIMPLE ? -2 : -1);
-          MoveWindow(st.edit, f.left, f.top, f.right - f.left, f.bottom - f.top, TRUE);
-        }
-        if (kind == CBS_SIMPLE && st.list)
-          MoveWindow(st.list, rc.left, rc.top + st.fieldHeight, rc.right - rc.left,
-                     std::max<int>(0, rc.bottom - rc.top - st.fieldHeight), TRUE);
-      } else {
-        Layout(h, st);
-      }
-      return 0;
-    }
+    case WM_SIZE: return OnSize(h, st, kind);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (st.dropped ? DLGC_WANTALLKEYS : 0);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, st, dc); });
-    case WM_ENABLE:
-      if (st.edit) EnableWindow(st.edit, wParam ? TRUE : FALSE);
-      if (st.list && kind == CBS_SIMPLE) EnableWindow(st.list, wParam ? TRUE : FALSE);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_SETFOCUS:
-      if (st.edit) {
-        SetFocus(st.edit);
-        SendMessage(st.edit, EM_SETSEL, 0, -1);
-        return 0;
-      }
-      st.focused = true;
-      InvalidateRect(h, nullptr, FALSE);
-      Notify(h, CBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      if (st.edit) return 0;
-      st.focused = false;
-      CloseList(h, st, false);
-      InvalidateRect(h, nullptr, FALSE);
-      if (IsWindow(h)) Notify(h, CBN_KILLFOCUS);
-      return 0;
+    case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, st, dc); });
+    case WM_ENABLE: return OnEnable(h, st, kind, wParam != 0);
+    case WM_SETFOCUS: return OnSetFocus(h, st);
+    case WM_KILLFOCUS: return OnKillFocus(h, st);
     case WM_COMMAND:
-      if (reinterpret_cast<HWND>(lParam) == st.edit && st.edit) {
-        switch (HIWORD(wParam)) {
-          case EN_CHANGE:
-            if (!st.settingText) Notify(h, CBN_EDITCHANGE);
-            break;
-          case EN_UPDATE:
-            if (!st.settingText) Notify(h, CBN_EDITUPDATE);
-            break;
-          case EN_SETFOCUS:
-            st.focused = true;
-            Notify(h, CBN_SETFOCUS);
-            break;
-          case EN_KILLFOCUS: {
-            st.focused = false;
-            HWND f = GetFocus();
-            if (f != h && f != st.list) {
-              CloseList(h, st, false);
-              if (IsWindow(h)) Notify(h, CBN_KILLFOCUS);
-            }
-            break;
-          }
-          default: break;
-        }
-      }
+      if (reinterpret_cast<HWND>(lParam) == st.edit && st.edit) OnEditCommand(h, st, HIWORD(wParam));
       return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (kind == CBS_SIMPLE) return 0;
-      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      RECT b = ButtonRect(h);
-      if (st.edit && GetFocus() != st.edit) SetFocus(st.edit);
-      if (!st.edit && GetFocus() != h) SetFocus(h);
-      if (!IsWindow(h)) return 0;
-      if (kind == CBS_DROPDOWNLIST || PtInRect(&b, p)) {
-        if (st.dropped)
-          CloseList(h, st, false);
-        else
-          DropList(h, st);
-      }
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK: return OnButtonDown(h, st, kind, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_SYSKEYDOWN:
       if (wParam == VK_DOWN || wParam == VK_UP) {
-        if (st.dropped)
-          CloseList(h, st, true);
-        else
-          DropList(h, st);
+        ToggleList(h, st, true);
         return 0;
       }
       return DefWindowProc(h, msg, wParam, lParam);
-    case WM_KEYDOWN: {
-      UINT vk = static_cast<UINT>(wParam);
-      if (vk == VK_F4) {
-        if (st.dropped)
-          CloseList(h, st, true);
-        else
-          DropList(h, st);
-        return 0;
-      }
-      if (st.dropped) {
-        switch (vk) {
-          case VK_RETURN: CloseList(h, st, true); return 0;
-          case VK_ESCAPE: CloseList(h, st, false); return 0;
-          case VK_UP: MoveHot(h, st, -1, false); return 0;
-          case VK_DOWN: MoveHot(h, st, 1, false); return 0;
-          case VK_PRIOR: MoveHot(h, st, -ListVisibleRows(st.list, m, st.font), false); return 0;
-          case VK_NEXT: MoveHot(h, st, ListVisibleRows(st.list, m, st.font), false); return 0;
-          case VK_HOME: MoveHot(h, st, 0, true); return 0;
-          case VK_END: MoveHot(h, st, m.Count() - 1, true); return 0;
-          default: return 0;
-        }
-      }
-      if (st.extendedUi && vk == VK_DOWN) {
-        DropList(h, st);
-        return 0;
-      }
-      int rows = 8;
-      switch (vk) {
-        case VK_UP: case VK_LEFT:
-          if (st.edit && vk == VK_LEFT) return 0;
-          KeySelect(h, st, m.cur < 0 ? 0 : m.cur - 1);
-          return 0;
-        case VK_DOWN: case VK_RIGHT:
-          if (st.edit && vk == VK_RIGHT) return 0;
-          KeySelect(h, st, m.cur < 0 ? 0 : m.cur + 1);
-          return 0;
-        case VK_PRIOR: KeySelect(h, st, m.cur - rows); return 0;
-        case VK_NEXT: KeySelect(h, st, m.cur + rows); return 0;
-        case VK_HOME: if (!st.edit) KeySelect(h, st, 0); return 0;
-        case VK_END: if (!st.edit) KeySelect(h, st, m.Count() - 1); return 0;
-        default: return DefWindowProc(h, msg, wParam, lParam);
-      }
-    }
-    case WM_CHAR:
-      if (kind == CBS_DROPDOWNLIST && wParam >= 0x20) {
-        int i = m.Find(m.cur, std::string(1, static_cast<char>(wParam)), false);
-        if (i >= 0) {
-          if (st.dropped)
-            MoveHot(h, st, i, true);
-          else
-            KeySelect(h, st, i);
-        }
-      }
-      return 0;
-    case WM_SETTEXT:
-      if (st.edit) {
-        SetEditText(st, text(lParam));
-        return TRUE;
-      }
-      {
-        int i = m.Find(-1, text(lParam), true);
-        if (i < 0) return CB_ERR;
-        m.cur = i;
-        ShowSelection(h, st);
-        return TRUE;
-      }
-    case WM_GETTEXT:
-      if (st.edit) return SendMessage(st.edit, msg, wParam, lParam);
-      if (!lParam || wParam == 0) return 0;
-      return CopyText(ItemText(st, m.cur), reinterpret_cast<LPSTR>(lParam), static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF)));
+    case WM_KEYDOWN: return OnKeyDown(h, st, static_cast<UINT>(wParam)) ? 0 : DefWindowProc(h, msg, wParam, lParam);
+    case WM_CHAR: return OnChar(h, st, kind, wParam);
+    case WM_SETTEXT: return OnSetText(h, st, text(lParam));
+    case WM_GETTEXT: return OnGetText(st, wParam, reinterpret_cast<LPSTR>(lParam));
     case WM_GETTEXTLENGTH:
       if (st.edit) return SendMessage(st.edit, msg, wParam, lParam);
       return static_cast<LRESULT>(ItemText(st, m.cur).size());
@@ -496,127 +647,34 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PASTE:
     case WM_CLEAR:
     case WM_UNDO: return st.edit ? SendMessage(st.edit, msg, wParam, lParam) : 0;
-    case CB_ADDSTRING: {
-      int i = m.Add(text(lParam), (style & CBS_SORT) != 0);
-      refreshList();
-      return i;
-    }
-    case CB_INSERTSTRING: {
-      int i = m.Insert(static_cast<int>(wParam), text(lParam));
-      refreshList();
-      return i < 0 ? CB_ERR : i;
-    }
-    case CB_DELETESTRING: {
-      bool wasCur = static_cast<int>(wParam) == m.cur;
-      int left = m.Remove(static_cast<int>(wParam));
-      if (left < 0) return CB_ERR;
-      if (wasCur) ShowSelection(h, st);
-      refreshList();
-      return left;
-    }
-    case CB_RESETCONTENT:
-      m.Clear();
-      if (st.edit) SetEditText(st, "");
-      refreshList();
-      return CB_OKAY;
+    case CB_ADDSTRING: return AfterChange(h, st, m.Add(text(lParam), (style & CBS_SORT) != 0));
+    case CB_INSERTSTRING: return InsertString(h, st, index, text(lParam));
+    case CB_DELETESTRING: return DeleteString(h, st, index);
+    case CB_RESETCONTENT: return ResetContent(h, st);
     case CB_GETCOUNT: return m.Count();
     case CB_GETCURSEL: return m.Valid(m.cur) ? m.cur : CB_ERR;
-    case CB_SETCURSEL: {
-      int i = static_cast<int>(wParam);
-      m.cur = m.Valid(i) ? i : -1;
-      ShowSelection(h, st);
-      return m.Valid(i) ? i : CB_ERR;
-    }
-    case CB_GETLBTEXT: {
-      int i = static_cast<int>(wParam);
-      if (!m.Valid(i) || !lParam) return CB_ERR;
-      const std::string& s = m.items[static_cast<size_t>(i)].text;
-      std::copy(s.begin(), s.end(), reinterpret_cast<char*>(lParam));
-      reinterpret_cast<char*>(lParam)[s.size()] = '\0';
-      return static_cast<LRESULT>(s.size());
-    }
-    case CB_GETLBTEXTLEN: {
-      int i = static_cast<int>(wParam);
-      return m.Valid(i) ? static_cast<LRESULT>(m.items[static_cast<size_t>(i)].text.size()) : CB_ERR;
-    }
-    case CB_FINDSTRING: return m.Find(static_cast<int>(wParam), text(lParam), false);
-    case CB_FINDSTRINGEXACT: return m.Find(static_cast<int>(wParam), text(lParam), true);
-    case CB_SELECTSTRING: {
-      int i = m.Find(static_cast<int>(wParam), text(lParam), false);
-      if (i < 0) return CB_ERR;
-      m.cur = i;
-      ShowSelection(h, st);
-      return i;
-    }
-    case CB_SETITEMDATA: {
-      int i = static_cast<int>(wParam);
-      if (!m.Valid(i)) return CB_ERR;
-      m.items[static_cast<size_t>(i)].data = static_cast<ULONG_PTR>(lParam);
-      return TRUE;
-    }
-    case CB_GETITEMDATA: {
-      int i = static_cast<int>(wParam);
-      return m.Valid(i) ? static_cast<LRESULT>(m.items[static_cast<size_t>(i)].data) : CB_ERR;
-    }
-    case CB_SHOWDROPDOWN:
-      if (wParam) {
-        DropList(h, st);
-      } else if (st.dropped) {
-        st.dropped = false;
-        st.buttonPushed = false;
-        if (st.list) {
-          if (GetCapture() == st.list) ReleaseCapture();
-          ShowWindow(st.list, SW_HIDE);
-        }
-        InvalidateRect(h, nullptr, FALSE);
-        Notify(h, CBN_CLOSEUP);
-      }
-      return TRUE;
+    case CB_SETCURSEL: return SetCurSel(h, st, index);
+    case CB_GETLBTEXT: return m.CopyText(index, reinterpret_cast<char*>(lParam));
+    case CB_GETLBTEXTLEN: return m.TextLength(index);
+    case CB_FINDSTRING: return m.Find(index, text(lParam), false);
+    case CB_FINDSTRINGEXACT: return m.Find(index, text(lParam), true);
+    case CB_SELECTSTRING: return SelectString(h, st, index, text(lParam));
+    case CB_SETITEMDATA: return m.SetData(index, static_cast<ULONG_PTR>(lParam));
+    case CB_GETITEMDATA: return m.Data(index);
+    case CB_SHOWDROPDOWN: return ShowDropDown(h, st, wParam != 0);
     case CB_GETDROPPEDSTATE: return st.dropped ? TRUE : FALSE;
-    case CB_SETDROPPEDWIDTH:
-      if (static_cast<int>(wParam) < 0 || wParam > 32767) return CB_ERR;
-      st.droppedWidth = static_cast<int>(wParam);
-      return SendMessage(h, CB_GETDROPPEDWIDTH, 0, 0);
-    case CB_GETDROPPEDWIDTH: {
-      RECT wr;
-      GetWindowRect(h, &wr);
-      return std::max<int>(st.droppedWidth, wr.right - wr.left);
-    }
-    case CB_GETDROPPEDCONTROLRECT: {
-      if (!lParam) return CB_ERR;
-      RECT wr;
-      GetWindowRect(h, &wr);
-      *reinterpret_cast<RECT*>(lParam) =
-          RECT{wr.left, wr.top, wr.left + std::max<int>(st.droppedWidth, wr.right - wr.left), wr.bottom + st.listHeight};
-      return TRUE;
-    }
-    case CB_SETITEMHEIGHT: {
-      int v = LOWORD(lParam);
-      if (v <= 0 || v > 255) return CB_ERR;
-      if (static_cast<int>(wParam) == -1) {
-        st.fieldHeight = v + 6;
-      } else {
-        m.itemHeight = v;
-      }
-      Layout(h, st);
-      return 0;
-    }
-    case CB_GETITEMHEIGHT: return static_cast<int>(wParam) == -1 ? st.fieldHeight - 6 : ItemHeight(st);
+    case CB_SETDROPPEDWIDTH: return SetDroppedWidth(h, st, wParam);
+    case CB_GETDROPPEDWIDTH: return DroppedWidth(h, st);
+    case CB_GETDROPPEDCONTROLRECT: return GetDroppedRect(h, st, reinterpret_cast<RECT*>(lParam));
+    case CB_SETITEMHEIGHT: return SetItemHeight(h, st, index, LOWORD(lParam));
+    case CB_GETITEMHEIGHT: return index == -1 ? st.fieldHeight - 6 : ItemHeight(st);
     case CB_SETEXTENDEDUI: st.extendedUi = wParam != 0; return CB_OKAY;
     case CB_GETEXTENDEDUI: return st.extendedUi ? TRUE : FALSE;
     case CB_LIMITTEXT: return st.edit ? (SendMessage(st.edit, EM_LIMITTEXT, wParam, 0), TRUE) : CB_ERR;
     case CB_GETEDITSEL: return st.edit ? SendMessage(st.edit, EM_GETSEL, wParam, lParam) : CB_ERR;
-    case CB_SETEDITSEL:
-      if (!st.edit) return CB_ERR;
-      SendMessage(st.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(lParam))),
-                  static_cast<LPARAM>(static_cast<SHORT>(HIWORD(lParam))));
-      return TRUE;
+    case CB_SETEDITSEL: return SetEditSel(st, lParam);
     case CB_GETTOPINDEX: return m.top;
-    case CB_SETTOPINDEX:
-      if (!m.Valid(static_cast<int>(wParam))) return CB_ERR;
-      m.top = static_cast<int>(wParam);
-      refreshList();
-      return 0;
+    case CB_SETTOPINDEX: return SetTopIndex(h, st, index);
     case CB_INITSTORAGE: m.items.reserve(std::min<size_t>(wParam, 100000)); return m.Count();
     case CB_SETHORIZONTALEXTENT: return 0;
     case CB_GETHORIZONTALEXTENT: return 0;

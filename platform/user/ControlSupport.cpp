@@ -68,6 +68,20 @@ LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wParam, const std::function<voi
   return 0;
 }
 
+LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wParam, const std::function<void(HDC, const RECT&)>& paint) {
+  if (msg == WM_PRINTCLIENT) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    if (wParam) paint(reinterpret_cast<HDC>(wParam), rc);
+    return 0;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  if (dc) paint(dc, ps.rcPaint);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
 HWND NotifyTarget(HWND control) { return GetParent(control); }
 
 void NotifyParent(HWND control, UINT code) {

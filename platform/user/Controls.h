@@ -34,9 +34,16 @@ struct ControlState : WindowData {
 };
 
 DWORD WindowStyle(HWND hwnd);
+// The client point of a mouse message's lParam.
+inline POINT MousePoint(LPARAM lParam) {
+  return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
 // WM_PAINT (between BeginPaint and EndPaint) and WM_PRINTCLIENT (on the DC it brings) through one
 // painter; returns 0, the answer to both.
 LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wParam, const std::function<void(HDC)>& paint);
+// The same for a painter that draws only what falls in a rectangle: WM_PAINT's update rectangle,
+// or the whole client area for WM_PRINTCLIENT.
+LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wParam, const std::function<void(HDC, const RECT&)>& paint);
 // The window that gets a control's notifications: its parent (the owner of a pop-up).
 HWND NotifyTarget(HWND control);
 // WM_COMMAND (id, code) with the control's handle to its parent.

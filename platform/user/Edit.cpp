@@ -580,6 +580,269 @@ size_t ClampOffset(const std::string& t, LPARAM v) {
   return CharStart(t, static_cast<size_t>(v));
 }
 
+// ---- Message handlers ------------------------------------------------------------------------
+// EditProc unpacks each message and calls one of these.
+
+LRESULT OnCreate(HWND h, EditState& st, const CREATESTRUCT* cs) {
+  if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) st.text = cs->lpszName;
+  if (WindowStyle(h) & ES_PASSWORD) st.password = '*';
+  return 0;
+}
+
+// A multi-line field with ES_WANTRETURN takes Return from the dialog; the field of a dropped combo
+// box takes every key.
+LRESULT DialogCode(HWND h, const EditState& st, const MSG* m) {
+  LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  if ((WindowStyle(h) & ES_MULTILINE) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN &&
+      (WindowStyle(h) & ES_WANTRETURN))
+    code |= DLGC_WANTMESSAGE;
+  if (ComboDropped(st)) code |= DLGC_WANTALLKEYS;
+  return code;
+}
+
+// New text: the caret at the start, nothing to undo, not modified.
+LRESULT SetText(HWND h, EditState& st, LPCSTR text) {
+  Editor e(h, st);
+  st.text = text ? text : "";
+  st.anchor = st.caret = 0;
+  st.firstLine = 0;
+  st.xOffset = 0;
+  st.canUndo = false;
+  bool single = !e.Multi();
+  e.Changed(single);
+  st.modified = false;
+  return TRUE;
+}
+
+LRESULT GetText(const EditState& st, WPARAM room, LPSTR out) {
+  if (!out || room == 0) return 0;
+  return CopyText(st.text, out, static_cast<int>(std::min<WPARAM>(room, 0x7FFFFFFF)));
+}
+
+// The caret kept in view and the field drawn again (a new size, EM_SCROLLCARET); answers `result`.
+LRESULT KeepCaretInView(HWND h, EditState& st, LRESULT result) {
+  Editor e(h, st);
+  e.ScrollToCaret();
+  e.Invalidate();
+  return result;
+}
+
+LRESULT OnFocusChanged(HWND h, EditState& st, bool gained) {
+  st.focused = gained;
+  if (!gained) st.selecting = false;
+  InvalidateRect(h, nullptr, TRUE);
+  NotifyParent(h, gained ? EN_SETFOCUS : EN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, EditState& st, WPARAM wParam, LPARAM lParam) {
+  if (ComboKey(st, static_cast<UINT>(wParam))) return SendMessage(st.combo, WM_KEYDOWN, wParam, lParam);
+  if (Editor(h, st).KeyDown(static_cast<UINT>(wParam))) return 0;
+  return DefWindowProc(h, WM_KEYDOWN, wParam, lParam);
+}
+
+LRESULT OnChar(HWND h, EditState& st, WPARAM ch) {
+  if (st.combo && (ch == '\r' || ch == 0x1B)) return 0;
+  Editor(h, st).Char(static_cast<unsigned char>(ch));
+  return 0;
+}
+
+// A press places the caret (Shift extends the selection) and starts a drag selection.
+LRESULT OnButtonDown(HWND h, EditState& st, POINT p, bool shift) {
+  if (GetFocus() != h) SetFocus(h);
+  if (!IsWindow(h)) return 0;
+  Editor e(h, st);
+  size_t off = e.OffsetAt(p);
+  e.MoveTo(off, shift);
+  st.preferredX = -1;
+  st.selecting = true;
+  SetCapture(h);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, EditState& st, POINT p) {
+  if (st.selecting && GetCapture() == h) {
+    Editor e(h, st);
+    e.MoveTo(e.OffsetAt(p), true);
+  }
+  return 0;
+}
+
+LRESULT OnButtonUp(HWND h, EditState& st) {
+  if (st.selecting) {
+    st.selecting = false;
+    if (GetCapture() == h) ReleaseCapture();
+  }
+  return 0;
+}
+
+// A double click selects the word under the mouse.
+LRESULT OnDoubleClick(HWND h, EditState& st, POINT p) {
+  Editor e(h, st);
+  size_t off = e.OffsetAt(p);
+  size_t a = e.WordLeft(std::min(NextChar(st.text, off), st.text.size()));
+  size_t b = off;
+  while (b < st.text.size() && !std::isspace(static_cast<unsigned char>(st.text[b]))) b = NextChar(st.text, b);
+  st.anchor = std::min(a, off);
+  e.MoveTo(b, true);
+  return 0;
+}
+
+LRESULT OnVScroll(HWND h, EditState& st, int code, short thumb) {
+  Editor e(h, st);
+  if (!e.Multi()) return 0;
+  int lines = static_cast<int>(e.Lines().size()), vis = e.VisibleLines();
+  int first = st.firstLine;
+  switch (code) {
+    case SB_LINEUP: --first; break;
+    case SB_LINEDOWN: ++first; break;
+    case SB_PAGEUP: first -= vis; break;
+    case SB_PAGEDOWN: first += vis; break;
+    case SB_TOP: first = 0; break;
+    case SB_BOTTOM: first = lines - vis; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: first = thumb; break;
+    default: return 0;
+  }
+  st.firstLine = std::clamp(first, 0, std::max(0, lines - 1));
+  e.UpdateScrollBars();
+  e.Invalidate();
+  return 0;
+}
+
+// ---- Selection and text ----
+LRESULT GetSel(HWND h, EditState& st, DWORD* start, DWORD* end) {
+  Editor e(h, st);
+  DWORD a = static_cast<DWORD>(e.SelMin()), b = static_cast<DWORD>(e.SelMax());
+  if (start) *start = a;
+  if (end) *end = b;
+  return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+}
+
+// Start -1 takes the selection away, leaving the caret.
+LRESULT SetSel(HWND h, EditState& st, int start, int end) {
+  Editor e(h, st);
+  if (start == -1) {
+    st.anchor = st.caret;
+  } else {
+    st.anchor = ClampOffset(st.text, start);
+    st.caret = ClampOffset(st.text, end);
+  }
+  e.ScrollToCaret();
+  e.Invalidate();
+  return 0;
+}
+
+LRESULT SetReadOnly(HWND h, bool readOnly) {
+  DWORD style = WindowStyle(h);
+  SetWindowLong(h, GWL_STYLE, static_cast<LONG>(readOnly ? (style | ES_READONLY) : (style & ~ES_READONLY)));
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT SetPasswordChar(HWND h, EditState& st, WPARAM ch) {
+  st.password = static_cast<char>(ch);
+  DWORD style = WindowStyle(h);
+  SetWindowLong(h, GWL_STYLE, static_cast<LONG>(ch ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD)));
+  Editor(h, st).Invalidate();
+  return 0;
+}
+
+// ---- Lines ----
+// Line -1 is the caret's.
+LRESULT LineIndex(HWND h, EditState& st, int line) {
+  Editor e(h, st);
+  if (line == -1) line = e.LineOf(st.caret);
+  const auto& ls = e.Lines();
+  if (line < 0 || line >= static_cast<int>(ls.size())) return -1;
+  return static_cast<LRESULT>(ls[static_cast<size_t>(line)].start);
+}
+
+// The line of a character; -1 stands for the start of the selection.
+LRESULT LineFromChar(HWND h, EditState& st, WPARAM offset) {
+  Editor e(h, st);
+  size_t off = static_cast<int>(offset) == -1 ? e.SelMin() : ClampOffset(st.text, static_cast<LPARAM>(offset));
+  return e.LineOf(off);
+}
+
+LRESULT LineLength(HWND h, EditState& st, WPARAM offset) {
+  Editor e(h, st);
+  size_t off = static_cast<int>(offset) == -1 ? e.SelMin() : ClampOffset(st.text, static_cast<LPARAM>(offset));
+  const Line& l = e.Lines()[static_cast<size_t>(e.LineOf(off))];
+  return static_cast<LRESULT>(l.end - l.start);
+}
+
+// The buffer's first WORD holds its room; the line is copied without a NUL.
+LRESULT GetLine(HWND h, EditState& st, WPARAM line, char* out) {
+  Editor e(h, st);
+  const auto& ls = e.Lines();
+  if (!out || static_cast<size_t>(line) >= ls.size()) return 0;
+  const Line& l = ls[line];
+  WORD room;
+  std::memcpy(&room, out, sizeof room);
+  size_t n = std::min<size_t>(room, l.end - l.start);
+  std::memcpy(out, st.text.data() + l.start, n);
+  return static_cast<LRESULT>(n);
+}
+
+// A single-line field answers the first character shown.
+LRESULT FirstVisibleLine(HWND h, EditState& st) {
+  Editor e(h, st);
+  if (e.Multi()) return st.firstLine;
+  RECT f = e.Format();
+  return static_cast<LRESULT>(e.OffsetAt(POINT{f.left, f.top}));
+}
+
+LRESULT LineScroll(HWND h, EditState& st, int lines) {
+  Editor e(h, st);
+  if (!e.Multi()) return FALSE;
+  st.firstLine = std::clamp(st.firstLine + lines, 0, std::max(0, static_cast<int>(e.Lines().size()) - 1));
+  e.UpdateScrollBars();
+  e.Invalidate();
+  return TRUE;
+}
+
+// EM_SCROLL: a WM_VSCROLL step; the lines scrolled in the low word, TRUE in the high word.
+LRESULT ScrollStep(HWND h, EditState& st, WPARAM code) {
+  int before = st.firstLine;
+  SendMessage(h, WM_VSCROLL, code, 0);
+  return MAKELONG(st.firstLine - before, TRUE);
+}
+
+// ---- Positions ----
+LRESULT PosFromChar(HWND h, EditState& st, WPARAM offset) {
+  Editor e(h, st);
+  if (offset > st.text.size()) return -1;
+  POINT p = e.PosOf(ClampOffset(st.text, static_cast<LPARAM>(offset)));
+  return MAKELONG(static_cast<SHORT>(p.x), static_cast<SHORT>(p.y));
+}
+
+LRESULT CharFromPos(HWND h, EditState& st, POINT p) {
+  Editor e(h, st);
+  size_t off = e.OffsetAt(p);
+  return MAKELONG(std::min<size_t>(off, 0xFFFF), e.LineOf(off));
+}
+
+LRESULT SetMargins(HWND h, EditState& st, WPARAM which, LPARAM margins) {
+  if (which & kLeftMargin) st.leftMargin = std::max<int>(0, static_cast<SHORT>(LOWORD(margins)));
+  if (which & kRightMargin) st.rightMargin = std::max<int>(0, static_cast<SHORT>(HIWORD(margins)));
+  Editor(h, st).Invalidate();
+  return 0;
+}
+
+// ---- Clipboard ----
+LRESULT Cut(HWND h, EditState& st) {
+  Editor e(h, st);
+  if (!e.ReadOnly() && e.Copy()) e.DeleteRange(e.SelMin(), e.SelMax());
+  return 0;
+}
+
+LRESULT Clear(HWND h, EditState& st) {
+  Editor e(h, st);
+  e.DeleteRange(e.SelMin(), e.SelMax());
+  return 0;
+}
+
 }  // namespace
 
 void AttachEditToCombo(HWND edit, HWND combo) {
@@ -592,271 +855,72 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   EditState& st = *sp;
   LRESULT r = 0;
   if (HandleFontMessage(st, h, msg, wParam, lParam, &r)) return r;
+  const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
-    case WM_CREATE: {
-      auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) st.text = cs->lpszName;
-      if (WindowStyle(h) & ES_PASSWORD) st.password = '*';
-      return 0;
-    }
-    case WM_GETDLGCODE: {
-      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      const MSG* m = reinterpret_cast<const MSG*>(lParam);
-      if ((WindowStyle(h) & ES_MULTILINE) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN &&
-          (WindowStyle(h) & ES_WANTRETURN))
-        code |= DLGC_WANTMESSAGE;
-      if (ComboDropped(st)) code |= DLGC_WANTALLKEYS;
-      return code;
-    }
-    case WM_SETTEXT: {
-      Editor e(h, st);
-      st.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-      st.anchor = st.caret = 0;
-      st.firstLine = 0;
-      st.xOffset = 0;
-      st.canUndo = false;
-      bool single = !e.Multi();
-      e.Changed(single);
-      st.modified = false;
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      if (!lParam || wParam == 0) return 0;
-      return CopyText(st.text, reinterpret_cast<LPSTR>(lParam), static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF)));
-    }
+    case WM_CREATE: return OnCreate(h, st, reinterpret_cast<CREATESTRUCT*>(lParam));
+    case WM_GETDLGCODE: return DialogCode(h, st, reinterpret_cast<const MSG*>(lParam));
+    case WM_SETTEXT: return SetText(h, st, reinterpret_cast<LPCSTR>(lParam));
+    case WM_GETTEXT: return GetText(st, wParam, reinterpret_cast<LPSTR>(lParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(st.text.size());
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(h, msg, wParam, [&](HDC dc) { Editor(h, st).Paint(dc); });
-    case WM_SIZE: {
-      Editor e(h, st);
-      e.ScrollToCaret();
-      e.Invalidate();
-      return 0;
-    }
+    case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { Editor(h, st).Paint(dc); });
+    case WM_SIZE: return KeepCaretInView(h, st, 0);
     case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_SETFOCUS:
-      st.focused = true;
-      InvalidateRect(h, nullptr, TRUE);
-      NotifyParent(h, EN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      st.focused = false;
-      st.selecting = false;
-      InvalidateRect(h, nullptr, TRUE);
-      NotifyParent(h, EN_KILLFOCUS);
-      return 0;
-    case WM_KEYDOWN:
-      if (ComboKey(st, static_cast<UINT>(wParam))) return SendMessage(st.combo, msg, wParam, lParam);
-      if (Editor(h, st).KeyDown(static_cast<UINT>(wParam))) return 0;
-      return DefWindowProc(h, msg, wParam, lParam);
+    case WM_KILLFOCUS: return OnFocusChanged(h, st, msg == WM_SETFOCUS);
+    case WM_KEYDOWN: return OnKeyDown(h, st, wParam, lParam);
     case WM_SYSKEYDOWN:
       if (st.combo && (wParam == VK_DOWN || wParam == VK_UP)) return SendMessage(st.combo, msg, wParam, lParam);
       return DefWindowProc(h, msg, wParam, lParam);
-    case WM_CHAR:
-      if (st.combo && (wParam == '\r' || wParam == 0x1B)) return 0;
-      Editor(h, st).Char(static_cast<unsigned char>(wParam));
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != h) SetFocus(h);
-      if (!IsWindow(h)) return 0;
-      Editor e(h, st);
-      size_t off = e.OffsetAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      e.MoveTo(off, (wParam & MK_SHIFT) != 0);
-      st.preferredX = -1;
-      st.selecting = true;
-      SetCapture(h);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (st.selecting && GetCapture() == h) {
-        Editor e(h, st);
-        e.MoveTo(e.OffsetAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), true);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (st.selecting) {
-        st.selecting = false;
-        if (GetCapture() == h) ReleaseCapture();
-      }
-      return 0;
+    case WM_CHAR: return OnChar(h, st, wParam);
+    case WM_LBUTTONDOWN: return OnButtonDown(h, st, point, (wParam & MK_SHIFT) != 0);
+    case WM_MOUSEMOVE: return OnMouseMove(h, st, point);
+    case WM_LBUTTONUP: return OnButtonUp(h, st);
     case WM_CAPTURECHANGED: st.selecting = false; return 0;
-    case WM_LBUTTONDBLCLK: {
-      Editor e(h, st);
-      size_t off = e.OffsetAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      size_t a = e.WordLeft(std::min(NextChar(st.text, off), st.text.size()));
-      size_t b = off;
-      while (b < st.text.size() && !std::isspace(static_cast<unsigned char>(st.text[b]))) b = NextChar(st.text, b);
-      st.anchor = std::min(a, off);
-      e.MoveTo(b, true);
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK: return OnDoubleClick(h, st, point);
     case WM_MOUSEWHEEL:
-      if (WindowStyle(h) & ES_MULTILINE) {
-        int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-        SendMessage(h, EM_LINESCROLL, 0, -3 * notches);
-        return 0;
-      }
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_VSCROLL: {
-      Editor e(h, st);
-      if (!e.Multi()) return 0;
-      int lines = static_cast<int>(e.Lines().size()), vis = e.VisibleLines();
-      int first = st.firstLine;
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: --first; break;
-        case SB_LINEDOWN: ++first; break;
-        case SB_PAGEUP: first -= vis; break;
-        case SB_PAGEDOWN: first += vis; break;
-        case SB_TOP: first = 0; break;
-        case SB_BOTTOM: first = lines - vis; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: first = static_cast<short>(HIWORD(wParam)); break;
-        default: return 0;
-      }
-      st.firstLine = std::clamp(first, 0, std::max(0, lines - 1));
-      e.UpdateScrollBars();
-      e.Invalidate();
+      // Three lines a notch, in a multi-line field.
+      if (!(WindowStyle(h) & ES_MULTILINE)) return DefWindowProc(h, msg, wParam, lParam);
+      SendMessage(h, EM_LINESCROLL, 0, -3 * (GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA));
       return 0;
-    }
-    case EM_GETSEL: {
-      Editor e(h, st);
-      DWORD a = static_cast<DWORD>(e.SelMin()), b = static_cast<DWORD>(e.SelMax());
-      if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
-      if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
-      return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
-    }
-    case EM_SETSEL: {
-      Editor e(h, st);
-      int start = static_cast<int>(wParam);
-      if (start == -1) {
-        st.anchor = st.caret;
-      } else {
-        st.anchor = ClampOffset(st.text, start);
-        st.caret = ClampOffset(st.text, static_cast<int>(lParam));
-      }
-      e.ScrollToCaret();
-      e.Invalidate();
+    case WM_VSCROLL: return OnVScroll(h, st, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+    case EM_GETSEL: return GetSel(h, st, reinterpret_cast<DWORD*>(wParam), reinterpret_cast<DWORD*>(lParam));
+    case EM_SETSEL: return SetSel(h, st, static_cast<int>(wParam), static_cast<int>(lParam));
+    case EM_REPLACESEL:
+      Editor(h, st).Replace(lParam ? reinterpret_cast<LPCSTR>(lParam) : "", wParam != 0, true);
       return 0;
-    }
-    case EM_REPLACESEL: {
-      std::string s = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-      Editor(h, st).Replace(s, wParam != 0, true);
-      return 0;
-    }
-    case EM_LIMITTEXT:
-      st.limit = wParam ? static_cast<UINT>(std::min<WPARAM>(wParam, kMaxLimit)) : kMaxLimit;
-      return 0;
+    case EM_LIMITTEXT: st.limit = wParam ? static_cast<UINT>(std::min<WPARAM>(wParam, kMaxLimit)) : kMaxLimit; return 0;
     case EM_GETLIMITTEXT: return st.limit;
     case EM_GETMODIFY: return st.modified ? TRUE : FALSE;
     case EM_SETMODIFY: st.modified = wParam != 0; return 0;
-    case EM_SETREADONLY: {
-      DWORD style = WindowStyle(h);
-      SetWindowLong(h, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case EM_SETPASSWORDCHAR: {
-      st.password = static_cast<char>(wParam);
-      DWORD style = WindowStyle(h);
-      SetWindowLong(h, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD)));
-      Editor(h, st).Invalidate();
-      return 0;
-    }
+    case EM_SETREADONLY: return SetReadOnly(h, wParam != 0);
+    case EM_SETPASSWORDCHAR: return SetPasswordChar(h, st, wParam);
     case EM_GETPASSWORDCHAR: return static_cast<unsigned char>(st.password);
     case EM_GETLINECOUNT: return static_cast<LRESULT>(Editor(h, st).Lines().size());
-    case EM_LINEINDEX: {
-      Editor e(h, st);
-      int line = static_cast<int>(wParam) == -1 ? e.LineOf(st.caret) : static_cast<int>(wParam);
-      const auto& ls = e.Lines();
-      if (line < 0 || line >= static_cast<int>(ls.size())) return -1;
-      return static_cast<LRESULT>(ls[static_cast<size_t>(line)].start);
-    }
-    case EM_LINEFROMCHAR: {
-      Editor e(h, st);
-      size_t off = static_cast<int>(wParam) == -1 ? e.SelMin() : ClampOffset(st.text, static_cast<LPARAM>(wParam));
-      return e.LineOf(off);
-    }
-    case EM_LINELENGTH: {
-      Editor e(h, st);
-      size_t off = static_cast<int>(wParam) == -1 ? e.SelMin() : ClampOffset(st.text, static_cast<LPARAM>(wParam));
-      const Line& l = e.Lines()[static_cast<size_t>(e.LineOf(off))];
-      return static_cast<LRESULT>(l.end - l.start);
-    }
-    case EM_GETLINE: {
-      Editor e(h, st);
-      const auto& ls = e.Lines();
-      if (!lParam || static_cast<size_t>(wParam) >= ls.size()) return 0;
-      const Line& l = ls[wParam];
-      WORD room;
-      std::memcpy(&room, reinterpret_cast<void*>(lParam), sizeof room);
-      size_t n = std::min<size_t>(room, l.end - l.start);
-      std::memcpy(reinterpret_cast<char*>(lParam), st.text.data() + l.start, n);
-      return static_cast<LRESULT>(n);
-    }
-    case EM_GETFIRSTVISIBLELINE: {
-      Editor e(h, st);
-      if (e.Multi()) return st.firstLine;
-      RECT f = e.Format();
-      return static_cast<LRESULT>(e.OffsetAt(POINT{f.left, f.top}));
-    }
-    case EM_LINESCROLL: {
-      Editor e(h, st);
-      if (!e.Multi()) return FALSE;
-      st.firstLine = std::clamp(st.firstLine + static_cast<int>(lParam), 0,
-                                std::max(0, static_cast<int>(e.Lines().size()) - 1));
-      e.UpdateScrollBars();
-      e.Invalidate();
-      return TRUE;
-    }
-    case EM_SCROLL: {
-      int before = st.firstLine;
-      SendMessage(h, WM_VSCROLL, wParam, 0);
-      return MAKELONG(st.firstLine - before, TRUE);
-    }
-    case EM_SCROLLCARET: {
-      Editor e(h, st);
-      e.ScrollToCaret();
-      e.Invalidate();
-      return TRUE;
-    }
+    case EM_LINEINDEX: return LineIndex(h, st, static_cast<int>(wParam));
+    case EM_LINEFROMCHAR: return LineFromChar(h, st, wParam);
+    case EM_LINELENGTH: return LineLength(h, st, wParam);
+    case EM_GETLINE: return GetLine(h, st, wParam, reinterpret_cast<char*>(lParam));
+    case EM_GETFIRSTVISIBLELINE: return FirstVisibleLine(h, st);
+    case EM_LINESCROLL: return LineScroll(h, st, static_cast<int>(lParam));
+    case EM_SCROLL: return ScrollStep(h, st, wParam);
+    case EM_SCROLLCARET: return KeepCaretInView(h, st, TRUE);
     case EM_CANUNDO: return st.canUndo ? TRUE : FALSE;
     case EM_UNDO:
     case WM_UNDO: Editor(h, st).Undo(); return TRUE;
     case EM_EMPTYUNDOBUFFER: st.canUndo = false; st.undoText.clear(); return 0;
-    case EM_POSFROMCHAR: {
-      Editor e(h, st);
-      if (wParam > st.text.size()) return -1;
-      POINT p = e.PosOf(ClampOffset(st.text, static_cast<LPARAM>(wParam)));
-      return MAKELONG(static_cast<SHORT>(p.x), static_cast<SHORT>(p.y));
-    }
-    case EM_CHARFROMPOS: {
-      Editor e(h, st);
-      size_t off = e.OffsetAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return MAKELONG(std::min<size_t>(off, 0xFFFF), e.LineOf(off));
-    }
-    case EM_SETMARGINS:
-      if (wParam & kLeftMargin) st.leftMargin = std::max<int>(0, static_cast<SHORT>(LOWORD(lParam)));
-      if (wParam & kRightMargin) st.rightMargin = std::max<int>(0, static_cast<SHORT>(HIWORD(lParam)));
-      Editor(h, st).Invalidate();
-      return 0;
+    case EM_POSFROMCHAR: return PosFromChar(h, st, wParam);
+    case EM_CHARFROMPOS: return CharFromPos(h, st, point);
+    case EM_SETMARGINS: return SetMargins(h, st, wParam, lParam);
     case EM_GETMARGINS: return MAKELONG(st.leftMargin, st.rightMargin);
     case EM_GETRECT:
       if (lParam) *reinterpret_cast<RECT*>(lParam) = Editor(h, st).Format();
       return 0;
     case WM_COPY: Editor(h, st).Copy(); return 0;
-    case WM_CUT: {
-      Editor e(h, st);
-      if (!e.ReadOnly() && e.Copy()) e.DeleteRange(e.SelMin(), e.SelMax());
-      return 0;
-    }
+    case WM_CUT: return Cut(h, st);
     case WM_PASTE: Editor(h, st).Paste(); return 0;
-    case WM_CLEAR: {
-      Editor e(h, st);
-      e.DeleteRange(e.SelMin(), e.SelMax());
-      return 0;
-    }
+    case WM_CLEAR: return Clear(h, st);
     default: return DefWindowProc(h, msg, wParam, lParam);
   }
 }

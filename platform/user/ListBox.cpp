@@ -72,6 +72,26 @@ int ListModel::Find(int start, const std::string& text, bool exact) const {
   return -1;
 }
 
+LRESULT ListModel::CopyText(int i, char* out) const {
+  if (!Valid(i) || !out) return -1;
+  const std::string& s = items[static_cast<size_t>(i)].text;
+  std::copy(s.begin(), s.end(), out);
+  out[s.size()] = '\0';
+  return static_cast<LRESULT>(s.size());
+}
+
+LRESULT ListModel::TextLength(int i) const {
+  return Valid(i) ? static_cast<LRESULT>(items[static_cast<size_t>(i)].text.size()) : -1;
+}
+
+LRESULT ListModel::SetData(int i, ULONG_PTR data) {
+  if (!Valid(i)) return -1;
+  items[static_cast<size_t>(i)].data = data;
+  return TRUE;
+}
+
+LRESULT ListModel::Data(int i) const { return Valid(i) ? static_cast<LRESULT>(items[static_cast<size_t>(i)].data) : -1; }
+
 // ---- The list window -------------------------------------------------------------------------
 
 std::shared_ptr<ListState> ListStateOf(HWND list) { return WindowDataOf<ListState>(list, &Wnd::control); }
@@ -226,6 +246,225 @@ void KeyMove(HWND h, ListState& st, UINT vk) {
   if (Select(h, st, i)) NotifyList(h, st, LBN_SELCHANGE);
 }
 
+// ---- Message handlers ------------------------------------------------------------------------
+// ListBoxProc unpacks each message and calls one of these; `multi` is a list of several
+// selections (LBS_MULTIPLESEL or LBS_EXTENDEDSEL).
+
+// An owner-drawn list asks its owner for the item height.
+LRESULT OnCreate(HWND h, ListState& st, DWORD style) {
+  st.vscroll = (style & WS_VSCROLL) != 0;
+  if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+    HWND parent = NotifyTarget(h);
+    MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(h)), 0, 0,
+                          static_cast<UINT>(TextMeasure(st.font).Height()), 0};
+    if (parent) SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    if (mis.itemHeight > 0) st.model->itemHeight = static_cast<int>(mis.itemHeight);
+  }
+  return 0;
+}
+
+LRESULT OnFocusChanged(HWND h, ListState& st, bool gained) {
+  st.focused = gained;
+  InvalidateRect(h, nullptr, TRUE);
+  NotifyList(h, st, gained ? LBN_SETFOCUS : LBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnButtonDown(HWND h, ListState& st, POINT p, bool multi) {
+  if (GetFocus() != h) SetFocus(h);
+  if (!IsWindow(h)) return 0;
+  st.selAtPress = st.model->cur;
+  st.tracking = true;
+  SetCapture(h);
+  MouseSelect(h, st, p, true);
+  if (multi) NotifyList(h, st, LBN_SELCHANGE);
+  return 0;
+}
+
+// The button went up or the capture was lost: a single-selection list tells of the item chosen
+// by the drag.
+LRESULT EndTracking(HWND h, ListState& st, bool multi, bool releaseCapture) {
+  if (st.tracking) {
+    st.tracking = false;
+    if (releaseCapture && GetCapture() == h) ReleaseCapture();
+    if (!multi && st.model->cur != st.selAtPress) NotifyList(h, st, LBN_SELCHANGE);
+  }
+  return 0;
+}
+
+// Space toggles the caret item of a multiple-selection list; the other keys move.
+LRESULT OnKeyDown(HWND h, ListState& st, WPARAM vk, bool multi) {
+  ListModel& m = *st.model;
+  if (vk == VK_SPACE && multi && m.Valid(m.cur)) {
+    m.items[static_cast<size_t>(m.cur)].selected = !m.items[static_cast<size_t>(m.cur)].selected;
+    InvalidateRect(h, nullptr, TRUE);
+    NotifyList(h, st, LBN_SELCHANGE);
+    return 0;
+  }
+  KeyMove(h, st, static_cast<UINT>(vk));
+  return 0;
+}
+
+// A typed character goes to the next item starting with it.
+LRESULT OnChar(HWND h, ListState& st, WPARAM ch, DWORD style) {
+  ListModel& m = *st.model;
+  const bool multi = MultiSel(style);
+  if (ch < 0x20 || (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE) && !(style & LBS_HASSTRINGS))) return 0;
+  int i = m.Find(m.cur, std::string(1, static_cast<char>(ch)), false);
+  if (i >= 0 && !multi && Select(h, st, i)) NotifyList(h, st, LBN_SELCHANGE);
+  if (i >= 0 && multi) {
+    m.cur = i;
+    ListEnsureVisible(h, m, st.font, i);
+  }
+  return 0;
+}
+
+// Three rows a notch; the list box and a combo box's drop-down list share it.
+LRESULT OnMouseWheel(HWND h, ListState& st, WPARAM wParam) {
+  int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+  st.model->top -= 3 * notches;
+  ListEnsureVisible(h, *st.model, st.font, -1);
+  return 0;
+}
+
+LRESULT OnVScroll(HWND h, ListState& st, int code, short thumb) {
+  ListModel& m = *st.model;
+  int rows = ListVisibleRows(h, m, st.font);
+  switch (code) {
+    case SB_LINEUP: --m.top; break;
+    case SB_LINEDOWN: ++m.top; break;
+    case SB_PAGEUP: m.top -= rows; break;
+    case SB_PAGEDOWN: m.top += rows; break;
+    case SB_TOP: m.top = 0; break;
+    case SB_BOTTOM: m.top = m.Count(); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: m.top = thumb; break;
+    default: return 0;
+  }
+  ListEnsureVisible(h, m, st.font, -1);
+  return 0;
+}
+
+// ---- Items ----
+// A change of the items: the scroll range and the top row follow. Answers `result`.
+LRESULT AfterChange(HWND h, ListState& st, LRESULT result) {
+  ListEnsureVisible(h, *st.model, st.font, -1);
+  return result;
+}
+
+LRESULT InsertString(HWND h, ListState& st, int at, const std::string& text) {
+  int i = st.model->Insert(at, text);
+  if (i < 0) return LB_ERR;
+  return AfterChange(h, st, i);
+}
+
+LRESULT DeleteString(HWND h, ListState& st, int at) {
+  int left = st.model->Remove(at);
+  if (left < 0) return LB_ERR;
+  return AfterChange(h, st, left);
+}
+
+LRESULT SetCurSel(HWND h, ListState& st, int i, bool multi) {
+  if (multi) return LB_ERR;
+  Select(h, st, i);
+  return st.model->Valid(i) ? i : LB_ERR;
+}
+
+
+
+LRESULT SelectString(HWND h, ListState& st, int after, const std::string& text, bool multi) {
+  if (multi) return LB_ERR;
+  int i = st.model->Find(after, text, false);
+  if (i >= 0) Select(h, st, i);
+  return i >= 0 ? i : LB_ERR;
+}
+
+
+
+LRESULT GetSel(const ListModel& m, int i, bool multi) {
+  if (!m.Valid(i)) return LB_ERR;
+  return multi ? (m.items[static_cast<size_t>(i)].selected ? 1 : 0) : (i == m.cur ? 1 : 0);
+}
+
+// Item -1 is every item.
+LRESULT SetSel(HWND h, ListModel& m, bool on, int i, bool multi) {
+  if (!multi) return LB_ERR;
+  if (i == -1) {
+    for (auto& it : m.items) it.selected = on;
+  } else {
+    if (!m.Valid(i)) return LB_ERR;
+    m.items[static_cast<size_t>(i)].selected = on;
+    m.cur = i;
+  }
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT SelectRange(HWND h, ListModel& m, int a, int b, bool on, bool multi) {
+  if (!multi) return LB_ERR;
+  for (int i = std::min(a, b); i <= std::max(a, b); ++i)
+    if (m.Valid(i)) m.items[static_cast<size_t>(i)].selected = on;
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT SelCount(const ListModel& m, bool multi) {
+  if (!multi) return LB_ERR;
+  return std::count_if(m.items.begin(), m.items.end(), [](const ListItem& x) { return x.selected; });
+}
+
+LRESULT GetSelItems(const ListModel& m, int room, int* out, bool multi) {
+  if (!multi || !out) return LB_ERR;
+  int n = 0;
+  for (int i = 0; i < m.Count() && n < room; ++i)
+    if (m.items[static_cast<size_t>(i)].selected) out[n++] = i;
+  return n;
+}
+
+LRESULT SetTopIndex(HWND h, ListState& st, int i) {
+  ListModel& m = *st.model;
+  if (!m.Valid(i) && !(i == 0 && m.Count() == 0)) return LB_ERR;
+  m.top = i;
+  return AfterChange(h, st, 0);
+}
+
+LRESULT SetCaretIndex(HWND h, ListState& st, int i, bool multi) {
+  ListModel& m = *st.model;
+  if (!m.Valid(i)) return LB_ERR;
+  if (!multi) Select(h, st, i);
+  m.cur = i;
+  ListEnsureVisible(h, m, st.font, i);
+  return 0;
+}
+
+LRESULT SetItemHeight(HWND h, ListState& st, WORD height) {
+  if (height == 0 || height > 255) return LB_ERR;
+  st.model->itemHeight = height;
+  return AfterChange(h, st, 0);
+}
+
+// Item 0 of an empty list has a rectangle too.
+LRESULT GetItemRect(HWND h, ListState& st, int i, RECT* out) {
+  ListModel& m = *st.model;
+  if (!out || (!m.Valid(i) && i != 0)) return LB_ERR;
+  RECT rc;
+  GetClientRect(h, &rc);
+  int ih = ListItemHeight(h, m, st.font);
+  *out = RECT{rc.left, (i - m.top) * ih, rc.right, (i - m.top + 1) * ih};
+  return 1;
+}
+
+// The nearest item in the low word, 1 in the high word when the point is outside every item.
+LRESULT ItemFromPoint(HWND h, ListState& st, POINT p) {
+  ListModel& m = *st.model;
+  RECT rc;
+  GetClientRect(h, &rc);
+  int i = ListItemFromPoint(h, m, st.font, p);
+  bool outside = !PtInRect(&rc, p) || !m.Valid(i);
+  i = std::clamp(i, 0, std::max(0, m.Count() - 1));
+  return MAKELONG(i, outside ? 1 : 0);
+}
+
 }  // namespace
 
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -240,252 +479,61 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   DWORD style = WindowStyle(h);
   bool multi = MultiSel(style);
+  const int index = static_cast<int>(wParam);
   auto text = [&](LPARAM l) { return std::string(l ? reinterpret_cast<LPCSTR>(l) : ""); };
+  const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
-    case WM_CREATE:
-      st.vscroll = (style & WS_VSCROLL) != 0;
-      if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
-        HWND parent = NotifyTarget(h);
-        MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(h)), 0, 0,
-                              static_cast<UINT>(TextMeasure(st.font).Height()), 0};
-        if (parent) SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
-        if (mis.itemHeight > 0) m.itemHeight = static_cast<int>(mis.itemHeight);
-      }
-      return 0;
+    case WM_CREATE: return OnCreate(h, st, style);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(h, msg, wParam, [&](HDC dc) { DrawItems(h, st, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { DrawItems(h, st, dc); });
     case WM_SIZE: ListUpdateScroll(h, m, st.font); return 0;
     case WM_SETFOCUS:
-      st.focused = true;
-      InvalidateRect(h, nullptr, TRUE);
-      NotifyList(h, st, LBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      st.focused = false;
-      InvalidateRect(h, nullptr, TRUE);
-      NotifyList(h, st, LBN_KILLFOCUS);
-      return 0;
+    case WM_KILLFOCUS: return OnFocusChanged(h, st, msg == WM_SETFOCUS);
     case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != h) SetFocus(h);
-      if (!IsWindow(h)) return 0;
-      st.selAtPress = m.cur;
-      st.tracking = true;
-      SetCapture(h);
-      MouseSelect(h, st, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, true);
-      if (multi) NotifyList(h, st, LBN_SELCHANGE);
-      return 0;
-    }
+    case WM_LBUTTONDOWN: return OnButtonDown(h, st, point, multi);
     case WM_MOUSEMOVE:
-      if (st.tracking && GetCapture() == h && !multi)
-        MouseSelect(h, st, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, false);
+      if (st.tracking && GetCapture() == h && !multi) MouseSelect(h, st, point, false);
       return 0;
-    case WM_LBUTTONUP:
-      if (st.tracking) {
-        st.tracking = false;
-        if (GetCapture() == h) ReleaseCapture();
-        if (!multi && m.cur != st.selAtPress) NotifyList(h, st, LBN_SELCHANGE);
-      }
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (st.tracking) {
-        st.tracking = false;
-        if (!multi && m.cur != st.selAtPress) NotifyList(h, st, LBN_SELCHANGE);
-      }
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      NotifyList(h, st, LBN_DBLCLK);
-      return 0;
-    case WM_KEYDOWN:
-      if (wParam == VK_SPACE && multi && m.Valid(m.cur)) {
-        m.items[static_cast<size_t>(m.cur)].selected = !m.items[static_cast<size_t>(m.cur)].selected;
-        InvalidateRect(h, nullptr, TRUE);
-        NotifyList(h, st, LBN_SELCHANGE);
-        return 0;
-      }
-      KeyMove(h, st, static_cast<UINT>(wParam));
-      return 0;
-    case WM_CHAR: {
-      if (wParam < 0x20 || (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE) && !(style & LBS_HASSTRINGS)))
-        return 0;
-      int i = m.Find(m.cur, std::string(1, static_cast<char>(wParam)), false);
-      if (i >= 0 && !multi && Select(h, st, i)) NotifyList(h, st, LBN_SELCHANGE);
-      if (i >= 0 && multi) {
-        m.cur = i;
-        ListEnsureVisible(h, m, st.font, i);
-      }
-      return 0;
-    }
-    case WM_MOUSEWHEEL: {
-      int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-      m.top -= 3 * notches;
-      ListEnsureVisible(h, m, st.font, -1);
-      return 0;
-    }
-    case WM_VSCROLL: {
-      int rows = ListVisibleRows(h, m, st.font);
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: --m.top; break;
-        case SB_LINEDOWN: ++m.top; break;
-        case SB_PAGEUP: m.top -= rows; break;
-        case SB_PAGEDOWN: m.top += rows; break;
-        case SB_TOP: m.top = 0; break;
-        case SB_BOTTOM: m.top = m.Count(); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: m.top = static_cast<short>(HIWORD(wParam)); break;
-        default: return 0;
-      }
-      ListEnsureVisible(h, m, st.font, -1);
-      return 0;
-    }
-    case LB_ADDSTRING: {
-      int i = m.Add(text(lParam), (style & LBS_SORT) != 0);
-      ListEnsureVisible(h, m, st.font, -1);
-      return i;
-    }
-    case LB_INSERTSTRING: {
-      int i = m.Insert(static_cast<int>(wParam), text(lParam));
-      if (i < 0) return LB_ERR;
-      ListEnsureVisible(h, m, st.font, -1);
-      return i;
-    }
-    case LB_DELETESTRING: {
-      int left = m.Remove(static_cast<int>(wParam));
-      if (left < 0) return LB_ERR;
-      ListEnsureVisible(h, m, st.font, -1);
-      return left;
-    }
-    case LB_RESETCONTENT:
-      m.Clear();
-      ListEnsureVisible(h, m, st.font, -1);
-      return 0;
+    case WM_LBUTTONUP: return EndTracking(h, st, multi, true);
+    case WM_CAPTURECHANGED: return EndTracking(h, st, multi, false);
+    case WM_LBUTTONDBLCLK: NotifyList(h, st, LBN_DBLCLK); return 0;
+    case WM_KEYDOWN: return OnKeyDown(h, st, wParam, multi);
+    case WM_CHAR: return OnChar(h, st, wParam, style);
+    case WM_MOUSEWHEEL: return OnMouseWheel(h, st, wParam);
+    case WM_VSCROLL: return OnVScroll(h, st, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+    case LB_ADDSTRING: return AfterChange(h, st, m.Add(text(lParam), (style & LBS_SORT) != 0));
+    case LB_INSERTSTRING: return InsertString(h, st, index, text(lParam));
+    case LB_DELETESTRING: return DeleteString(h, st, index);
+    case LB_RESETCONTENT: m.Clear(); return AfterChange(h, st, 0);
     case LB_GETCOUNT: return m.Count();
-    case LB_GETCURSEL:
-      if (multi) return m.Valid(m.cur) ? m.cur : LB_ERR;
-      return m.Valid(m.cur) ? m.cur : LB_ERR;
-    case LB_SETCURSEL: {
-      if (multi) return LB_ERR;
-      int i = static_cast<int>(wParam);
-      Select(h, st, i);
-      return m.Valid(i) ? i : LB_ERR;
-    }
-    case LB_GETTEXT: {
-      int i = static_cast<int>(wParam);
-      if (!m.Valid(i) || !lParam) return LB_ERR;
-      const std::string& s = m.items[static_cast<size_t>(i)].text;
-      std::copy(s.begin(), s.end(), reinterpret_cast<char*>(lParam));
-      reinterpret_cast<char*>(lParam)[s.size()] = '\0';
-      return static_cast<LRESULT>(s.size());
-    }
-    case LB_GETTEXTLEN: {
-      int i = static_cast<int>(wParam);
-      return m.Valid(i) ? static_cast<LRESULT>(m.items[static_cast<size_t>(i)].text.size()) : LB_ERR;
-    }
-    case LB_FINDSTRING: return m.Find(static_cast<int>(wParam), text(lParam), false);
-    case LB_FINDSTRINGEXACT: return m.Find(static_cast<int>(wParam), text(lParam), true);
-    case LB_SELECTSTRING: {
-      if (multi) return LB_ERR;
-      int i = m.Find(static_cast<int>(wParam), text(lParam), false);
-      if (i >= 0) Select(h, st, i);
-      return i >= 0 ? i : LB_ERR;
-    }
-    case LB_SETITEMDATA: {
-      int i = static_cast<int>(wParam);
-      if (!m.Valid(i)) return LB_ERR;
-      m.items[static_cast<size_t>(i)].data = static_cast<ULONG_PTR>(lParam);
-      return TRUE;
-    }
-    case LB_GETITEMDATA: {
-      int i = static_cast<int>(wParam);
-      return m.Valid(i) ? static_cast<LRESULT>(m.items[static_cast<size_t>(i)].data) : LB_ERR;
-    }
-    case LB_GETSEL: {
-      int i = static_cast<int>(wParam);
-      if (!m.Valid(i)) return LB_ERR;
-      return multi ? (m.items[static_cast<size_t>(i)].selected ? 1 : 0) : (i == m.cur ? 1 : 0);
-    }
-    case LB_SETSEL: {
-      if (!multi) return LB_ERR;
-      int i = static_cast<int>(lParam);
-      if (i == -1) {
-        for (auto& it : m.items) it.selected = wParam != 0;
-      } else {
-        if (!m.Valid(i)) return LB_ERR;
-        m.items[static_cast<size_t>(i)].selected = wParam != 0;
-        m.cur = i;
-      }
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    }
-    case LB_SELITEMRANGE:
-    case LB_SELITEMRANGEEX: {
-      if (!multi) return LB_ERR;
-      int a = msg == LB_SELITEMRANGE ? LOWORD(lParam) : static_cast<int>(wParam);
-      int b = msg == LB_SELITEMRANGE ? HIWORD(lParam) : static_cast<int>(lParam);
-      bool on = msg == LB_SELITEMRANGE ? wParam != 0 : a <= b;
-      for (int i = std::min(a, b); i <= std::max(a, b); ++i)
-        if (m.Valid(i)) m.items[static_cast<size_t>(i)].selected = on;
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    }
-    case LB_GETSELCOUNT: {
-      if (!multi) return LB_ERR;
-      return std::count_if(m.items.begin(), m.items.end(), [](const ListItem& x) { return x.selected; });
-    }
-    case LB_GETSELITEMS: {
-      if (!multi || !lParam) return LB_ERR;
-      int* out = reinterpret_cast<int*>(lParam);
-      int n = 0, room = static_cast<int>(wParam);
-      for (int i = 0; i < m.Count() && n < room; ++i)
-        if (m.items[static_cast<size_t>(i)].selected) out[n++] = i;
-      return n;
-    }
+    case LB_GETCURSEL: return m.Valid(m.cur) ? m.cur : LB_ERR;
+    case LB_SETCURSEL: return SetCurSel(h, st, index, multi);
+    case LB_GETTEXT: return m.CopyText(index, reinterpret_cast<char*>(lParam));
+    case LB_GETTEXTLEN: return m.TextLength(index);
+    case LB_FINDSTRING: return m.Find(index, text(lParam), false);
+    case LB_FINDSTRINGEXACT: return m.Find(index, text(lParam), true);
+    case LB_SELECTSTRING: return SelectString(h, st, index, text(lParam), multi);
+    case LB_SETITEMDATA: return m.SetData(index, static_cast<ULONG_PTR>(lParam));
+    case LB_GETITEMDATA: return m.Data(index);
+    case LB_GETSEL: return GetSel(m, index, multi);
+    case LB_SETSEL: return SetSel(h, m, wParam != 0, static_cast<int>(lParam), multi);
+    case LB_SELITEMRANGE: return SelectRange(h, m, LOWORD(lParam), HIWORD(lParam), wParam != 0, multi);
+    case LB_SELITEMRANGEEX:
+      return SelectRange(h, m, index, static_cast<int>(lParam), index <= static_cast<int>(lParam), multi);
+    case LB_GETSELCOUNT: return SelCount(m, multi);
+    case LB_GETSELITEMS: return GetSelItems(m, index, reinterpret_cast<int*>(lParam), multi);
     case LB_GETTOPINDEX: return m.top;
-    case LB_SETTOPINDEX: {
-      int i = static_cast<int>(wParam);
-      if (!m.Valid(i) && !(i == 0 && m.Count() == 0)) return LB_ERR;
-      m.top = i;
-      ListEnsureVisible(h, m, st.font, -1);
-      return 0;
-    }
+    case LB_SETTOPINDEX: return SetTopIndex(h, st, index);
     case LB_GETCARETINDEX: return m.cur;
-    case LB_SETCARETINDEX: {
-      int i = static_cast<int>(wParam);
-      if (!m.Valid(i)) return LB_ERR;
-      if (!multi) Select(h, st, i);
-      m.cur = i;
-      ListEnsureVisible(h, m, st.font, i);
-      return 0;
-    }
+    case LB_SETCARETINDEX: return SetCaretIndex(h, st, index, multi);
     case LB_GETANCHORINDEX: return m.anchor;
-    case LB_SETANCHORINDEX: m.anchor = static_cast<int>(wParam); return 0;
+    case LB_SETANCHORINDEX: m.anchor = index; return 0;
     case LB_GETITEMHEIGHT: return ListItemHeight(h, m, st.font);
-    case LB_SETITEMHEIGHT:
-      if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
-      m.itemHeight = LOWORD(lParam);
-      ListEnsureVisible(h, m, st.font, -1);
-      return 0;
-    case LB_GETITEMRECT: {
-      int i = static_cast<int>(wParam);
-      if (!lParam || (!m.Valid(i) && i != 0)) return LB_ERR;
-      RECT rc;
-      GetClientRect(h, &rc);
-      int ih = ListItemHeight(h, m, st.font);
-      *reinterpret_cast<RECT*>(lParam) = RECT{rc.left, (i - m.top) * ih, rc.right, (i - m.top + 1) * ih};
-      return 1;
-    }
-    case LB_ITEMFROMPOINT: {
-      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      RECT rc;
-      GetClientRect(h, &rc);
-      int i = ListItemFromPoint(h, m, st.font, p);
-      bool outside = !PtInRect(&rc, p) || !m.Valid(i);
-      i = std::clamp(i, 0, std::max(0, m.Count() - 1));
-      return MAKELONG(i, outside ? 1 : 0);
-    }
+    case LB_SETITEMHEIGHT: return SetItemHeight(h, st, LOWORD(lParam));
+    case LB_GETITEMRECT: return GetItemRect(h, st, index, reinterpret_cast<RECT*>(lParam));
+    case LB_ITEMFROMPOINT: return ItemFromPoint(h, st, point);
     case LB_INITSTORAGE: m.items.reserve(std::min<size_t>(wParam, 100000)); return m.Count();
     case LB_SETHORIZONTALEXTENT:
     case LB_SETCOLUMNWIDTH:
@@ -552,12 +600,7 @@ LRESULT CALLBACK ComboListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED:
       if (st.combo && reinterpret_cast<HWND>(lParam) != h) ComboListMouse(st.combo, WM_CAPTURECHANGED, POINT{}, -1);
       return 0;
-    case WM_MOUSEWHEEL: {
-      int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-      m.top -= 3 * notches;
-      ListEnsureVisible(h, m, st.font, -1);
-      return 0;
-    }
+    case WM_MOUSEWHEEL: return OnMouseWheel(h, st, wParam);
     case WM_VSCROLL: return ListBoxProc(h, msg, wParam, lParam);
     default: return DefWindowProc(h, msg, wParam, lParam);
   }

@@ -36,6 +36,15 @@ struct ListModel {
   // (or equals it when `exact`), compared without regard to case; -1 when none. start -1 searches
   // from the first item.
   int Find(int start, const std::string& text, bool exact) const;
+
+  // The answers of the item messages that list boxes and combo boxes share; -1 (LB_ERR, CB_ERR)
+  // for a bad index. Item i's text copied with its NUL into `out` (room enough, as the caller
+  // asked for the length first); its length.
+  LRESULT CopyText(int i, char* out) const;
+  LRESULT TextLength(int i) const;
+  // TRUE once set.
+  LRESULT SetData(int i, ULONG_PTR data);
+  LRESULT Data(int i) const;
 };
 
 // The window of a list: its model, the control (list box or combo box) whose parent hears of it.

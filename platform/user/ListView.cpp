@@ -638,6 +638,322 @@ void ButtonDown(HWND h, ListState& st, POINT p, bool right) {
   }
 }
 
+// ---- Message handlers ------------------------------------------------------------------------
+// ListViewProc unpacks each message and calls one of these.
+
+LRESULT OnCreate(HWND h, ListState& st) {
+  st.header = CreateWindowEx(0, WC_HEADER, nullptr, WS_CHILD | HDS_HORZ | HDS_BUTTONS, 0, 0, 0, 0, h,
+                             reinterpret_cast<HMENU>(static_cast<uintptr_t>(kHeaderId)), nullptr, nullptr);
+  Layout(h, st);
+  return st.header ? 0 : -1;
+}
+
+LRESULT OnSetFont(HWND h, ListState& st, HFONT font, bool redraw) {
+  st.font = font;
+  SendMessage(st.header, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+  st.rowHeight = 0;
+  Layout(h, st);
+  if (redraw) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+void OnWindowPosChanged(HWND h, ListState& st) {
+  // An owner-drawn list asks its owner for the row height again when it is moved or sized.
+  if (OwnerDraw(h)) {
+    st.rowHeight = 0;
+    InvalidateRect(h, nullptr, TRUE);
+  }
+}
+
+// The header's notifications: columns changed size, a column was clicked.
+LRESULT OnHeaderNotify(HWND h, ListState& st, WPARAM wParam, LPARAM lParam) {
+  auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+  if (!hdr || hdr->hwndFrom != st.header) return 0;
+  if (hdr->code == HDN_ITEMCHANGED || hdr->code == HDN_ITEMCHANGING) {
+    HWND parent = NotifyTarget(h);
+    LRESULT r = parent ? SendMessage(parent, WM_NOTIFY, wParam, lParam) : 0;
+    if (hdr->code == HDN_ITEMCHANGED) {
+      Layout(h, st);
+      InvalidateRect(h, nullptr, TRUE);
+    }
+    return r;
+  }
+  if (hdr->code == HDN_ITEMCLICK && !(Style(h) & LVS_NOSORTHEADER)) {
+    NMLISTVIEW nm{};
+    nm.iItem = -1;
+    nm.iSubItem = reinterpret_cast<NMHEADERA*>(lParam)->iItem;
+    SendNotify(h, &nm.hdr, LVN_COLUMNCLICK);
+  }
+  HWND parent = NotifyTarget(h);
+  return parent ? SendMessage(parent, WM_NOTIFY, wParam, lParam) : 0;
+}
+
+// The header's owner-drawn cells go to the list's parent.
+LRESULT ForwardToParent(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND parent = NotifyTarget(h);
+  return parent ? SendMessage(parent, msg, wParam, lParam) : 0;
+}
+
+LRESULT OnFocusChanged(HWND h, bool gained) {
+  InvalidateRect(h, nullptr, TRUE);
+  NMHDR nm{};
+  SendNotify(h, &nm, gained ? NM_SETFOCUS : NM_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnButtonUp(HWND h, ListState& st, POINT p, bool right) {
+  UINT flags = 0;
+  int sub = -1;
+  int row = HitTest(h, st, p, &flags, &sub);
+  NotifyActivate(h, st, right ? NM_RCLICK : NM_CLICK, row == st.clicked ? row : -1, sub, p);
+  st.clicked = -1;
+  return 0;
+}
+
+LRESULT OnDoubleClick(HWND h, ListState& st, POINT p, bool right) {
+  UINT flags = 0;
+  int sub = -1;
+  int row = HitTest(h, st, p, &flags, &sub);
+  if (!right && flags == LVHT_ONITEMSTATEICON) ToggleCheck(h, st, row);
+  NotifyActivate(h, st, right ? NM_RDBLCLK : NM_DBLCLK, row, sub, p);
+  return 0;
+}
+
+LRESULT OnVScroll(HWND h, ListState& st, int code, int track) {
+  ScrollRowsTo(h, st, ScrollCodeTarget(code, st.top, 1, std::max(1, PerPage(h, st)), track, MaxTop(h, st)));
+  return 0;
+}
+
+LRESULT OnHScroll(HWND h, ListState& st, int code, int track) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  ScrollPixelsTo(h, st, ScrollCodeTarget(code, st.xOffset, 10, static_cast<int>(rc.right), track, TotalWidth(st)));
+  return 0;
+}
+
+// ---- Columns ----
+LRESULT InsertColumn(HWND h, ListState& st, WPARAM index, const LVCOLUMNA* col) {
+  if (!col) return -1;
+  HDITEMA hd{};
+  hd.mask = HDI_FORMAT | HDI_WIDTH | ((col->mask & LVCF_TEXT) ? HDI_TEXT : 0);
+  hd.fmt = ((col->mask & LVCF_FMT) ? (col->fmt & LVCFMT_JUSTIFYMASK) : HDF_LEFT) | HDF_STRING;
+  // The first column is always left-aligned.
+  if (index == 0) hd.fmt = (hd.fmt & ~HDF_JUSTIFYMASK) | HDF_LEFT;
+  hd.cxy = (col->mask & LVCF_WIDTH) ? col->cx : 0;
+  hd.pszText = col->pszText;
+  LRESULT r = SendMessage(st.header, HDM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&hd));
+  if (r >= 0)
+    for (Item& it : st.items)
+      if (it.texts.size() > static_cast<size_t>(r)) it.texts.insert(it.texts.begin() + r, std::string());
+  Layout(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  return r;
+}
+
+LRESULT DeleteColumn(HWND h, ListState& st, WPARAM index) {
+  if (!SendMessage(st.header, HDM_DELETEITEM, index, 0)) return FALSE;
+  for (Item& it : st.items)
+    if (it.texts.size() > index) it.texts.erase(it.texts.begin() + static_cast<std::ptrdiff_t>(index));
+  Layout(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT GetColumn(const ListState& st, WPARAM index, LVCOLUMNA* col) {
+  if (!col || static_cast<int>(index) >= ColumnCount(st)) return FALSE;
+  HDITEMA hd{};
+  hd.mask = HDI_FORMAT | HDI_WIDTH | HDI_TEXT;
+  hd.pszText = col->pszText;
+  hd.cchTextMax = (col->mask & LVCF_TEXT) ? col->cchTextMax : 0;
+  SendMessage(st.header, HDM_GETITEMA, index, reinterpret_cast<LPARAM>(&hd));
+  if (col->mask & LVCF_FMT) col->fmt = hd.fmt & LVCFMT_JUSTIFYMASK;
+  if (col->mask & LVCF_WIDTH) col->cx = hd.cxy;
+  if (col->mask & LVCF_SUBITEM) col->iSubItem = static_cast<int>(index);
+  return TRUE;
+}
+
+LRESULT SetColumn(const ListState& st, WPARAM index, const LVCOLUMNA* col) {
+  if (!col || static_cast<int>(index) >= ColumnCount(st)) return FALSE;
+  HDITEMA hd{};
+  hd.mask = ((col->mask & LVCF_FMT) ? HDI_FORMAT : 0) | ((col->mask & LVCF_WIDTH) ? HDI_WIDTH : 0) |
+            ((col->mask & LVCF_TEXT) ? HDI_TEXT : 0);
+  hd.fmt = (col->fmt & LVCFMT_JUSTIFYMASK) | HDF_STRING;
+  hd.cxy = col->cx;
+  hd.pszText = col->pszText;
+  SendMessage(st.header, HDM_SETITEMA, index, reinterpret_cast<LPARAM>(&hd));
+  return TRUE;
+}
+
+LRESULT SetColumnWidth(const ListState& st, WPARAM index, int width) {
+  int col = static_cast<int>(index);
+  if (col < 0 || col >= ColumnCount(st)) return FALSE;
+  if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
+    TextMeasure tm(DrawingFont(st.font));
+    width = 0;
+    for (const Item& it : st.items)
+      if (static_cast<size_t>(col) < it.texts.size()) width = std::max(width, tm.Width(it.texts[static_cast<size_t>(col)]));
+    width += 2 * kCellPad;
+  }
+  HDITEMA hd{};
+  hd.mask = HDI_WIDTH;
+  hd.cxy = width;
+  return SendMessage(st.header, HDM_SETITEMA, index, reinterpret_cast<LPARAM>(&hd));
+}
+
+// ---- Items ----
+LRESULT GetItem(const ListState& st, LVITEMA* out) {
+  if (!out || out->iItem < 0 || static_cast<size_t>(out->iItem) >= st.items.size()) return FALSE;
+  const Item& it = st.items[static_cast<size_t>(out->iItem)];
+  if (out->mask & LVIF_TEXT)
+    CopyItemText(static_cast<size_t>(out->iSubItem) < it.texts.size() ? it.texts[static_cast<size_t>(out->iSubItem)] : "",
+             out->pszText, out->cchTextMax);
+  if (out->mask & LVIF_IMAGE) out->iImage = it.image;
+  if (out->mask & LVIF_PARAM) out->lParam = it.lParam;
+  if (out->mask & LVIF_STATE) out->state = it.state & out->stateMask;
+  return TRUE;
+}
+
+LRESULT SetItemText(HWND h, ListState& st, WPARAM row, const LVITEMA* in) {
+  if (!in) return FALSE;
+  LVITEMA it = *in;
+  it.iItem = static_cast<int>(row);
+  it.mask = LVIF_TEXT;
+  if (!it.pszText) it.pszText = const_cast<LPSTR>("");
+  return SetItem(h, st, it);
+}
+
+LRESULT GetItemText(const ListState& st, WPARAM row, LVITEMA* out) {
+  if (!out || row >= st.items.size() || out->iSubItem < 0) return 0;
+  const Item& it = st.items[row];
+  std::string text = static_cast<size_t>(out->iSubItem) < it.texts.size() ? it.texts[static_cast<size_t>(out->iSubItem)] : "";
+  CopyItemText(text, out->pszText, out->cchTextMax);
+  return out->pszText && out->cchTextMax > 0 ? static_cast<LRESULT>(strlen(out->pszText)) : 0;
+}
+
+// Row -1 changes every row.
+LRESULT SetItemState(HWND h, ListState& st, int row, const LVITEMA* in) {
+  if (!in) return FALSE;
+  if (row == -1) {
+    for (size_t i = 0; i < st.items.size(); ++i) SetState(h, st, static_cast<int>(i), in->state, in->stateMask);
+    return TRUE;
+  }
+  if (row < 0 || static_cast<size_t>(row) >= st.items.size()) return FALSE;
+  SetState(h, st, row, in->state, in->stateMask);
+  if ((in->stateMask & in->state & LVIS_FOCUSED)) st.anchor = row;
+  return TRUE;
+}
+
+LRESULT DeleteItem(HWND h, ListState& st, WPARAM row) {
+  if (row >= st.items.size()) return FALSE;
+  NotifyItem(h, st, LVN_DELETEITEM, static_cast<int>(row), 0, 0, 0);
+  st.items.erase(st.items.begin() + static_cast<std::ptrdiff_t>(row));
+  if (st.anchor >= static_cast<int>(st.items.size())) st.anchor = -1;
+  Layout(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT DeleteAllItems(HWND h, ListState& st) {
+  NotifyItem(h, st, LVN_DELETEALLITEMS, -1, 0, 0, 0);
+  st.items.clear();
+  st.top = 0;
+  st.anchor = -1;
+  Layout(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT SortItems(HWND h, ListState& st, PFNLVCOMPARE compare, LPARAM data) {
+  if (!compare) return FALSE;
+  std::stable_sort(st.items.begin(), st.items.end(),
+                   [&](const Item& a, const Item& b) { return compare(a.lParam, b.lParam, data) < 0; });
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT SelectedCount(const ListState& st) {
+  return std::count_if(st.items.begin(), st.items.end(), [](const Item& it) { return (it.state & LVIS_SELECTED) != 0; });
+}
+
+// ---- Geometry and scrolling ----
+// `r->left` brings the part asked for.
+LRESULT GetItemRect(HWND h, ListState& st, WPARAM index, RECT* r) {
+  if (!r || index >= st.items.size()) return FALSE;
+  int code = r->left;
+  int row = static_cast<int>(index);
+  if (code == LVIR_LABEL) *r = LabelRect(h, st, row);
+  else if (code == LVIR_ICON) *r = RECT{LabelRect(h, st, row).left, RowRect(h, st, row).top, LabelRect(h, st, row).left, RowRect(h, st, row).bottom};
+  else *r = RowRect(h, st, row);
+  return TRUE;
+}
+
+// `r->top` brings the sub-item, `r->left` the part asked for.
+LRESULT GetSubItemRect(HWND h, ListState& st, WPARAM index, RECT* r) {
+  if (!r || index >= st.items.size() || r->top < 0 || r->top >= ColumnCount(st)) return FALSE;
+  int sub = r->top, code = r->left, row = static_cast<int>(index);
+  // Sub-item 0 with LVIR_BOUNDS is the whole row.
+  *r = (sub == 0 && code == LVIR_BOUNDS) ? RowRect(h, st, row) : (sub == 0 ? LabelRect(h, st, row) : CellRect(h, st, row, sub));
+  return TRUE;
+}
+
+LRESULT HitTestMessage(HWND h, ListState& st, LVHITTESTINFO* info, bool subItems) {
+  if (!info) return -1;
+  UINT flags = 0;
+  int sub = -1;
+  info->iItem = HitTest(h, st, info->pt, &flags, subItems ? &sub : nullptr);
+  info->flags = flags;
+  if (subItems) info->iSubItem = info->iItem >= 0 ? sub : -1;
+  return info->iItem;
+}
+
+LRESULT EnsureVisibleMessage(HWND h, ListState& st, WPARAM row, bool partialOk) {
+  if (row >= st.items.size()) return FALSE;  // no such row
+  EnsureVisible(h, st, static_cast<int>(row), partialOk);
+  return TRUE;
+}
+
+// Vertical steps are whole rows, rounded away from zero.
+LRESULT ScrollBy(HWND h, ListState& st, int dx, int dy) {
+  if (dx) ScrollPixelsTo(h, st, st.xOffset + dx);
+  if (dy) {
+    int rowH = RowHeight(h, st);
+    int rows = dy / rowH + (dy % rowH != 0 ? (dy > 0 ? 1 : -1) : 0);
+    ScrollRowsTo(h, st, st.top + rows);
+  }
+  return TRUE;
+}
+
+LRESULT RedrawItems(HWND h, ListState& st, int first, int last) {
+  for (int i = first; i <= last; ++i) InvalidateRow(h, st, i);
+  return TRUE;
+}
+
+// ---- Styles and colours ----
+LRESULT SetExtendedStyle(HWND h, ListState& st, DWORD mask, DWORD style) {
+  DWORD old = st.exStyle;
+  st.exStyle = (st.exStyle & ~mask) | (style & mask);
+  if ((st.exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
+    for (Item& it : st.items)
+      if (!(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
+  if (!OwnerDraw(h)) st.rowHeight = 0;
+  Layout(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  return old;
+}
+
+LRESULT SetColor(HWND h, COLORREF& slot, COLORREF color) {
+  slot = color;
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT SetImageList(ListState& st, WPARAM which, HANDLE list) {
+  if (which > 2) return 0;
+  HANDLE old = st.imageLists[which];
+  st.imageLists[which] = list;
+  return reinterpret_cast<LRESULT>(old);
+}
+
 }  // namespace
 
 void RegisterListClasses(std::vector<std::shared_ptr<WndClass>>& classes) {
@@ -662,357 +978,85 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto sp = StateOf(h);
   if (!sp) return DefWindowProc(h, msg, wParam, lParam);
   ListState& st = *sp;
+  const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
   switch (msg) {
-    case WM_CREATE: {
-      st.header = CreateWindowEx(0, WC_HEADER, nullptr, WS_CHILD | HDS_HORZ | HDS_BUTTONS, 0, 0, 0, 0, h,
-                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(kHeaderId)), nullptr, nullptr);
-      Layout(h, st);
-      return st.header ? 0 : -1;
-    }
-    case WM_SETFONT:
-      st.font = reinterpret_cast<HFONT>(wParam);
-      SendMessage(st.header, WM_SETFONT, wParam, 0);
-      st.rowHeight = 0;
-      Layout(h, st);
-      if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
+    case WM_CREATE: return OnCreate(h, st);
+    case WM_SETFONT: return OnSetFont(h, st, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(st.font);
     case WM_SIZE:
-    case WM_STYLECHANGED:
-      Layout(h, st);
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_WINDOWPOSCHANGED:
-      // An owner-drawn list asks its owner for the row height again when it is moved or sized.
-      if (OwnerDraw(h)) {
-        st.rowHeight = 0;
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return DefWindowProc(h, msg, wParam, lParam);
+    case WM_STYLECHANGED: Layout(h, st); return DefWindowProc(h, msg, wParam, lParam);
+    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(h, st); return DefWindowProc(h, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      if (msg == WM_PRINTCLIENT) {
-        RECT rc;
-        GetClientRect(h, &rc);
-        if (wParam) Paint(h, st, reinterpret_cast<HDC>(wParam), rc);
-        return 0;
-      }
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, st, dc, ps.rcPaint);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_NOTIFY: {
-      // The header's notifications: columns changed size, a column was clicked.
-      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-      if (!hdr || hdr->hwndFrom != st.header) return 0;
-      if (hdr->code == HDN_ITEMCHANGED || hdr->code == HDN_ITEMCHANGING) {
-        HWND parent = NotifyTarget(h);
-        LRESULT r = parent ? SendMessage(parent, WM_NOTIFY, wParam, lParam) : 0;
-        if (hdr->code == HDN_ITEMCHANGED) {
-          Layout(h, st);
-          InvalidateRect(h, nullptr, TRUE);
-        }
-        return r;
-      }
-      if (hdr->code == HDN_ITEMCLICK && !(Style(h) & LVS_NOSORTHEADER)) {
-        NMLISTVIEW nm{};
-        nm.iItem = -1;
-        nm.iSubItem = reinterpret_cast<NMHEADERA*>(lParam)->iItem;
-        SendNotify(h, &nm.hdr, LVN_COLUMNCLICK);
-      }
-      HWND parent = NotifyTarget(h);
-      return parent ? SendMessage(parent, WM_NOTIFY, wParam, lParam) : 0;
-    }
-    case WM_DRAWITEM: {
-      // The header's owner-drawn cells go to the list's parent.
-      HWND parent = NotifyTarget(h);
-      return parent ? SendMessage(parent, msg, wParam, lParam) : 0;
-    }
+    case WM_PRINTCLIENT:
+      return PaintMessage(h, msg, wParam, [&](HDC dc, const RECT& rc) { Paint(h, st, dc, rc); });
+    case WM_NOTIFY: return OnHeaderNotify(h, st, wParam, lParam);
+    case WM_DRAWITEM: return ForwardToParent(h, msg, wParam, lParam);
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-      InvalidateRect(h, nullptr, TRUE);
-      NMHDR nm{};
-      SendNotify(h, &nm, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-      return 0;
-    }
+    case WM_KILLFOCUS: return OnFocusChanged(h, msg == WM_SETFOCUS);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN: KeyDown(h, st, static_cast<UINT>(wParam)); return 0;
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-      POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ButtonDown(h, st, p, msg == WM_RBUTTONDOWN);
-      return 0;
-    }
+    case WM_RBUTTONDOWN: ButtonDown(h, st, MousePoint(lParam), msg == WM_RBUTTONDOWN); return 0;
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-      POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      UINT flags = 0;
-      int sub = -1;
-      int row = HitTest(h, st, p, &flags, &sub);
-      NotifyActivate(h, st, msg == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK, row == st.clicked ? row : -1, sub, p);
-      st.clicked = -1;
-      return 0;
-    }
+    case WM_RBUTTONUP: return OnButtonUp(h, st, MousePoint(lParam), msg == WM_RBUTTONUP);
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK: {
-      POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      UINT flags = 0;
-      int sub = -1;
-      int row = HitTest(h, st, p, &flags, &sub);
-      if (msg == WM_LBUTTONDBLCLK && flags == LVHT_ONITEMSTATEICON) ToggleCheck(h, st, row);
-      NotifyActivate(h, st, msg == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_RDBLCLK, row, sub, p);
+    case WM_RBUTTONDBLCLK: return OnDoubleClick(h, st, MousePoint(lParam), msg == WM_RBUTTONDBLCLK);
+    case WM_MOUSEWHEEL:
+      ScrollRowsTo(h, st, st.top - static_cast<short>(HIWORD(wParam)) * kWheelRows / WHEEL_DELTA);
       return 0;
-    }
-    case WM_MOUSEWHEEL: {
-      int delta = static_cast<short>(HIWORD(wParam));
-      ScrollRowsTo(h, st, st.top - delta * kWheelRows / WHEEL_DELTA);
-      return 0;
-    }
-    case WM_VSCROLL: {
-      int code = LOWORD(wParam);
-      int track = HIWORD(wParam);
-      ScrollRowsTo(h, st, ScrollCodeTarget(code, st.top, 1, std::max(1, PerPage(h, st)), track, MaxTop(h, st)));
-      return 0;
-    }
-    case WM_HSCROLL: {
-      RECT rc;
-      GetClientRect(h, &rc);
-      int code = LOWORD(wParam);
-      int track = HIWORD(wParam);
-      ScrollPixelsTo(h, st, ScrollCodeTarget(code, st.xOffset, 10, static_cast<int>(rc.right), track, TotalWidth(st)));
-      return 0;
-    }
+    case WM_VSCROLL: return OnVScroll(h, st, LOWORD(wParam), HIWORD(wParam));
+    case WM_HSCROLL: return OnHScroll(h, st, LOWORD(wParam), HIWORD(wParam));
 
     // ---- Columns ----
-    case LVM_INSERTCOLUMNA: {
-      auto* col = reinterpret_cast<const LVCOLUMNA*>(lParam);
-      if (!col) return -1;
-      HDITEMA hd{};
-      hd.mask = HDI_FORMAT | HDI_WIDTH | ((col->mask & LVCF_TEXT) ? HDI_TEXT : 0);
-      hd.fmt = ((col->mask & LVCF_FMT) ? (col->fmt & LVCFMT_JUSTIFYMASK) : HDF_LEFT) | HDF_STRING;
-      // The first column is always left-aligned.
-      if (wParam == 0) hd.fmt = (hd.fmt & ~HDF_JUSTIFYMASK) | HDF_LEFT;
-      hd.cxy = (col->mask & LVCF_WIDTH) ? col->cx : 0;
-      hd.pszText = col->pszText;
-      LRESULT r = SendMessage(st.header, HDM_INSERTITEMA, wParam, reinterpret_cast<LPARAM>(&hd));
-      if (r >= 0)
-        for (Item& it : st.items)
-          if (it.texts.size() > static_cast<size_t>(r)) it.texts.insert(it.texts.begin() + r, std::string());
-      Layout(h, st);
-      InvalidateRect(h, nullptr, TRUE);
-      return r;
-    }
-    case LVM_DELETECOLUMN: {
-      if (!SendMessage(st.header, HDM_DELETEITEM, wParam, 0)) return FALSE;
-      for (Item& it : st.items)
-        if (it.texts.size() > wParam) it.texts.erase(it.texts.begin() + static_cast<std::ptrdiff_t>(wParam));
-      Layout(h, st);
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case LVM_GETCOLUMNA: {
-      auto* col = reinterpret_cast<LVCOLUMNA*>(lParam);
-      if (!col || static_cast<int>(wParam) >= ColumnCount(st)) return FALSE;
-      HDITEMA hd{};
-      hd.mask = HDI_FORMAT | HDI_WIDTH | HDI_TEXT;
-      hd.pszText = col->pszText;
-      hd.cchTextMax = (col->mask & LVCF_TEXT) ? col->cchTextMax : 0;
-      SendMessage(st.header, HDM_GETITEMA, wParam, reinterpret_cast<LPARAM>(&hd));
-      if (col->mask & LVCF_FMT) col->fmt = hd.fmt & LVCFMT_JUSTIFYMASK;
-      if (col->mask & LVCF_WIDTH) col->cx = hd.cxy;
-      if (col->mask & LVCF_SUBITEM) col->iSubItem = static_cast<int>(wParam);
-      return TRUE;
-    }
-    case LVM_SETCOLUMNA: {
-      auto* col = reinterpret_cast<const LVCOLUMNA*>(lParam);
-      if (!col || static_cast<int>(wParam) >= ColumnCount(st)) return FALSE;
-      HDITEMA hd{};
-      hd.mask = ((col->mask & LVCF_FMT) ? HDI_FORMAT : 0) | ((col->mask & LVCF_WIDTH) ? HDI_WIDTH : 0) |
-                ((col->mask & LVCF_TEXT) ? HDI_TEXT : 0);
-      hd.fmt = (col->fmt & LVCFMT_JUSTIFYMASK) | HDF_STRING;
-      hd.cxy = col->cx;
-      hd.pszText = col->pszText;
-      SendMessage(st.header, HDM_SETITEMA, wParam, reinterpret_cast<LPARAM>(&hd));
-      return TRUE;
-    }
-    case LVM_GETCOLUMNWIDTH: return ColumnWidth(st, static_cast<int>(wParam));
-    case LVM_SETCOLUMNWIDTH: {
-      int col = static_cast<int>(wParam);
-      if (col < 0 || col >= ColumnCount(st)) return FALSE;
-      int width = static_cast<int>(static_cast<short>(LOWORD(lParam)));
-      if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
-        TextMeasure tm(DrawingFont(st.font));
-        width = 0;
-        for (const Item& it : st.items)
-          if (static_cast<size_t>(col) < it.texts.size()) width = std::max(width, tm.Width(it.texts[static_cast<size_t>(col)]));
-        width += 2 * kCellPad;
-      }
-      HDITEMA hd{};
-      hd.mask = HDI_WIDTH;
-      hd.cxy = width;
-      return SendMessage(st.header, HDM_SETITEMA, wParam, reinterpret_cast<LPARAM>(&hd));
-    }
+    case LVM_INSERTCOLUMNA: return InsertColumn(h, st, wParam, reinterpret_cast<const LVCOLUMNA*>(lParam));
+    case LVM_DELETECOLUMN: return DeleteColumn(h, st, wParam);
+    case LVM_GETCOLUMNA: return GetColumn(st, wParam, reinterpret_cast<LVCOLUMNA*>(lParam));
+    case LVM_SETCOLUMNA: return SetColumn(st, wParam, reinterpret_cast<const LVCOLUMNA*>(lParam));
+    case LVM_GETCOLUMNWIDTH: return ColumnWidth(st, index);
+    case LVM_SETCOLUMNWIDTH: return SetColumnWidth(st, wParam, static_cast<short>(LOWORD(lParam)));
     case LVM_GETHEADER: return reinterpret_cast<LRESULT>(st.header);
 
     // ---- Items ----
     case LVM_GETITEMCOUNT: return static_cast<LRESULT>(st.items.size());
     case LVM_INSERTITEMA: return lParam ? InsertItem(h, st, *reinterpret_cast<const LVITEMA*>(lParam)) : -1;
     case LVM_SETITEMA: return lParam ? SetItem(h, st, *reinterpret_cast<const LVITEMA*>(lParam)) : FALSE;
-    case LVM_GETITEMA: {
-      auto* out = reinterpret_cast<LVITEMA*>(lParam);
-      if (!out || out->iItem < 0 || static_cast<size_t>(out->iItem) >= st.items.size()) return FALSE;
-      const Item& it = st.items[static_cast<size_t>(out->iItem)];
-      if (out->mask & LVIF_TEXT)
-        CopyItemText(static_cast<size_t>(out->iSubItem) < it.texts.size() ? it.texts[static_cast<size_t>(out->iSubItem)] : "",
-                 out->pszText, out->cchTextMax);
-      if (out->mask & LVIF_IMAGE) out->iImage = it.image;
-      if (out->mask & LVIF_PARAM) out->lParam = it.lParam;
-      if (out->mask & LVIF_STATE) out->state = it.state & out->stateMask;
-      return TRUE;
-    }
-    case LVM_SETITEMTEXTA: {
-      auto* in = reinterpret_cast<const LVITEMA*>(lParam);
-      if (!in) return FALSE;
-      LVITEMA it = *in;
-      it.iItem = static_cast<int>(wParam);
-      it.mask = LVIF_TEXT;
-      if (!it.pszText) it.pszText = const_cast<LPSTR>("");
-      return SetItem(h, st, it);
-    }
-    case LVM_GETITEMTEXTA: {
-      auto* out = reinterpret_cast<LVITEMA*>(lParam);
-      if (!out || wParam >= st.items.size() || out->iSubItem < 0) return 0;
-      const Item& it = st.items[wParam];
-      std::string text = static_cast<size_t>(out->iSubItem) < it.texts.size() ? it.texts[static_cast<size_t>(out->iSubItem)] : "";
-      CopyItemText(text, out->pszText, out->cchTextMax);
-      return out->pszText && out->cchTextMax > 0 ? static_cast<LRESULT>(strlen(out->pszText)) : 0;
-    }
-    case LVM_SETITEMSTATE: {
-      auto* in = reinterpret_cast<const LVITEMA*>(lParam);
-      if (!in) return FALSE;
-      int row = static_cast<int>(static_cast<INT_PTR>(wParam));
-      if (row == -1) {
-        for (size_t i = 0; i < st.items.size(); ++i) SetState(h, st, static_cast<int>(i), in->state, in->stateMask);
-        return TRUE;
-      }
-      if (row < 0 || static_cast<size_t>(row) >= st.items.size()) return FALSE;
-      SetState(h, st, row, in->state, in->stateMask);
-      if ((in->stateMask & in->state & LVIS_FOCUSED)) st.anchor = row;
-      return TRUE;
-    }
-    case LVM_GETITEMSTATE:
-      return wParam < st.items.size() ? st.items[wParam].state & static_cast<UINT>(lParam) : 0;
-    case LVM_DELETEITEM: {
-      if (wParam >= st.items.size()) return FALSE;
-      NotifyItem(h, st, LVN_DELETEITEM, static_cast<int>(wParam), 0, 0, 0);
-      st.items.erase(st.items.begin() + static_cast<std::ptrdiff_t>(wParam));
-      if (st.anchor >= static_cast<int>(st.items.size())) st.anchor = -1;
-      Layout(h, st);
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case LVM_DELETEALLITEMS: {
-      NotifyItem(h, st, LVN_DELETEALLITEMS, -1, 0, 0, 0);
-      st.items.clear();
-      st.top = 0;
-      st.anchor = -1;
-      Layout(h, st);
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case LVM_GETNEXTITEM: return NextItem(st, static_cast<int>(static_cast<INT_PTR>(wParam)), static_cast<UINT>(lParam));
-    case LVM_GETSELECTEDCOUNT:
-      return std::count_if(st.items.begin(), st.items.end(), [](const Item& it) { return (it.state & LVIS_SELECTED) != 0; });
-    case LVM_FINDITEMA:
-      return lParam ? FindItem(st, static_cast<int>(static_cast<INT_PTR>(wParam)), *reinterpret_cast<const LVFINDINFOA*>(lParam)) : -1;
-    case LVM_SORTITEMS: {
-      auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
-      if (!compare) return FALSE;
-      std::stable_sort(st.items.begin(), st.items.end(),
-                       [&](const Item& a, const Item& b) { return compare(a.lParam, b.lParam, static_cast<LPARAM>(wParam)) < 0; });
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
+    case LVM_GETITEMA: return GetItem(st, reinterpret_cast<LVITEMA*>(lParam));
+    case LVM_SETITEMTEXTA: return SetItemText(h, st, wParam, reinterpret_cast<const LVITEMA*>(lParam));
+    case LVM_GETITEMTEXTA: return GetItemText(st, wParam, reinterpret_cast<LVITEMA*>(lParam));
+    case LVM_SETITEMSTATE: return SetItemState(h, st, index, reinterpret_cast<const LVITEMA*>(lParam));
+    case LVM_GETITEMSTATE: return wParam < st.items.size() ? st.items[wParam].state & static_cast<UINT>(lParam) : 0;
+    case LVM_DELETEITEM: return DeleteItem(h, st, wParam);
+    case LVM_DELETEALLITEMS: return DeleteAllItems(h, st);
+    case LVM_GETNEXTITEM: return NextItem(st, index, static_cast<UINT>(lParam));
+    case LVM_GETSELECTEDCOUNT: return SelectedCount(st);
+    case LVM_FINDITEMA: return lParam ? FindItem(st, index, *reinterpret_cast<const LVFINDINFOA*>(lParam)) : -1;
+    case LVM_SORTITEMS: return SortItems(h, st, reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam));
 
     // ---- Geometry and scrolling ----
-    case LVM_GETITEMRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r || wParam >= st.items.size()) return FALSE;
-      int code = r->left;
-      int row = static_cast<int>(wParam);
-      if (code == LVIR_LABEL) *r = LabelRect(h, st, row);
-      else if (code == LVIR_ICON) *r = RECT{LabelRect(h, st, row).left, RowRect(h, st, row).top, LabelRect(h, st, row).left, RowRect(h, st, row).bottom};
-      else *r = RowRect(h, st, row);
-      return TRUE;
-    }
-    case LVM_GETSUBITEMRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r || wParam >= st.items.size() || r->top < 0 || r->top >= ColumnCount(st)) return FALSE;
-      int sub = r->top, code = r->left, row = static_cast<int>(wParam);
-      // Sub-item 0 with LVIR_BOUNDS is the whole row.
-      *r = (sub == 0 && code == LVIR_BOUNDS) ? RowRect(h, st, row) : (sub == 0 ? LabelRect(h, st, row) : CellRect(h, st, row, sub));
-      return TRUE;
-    }
+    case LVM_GETITEMRECT: return GetItemRect(h, st, wParam, reinterpret_cast<RECT*>(lParam));
+    case LVM_GETSUBITEMRECT: return GetSubItemRect(h, st, wParam, reinterpret_cast<RECT*>(lParam));
     case LVM_HITTEST:
-    case LVM_SUBITEMHITTEST: {
-      auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-      if (!info) return -1;
-      UINT flags = 0;
-      int sub = -1;
-      info->iItem = HitTest(h, st, info->pt, &flags, msg == LVM_SUBITEMHITTEST ? &sub : nullptr);
-      info->flags = flags;
-      if (msg == LVM_SUBITEMHITTEST) info->iSubItem = info->iItem >= 0 ? sub : -1;
-      return info->iItem;
-    }
-    case LVM_ENSUREVISIBLE:
-      if (wParam >= st.items.size()) return FALSE;  // no such row
-      EnsureVisible(h, st, static_cast<int>(wParam), lParam != 0);
-      return TRUE;
-    case LVM_SCROLL: {
-      int dx = static_cast<int>(static_cast<INT_PTR>(wParam)), dy = static_cast<int>(lParam);
-      if (dx) ScrollPixelsTo(h, st, st.xOffset + dx);
-      if (dy) {
-        int rowH = RowHeight(h, st);
-        int rows = dy / rowH + (dy % rowH != 0 ? (dy > 0 ? 1 : -1) : 0);
-        ScrollRowsTo(h, st, st.top + rows);
-      }
-      return TRUE;
-    }
+    case LVM_SUBITEMHITTEST:
+      return HitTestMessage(h, st, reinterpret_cast<LVHITTESTINFO*>(lParam), msg == LVM_SUBITEMHITTEST);
+    case LVM_ENSUREVISIBLE: return EnsureVisibleMessage(h, st, wParam, lParam != 0);
+    case LVM_SCROLL: return ScrollBy(h, st, index, static_cast<int>(lParam));
     case LVM_GETTOPINDEX: return st.top;
     case LVM_GETCOUNTPERPAGE: return PerPage(h, st);
-    case LVM_REDRAWITEMS:
-      for (int i = static_cast<int>(wParam); i <= static_cast<int>(lParam); ++i) InvalidateRow(h, st, i);
-      return TRUE;
+    case LVM_REDRAWITEMS: return RedrawItems(h, st, static_cast<int>(wParam), static_cast<int>(lParam));
     case LVM_UPDATE: InvalidateRow(h, st, static_cast<int>(wParam)); return TRUE;
 
     // ---- Styles and colours ----
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      DWORD old = st.exStyle;
-      DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
-      st.exStyle = (st.exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
-      if ((st.exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
-        for (Item& it : st.items)
-          if (!(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
-      if (!OwnerDraw(h)) st.rowHeight = 0;
-      Layout(h, st);
-      InvalidateRect(h, nullptr, TRUE);
-      return old;
-    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+      return SetExtendedStyle(h, st, wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu, static_cast<DWORD>(lParam));
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return st.exStyle;
-    case LVM_SETBKCOLOR: st.back = static_cast<COLORREF>(lParam); InvalidateRect(h, nullptr, TRUE); return TRUE;
+    case LVM_SETBKCOLOR: return SetColor(h, st.back, static_cast<COLORREF>(lParam));
     case LVM_GETBKCOLOR: return Resolve(st.back, COLOR_WINDOW);
-    case LVM_SETTEXTCOLOR: st.text = static_cast<COLORREF>(lParam); InvalidateRect(h, nullptr, TRUE); return TRUE;
+    case LVM_SETTEXTCOLOR: return SetColor(h, st.text, static_cast<COLORREF>(lParam));
     case LVM_GETTEXTCOLOR: return Resolve(st.text, COLOR_WINDOWTEXT);
-    case LVM_SETTEXTBKCOLOR: st.textBack = static_cast<COLORREF>(lParam); InvalidateRect(h, nullptr, TRUE); return TRUE;
+    case LVM_SETTEXTBKCOLOR: return SetColor(h, st.textBack, static_cast<COLORREF>(lParam));
     case LVM_GETTEXTBKCOLOR: return st.textBack;
-    case LVM_SETIMAGELIST: {
-      if (wParam > 2) return 0;
-      HANDLE old = st.imageLists[wParam];
-      st.imageLists[wParam] = reinterpret_cast<HANDLE>(lParam);
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case LVM_SETIMAGELIST: return SetImageList(st, wParam, reinterpret_cast<HANDLE>(lParam));
     case LVM_GETIMAGELIST: return wParam <= 2 ? reinterpret_cast<LRESULT>(st.imageLists[wParam]) : 0;
     default: return DefWindowProc(h, msg, wParam, lParam);
   }

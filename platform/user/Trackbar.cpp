@@ -177,6 +177,176 @@ void Paint(HWND h, TrackbarState& st, HDC dc) {
   }
 }
 
+// ---- Message handlers ------------------------------------------------------------------------
+// TrackbarProc unpacks each message and calls one of these.
+
+LRESULT OnFocusChanged(HWND h, TrackbarState& st, bool gained) {
+  st.focused = gained;
+  if (!gained && st.mode != TrackbarState::kIdle) EndMouse(h, st, true);
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+// A press on the thumb drags it; elsewhere the thumb pages toward the press until the button
+// goes up.
+LRESULT OnButtonDown(HWND h, TrackbarState& st, POINT p) {
+  DWORD style = WindowStyle(h);
+  bool vert = Vertical(style);
+  if (GetFocus() != h) SetFocus(h);
+  if (!IsWindow(h)) return 0;
+  Geometry g = Layout(h, st);
+  SetCapture(h);
+  if (PtInRect(&g.thumb, p) && !(style & TBS_NOTHUMB)) {
+    st.mode = TrackbarState::kDrag;
+    int centre = vert ? (g.thumb.top + g.thumb.bottom) / 2 : (g.thumb.left + g.thumb.right) / 2;
+    st.grab = (vert ? p.y : p.x) - centre;
+    InvalidateRect(h, nullptr, FALSE);
+    return 0;
+  }
+  int thumbStart = vert ? g.thumb.top : g.thumb.left;
+  st.mode = TrackbarState::kPage;
+  st.pagePoint = p;
+  st.pageCode = (vert ? p.y : p.x) < thumbStart ? TB_PAGEUP : TB_PAGEDOWN;
+  PageStep(h, st);
+  if (IsWindow(h) && st.mode == TrackbarState::kPage) SetTimer(h, kPageTimer, 400, nullptr);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, TrackbarState& st, POINT p) {
+  if (GetCapture() != h) return 0;
+  if (st.mode == TrackbarState::kDrag) {
+    int pos = PosFromCoord(h, st, (Vertical(WindowStyle(h)) ? p.y : p.x) - st.grab);
+    if (pos != st.pos) {
+      SetPosition(h, st, pos);
+      Notify(h, TB_THUMBTRACK, st.pos);
+    }
+  } else if (st.mode == TrackbarState::kPage) {
+    st.pagePoint = p;
+  }
+  return 0;
+}
+
+// The first page step waits 400 ms, the following ones 100 ms.
+LRESULT OnPageTimer(HWND h, TrackbarState& st) {
+  if (st.mode != TrackbarState::kPage || !PageStep(h, st)) {
+    KillTimer(h, kPageTimer);
+  } else {
+    SetTimer(h, kPageTimer, 100, nullptr);
+  }
+  return 0;
+}
+
+// False for a key the trackbar does not move with.
+bool OnKeyDown(HWND h, TrackbarState& st, WPARAM vk) {
+  int code = -1, pos = st.pos;
+  switch (vk) {
+    case VK_LEFT: case VK_UP: code = TB_LINEUP; pos -= st.line; break;
+    case VK_RIGHT: case VK_DOWN: code = TB_LINEDOWN; pos += st.line; break;
+    case VK_PRIOR: code = TB_PAGEUP; pos -= st.page; break;
+    case VK_NEXT: code = TB_PAGEDOWN; pos += st.page; break;
+    case VK_HOME: code = TB_TOP; pos = st.min; break;
+    case VK_END: code = TB_BOTTOM; pos = st.max; break;
+    default: return false;
+  }
+  SetPosition(h, st, pos);
+  Notify(h, code, st.pos);
+  return true;
+}
+
+// False for a key the trackbar does not move with.
+bool OnKeyUp(HWND h, WPARAM vk) {
+  switch (vk) {
+    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+      Notify(h, TB_ENDTRACK, 0);
+      return true;
+    default: return false;
+  }
+}
+
+// The answer of the setters that take a redraw flag in wParam.
+LRESULT RedrawIf(HWND h, WPARAM redraw) {
+  if (redraw) InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT SetRange(HWND h, TrackbarState& st, int min, int max, WPARAM redraw) {
+  st.min = min;
+  st.max = max;
+  FixRange(h, st);
+  return RedrawIf(h, redraw);
+}
+
+LRESULT SetPageSize(TrackbarState& st, int page) {
+  int old = st.page;
+  st.page = page;
+  st.pageSet = true;
+  return old;
+}
+
+LRESULT SetLineSize(TrackbarState& st, int line) {
+  int old = st.line;
+  st.line = line;
+  return old;
+}
+
+LRESULT SetTicFrequency(HWND h, TrackbarState& st, int frequency) {
+  st.ticFreq = std::max(1, frequency);
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT AddTic(HWND h, TrackbarState& st, int value) {
+  if (value < st.min || value > st.max) return FALSE;
+  st.tics.push_back(value);
+  InvalidateRect(h, nullptr, FALSE);
+  return TRUE;
+}
+
+// The two ends count as tics.
+LRESULT TicCount(HWND h, const TrackbarState& st) {
+  DWORD style = WindowStyle(h);
+  if (style & TBS_NOTICKS) return 0;
+  LRESULT n = 2 + static_cast<LRESULT>(st.tics.size());
+  if ((style & TBS_AUTOTICKS) && st.ticFreq > 0 && st.max > st.min)
+    n = 2 + (static_cast<int64_t>(st.max) - st.min - 1) / st.ticFreq;
+  return n;
+}
+
+LRESULT TicAt(const TrackbarState& st, int i) {
+  return (i >= 0 && i < static_cast<int>(st.tics.size())) ? st.tics[static_cast<size_t>(i)] : -1;
+}
+
+LRESULT SetSelection(HWND h, TrackbarState& st, int start, int end, WPARAM redraw) {
+  st.selStart = start;
+  st.selEnd = end;
+  return RedrawIf(h, redraw);
+}
+
+LRESULT GetThumbRect(HWND h, TrackbarState& st, RECT* out) {
+  if (out) *out = Layout(h, st).thumb;
+  return 0;
+}
+
+LRESULT GetChannelRect(HWND h, TrackbarState& st, RECT* out) {
+  if (!out) return 0;
+  RECT c = Layout(h, st).channel;
+  // The channel is reported lying down, as for a horizontal trackbar.
+  if (Vertical(WindowStyle(h))) c = RECT{c.top, c.left, c.bottom, c.right};
+  *out = c;
+  return 0;
+}
+
+LRESULT SetThumbLength(HWND h, TrackbarState& st, int length) {
+  st.thumbLength = length;
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT ThumbLength(HWND h, TrackbarState& st) {
+  RECT t = Layout(h, st).thumb;
+  return Vertical(WindowStyle(h)) ? t.right - t.left : t.bottom - t.top;
+}
+
 }  // namespace
 
 LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -185,177 +355,55 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   TrackbarState& st = *sp;
   LRESULT r = 0;
   if (HandleFontMessage(st, h, msg, wParam, lParam, &r)) return r;
-  DWORD style = WindowStyle(h);
-  bool vert = Vertical(style);
-  auto redrawIf = [&](WPARAM redraw) {
-    if (redraw) InvalidateRect(h, nullptr, FALSE);
-  };
+  const int value = static_cast<int>(lParam);
   switch (msg) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, st, dc); });
-    case WM_SIZE: InvalidateRect(h, nullptr, FALSE); return 0;
+    case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, st, dc); });
+    case WM_SIZE:
     case WM_ENABLE: InvalidateRect(h, nullptr, FALSE); return 0;
-    case WM_SETFOCUS: st.focused = true; InvalidateRect(h, nullptr, FALSE); return 0;
-    case WM_KILLFOCUS:
-      st.focused = false;
-      if (st.mode != TrackbarState::kIdle) EndMouse(h, st, true);
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != h) SetFocus(h);
-      if (!IsWindow(h)) return 0;
-      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      Geometry g = Layout(h, st);
-      SetCapture(h);
-      if (PtInRect(&g.thumb, p) && !(style & TBS_NOTHUMB)) {
-        st.mode = TrackbarState::kDrag;
-        int centre = vert ? (g.thumb.top + g.thumb.bottom) / 2 : (g.thumb.left + g.thumb.right) / 2;
-        st.grab = (vert ? p.y : p.x) - centre;
-        InvalidateRect(h, nullptr, FALSE);
-        return 0;
-      }
-      int thumbStart = vert ? g.thumb.top : g.thumb.left;
-      st.mode = TrackbarState::kPage;
-      st.pagePoint = p;
-      st.pageCode = (vert ? p.y : p.x) < thumbStart ? TB_PAGEUP : TB_PAGEDOWN;
-      PageStep(h, st);
-      if (IsWindow(h) && st.mode == TrackbarState::kPage) SetTimer(h, kPageTimer, 400, nullptr);
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      if (GetCapture() != h) return 0;
-      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (st.mode == TrackbarState::kDrag) {
-        int pos = PosFromCoord(h, st, (vert ? p.y : p.x) - st.grab);
-        if (pos != st.pos) {
-          SetPosition(h, st, pos);
-          Notify(h, TB_THUMBTRACK, st.pos);
-        }
-      } else if (st.mode == TrackbarState::kPage) {
-        st.pagePoint = p;
-      }
-      return 0;
-    }
-    case WM_TIMER:
-      if (wParam == kPageTimer) {
-        if (st.mode != TrackbarState::kPage || !PageStep(h, st)) {
-          KillTimer(h, kPageTimer);
-        } else {
-          SetTimer(h, kPageTimer, 100, nullptr);
-        }
-        return 0;
-      }
-      return DefWindowProc(h, msg, wParam, lParam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: return OnFocusChanged(h, st, msg == WM_SETFOCUS);
+    case WM_LBUTTONDOWN: return OnButtonDown(h, st, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_MOUSEMOVE: return OnMouseMove(h, st, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_TIMER: return wParam == kPageTimer ? OnPageTimer(h, st) : DefWindowProc(h, msg, wParam, lParam);
     case WM_LBUTTONUP:
       if (st.mode != TrackbarState::kIdle) EndMouse(h, st, true);
       return 0;
     case WM_CAPTURECHANGED:
       if (st.mode != TrackbarState::kIdle && reinterpret_cast<HWND>(lParam) != h) EndMouse(h, st, true);
       return 0;
-    case WM_KEYDOWN: {
-      int code = -1, pos = st.pos;
-      switch (wParam) {
-        case VK_LEFT: case VK_UP: code = TB_LINEUP; pos -= st.line; break;
-        case VK_RIGHT: case VK_DOWN: code = TB_LINEDOWN; pos += st.line; break;
-        case VK_PRIOR: code = TB_PAGEUP; pos -= st.page; break;
-        case VK_NEXT: code = TB_PAGEDOWN; pos += st.page; break;
-        case VK_HOME: code = TB_TOP; pos = st.min; break;
-        case VK_END: code = TB_BOTTOM; pos = st.max; break;
-        default: return DefWindowProc(h, msg, wParam, lParam);
-      }
-      SetPosition(h, st, pos);
-      Notify(h, code, st.pos);
-      return 0;
-    }
-    case WM_KEYUP:
-      switch (wParam) {
-        case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
-          Notify(h, TB_ENDTRACK, 0);
-          return 0;
-        default: return DefWindowProc(h, msg, wParam, lParam);
-      }
+    case WM_KEYDOWN: return OnKeyDown(h, st, wParam) ? 0 : DefWindowProc(h, msg, wParam, lParam);
+    case WM_KEYUP: return OnKeyUp(h, wParam) ? 0 : DefWindowProc(h, msg, wParam, lParam);
     case TBM_GETPOS: return st.pos;
-    case TBM_SETPOS: {
-      int v = std::clamp(static_cast<int>(lParam), st.min, st.max);
-      st.pos = v;
-      redrawIf(wParam);
-      return 0;
-    }
+    case TBM_SETPOS: st.pos = std::clamp(value, st.min, st.max); return RedrawIf(h, wParam);
     case TBM_GETRANGEMIN: return st.min;
     case TBM_GETRANGEMAX: return st.max;
     case TBM_SETRANGE:
-      st.min = static_cast<SHORT>(LOWORD(lParam));
-      st.max = static_cast<SHORT>(HIWORD(lParam));
-      FixRange(h, st);
-      redrawIf(wParam);
-      return 0;
-    case TBM_SETRANGEMIN: st.min = static_cast<int>(lParam); FixRange(h, st); redrawIf(wParam); return 0;
-    case TBM_SETRANGEMAX: st.max = static_cast<int>(lParam); FixRange(h, st); redrawIf(wParam); return 0;
-    case TBM_SETPAGESIZE: {
-      int old = st.page;
-      st.page = static_cast<int>(lParam);
-      st.pageSet = true;
-      return old;
-    }
+      return SetRange(h, st, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)), wParam);
+    case TBM_SETRANGEMIN: return SetRange(h, st, value, st.max, wParam);
+    case TBM_SETRANGEMAX: return SetRange(h, st, st.min, value, wParam);
+    case TBM_SETPAGESIZE: return SetPageSize(st, value);
     case TBM_GETPAGESIZE: return st.page;
-    case TBM_SETLINESIZE: {
-      int old = st.line;
-      st.line = static_cast<int>(lParam);
-      return old;
-    }
+    case TBM_SETLINESIZE: return SetLineSize(st, value);
     case TBM_GETLINESIZE: return st.line;
-    case TBM_SETTICFREQ:
-      st.ticFreq = std::max(1, static_cast<int>(wParam));
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case TBM_SETTIC: {
-      int v = static_cast<int>(lParam);
-      if (v < st.min || v > st.max) return FALSE;
-      st.tics.push_back(v);
-      InvalidateRect(h, nullptr, FALSE);
-      return TRUE;
-    }
-    case TBM_CLEARTICS: st.tics.clear(); redrawIf(wParam); return 0;
-    case TBM_GETNUMTICS: {
-      if (style & TBS_NOTICKS) return 0;
-      LRESULT n = 2 + static_cast<LRESULT>(st.tics.size());
-      if ((style & TBS_AUTOTICKS) && st.ticFreq > 0 && st.max > st.min)
-        n = 2 + (static_cast<int64_t>(st.max) - st.min - 1) / st.ticFreq;
-      return n;
-    }
-    case TBM_GETTIC: {
-      int i = static_cast<int>(wParam);
-      return (i >= 0 && i < static_cast<int>(st.tics.size())) ? st.tics[static_cast<size_t>(i)] : -1;
-    }
+    case TBM_SETTICFREQ: return SetTicFrequency(h, st, static_cast<int>(wParam));
+    case TBM_SETTIC: return AddTic(h, st, value);
+    case TBM_CLEARTICS: st.tics.clear(); return RedrawIf(h, wParam);
+    case TBM_GETNUMTICS: return TicCount(h, st);
+    case TBM_GETTIC: return TicAt(st, static_cast<int>(wParam));
     case TBM_SETSEL:
-      st.selStart = static_cast<SHORT>(LOWORD(lParam));
-      st.selEnd = static_cast<SHORT>(HIWORD(lParam));
-      redrawIf(wParam);
-      return 0;
-    case TBM_SETSELSTART: st.selStart = static_cast<int>(lParam); redrawIf(wParam); return 0;
-    case TBM_SETSELEND: st.selEnd = static_cast<int>(lParam); redrawIf(wParam); return 0;
+      return SetSelection(h, st, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)), wParam);
+    case TBM_SETSELSTART: return SetSelection(h, st, value, st.selEnd, wParam);
+    case TBM_SETSELEND: return SetSelection(h, st, st.selStart, value, wParam);
     case TBM_GETSELSTART: return st.selStart;
     case TBM_GETSELEND: return st.selEnd;
-    case TBM_CLEARSEL: st.selStart = st.selEnd = 0; redrawIf(wParam); return 0;
-    case TBM_GETTHUMBRECT:
-      if (lParam) *reinterpret_cast<RECT*>(lParam) = Layout(h, st).thumb;
-      return 0;
-    case TBM_GETCHANNELRECT: {
-      if (!lParam) return 0;
-      RECT c = Layout(h, st).channel;
-      // The channel is reported lying down, as for a horizontal trackbar.
-      if (vert) c = RECT{c.top, c.left, c.bottom, c.right};
-      *reinterpret_cast<RECT*>(lParam) = c;
-      return 0;
-    }
-    case TBM_SETTHUMBLENGTH: st.thumbLength = static_cast<int>(wParam); InvalidateRect(h, nullptr, FALSE); return 0;
-    case TBM_GETTHUMBLENGTH: {
-      RECT t = Layout(h, st).thumb;
-      return vert ? t.right - t.left : t.bottom - t.top;
-    }
+    case TBM_CLEARSEL: return SetSelection(h, st, 0, 0, wParam);
+    case TBM_GETTHUMBRECT: return GetThumbRect(h, st, reinterpret_cast<RECT*>(lParam));
+    case TBM_GETCHANNELRECT: return GetChannelRect(h, st, reinterpret_cast<RECT*>(lParam));
+    case TBM_SETTHUMBLENGTH: return SetThumbLength(h, st, static_cast<int>(wParam));
+    case TBM_GETTHUMBLENGTH: return ThumbLength(h, st);
     default: return DefWindowProc(h, msg, wParam, lParam);
   }
 }

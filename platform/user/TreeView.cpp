@@ -748,10 +748,301 @@ void KeyDown(HWND h, TreeState& st, UINT vk) {
   if (target >= 0 && target < static_cast<int>(Rows(st).size())) Select(h, st, Rows(st)[static_cast<size_t>(target)], TVC_BYKEYBOARD);
 }
 
-POINT PointOf(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
-
 bool OnItem(HWND h, UINT flags) {
   return (flags & TVHT_ONITEM) || ((flags & TVHT_ONITEMRIGHT) && (Style(h) & TVS_FULLROWSELECT));
+}
+
+// ---- Message handlers ------------------------------------------------------------------------
+// TreeViewProc unpacks each message and calls one of these.
+
+LRESULT OnSetFont(HWND h, TreeState& st, HFONT font, bool redraw) {
+  st.font = font;
+  Changed(h, st);
+  if (redraw) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnPaint(HWND h, TreeState& st, UINT msg, WPARAM wParam) {
+  auto paint = [&](HDC dc, const RECT& rc) { Paint(h, st, dc, rc); };
+  // A DC in wParam: paint into it (the owner draws over the tree with it).
+  return PaintMessage(h, wParam ? WM_PRINTCLIENT : msg, wParam, paint);
+}
+
+LRESULT OnFocusChanged(HWND h, TreeState& st, bool gained) {
+  if (st.caret) InvalidateItem(h, st, st.caret);
+  NMHDR nm{};
+  SendNotify(h, &nm, gained ? NM_SETFOCUS : NM_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnButtonDown(HWND h, TreeState& st, POINT p, bool right) {
+  if (GetFocus() != h) SetFocus(h);
+  UINT flags = 0;
+  uintptr_t id = HitTest(h, st, p, &flags);
+  st.pressed = !right ? id : 0;
+  if (!right && (flags & TVHT_ONITEMBUTTON)) Expand(h, st, id, TVE_TOGGLE, true);
+  else if (!right && id && OnItem(h, flags)) Select(h, st, id, TVC_BYMOUSE);
+  return 0;
+}
+
+// The parent hears of a click, a right click or a right double click, and nothing more happens.
+LRESULT NotifyMouse(HWND h, UINT code) {
+  NMHDR nm{};
+  SendNotify(h, &nm, code);
+  return 0;
+}
+
+LRESULT OnDoubleClick(HWND h, TreeState& st, POINT p) {
+  UINT flags = 0;
+  uintptr_t id = HitTest(h, st, p, &flags);
+  NMHDR nm{};
+  // A parent that answers non-zero keeps the item as it is.
+  if (SendNotify(h, &nm, NM_DBLCLK)) return 0;
+  if (id && st.nodes.count(id) && ((flags & TVHT_ONITEMBUTTON) || OnItem(h, flags))) Expand(h, st, id, TVE_TOGGLE, true);
+  return 0;
+}
+
+// The end of the range is measured only when a scroll asks for it.
+LRESULT OnVScroll(HWND h, TreeState& st, int code, int track) {
+  int page = std::max(1, PerPage(h, st));
+  int target = st.top;
+  switch (code) {
+    case SB_LINEUP: target -= 1; break;
+    case SB_LINEDOWN: target += 1; break;
+    case SB_PAGEUP: target -= page; break;
+    case SB_PAGEDOWN: target += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: target = track; break;
+    case SB_TOP: target = 0; break;
+    case SB_BOTTOM: target = MaxTop(h, st); break;
+    default: break;
+  }
+  ScrollRowsTo(h, st, target);
+  return 0;
+}
+
+LRESULT OnHScroll(HWND h, TreeState& st, int code, int track) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  int target = st.xOffset;
+  switch (code) {
+    case SB_LINELEFT: target -= 10; break;
+    case SB_LINERIGHT: target += 10; break;
+    case SB_PAGELEFT: target -= rc.right; break;
+    case SB_PAGERIGHT: target += rc.right; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: target = track; break;
+    case SB_LEFT: target = 0; break;
+    case SB_RIGHT: target = ContentWidth(h, st); break;
+    default: break;
+  }
+  ScrollPixelsTo(h, st, target);
+  return 0;
+}
+
+// ---- Items ----
+LRESULT GetItem(HWND h, TreeState& st, TVITEMA* out) {
+  if (!out) return FALSE;
+  Node* n = Find(st, out->hItem);
+  if (!n) return FALSE;
+  uintptr_t id = Id(out->hItem);
+  if (out->mask & TVIF_TEXT) {
+    std::string text = TextOf(h, st, id);
+    if (out->pszText && out->cchTextMax > 0) CopyText(text, out->pszText, out->cchTextMax);
+  }
+  // Asking the parent for the text may have removed the item.
+  n = Find(st, out->hItem);
+  if (!n) return FALSE;
+  if (out->mask & TVIF_IMAGE) out->iImage = n->image;
+  if (out->mask & TVIF_SELECTEDIMAGE) out->iSelectedImage = n->selectedImage;
+  if (out->mask & TVIF_PARAM) out->lParam = n->lParam;
+  if (out->mask & TVIF_STATE) out->state = n->state & out->stateMask;
+  if (out->mask & TVIF_CHILDREN) out->cChildren = n->children == I_CHILDRENCALLBACK ? I_CHILDRENCALLBACK : (HasChildren(h, st, id) ? 1 : 0);
+  return TRUE;
+}
+
+// Selection and expansion go through their own paths so that their rules hold.
+void SetItemState(HWND h, TreeState& st, Node* n, uintptr_t id, UINT state, UINT mask) {
+  UINT keep = TVIS_SELECTED | TVIS_EXPANDED;
+  n->state = (n->state & (~mask | keep)) | (state & mask & ~keep);
+  if (mask & TVIS_EXPANDED) {
+    bool want = (state & TVIS_EXPANDED) != 0;
+    if (want != ((n->state & TVIS_EXPANDED) != 0)) {
+      if (want) n->state |= TVIS_EXPANDED;
+      else n->state &= ~static_cast<UINT>(TVIS_EXPANDED);
+      st.rowsDirty = true;
+    }
+  }
+  if (mask & TVIS_SELECTED) {
+    bool want = (state & TVIS_SELECTED) != 0;
+    if (want && st.caret != id) Select(h, st, id, TVC_UNKNOWN);
+    else if (!want && st.caret == id) Select(h, st, 0, TVC_UNKNOWN);
+  }
+}
+
+LRESULT SetItem(HWND h, TreeState& st, const TVITEMA* in) {
+  if (!in) return FALSE;
+  Node* n = Find(st, in->hItem);
+  if (!n) return FALSE;
+  uintptr_t id = Id(in->hItem);
+  if (in->mask & TVIF_TEXT) {
+    n->textCallback = in->pszText == LPSTR_TEXTCALLBACK;
+    n->text = (n->textCallback || !in->pszText) ? std::string() : std::string(in->pszText);
+  }
+  if (in->mask & TVIF_IMAGE) n->image = in->iImage;
+  if (in->mask & TVIF_SELECTEDIMAGE) n->selectedImage = in->iSelectedImage;
+  if (in->mask & TVIF_PARAM) n->lParam = in->lParam;
+  if (in->mask & TVIF_CHILDREN) n->children = in->cChildren == I_CHILDRENCALLBACK ? I_CHILDRENCALLBACK : (in->cChildren ? 1 : 0);
+  if (in->mask & TVIF_STATE) SetItemState(h, st, n, id, in->state, in->stateMask);
+  Changed(h, st);
+  return TRUE;
+}
+
+LRESULT GetItemState(TreeState& st, HTREEITEM item, UINT mask) {
+  Node* n = Find(st, item);
+  return n ? n->state & mask : 0;
+}
+
+LRESULT ExpandMessage(HWND h, TreeState& st, HTREEITEM item, UINT code) {
+  if (!Find(st, item)) return FALSE;
+  uintptr_t id = Id(item);
+  if (code & TVE_COLLAPSERESET) {
+    // Collapsed and emptied: the parent fills it again on the next expansion.
+    Expand(h, st, id, TVE_COLLAPSE, false);
+    std::vector<uintptr_t> kids = NodeOf(st, id).kids;
+    for (uintptr_t k : kids)
+      if (st.nodes.count(k)) Delete(h, st, Handle(k));
+    if (st.nodes.count(id)) NodeOf(st, id).state &= ~static_cast<UINT>(TVIS_EXPANDEDONCE | TVIS_EXPANDED);
+    Changed(h, st);
+    return TRUE;
+  }
+  return Expand(h, st, id, code, false);
+}
+
+LRESULT SetDropTarget(HWND h, TreeState& st, uintptr_t id) {
+  if (st.dropTarget && st.nodes.count(st.dropTarget)) {
+    NodeOf(st, st.dropTarget).state &= ~static_cast<UINT>(TVIS_DROPHILITED);
+    InvalidateItem(h, st, st.dropTarget);
+  }
+  st.dropTarget = id;
+  if (id) {
+    NodeOf(st, id).state |= TVIS_DROPHILITED;
+    InvalidateItem(h, st, id);
+  }
+  return TRUE;
+}
+
+LRESULT SelectItem(HWND h, TreeState& st, WPARAM which, HTREEITEM item) {
+  uintptr_t id = Find(st, item) ? Id(item) : 0;
+  if (item && !id) return FALSE;
+  switch (which) {
+    case TVGN_CARET: return Select(h, st, id, TVC_UNKNOWN);
+    case TVGN_DROPHILITE: return SetDropTarget(h, st, id);
+    case TVGN_FIRSTVISIBLE: {
+      if (!id) return FALSE;
+      EnsureVisible(h, st, id);
+      ScrollRowsTo(h, st, RowOf(st, id));
+      return TRUE;
+    }
+    default: return FALSE;
+  }
+}
+
+LRESULT EnsureVisibleMessage(HWND h, TreeState& st, HTREEITEM item) {
+  if (!Find(st, item)) return FALSE;
+  EnsureVisible(h, st, Id(item));
+  return TRUE;
+}
+
+// The item whose children are sorted: the root for null or TVI_ROOT; -1 when there is no such item.
+uintptr_t SortParent(TreeState& st, HTREEITEM item) {
+  return (!item || item == TVI_ROOT) ? kRootId : (Find(st, item) ? Id(item) : static_cast<uintptr_t>(-1));
+}
+
+LRESULT SortChildren(HWND h, TreeState& st, HTREEITEM item, bool recurse) {
+  uintptr_t id = SortParent(st, item);
+  if (id == static_cast<uintptr_t>(-1)) return FALSE;
+  SortKids(st, id, recurse, [&](uintptr_t a, uintptr_t b) {
+    return strcasecmp(TextOf(h, st, a).c_str(), TextOf(h, st, b).c_str()) < 0;
+  });
+  Changed(h, st);
+  return TRUE;
+}
+
+LRESULT SortChildrenBy(HWND h, TreeState& st, const TVSORTCB* sort, bool recurse) {
+  if (!sort || !sort->lpfnCompare) return FALSE;
+  uintptr_t id = SortParent(st, sort->hParent);
+  if (id == static_cast<uintptr_t>(-1)) return FALSE;
+  PFNTVCOMPARE compare = sort->lpfnCompare;
+  LPARAM data = sort->lParam;
+  SortKids(st, id, recurse, [&](uintptr_t a, uintptr_t b) {
+    return compare(st.nodes.at(a).lParam, st.nodes.at(b).lParam, data) < 0;
+  });
+  Changed(h, st);
+  return TRUE;
+}
+
+// ---- Geometry ----
+// The item comes in the first bytes of `r`; `labelOnly` asks for the label instead of the row.
+LRESULT GetItemRect(HWND h, TreeState& st, bool labelOnly, RECT* r) {
+  if (!r) return FALSE;
+  HTREEITEM item;
+  memcpy(&item, r, sizeof item);
+  if (!Find(st, item)) return FALSE;
+  int row = RowOf(st, Id(item));
+  if (row < 0) return FALSE;
+  RowGeometry g = Geometry(h, st, Id(item), row);
+  *r = labelOnly ? g.label : g.row;
+  return TRUE;
+}
+
+LRESULT HitTestMessage(HWND h, TreeState& st, TVHITTESTINFO* info) {
+  if (!info) return 0;
+  info->hItem = Handle(HitTest(h, st, info->pt, &info->flags));
+  return reinterpret_cast<LRESULT>(info->hItem);
+}
+
+LRESULT SetIndent(HWND h, TreeState& st, int indent) {
+  st.indent = std::max(kMinIndent, indent);
+  Changed(h, st);
+  return 0;
+}
+
+// -1 goes back to the height of the font; heights are even unless TVS_NONEVENHEIGHT.
+LRESULT SetItemHeight(HWND h, TreeState& st, int height) {
+  int old = ItemHeight(h, st);
+  st.itemHeight = height == -1 ? 0 : std::max(1, (Style(h) & TVS_NONEVENHEIGHT) ? height : (height & ~1));
+  Changed(h, st);
+  return old;
+}
+
+LRESULT SetImageList(HWND h, TreeState& st, WPARAM which, HIMAGELIST list) {
+  HIMAGELIST& slot = which == TVSIL_STATE ? st.stateList : st.normal;
+  if (which != TVSIL_STATE && which != TVSIL_NORMAL) return 0;
+  HIMAGELIST old = slot;
+  slot = list;
+  Changed(h, st);
+  return reinterpret_cast<LRESULT>(old);
+}
+
+// ---- Colours ----
+// The default colour is answered as -1.
+LRESULT ColorAnswer(COLORREF color) {
+  return static_cast<LRESULT>(color == CLR_DEFAULT ? static_cast<COLORREF>(-1) : color);
+}
+
+LRESULT SetColor(HWND h, COLORREF& slot, COLORREF color) {
+  COLORREF old = slot;
+  slot = color;
+  InvalidateRect(h, nullptr, TRUE);
+  return ColorAnswer(old);
+}
+
+LRESULT SetLineColor(HWND h, TreeState& st, COLORREF color) {
+  COLORREF old = Resolve(st.line, COLOR_GRAYTEXT);
+  st.line = color;
+  InvalidateRect(h, nullptr, TRUE);
+  return old;
 }
 
 }  // namespace
@@ -760,326 +1051,66 @@ LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto held = StateOf(h);
   if (!held) return DefWindowProc(h, msg, wParam, lParam);
   TreeState& st = *held;
+  const auto item = reinterpret_cast<HTREEITEM>(lParam);
   switch (msg) {
-    case WM_CREATE:
-      Changed(h, st);
-      return 0;
-    case WM_DESTROY:
-      Delete(h, st, TVI_ROOT);
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_SETFONT:
-      st.font = reinterpret_cast<HFONT>(wParam);
-      Changed(h, st);
-      if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
+    case WM_CREATE: Changed(h, st); return 0;
+    case WM_DESTROY: Delete(h, st, TVI_ROOT); return DefWindowProc(h, msg, wParam, lParam);
+    case WM_SETFONT: return OnSetFont(h, st, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(st.font);
     case WM_SIZE:
-    case WM_STYLECHANGED:
-      Changed(h, st);
-      return DefWindowProc(h, msg, wParam, lParam);
+    case WM_STYLECHANGED: Changed(h, st); return DefWindowProc(h, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      // A DC in wParam: paint into it (the owner draws over the tree with it).
-      if (wParam) {
-        RECT rc;
-        GetClientRect(h, &rc);
-        Paint(h, st, reinterpret_cast<HDC>(wParam), rc);
-        return 0;
-      }
-      if (msg == WM_PRINTCLIENT) return 0;
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, st, dc, ps.rcPaint);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PRINTCLIENT: return OnPaint(h, st, msg, wParam);
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-      if (st.caret) InvalidateItem(h, st, st.caret);
-      NMHDR nm{};
-      SendNotify(h, &nm, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-      return 0;
-    }
+    case WM_KILLFOCUS: return OnFocusChanged(h, st, msg == WM_SETFOCUS);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN: KeyDown(h, st, static_cast<UINT>(wParam)); return 0;
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-      if (GetFocus() != h) SetFocus(h);
-      UINT flags = 0;
-      uintptr_t id = HitTest(h, st, PointOf(lParam), &flags);
-      st.pressed = msg == WM_LBUTTONDOWN ? id : 0;
-      if (msg == WM_LBUTTONDOWN && (flags & TVHT_ONITEMBUTTON)) Expand(h, st, id, TVE_TOGGLE, true);
-      else if (msg == WM_LBUTTONDOWN && id && OnItem(h, flags)) Select(h, st, id, TVC_BYMOUSE);
+    case WM_RBUTTONDOWN: return OnButtonDown(h, st, MousePoint(lParam), msg == WM_RBUTTONDOWN);
+    case WM_LBUTTONUP: NotifyMouse(h, NM_CLICK); st.pressed = 0; return 0;
+    case WM_RBUTTONUP: return NotifyMouse(h, NM_RCLICK);
+    case WM_LBUTTONDBLCLK: return OnDoubleClick(h, st, MousePoint(lParam));
+    case WM_RBUTTONDBLCLK: return NotifyMouse(h, NM_RDBLCLK);
+    case WM_MOUSEWHEEL:
+      ScrollRowsTo(h, st, st.top - static_cast<short>(HIWORD(wParam)) * kWheelRows / WHEEL_DELTA);
       return 0;
-    }
-    case WM_LBUTTONUP: {
-      NMHDR nm{};
-      SendNotify(h, &nm, NM_CLICK);
-      st.pressed = 0;
-      return 0;
-    }
-    case WM_RBUTTONUP: {
-      NMHDR nm{};
-      SendNotify(h, &nm, NM_RCLICK);
-      return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-      UINT flags = 0;
-      uintptr_t id = HitTest(h, st, PointOf(lParam), &flags);
-      NMHDR nm{};
-      // A parent that answers non-zero keeps the item as it is.
-      if (SendNotify(h, &nm, NM_DBLCLK)) return 0;
-      if (id && st.nodes.count(id) && ((flags & TVHT_ONITEMBUTTON) || OnItem(h, flags))) Expand(h, st, id, TVE_TOGGLE, true);
-      return 0;
-    }
-    case WM_RBUTTONDBLCLK: {
-      NMHDR nm{};
-      SendNotify(h, &nm, NM_RDBLCLK);
-      return 0;
-    }
-    case WM_MOUSEWHEEL: {
-      int delta = static_cast<short>(HIWORD(wParam));
-      ScrollRowsTo(h, st, st.top - delta * kWheelRows / WHEEL_DELTA);
-      return 0;
-    }
-    case WM_VSCROLL: {
-      int page = std::max(1, PerPage(h, st));
-      int target = st.top;
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: target -= 1; break;
-        case SB_LINEDOWN: target += 1; break;
-        case SB_PAGEUP: target -= page; break;
-        case SB_PAGEDOWN: target += page; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: target = HIWORD(wParam); break;
-        case SB_TOP: target = 0; break;
-        case SB_BOTTOM: target = MaxTop(h, st); break;
-        default: break;
-      }
-      ScrollRowsTo(h, st, target);
-      return 0;
-    }
-    case WM_HSCROLL: {
-      RECT rc;
-      GetClientRect(h, &rc);
-      int target = st.xOffset;
-      switch (LOWORD(wParam)) {
-        case SB_LINELEFT: target -= 10; break;
-        case SB_LINERIGHT: target += 10; break;
-        case SB_PAGELEFT: target -= rc.right; break;
-        case SB_PAGERIGHT: target += rc.right; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: target = HIWORD(wParam); break;
-        case SB_LEFT: target = 0; break;
-        case SB_RIGHT: target = ContentWidth(h, st); break;
-        default: break;
-      }
-      ScrollPixelsTo(h, st, target);
-      return 0;
-    }
+    case WM_VSCROLL: return OnVScroll(h, st, LOWORD(wParam), HIWORD(wParam));
+    case WM_HSCROLL: return OnHScroll(h, st, LOWORD(wParam), HIWORD(wParam));
 
     // ---- Items ----
     case TVM_INSERTITEMA:
       return lParam ? reinterpret_cast<LRESULT>(Insert(h, st, *reinterpret_cast<const TVINSERTSTRUCTA*>(lParam))) : 0;
-    case TVM_DELETEITEM: return Delete(h, st, reinterpret_cast<HTREEITEM>(lParam));
+    case TVM_DELETEITEM: return Delete(h, st, item);
     case TVM_GETCOUNT: return static_cast<LRESULT>(st.nodes.size() - 1);
-    case TVM_GETITEMA: {
-      auto* out = reinterpret_cast<TVITEMA*>(lParam);
-      if (!out) return FALSE;
-      Node* n = Find(st, out->hItem);
-      if (!n) return FALSE;
-      uintptr_t id = Id(out->hItem);
-      if (out->mask & TVIF_TEXT) {
-        std::string text = TextOf(h, st, id);
-        if (out->pszText && out->cchTextMax > 0) CopyText(text, out->pszText, out->cchTextMax);
-      }
-      n = Find(st, out->hItem);
-      if (!n) return FALSE;
-      if (out->mask & TVIF_IMAGE) out->iImage = n->image;
-      if (out->mask & TVIF_SELECTEDIMAGE) out->iSelectedImage = n->selectedImage;
-      if (out->mask & TVIF_PARAM) out->lParam = n->lParam;
-      if (out->mask & TVIF_STATE) out->state = n->state & out->stateMask;
-      if (out->mask & TVIF_CHILDREN) out->cChildren = n->children == I_CHILDRENCALLBACK ? I_CHILDRENCALLBACK : (HasChildren(h, st, id) ? 1 : 0);
-      return TRUE;
-    }
-    case TVM_SETITEMA: {
-      auto* in = reinterpret_cast<const TVITEMA*>(lParam);
-      if (!in) return FALSE;
-      Node* n = Find(st, in->hItem);
-      if (!n) return FALSE;
-      uintptr_t id = Id(in->hItem);
-      if (in->mask & TVIF_TEXT) {
-        n->textCallback = in->pszText == LPSTR_TEXTCALLBACK;
-        n->text = (n->textCallback || !in->pszText) ? std::string() : std::string(in->pszText);
-      }
-      if (in->mask & TVIF_IMAGE) n->image = in->iImage;
-      if (in->mask & TVIF_SELECTEDIMAGE) n->selectedImage = in->iSelectedImage;
-      if (in->mask & TVIF_PARAM) n->lParam = in->lParam;
-      if (in->mask & TVIF_CHILDREN) n->children = in->cChildren == I_CHILDRENCALLBACK ? I_CHILDRENCALLBACK : (in->cChildren ? 1 : 0);
-      if (in->mask & TVIF_STATE) {
-        // Selection and expansion go through their own paths so that their rules hold.
-        UINT mask = in->stateMask;
-        UINT keep = TVIS_SELECTED | TVIS_EXPANDED;
-        n->state = (n->state & (~mask | keep)) | (in->state & mask & ~keep);
-        if (mask & TVIS_EXPANDED) {
-          bool want = (in->state & TVIS_EXPANDED) != 0;
-          if (want != ((n->state & TVIS_EXPANDED) != 0)) {
-            if (want) n->state |= TVIS_EXPANDED;
-            else n->state &= ~static_cast<UINT>(TVIS_EXPANDED);
-            st.rowsDirty = true;
-          }
-        }
-        if (mask & TVIS_SELECTED) {
-          bool want = (in->state & TVIS_SELECTED) != 0;
-          if (want && st.caret != id) Select(h, st, id, TVC_UNKNOWN);
-          else if (!want && st.caret == id) Select(h, st, 0, TVC_UNKNOWN);
-        }
-      }
-      Changed(h, st);
-      return TRUE;
-    }
-    case TVM_GETITEMSTATE: {
-      Node* n = Find(st, reinterpret_cast<HTREEITEM>(wParam));
-      return n ? n->state & static_cast<UINT>(lParam) : 0;
-    }
-    case TVM_EXPAND: {
-      HTREEITEM item = reinterpret_cast<HTREEITEM>(lParam);
-      if (!Find(st, item)) return FALSE;
-      UINT code = static_cast<UINT>(wParam);
-      uintptr_t id = Id(item);
-      if (code & TVE_COLLAPSERESET) {
-        // Collapsed and emptied: the parent fills it again on the next expansion.
-        Expand(h, st, id, TVE_COLLAPSE, false);
-        std::vector<uintptr_t> kids = NodeOf(st, id).kids;
-        for (uintptr_t k : kids)
-          if (st.nodes.count(k)) Delete(h, st, Handle(k));
-        if (st.nodes.count(id)) NodeOf(st, id).state &= ~static_cast<UINT>(TVIS_EXPANDEDONCE | TVIS_EXPANDED);
-        Changed(h, st);
-        return TRUE;
-      }
-      return Expand(h, st, id, code, false);
-    }
-    case TVM_GETNEXTITEM: return reinterpret_cast<LRESULT>(Handle(NextItem(st, reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam))));
-    case TVM_SELECTITEM: {
-      HTREEITEM item = reinterpret_cast<HTREEITEM>(lParam);
-      uintptr_t id = Find(st, item) ? Id(item) : 0;
-      if (item && !id) return FALSE;
-      switch (wParam) {
-        case TVGN_CARET: return Select(h, st, id, TVC_UNKNOWN);
-        case TVGN_DROPHILITE:
-          if (st.dropTarget && st.nodes.count(st.dropTarget)) {
-            NodeOf(st, st.dropTarget).state &= ~static_cast<UINT>(TVIS_DROPHILITED);
-            InvalidateItem(h, st, st.dropTarget);
-          }
-          st.dropTarget = id;
-          if (id) {
-            NodeOf(st, id).state |= TVIS_DROPHILITED;
-            InvalidateItem(h, st, id);
-          }
-          return TRUE;
-        case TVGN_FIRSTVISIBLE: {
-          if (!id) return FALSE;
-          EnsureVisible(h, st, id);
-          ScrollRowsTo(h, st, RowOf(st, id));
-          return TRUE;
-        }
-        default: return FALSE;
-      }
-    }
-    case TVM_ENSUREVISIBLE: {
-      HTREEITEM item = reinterpret_cast<HTREEITEM>(lParam);
-      if (!Find(st, item)) return FALSE;
-      EnsureVisible(h, st, Id(item));
-      return TRUE;
-    }
-    case TVM_SORTCHILDREN: {
-      HTREEITEM item = reinterpret_cast<HTREEITEM>(lParam);
-      uintptr_t id = (!item || item == TVI_ROOT) ? kRootId : (Find(st, item) ? Id(item) : static_cast<uintptr_t>(-1));
-      if (id == static_cast<uintptr_t>(-1)) return FALSE;
-      SortKids(st, id, wParam != 0, [&](uintptr_t a, uintptr_t b) {
-        return strcasecmp(TextOf(h, st, a).c_str(), TextOf(h, st, b).c_str()) < 0;
-      });
-      Changed(h, st);
-      return TRUE;
-    }
-    case TVM_SORTCHILDRENCB: {
-      auto* sort = reinterpret_cast<const TVSORTCB*>(lParam);
-      if (!sort || !sort->lpfnCompare) return FALSE;
-      uintptr_t id = (!sort->hParent || sort->hParent == TVI_ROOT) ? kRootId : (Find(st, sort->hParent) ? Id(sort->hParent) : static_cast<uintptr_t>(-1));
-      if (id == static_cast<uintptr_t>(-1)) return FALSE;
-      PFNTVCOMPARE compare = sort->lpfnCompare;
-      LPARAM data = sort->lParam;
-      SortKids(st, id, wParam != 0, [&](uintptr_t a, uintptr_t b) {
-        return compare(st.nodes.at(a).lParam, st.nodes.at(b).lParam, data) < 0;
-      });
-      Changed(h, st);
-      return TRUE;
-    }
+    case TVM_GETITEMA: return GetItem(h, st, reinterpret_cast<TVITEMA*>(lParam));
+    case TVM_SETITEMA: return SetItem(h, st, reinterpret_cast<const TVITEMA*>(lParam));
+    case TVM_GETITEMSTATE: return GetItemState(st, reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam));
+    case TVM_EXPAND: return ExpandMessage(h, st, item, static_cast<UINT>(wParam));
+    case TVM_GETNEXTITEM: return reinterpret_cast<LRESULT>(Handle(NextItem(st, item, static_cast<UINT>(wParam))));
+    case TVM_SELECTITEM: return SelectItem(h, st, wParam, item);
+    case TVM_ENSUREVISIBLE: return EnsureVisibleMessage(h, st, item);
+    case TVM_SORTCHILDREN: return SortChildren(h, st, item, wParam != 0);
+    case TVM_SORTCHILDRENCB: return SortChildrenBy(h, st, reinterpret_cast<const TVSORTCB*>(lParam), wParam != 0);
 
     // ---- Geometry ----
-    case TVM_GETITEMRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r) return FALSE;
-      HTREEITEM item;
-      memcpy(&item, r, sizeof item);
-      if (!Find(st, item)) return FALSE;
-      int row = RowOf(st, Id(item));
-      if (row < 0) return FALSE;
-      RowGeometry g = Geometry(h, st, Id(item), row);
-      *r = wParam ? g.label : g.row;
-      return TRUE;
-    }
-    case TVM_HITTEST: {
-      auto* info = reinterpret_cast<TVHITTESTINFO*>(lParam);
-      if (!info) return 0;
-      info->hItem = Handle(HitTest(h, st, info->pt, &info->flags));
-      return reinterpret_cast<LRESULT>(info->hItem);
-    }
+    case TVM_GETITEMRECT: return GetItemRect(h, st, wParam != 0, reinterpret_cast<RECT*>(lParam));
+    case TVM_HITTEST: return HitTestMessage(h, st, reinterpret_cast<TVHITTESTINFO*>(lParam));
     case TVM_GETVISIBLECOUNT: return PerPage(h, st);
     case TVM_GETINDENT: return st.indent;
-    case TVM_SETINDENT:
-      st.indent = std::max(kMinIndent, static_cast<int>(wParam));
-      Changed(h, st);
-      return 0;
+    case TVM_SETINDENT: return SetIndent(h, st, static_cast<int>(wParam));
     case TVM_GETITEMHEIGHT: return ItemHeight(h, st);
-    case TVM_SETITEMHEIGHT: {
-      int old = ItemHeight(h, st);
-      int v = static_cast<int>(static_cast<short>(LOWORD(wParam)));
-      st.itemHeight = v == -1 ? 0 : std::max(1, (Style(h) & TVS_NONEVENHEIGHT) ? v : (v & ~1));
-      Changed(h, st);
-      return old;
-    }
-    case TVM_SETIMAGELIST: {
-      HIMAGELIST& slot = wParam == TVSIL_STATE ? st.stateList : st.normal;
-      if (wParam != TVSIL_STATE && wParam != TVSIL_NORMAL) return 0;
-      HIMAGELIST old = slot;
-      slot = reinterpret_cast<HIMAGELIST>(lParam);
-      Changed(h, st);
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case TVM_SETITEMHEIGHT: return SetItemHeight(h, st, static_cast<short>(LOWORD(wParam)));
+    case TVM_SETIMAGELIST: return SetImageList(h, st, wParam, reinterpret_cast<HIMAGELIST>(lParam));
     case TVM_GETIMAGELIST:
       return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE ? st.stateList : wParam == TVSIL_NORMAL ? st.normal : nullptr);
-    case TVM_SETBKCOLOR: {
-      COLORREF old = st.back;
-      st.back = static_cast<COLORREF>(lParam);
-      InvalidateRect(h, nullptr, TRUE);
-      return static_cast<LRESULT>(old == CLR_DEFAULT ? static_cast<COLORREF>(-1) : old);
-    }
-    case TVM_GETBKCOLOR: return static_cast<LRESULT>(st.back == CLR_DEFAULT ? static_cast<COLORREF>(-1) : st.back);
-    case TVM_SETTEXTCOLOR: {
-      COLORREF old = st.text;
-      st.text = static_cast<COLORREF>(lParam);
-      InvalidateRect(h, nullptr, TRUE);
-      return static_cast<LRESULT>(old == CLR_DEFAULT ? static_cast<COLORREF>(-1) : old);
-    }
-    case TVM_GETTEXTCOLOR: return static_cast<LRESULT>(st.text == CLR_DEFAULT ? static_cast<COLORREF>(-1) : st.text);
-    case TVM_SETLINECOLOR: {
-      COLORREF old = Resolve(st.line, COLOR_GRAYTEXT);
-      st.line = static_cast<COLORREF>(lParam);
-      InvalidateRect(h, nullptr, TRUE);
-      return old;
-    }
+
+    // ---- Colours ----
+    case TVM_SETBKCOLOR: return SetColor(h, st.back, static_cast<COLORREF>(lParam));
+    case TVM_GETBKCOLOR: return ColorAnswer(st.back);
+    case TVM_SETTEXTCOLOR: return SetColor(h, st.text, static_cast<COLORREF>(lParam));
+    case TVM_GETTEXTCOLOR: return ColorAnswer(st.text);
+    case TVM_SETLINECOLOR: return SetLineColor(h, st, static_cast<COLORREF>(lParam));
     case TVM_GETLINECOLOR: return Resolve(st.line, COLOR_GRAYTEXT);
     default: return DefWindowProc(h, msg, wParam, lParam);
   }

@@ -97,8 +97,12 @@ HDC GetWindowDC(HWND hwnd);
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags);
 int ReleaseDC(HWND hwnd, HDC dc);
 HWND WindowFromDC(HDC dc);
+// BeginPaint clips to the update region, sends WM_NCPAINT and, when erasing was asked for,
+// WM_ERASEBKGND, and empties the update region; EndPaint shows what was drawn.
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+// Adds to the update region (null: the whole client area); WM_PAINT is made while the region is
+// not empty and nothing else waits in the queue.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
@@ -113,17 +117,30 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw);
 int GetWindowRgn(HWND hwnd, HRGN rgn);
 
 // ---- Messages --------------------------------------------------------------------------------
+// To a window of the calling thread: its procedure is called at once. To a window of another
+// thread: the message waits in that thread's inbox and the caller blocks until the owner has
+// handled it; while it blocks, the caller handles the messages other threads send to it, so two
+// threads that send to each other cannot deadlock. 0 for a destroyed window, or when the owner
+// thread ends before it replies.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// As SendMessage, giving up after `timeout` ms (0 returned); SMTO_BLOCK handles nothing sent to
+// the caller while it waits.
 LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
                            PDWORD_PTR result);
+// As SendMessage, without waiting for a window of another thread to handle it.
 BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
+// Retrieval runs every message sent from other threads first, then takes one message in
+// Windows' order: posted, input, quit, then WM_PAINT and WM_TIMER, made only when nothing else
+// waits. A filter range leaves the messages outside it queued. Every modal loop (dialogs, message
+// boxes, pop-up menus) waits through these, so sent messages are handled inside them too.
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
+// Handles sent messages while it waits for the next posted, input, paint or timer work.
 BOOL WaitMessage();
 BOOL InSendMessage();
 BOOL ReplyMessage(LRESULT result);

@@ -86,7 +86,7 @@ int ReadRange(const CString& file, int a, int b, char** out) {
   const ssize_t read = ReadAt(fd, *out, n, a);
   close(fd);
   if (read <= 0 && allocated) {
-    delete[] *out;
+    delete[](*out);
     *out = nullptr;
   }
   return read > 0 ? static_cast<int>(read) : 0;

@@ -4,6 +4,7 @@
 // modal dialogs the panels open.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,6 +82,37 @@ class AnnotationTest : public usertest::UserTest {
     auto dir = std::filesystem::temp_directory_path() / "montaro_annotation";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(user::TestDriver::SavePng(hwnd, false, (dir / name).string()));
+  }
+};
+
+// The fixture of one panel: the test's SetUp shows `panel` with ShowPage; it is destroyed at the
+// end. Commands go to the panel as its menu and buttons send them; the list helpers read and set
+// the panel's list (m_list).
+template <class Panel>
+class PanelTest : public AnnotationTest {
+ protected:
+  Panel panel;
+
+  void TearDown() override {
+    if (panel.GetSafeHwnd()) panel.DestroyWindow();
+    AnnotationTest::TearDown();
+  }
+  void Command(UINT id) {
+    panel.SendMessage(WM_COMMAND, id, 0);
+    driver.PumpUntilIdle();
+  }
+  // Selects exactly these rows of the list.
+  void Select(std::vector<int> rows) {
+    for (int i = 0; i < panel.m_list.GetItemCount(); ++i) {
+      const bool on = std::find(rows.begin(), rows.end(), i) != rows.end();
+      panel.m_list.SetItemState(i, on ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+  }
+  // The texts of one column of the list, row by row.
+  std::vector<std::string> Column(int column) {
+    std::vector<std::string> out;
+    for (int i = 0; i < panel.m_list.GetItemCount(); ++i) out.push_back(panel.m_list.GetItemText(i, column).str());
+    return out;
   }
 };
 

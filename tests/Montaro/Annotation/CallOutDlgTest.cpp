@@ -18,12 +18,10 @@ namespace {
 constexpr const char* kRectId = "11111111_2222_3333_4444_555555555555";
 constexpr const char* kOvalId = "66666666_2222_3333_4444_555555555555";
 
-class CallOutDlgTest : public AnnotationTest {
+class CallOutDlgTest : public PanelTest<CCallOutDlg> {
  protected:
-  CCallOutDlg panel;
-
   void SetUp() override {
-    AnnotationTest::SetUp();
+    PanelTest::SetUp();
     manager.tableAColumns[1].Add(kRectId);
     manager.tableAColumns[0].Add("Rectangle");
     manager.tableAColumns[2].Add("path=\"M0 0; L100 0 100 50 0 50; z\"");
@@ -36,14 +34,6 @@ class CallOutDlgTest : public AnnotationTest {
     panel.m_pProjManager = &manager;
     panel.m_strCalloutListPath = (folder / "project.cot").c_str();
     ShowPage(panel, IDD_CALLOUTS);
-  }
-  void TearDown() override {
-    if (panel.GetSafeHwnd()) panel.DestroyWindow();
-    AnnotationTest::TearDown();
-  }
-  void Command(UINT id) {
-    panel.SendMessage(WM_COMMAND, id, 0);
-    driver.PumpUntilIdle();
   }
   void AddAt(int64_t position, int shape = 0) {
     manager.position = position;

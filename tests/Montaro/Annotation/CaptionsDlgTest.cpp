@@ -14,14 +14,13 @@ using usertest::ModalDriver;
 
 namespace {
 
-class CaptionsDlgTest : public AnnotationTest {
+class CaptionsDlgTest : public PanelTest<CCaptionsDlg> {
  protected:
-  CCaptionsDlg panel;
   CTextEffectManager styles;
   CMotionManager animations;
 
   void SetUp() override {
-    AnnotationTest::SetUp();
+    PanelTest::SetUp();
     app.m_strProductTitle = "Corvalt Video Editor";
     manager.CreateDefaultProject();
     manager.GetCurrentProject()->duration = 60000;
@@ -33,29 +32,10 @@ class CaptionsDlgTest : public AnnotationTest {
     manager.AddNotifyWindow(host.m_hWnd);
     ShowPage(panel, IDD_CAPTIONS);
   }
-  void TearDown() override {
-    if (panel.GetSafeHwnd()) panel.DestroyWindow();
-    AnnotationTest::TearDown();
-  }
   void AddTextTrack() { manager.InsertTrack(2, 5, manager.GetCurrentProject()); }
-  void Command(UINT id) {
-    panel.SendMessage(WM_COMMAND, id, 0);
-    driver.PumpUntilIdle();
-  }
   void AddAt(int64_t position) {
     manager.position = position;
     Command(33109);
-  }
-  void Select(std::vector<int> rows) {
-    for (int i = 0; i < panel.m_list.GetItemCount(); ++i) {
-      const bool on = std::find(rows.begin(), rows.end(), i) != rows.end();
-      panel.m_list.SetItemState(i, on ? LVIS_SELECTED : 0, LVIS_SELECTED);
-    }
-  }
-  std::vector<std::string> Column(int column) {
-    std::vector<std::string> out;
-    for (int i = 0; i < panel.m_list.GetItemCount(); ++i) out.push_back(panel.m_list.GetItemText(i, column).str());
-    return out;
   }
   std::vector<int64_t> Starts() {
     std::vector<int64_t> out;

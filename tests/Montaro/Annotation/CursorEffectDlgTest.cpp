@@ -63,25 +63,15 @@ void PickColour(HWND dialog, int id, COLORREF colour) {
   ::SendMessage(::GetDlgItem(dialog, id), UM_COLOR_SELENDOK, colour, 0);
 }
 
-class CursorEffectDlgTest : public AnnotationTest {
+class CursorEffectDlgTest : public PanelTest<CCursorEffectDlg> {
  protected:
-  CCursorEffectDlg panel;
-
   void SetUp() override {
-    AnnotationTest::SetUp();
+    PanelTest::SetUp();
     app.m_strAppPath = folder.path().c_str();
     manager.cursorListPath = (folder / "project.cse").c_str();
     panel.m_pProjManager = &manager;
     panel.m_strCursorListPath = manager.cursorListPath;
     ShowPage(panel, IDD_CURSOR_EFFECT);
-  }
-  void TearDown() override {
-    if (panel.GetSafeHwnd()) panel.DestroyWindow();
-    AnnotationTest::TearDown();
-  }
-  void Command(UINT id) {
-    panel.SendMessage(WM_COMMAND, id, 0);
-    driver.PumpUntilIdle();
   }
   void AddAt(int64_t position) {
     manager.position = position;

@@ -10,39 +10,18 @@ using usertest::ModalDriver;
 
 namespace {
 
-class MarkersDlgTest : public AnnotationTest {
+class MarkersDlgTest : public PanelTest<CMarkersDlg> {
  protected:
-  CMarkersDlg panel;
-
   void SetUp() override {
-    AnnotationTest::SetUp();
+    PanelTest::SetUp();
     manager.markerListPath = (folder / "project.mrk").c_str();
     panel.m_pProjManager = &manager;
     panel.m_strMarkerListPath = manager.markerListPath;
     ShowPage(panel, IDD_MARKERS);
   }
-  void TearDown() override {
-    if (panel.GetSafeHwnd()) panel.DestroyWindow();
-    AnnotationTest::TearDown();
-  }
-  void Command(UINT id) {
-    panel.SendMessage(WM_COMMAND, id, 0);
-    driver.PumpUntilIdle();
-  }
   void AddAt(int64_t position) {
     manager.position = position;
     Command(33109);
-  }
-  void Select(std::vector<int> rows) {
-    for (int i = 0; i < panel.m_list.GetItemCount(); ++i) {
-      const bool on = std::find(rows.begin(), rows.end(), i) != rows.end();
-      panel.m_list.SetItemState(i, on ? LVIS_SELECTED : 0, LVIS_SELECTED);
-    }
-  }
-  std::vector<std::string> Column(int column) {
-    std::vector<std::string> out;
-    for (int i = 0; i < panel.m_list.GetItemCount(); ++i) out.push_back(panel.m_list.GetItemText(i, column).str());
-    return out;
   }
 };
 

@@ -17,6 +17,7 @@
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "tests/support/MessagePump.h"
 
 class LumivoTestApp : public CQorEditorApp {
  public:
@@ -91,19 +92,7 @@ inline bool MakeSound(const std::string& path, int seconds) {
 }
 
 // Pumps the calling thread's messages until `done` holds or the limit passes; the result of done.
-inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using testkit::PumpUntil;
 
 // Copies what the player reads from its folder (the playlist's header pictures, the play window's
 // glyphs, the tips) into a program folder.

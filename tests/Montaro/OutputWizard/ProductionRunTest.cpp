@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
 #include "UserTestSupport.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -110,13 +112,8 @@ class ProductionRunTest : public usertest::UserTest {
     driver.PumpUntilIdle();
   }
   // Pumps the window layer until `done` holds or a minute has passed.
-  template <class Done>
-  bool PumpUntil(Done done) {
-    for (int turn = 0; turn < 3000 && !done(); ++turn) {
-      driver.PumpUntilIdle(200);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
+  bool PumpUntil(const std::function<bool()>& done) {
+    return testkit::PumpUntil(done, 60000, [this] { driver.PumpUntilIdle(200); });
   }
   // Opens the wizard, chooses a kind the first page does not offer (as its handler would) and goes
   // on to that kind's page.

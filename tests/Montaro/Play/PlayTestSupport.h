@@ -15,6 +15,7 @@
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "UserTestSupport.h"
 #include "platform/mfc/CWinApp.h"
+#include "tests/support/MessagePump.h"
 
 class PlayTestApp : public CWinApp, public CQorSkin {
  public:
@@ -31,19 +32,7 @@ namespace playtest {
 inline CString DataFolder() { return CString(MONTARO_DATA_DIR); }
 
 // Pumps the calling thread's messages until `done` holds or the limit passes; the result of done.
-inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using testkit::PumpUntil;
 
 // A solid picture clip of the colour over [0, duration) on the only video track of a new project.
 inline void MakePictureProject(CQorProjManager* pm, int64_t duration, Gdiplus::ARGB colour) {

@@ -12,6 +12,7 @@
 #include "ReUse/HulTimeline/AVPlayer.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/user/user.h"
+#include "tests/support/MessagePump.h"
 
 namespace enginetest {
 
@@ -100,17 +101,7 @@ inline HWND MakeClockWindow() {
 }
 
 // Pumps this thread's messages for `ms` milliseconds, or until `done` holds.
-template <class Done>
-inline void PumpUntil(Done done, int ms) {
-  for (int waited = 0; waited < ms && !done(); waited += 5) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    Sleep(5);
-  }
-}
+using testkit::PumpUntil;
 
 // A video PlayTrack of one clip over [start, start + length) read by `reader`.
 inline std::unique_ptr<PlayTrack> VideoTrack(int64_t start, int64_t length, ClipDecoderRef reader) {
