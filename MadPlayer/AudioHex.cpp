@@ -38,8 +38,8 @@ int Play(AudioControl* control) {
     for (int channel = 0; channel < 2; ++channel) {
       const mad_fixed_t* samples = control->play.samples[channel];
       if (samples == nullptr) continue;
-      const int32_t value = pcm::Quantize(g_hex.precision, samples[i], control->play.mode, &g_hex.dither[channel],
-                                          control->play.stats);
+      const int32_t value =
+          pcm::Quantize(g_hex.precision, samples[i], control->play.mode, &g_hex.dither[channel], control->play.stats);
       if (std::fprintf(g_hex.stream, g_hex.format, static_cast<unsigned long>(value) & mask) < 0) {
         g_audioError = ":fwrite";
         return -1;

@@ -14,9 +14,7 @@ void AudioControlInit(AudioControl* control, AudioCommand command) {
   std::memset(control, 0, sizeof(*control));
   control->command = command;
   switch (command) {
-    case AudioCommandInit:
-      control->init.path = nullptr;
-      break;
+    case AudioCommandInit: control->init.path = nullptr; break;
     case AudioCommandConfig:
       control->config.channels = 0;
       control->config.speed = 0;
@@ -29,11 +27,8 @@ void AudioControlInit(AudioControl* control, AudioCommand command) {
       control->play.mode = Dither;
       control->play.stats = nullptr;
       break;
-    case AudioCommandStop:
-      control->stop.flush = 0;
-      break;
-    case AudioCommandFinish:
-      break;
+    case AudioCommandStop: control->stop.flush = 0; break;
+    case AudioCommandFinish: break;
   }
 }
 
@@ -52,8 +47,8 @@ const NamedModule kTypeNames[] = {
 };
 const NamedModule kExtensions[] = {
     {"cdr", audio_cdda}, {"cda", audio_cdda}, {"cdda", audio_cdda}, {"aif", audio_aiff}, {"aiff", audio_aiff},
-    {"wav", audio_wave}, {"snd", audio_snd},  {"au", audio_snd},     {"raw", audio_raw},  {"pcm", audio_raw},
-    {"out", audio_raw},  {"bin", audio_raw},  {"hex", audio_hex},    {"txt", audio_hex},
+    {"wav", audio_wave}, {"snd", audio_snd},  {"au", audio_snd},    {"raw", audio_raw},  {"pcm", audio_raw},
+    {"out", audio_raw},  {"bin", audio_raw},  {"hex", audio_hex},   {"txt", audio_hex},
 };
 
 }  // namespace
@@ -127,16 +122,11 @@ int OpenWithHeader(const char* path, FILE*& stream, long& start, const unsigned 
 int Dispatch(const FileModule& module, AudioControl* control) {
   g_audioError = nullptr;
   switch (control->command) {
-    case AudioCommandInit:
-      return module.init(control->init.path);
-    case AudioCommandConfig:
-      return module.config(control);
-    case AudioCommandPlay:
-      return module.play(control);
-    case AudioCommandFinish:
-      return module.finish();
-    default:
-      return 0;
+    case AudioCommandInit: return module.init(control->init.path);
+    case AudioCommandConfig: return module.config(control);
+    case AudioCommandPlay: return module.play(control);
+    case AudioCommandFinish: return module.finish();
+    default: return 0;
   }
 }
 

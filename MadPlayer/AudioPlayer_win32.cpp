@@ -16,20 +16,11 @@ int CAudioPlayer_win32::Config(AudioControl* control) {
   const uint32_t bits = control->config.precision;
   PcmPackFn pack = nullptr;
   switch (bits) {
-    case 8:
-      pack = CAudioDataManager::PackPcmU8;
-      break;
-    case 16:
-      pack = CAudioDataManager::PackPcmS16LE;
-      break;
-    case 24:
-      pack = CAudioDataManager::PackPcmS24LE;
-      break;
-    case 32:
-      pack = CAudioDataManager::PackPcmS32LE;
-      break;
-    default:
-      return -1;
+    case 8: pack = CAudioDataManager::PackPcmU8; break;
+    case 16: pack = CAudioDataManager::PackPcmS16LE; break;
+    case 24: pack = CAudioDataManager::PackPcmS24LE; break;
+    case 32: pack = CAudioDataManager::PackPcmS32LE; break;
+    default: return -1;
   }
   if (queue_.opened()) {
     if (queue_.Flush() == -1) return -1;
@@ -40,18 +31,12 @@ int CAudioPlayer_win32::Config(AudioControl* control) {
 
 int CAudioPlayer_win32::Command(AudioControl* control) {
   switch (control->command) {
-    case AudioCommandInit:
-      return queue_.Init();
-    case AudioCommandConfig:
-      return Config(control);
-    case AudioCommandPlay:
-      return queue_.Play(control);
-    case AudioCommandStop:
-      return control->stop.flush == 0 ? queue_.Pause(true) : queue_.Reset();
-    case AudioCommandFinish:
-      return queue_.Finish();
-    default:
-      return 0;
+    case AudioCommandInit: return queue_.Init();
+    case AudioCommandConfig: return Config(control);
+    case AudioCommandPlay: return queue_.Play(control);
+    case AudioCommandStop: return control->stop.flush == 0 ? queue_.Pause(true) : queue_.Reset();
+    case AudioCommandFinish: return queue_.Finish();
+    default: return 0;
   }
 }
 

@@ -13,8 +13,8 @@ struct WaveOutput {
   PcmPackFn pack = PackPcmS16LE;
   uint32_t riffSize = 0;
   uint32_t dataBytes = 0;
-  long start = -1;     // file position of "RIFF"
-  long dataPos = -1;   // file position of "data"
+  long start = -1;    // file position of "RIFF"
+  long dataPos = -1;  // file position of "data"
 };
 WaveOutput g_wave;
 

@@ -31,17 +31,11 @@ const WaveOutQueue& AudioWin32Queue() { return g_win32; }
 int audio_win32(AudioControl* control) {
   g_audioError = nullptr;
   switch (control->command) {
-    case AudioCommandInit:
-      return g_win32.Init();
-    case AudioCommandConfig:
-      return Config(control);
-    case AudioCommandPlay:
-      return g_win32.Play(control);
-    case AudioCommandStop:
-      return control->stop.flush == 0 ? g_win32.Pause(true) : g_win32.Reset();
-    case AudioCommandFinish:
-      return g_win32.Finish();
-    default:
-      return 0;
+    case AudioCommandInit: return g_win32.Init();
+    case AudioCommandConfig: return Config(control);
+    case AudioCommandPlay: return g_win32.Play(control);
+    case AudioCommandStop: return control->stop.flush == 0 ? g_win32.Pause(true) : g_win32.Reset();
+    case AudioCommandFinish: return g_win32.Finish();
+    default: return 0;
   }
 }

@@ -59,8 +59,8 @@ int MonoFilter(void*, struct mad_frame* frame) {
   const unsigned slots = MAD_NSBSAMPLES(&frame->header);
   for (unsigned s = 0; s < slots; ++s)
     for (unsigned sb = 0; sb < 32; ++sb)
-      frame->sbsample[0][s][sb] = static_cast<mad_fixed_t>(
-          (static_cast<int64_t>(frame->sbsample[0][s][sb]) + frame->sbsample[1][s][sb]) / 2);
+      frame->sbsample[0][s][sb] =
+          static_cast<mad_fixed_t>((static_cast<int64_t>(frame->sbsample[0][s][sb]) + frame->sbsample[1][s][sb]) / 2);
   frame->header.mode = MAD_MODE_SINGLE_CHANNEL;
   return 0;
 }
@@ -118,16 +118,11 @@ void ReplayGainParse(ReplayGain* gain, struct mad_bitptr* ptr) {
 
 const char* ReplayGainOriginatorName(const ReplayGain* gain) {
   switch (gain->originator) {
-    case 0:
-      return nullptr;
-    case 1:
-      return "preset";
-    case 2:
-      return "user";
-    case 3:
-      return "automatic";
-    default:
-      return "other";
+    case 0: return nullptr;
+    case 1: return "preset";
+    case 2: return "user";
+    case 3: return "automatic";
+    default: return "other";
   }
 }
 

@@ -165,7 +165,8 @@ int TagParse(FrameTag* tag, const struct mad_stream* stream) {
     ptr = save;
   }
 
-  if (stream->this_frame != nullptr && stream->next_frame != nullptr && stream->next_frame - stream->this_frame >= 192) {
+  if (stream->this_frame != nullptr && stream->next_frame != nullptr &&
+      stream->next_frame - stream->this_frame >= 192) {
     const unsigned short crc = Crc16Compute(stream->this_frame, 190, 0);
     if (ParseLame(&tag->lame, &ptr, &bitlen, crc) == 0) {
       tag->flags |= TagFlagLame;

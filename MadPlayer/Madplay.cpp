@@ -12,8 +12,7 @@ int Status(int result) { return result == -1 ? 4 : 0; }
 // Runs the player over one element of the parsed list and frees its filters.
 int RunOne(MadplayPlayer* player, const char* file, bool withTags) {
   const char* names[1] = {file};
-  const int result =
-      withTags ? MadplayPlayerRun(player, 1, names) : MadplayPlayerRunNoTags(player, 1, names);
+  const int result = withTags ? MadplayPlayerRun(player, 1, names) : MadplayPlayerRunNoTags(player, 1, names);
   MadplayPlayerFinish(player);
   return result;
 }
@@ -78,8 +77,7 @@ int MadplayPlay(int argc, const char** argv) { return PlayEntry(argc, argv, true
 
 int MadplayPlayFileNoTags(int argc, const char** argv) { return PlayEntry(argc, argv, false); }
 
-int MadplayPlayBuffer(int argc, const char** argv, MadplayPlayer** kept, const unsigned char* data,
-                      uint32_t length) {
+int MadplayPlayBuffer(int argc, const char** argv, MadplayPlayer** kept, const unsigned char* data, uint32_t length) {
   int status = 0;
   if (*kept == nullptr) {
     auto* player = static_cast<MadplayPlayer*>(std::calloc(1, sizeof(MadplayPlayer)));

@@ -142,10 +142,9 @@ int RunLoop(MadplayDecoder* decoder) {
     }
 
     if (decoder->byteOffset != nullptr) {
-      const unsigned long consumed =
-          stream->next_frame != nullptr && stream->buffer != nullptr
-              ? static_cast<unsigned long>(stream->next_frame - stream->buffer)
-              : 0;
+      const unsigned long consumed = stream->next_frame != nullptr && stream->buffer != nullptr
+                                         ? static_cast<unsigned long>(stream->next_frame - stream->buffer)
+                                         : 0;
       decoder->byteOffset(decoder->data, frame, consumed, 0);
     }
   } while (stream->error == MAD_ERROR_BUFLEN);

@@ -81,7 +81,9 @@ Argument ShortArgument(char letter) {
   return at[2] == ':' ? Argument::Optional : Argument::Required;
 }
 
-bool IsShortOption(char letter) { return letter != ':' && letter != 0 && std::strchr(kShortOptions, letter) != nullptr; }
+bool IsShortOption(char letter) {
+  return letter != ':' && letter != 0 && std::strchr(kShortOptions, letter) != nullptr;
+}
 
 struct ParsedOption {
   int code;
@@ -221,9 +223,7 @@ constexpr unsigned long kMaxSeconds = 1000000000000ul;
 void ApplyOption(MadplayPlayer* player, const ParsedOption& option, bool& attenuationGiven, bool& ttyGiven) {
   const char* arg = option.argument;
   switch (option.code) {
-    case 'v':
-      player->verbosity = 1;
-      break;
+    case 'v': player->verbosity = 1; break;
     case 'q':
       player->verbosity = -1;
       if (!ttyGiven) player->options &= ~PlayerOptionTtyControl;
@@ -232,9 +232,7 @@ void ApplyOption(MadplayPlayer* player, const ParsedOption& option, bool& attenu
       player->verbosity = -2;
       if (!ttyGiven) player->options &= ~PlayerOptionTtyControl;
       break;
-    case 'i':
-      player->options |= PlayerOptionIgnoreCrc;
-      break;
+    case 'i': player->options |= PlayerOptionIgnoreCrc; break;
     case 'o':
       if (player->output.path != nullptr) {
         MadplayDie("multiple output destinations not supported");
@@ -258,12 +256,8 @@ void ApplyOption(MadplayPlayer* player, const ParsedOption& option, bool& attenu
       player->output.precisionIn = static_cast<unsigned>(depth);
       break;
     }
-    case 'R':
-      player->output.speedRequest = MadplayGetHertz(arg);
-      break;
-    case 'd':
-      player->output.sampleMode = Round;
-      break;
+    case 'R': player->output.speedRequest = MadplayGetHertz(arg); break;
+    case 'd': player->output.sampleMode = Round; break;
     case 'a':
       player->output.attenuation = MadplayGetDecibels(arg);
       attenuationGiven = true;
@@ -283,18 +277,10 @@ void ApplyOption(MadplayPlayer* player, const ParsedOption& option, bool& attenu
       }
       if (!attenuationGiven) player->output.attenuation = +6.0;
       break;
-    case '1':
-      player->output.select = 1;
-      break;
-    case '2':
-      player->output.select = 2;
-      break;
-    case 'm':
-      player->output.select = 3;
-      break;
-    case 'S':
-      player->output.select = 4;
-      break;
+    case '1': player->output.select = 1; break;
+    case '2': player->output.select = 2; break;
+    case 'm': player->output.select = 3; break;
+    case 'S': player->output.select = 4; break;
     case 's':
       player->globalStart = MadplayGetTime(arg, false, "start time");
       player->options |= PlayerOptionSkip;
@@ -303,9 +289,7 @@ void ApplyOption(MadplayPlayer* player, const ParsedOption& option, bool& attenu
       player->globalStop = MadplayGetTime(arg, true, "playing time");
       player->options |= PlayerOptionTimed;
       break;
-    case 'z':
-      player->options |= PlayerOptionShuffle;
-      break;
+    case 'z': player->options |= PlayerOptionShuffle; break;
     case 'r':
       if (arg != nullptr) {
         char* end = nullptr;
@@ -320,9 +304,7 @@ void ApplyOption(MadplayPlayer* player, const ParsedOption& option, bool& attenu
         player->repeat = -1;
       }
       break;
-    case 'T':
-      player->options |= PlayerOptionShowTagsOnly;
-      break;
+    case 'T': player->options |= PlayerOptionShowTagsOnly; break;
     case OptionDisplayTime:
       if (IsPrefixOf(arg, "remaining")) {
         player->stats.show = StatsShowRemaining;
@@ -334,9 +316,7 @@ void ApplyOption(MadplayPlayer* player, const ParsedOption& option, bool& attenu
         MadplayDie("invalid display time argument \"%s\"", arg);
       }
       break;
-    case OptionDownsample:
-      player->options |= PlayerOptionDownsample;
-      break;
+    case OptionDownsample: player->options |= PlayerOptionDownsample; break;
     case OptionFadeIn:
       player->fadeIn = MadplayGetTime(arg != nullptr ? arg : "0:05", true, "fade-in time");
       player->options |= PlayerOptionFadeIn;

@@ -272,8 +272,7 @@ int ConfigureOutput(MadplayPlayer* player, unsigned channels, unsigned samplerat
 
   if (NeedsResampling(samplerate, output.speedOut)) {
     if (output.resampled == nullptr) {
-      output.resampled =
-          static_cast<mad_fixed_t*>(std::malloc(2 * kMadplayResampleCapacity * sizeof(mad_fixed_t)));
+      output.resampled = static_cast<mad_fixed_t*>(std::malloc(2 * kMadplayResampleCapacity * sizeof(mad_fixed_t)));
       if (output.resampled == nullptr) {
         MadplayReportError("output", "not enough memory to allocate resampling buffer");
         output.speedIn = 0;
@@ -322,8 +321,7 @@ int DecodeOutput(void* data, const struct mad_header* header, struct mad_pcm* pc
         second = nullptr;
         channels = 1;
         break;
-      case 4:
-        break;
+      case 4: break;
       default:
         if (header->mode == MAD_MODE_DUAL_CHANNEL) {
           if (output.select == 0) {
@@ -443,12 +441,10 @@ int WriteFramesHook(const unsigned char* bytes, unsigned long length) {
 
 void InitDecoder(MadplayPlayer* player, MadplayDecoder* decoder, DecodeInputFn input) {
   const int mode = player->output.mode;
-  MadplayDecoderInit(decoder, player, input, DecodeHeader, DecodeFilter,
-                     player->output.command != nullptr ? DecodeOutput : nullptr,
-                     mode == PlayerModeCopyTags ? WriteFramesHook : nullptr,
-                     mode == PlayerModeByteOffset ? ByteOffsetHook : nullptr,
-                     mode == PlayerModeScan4 ? ScanHook4 : nullptr, mode == PlayerModeScan5 ? ScanHook5 : nullptr,
-                     DecodeError);
+  MadplayDecoderInit(
+      decoder, player, input, DecodeHeader, DecodeFilter, player->output.command != nullptr ? DecodeOutput : nullptr,
+      mode == PlayerModeCopyTags ? WriteFramesHook : nullptr, mode == PlayerModeByteOffset ? ByteOffsetHook : nullptr,
+      mode == PlayerModeScan4 ? ScanHook4 : nullptr, mode == PlayerModeScan5 ? ScanHook5 : nullptr, DecodeError);
   if (player->options & PlayerOptionDownsample) decoder->options |= MAD_OPTION_HALFSAMPLERATE;
   if (player->options & PlayerOptionIgnoreCrc) decoder->options |= MAD_OPTION_IGNORECRC;
 }
@@ -503,7 +499,7 @@ bool TagClaimsPastEnd(int fd, off_t offset, off_t fileSize) {
 
 // The tag library reads a tag whole, into a buffer of the size the tag claims (up to 256 MB).
 bool FileTagsFit(int fd) {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
   const off_t size = st.st_size;
   // A header at the start; a footer at the end or in front of an ID3v1 tag.
@@ -603,8 +599,7 @@ int PlayAll(MadplayPlayer* player, bool withTags) {
         result = -1;
       }
 
-      if ((player->options & PlayerOptionTimed) &&
-          mad_timer_compare(player->stats.globalTimer, player->globalStop) > 0)
+      if ((player->options & PlayerOptionTimed) && mad_timer_compare(player->stats.globalTimer, player->globalStop) > 0)
         return result;
 
       switch (player->control) {
@@ -617,20 +612,15 @@ int PlayAll(MadplayPlayer* player, bool withTags) {
           list.current = next;
           break;
         }
-        case PlayerControlNext:
-          ++list.current;
-          break;
+        case PlayerControlNext: ++list.current; break;
         case PlayerControlPrevious: {
           int previous = list.current - 1;
           while (previous >= 0 && list.entries[previous] == nullptr) --previous;
           list.current = previous >= 0 ? previous : list.size;
           break;
         }
-        case PlayerControlReplay:
-          break;
-        case PlayerControlStop:
-          list.current = 0;
-          return result;
+        case PlayerControlReplay: break;
+        case PlayerControlStop: list.current = 0; return result;
       }
     }
     list.current = 0;
@@ -724,9 +714,7 @@ int Run(MadplayPlayer* player, int count, const char** names, bool withTags) {
 
 }  // namespace
 
-int MadplayPlayerRun(MadplayPlayer* player, int count, const char** names) {
-  return Run(player, count, names, true);
-}
+int MadplayPlayerRun(MadplayPlayer* player, int count, const char** names) { return Run(player, count, names, true); }
 
 int MadplayPlayerRunNoTags(MadplayPlayer* player, int count, const char** names) {
   return Run(player, count, names, false);

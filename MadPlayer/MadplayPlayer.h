@@ -19,21 +19,21 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <mutex>
-#include <cstdio>
 
 struct id3_tag;
 
 enum PlayerOption : int {
   PlayerOptionShuffle = 0x0001,
-  PlayerOptionDownsample = 0x0002,     // decode at half the sample rate
+  PlayerOptionDownsample = 0x0002,  // decode at half the sample rate
   PlayerOptionIgnoreCrc = 0x0004,
-  PlayerOptionIgnoreVolAdj = 0x0008,   // tags' volume adjustment and the per-file reset are not applied
-  PlayerOptionSkip = 0x0010,           // a start time was given
-  PlayerOptionTimed = 0x0020,          // a stop time was given
-  PlayerOptionTtyControl = 0x0040,     // keyboard control
-  PlayerOptionStreamId3 = 0x0080,      // read ID3 tags from the stream
+  PlayerOptionIgnoreVolAdj = 0x0008,  // tags' volume adjustment and the per-file reset are not applied
+  PlayerOptionSkip = 0x0010,          // a start time was given
+  PlayerOptionTimed = 0x0020,         // a stop time was given
+  PlayerOptionTtyControl = 0x0040,    // keyboard control
+  PlayerOptionStreamId3 = 0x0080,     // read ID3 tags from the stream
   PlayerOptionFadeIn = 0x0100,
   PlayerOptionShowTagsOnly = 0x4000,
 };
@@ -53,7 +53,7 @@ enum PlayerMode : int {
   PlayerModeCopyTags = 3,    // copy the ID3 tags in front of that frame to g_madplayOutFile
   PlayerModeScan4 = 4,       // see every header, decode nothing
   PlayerModeScan5 = 5,
-  PlayerModeTotalTime = 6,   // add up the frame durations from the headers
+  PlayerModeTotalTime = 6,  // add up the frame durations from the headers
 };
 
 enum PlayerReplayGain : int {
@@ -129,10 +129,10 @@ struct MadplayPlayer {
 
   struct {
     AudioMode sampleMode;  // rounding or dither, passed with every play command
-    double volumeAdjust;  // dB
-    double attenuation;   // dB
-    mad_fixed_t gain;     // of the two dB values, for the gain filter
-    int replayGain;       // PlayerReplayGain bits
+    double volumeAdjust;   // dB
+    double attenuation;    // dB
+    mad_fixed_t gain;      // of the two dB values, for the gain filter
+    int replayGain;        // PlayerReplayGain bits
     FilterNode* filters;
     unsigned channelsIn;
     unsigned channelsOut;

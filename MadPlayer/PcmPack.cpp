@@ -62,8 +62,7 @@ int32_t DitherWide(unsigned bits, int64_t sample, DitherState* state, AudioStats
 // One linear layout: quantiser precision, bytes per sample and the byte writer.
 template <unsigned Bits, unsigned Bytes, typename Store>
 uint32_t PackLinear(unsigned char* out, uint32_t count, const mad_fixed_t* left, const mad_fixed_t* right,
-                    AudioMode mode, AudioStats* stats, DitherState* ditherLeft, DitherState* ditherRight,
-                    Store store) {
+                    AudioMode mode, AudioStats* stats, DitherState* ditherLeft, DitherState* ditherRight, Store store) {
   if (mode != Round && mode != Dither) return 0;
   const uint32_t channels = right != nullptr ? 2 : 1;
   for (uint32_t i = 0; i < count; ++i) {

@@ -80,8 +80,8 @@ uint32_t PackPcmMuLaw(unsigned char* out, uint32_t count, const mad_fixed_t* lef
 // process-wide records; the hexadecimal output and the class form keep pairs of their own).
 namespace pcm {
 int32_t Quantize(unsigned bits, mad_fixed_t sample, AudioMode mode, DitherState* state, AudioStats* stats);
-uint32_t PackU8(unsigned char* out, uint32_t count, const mad_fixed_t* left, const mad_fixed_t* right,
-                AudioMode mode, AudioStats* stats, DitherState* dither);
+uint32_t PackU8(unsigned char* out, uint32_t count, const mad_fixed_t* left, const mad_fixed_t* right, AudioMode mode,
+                AudioStats* stats, DitherState* dither);
 uint32_t PackS16LE(unsigned char* out, uint32_t count, const mad_fixed_t* left, const mad_fixed_t* right,
                    AudioMode mode, AudioStats* stats, DitherState* dither);
 uint32_t PackS24LE(unsigned char* out, uint32_t count, const mad_fixed_t* left, const mad_fixed_t* right,

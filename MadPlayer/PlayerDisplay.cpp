@@ -83,26 +83,19 @@ std::string FormatStatusTime(mad_timer_t time) {
 
 const char* LayerName(enum mad_layer layer) {
   switch (layer) {
-    case MAD_LAYER_I:
-      return "I";
-    case MAD_LAYER_II:
-      return "II";
-    case MAD_LAYER_III:
-      return "III";
+    case MAD_LAYER_I: return "I";
+    case MAD_LAYER_II: return "II";
+    case MAD_LAYER_III: return "III";
   }
   return "?";
 }
 
 const char* ModeName(enum mad_mode mode) {
   switch (mode) {
-    case MAD_MODE_SINGLE_CHANNEL:
-      return "single channel";
-    case MAD_MODE_DUAL_CHANNEL:
-      return "dual channel";
-    case MAD_MODE_JOINT_STEREO:
-      return "joint stereo";
-    case MAD_MODE_STEREO:
-      return "stereo";
+    case MAD_MODE_SINGLE_CHANNEL: return "single channel";
+    case MAD_MODE_DUAL_CHANNEL: return "dual channel";
+    case MAD_MODE_JOINT_STEREO: return "joint stereo";
+    case MAD_MODE_STEREO: return "stereo";
   }
   return "?";
 }
@@ -126,11 +119,11 @@ struct Id3Info {
 };
 
 const Id3Info kId3Info[] = {
-    {"TIT2", "Title", nullptr},      {"TIT3", nullptr, nullptr},        {"TCOP", nullptr, "\xC2\xA9 "},
-    {"TPRO", nullptr, "Produced (P) "}, {"TCOM", "Composer", nullptr}, {"TPE1", "Artist", nullptr},
-    {"TPE2", "Orchestra", nullptr},  {"TPE3", "Conductor", nullptr},   {"TEXT", "Lyricist", nullptr},
-    {"TALB", "Album", nullptr},      {"TRCK", "Track", nullptr},       {"TDRC", "Year", nullptr},
-    {"TPUB", "Publisher", nullptr},  {"TCON", "Genre", nullptr},       {"TRSN", "Station", nullptr},
+    {"TIT2", "Title", nullptr},         {"TIT3", nullptr, nullptr},     {"TCOP", nullptr, "\xC2\xA9 "},
+    {"TPRO", nullptr, "Produced (P) "}, {"TCOM", "Composer", nullptr},  {"TPE1", "Artist", nullptr},
+    {"TPE2", "Orchestra", nullptr},     {"TPE3", "Conductor", nullptr}, {"TEXT", "Lyricist", nullptr},
+    {"TALB", "Album", nullptr},         {"TRCK", "Track", nullptr},     {"TDRC", "Year", nullptr},
+    {"TPUB", "Publisher", nullptr},     {"TCON", "Genre", nullptr},     {"TRSN", "Station", nullptr},
     {"TENC", "Encoder", nullptr},
 };
 
@@ -366,8 +359,8 @@ void MadplayShowLameTag(const FrameTag* tag) {
 
   if (tag->flags & TagFlagLame) {
     const LameInfo& lame = tag->lame;
-    static const char* const kMethods[16] = {"unknown", "constant", "ABR", "1 (old/rh)", "2 (mtrh)", "3 (mt)", "4",
-                                             "unknown", "constant (two-pass)", "ABR (two-pass)"};
+    static const char* const kMethods[16] = {"unknown", "constant", "ABR",     "1 (old/rh)",          "2 (mtrh)",
+                                             "3 (mt)",  "4",        "unknown", "constant (two-pass)", "ABR (two-pass)"};
     const int method = lame.vbrMethod;
     const char* methodName = method >= 0 && method < 16 && kMethods[method] != nullptr ? kMethods[method] : "unknown";
     MadplayDetail("VBR Method", "%s", methodName);
@@ -382,8 +375,8 @@ void MadplayShowLameTag(const FrameTag* tag) {
     }
     if (bitrateLabel != nullptr) MadplayDetail(bitrateLabel, "%u%s kbps", lame.bitrate, lame.bitrate == 255 ? "+" : "");
 
-    static const char* const kStereo[8] = {"mono", "normal", "dual channel", "joint",
-                                           "force", "auto", "intensity", "undefined"};
+    static const char* const kStereo[8] = {"mono",  "normal", "dual channel", "joint",
+                                           "force", "auto",   "intensity",    "undefined"};
     MadplayDetail("Stereo Mode", "%s", kStereo[lame.stereoMode & 7]);
 
     char preset[32];
@@ -394,8 +387,8 @@ void MadplayShowLameTag(const FrameTag* tag) {
     } else if (lame.preset >= 410 && lame.preset <= 500 && lame.preset % 10 == 0) {
       std::snprintf(preset, sizeof preset, "V%d", (500 - lame.preset) / 10);
     } else {
-      static const char* const kNamed[] = {"r3mix",         "standard", "extreme", "insane", "standard/fast",
-                                           "extreme/fast", "medium",   "medium/fast"};
+      static const char* const kNamed[] = {"r3mix",         "standard",     "extreme", "insane",
+                                           "standard/fast", "extreme/fast", "medium",  "medium/fast"};
       if (lame.preset >= 1000 && lame.preset <= 1007) {
         std::snprintf(preset, sizeof preset, "%s", kNamed[lame.preset - 1000]);
       } else {
@@ -413,7 +406,9 @@ void MadplayShowLameTag(const FrameTag* tag) {
       const bool following = (lame.flags & 0x04) != 0;
       const bool preceding = (lame.flags & 0x08) != 0;
       MadplayDetail("No Gap", "%s",
-                    following && preceding ? "following or preceding" : following ? "following" : "preceding");
+                    following && preceding ? "following or preceding"
+                    : following            ? "following"
+                                           : "preceding");
     }
     if (lame.lowpassFilter != 0) {
       MadplayDetail("Lowpass Filter", "%u Hz", lame.lowpassFilter);
@@ -500,7 +495,7 @@ int MadplayTtyFilter(void* data, struct mad_frame*) {
         mad_timer_t four;
         mad_timer_set(&four, 4, 0, 0);
         player->control = stopped || mad_timer_compare(player->stats.playTimer, four) < 0 ? PlayerControlPrevious
-                                                                                           : PlayerControlReplay;
+                                                                                          : PlayerControlReplay;
         MadplayStopOutput(player, 1);
         return MAD_FLOW_STOP;
       }
@@ -519,25 +514,13 @@ int MadplayTtyFilter(void* data, struct mad_frame*) {
         continue;  // any other key is handled as if just read
       }
 
-      case '+':
-        ShowGainLabel(player, MadplaySetGain(player, GainAttenuation | GainRelative, +0.5));
-        break;
-      case '-':
-        ShowGainLabel(player, MadplaySetGain(player, GainAttenuation | GainRelative, -0.5));
-        break;
-      case '_':
-        ShowGainLabel(player, MadplaySetGain(player, GainAttenuation, 0.0));
-        break;
-      case '=':
-        ShowGainLabel(player, MadplaySetGain(player, 0, 0.0));
-        break;
+      case '+': ShowGainLabel(player, MadplaySetGain(player, GainAttenuation | GainRelative, +0.5)); break;
+      case '-': ShowGainLabel(player, MadplaySetGain(player, GainAttenuation | GainRelative, -0.5)); break;
+      case '_': ShowGainLabel(player, MadplaySetGain(player, GainAttenuation, 0.0)); break;
+      case '=': ShowGainLabel(player, MadplaySetGain(player, 0, 0.0)); break;
 
-      case '1':
-        player->output.select = 1;
-        break;
-      case '2':
-        player->output.select = 2;
-        break;
+      case '1': player->output.select = 1; break;
+      case '2': player->output.select = 2; break;
 
       case 'i':
       case '?':
@@ -574,8 +557,7 @@ int MadplayTtyFilter(void* data, struct mad_frame*) {
         MadplayStopOutput(player, 1);
         return MAD_FLOW_STOP;
 
-      default:
-        break;
+      default: break;
     }
     return stopped ? MAD_FLOW_STOP : MAD_FLOW_CONTINUE;
   }

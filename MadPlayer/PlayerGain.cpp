@@ -147,9 +147,7 @@ double MadplaySetGain(MadplayPlayer* player, int which, double db) {
 }
 
 void MadplayUseReplayGain(MadplayPlayer* player, const ReplayGain pair[2]) {
-  auto usable = [](const ReplayGain& gain) {
-    return (gain.name == 1 || gain.name == 2) && gain.originator != 0;
-  };
+  auto usable = [](const ReplayGain& gain) { return (gain.name == 1 || gain.name == 2) && gain.originator != 0; };
   const ReplayGain* gain = &pair[0];
   if ((player->output.replayGain & ReplayGainAudiophile) && usable(pair[1])) gain = &pair[1];
   if (!usable(*gain)) return;
@@ -171,7 +169,8 @@ void MadplayProcessId3(const struct id3_tag* tag, MadplayPlayer* player) {
   UseLength(tag, player);
   if (showOnly || !(player->options & PlayerOptionIgnoreVolAdj)) UseRelativeVolume(tag, player);
 
-  if (!showOnly && (!(player->output.replayGain & ReplayGainEnabled) || (player->output.replayGain & ReplayGainApplied)))
+  if (!showOnly &&
+      (!(player->output.replayGain & ReplayGainEnabled) || (player->output.replayGain & ReplayGainApplied)))
     return;
   UseReplayGainFrame(tag, player);
 }
@@ -267,8 +266,7 @@ int MadplaySetupFilters(MadplayPlayer* player) {
   if ((player->options & PlayerOptionFadeIn) && MadplayAddFilter(player, FadeInFilter, player) == -1) return -1;
   MadplayAddFilter(player, GainFilter, &player->output.gain);
   if (player->output.select == 3 && MadplayAddFilter(player, MonoFilter, player) == -1) return -1;
-  if ((player->options & PlayerOptionTtyControl) && MadplayAddFilter(player, MadplayTtyFilter, player) == -1)
-    return -1;
+  if ((player->options & PlayerOptionTtyControl) && MadplayAddFilter(player, MadplayTtyFilter, player) == -1) return -1;
   return 0;
 }
 

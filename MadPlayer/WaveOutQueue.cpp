@@ -53,8 +53,8 @@ int WaveOutQueue::Open(uint32_t channels, uint32_t rate, uint32_t bits, PcmPackF
   format.nAvgBytesPerSec = rate * format.nBlockAlign;
   format.wBitsPerSample = static_cast<WORD>(bits);
   format.cbSize = 0;
-  const MMRESULT result =
-      waveOutOpen(&device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(WaveOutDoneCallback), 0, CALLBACK_FUNCTION);
+  const MMRESULT result = waveOutOpen(&device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(WaveOutDoneCallback),
+                                      0, CALLBACK_FUNCTION);
   if (result != MMSYSERR_NOERROR) return Fail(result);
   opened_ = true;
   pack_ = pack;
@@ -100,7 +100,9 @@ int WaveOutQueue::Wait(OutputBuffer* buffer) {
   const DWORD waited = WaitForSingleObject(buffer->event, INFINITE);
   if (waited != WAIT_OBJECT_0) {
     if (errorTexts_) {
-      g_audioError = waited == WAIT_ABANDONED ? "wait abandoned" : waited == WAIT_TIMEOUT ? "wait timeout" : "wait failed";
+      g_audioError = waited == WAIT_ABANDONED ? "wait abandoned"
+                     : waited == WAIT_TIMEOUT ? "wait timeout"
+                                              : "wait failed";
     }
     return -1;
   }

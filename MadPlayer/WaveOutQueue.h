@@ -11,9 +11,9 @@
 constexpr uint32_t kWaveOutBufferSize = 384000;
 
 struct OutputBuffer {
-  WAVEHDR header;   // handed to waveOut; dwUser points back at this record
-  HANDLE event;     // auto-reset, set when waveOut hands the buffer back
-  int playing;      // 1 from a successful waveOutWrite until the buffer has been waited for
+  WAVEHDR header;  // handed to waveOut; dwUser points back at this record
+  HANDLE event;    // auto-reset, set when waveOut hands the buffer back
+  int playing;     // 1 from a successful waveOutWrite until the buffer has been waited for
   uint32_t pcmLength;
   unsigned char pcmData[kWaveOutBufferSize];
 };

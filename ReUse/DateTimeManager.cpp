@@ -48,14 +48,10 @@ CString CDateTimeManager::FormatSeconds(double s) {
 double CDateTimeManager::ParseTimeText(const CString& text) {
   std::vector<CString> fields = CutAt(text, ':');
   switch (fields.size()) {
-    case 0:
-      return 0;
-    case 1:
-      return atof(fields[0]);
-    case 2:
-      return atof(fields[0]) * 60 + atof(fields[1]);
-    default:
-      return atof(fields[0]) * 3600 + atof(fields[1]) * 60 + atof(fields[2]);
+    case 0: return 0;
+    case 1: return atof(fields[0]);
+    case 2: return atof(fields[0]) * 60 + atof(fields[1]);
+    default: return atof(fields[0]) * 3600 + atof(fields[1]) * 60 + atof(fields[2]);
   }
 }
 
@@ -97,12 +93,9 @@ int CDateTimeManager::GetWeekendOffsetOfDay(int day) {
 
 CTime CDateTimeManager::GetLastWorkday(const CTime& time) {
   switch (time.GetDayOfWeek()) {
-    case 1:
-      return time - CTimeSpan(2, 0, 0, 0);
-    case 7:
-      return time - CTimeSpan(1, 0, 0, 0);
-    default:
-      return time;
+    case 1: return time - CTimeSpan(2, 0, 0, 0);
+    case 7: return time - CTimeSpan(1, 0, 0, 0);
+    default: return time;
   }
 }
 

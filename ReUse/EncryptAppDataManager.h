@@ -10,7 +10,7 @@
 namespace Gdiplus {
 class Image;
 class Bitmap;
-}
+}  // namespace Gdiplus
 
 class CEncryptAppDataManager {
  public:

@@ -75,11 +75,11 @@ class CFileManager {
   static int CopyFileFromOffset(CString destination, CString source, int destinationOffset, int sourceOffset);
 
   // ---- Path pieces ----
-  static CString GetFileExtension(const char* path);       // from the last '.' of the whole path
-  static CString GetFileNameFromPath(const char* path);    // after the last '/'
-  static CString GetFileTitleFromPath(const char* path);   // the name up to its last '.'
-  static CString GetFolderFromPath(const char* path);      // before the last '/'
-  static CString GetAppFolder();                           // the running program's folder
+  static CString GetFileExtension(const char* path);      // from the last '.' of the whole path
+  static CString GetFileNameFromPath(const char* path);   // after the last '/'
+  static CString GetFileTitleFromPath(const char* path);  // the name up to its last '.'
+  static CString GetFolderFromPath(const char* path);     // before the last '/'
+  static CString GetAppFolder();                          // the running program's folder
 
   // ---- Folders ----
   // Appends the names (not paths) of the folder's files, not sub-folders, that match the pattern

@@ -39,7 +39,9 @@ void ForEachEntry(const char* folder, const char* pattern, Visit visit) {
   FindClose(h);
 }
 
-bool IsLink(DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT); }
+bool IsLink(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
 
 // Removes a symbolic link itself, never what it points to.
 void RemoveLink(const char* path, DWORD attributes) {
@@ -340,9 +342,9 @@ int CFileManager::ChooseSaveFile(HWND owner, const char* filter, char* file, int
 
 int CFileManager::ChooseOpenFile(HWND owner, const char* filter, char* file, int maxFile, BOOL multi) {
   if (!file || maxFile <= 0) return 0;
-  OPENFILENAMEA ofn = ClearedFileDialog(owner, filter, file, maxFile,
-                                        multi ? (OFN_EXPLORER | OFN_ALLOWMULTISELECT)
-                                              : (OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST));
+  OPENFILENAMEA ofn = ClearedFileDialog(
+      owner, filter, file, maxFile,
+      multi ? (OFN_EXPLORER | OFN_ALLOWMULTISELECT) : (OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST));
   return GetOpenFileNameA(&ofn);
 }
 
@@ -446,7 +448,8 @@ int CFileManager::DownloadUrlToFile(const char* url, const char* path, const cha
     if (!file.Close() || !session.Close()) error = ErrorText("CloseHandle Error");
   }
   if (!error.IsEmpty() && errorLogPath) {
-    HANDLE log = CreateFileA(errorLogPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE log = CreateFileA(errorLogPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (log != INVALID_HANDLE_VALUE) {
       DWORD written = 0;
       WriteFile(log, static_cast<const char*>(error), static_cast<DWORD>(error.GetLength()), &written, nullptr);

@@ -64,24 +64,40 @@ void DrawKind(HDC dc, int kind, CRect* rc, ScopedPenBrush& tools, COLORREF fill)
     switch (kind) {
       case 0: Rectangle(dc, L, T, R, B); return;
       case 1: RoundRect(dc, L, T, R, B, 5, 5); return;
-      case 2: Flatten(rc); Rectangle(dc, rc->left, rc->top, rc->right, rc->bottom); return;
-      case 3: Flatten(rc); RoundRect(dc, rc->left, rc->top, rc->right, rc->bottom, 5, 5); return;
+      case 2:
+        Flatten(rc);
+        Rectangle(dc, rc->left, rc->top, rc->right, rc->bottom);
+        return;
+      case 3:
+        Flatten(rc);
+        RoundRect(dc, rc->left, rc->top, rc->right, rc->bottom, 5, 5);
+        return;
       case 4: PolygonOf(dc, {{L, T + H / 2}, {R, T}, {R, B}}); return;
       case 5: PolygonOf(dc, {{L, T}, {R, T + H / 2}, {L, B}}); return;
       case 6: PolygonOf(dc, {{L + W / 2, T}, {R, B}, {L, B}}); return;
       case 7: PolygonOf(dc, {{L, T}, {R, T}, {L + W / 2, B}}); return;
       case 8:
-        PolygonOf(dc, {{L, T + H / 3}, {L + W / 3, T}, {L + 2 * W / 3, T}, {R, T + H / 3}, {R, T + 2 * H / 3},
-                       {L + 2 * W / 3, B}, {L + W / 3, B}, {L, T + 2 * H / 3}});
+        PolygonOf(dc, {{L, T + H / 3},
+                       {L + W / 3, T},
+                       {L + 2 * W / 3, T},
+                       {R, T + H / 3},
+                       {R, T + 2 * H / 3},
+                       {L + 2 * W / 3, B},
+                       {L + W / 3, B},
+                       {L, T + 2 * H / 3}});
         return;
       case 9: PolygonOf(dc, {{L, T + H / 2}, {L + W / 2, T}, {R, T + H / 2}, {L + W / 2, B}}); return;
       case 10: PolygonOf(dc, {{L, T + H / 2}, {L + W / 2, T}, {R, T + H / 2}, {R, B}, {L, B}}); return;
       case 11:
-        PolygonOf(dc, {{L, T + H / 2}, {L + W / 3, T}, {L + 2 * W / 3, T}, {R, T + H / 2}, {L + 2 * W / 3, B},
-                       {L + W / 3, B}});
+        PolygonOf(
+            dc,
+            {{L, T + H / 2}, {L + W / 3, T}, {L + 2 * W / 3, T}, {R, T + H / 2}, {L + 2 * W / 3, B}, {L + W / 3, B}});
         return;
       case 12: Ellipse(dc, L, T, R, B); return;
-      case 13: Flatten(rc); Ellipse(dc, rc->left, rc->top, rc->right, rc->bottom); return;
+      case 13:
+        Flatten(rc);
+        Ellipse(dc, rc->left, rc->top, rc->right, rc->bottom);
+        return;
       case 14:
         tools.UseStockBrush(NULL_BRUSH);
         for (int i = 0; i < 3; ++i) {
@@ -265,13 +281,12 @@ void CGdiDrawing::DrawShadedRoundRect(CDC* pDC, CRect* rect, int direction, int 
       DrawShadedRect(pDC, &bottom, direction == 6 ? 2 : 3, red, blue, green, step);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
-void CGdiDrawing::DrawShadedRectWithFloor(CDC* pDC, CRect* rect, int direction, int red, int blue, int green,
-                                          int step, int minRed, int minBlue, int minGreen) {
+void CGdiDrawing::DrawShadedRectWithFloor(CDC* pDC, CRect* rect, int direction, int red, int blue, int green, int step,
+                                          int minRed, int minBlue, int minGreen) {
   DrawShadedRoundRect(pDC, rect, direction, 0, red, blue, green, step, minRed, minBlue, minGreen);
 }
 
@@ -848,8 +863,8 @@ void CGdiDrawing::FadeBitmapAlpha(CDC* target, HBITMAP* bitmap, BOOL fadeIn, int
   DeleteDC(mem);
 }
 
-void CGdiDrawing::DrawTransparent(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
-                                  int sourceY, int sourceWidth, int sourceHeight, COLORREF transparent) {
+void CGdiDrawing::DrawTransparent(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                                  int sourceWidth, int sourceHeight, COLORREF transparent) {
   HDC colorDc = CreateCompatibleDC(target), maskDc = CreateCompatibleDC(target);
   HBITMAP colorBm = CreateCompatibleBitmap(target, width, height);
   HBITMAP maskBm = CreateBitmap(width, height, 1, 1, nullptr);

@@ -86,8 +86,7 @@ class CGdiDrawing {
   static int WriteBitmapToBmpFileAtDepth(HBITMAP bitmap, FILE* file, int depth);
   static int SaveBitmapToBmpFile(HBITMAP bitmap, LPCTSTR path);
   static int SaveBitmapToBmpFileAtDepth(HBITMAP bitmap, LPCTSTR path, int depth);
-  static int WritePixelsToBmpFile(LPCTSTR path, int width, int height, int bitsPerPixel, const BYTE* pixels,
-                                  int size);
+  static int WritePixelsToBmpFile(LPCTSTR path, int width, int height, int bitsPerPixel, const BYTE* pixels, int size);
   static int AppendBitmapToBmpFile(HBITMAP bitmap, LPCTSTR path);
   static int AppendBitmapRecord(LPCTSTR path, HBITMAP* bitmap);
   static int SaveScreenToBmpFile(int width, int height, LPCTSTR path);
@@ -162,9 +161,10 @@ class CGdiDrawing {
 class CGdiDrawing2 {
  public:
   virtual ~CGdiDrawing2() = default;
-  static int SaveBitmapToBmpFile(HBITMAP bitmap, LPCTSTR path) { return CGdiDrawing::SaveBitmapToBmpFile(bitmap, path); }
-  static int WritePixelsToBmpFile(LPCTSTR path, int width, int height, int bitsPerPixel, const BYTE* pixels,
-                                  int size) {
+  static int SaveBitmapToBmpFile(HBITMAP bitmap, LPCTSTR path) {
+    return CGdiDrawing::SaveBitmapToBmpFile(bitmap, path);
+  }
+  static int WritePixelsToBmpFile(LPCTSTR path, int width, int height, int bitsPerPixel, const BYTE* pixels, int size) {
     return CGdiDrawing::WritePixelsToBmpFile(path, width, height, bitsPerPixel, pixels, size);
   }
 };

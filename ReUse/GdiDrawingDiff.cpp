@@ -87,8 +87,8 @@ int CGdiDrawing::ApplyFrameDiff(int total, const BYTE* reference, const BYTE* di
   return 1;
 }
 
-void CGdiDrawing::DiffFrameRangeRecursive(const BYTE* reference, const BYTE* current, int offset, int size,
-                                          int minSize, BYTE* out, int* written) {
+void CGdiDrawing::DiffFrameRangeRecursive(const BYTE* reference, const BYTE* current, int offset, int size, int minSize,
+                                          BYTE* out, int* written) {
   if (!reference || !current || !out || !written || offset < 0 || size < 1) return;
   if (minSize < 1) minSize = 1;
   if (*written < 0) *written = 0;

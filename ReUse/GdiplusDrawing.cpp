@@ -28,13 +28,16 @@ bool ShapePolygon(int kind, int L, int T, int R, int B, std::vector<Point>* out)
     case 6: *out = {Point(L + W / 2, T), Point(R, B), Point(L, B)}; return true;
     case 7: *out = {Point(L, T), Point(R, T), Point(L + W / 2, B)}; return true;
     case 8:
-      *out = {Point(L, T + H / 3),         Point(L + W / 3, T),     Point(L + 2 * W / 3, T), Point(R, T + H / 3),
-              Point(R, T + 2 * H / 3),     Point(L + 2 * W / 3, B), Point(L + W / 3, B),     Point(L, T + 2 * H / 3)};
+      *out = {Point(L, T + H / 3),     Point(L + W / 3, T),     Point(L + 2 * W / 3, T), Point(R, T + H / 3),
+              Point(R, T + 2 * H / 3), Point(L + 2 * W / 3, B), Point(L + W / 3, B),     Point(L, T + 2 * H / 3)};
       return true;
     case 9: *out = {Point(L, T + H / 2), Point(L + W / 2, T), Point(R, T + H / 2), Point(L + W / 2, B)}; return true;
-    case 10: *out = {Point(L, T + H / 2), Point(L + W / 2, T), Point(R, T + H / 2), Point(R, B), Point(L, B)}; return true;
+    case 10:
+      *out = {Point(L, T + H / 2), Point(L + W / 2, T), Point(R, T + H / 2), Point(R, B), Point(L, B)};
+      return true;
     case 11:
-      *out = {Point(L, T + H / 2), Point(L + W / 3, T), Point(L + 2 * W / 3, T), Point(R, T + H / 2), Point(L + 2 * W / 3, B), Point(L + W / 3, B)};
+      *out = {Point(L, T + H / 2), Point(L + W / 3, T),     Point(L + 2 * W / 3, T),
+              Point(R, T + H / 2), Point(L + 2 * W / 3, B), Point(L + W / 3, B)};
       return true;
     case 23: *out = {Point(L, T + H / 2), Point(R, T), Point(L + W / 2, T + H / 2), Point(R, B)}; return true;
     case 24: *out = {Point(L, T), Point(R, T + H / 2), Point(L, B), Point(L + W / 2, T + H / 2)}; return true;
@@ -92,10 +95,12 @@ void CGdiplusDrawing::FillShape(Graphics* target, Brush* brush, FillMode fillMod
     kind -= 13;
   }
   std::vector<Point> points;
-  if (ShapePolygon(kind, L, T, R, B, &points)) target->FillPolygon(brush, points.data(), static_cast<INT>(points.size()), fillMode);
+  if (ShapePolygon(kind, L, T, R, B, &points))
+    target->FillPolygon(brush, points.data(), static_cast<INT>(points.size()), fillMode);
 }
 
-void CGdiplusDrawing::DrawShapeOutline(HDC* dc, COLORREF lineColor, int, int lineWidth, int, int, int kind, CRect* rect) {
+void CGdiplusDrawing::DrawShapeOutline(HDC* dc, COLORREF lineColor, int, int lineWidth, int, int, int kind,
+                                       CRect* rect) {
   if (!dc || !rect) return;
   Graphics g(*dc);
   Color color(255, GetRValue(lineColor), GetGValue(lineColor), GetBValue(lineColor));
@@ -119,13 +124,9 @@ void CGdiplusDrawing::DrawShapeOutline(HDC* dc, COLORREF lineColor, int, int lin
   int W = R - L, H = B - T;
   std::vector<Point> points;
   switch (kind) {
-    case 0:
-      drawRect(L, T, R, B);
-      return;
+    case 0: drawRect(L, T, R, B); return;
     case 12:
-    case 13:
-      drawEllipse(L, T, R, B);
-      return;
+    case 13: drawEllipse(L, T, R, B); return;
     case 14:
       drawEllipse(L, T, R, B);
       drawEllipse(L + 2, T + 2, R - 2, B - 2);
@@ -143,9 +144,12 @@ void CGdiplusDrawing::DrawShapeOutline(HDC* dc, COLORREF lineColor, int, int lin
     case 18:
     case 19:
     case 20: {
-      if (kind == 17) drawRect(L + 3, T + H / 3, R, B - H / 3);
-      else if (kind == 18) drawRect(L, T + H / 4, R, B - H / 4);
-      else drawRect(L + W / 4, T, R - W / 4, B);
+      if (kind == 17)
+        drawRect(L + 3, T + H / 3, R, B - H / 3);
+      else if (kind == 18)
+        drawRect(L, T + H / 4, R, B - H / 4);
+      else
+        drawRect(L + W / 4, T, R - W / 4, B);
       *rect = ArrowHead(kind, L, T, R, B);
       L = rect->left;
       T = rect->top;
@@ -165,8 +169,7 @@ void CGdiplusDrawing::DrawShapeOutline(HDC* dc, COLORREF lineColor, int, int lin
       drawEllipse(L + W / 2, T + H / 4, R, B - H / 4);
       drawEllipse(L, T + H / 4, R - W / 2, B - H / 4);
       return;
-    default:
-      break;
+    default: break;
   }
   if (ShapePolygon(kind, L, T, R, B, &points)) drawPolygon(points);
 }
@@ -179,8 +182,8 @@ void ClipTo(HDC dc, HRGN region) {
 }
 }  // namespace
 
-void CGdiplusDrawing::DrawLevelBars(CDC* target, int left, int top, int right, int bottom, int barWidth, int gap, int stepHeight,
-                                    Color topColor, Color bottomColor) {
+void CGdiplusDrawing::DrawLevelBars(CDC* target, int left, int top, int right, int bottom, int barWidth, int gap,
+                                    int stepHeight, Color topColor, Color bottomColor) {
   if (!target) return;
   HDC dc = target->GetSafeHdc();
   ClipTo(dc, CreateRectRgn(left, top, right, bottom));
@@ -224,7 +227,8 @@ void CGdiplusDrawing::FillRoundRectGradientRef(CDC* target, CRect* rect, Color& 
   FillRoundRectGradient(target, rect, topColor, bottomColor);
 }
 
-void CGdiplusDrawing::FillRoundRectWithText(CDC* target, CRect* rect, CString text, Color fillColor, COLORREF textColor) {
+void CGdiplusDrawing::FillRoundRectWithText(CDC* target, CRect* rect, CString text, Color fillColor,
+                                            COLORREF textColor) {
   if (!target || !rect) return;
   HDC dc = target->GetSafeHdc();
   ClipTo(dc, CreateRoundRectRgn(rect->left, rect->top, rect->right, rect->bottom, 6, 6));
@@ -250,7 +254,8 @@ void CGdiplusDrawing::DrawDropDownBox(CDC* target, CRect* rect, CString text, Co
   int side = H / 3;
   double height = side * std::sin(3.14159265358979323846 / 3);
   int inset = static_cast<int>(std::trunc((H - height) / 2));
-  Point pts[3] = {Point(R - inset, T + inset), Point(R - inset - side / 2, static_cast<int>(std::trunc(T + inset + height))),
+  Point pts[3] = {Point(R - inset, T + inset),
+                  Point(R - inset - side / 2, static_cast<int>(std::trunc(T + inset + height))),
                   Point(R - inset - side, T + inset)};
   Graphics g(target->GetSafeHdc());
   SolidBrush brush(arrowColor);
@@ -262,10 +267,22 @@ CRect CGdiplusDrawing::GetEdgeHandleRect(CRect* rect, int size, int edge) {
   int W = rect->Width(), H = rect->Height();
   int x, y;
   switch (edge) {
-    case 0: x = rect->left + W / 2 - size / 2; y = rect->top - size / 2; break;
-    case 1: x = rect->left + W / 2 - size / 2; y = rect->bottom - size / 2; break;
-    case 2: x = rect->left - size / 2; y = rect->top + H / 2 - size / 2; break;
-    case 3: x = rect->right - size / 2; y = rect->top + H / 2 - size / 2; break;
+    case 0:
+      x = rect->left + W / 2 - size / 2;
+      y = rect->top - size / 2;
+      break;
+    case 1:
+      x = rect->left + W / 2 - size / 2;
+      y = rect->bottom - size / 2;
+      break;
+    case 2:
+      x = rect->left - size / 2;
+      y = rect->top + H / 2 - size / 2;
+      break;
+    case 3:
+      x = rect->right - size / 2;
+      y = rect->top + H / 2 - size / 2;
+      break;
     default: return CRect();
   }
   return CRect(x, y, x + size, y + size);
@@ -301,7 +318,8 @@ int LoadResourcePicture(UINT id, LPCSTR type, Bitmap** out, bool clearFirst) {
   if (kind == res::ImageKind::Bitmap) {
     // A bitmap resource becomes a copy in its own pixel format.
     if (image && image->GetLastStatus() == Ok)
-      *out = image->Clone(Rect(0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight())), image->GetPixelFormat());
+      *out = image->Clone(Rect(0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight())),
+                          image->GetPixelFormat());
     delete image;
   } else {
     *out = image;
@@ -377,7 +395,8 @@ int CGdiplusDrawing::ConvertImageFile(const char* sourcePath, const char* destPa
   return ConvertImageFile(sourcePath, destPath, copy.data(), width, height);
 }
 
-int CGdiplusDrawing::ConvertImageFile(const char* sourcePath, const char* destPath, char* mimeType, int width, int height) {
+int CGdiplusDrawing::ConvertImageFile(const char* sourcePath, const char* destPath, char* mimeType, int width,
+                                      int height) {
   CLSID clsid = GetEncoderClsidForMime(mimeType);
   std::wstring source = Widen(sourcePath), dest = Widen(destPath);
   Bitmap bitmap(source.c_str(), FALSE);
@@ -400,8 +419,10 @@ void CGdiplusDrawing::RotateBitmap(Bitmap* bitmap, float centerX, float centerY,
   double n = std::trunc(a);
   double k = n - std::fmod(n, 360.0);
   double angle = degrees;
-  if (degrees >= -0.0001f) angle -= k;
-  else angle += k;
+  if (degrees >= -0.0001f)
+    angle -= k;
+  else
+    angle += k;
   if (angle < 0) angle += 360;
   Matrix m;
   m.RotateAt(static_cast<REAL>(angle), PointF(centerX, centerY));
@@ -507,7 +528,8 @@ int CGdiplusDrawing::CompareBitmapPixels(Bitmap* bitmap, const void* pixels) {
     std::vector<BYTE> rows(static_cast<size_t>(-data.Stride) * data.Height);
     for (UINT y = 0; y < data.Height; ++y)
       std::memcpy(&rows[static_cast<size_t>(y) * static_cast<size_t>(-data.Stride)],
-                  static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride, static_cast<size_t>(-data.Stride));
+                  static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride,
+                  static_cast<size_t>(-data.Stride));
     result = std::memcmp(pixels, rows.data(), std::min(want, rows.size()));
     if (result == 0 && rows.size() < want) result = 1;
   }
@@ -515,7 +537,8 @@ int CGdiplusDrawing::CompareBitmapPixels(Bitmap* bitmap, const void* pixels) {
   return result;
 }
 
-void CGdiplusDrawing::ParsePointList(CString text, CString separator, float dx, float dy, int mode, PointF** points, int* count) {
+void CGdiplusDrawing::ParsePointList(CString text, CString separator, float dx, float dy, int mode, PointF** points,
+                                     int* count) {
   if (!points || !count) return;
   text.Trim();
   int length = text.GetLength();
@@ -593,8 +616,8 @@ void CGdiplusDrawing::ParsePointList(CString text, CString separator, float dx, 
 
 Status CGdiplusDrawing::DrawImageOnGraphics(Graphics* g, Image* image, int x, int y, int width, int height) {
   if (!g || !image) return InvalidParameter;
-  return g->DrawImage(image, Rect(x, y, width, height), 0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()),
-                      UnitPixel);
+  return g->DrawImage(image, Rect(x, y, width, height), 0, 0, static_cast<INT>(image->GetWidth()),
+                      static_cast<INT>(image->GetHeight()), UnitPixel);
 }
 
 void CGdiplusDrawing::DrawBitmapOverItself(Bitmap* bitmap, int percent) {
@@ -603,14 +626,16 @@ void CGdiplusDrawing::DrawBitmapOverItself(Bitmap* bitmap, int percent) {
   std::unique_ptr<Bitmap> copy(bitmap->Clone(Rect(0, 0, w, h), bitmap->GetPixelFormat()));
   Bitmap work(w, h, PixelFormat32bppARGB);
   if (!copy) return;
-  ColorMatrix m = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, percent / 100.0f, 0}, {0, 0, 0, 0, 1}}};
+  ColorMatrix m = {
+      {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, percent / 100.0f, 0}, {0, 0, 0, 0, 1}}};
   ImageAttributes attributes;
   attributes.SetColorMatrix(&m);
   Graphics g(bitmap);
   g.DrawImage(copy.get(), Rect(0, 0, w, h), 0, 0, w, h, UnitPixel, &attributes);
 }
 
-int CGdiplusDrawing::SaveHBitmapWithEncoder(HBITMAP* bitmap, HPALETTE* palette, const char* path, CLSID encoder, int width, int height) {
+int CGdiplusDrawing::SaveHBitmapWithEncoder(HBITMAP* bitmap, HPALETTE* palette, const char* path, CLSID encoder,
+                                            int width, int height) {
   if (!bitmap) return 0;
   Bitmap source(*bitmap, palette ? *palette : nullptr);
   if (source.GetLastStatus() != Ok) return 0;
@@ -618,12 +643,13 @@ int CGdiplusDrawing::SaveHBitmapWithEncoder(HBITMAP* bitmap, HPALETTE* palette, 
   return part ? SaveWithClsid(part.get(), encoder, Widen(path)) : 0;
 }
 
-int CGdiplusDrawing::SaveHBitmapAs(HBITMAP* bitmap, HPALETTE* palette, const char* path, char* mimeType, int width, int height) {
+int CGdiplusDrawing::SaveHBitmapAs(HBITMAP* bitmap, HPALETTE* palette, const char* path, char* mimeType, int width,
+                                   int height) {
   return SaveHBitmapWithEncoder(bitmap, palette, path, GetEncoderClsidForMime(mimeType), width, height);
 }
 
-int CGdiplusDrawing::SaveHBitmapAs(HBITMAP* bitmap, HPALETTE* palette, const char* path, const char* mimeType, int width,
-                                   int height) {
+int CGdiplusDrawing::SaveHBitmapAs(HBITMAP* bitmap, HPALETTE* palette, const char* path, const char* mimeType,
+                                   int width, int height) {
   std::string copy(mimeType ? mimeType : "");
   return SaveHBitmapAs(bitmap, palette, path, copy.data(), width, height);
 }

@@ -21,23 +21,26 @@ class CGdiplusDrawing {
   // Fills the shape of that kind inside the rectangle (X, Y, Width, Height) with the caller's
   // brush; polygons with the fill mode. The rectangle is only read. Kinds without a fill of their
   // own, and kinds outside 0..24, draw nothing.
-  static void FillShape(Gdiplus::Graphics* target, Gdiplus::Brush* brush, Gdiplus::FillMode fillMode, Gdiplus::Rect* rect, int kind);
+  static void FillShape(Gdiplus::Graphics* target, Gdiplus::Brush* brush, Gdiplus::FillMode fillMode,
+                        Gdiplus::Rect* rect, int kind);
   // Outlines the shape of that kind on the DC that `dc` points to, with an opaque pen of the
   // colour and width (nothing when the width is below 1). Kinds 17 to 20 leave the caller's
   // rectangle set to their head rectangle. The ignored arguments keep their places.
-  static void DrawShapeOutline(HDC* dc, COLORREF lineColor, int unused1, int lineWidth, int unused2, int unused3, int kind, CRect* rect);
+  static void DrawShapeOutline(HDC* dc, COLORREF lineColor, int unused1, int lineWidth, int unused2, int unused3,
+                               int kind, CRect* rect);
   // A row of bars standing on `bottom`, each `stepHeight` taller than the one before (the first
   // has no height), `barWidth` wide and `gap` apart, each filled with a vertical gradient, clipped
   // to (left, top, right, bottom). The DC is left without a clip region.
-  static void DrawLevelBars(CDC* target, int left, int top, int right, int bottom, int barWidth, int gap, int stepHeight,
-                            Gdiplus::Color topColor, Gdiplus::Color bottomColor);
+  static void DrawLevelBars(CDC* target, int left, int top, int right, int bottom, int barWidth, int gap,
+                            int stepHeight, Gdiplus::Color topColor, Gdiplus::Color bottomColor);
   // A vertical gradient over the rectangle, clipped to its rounded shape (6 x 6 corners). The DC
   // is left without a clip region.
   static void FillRoundRectGradient(CDC* target, CRect* rect, Gdiplus::Color topColor, Gdiplus::Color bottomColor);
   static void FillRoundRectGradientTwin(CDC* target, CRect* rect, Gdiplus::Color topColor, Gdiplus::Color bottomColor);
   static void FillRoundRectGradientRef(CDC* target, CRect* rect, Gdiplus::Color& topColor, Gdiplus::Color& bottomColor);
   // The rounded rectangle filled with the colour, then the text on one line, vertically centred.
-  static void FillRoundRectWithText(CDC* target, CRect* rect, CString text, Gdiplus::Color fillColor, COLORREF textColor);
+  static void FillRoundRectWithText(CDC* target, CRect* rect, CString text, Gdiplus::Color fillColor,
+                                    COLORREF textColor);
   // A grey rounded box with white text and a small triangle pointing down near its right edge.
   static void DrawDropDownBox(CDC* target, CRect* rect, CString text, Gdiplus::Color arrowColor);
   // The square of side `size` centred on the middle of one edge (0 top, 1 bottom, 2 left,
@@ -77,7 +80,8 @@ class CGdiplusDrawing {
   // below 1) and saves it with the encoder of the MIME type (lower-cased in place when writable);
   // 1 when the file was written, else 0.
   static int ConvertImageFile(const char* sourcePath, const char* destPath, char* mimeType, int width, int height);
-  static int ConvertImageFile(const char* sourcePath, const char* destPath, const char* mimeType, int width, int height);
+  static int ConvertImageFile(const char* sourcePath, const char* destPath, const char* mimeType, int width,
+                              int height);
   // Draws the whole picture scaled into (x, y, width, height) of the DC; nothing for no picture.
   static void DrawImageOnDC(HDC dc, Gdiplus::Image* image, int x, int y, int width, int height);
   // Redraws the bitmap in place turned by the angle (clockwise on screen) about the centre;
@@ -101,7 +105,8 @@ class CGdiplusDrawing {
   // Reads pairs of numbers from the text into a new array (*points, freed with delete[]) and sets
   // *count. Mode 0: absolute points moved by (dx, dy); 1: each point relative to the one before;
   // 2: x relative to the point before, y relative to the first point.
-  static void ParsePointList(CString text, CString separator, float dx, float dy, int mode, Gdiplus::PointF** points, int* count);
+  static void ParsePointList(CString text, CString separator, float dx, float dy, int mode, Gdiplus::PointF** points,
+                             int* count);
 
   // ---- Image helpers that nothing calls ----
   // LoadImageFromResource, except that *out is left as it was when the resource is missing or
@@ -117,11 +122,14 @@ class CGdiplusDrawing {
   static int VisitBitmapPixels(Gdiplus::Bitmap* bitmap);
   static int NoOpWithImage(Gdiplus::Image* image);
   static int NoOpWithPath(CString path);
-  static Gdiplus::Status DrawImageOnGraphics(Gdiplus::Graphics* g, Gdiplus::Image* image, int x, int y, int width, int height);
+  static Gdiplus::Status DrawImageOnGraphics(Gdiplus::Graphics* g, Gdiplus::Image* image, int x, int y, int width,
+                                             int height);
   static void DrawBitmapOverItself(Gdiplus::Bitmap* bitmap, int percent);
-  static int SaveHBitmapWithEncoder(HBITMAP* bitmap, HPALETTE* palette, const char* path, CLSID encoder, int width, int height);
+  static int SaveHBitmapWithEncoder(HBITMAP* bitmap, HPALETTE* palette, const char* path, CLSID encoder, int width,
+                                    int height);
   static int SaveHBitmapAs(HBITMAP* bitmap, HPALETTE* palette, const char* path, char* mimeType, int width, int height);
-  static int SaveHBitmapAs(HBITMAP* bitmap, HPALETTE* palette, const char* path, const char* mimeType, int width, int height);
+  static int SaveHBitmapAs(HBITMAP* bitmap, HPALETTE* palette, const char* path, const char* mimeType, int width,
+                           int height);
   static int RotateImageToFit(Gdiplus::Image* image, float degrees);
 };
 

@@ -63,7 +63,7 @@ BOOL Start(const std::vector<std::string>& argv, DWORD flags, BOOL show) {
 }
 
 bool IsProgramFile(const char* path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111);
 }
 
@@ -107,8 +107,8 @@ BOOL CProcessManager::RunProgram(const char* programPath, const char* arguments,
     if (arguments && *arguments) joined += std::string(" ") + arguments;
     if (joined.size() + 1 > kJoinedLimit) return FALSE;
     // The joined text as the program itself, with no arguments.
-    BOOL first = IsProgramFile(joined.c_str()) ? Start({joined}, CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, show)
-                                               : FALSE;
+    BOOL first =
+        IsProgramFile(joined.c_str()) ? Start({joined}, CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, show) : FALSE;
     if (!first && OpenWithDesktop(programPath, arguments, show) <= 32) {
       STARTUPINFOA si = HiddenOrShown(show);
       PROCESS_INFORMATION pi{};

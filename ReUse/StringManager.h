@@ -18,8 +18,7 @@ class CStringManager {
   // empty piece, a trailing one included, is appended as `emptyField`. maxCount above 1 limits
   // the pieces (the last holds the rest), 1 appends the whole text, 0 or less sets no limit.
   // Nothing is appended when the text or the separator is empty.
-  static void SplitString(const CString& text, CString separator, CStringArray* out, int maxCount,
-                          CString emptyField);
+  static void SplitString(const CString& text, CString separator, CStringArray* out, int maxCount, CString emptyField);
   // The same pieces into a list, except that a text ending in the separator gives no empty last
   // piece.
   static void SplitStringToList(const CString& text, CString separator, CStringList* out, int maxCount,
@@ -40,8 +39,8 @@ class CStringManager {
   static char* AnsiToUtf8(const char* text);          // freed with free
   static char* Utf8ToAnsi(const char* text);          // freed with free
   // Through the C library's current locale; null when nothing converts.
-  static char* WideToAnsiCrt(const wchar_t* text);    // freed with free
-  static wchar_t* AnsiToWideCrt(const char* text);    // freed with free
+  static char* WideToAnsiCrt(const wchar_t* text);  // freed with free
+  static wchar_t* AnsiToWideCrt(const char* text);  // freed with free
 
   // ---- Texts of structures ----
   // "%d,...,%d,%s" of the 13 numeric members in order and the trimmed face name; "" when the face

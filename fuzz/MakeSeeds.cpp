@@ -329,7 +329,8 @@ void MakeAvis() {
 void MakePictures() {
   Gdiplus::Bitmap picture(7, 5, Gdiplus::PixelFormat32bppARGB);
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 7; ++x) picture.SetPixel(x, y, Gdiplus::Color(BYTE(200 - x * 20), BYTE(x * 30), BYTE(y * 50), 90));
+    for (int x = 0; x < 7; ++x)
+      picture.SetPixel(x, y, Gdiplus::Color(BYTE(200 - x * 20), BYTE(x * 30), BYTE(y * 50), 90));
   for (const char* mime : {"image/png", "image/jpeg", "image/gif", "image/tiff", "image/bmp"}) {
     const CLSID encoder = CGdiplusDrawing::GetEncoderClsidForMime(mime);
     IStream* stream = SHCreateMemStream(nullptr, 0);

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "Montaro/App/QorEditor.h"
-#include "platform/mfc/CColorDialog.h"
 #include "ReUse/FileManager.h"
+#include "platform/mfc/CColorDialog.h"
 #include "platform/user/CommDlg.h"
 
 const char kBitmapFilter[] = "Bmp(*.Bmp)\0*.Bmp\0\0";
@@ -101,7 +101,8 @@ BOOL SystemColour(CWnd* owner, COLORREF* colour) {
 BOOL OpenFile(CWnd* owner, const char* filter, CString* path) {
   if (!path) return FALSE;
   char file[MAX_PATH] = {};
-  if (!CFileManager::ChooseOpenFile(owner ? owner->GetSafeHwnd() : nullptr, filter, file, MAX_PATH, FALSE)) return FALSE;
+  if (!CFileManager::ChooseOpenFile(owner ? owner->GetSafeHwnd() : nullptr, filter, file, MAX_PATH, FALSE))
+    return FALSE;
   *path = file;
   return TRUE;
 }

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "platform/base/base.h"
-#include "platform/mfc/CWnd.h"
 #include "platform/mfc/CHeaderCtrl.h"
 #include "platform/mfc/CListCtrl.h"
+#include "platform/mfc/CWnd.h"
 
 class CQorEditorApp;
 struct CaptionRecord;
@@ -33,7 +33,8 @@ void ShowSelectItemMessage();
 // over it, a hover tip while the cursor stays, and the panel's popup menu on a press.
 class CPanelMenuButton {
  public:
-  CPanelMenuButton(UINT tipStringId, UINT menuId, BOOL menuAtRight) : m_nTipId(tipStringId), m_nMenuId(menuId), m_bMenuAtRight(menuAtRight) {}
+  CPanelMenuButton(UINT tipStringId, UINT menuId, BOOL menuAtRight)
+      : m_nTipId(tipStringId), m_nMenuId(menuId), m_bMenuAtRight(menuAtRight) {}
 
   CRect m_rect{0, 0, 24, 24};
   CPoint m_lastPoint{-1, -1};

@@ -71,10 +71,8 @@ bool NeedsSelection(UINT id) {
     case ID_BORDER_NONE:
     case ID_BORDER_COLOR:
     case ID_FILL_NONE:
-    case ID_FILL_COLOR:
-      return true;
-    default:
-      return id > 33000 && id != ID_CALLOUT_ADD;
+    case ID_FILL_COLOR: return true;
+    default: return id > 33000 && id != ID_CALLOUT_ADD;
   }
 }
 
@@ -87,8 +85,7 @@ ON_WM_SHOWWINDOW()
 ON_MESSAGE(UM_FRAME_EDITOR_ITEM_SELECTED, OnFrameEditorItemSelected)
 END_MESSAGE_MAP()
 
-CCallOutDlg::CCallOutDlg(CWnd* pParent)
-    : CAnnotationPanelDlg(IDD_CALLOUTS, pParent, 190, 260, FALSE, &m_list) {}
+CCallOutDlg::CCallOutDlg(CWnd* pParent) : CAnnotationPanelDlg(IDD_CALLOUTS, pParent, 190, 260, FALSE, &m_list) {}
 
 void CCallOutDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -182,10 +179,12 @@ void CCallOutDlg::AddCallout() {
   record.duration = 1000;
   CStringArray* ids = ShapeColumn(kShapeIdColumn);
   CStringArray* paths = ShapeColumn(kShapePathColumn);
-  if (ids && m_nShapeIndex >= 0 && m_nShapeIndex < ids->GetSize()) record.SetShapeId(ids->GetAt(m_nShapeIndex).Left(36));
+  if (ids && m_nShapeIndex >= 0 && m_nShapeIndex < ids->GetSize())
+    record.SetShapeId(ids->GetAt(m_nShapeIndex).Left(36));
   record.name = GenerateCalloutName(record.ShapeIdText(), position);
   if (paths && m_nShapeIndex >= 0 && m_nShapeIndex < paths->GetSize()) record.shapePath = paths->GetAt(m_nShapeIndex);
-  const int index = m_pProjManager->InsertCalloutRecord(m_strCalloutListPath, &m_pProjManager->calloutList, position, &record);
+  const int index =
+      m_pProjManager->InsertCalloutRecord(m_strCalloutListPath, &m_pProjManager->calloutList, position, &record);
   if (index < 0) return;
   m_list.InsertItem(index, record.name);
   m_list.SetItemText(index, 1, Seconds(position));
@@ -367,36 +366,21 @@ BOOL CCallOutDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
   switch (id) {
     case ID_CALLOUT_ADD:
-    case IDC_BTN_ADD:
-      AddCallout();
-      break;
+    case IDC_BTN_ADD: AddCallout(); break;
     case ID_CALLOUT_DEL:
-    case IDC_BTN_DEL:
-      DeleteCallout();
-      break;
-    case ID_CALLOUT_DEL_ALL:
-      DeleteAllCallouts();
-      break;
+    case IDC_BTN_DEL: DeleteCallout(); break;
+    case ID_CALLOUT_DEL_ALL: DeleteAllCallouts(); break;
     case ID_CALLOUT_SELECT_SHAPE:
-    case IDC_BTN_SHAPES:
-      SelectShape(record);
-      break;
+    case IDC_BTN_SHAPES: SelectShape(record); break;
     case ID_CALLOUT_PROPERTIES:
-    case IDC_BTN_PROPERTIES:
-      EditCalloutProperties(record);
-      break;
-    case IDC_BTN_BORDER:
-      OpenStyleMenu(id, 198, record);
-      break;
-    case IDC_BTN_FILLING:
-      OpenStyleMenu(id, 199, record);
-      break;
+    case IDC_BTN_PROPERTIES: EditCalloutProperties(record); break;
+    case IDC_BTN_BORDER: OpenStyleMenu(id, 198, record); break;
+    case IDC_BTN_FILLING: OpenStyleMenu(id, 199, record); break;
     case IDC_BTN_EFFECT:
       if ((record = GetSelectedCallout())) OpenStyleMenu(id, 204, record);
       break;
     case IDC_BTN_SHOW_LIST:
-    case IDC_BTN_SPECIAL:
-      break;
+    case IDC_BTN_SPECIAL: break;
     default:
       if (record && ApplyStyleCommand(id, record))
         Broadcast(UM_FRAME_EDITOR_REDRAW, 0, reinterpret_cast<LPARAM>(PixelRect(*record)));

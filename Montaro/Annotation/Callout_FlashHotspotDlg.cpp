@@ -1,7 +1,7 @@
 #include "Montaro/Annotation/Callout_FlashHotspotDlg.h"
 
-#include "Montaro/Annotation/AnnotationShared.h"
 #include <string>
+#include "Montaro/Annotation/AnnotationShared.h"
 
 #include "platform/mfc/CDataExchange.h"
 
@@ -35,8 +35,7 @@ void CCallout_FlashHotspotDlg::OnOK() {
     m_nAction = 2;
     CString label;
     CWnd* combo = GetDlgItem(IDC_HOT_LABEL);
-    if (combo && m_nLabelIndex >= 0 &&
-        m_nLabelIndex < static_cast<int>(combo->SendMessage(CB_GETCOUNT))) {
+    if (combo && m_nLabelIndex >= 0 && m_nLabelIndex < static_cast<int>(combo->SendMessage(CB_GETCOUNT))) {
       const int length = static_cast<int>(combo->SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(m_nLabelIndex)));
       if (length > 0) {
         std::string buffer(static_cast<size_t>(length) + 1, '\0');

@@ -48,11 +48,11 @@ BOOL CCallout_SelShapeDlg::OnInitDialog() {
   const int top = client.top + m_rcTitle.Height() + m_nSpacing;
   for (int r = 0; r < m_nRows; ++r)
     for (int c = 0; c < m_nColumns; ++c)
-      m_cells[r * m_nColumns + c] =
-          Gdiplus::RectF(static_cast<float>((m_nCellWidth + m_nSpacing) * c + left),
-                         static_cast<float>((m_nCellHeight + m_nSpacing) * r + top), static_cast<float>(m_nCellWidth),
-                         static_cast<float>(m_nCellHeight));
-  m_rcGrid = CRect(left, top, left + (m_nCellWidth + m_nSpacing) * m_nColumns, top + (m_nCellHeight + m_nSpacing) * m_nRows);
+      m_cells[r * m_nColumns + c] = Gdiplus::RectF(static_cast<float>((m_nCellWidth + m_nSpacing) * c + left),
+                                                   static_cast<float>((m_nCellHeight + m_nSpacing) * r + top),
+                                                   static_cast<float>(m_nCellWidth), static_cast<float>(m_nCellHeight));
+  m_rcGrid =
+      CRect(left, top, left + (m_nCellWidth + m_nSpacing) * m_nColumns, top + (m_nCellHeight + m_nSpacing) * m_nRows);
   const CRect column(m_rcGrid.right + m_nSpacing, m_rcGrid.top, m_rcGrid.right + m_nSpacing + 30, m_rcGrid.bottom);
   // The window opens at the screen's top-left corner, 10 pixels beyond the button column and 30
   // below the grid.
@@ -96,7 +96,8 @@ void CCallout_SelShapeDlg::OnPaint() {
   CRect lastBar(last.left, last.bottom, last.right, last.bottom + 4);
   CGdiDrawing::DrawShape(&dc, grey, grey, 0, &lastBar);
 
-  auto* paths = m_pShapeTable && m_pShapeTable->GetSize() >= 3 ? static_cast<CStringArray*>(m_pShapeTable->GetAt(2)) : nullptr;
+  auto* paths =
+      m_pShapeTable && m_pShapeTable->GetSize() >= 3 ? static_cast<CStringArray*>(m_pShapeTable->GetAt(2)) : nullptr;
   const int count = ShapeCount();
   for (int i = 0; i < CellsPerPage() && m_nFirstIndex + i < count; ++i) {
     ShapeStyle style;  // no filling; a black outline

@@ -209,9 +209,7 @@ int ExportCaptionFile(CQorProjManager* manager, const CString& path, const CArra
       }
       return WriteText(path, text);
     }
-    case kCaptionFileList:
-      return manager ? manager->SaveCaptionRecords(path, captions) : 0;
-    default:
-      return 0;
+    case kCaptionFileList: return manager ? manager->SaveCaptionRecords(path, captions) : 0;
+    default: return 0;
   }
 }

@@ -28,15 +28,15 @@ class CCaptionSettingsDlg : public CBaseSkinDlg {
   CxSkinButton_Montaro m_btnOK;
   CxSkinButton_Montaro m_btnCancel;
 
-  CString m_strTypes;           // the hidden "Types:" field
-  LOGFONT m_logFont{};          // the chosen font
-  BOOL m_bUseFont = FALSE;      // the font dialog starts from m_logFont when set
-  COLORREF m_clrText = 0;       // read back from the text colour picker on Ok
-  COLORREF m_clrBack = 0;       // read back from the back colour picker on Ok
-  int m_nTransparency = 0;      // 0 opaque, 1 half transparent, 2 fully transparent
-  CString m_strBackImage;       // path of the back picture (a .bmp file)
-  int m_nAlign = 0;             // 0 left, 1 centre, 2 right
-  int m_nPosition = 0;          // 0 over the video, 1 below it
+  CString m_strTypes;       // the hidden "Types:" field
+  LOGFONT m_logFont{};      // the chosen font
+  BOOL m_bUseFont = FALSE;  // the font dialog starts from m_logFont when set
+  COLORREF m_clrText = 0;   // read back from the text colour picker on Ok
+  COLORREF m_clrBack = 0;   // read back from the back colour picker on Ok
+  int m_nTransparency = 0;  // 0 opaque, 1 half transparent, 2 fully transparent
+  CString m_strBackImage;   // path of the back picture (a .bmp file)
+  int m_nAlign = 0;         // 0 left, 1 centre, 2 right
+  int m_nPosition = 0;      // 0 over the video, 1 below it
 
   BOOL OnInitDialog() override;
   afx_msg void OnFont();

@@ -58,8 +58,7 @@ ON_NOTIFY(NM_DBLCLK, IDC_CAPTION_LIST, OnDblClickList)
 ON_NOTIFY(NM_RCLICK, IDC_CAPTION_LIST, OnRClickList)
 END_MESSAGE_MAP()
 
-CCaptionsDlg::CCaptionsDlg(CWnd* pParent)
-    : CAnnotationPanelDlg(IDD_CAPTIONS, pParent, 189, 212, FALSE, &m_list) {}
+CCaptionsDlg::CCaptionsDlg(CWnd* pParent) : CAnnotationPanelDlg(IDD_CAPTIONS, pParent, 189, 212, FALSE, &m_list) {}
 
 void CCaptionsDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -305,13 +304,9 @@ BOOL CCaptionsDlg::PreTranslateMessage(MSG* pMsg) {
 BOOL CCaptionsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case ID_CAPTION_ADD:
-    case IDC_BTN_ADD:
-      AddCaption();
-      break;
+    case IDC_BTN_ADD: AddCaption(); break;
     case ID_CAPTION_ADD_IN_ORDER:
-    case IDC_BTN_ADD_IN_ORDER:
-      AddCaptionInOrder();
-      break;
+    case IDC_BTN_ADD_IN_ORDER: AddCaptionInOrder(); break;
     case ID_CAPTION_EDIT:
     case IDC_BTN_EDIT:
     case ID_CAPTION_DISPLAY:
@@ -319,42 +314,23 @@ BOOL CCaptionsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       if (const int row = SelectedRowOrMessage(); row >= 0) EditCaptionStyle(row);
       break;
     case ID_CAPTION_DEL:
-    case IDC_BTN_DEL:
-      DeleteCaption();
-      break;
+    case IDC_BTN_DEL: DeleteCaption(); break;
     case ID_CAPTION_DEL_ALL:
-    case IDC_BTN_DEL_ALL:
-      DeleteAllCaptions();
-      break;
+    case IDC_BTN_DEL_ALL: DeleteAllCaptions(); break;
     case ID_CAPTION_REMOVE_START:
-    case IDC_BTN_REMOVE_START:
-      RemoveStartTime();
-      break;
+    case IDC_BTN_REMOVE_START: RemoveStartTime(); break;
     case ID_CAPTION_REMOVE_ALL_STARTS:
-    case IDC_BTN_REMOVE_ALL_STARTS:
-      RemoveAllStartTimes();
-      break;
+    case IDC_BTN_REMOVE_ALL_STARTS: RemoveAllStartTimes(); break;
     case ID_CAPTION_SET_START:
-    case IDC_BTN_SET_START:
-      SetStartTime();
-      break;
-    case ID_CAPTION_SET_DURATION:
-      SetDuration();
-      break;
+    case IDC_BTN_SET_START: SetStartTime(); break;
+    case ID_CAPTION_SET_DURATION: SetDuration(); break;
     case ID_CAPTION_BATCH_TIME:
-    case IDC_BTN_BATCH_TIME:
-      BatchSetTime();
-      break;
+    case IDC_BTN_BATCH_TIME: BatchSetTime(); break;
     case ID_CAPTION_IMPORT:
-    case IDC_BTN_IMPORT:
-      ImportCaptions();
-      break;
+    case IDC_BTN_IMPORT: ImportCaptions(); break;
     case ID_CAPTION_EXPORT:
-    case IDC_BTN_EXPORT:
-      ExportCaptions();
-      break;
-    default:
-      break;
+    case IDC_BTN_EXPORT: ExportCaptions(); break;
+    default: break;
   }
   return CWnd::OnCommand(wParam, lParam);
 }

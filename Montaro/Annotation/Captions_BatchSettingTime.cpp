@@ -27,7 +27,8 @@ BOOL CCaptions_BatchSettingTime::OnInitDialog() {
       SendDlgItemMessage(IDC_BATCH_END_CAPTION, CB_ADDSTRING, 0,
                          reinterpret_cast<LPARAM>(m_pCaptions->m_list.GetItemText(i, 2).GetString()));
   }
-  if (SendDlgItemMessage(IDC_BATCH_END_CAPTION, CB_GETCOUNT) > 0) SendDlgItemMessage(IDC_BATCH_END_CAPTION, CB_SETCURSEL, 0);
+  if (SendDlgItemMessage(IDC_BATCH_END_CAPTION, CB_GETCOUNT) > 0)
+    SendDlgItemMessage(IDC_BATCH_END_CAPTION, CB_SETCURSEL, 0);
   CheckRadioButton(IDC_BATCH_MODE_ORDER, IDC_BATCH_MODE_ORDER, IDC_BATCH_MODE_ORDER);
   UpdateData(FALSE);
   return TRUE;

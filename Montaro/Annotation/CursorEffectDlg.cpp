@@ -59,7 +59,8 @@ void CCursorEffectDlg::InsertRow(int row, const CursorRecord& cursor) {
 }
 
 void CCursorEffectDlg::SaveList() {
-  if (m_pProjManager) m_pProjManager->SaveCursorRecords(m_strCursorListPath, m_strSecondPath, m_pProjManager->cursorList);
+  if (m_pProjManager)
+    m_pProjManager->SaveCursorRecords(m_strCursorListPath, m_strSecondPath, m_pProjManager->cursorList);
 }
 
 void CCursorEffectDlg::OnAdd() {
@@ -68,7 +69,8 @@ void CCursorEffectDlg::OnAdd() {
   cursor.values16[0] = 16;
   cursor.values16[1] = 16;
   const int64_t position = m_pProjManager->position;
-  const int index = m_pProjManager->InsertCursorRecord(CString(), CString(), &m_pProjManager->cursorList, position, &cursor);
+  const int index =
+      m_pProjManager->InsertCursorRecord(CString(), CString(), &m_pProjManager->cursorList, position, &cursor);
   if (index < 0) return;
   cursor.start = position;
   InsertRow(index, cursor);
@@ -121,7 +123,8 @@ void CCursorEffectDlg::EditCursorRecord(int row) {
   cursorfields::SetMark(cursor, cursorfields::kDecoration,
                         {s.m_nDecorationShape, s.m_clrDecoration, s.m_nDecorationSize, s.m_nDecorationSize});
   cursorfields::SetTransparency(cursor, s.m_nTransparency);
-  cursorfields::SetMark(cursor, cursorfields::kLeftClick, {s.m_nLeftShape, s.m_clrLeftClick, s.m_nLeftSize, s.m_nLeftSize});
+  cursorfields::SetMark(cursor, cursorfields::kLeftClick,
+                        {s.m_nLeftShape, s.m_clrLeftClick, s.m_nLeftSize, s.m_nLeftSize});
   cursorfields::SetMark(cursor, cursorfields::kRightClick,
                         {s.m_nRightShape, s.m_clrRightClick, s.m_nRightSize, s.m_nRightSize});
   SaveList();
@@ -137,23 +140,14 @@ void CCursorEffectDlg::RefreshList() {
 BOOL CCursorEffectDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case ID_CURSOR_ADD:
-    case IDC_BTN_ADD:
-      OnAdd();
-      break;
+    case IDC_BTN_ADD: OnAdd(); break;
     case ID_CURSOR_DEL:
-    case IDC_BTN_DEL:
-      OnDel();
-      break;
-    case ID_CURSOR_DEL_ALL:
-      OnDelAll();
-      break;
+    case IDC_BTN_DEL: OnDel(); break;
+    case ID_CURSOR_DEL_ALL: OnDelAll(); break;
     case ID_CURSOR_EDIT:
     case ID_CURSOR_PROPERTIES:
-    case IDC_BTN_PROPERTIES:
-      OnProperties();
-      break;
-    default:
-      break;
+    case IDC_BTN_PROPERTIES: OnProperties(); break;
+    default: break;
   }
   return CDialog::OnCommand(wParam, lParam);
 }

@@ -28,7 +28,7 @@ class CCursorEffectDlg : public CAnnotationPanelDlg {
   CString m_strUnused1;
   CString m_strCursorListPath;  // the project's ".cse" file
   CString m_strUnused3;
-  CString m_strSecondPath;      // handed to the project manager with the list; never set
+  CString m_strSecondPath;  // handed to the project manager with the list; never set
   int m_bReload = 0;
   CCursorSettingDlg m_dlgSetting;
 

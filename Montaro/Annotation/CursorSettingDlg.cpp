@@ -87,7 +87,10 @@ BOOL CCursorSettingDlg::OnInitDialog() {
   const struct {
     int id;
     int max;
-  } ranges[] = {{IDC_CURSOR_SIZE, 180}, {IDC_CURSOR_DECORATION_SIZE, 32}, {IDC_CURSOR_LEFT_SIZE, 32}, {IDC_CURSOR_RIGHT_SIZE, 32}};
+  } ranges[] = {{IDC_CURSOR_SIZE, 180},
+                {IDC_CURSOR_DECORATION_SIZE, 32},
+                {IDC_CURSOR_LEFT_SIZE, 32},
+                {IDC_CURSOR_RIGHT_SIZE, 32}};
   for (const auto& r : ranges) {
     SendDlgItemMessage(r.id, TBM_SETRANGE, TRUE, MAKELPARAM(1, r.max));
   }
@@ -144,9 +147,7 @@ void CCursorSettingDlg::SetShapeSource(UINT id) {
   InvalidatePreview(m_rcPreview);
 }
 
-void CCursorSettingDlg::OnSelectedCursor() {
-  SetShapeSource(IDC_CURSOR_SELECTED);
-}
+void CCursorSettingDlg::OnSelectedCursor() { SetShapeSource(IDC_CURSOR_SELECTED); }
 
 void CCursorSettingDlg::LoadSelectedImage() {
   UpdateData(TRUE);
@@ -212,17 +213,10 @@ void CCursorSettingDlg::UpdateRightClickColor() {
 
 LRESULT CCursorSettingDlg::OnColorSelEndOk(WPARAM, LPARAM lParam) {
   switch (static_cast<int>(lParam)) {
-    case IDC_CURSOR_DECORATION_COLOR:
-      UpdateDecorationColor();
-      break;
-    case IDC_CURSOR_LEFT_COLOR:
-      UpdateLeftClickColor();
-      break;
-    case IDC_CURSOR_RIGHT_COLOR:
-      UpdateRightClickColor();
-      break;
-    default:
-      break;
+    case IDC_CURSOR_DECORATION_COLOR: UpdateDecorationColor(); break;
+    case IDC_CURSOR_LEFT_COLOR: UpdateLeftClickColor(); break;
+    case IDC_CURSOR_RIGHT_COLOR: UpdateRightClickColor(); break;
+    default: break;
   }
   return 0;
 }
@@ -264,20 +258,11 @@ void CCursorSettingDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
   CWnd* slider = reinterpret_cast<CWnd*>(bar);
   const int id = slider ? ::GetDlgCtrlID(slider->GetSafeHwnd()) : 0;
   switch (id) {
-    case IDC_CURSOR_DECORATION_SIZE:
-      UpdateDecorationColor();
-      break;
-    case IDC_CURSOR_LEFT_SIZE:
-      UpdateLeftClickColor();
-      break;
-    case IDC_CURSOR_RIGHT_SIZE:
-      UpdateRightClickColor();
-      break;
-    case IDC_CURSOR_SIZE:
-      CursorSizeChanged();
-      break;
-    default:
-      break;
+    case IDC_CURSOR_DECORATION_SIZE: UpdateDecorationColor(); break;
+    case IDC_CURSOR_LEFT_SIZE: UpdateLeftClickColor(); break;
+    case IDC_CURSOR_RIGHT_SIZE: UpdateRightClickColor(); break;
+    case IDC_CURSOR_SIZE: CursorSizeChanged(); break;
+    default: break;
   }
 }
 
@@ -291,8 +276,10 @@ void CCursorSettingDlg::OnShowCursor() {
   // Enabled again, the picture's source controls follow the chosen source, and the system-cursor
   // choice stays unavailable.
   if (CWnd* system = GetDlgItem(IDC_CURSOR_SYSTEM)) system->EnableWindow(FALSE);
-  if (CWnd* images = GetDlgItem(IDC_CURSOR_IMAGE)) images->EnableWindow(IsDlgButtonChecked(IDC_CURSOR_SELECTED) == BST_CHECKED);
-  if (CWnd* browse = GetDlgItem(IDC_CURSOR_BROWSE)) browse->EnableWindow(IsDlgButtonChecked(IDC_CURSOR_IMPORTED) == BST_CHECKED);
+  if (CWnd* images = GetDlgItem(IDC_CURSOR_IMAGE))
+    images->EnableWindow(IsDlgButtonChecked(IDC_CURSOR_SELECTED) == BST_CHECKED);
+  if (CWnd* browse = GetDlgItem(IDC_CURSOR_BROWSE))
+    browse->EnableWindow(IsDlgButtonChecked(IDC_CURSOR_IMPORTED) == BST_CHECKED);
 }
 
 void CCursorSettingDlg::OnPaint() {
@@ -309,8 +296,9 @@ void CCursorSettingDlg::OnPaint() {
   m_rcPreview.right = m_rcPreview.left + m_nCursorSize;
   m_rcPreview.bottom = m_rcPreview.top + m_nCursorSize;
   if (m_hCursor || m_hIcon) {
-    ::DrawIconEx(dc.GetSafeHdc(), m_rcPreview.left, m_rcPreview.top, m_hIcon ? m_hIcon : reinterpret_cast<HICON>(m_hCursor),
-                 m_nCursorSize, m_nCursorSize, 0, nullptr, DI_NORMAL);
+    ::DrawIconEx(dc.GetSafeHdc(), m_rcPreview.left, m_rcPreview.top,
+                 m_hIcon ? m_hIcon : reinterpret_cast<HICON>(m_hCursor), m_nCursorSize, m_nCursorSize, 0, nullptr,
+                 DI_NORMAL);
   } else if (m_bitmap) {
     CRect area = m_rcPreview;
     CGdiDrawing::DrawBitmapTransparent(m_bitmap.get(), dc.GetSafeHdc(), &area);

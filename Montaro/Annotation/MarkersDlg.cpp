@@ -36,8 +36,7 @@ ON_MESSAGE(UM_MARKER_NO_OP, OnMarkerNoOp)
 ON_MESSAGE(UM_MARKER_SELECTED, OnMarkerSelected)
 END_MESSAGE_MAP()
 
-CMarkersDlg::CMarkersDlg(CWnd* pParent)
-    : CAnnotationPanelDlg(IDD_MARKERS, pParent, 193, 261, TRUE, &m_list) {}
+CMarkersDlg::CMarkersDlg(CWnd* pParent) : CAnnotationPanelDlg(IDD_MARKERS, pParent, 193, 261, TRUE, &m_list) {}
 
 void CMarkersDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -88,9 +87,13 @@ void CMarkersDlg::OnDelAll() {
   m_list.DeleteAllItems();
 }
 
-void CMarkersDlg::OnSplitTheVideoAtTheMarker() { SplitAtSelectedMarkers(m_pProjManager ? m_pProjManager->currentTrack : -1); }
+void CMarkersDlg::OnSplitTheVideoAtTheMarker() {
+  SplitAtSelectedMarkers(m_pProjManager ? m_pProjManager->currentTrack : -1);
+}
 
-void CMarkersDlg::OnSplitAllVideosAtTheMarker() { SplitAtAllMarkers(m_pProjManager ? m_pProjManager->currentTrack : -1); }
+void CMarkersDlg::OnSplitAllVideosAtTheMarker() {
+  SplitAtAllMarkers(m_pProjManager ? m_pProjManager->currentTrack : -1);
+}
 
 void CMarkersDlg::SplitAtSelectedMarkers(int track) {
   POSITION pos = m_list.GetFirstSelectedItemPosition();
@@ -168,37 +171,20 @@ int CMarkersDlg::RefreshList() {
 BOOL CMarkersDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case ID_MARKER_ADD:
-    case IDC_BTN_ADD:
-      OnAdd();
-      break;
+    case IDC_BTN_ADD: OnAdd(); break;
     case ID_MARKER_DEL:
-    case IDC_BTN_DEL:
-      OnDel();
-      break;
+    case IDC_BTN_DEL: OnDel(); break;
     case ID_MARKER_DEL_ALL:
-    case IDC_BTN_DEL_ALL:
-      OnDelAll();
-      break;
+    case IDC_BTN_DEL_ALL: OnDelAll(); break;
     case ID_SPLIT_CURRENT_BY_SELECTED:
-    case IDC_BTN_SPLIT_VIDEO:
-      OnSplitTheVideoAtTheMarker();
-      break;
+    case IDC_BTN_SPLIT_VIDEO: OnSplitTheVideoAtTheMarker(); break;
     case ID_SPLIT_CURRENT_BY_ALL:
-    case IDC_BTN_SPLIT_ALL:
-      OnSplitAllVideosAtTheMarker();
-      break;
-    case ID_SPLIT_ALL_BY_SELECTED:
-      SplitAtSelectedMarkers(-1);
-      break;
-    case ID_SPLIT_ALL_BY_ALL:
-      SplitAtAllMarkers(-1);
-      break;
+    case IDC_BTN_SPLIT_ALL: OnSplitAllVideosAtTheMarker(); break;
+    case ID_SPLIT_ALL_BY_SELECTED: SplitAtSelectedMarkers(-1); break;
+    case ID_SPLIT_ALL_BY_ALL: SplitAtAllMarkers(-1); break;
     case ID_MARKER_PROPERTIES:
-    case IDC_BTN_PROPERTIES:
-      OnProperties();
-      break;
-    default:
-      break;
+    case IDC_BTN_PROPERTIES: OnProperties(); break;
+    default: break;
   }
   return CDialog::OnCommand(wParam, lParam);
 }

@@ -82,7 +82,8 @@ BOOL CTextEffectDlg::OnInitDialog() {
   for (auto& page : m_pages)
     if (page && page->GetSafeHwnd()) page->MoveWindow(&m_rcPages);
   for (int i = 0; i < 3; ++i)
-    m_tabRects[i] = CRect(m_rcTabStrip.left + i * 101, m_rcTabStrip.top, m_rcTabStrip.left + i * 101 + 100, m_rcTabStrip.bottom);
+    m_tabRects[i] =
+        CRect(m_rcTabStrip.left + i * 101, m_rcTabStrip.top, m_rcTabStrip.left + i * 101 + 100, m_rcTabStrip.bottom);
   m_nCurrentTab = 0;
   ShowTab(0);
   return TRUE;
@@ -106,7 +107,8 @@ void CTextEffectDlg::OnAnimationChosen(int i) {
   captionfields::SetAnimationName(*m_pCaption, name);
   if (!m_pCaption->motionState) m_pCaption->motionState = std::make_shared<CaptionMotionState>();
   MotionPreset* preset = nullptr;
-  if (m_pAnimationPresets && i >= 0 && i < m_pAnimationPresets->presets.GetSize()) preset = &m_pAnimationPresets->presets[i];
+  if (m_pAnimationPresets && i >= 0 && i < m_pAnimationPresets->presets.GetSize())
+    preset = &m_pAnimationPresets->presets[i];
   m_pCaption->motionState->preset = preset;
 }
 
@@ -173,7 +175,8 @@ void CTextEffectDlg::OnPaint() {
     using namespace Gdiplus;
     Graphics g(dc.GetSafeHdc());
     const REAL half = static_cast<REAL>(m_rcBand.Height()) / 2;
-    const RectF top(static_cast<REAL>(m_rcBand.left), static_cast<REAL>(m_rcBand.top), static_cast<REAL>(m_rcBand.Width()), half);
+    const RectF top(static_cast<REAL>(m_rcBand.left), static_cast<REAL>(m_rcBand.top),
+                    static_cast<REAL>(m_rcBand.Width()), half);
     const RectF bottom(top.X, top.Y + half, top.Width, static_cast<REAL>(m_rcBand.Height()) - half);
     LinearGradientBrush upper(top, Color(255, 79, 68, 68), Color(255, 62, 51, 51), LinearGradientModeVertical);
     LinearGradientBrush lower(bottom, Color(255, 21, 7, 7), Color(255, 28, 15, 15), LinearGradientModeVertical);

@@ -26,10 +26,10 @@ class CTextEffectDlg : public CBaseSkinDlg {
   CxSkinButton m_btnCancel;
   CString m_strText;
   CQorProjManager* m_pProjManager = nullptr;
-  CaptionRecord* m_pCaption = nullptr;              // the caption whose style block is edited
-  CTextEffectManager* m_pStylePresets = nullptr;    // the caption style presets
-  CMotionManager* m_pAnimationPresets = nullptr;    // the caption animation presets
-  std::unique_ptr<CWnd> m_pages[3];                 // font, animation, style; null while missing
+  CaptionRecord* m_pCaption = nullptr;            // the caption whose style block is edited
+  CTextEffectManager* m_pStylePresets = nullptr;  // the caption style presets
+  CMotionManager* m_pAnimationPresets = nullptr;  // the caption animation presets
+  std::unique_ptr<CWnd> m_pages[3];               // font, animation, style; null while missing
   int m_nCurrentTab = 0;
   CString m_tabLabels[3];
   CRect m_tabRects[3];

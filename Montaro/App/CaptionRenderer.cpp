@@ -50,7 +50,8 @@ void DrawCaptionRecord(HDC dc, const RECT& frame, const CaptionRecord& caption, 
   CaptionStyle style;
   style.text = text.data();
   style.font = *captionfields::Font(caption);
-  style.position = Gdiplus::RectF(caption.position.X, caption.position.Y, caption.position.Width, caption.position.Height);
+  style.position =
+      Gdiplus::RectF(caption.position.X, caption.position.Y, caption.position.Width, caption.position.Height);
   style.outlineWidth = layout::GetI32(caption.style112, 0);
   style.outlineColour = static_cast<int32_t>(captionfields::OutlineColor(caption));
   style.textColour = static_cast<int32_t>(captionfields::TextColor(caption));

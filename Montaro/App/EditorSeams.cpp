@@ -36,7 +36,8 @@ class CEffectParamChild : public CImageEffectConfigDlg {
     m_strPickCursor = items.pickCursor;
     // 0 keeps the child's own colours.
     if (items.backColor != 0)
-      m_clrBack = Gdiplus::Color(255, GetRValue(items.backColor), GetGValue(items.backColor), GetBValue(items.backColor));
+      m_clrBack =
+          Gdiplus::Color(255, GetRValue(items.backColor), GetGValue(items.backColor), GetBValue(items.backColor));
     if (items.labelColor != 0) m_clrText = items.labelColor;
     if (!Create(IDD_IMAGE_EFFECT_CONFIG, parent)) return FALSE;
     ShowWindow(SW_SHOW);
@@ -133,7 +134,8 @@ class CProfileGridPicker : public COutputProfilePicker {
     m_grid.m_hNotifyWnd = notify;
     m_grid.EnableWindow(TRUE);
     m_grid.ShowWindow(SW_SHOW);
-    ::SetWindowPos(m_grid.m_hWnd, HWND_TOPMOST, screenRect.left, screenRect.top, screenRect.Width(), screenRect.Height(), 0);
+    ::SetWindowPos(m_grid.m_hWnd, HWND_TOPMOST, screenRect.left, screenRect.top, screenRect.Width(),
+                   screenRect.Height(), 0);
     m_grid.SetCapture();
   }
   void Close() override {
@@ -202,7 +204,8 @@ EffectParamChildItems CaptionFontItems(CaptionRecord* c) {
   return items;
 }
 
-void ShowMediaPreview(CPreviewMediaDlg* preview, const CString& path, const CString& appFolder, const CString& tempFolder) {
+void ShowMediaPreview(CPreviewMediaDlg* preview, const CString& path, const CString& appFolder,
+                      const CString& tempFolder) {
   if (!preview || !preview->GetSafeHwnd()) return;
   preview->m_strFile = path;
   preview->m_strProgramFolder = appFolder;

@@ -24,9 +24,8 @@ IModelServices* EditorModelServices() {
 
 void InstallEngineServices() {
   mmSetWindowMessagePoster(&PostWindowMessage);
-  SetDefaultMessageSender([](HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return ::SendMessage(window, msg, wParam, lParam);
-  });
+  SetDefaultMessageSender(
+      [](HWND window, UINT msg, WPARAM wParam, LPARAM lParam) { return ::SendMessage(window, msg, wParam, lParam); });
   SetGdiplusModelDeleters();
   InstallPlaybackRenderers();
   // The quiz page that a play opens at a quiz item.

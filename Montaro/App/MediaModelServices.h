@@ -1,7 +1,7 @@
 // The editor's services for the project model: what QorModelServices gives for own recordings,
 // plus ordinary media files read in process (their information and a media reader as the clip
-// decoder, or through the external tool), GDI+ bitmap copies, thumbnails and image files, and the default parameter blocks of
-// the editor's video effects.
+// decoder, or through the external tool), GDI+ bitmap copies, thumbnails and image files, and the default parameter
+// blocks of the editor's video effects.
 #pragma once
 
 #include "ReUse/HulTimeline/QorModelServices.h"

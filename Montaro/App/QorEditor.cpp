@@ -51,9 +51,9 @@ CQorEditorApp::CQorEditorApp() : CWinApp(nullptr) {
 
 // The pictures live as long as the application object.
 CQorEditorApp::~CQorEditorApp() {
-  Gdiplus::Image* images[] = {m_pImgCaptionIcon,  m_pImgRotateHandle, m_pImgMagnifier,   m_pImgMenuButton,
-                              m_pImgMenuButtonHot, m_pImgTrackVideo,  m_pImgTrackAudio,  m_pImgTrackText,
-                              m_pImgTrackCursor,  m_pImgTrackCallout, m_pImgTrackSurvey, m_pImgTreeExpand,
+  Gdiplus::Image* images[] = {m_pImgCaptionIcon,   m_pImgRotateHandle, m_pImgMagnifier,   m_pImgMenuButton,
+                              m_pImgMenuButtonHot, m_pImgTrackVideo,   m_pImgTrackAudio,  m_pImgTrackText,
+                              m_pImgTrackCursor,   m_pImgTrackCallout, m_pImgTrackSurvey, m_pImgTreeExpand,
                               m_pImgTreeCollapse};
   for (Gdiplus::Image* image : images) delete image;
   for (Gdiplus::Image* image : m_pImgItemIcons) delete image;

@@ -64,9 +64,13 @@ void CCropImageConfigDlg::OnPaint() {
   PaintCanvas(&dc);
 }
 
-void CCropImageConfigDlg::OnMouseMove(UINT nFlags, CPoint point) { CGraphicDesignerBaseDlg::OnMouseMove(nFlags, point); }
+void CCropImageConfigDlg::OnMouseMove(UINT nFlags, CPoint point) {
+  CGraphicDesignerBaseDlg::OnMouseMove(nFlags, point);
+}
 
-void CCropImageConfigDlg::OnLButtonDown(UINT nFlags, CPoint point) { CGraphicDesignerBaseDlg::OnLButtonDown(nFlags, point); }
+void CCropImageConfigDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+  CGraphicDesignerBaseDlg::OnLButtonDown(nFlags, point);
+}
 
 void CCropImageConfigDlg::OnLButtonUp(UINT nFlags, CPoint point) {
   CGraphicDesignerBaseDlg::OnLButtonUp(nFlags, point);

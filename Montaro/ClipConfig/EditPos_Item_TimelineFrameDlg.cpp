@@ -34,7 +34,9 @@ CEditPos_Item_TimelineFrameDlg::CEditPos_Item_TimelineFrameDlg(CWnd* pParent)
 
 CEditPos_Item_TimelineFrameDlg::~CEditPos_Item_TimelineFrameDlg() = default;
 
-void CEditPos_Item_TimelineFrameDlg::DoDataExchange(CDataExchange* pDX) { CGraphicDesignerBaseDlg::DoDataExchange(pDX); }
+void CEditPos_Item_TimelineFrameDlg::DoDataExchange(CDataExchange* pDX) {
+  CGraphicDesignerBaseDlg::DoDataExchange(pDX);
+}
 
 BOOL CEditPos_Item_TimelineFrameDlg::OnInitDialog() {
   CGraphicDesignerBaseDlg::OnInitDialog();

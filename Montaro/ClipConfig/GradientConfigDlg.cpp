@@ -91,8 +91,9 @@ void CGradientConfigDlg::OnPaint() {
   CGdiplusDrawing::FillShape(&g, &grey, Gdiplus::FillModeAlternate, &mark, 7);
 
   if (m_arrStops.GetSize() >= 2 && m_rcBar.Width() > 0) {
-    Gdiplus::LinearGradientBrush bar(Gdiplus::Point(m_rcBar.left, m_rcBar.top), Gdiplus::Point(m_rcBar.right, m_rcBar.top),
-                                     Opaque(m_arrStops[0].color), Opaque(m_arrStops[1].color));
+    Gdiplus::LinearGradientBrush bar(Gdiplus::Point(m_rcBar.left, m_rcBar.top),
+                                     Gdiplus::Point(m_rcBar.right, m_rcBar.top), Opaque(m_arrStops[0].color),
+                                     Opaque(m_arrStops[1].color));
     g.FillRectangle(&bar, m_rcBar.left, m_rcBar.top, m_rcBar.Width(), m_rcBar.Height());
   }
   for (int i = 0; i < m_arrStops.GetSize(); ++i) {

@@ -18,7 +18,8 @@ POINT Turn(double x, double y, double cx, double cy, int angle) {
   const double a = angle * kPi / 180.0;
   const double c = std::cos(a), s = std::sin(a);
   const double dx = x - cx, dy = y - cy;
-  return POINT{static_cast<LONG>(std::lround(cx + dx * c - dy * s)), static_cast<LONG>(std::lround(cy + dx * s + dy * c))};
+  return POINT{static_cast<LONG>(std::lround(cx + dx * c - dy * s)),
+               static_cast<LONG>(std::lround(cy + dx * s + dy * c))};
 }
 
 // Outlines the rectangle turned by angle about centre with the DC's current pen and raster
@@ -71,7 +72,8 @@ CRect CGraphicDesignerBaseDlg::ObjectPixelRect(int index) const {
     r.Height = 100;
   }
   const double W = m_rcCanvas.Width(), H = m_rcCanvas.Height();
-  return CRect(static_cast<int>(Trunc(m_rcCanvas.left + W * r.X / 100)), static_cast<int>(Trunc(m_rcCanvas.top + H * r.Y / 100)),
+  return CRect(static_cast<int>(Trunc(m_rcCanvas.left + W * r.X / 100)),
+               static_cast<int>(Trunc(m_rcCanvas.top + H * r.Y / 100)),
                static_cast<int>(Trunc(m_rcCanvas.left + W * (r.X + r.Width) / 100)),
                static_cast<int>(Trunc(m_rcCanvas.top + H * (r.Y + r.Height) / 100)));
 }
@@ -97,7 +99,8 @@ int CGraphicDesignerBaseDlg::CornerAngle(double dx, double dy) {
 }
 
 void CGraphicDesignerBaseDlg::TurnCorners(CRect rect, CPoint centre, int angle, POINT out[4]) {
-  const POINT corners[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}};
+  const POINT corners[4] = {
+      {rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}};
   for (int i = 0; i < 4; ++i) {
     const double dx = corners[i].x - centre.x, dy = corners[i].y - centre.y;
     const double r = std::sqrt(dx * dx + dy * dy);
@@ -148,10 +151,11 @@ void CGraphicDesignerBaseDlg::GetRotateHandleAnchor(CPoint* anchor, CRect frame,
 
 void CGraphicDesignerBaseDlg::MakeHandles(CRect frame, CRect handles[8]) {
   const int w2 = frame.Width() / 2, h2 = frame.Height() / 2;
-  const POINT anchors[8] = {{frame.left, frame.top},          {frame.left + w2, frame.top},    {frame.right, frame.top},
-                            {frame.left, frame.top + h2},     {frame.right, frame.top + h2},   {frame.left, frame.bottom},
-                            {frame.left + w2, frame.bottom},  {frame.right, frame.bottom}};
-  for (int i = 0; i < 8; ++i) handles[i] = CRect(anchors[i].x - 3, anchors[i].y - 3, anchors[i].x + 5, anchors[i].y + 5);
+  const POINT anchors[8] = {{frame.left, frame.top},         {frame.left + w2, frame.top},  {frame.right, frame.top},
+                            {frame.left, frame.top + h2},    {frame.right, frame.top + h2}, {frame.left, frame.bottom},
+                            {frame.left + w2, frame.bottom}, {frame.right, frame.bottom}};
+  for (int i = 0; i < 8; ++i)
+    handles[i] = CRect(anchors[i].x - 3, anchors[i].y - 3, anchors[i].x + 5, anchors[i].y + 5);
 }
 
 int CGraphicDesignerBaseDlg::HitHandleMask(CPoint point) {
@@ -363,7 +367,8 @@ void CGraphicDesignerBaseDlg::OnLButtonUp(UINT nFlags, CPoint point) {
     a -= b;
     if (a < 0) a += 360;
     if (a >= 360) a -= 360;
-    if (m_nSelected >= 0 && m_nSelected < m_arrAngles.GetSize() && m_arrAngles[m_nSelected]) *m_arrAngles[m_nSelected] = a;
+    if (m_nSelected >= 0 && m_nSelected < m_arrAngles.GetSize() && m_arrAngles[m_nSelected])
+      *m_arrAngles[m_nSelected] = a;
     m_rcRotateShown.SetRectEmpty();
     m_bRotating = FALSE;
     const int w2 = m_rcFrame.Width() / 2, h2 = m_rcFrame.Height() / 2;
@@ -379,7 +384,9 @@ HRGN CGraphicDesignerBaseDlg::CreateRotatedOutline(CRect rect, CPoint centre, in
   if (CDC* dc = GetDC()) {
     Gdiplus::Graphics g(dc->GetSafeHdc());
     Gdiplus::Pen green(Gdiplus::Color(255, 0, 255, 0), 1);
-    for (int i = 0; i < 4; ++i) g.DrawLine(&green, static_cast<int>(p[i].x), static_cast<int>(p[i].y), static_cast<int>(p[(i + 1) % 4].x), static_cast<int>(p[(i + 1) % 4].y));
+    for (int i = 0; i < 4; ++i)
+      g.DrawLine(&green, static_cast<int>(p[i].x), static_cast<int>(p[i].y), static_cast<int>(p[(i + 1) % 4].x),
+                 static_cast<int>(p[(i + 1) % 4].y));
     ReleaseDC(dc);
   }
   return ::CreatePolygonRgn(p, 4, ALTERNATE);

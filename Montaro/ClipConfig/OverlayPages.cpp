@@ -34,10 +34,12 @@ void PaintSettingsTab(CDC* pDC, const CRect& rect, bool current, const CString& 
     const Gdiplus::Color top2 = current ? Gdiplus::Color(255, 69, 33, 33) : Gdiplus::Color(255, 62, 51, 51);
     const Gdiplus::Color low1 = current ? Gdiplus::Color(255, 57, 12, 12) : Gdiplus::Color(255, 21, 7, 7);
     const Gdiplus::Color low2 = current ? Gdiplus::Color(255, 83, 12, 12) : Gdiplus::Color(255, 28, 15, 15);
-    Gdiplus::LinearGradientBrush upper(Gdiplus::Point(rect.left, rect.top - 1), Gdiplus::Point(rect.left, mid + 1), top1, top2);
+    Gdiplus::LinearGradientBrush upper(Gdiplus::Point(rect.left, rect.top - 1), Gdiplus::Point(rect.left, mid + 1),
+                                       top1, top2);
     g.FillRectangle(&upper, rect.left, rect.top, rect.Width(), mid - rect.top);
     g.ResetClip();  // the lower half is not clipped
-    Gdiplus::LinearGradientBrush lower(Gdiplus::Point(rect.left, mid - 1), Gdiplus::Point(rect.left, rect.bottom + 1), low1, low2);
+    Gdiplus::LinearGradientBrush lower(Gdiplus::Point(rect.left, mid - 1), Gdiplus::Point(rect.left, rect.bottom + 1),
+                                       low1, low2);
     g.FillRectangle(&lower, rect.left, mid, rect.Width(), rect.bottom - mid);
   }
   CRect text = rect;
@@ -119,8 +121,8 @@ void CPartsTransparentDlg::PaintPreview(CDC* pDC) {
   if (high.GetValue() < low.GetValue()) std::swap(low, high);
   Gdiplus::ImageAttributes attributes;
   attributes.SetColorKey(low, high);
-  g.DrawImage(m_pClipFrame, ToRect(clip), 0, 0, static_cast<INT>(m_pClipFrame->GetWidth()), static_cast<INT>(m_pClipFrame->GetHeight()),
-              Gdiplus::UnitPixel, &attributes);
+  g.DrawImage(m_pClipFrame, ToRect(clip), 0, 0, static_cast<INT>(m_pClipFrame->GetWidth()),
+              static_cast<INT>(m_pClipFrame->GetHeight()), Gdiplus::UnitPixel, &attributes);
 }
 
 void CPartsTransparentDlg::OnPaint() {
@@ -260,7 +262,8 @@ void CBlurDlg::Layout() {
   GetClientRect(&client);
   const int split = client.Height() * 3 / 4 - 20;
   if (m_dlgMasks.GetSafeHwnd()) m_dlgMasks.MoveWindow(CRect(client.left, client.top, client.right, client.top + split));
-  if (m_dlgParams && m_dlgParams->GetSafeHwnd()) m_dlgParams->MoveWindow(CRect(client.left, client.top + split, client.right, client.bottom));
+  if (m_dlgParams && m_dlgParams->GetSafeHwnd())
+    m_dlgParams->MoveWindow(CRect(client.left, client.top + split, client.right, client.bottom));
 }
 
 void CBlurDlg::OnSize(UINT nType, int cx, int cy) {

@@ -29,11 +29,11 @@ class CPartsTransparentDlg : public CDialog {
   explicit CPartsTransparentDlg(CWnd* pParent = nullptr);
   ~CPartsTransparentDlg() override;
 
-  std::unique_ptr<CWnd> m_dlgParams;      // the key colour and level items
-  EffectParamChildItems m_itemsParams;      // owner: the items of the parameter child
-  int* m_pKeyLevel = nullptr;             // owner: 0..100
-  COLORREF* m_pKeyColor = nullptr;        // owner
-  StoredRectF* m_pPlacement = nullptr;    // owner: where the clip lies in the output, percent
+  std::unique_ptr<CWnd> m_dlgParams;         // the key colour and level items
+  EffectParamChildItems m_itemsParams;       // owner: the items of the parameter child
+  int* m_pKeyLevel = nullptr;                // owner: 0..100
+  COLORREF* m_pKeyColor = nullptr;           // owner
+  StoredRectF* m_pPlacement = nullptr;       // owner: where the clip lies in the output, percent
   Gdiplus::Bitmap* m_pBackground = nullptr;  // owner: the frame of the first track
   Gdiplus::Bitmap* m_pClipFrame = nullptr;   // owner: the clip's own frame
   CRect m_rcPreview;
@@ -69,7 +69,7 @@ class CPIPEffectDlg : public CDialog {
   std::unique_ptr<CWnd> m_dlgShade;
   std::unique_ptr<CWnd> m_dlgBorder;
   std::unique_ptr<CWnd> m_dlgRotate;
-  EffectParamChildItems m_itemsShade;   // owner: the items of the three parameter sub-pages
+  EffectParamChildItems m_itemsShade;  // owner: the items of the three parameter sub-pages
   EffectParamChildItems m_itemsBorder;
   EffectParamChildItems m_itemsRotate;
   CPtrArray m_arrPages;  // CWnd* of the four sub-pages (null where a child could not be made)

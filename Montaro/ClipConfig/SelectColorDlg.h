@@ -19,12 +19,12 @@ class CSelectColorDlg : public CBaseSkinDlg {
   CxSkinButton_Montaro m_btnSel;
   CRect m_rcPicture;
   CRect m_rcSwatch;
-  HCURSOR m_hPickCursor = nullptr;    // read from m_strCursorFile (the dialog's own), or the cross
+  HCURSOR m_hPickCursor = nullptr;  // read from m_strCursorFile (the dialog's own), or the cross
   HCURSOR m_hPrevCursor = nullptr;
-  BOOL m_bOwnPickCursor = FALSE;      // m_hPickCursor came from the file
-  CString m_strCursorFile;           // opener: the eyedropper cursor file
-  HWND m_hQueryWnd = nullptr;        // opener: the window asked for the picture
-  COLORREF m_clrCurrent = 0;         // result
+  BOOL m_bOwnPickCursor = FALSE;         // m_hPickCursor came from the file
+  CString m_strCursorFile;               // opener: the eyedropper cursor file
+  HWND m_hQueryWnd = nullptr;            // opener: the window asked for the picture
+  COLORREF m_clrCurrent = 0;             // result
   Gdiplus::Image* m_pPicture = nullptr;  // the picture as answered (not owned)
 
   BOOL OnInitDialog() override;

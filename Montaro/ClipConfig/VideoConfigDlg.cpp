@@ -98,9 +98,10 @@ EffectParamChildItems CVideoConfigDlg::FrameSliderItems(ClipVideoConfig* config)
     const char* label;
     int32_t ClipVideoConfig::*field;
     int minimum, maximum;
-  } rows[6] = {{"Rotate", &ClipVideoConfig::rotation, 0, 360},        {"Flip", &ClipVideoConfig::flip, 0, 2},
-               {"Contrast", &ClipVideoConfig::contrast, -100, 100},  {"Saturation", &ClipVideoConfig::saturation, -100, 100},
-               {"Brightness", &ClipVideoConfig::brightness, -100, 100}, {"Hues", &ClipVideoConfig::hue, -100, 100}};
+  } rows[6] = {
+      {"Rotate", &ClipVideoConfig::rotation, 0, 360},          {"Flip", &ClipVideoConfig::flip, 0, 2},
+      {"Contrast", &ClipVideoConfig::contrast, -100, 100},     {"Saturation", &ClipVideoConfig::saturation, -100, 100},
+      {"Brightness", &ClipVideoConfig::brightness, -100, 100}, {"Hues", &ClipVideoConfig::hue, -100, 100}};
   for (const Row& r : rows) {
     EffectParamSlider s;
     s.label = r.label;
@@ -129,8 +130,10 @@ EffectParamChildItems CVideoConfigDlg::ShadeItems(ClipOverlaySettings* o) {
   items.sliders.push_back(ByteSlider("Distance", style + Overlay::kOutlineDistance, 0, 30));
   items.sliders.push_back(ByteSlider("Blur", style + Overlay::kOutlineBlur, 0, 10));
   items.sliders.push_back(ByteSlider("Transparency", style + Overlay::kOutlineTransparency, 0, 100));
-  items.buttons.push_back(Button("Shadow Color", o->CompositingColour(Overlay::kShade + Overlay::kOutlineColour), kColour));
-  items.buttons.push_back(Button("Shadow Direction", o->CompositingInt(Overlay::kShade + Overlay::kOutlineDirection), kDirection));
+  items.buttons.push_back(
+      Button("Shadow Color", o->CompositingColour(Overlay::kShade + Overlay::kOutlineColour), kColour));
+  items.buttons.push_back(
+      Button("Shadow Direction", o->CompositingInt(Overlay::kShade + Overlay::kOutlineDirection), kDirection));
   return items;
 }
 
@@ -244,7 +247,8 @@ void CVideoConfigDlg::CreateOverlayPages(int leftMargin) {
   m_dlgPIP.m_itemsBorder = BorderItems(m_pOverlay);
   m_dlgPIP.m_itemsRotate = RotateItems(m_pOverlay, &m_nRotateDegrees);
   // These children keep the child's own label width; only their left margin is set.
-  for (EffectParamChildItems* items : {&key.m_itemsParams, &m_dlgPIP.m_itemsShade, &m_dlgPIP.m_itemsBorder, &m_dlgPIP.m_itemsRotate}) {
+  for (EffectParamChildItems* items :
+       {&key.m_itemsParams, &m_dlgPIP.m_itemsShade, &m_dlgPIP.m_itemsBorder, &m_dlgPIP.m_itemsRotate}) {
     items->leftMargin = leftMargin;
     items->labelWidth = kChildLabelWidth;
   }
@@ -267,8 +271,8 @@ BOOL CVideoConfigDlg::OnInitDialog() {
     int clip = 0;
     m_pFrameMain = m_pProjManager->GetClipFrameAtTime(0, &clip, nullptr, m_pProjManager->position, nullptr, TRUE);
     clip = 0;
-    m_pFrameClip = m_pProjManager->GetClipFrameAtTime(m_pProjManager->currentTrack, &clip, nullptr, m_pProjManager->position,
-                                                      nullptr, TRUE);
+    m_pFrameClip = m_pProjManager->GetClipFrameAtTime(m_pProjManager->currentTrack, &clip, nullptr,
+                                                      m_pProjManager->position, nullptr, TRUE);
   }
 
   m_arrPages.RemoveAll();

@@ -14,9 +14,9 @@ using Gdiplus::Bitmap;
 using Gdiplus::BitmapData;
 using Gdiplus::Color;
 using Gdiplus::Graphics;
-using Gdiplus::Rect;
 using Gdiplus::PixelFormat32bppARGB;
 using Gdiplus::PixelFormat32bppRGB;
+using Gdiplus::Rect;
 namespace L = ClipCompositingLayout;
 
 namespace {
@@ -105,7 +105,8 @@ std::unique_ptr<Bitmap> StretchOverTransparentWhite(Gdiplus::Image* picture, INT
 bool SetQuarterTurn(Graphics* target, const RECT& dest, int32_t turns) {
   if (turns < 1 || turns > 3) return false;
   Gdiplus::Matrix turn;
-  const Gdiplus::PointF centre((static_cast<float>(dest.left) + dest.right) / 2, (static_cast<float>(dest.top) + dest.bottom) / 2);
+  const Gdiplus::PointF centre((static_cast<float>(dest.left) + dest.right) / 2,
+                               (static_cast<float>(dest.top) + dest.bottom) / 2);
   turn.RotateAt(90.0f * static_cast<float>(turns), centre, Gdiplus::MatrixOrderPrepend);
   target->SetTransform(&turn);
   return true;
@@ -143,7 +144,8 @@ Bitmap* BlendWithBackdropArea(Bitmap* image, Bitmap* mask, Bitmap* backdrop, INT
   const INT width = std::min(Width(image), Width(mask)), height = std::min(Height(image), Height(mask));
   if (width <= 0 || height <= 0) return nullptr;
   const Rect area(left, top, width, height);
-  if (backdrop && (left < 0 || top < 0 || Width(backdrop) - left < width || Height(backdrop) - top < height)) backdrop = nullptr;
+  if (backdrop && (left < 0 || top < 0 || Width(backdrop) - left < width || Height(backdrop) - top < height))
+    backdrop = nullptr;
   const Gdiplus::PixelFormat format = backdrop ? PixelFormat32bppRGB : formatWithoutBackdrop;
   auto result = std::make_unique<Bitmap>(width, height, format);
   if (result->GetLastStatus() != Gdiplus::Ok) return nullptr;
@@ -224,8 +226,8 @@ void AdjustFrameColors(void* /*reserved*/, RECT* /*reservedRect*/, Bitmap** fram
   }
 }
 
-void CompositeClipFrame(Graphics* target, const RECT* dest, Bitmap* clip, const ClipOverlaySettings* settings, CPtrArray* maskImages,
-                        Bitmap* background) {
+void CompositeClipFrame(Graphics* target, const RECT* dest, Bitmap* clip, const ClipOverlaySettings* settings,
+                        CPtrArray* maskImages, Bitmap* background) {
   if (!clip || !target || !dest) return;
   const uint8_t* style = settings ? settings->compositing : kNoCompositing;
 
@@ -263,8 +265,9 @@ void CompositeClipFrame(Graphics* target, const RECT* dest, Bitmap* clip, const 
       } else {
         B = std::make_unique<Bitmap>(w, h, PixelFormat32bppARGB);
         Graphics gb(B.get());
-        gb.DrawImage(background, Gdiplus::RectF(0, 0, static_cast<float>(w), static_cast<float>(h)), static_cast<float>(dest->left),
-                     static_cast<float>(dest->top), static_cast<float>(w), static_cast<float>(h), Gdiplus::UnitPixel, nullptr);
+        gb.DrawImage(background, Gdiplus::RectF(0, 0, static_cast<float>(w), static_cast<float>(h)),
+                     static_cast<float>(dest->left), static_cast<float>(dest->top), static_cast<float>(w),
+                     static_cast<float>(h), Gdiplus::UnitPixel, nullptr);
         backdrop = B.get();
       }
     }
@@ -282,7 +285,8 @@ void CompositeClipFrame(Graphics* target, const RECT* dest, Bitmap* clip, const 
     auto high = [&](BYTE c) { return static_cast<BYTE>(std::clamp(TruncToInt(c + 100 * f), 0, 255)); };
     Gdiplus::ImageAttributes attributes;
     attributes.SetColorKey(Color(255, low(GetRValue(key)), low(GetGValue(key)), low(GetBValue(key))),
-                           Color(255, high(GetRValue(key)), high(GetGValue(key)), high(GetBValue(key))), Gdiplus::ColorAdjustTypeDefault);
+                           Color(255, high(GetRValue(key)), high(GetGValue(key)), high(GetBValue(key))),
+                           Gdiplus::ColorAdjustTypeDefault);
     target->DrawImage(picture, D, 0, 0, Width(picture), Height(picture), Gdiplus::UnitPixel, &attributes);
     attributes.ClearColorKey(Gdiplus::ColorAdjustTypeDefault);
   } else {
@@ -342,7 +346,8 @@ void StyleClipFrameInPlace(Bitmap* clip, const uint8_t* style) {
   if (Field(style, L::flipVertical) != 0) clip->RotateFlip(Gdiplus::RotateNoneFlipY);
 }
 
-void DrawOutlinePolygon(Graphics* target, const RECT* rect, int kind, int offset, const POINT* points, int count, const OutlineStyle* style) {
+void DrawOutlinePolygon(Graphics* target, const RECT* rect, int kind, int offset, const POINT* points, int count,
+                        const OutlineStyle* style) {
   if (!target || !points || count < 2 || !style || style->width < 1) return;
   std::vector<Gdiplus::Point> polygon(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) polygon[static_cast<size_t>(i)] = Gdiplus::Point(points[i].x, points[i].y);
@@ -361,8 +366,10 @@ void DrawOutlinePolygon(Graphics* target, const RECT* rect, int kind, int offset
   } else if (kind == 1 && rect) {
     static const int kSteps[9][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
     const int direction = style->direction >= 0 && style->direction <= 8 ? style->direction : 4;
-    const float dx = (static_cast<float>(rect->left) + rect->right) / 2 + static_cast<float>(kSteps[direction][0]) * offset;
-    const float dy = (static_cast<float>(rect->top) + rect->bottom) / 2 + static_cast<float>(kSteps[direction][1]) * offset;
+    const float dx =
+        (static_cast<float>(rect->left) + rect->right) / 2 + static_cast<float>(kSteps[direction][0]) * offset;
+    const float dy =
+        (static_cast<float>(rect->top) + rect->bottom) / 2 + static_cast<float>(kSteps[direction][1]) * offset;
     Gdiplus::Matrix previous;
     target->GetTransform(&previous);
     target->TranslateTransform(dx, dy);

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
+#include "ReUse/HulTimeline/ProjectRecords.h"
 #include "platform/base/base.h"
 #include "platform/gdiplus/gdiplus.h"
-#include "ReUse/HulTimeline/ProjectRecords.h"
 
 // Brightness, contrast, hue and saturation of a clip, each -100..100; all 0 means unchanged.
 struct ColorAdjustment {
@@ -56,14 +56,15 @@ void AdjustFrameColors(void* reserved, RECT* reservedRect, Gdiplus::Bitmap** fra
 // fills the masked-out parts of an unturned clip. A turned clip, or one drawn without a
 // background, leaves its masked-out parts transparent, so the target's own pixels show there.
 // Null settings draw the clip plainly. The caller keeps clip and background.
-void CompositeClipFrame(Gdiplus::Graphics* target, const RECT* dest, Gdiplus::Bitmap* clip, const ClipOverlaySettings* settings,
-                        CPtrArray* maskImages, Gdiplus::Bitmap* background);
+void CompositeClipFrame(Gdiplus::Graphics* target, const RECT* dest, Gdiplus::Bitmap* clip,
+                        const ClipOverlaySettings* settings, CPtrArray* maskImages, Gdiplus::Bitmap* background);
 
 // A new 32-bit bitmap of the smaller width and height of image and mask (the caller deletes it):
 // where the mask pixel is darker than the key (a COLORREF) in red, green and blue alike, the
 // backdrop's pixel; elsewhere the image's colour, opaque. With a null backdrop those pixels are
 // left transparent instead (a 32-bit ARGB result). Null when image or mask is missing.
-Gdiplus::Bitmap* BlendByColorKey(Gdiplus::Bitmap* image, Gdiplus::Bitmap* mask, Gdiplus::Bitmap* backdrop, COLORREF key);
+Gdiplus::Bitmap* BlendByColorKey(Gdiplus::Bitmap* image, Gdiplus::Bitmap* mask, Gdiplus::Bitmap* backdrop,
+                                 COLORREF key);
 // Like BlendByColorKey without a backdrop: where the mask is darker than a non-zero key the pixel
 // becomes black with all four bytes 0; elsewhere the image's colour. A new 32-bit RGB bitmap.
 Gdiplus::Bitmap* MaskByColorKey(Gdiplus::Bitmap* image, Gdiplus::Bitmap* mask, COLORREF key);
@@ -81,5 +82,5 @@ void StyleClipFrameInPlace(Gdiplus::Bitmap* clip, const uint8_t* style);
 // first to the second colour. Kind 1: a solid pen of the first colour, the polygon moved to the
 // rectangle's centre and `offset` pixels further in the style's direction (0 up-left, 1 up,
 // 2 up-right, 3 left, 4 none, 5 right, 6 down-left, 7 down, 8 down-right; any other value none).
-void DrawOutlinePolygon(Gdiplus::Graphics* target, const RECT* rect, int kind, int offset, const POINT* points, int count,
-                        const OutlineStyle* style);
+void DrawOutlinePolygon(Gdiplus::Graphics* target, const RECT* rect, int kind, int offset, const POINT* points,
+                        int count, const OutlineStyle* style);

@@ -80,7 +80,8 @@ float ToFloat(double value) {
 }
 
 bool RectExtent(const RECT& rect, int* width, int* height) {
-  const long long w = static_cast<long long>(rect.right) - rect.left, h = static_cast<long long>(rect.bottom) - rect.top;
+  const long long w = static_cast<long long>(rect.right) - rect.left,
+                  h = static_cast<long long>(rect.bottom) - rect.top;
   if (w < INT_MIN || w > INT_MAX || h < INT_MIN || h > INT_MAX) return false;
   *width = static_cast<int>(w);
   *height = static_cast<int>(h);

@@ -54,6 +54,6 @@ void CMaskManager::DrawMask(Gdiplus::Graphics* g, RECT* dest, Gdiplus::Image* im
                              TruncToInt((static_cast<double>(area.bottom) - area.top) * imageHeight / 100));
   Gdiplus::ImageAttributes attributes;
   attributes.SetColorKey(Gdiplus::Color(255, 255, 255, 255), Gdiplus::Color(255, 255, 255, 255));
-  g->DrawImage(mask, pixels, 0, 0, static_cast<INT>(mask->GetWidth()), static_cast<INT>(mask->GetHeight()), Gdiplus::UnitPixel,
-               &attributes);
+  g->DrawImage(mask, pixels, 0, 0, static_cast<INT>(mask->GetWidth()), static_cast<INT>(mask->GetHeight()),
+               Gdiplus::UnitPixel, &attributes);
 }

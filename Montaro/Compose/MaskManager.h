@@ -44,9 +44,9 @@ class CMaskManager {
   // settings; a mask whose picture could not be read leaves the image unmasked.
   void DrawMask(Gdiplus::Graphics* g, RECT* dest, Gdiplus::Image* image, ClipMaskSettings* settings);
 
-  CPtrArray columns;        // &names, &secondColumn
-  CPtrArray maskImages;     // Gdiplus::Image*, one per name
-  CPtrArray thumbnails;     // Gdiplus::Image*, one per name
-  CStringArray names;       // file base names
+  CPtrArray columns;     // &names, &secondColumn
+  CPtrArray maskImages;  // Gdiplus::Image*, one per name
+  CPtrArray thumbnails;  // Gdiplus::Image*, one per name
+  CStringArray names;    // file base names
   CStringArray secondColumn;
 };

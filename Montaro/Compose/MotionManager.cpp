@@ -38,7 +38,9 @@ CStringArray Split(const CString& text, const char* separator) {
 }
 
 // Number k of a list of number texts; a missing number reads as 0.
-const char* NumberAt(const CStringArray& numbers, INT_PTR k) { return k < numbers.GetSize() ? numbers[k].GetString() : ""; }
+const char* NumberAt(const CStringArray& numbers, INT_PTR k) {
+  return k < numbers.GetSize() ? numbers[k].GetString() : "";
+}
 
 // The arrays of one parsed preset line, moved into the manager when the line is accepted.
 struct ParsedMotion {
@@ -81,7 +83,7 @@ bool ParsePath(CString field, ParsedMotion* out) {
       points.emplace_back(ReadFloat(NumberAt(numbers, 0)), ReadFloat(NumberAt(numbers, 1)));
     }
     if (static_cast<int64_t>(points.size()) != segment.pointCount) return false;  // fewer points than declared
-    if (segment.kind == 1 && segment.pointCount < 2) return false;             // a path needs two points
+    if (segment.kind == 1 && segment.pointCount < 2) return false;                // a path needs two points
     if (!points.empty()) {
       std::unique_ptr<PointF[]> array(new PointF[points.size()]);
       std::copy(points.begin(), points.end(), array.get());
@@ -181,7 +183,8 @@ MotionKeyframe CMotionManager::InterpolateKeyframe(float t, int* cursor, int cou
     result.scaleX = ToFloat(a.scaleX + ToFloat((static_cast<double>(b.scaleX) - a.scaleX) * f));
     result.scaleY = ToFloat(a.scaleY + ToFloat((static_cast<double>(b.scaleY) - a.scaleY) * f));
     result.rotation = TruncToInt(a.rotation + ToFloat(f * (static_cast<double>(b.rotation) - a.rotation)));
-    result.opacity = std::clamp(TruncToInt(a.opacity + ToFloat(f * (static_cast<double>(b.opacity) - a.opacity))), 0, 255);
+    result.opacity =
+        std::clamp(TruncToInt(a.opacity + ToFloat(f * (static_cast<double>(b.opacity) - a.opacity))), 0, 255);
     break;
   }
   *cursor = i;
@@ -211,7 +214,9 @@ POINT CMotionManager::GetPathPosition(float t, int* cursor, int count, MotionSeg
     while (c > 0 && static_cast<float>(c) / static_cast<float>(n) > f) --c;
     // Coordinates in single precision, as the fields hold them: 0.9 of 100 is 90.
     auto X = [&](const PointF& p) { return TruncToInt(p.X) == -1 ? defaultPoint.x : TruncToInt(ToFloat(width * p.X)); };
-    auto Y = [&](const PointF& p) { return TruncToInt(p.Y) == -1 ? defaultPoint.y : TruncToInt(ToFloat(height * p.Y)); };
+    auto Y = [&](const PointF& p) {
+      return TruncToInt(p.Y) == -1 ? defaultPoint.y : TruncToInt(ToFloat(height * p.Y));
+    };
     const PointF& current = segment.points[c];
     const PointF& second = segment.points[1];
     if (n <= 2) {
@@ -239,7 +244,8 @@ void CMotionManager::StepPreview(CDC* /*dc*/, RECT rect, Gdiplus::Bitmap** frame
 
   if (segment.points && state->pointIndex >= 0 && state->pointIndex < segment.pointCount && width > 0 && height > 0) {
     const PointF& point = segment.points[state->pointIndex];
-    std::unique_ptr<Gdiplus::Bitmap> copy(bitmap->Clone(Gdiplus::Rect(rect.left, rect.top, width, height), PixelFormat32bppARGB));
+    std::unique_ptr<Gdiplus::Bitmap> copy(
+        bitmap->Clone(Gdiplus::Rect(rect.left, rect.top, width, height), PixelFormat32bppARGB));
     if (copy && copy->GetLastStatus() == Gdiplus::Ok) {
       const INT frameWidth = static_cast<INT>(bitmap->GetWidth()), frameHeight = static_cast<INT>(bitmap->GetHeight());
       Gdiplus::Graphics g(bitmap);

@@ -26,18 +26,18 @@
 
 // One keyframe of a motion.
 struct MotionKeyframe {
-  float time = 0;     // position on the motion's time scale
-  float scaleX = 0;   // width factor
-  float scaleY = 0;   // height factor
+  float time = 0;        // position on the motion's time scale
+  float scaleX = 0;      // width factor
+  float scaleY = 0;      // height factor
   int32_t rotation = 0;  // degrees
   int32_t opacity = 0;   // percent, 100 opaque; -1 in a search result means "no keyframe"
 };
 
 // One segment of a motion path.
 struct MotionSegment {
-  uint8_t kind = 0;        // 1: a path through the points; no other kind moves anything
-  float start = 0;         // the segment lasts until the next segment's start (the last one 1.0)
-  int32_t pointCount = 0;  // number of points
+  uint8_t kind = 0;                   // 1: a path through the points; no other kind moves anything
+  float start = 0;                    // the segment lasts until the next segment's start (the last one 1.0)
+  int32_t pointCount = 0;             // number of points
   Gdiplus::PointF* points = nullptr;  // fractions of the target rectangle; -1 keeps the default coordinate
 };
 
@@ -90,17 +90,18 @@ class CMotionManager {
   // The point of the path at time t inside rect, searching segments from *cursor; *cursor becomes
   // the index where the search stopped (count when no segment is active). (-10000, -10000) when no
   // segment of kind 1 is active.
-  static POINT GetPathPosition(float t, int* cursor, int count, MotionSegment* segments, RECT* rect, POINT defaultPoint);
+  static POINT GetPathPosition(float t, int* cursor, int count, MotionSegment* segments, RECT* rect,
+                               POINT defaultPoint);
   // One step of a frame-by-frame preview of the state's motion on a still frame: the frame's area
   // under rect is drawn back over the frame, blackened, moved to the current point, turned and
   // scaled by the current keyframe; then the state's cursors advance.
   static void StepPreview(CDC* dc, RECT rect, Gdiplus::Bitmap** frame, MotionState* state);
 
   CArray<MotionPreset> presets;
-  CPtrArray columns;      // &names, &fileNames
-  CPtrArray pictures;     // Gdiplus::Image*, one per preset, null when missing
-  CStringArray names;     // display names
-  CStringArray fileNames; // file names
+  CPtrArray columns;       // &names, &fileNames
+  CPtrArray pictures;      // Gdiplus::Image*, one per preset, null when missing
+  CStringArray names;      // display names
+  CStringArray fileNames;  // file names
 
  private:
   std::vector<std::unique_ptr<MotionKeyframe[]>> keyframeStore_;

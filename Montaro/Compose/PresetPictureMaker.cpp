@@ -60,7 +60,9 @@ const MaskDrawer* FindMask(const std::string& name) {
        }},
       {"Diamond",
        [](Graphics& g, Brush& white) {
-         const PointF points[] = {{kMaskWidth / 2.0f, 4}, {kMaskWidth - 4.0f, kMaskHeight / 2.0f}, {kMaskWidth / 2.0f, kMaskHeight - 4.0f},
+         const PointF points[] = {{kMaskWidth / 2.0f, 4},
+                                  {kMaskWidth - 4.0f, kMaskHeight / 2.0f},
+                                  {kMaskWidth / 2.0f, kMaskHeight - 4.0f},
                                   {4, kMaskHeight / 2.0f}};
          g.FillPolygon(&white, points, 4);
        }},
@@ -80,7 +82,8 @@ const MaskDrawer* FindMask(const std::string& name) {
          path.CloseFigure();
          g.FillPath(&white, &path);
        }},
-      {"Letterbox", [](Graphics& g, Brush& white) { g.FillRectangle(&white, 0, kMaskHeight / 6, kMaskWidth, kMaskHeight * 2 / 3); }},
+      {"Letterbox",
+       [](Graphics& g, Brush& white) { g.FillRectangle(&white, 0, kMaskHeight / 6, kMaskWidth, kMaskHeight * 2 / 3); }},
       {"Blinds",
        [](Graphics& g, Brush& white) {
          for (INT x = 0; x < kMaskWidth; x += 20) g.FillRectangle(&white, x, 0, 14, kMaskHeight);
@@ -104,7 +107,8 @@ bool SaveWithThumbnail(Bitmap& picture, const std::string& folder, const std::st
   Bitmap* thumb = nullptr;
   CGdiplusDrawing::ResizeImage(&picture, kThumbWidth, kThumbHeight, &thumb);
   std::unique_ptr<Bitmap> owned(thumb);
-  return SavePng(&picture, folder + "/" + name + ".dat") && owned && SavePng(owned.get(), folder + "/" + name + "Thumb.dat");
+  return SavePng(&picture, folder + "/" + name + ".dat") && owned &&
+         SavePng(owned.get(), folder + "/" + name + "Thumb.dat");
 }
 
 bool MakeMasks(const std::string& source, const std::string& target) {
@@ -148,13 +152,15 @@ void DrawMotion(Graphics& g, const MotionPreset& preset) {
   SolidBrush dot(Color(255, 255, 210, 90));
   for (int step = 0; step < 100; ++step) {
     int cursor = 0;
-    POINT p = CMotionManager::GetPathPosition(step / 100.0f, &cursor, preset.segmentCount, preset.segments, &area, centre);
+    POINT p =
+        CMotionManager::GetPathPosition(step / 100.0f, &cursor, preset.segmentCount, preset.segments, &area, centre);
     if (p.x == -10000 && p.y == -10000) continue;
     g.FillEllipse(&dot, static_cast<REAL>(p.x) - 1, static_cast<REAL>(p.y) - 1, 2.0f, 2.0f);
   }
   for (int step = 0; step <= 4; ++step) {
     int cursor = 0;
-    MotionKeyframe key = CMotionManager::InterpolateKeyframe(step / 4.0f, &cursor, preset.keyframeCount, preset.keyframes);
+    MotionKeyframe key =
+        CMotionManager::InterpolateKeyframe(step / 4.0f, &cursor, preset.keyframeCount, preset.keyframes);
     if (key.opacity < 0) continue;
     const BYTE alpha = static_cast<BYTE>(std::min(255, 60 + key.opacity * 195 / 100));
     Pen box(Color(alpha, 140, 200, 255), 1);

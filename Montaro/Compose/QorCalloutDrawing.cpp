@@ -9,8 +9,10 @@ using compose::TruncToInt;
 void CQorCalloutDrawing::PlacePointsAtAngle(RECT* rect, POINT* points, int* count, int angle) {
   if (!rect || !points || !count || *count < 1) return;
   // The centre in whole pixels, as integer halves give it.
-  const double centreX = static_cast<double>(rect->left) + TruncToInt((static_cast<double>(rect->right) - rect->left) / 2);
-  const double centreY = static_cast<double>(rect->top) + TruncToInt((static_cast<double>(rect->bottom) - rect->top) / 2);
+  const double centreX =
+      static_cast<double>(rect->left) + TruncToInt((static_cast<double>(rect->right) - rect->left) / 2);
+  const double centreY =
+      static_cast<double>(rect->top) + TruncToInt((static_cast<double>(rect->bottom) - rect->top) / 2);
   const double c = std::cos(static_cast<double>(angle)), s = std::sin(static_cast<double>(angle));
   for (int i = 0; i < *count; ++i) {
     const double dx = points[i].x - centreX, dy = points[i].y - centreY;

@@ -99,9 +99,7 @@ bool ParseSubpath(CString text, Subpath* out) {
         figure.kind = FigureKind::Beziers;
         draws = pairs.size() % 3 == 0;
         break;
-      case 1:
-        figure.kind = FigureKind::Curve;
-        break;
+      case 1: figure.kind = FigureKind::Curve; break;
       case 2:
         figure.kind = FigureKind::Ellipse;
         figure.points.resize(2);
@@ -178,7 +176,9 @@ bool DrawSubpath(const Subpath& subpath, const std::function<PointF(PointF)>& ma
   return true;
 }
 
-BYTE StyleAlpha(const ShapeStyle& style) { return static_cast<BYTE>(std::clamp((100 - style.transparency) * 255 / 100, 0, 255)); }
+BYTE StyleAlpha(const ShapeStyle& style) {
+  return static_cast<BYTE>(std::clamp((100 - style.transparency) * 255 / 100, 0, 255));
+}
 
 Gdiplus::Color WithAlpha(COLORREF colour, BYTE alpha) {
   return Gdiplus::Color(alpha, GetRValue(colour), GetGValue(colour), GetBValue(colour));
@@ -186,8 +186,8 @@ Gdiplus::Color WithAlpha(COLORREF colour, BYTE alpha) {
 
 }  // namespace
 
-void CSvgManager::DrawShapePaths(CDC* dc, RectF* target, RectF* bounds, int reserved, CString pathText, ShapeStyle* style,
-                                 CArray<CPoint>* points, Gdiplus::Image* image) {
+void CSvgManager::DrawShapePaths(CDC* dc, RectF* target, RectF* bounds, int reserved, CString pathText,
+                                 ShapeStyle* style, CArray<CPoint>* points, Gdiplus::Image* image) {
   CStringArray pieces;
   CStringManager::SplitString(pathText, "; M", &pieces, 0, "");
   for (INT_PTR i = 0; i < pieces.GetSize(); ++i) {
@@ -199,8 +199,8 @@ void CSvgManager::DrawShapePaths(CDC* dc, RectF* target, RectF* bounds, int rese
   }
 }
 
-void CSvgManager::RenderPathDataTo(CDC* dc, RectF* target, RectF* bounds, int reserved, CString pathText, ShapeStyle* style,
-                                   CArray<CPoint>* points, Gdiplus::Image* image) {
+void CSvgManager::RenderPathDataTo(CDC* dc, RectF* target, RectF* bounds, int reserved, CString pathText,
+                                   ShapeStyle* style, CArray<CPoint>* points, Gdiplus::Image* image) {
   std::unique_ptr<Gdiplus::Graphics> g;
   if (image) {
     g = std::make_unique<Gdiplus::Graphics>(image);
@@ -252,11 +252,12 @@ void CSvgManager::RenderPathData(Gdiplus::Graphics* g, RectF* target, RectF* bou
     if (style->gradientOn > 0) {
       if (style->gradientMode == 0 || style->gradientMode == 1) {
         const int left = TruncToInt(fit.X), top = TruncToInt(fit.Y);
-        const int right = TruncToInt(static_cast<double>(fit.X) + fit.Width), bottom = TruncToInt(static_cast<double>(fit.Y) + fit.Height);
-        Gdiplus::LinearGradientBrush brush(Gdiplus::Rect(left, top, right - left, bottom - top), WithAlpha(style->fillColour, alpha),
-                                           WithAlpha(style->fillColour2, alpha),
-                                           style->gradientMode == 0 ? Gdiplus::LinearGradientModeHorizontal
-                                                                    : Gdiplus::LinearGradientModeVertical);
+        const int right = TruncToInt(static_cast<double>(fit.X) + fit.Width),
+                  bottom = TruncToInt(static_cast<double>(fit.Y) + fit.Height);
+        Gdiplus::LinearGradientBrush brush(
+            Gdiplus::Rect(left, top, right - left, bottom - top), WithAlpha(style->fillColour, alpha),
+            WithAlpha(style->fillColour2, alpha),
+            style->gradientMode == 0 ? Gdiplus::LinearGradientModeHorizontal : Gdiplus::LinearGradientModeVertical);
         g->FillPath(&brush, &path);
       }
     } else {
@@ -349,7 +350,9 @@ int CSvgManager::FindCommandLetter(CString piece, int start, int* kind) {
   return -1;
 }
 
-void CSvgManager::ReadSvgFile(CString path, CStringArray* lines) { SplitSvgLines(CFileManager::ReadTextFile(path), lines); }
+void CSvgManager::ReadSvgFile(CString path, CStringArray* lines) {
+  SplitSvgLines(CFileManager::ReadTextFile(path), lines);
+}
 
 void CSvgManager::SplitSvgLines(CString text, CStringArray* lines) {
   if (!lines) return;
@@ -392,17 +395,20 @@ void CSvgManager::MapPointAnchored(PointF* p, RectF* target, RectF* source, uint
   uint32_t anchors = flags ? *flags : 0;
   if (!(anchors & (kAnchorLeft | kAnchorRight))) anchors |= target->X >= source->X ? kAnchorLeft : kAnchorRight;
   if (!(anchors & (kAnchorTop | kAnchorBottom))) anchors |= target->Y >= source->Y ? kAnchorTop : kAnchorBottom;
-  const double sx = static_cast<double>(target->Width) / source->Width, sy = static_cast<double>(target->Height) / source->Height;
+  const double sx = static_cast<double>(target->Width) / source->Width,
+               sy = static_cast<double>(target->Height) / source->Height;
   const double x = (anchors & kAnchorLeft) ? target->X + (p->X - source->X) * sx
-                                           : (static_cast<double>(target->X) + target->Width) - ((static_cast<double>(source->X) + source->Width) - p->X) * sx;
+                                           : (static_cast<double>(target->X) + target->Width) -
+                                                 ((static_cast<double>(source->X) + source->Width) - p->X) * sx;
   const double y = (anchors & kAnchorTop) ? target->Y + (p->Y - source->Y) * sy
-                                          : (static_cast<double>(target->Y) + target->Height) - ((static_cast<double>(source->Y) + source->Height) - p->Y) * sy;
+                                          : (static_cast<double>(target->Y) + target->Height) -
+                                                ((static_cast<double>(source->Y) + source->Height) - p->Y) * sy;
   *p = PointF(ToFloat(x), ToFloat(y));
   if (flags) *flags = anchors;
 }
 
-void CSvgManager::DrawPathOutline(Gdiplus::Graphics* g, const Gdiplus::Pen* pen, int /*reserved*/, RectF* target, RectF* source,
-                                  uint32_t* flags, CString pathText) {
+void CSvgManager::DrawPathOutline(Gdiplus::Graphics* g, const Gdiplus::Pen* pen, int /*reserved*/, RectF* target,
+                                  RectF* source, uint32_t* flags, CString pathText) {
   pathText.Trim();
   if (!g || !pen || !target || !source || pathText.IsEmpty()) return;
   Subpath subpath;

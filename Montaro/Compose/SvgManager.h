@@ -30,16 +30,16 @@
 
 // The shape style of a callout.
 struct ShapeStyle {
-  uint8_t outlineOff = 0;     // the outline is drawn only when 0
-  int8_t penWidth = 0;        // outline width in pixels; below 1 is raised to 1, also here
-  COLORREF outlineColour = 0; // outline colour (red in the low byte)
-  uint8_t fillOff = 0;        // the shape is filled only when 0
-  COLORREF fillColour = 0;    // solid fill colour and first gradient colour
-  int32_t gradientMode = 0;   // 0 horizontal, 1 vertical; another mode leaves the shape unfilled
-  COLORREF fillColour2 = 0;   // second gradient colour
-  int32_t gradientOn = 0;     // above 0 selects the gradient fill
-  int32_t rotation = 0;       // degrees about the target's centre, applied only when above 0
-  int8_t transparency = 0;    // percent; pen and fill alpha = (100 - transparency) * 255 / 100
+  uint8_t outlineOff = 0;      // the outline is drawn only when 0
+  int8_t penWidth = 0;         // outline width in pixels; below 1 is raised to 1, also here
+  COLORREF outlineColour = 0;  // outline colour (red in the low byte)
+  uint8_t fillOff = 0;         // the shape is filled only when 0
+  COLORREF fillColour = 0;     // solid fill colour and first gradient colour
+  int32_t gradientMode = 0;    // 0 horizontal, 1 vertical; another mode leaves the shape unfilled
+  COLORREF fillColour2 = 0;    // second gradient colour
+  int32_t gradientOn = 0;      // above 0 selects the gradient fill
+  int32_t rotation = 0;        // degrees about the target's centre, applied only when above 0
+  int8_t transparency = 0;     // percent; pen and fill alpha = (100 - transparency) * 255 / 100
 };
 
 class CSvgManager {
@@ -74,7 +74,8 @@ class CSvgManager {
   // From the first "<svg" on, appends every trimmed, non-empty line other than "</svg>" and "</g>".
   static void SplitSvgLines(CString text, CStringArray* lines);
   // Draws every line with RenderSvgLine, each with a plain style (black outline and fill).
-  static void RenderSvgLines(CDC* dc, Gdiplus::RectF* target, Gdiplus::RectF* bounds, int reserved, CStringArray* lines);
+  static void RenderSvgLines(CDC* dc, Gdiplus::RectF* target, Gdiplus::RectF* bounds, int reserved,
+                             CStringArray* lines);
   // Draws the path data of a "path" element line (the text of its d attribute); other elements
   // draw nothing.
   static void RenderSvgLine(CDC* dc, Gdiplus::RectF* target, Gdiplus::RectF* bounds, int reserved, CString line,

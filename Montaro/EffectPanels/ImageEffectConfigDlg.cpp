@@ -9,9 +9,8 @@
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CDataExchange.h"
 
-const char* const g_anchorNames[9] = {"Left Top",   "Center Top",    "Right Top",
-                                      "Left Center", "Center",       "Right Center",
-                                      "Left Bottom", "Center Bottom", "Right Bottom"};
+const char* const g_anchorNames[9] = {"Left Top",     "Center Top",  "Right Top",     "Left Center", "Center",
+                                      "Right Center", "Left Bottom", "Center Bottom", "Right Bottom"};
 
 CString AnchorName(int index) { return CString(g_anchorNames[(index < 0 || index > 8) ? 0 : index]); }
 
@@ -52,11 +51,11 @@ EffectConfigPickers& EffectPickers() {
 void ResetEffectPickers() { EffectPickers() = DefaultPickers(); }
 
 BEGIN_MESSAGE_MAP(CImageEffectConfigDlg, CDialog)
-  ON_WM_PAINT()
-  ON_BN_CLICKED(IDC_EFFECT_DEFAULT, OnBnClickedDefault)
-  ON_BN_CLICKED(IDC_EFFECT_RETURN, OnBnClickedReturn)
-  ON_WM_SIZE()
-  ON_MESSAGE(UM_SLIDER_POS_CHANGED, OnSliderPosChanged)
+ON_WM_PAINT()
+ON_BN_CLICKED(IDC_EFFECT_DEFAULT, OnBnClickedDefault)
+ON_BN_CLICKED(IDC_EFFECT_RETURN, OnBnClickedReturn)
+ON_WM_SIZE()
+ON_MESSAGE(UM_SLIDER_POS_CHANGED, OnSliderPosChanged)
 END_MESSAGE_MAP()
 
 CImageEffectConfigDlg::CImageEffectConfigDlg(CWnd* pParent) : CDialog(IDD_IMAGE_EFFECT_CONFIG, pParent) {}
@@ -172,25 +171,16 @@ int CImageEffectConfigDlg::AddButtonItem(EffectButtonItem item) {
       style |= BS_AUTORADIOBUTTON;
       text = "Click";
       break;
-    case kEffectButtonAngleUp:
-      text = DegreesText((value < 0 || value > 359) ? 0 : value);
-      break;
-    case kEffectButtonAngleDown:
-      text = DegreesText((value < -359 || value > 0) ? 0 : value);
-      break;
-    case kEffectButtonAnchor:
-      text = AnchorName(value);
-      break;
-    case kEffectButtonFont:
-      text.Format("%s", static_cast<LOGFONT*>(item.pValue)->lfFaceName);
-      break;
+    case kEffectButtonAngleUp: text = DegreesText((value < 0 || value > 359) ? 0 : value); break;
+    case kEffectButtonAngleDown: text = DegreesText((value < -359 || value > 0) ? 0 : value); break;
+    case kEffectButtonAnchor: text = AnchorName(value); break;
+    case kEffectButtonFont: text.Format("%s", static_cast<LOGFONT*>(item.pValue)->lfFaceName); break;
     case kEffectButtonPath: {
       const char* path = *static_cast<char**>(item.pValue);
       text = path ? path : "";
       break;
     }
-    default:
-      break;
+    default: break;
   }
   const CRect row = NextRow();
   const int id = m_nNextId;
@@ -364,9 +354,7 @@ void CImageEffectConfigDlg::OnButtonClicked(int index) {
       }
       break;
     }
-    default:
-      changed = false;
-      break;
+    default: changed = false; break;
   }
   // The owner hears of every value a button gave, as of every slider move.
   if (CWnd* parent = changed ? GetParent() : nullptr)

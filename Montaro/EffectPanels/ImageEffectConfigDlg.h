@@ -50,15 +50,15 @@ struct EffectChoiceItem {
 
 // Button kinds.
 enum EffectButtonKind {
-  kEffectButtonYesNo = 2,     // int, 1 = yes
-  kEffectButtonRadio = 3,     // int check state
-  kEffectButtonAngleUp = 4,   // int degrees 0..359, +90 per click
-  kEffectButtonAngleDown = 5, // int degrees -359..0, -90 per click
-  kEffectButtonColor = 6,     // COLORREF
-  kEffectButtonAnchor = 7,    // int anchor index 0..8
-  kEffectButtonFont = 10,     // LOGFONT
-  kEffectButtonPath = 11,     // char* heap path, may be null
-  kEffectButtonParticle = 12, // CSelectParticleDlg
+  kEffectButtonYesNo = 2,      // int, 1 = yes
+  kEffectButtonRadio = 3,      // int check state
+  kEffectButtonAngleUp = 4,    // int degrees 0..359, +90 per click
+  kEffectButtonAngleDown = 5,  // int degrees -359..0, -90 per click
+  kEffectButtonColor = 6,      // COLORREF
+  kEffectButtonAnchor = 7,     // int anchor index 0..8
+  kEffectButtonFont = 10,      // LOGFONT
+  kEffectButtonPath = 11,      // char* heap path, may be null
+  kEffectButtonParticle = 12,  // CSelectParticleDlg
 };
 
 // The names of the nine anchors, index 0 to 8.

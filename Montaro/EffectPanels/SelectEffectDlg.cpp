@@ -56,7 +56,9 @@ CStringArray* CSelectEffectDlg::NameList(int list) const {
 Gdiplus::Image* CSelectEffectDlg::EffectImage(int index) const {
   if (!m_pEffectManager) return nullptr;
   const CPtrArray& images = m_pEffectManager->frameStyleImages;
-  const auto at = [&images](int i) { return (i >= 0 && i < images.GetSize()) ? static_cast<Gdiplus::Image*>(images[i]) : nullptr; };
+  const auto at = [&images](int i) {
+    return (i >= 0 && i < images.GetSize()) ? static_cast<Gdiplus::Image*>(images[i]) : nullptr;
+  };
   Gdiplus::Image* image = at(index);
   return image ? image : at(kFallbackImage);
 }
@@ -64,7 +66,8 @@ Gdiplus::Image* CSelectEffectDlg::EffectImage(int index) const {
 CRect CSelectEffectDlg::CellRect(int cell) const {
   if (cell < 0 || cell >= m_arrCells.GetSize()) return CRect();
   const Gdiplus::RectF& r = m_arrCells[cell];
-  return CRect(static_cast<int>(r.X), static_cast<int>(r.Y), static_cast<int>(r.X + r.Width), static_cast<int>(r.Y + r.Height));
+  return CRect(static_cast<int>(r.X), static_cast<int>(r.Y), static_cast<int>(r.X + r.Width),
+               static_cast<int>(r.Y + r.Height));
 }
 
 int CSelectEffectDlg::LastPage() const {
@@ -83,8 +86,9 @@ void CSelectEffectDlg::LayoutCells() {
   m_rcGrid.left += s + w;
   for (int r = 0; r < m_nRows; ++r)
     for (int c = 0; c < m_nCols; ++c)
-      m_arrCells.Add(Gdiplus::RectF(static_cast<float>((w + s) * c + m_rcGrid.left), static_cast<float>((h + s) * r + m_rcGrid.top),
-                                    static_cast<float>(w), static_cast<float>(h)));
+      m_arrCells.Add(Gdiplus::RectF(static_cast<float>((w + s) * c + m_rcGrid.left),
+                                    static_cast<float>((h + s) * r + m_rcGrid.top), static_cast<float>(w),
+                                    static_cast<float>(h)));
   m_rcGrid.right = (w + s) * m_nCols + m_rcGrid.left;
   m_rcGrid.bottom = (h + s) * m_nRows + m_rcGrid.top;
   m_rcPageBar = CRect(m_rcGrid.right + s, m_rcGrid.top, m_rcGrid.right + s + 3 * s, m_rcGrid.bottom);
@@ -256,7 +260,8 @@ void CSelectEffectDlg::OnMouseMove(UINT nFlags, CPoint point) {
     CRect r = button;
     InvalidateRect(&r, TRUE);
   };
-  for (int i = 0; i < m_nPageButtons && i < 4; ++i) track(m_rcPageButtons[i], i < m_arrTips.GetSize() ? m_arrTips[i] : CString());
+  for (int i = 0; i < m_nPageButtons && i < 4; ++i)
+    track(m_rcPageButtons[i], i < m_arrTips.GetSize() ? m_arrTips[i] : CString());
   track(m_rcSearch, LoadStringText(251));
   CDialog::OnMouseMove(nFlags, point);
 }

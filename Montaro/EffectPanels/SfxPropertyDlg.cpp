@@ -10,7 +10,7 @@
 #include "platform/mfc/CDataExchange.h"
 
 BEGIN_MESSAGE_MAP(CSpecialEffectPropertyDlg, CDialog)
-  ON_CBN_SELENDOK(IDC_EFFECT_TYPE, OnSelEndOkType)
+ON_CBN_SELENDOK(IDC_EFFECT_TYPE, OnSelEndOkType)
 END_MESSAGE_MAP()
 
 CSpecialEffectPropertyDlg::CSpecialEffectPropertyDlg(CWnd* pParent) : CDialog(IDD_SPECIAL_EFFECT_PROPERTY, pParent) {

@@ -270,7 +270,8 @@ void CZoomNPanDlg::BuildEffectParameterPage() {
   const int index = m_pProjManager->CurrentEffectEntry();
   if (index < 0 || index >= list->count()) return;
   EffectEntry& entry = list->entries[static_cast<size_t>(index)];
-  m_paramPage.Build(&m_dlgParam, &entry, m_pProjManager->GetDuration(), &m_dlgParticle, &CZoomNPanDlg::OnParticleChosen);
+  m_paramPage.Build(&m_dlgParam, &entry, m_pProjManager->GetDuration(), &m_dlgParticle,
+                    &CZoomNPanDlg::OnParticleChosen);
   // The values the page starts from (effect 0 starts at zero) are the entry's from now on.
   m_paramPage.StoreInto(&entry);
 }
@@ -352,7 +353,8 @@ void CZoomNPanDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);
   CRect client;
   GetClientRect(&client);
-  m_menuButton.m_rect = CRect(client.left, client.top, client.left + m_nMenuButtonWidth, client.top + m_nMenuButtonHeight);
+  m_menuButton.m_rect =
+      CRect(client.left, client.top, client.left + m_nMenuButtonWidth, client.top + m_nMenuButtonHeight);
   // The gallery's own visibility: the page itself may still be hidden while the host sizes it.
   const bool galleryShown = m_dlgGallery.GetSafeHwnd() && (m_dlgGallery.GetStyle() & WS_VISIBLE);
   if (galleryShown) m_dlgGallery.MoveWindow(client);

@@ -36,7 +36,6 @@
 #define IDC_ZOOM_PROPERTIES 1092
 #define IDR_EFFECT_MENU 262
 
-
 class CVideoEffectManager;
 
 class CZoomNPanDlg : public CDialog {

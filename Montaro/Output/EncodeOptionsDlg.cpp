@@ -51,10 +51,10 @@ void CEncodeOptions_MovDlg::SaveSettings() {
 }
 
 BEGIN_MESSAGE_MAP(CEncodeOptions_AviDlg, CDialog)
-  ON_CBN_SELENDOK(1047, OnFormatSelected)
-  ON_CBN_SELENDOK(1048, OnNothing)
-  ON_COMMAND(7039, OnNothing)
-  ON_COMMAND(7041, OnNothing)
+ON_CBN_SELENDOK(1047, OnFormatSelected)
+ON_CBN_SELENDOK(1048, OnNothing)
+ON_COMMAND(7039, OnNothing)
+ON_COMMAND(7041, OnNothing)
 END_MESSAGE_MAP()
 
 void CEncodeOptions_AviDlg::DoDataExchange(CDataExchange* pDX) {
@@ -100,7 +100,8 @@ namespace {
 BOOL AddAcmDriver(HACMDRIVERID driverId, DWORD_PTR, DWORD) {
   ACMDRIVERDETAILS details{};
   details.cbStruct = sizeof details;
-  const CString name = acmDriverDetails(driverId, &details, 0) == MMSYSERR_NOERROR ? CString(details.szShortName) : CString("????");
+  const CString name =
+      acmDriverDetails(driverId, &details, 0) == MMSYSERR_NOERROR ? CString(details.szShortName) : CString("????");
   g_arrAcmDriverNames.Add(name);
   g_arrAcmDriverIds.Add(driverId);
   return TRUE;
@@ -133,7 +134,8 @@ BOOL AddAcmCompressor(HACMDRIVERID driverId, DWORD_PTR instance, DWORD support) 
   if (!(support & ACMDRIVERDETAILS_SUPPORTF_CODEC)) return TRUE;
   ACMDRIVERDETAILS details{};
   details.cbStruct = sizeof details;
-  const CString name = acmDriverDetails(driverId, &details, 0) == MMSYSERR_NOERROR ? CString(details.szLongName) : CString("????");
+  const CString name =
+      acmDriverDetails(driverId, &details, 0) == MMSYSERR_NOERROR ? CString(details.szLongName) : CString("????");
   reinterpret_cast<CComboBox*>(instance)->AddString(name);
   return TRUE;
 }

@@ -170,7 +170,7 @@ void CFlashOptions_SurveyDlg::SaveSettings() {
 // ---- The tab dialog ----
 
 BEGIN_MESSAGE_MAP(CFlashOptionsDlg, CDialog)
-  ON_NOTIFY(TCN_SELCHANGE, IDC_FLASH_TABS, OnSelChange)
+ON_NOTIFY(TCN_SELCHANGE, IDC_FLASH_TABS, OnSelChange)
 END_MESSAGE_MAP()
 
 CFlashOptionsDlg::CFlashOptionsDlg(CWnd* pParent) : CDialog(IDD_FLASH_OPTIONS, pParent) {}
@@ -192,7 +192,7 @@ BOOL CFlashOptionsDlg::OnInitDialog() {
     name.ReleaseBuffer();
   }
   // Made in the order of their templates; the table is in tab order.
-  CFlashOptionsPage* made[] = {&m_dlgVideo, &m_dlgAudio, &m_dlgController, &m_dlgDimension,
+  CFlashOptionsPage* made[] = {&m_dlgVideo,   &m_dlgAudio,  &m_dlgController, &m_dlgDimension,
                                &m_dlgCaption, &m_dlgSurvey, &m_dlgToc};
   for (CFlashOptionsPage* page : made) page->Create(page->TemplateId(), this);
   for (int i = 0; i < 7; ++i) m_pages[i] = made[i];
@@ -230,11 +230,11 @@ void CFlashOptionsDlg::OnSelChange(NMHDR*, LRESULT* pResult) {
 }
 
 void CFlashOptionsDlg::OnOK() {
-  for (CFlashOptionsPage* page : {static_cast<CFlashOptionsPage*>(&m_dlgAudio), static_cast<CFlashOptionsPage*>(&m_dlgCaption),
-                                  static_cast<CFlashOptionsPage*>(&m_dlgController),
-                                  static_cast<CFlashOptionsPage*>(&m_dlgDimension),
-                                  static_cast<CFlashOptionsPage*>(&m_dlgSurvey), static_cast<CFlashOptionsPage*>(&m_dlgToc),
-                                  static_cast<CFlashOptionsPage*>(&m_dlgVideo)})
+  for (CFlashOptionsPage* page :
+       {static_cast<CFlashOptionsPage*>(&m_dlgAudio), static_cast<CFlashOptionsPage*>(&m_dlgCaption),
+        static_cast<CFlashOptionsPage*>(&m_dlgController), static_cast<CFlashOptionsPage*>(&m_dlgDimension),
+        static_cast<CFlashOptionsPage*>(&m_dlgSurvey), static_cast<CFlashOptionsPage*>(&m_dlgToc),
+        static_cast<CFlashOptionsPage*>(&m_dlgVideo)})
     if (page->m_hWnd) page->SaveSettings();
   CDialog::OnOK();
 }

@@ -26,7 +26,8 @@
 // What every page has: its template, its settings section and the two operations.
 class CFlashOptionsPage : public CDialog {
  public:
-  CFlashOptionsPage(UINT nIDTemplate, const char* section, CWnd* pParent) : CDialog(nIDTemplate, pParent), m_pszSection(section), m_nTemplate(nIDTemplate) {}
+  CFlashOptionsPage(UINT nIDTemplate, const char* section, CWnd* pParent)
+      : CDialog(nIDTemplate, pParent), m_pszSection(section), m_nTemplate(nIDTemplate) {}
   virtual void LoadSettings() { UpdateData(FALSE); }
   virtual void SaveSettings() { UpdateData(TRUE); }
   BOOL OnInitDialog() override;
@@ -45,7 +46,8 @@ class CFlashOptionsPage : public CDialog {
 
 class CFlashOptions_VideoDlg : public CFlashOptionsPage {
  public:
-  explicit CFlashOptions_VideoDlg(CWnd* pParent = nullptr) : CFlashOptionsPage(IDD_FLASH_VIDEO, "FlashOptions_Video", pParent) {}
+  explicit CFlashOptions_VideoDlg(CWnd* pParent = nullptr)
+      : CFlashOptionsPage(IDD_FLASH_VIDEO, "FlashOptions_Video", pParent) {}
   CString m_strFrameRate = "15";
   int m_nKeyFrameInterval = 5;
   CButton m_btnQualityFirst, m_btnBitrateFirst;
@@ -60,7 +62,8 @@ class CFlashOptions_VideoDlg : public CFlashOptionsPage {
 
 class CFlashOptions_AudioDlg : public CFlashOptionsPage {
  public:
-  explicit CFlashOptions_AudioDlg(CWnd* pParent = nullptr) : CFlashOptionsPage(IDD_FLASH_AUDIO, "FlashOptions_Audio", pParent) {}
+  explicit CFlashOptions_AudioDlg(CWnd* pParent = nullptr)
+      : CFlashOptionsPage(IDD_FLASH_AUDIO, "FlashOptions_Audio", pParent) {}
   int m_bIncludeAudio = 0;
   CString m_strBitrate = "56";
   void LoadSettings() override;

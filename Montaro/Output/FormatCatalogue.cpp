@@ -16,18 +16,22 @@ struct ProfileText {
 };
 // Children of `FormatInfo`.
 const ProfileText kProfileTexts[] = {
-    {&FormatProfile::description, "description"},   {&FormatProfile::videoEncoderList, "VideoEnclist"},
-    {&FormatProfile::resolutionList, "Resolution"},  {&FormatProfile::frameRateList, "FrameRate"},
+    {&FormatProfile::description, "description"},       {&FormatProfile::videoEncoderList, "VideoEnclist"},
+    {&FormatProfile::resolutionList, "Resolution"},     {&FormatProfile::frameRateList, "FrameRate"},
     {&FormatProfile::videoBitrateList, "VideoBitrate"}, {&FormatProfile::audioEncoderList, "AudioEnclist"},
-    {&FormatProfile::sampleRateList, "SampleRate"},  {&FormatProfile::channelList, "Channel"},
+    {&FormatProfile::sampleRateList, "SampleRate"},     {&FormatProfile::channelList, "Channel"},
     {&FormatProfile::audioBitrateList, "AudioBitrate"},
 };
 // Children of its `EncParam`: the defaults.
 const ProfileText kProfileDefaults[] = {
-    {&FormatProfile::sampleRate, "SampleRate"},     {&FormatProfile::width, "Width"},
-    {&FormatProfile::height, "Height"},             {&FormatProfile::audioEncoder, "AudioEncoder"},
-    {&FormatProfile::videoEncoder, "VideoEncoder"}, {&FormatProfile::channels, "Channels"},
-    {&FormatProfile::frameRate, "FrameRate"},       {&FormatProfile::audioBitrate, "AudioBitrate"},
+    {&FormatProfile::sampleRate, "SampleRate"},
+    {&FormatProfile::width, "Width"},
+    {&FormatProfile::height, "Height"},
+    {&FormatProfile::audioEncoder, "AudioEncoder"},
+    {&FormatProfile::videoEncoder, "VideoEncoder"},
+    {&FormatProfile::channels, "Channels"},
+    {&FormatProfile::frameRate, "FrameRate"},
+    {&FormatProfile::audioBitrate, "AudioBitrate"},
     {&FormatProfile::videoBitrate, "VideoBitrate"},
 };
 
@@ -131,8 +135,10 @@ void Select(EncoderBox* box, const CString& text) { box->selected = FindComboPre
 
 // An encoder default selects its item; an empty one selects the first item.
 void SelectEncoder(EncoderBox* box, const CString& text) {
-  if (text.IsEmpty()) box->selected = box->items.IsEmpty() ? -1 : 0;
-  else Select(box, text);
+  if (text.IsEmpty())
+    box->selected = box->items.IsEmpty() ? -1 : 0;
+  else
+    Select(box, text);
 }
 
 CString KbpsText(const CString& bitsPerSecond) {
@@ -154,8 +160,10 @@ void FillEncoderLists(const FormatProfile& profile, EncoderLists* lists) {
     SelectEncoder(&box[kBoxVideoEncoder], profile.videoEncoder);
     const float fps = static_cast<float>(LeadingInt(profile.frameRate)) / 1000.0f;
     CString rate;
-    if (fps - static_cast<float>(static_cast<int>(fps)) > 1e-7f) rate.Format("%.2f fps", fps);
-    else rate.Format("%d fps", static_cast<int>(fps));
+    if (fps - static_cast<float>(static_cast<int>(fps)) > 1e-7f)
+      rate.Format("%.2f fps", fps);
+    else
+      rate.Format("%d fps", static_cast<int>(fps));
     Fill(&box[kBoxFrameRate], profile.frameRateList);
     Select(&box[kBoxFrameRate], rate);
     Fill(&box[kBoxResolution], profile.resolutionList);

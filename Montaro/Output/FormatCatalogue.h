@@ -35,7 +35,7 @@ inline constexpr UINT kEncoderBoxIds[kEncoderBoxCount] = {1047, 1048, 1049, 1198
 struct EncoderBox {
   bool filled = false;  // false: the list keeps the items it has
   CStringArray items;
-  int selected = -1;    // -1: no selection
+  int selected = -1;  // -1: no selection
   bool enabled = false;
 };
 struct EncoderLists {

@@ -6,7 +6,7 @@
 #include "platform/base/base.h"
 
 struct FormatProfile {
-  CString name;          // display name in the grid and the page label
+  CString name;  // display name in the grid and the page label
   CString description;
   CString format;        // extension of the output with its dot
   CString sampleRate;    // default sample-rate item
@@ -24,6 +24,6 @@ struct FormatProfile {
   CString videoBitrateList;  // "1500 kbps,800 kbps"
   CString audioEncoderList;
   CString sampleRateList;
-  CString channelList;       // the count first, a blank may follow: "2 (Stereo)"
+  CString channelList;  // the count first, a blank may follow: "2 (Stereo)"
   CString audioBitrateList;
 };

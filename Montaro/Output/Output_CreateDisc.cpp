@@ -83,7 +83,9 @@ int COutput_CreateDlg::AuthorDisc() {
     SetStatusText(text);
     return 1;
   };
-  auto missing = [&finish](const CString& tool) { return finish("The disc tool is missing or could not run: " + tool); };
+  auto missing = [&finish](const CString& tool) {
+    return finish("The disc tool is missing or could not run: " + tool);
+  };
   {
     std::lock_guard<std::mutex> hold(m_lock);
     m_rcDiscProgress = m_rcProgress;
@@ -108,7 +110,8 @@ int COutput_CreateDlg::AuthorDisc() {
   {
     InitFFmpeg("");
     CFFMpeg engine;
-    if (engine.Run({"-y", "-i", std::string(m_strTempVideo), "-c", "copy", "-f", "dvd", std::string(dvdVideo.path)}) != 0 ||
+    if (engine.Run({"-y", "-i", std::string(m_strTempVideo), "-c", "copy", "-f", "dvd", std::string(dvdVideo.path)}) !=
+            0 ||
         CFileManager::GetFileLength(dvdVideo.path) == 0)
       return finish("The video for the disc could not be made into a DVD program stream.");
   }
@@ -147,7 +150,8 @@ int COutput_CreateDlg::AuthorDisc() {
   if (!CFileManager::FileExists(dvdFolder)) ::CreateDirectory(dvdFolder, nullptr);
 
   HANDLE process = nullptr;
-  if (!burner.RunDvdAuthor(dvdFolder, xml, program + "/author", temp, &process)) return missing(program + "/author/dvdauthor");
+  if (!burner.RunDvdAuthor(dvdFolder, xml, program + "/author", temp, &process))
+    return missing(program + "/author/dvdauthor");
   const DWORD authored = WaitAndClose(process);
   // Nothing is imaged or burnt unless the tool made the DVD folder.
   if (authored != 0 || !FolderHasFiles(dvdFolder + "/VIDEO_TS")) {
@@ -212,7 +216,8 @@ void COutput_CreateDlg::DrawDiscProgress(CDC* pDC) {
   dc->FillSolidRect(&r, RGB(200, 200, 200));
   Gdiplus::Graphics graphics(dc->GetSafeHdc());
   Gdiplus::SolidBrush bar(Gdiplus::Color(200, 100, 255, 100));
-  graphics.FillRectangle(&bar, r.left + 1, r.top + 1, static_cast<int>((r.Width() - 2) * percent / 100), r.Height() - 2);
+  graphics.FillRectangle(&bar, r.left + 1, r.top + 1, static_cast<int>((r.Width() - 2) * percent / 100),
+                         r.Height() - 2);
   CString text;
   text.Format("%.1f%%100", percent);
   dc->SetBkMode(TRANSPARENT);

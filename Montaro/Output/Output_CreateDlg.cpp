@@ -15,11 +15,11 @@
 #include "platform/mfc/CWinApp.h"
 
 BEGIN_MESSAGE_MAP(COutput_CreateDlg, CBaseSkinDlg)
-  ON_WM_SIZE()
-  ON_WM_TIMER()
-  ON_BN_CLICKED(IDC_CREATE_START, OnStart)
-  ON_BN_CLICKED(IDC_CREATE_PAUSE, OnPause)
-  ON_MESSAGE(UM_OUTPUT_PROGRESS, OnProgressMessage)
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_BN_CLICKED(IDC_CREATE_START, OnStart)
+ON_BN_CLICKED(IDC_CREATE_PAUSE, OnPause)
+ON_MESSAGE(UM_OUTPUT_PROGRESS, OnProgressMessage)
 END_MESSAGE_MAP()
 
 std::function<BOOL(const std::vector<std::string>&)> COutput_CreateDlg::s_launch;
@@ -278,7 +278,8 @@ int COutput_CreateDlg::OnProductionProgress(int64_t position, void* context, Gdi
   CQorProjManager* manager = page->m_pProducer->projectManager;
   const int64_t duration = manager ? manager->GetDuration() : 0;
   // A project without duration is done with its final call.
-  const double fraction = duration > 0 ? static_cast<double>(position) / static_cast<double>(duration) : (frame ? 0 : 1);
+  const double fraction =
+      duration > 0 ? static_cast<double>(position) / static_cast<double>(duration) : (frame ? 0 : 1);
   const double percent = fraction * 100;
   page->m_fPercent = static_cast<float>(percent);
   if (page->m_hWnd) ::PostMessage(page->m_hWnd, UM_OUTPUT_PROGRESS, 0, 0);

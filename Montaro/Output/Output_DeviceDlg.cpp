@@ -9,10 +9,10 @@
 #include "platform/mfc/CDataExchange.h"
 
 BEGIN_MESSAGE_MAP(COutput_DeviceDlg, CBaseSkinDlg)
-  ON_WM_LBUTTONDOWN()
-  ON_BN_CLICKED(IDC_DEVICE_BROWSE, OnBrowseFolder)
-  ON_MESSAGE(UM_GRID_ITEM_SELECTED, OnGridItemSelected)
-  ON_CBN_SELENDOK(IDC_DEVICE_UNUSED_COMBO, OnUnusedComboSelEnd)
+ON_WM_LBUTTONDOWN()
+ON_BN_CLICKED(IDC_DEVICE_BROWSE, OnBrowseFolder)
+ON_MESSAGE(UM_GRID_ITEM_SELECTED, OnGridItemSelected)
+ON_CBN_SELENDOK(IDC_DEVICE_UNUSED_COMBO, OnUnusedComboSelEnd)
 END_MESSAGE_MAP()
 
 namespace {
@@ -39,7 +39,8 @@ void COutput_DeviceDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL COutput_DeviceDlg::OnInitDialog() {
   CBaseSkinDlg::OnInitDialog();
   m_pPicker.reset(CreateProfilePicker());
-  if (m_pPicker) m_pPicker->Create(this, m_catalogue.GetLabelLists(), const_cast<CPtrArray*>(&m_catalogue.GetPictures()));
+  if (m_pPicker)
+    m_pPicker->Create(this, m_catalogue.GetLabelLists(), const_cast<CPtrArray*>(&m_catalogue.GetPictures()));
   // The label row: the label's height, from the name edit's left edge to its right edge.
   CRect label, name;
   GetDlgItem(IDC_DEVICE_LABEL)->GetWindowRect(&label);

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "Montaro/Output/FormatCatalogue.h"
-#include "Montaro/Output/OutputSettings.h"
 #include "Montaro/Output/OutputIds.h"
+#include "Montaro/Output/OutputSettings.h"
 #include "Montaro/Output/ProfilePicker.h"
 #include "Montaro/Skin/BaseSkinDlg.h"
 #include "platform/mfc/Controls.h"

@@ -9,9 +9,9 @@
 #include "platform/mfc/CDataExchange.h"
 
 BEGIN_MESSAGE_MAP(COutput_DiskDlg, CBaseSkinDlg)
-  ON_BN_CLICKED(IDC_DISK_BROWSE, OnBrowseFolder)
-  ON_CBN_SELENDOK(IDC_DISK_QUALITY, OnQualityChanged)
-  ON_CBN_SELENDOK(IDC_DISK_TYPE, OnDiscTypeChanged)
+ON_BN_CLICKED(IDC_DISK_BROWSE, OnBrowseFolder)
+ON_CBN_SELENDOK(IDC_DISK_QUALITY, OnQualityChanged)
+ON_CBN_SELENDOK(IDC_DISK_TYPE, OnDiscTypeChanged)
 END_MESSAGE_MAP()
 
 COutput_DiskDlg::COutput_DiskDlg(CWnd* pParent) : CBaseSkinDlg(IDD_OUTPUT_DISK, pParent) {
@@ -50,14 +50,14 @@ float COutput_DiskDlg::EstimateSizeMB() {
   return (q + 128) * m_fDuration / 8 / 1000;
 }
 
-int COutput_DiskDlg::CapacityMB() const {
-  return (m_cmbType.m_hWnd && m_cmbType.GetCurSel() == 1) ? 8500 : 4700;
-}
+int COutput_DiskDlg::CapacityMB() const { return (m_cmbType.m_hWnd && m_cmbType.GetCurSel() == 1) ? 8500 : 4700; }
 
 CString COutput_DiskDlg::SizeLineText() const {
   CString free;
-  if (m_fFreeMB >= 1024) free.Format("%.1fGB", m_fFreeMB / 1024);
-  else free.Format("%.1fMB", m_fFreeMB);
+  if (m_fFreeMB >= 1024)
+    free.Format("%.1fGB", m_fFreeMB / 1024);
+  else
+    free.Format("%.1fMB", m_fFreeMB);
   return m_strSize + "/" + free;
 }
 

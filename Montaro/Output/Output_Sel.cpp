@@ -3,10 +3,10 @@
 #include "platform/mfc/CDC.h"
 
 BEGIN_MESSAGE_MAP(COutput_Sel, CBaseSkinDlg)
-  ON_BN_CLICKED(IDC_SEL_FILE, OnFile)
-  ON_BN_CLICKED(IDC_SEL_DEVICE, OnDevice)
-  ON_BN_CLICKED(IDC_SEL_UPLOAD, OnUpload)
-  ON_BN_CLICKED(IDC_SEL_DISK, OnDisk)
+ON_BN_CLICKED(IDC_SEL_FILE, OnFile)
+ON_BN_CLICKED(IDC_SEL_DEVICE, OnDevice)
+ON_BN_CLICKED(IDC_SEL_UPLOAD, OnUpload)
+ON_BN_CLICKED(IDC_SEL_DISK, OnDisk)
 END_MESSAGE_MAP()
 
 COutput_Sel::COutput_Sel(CWnd* pParent) : CBaseSkinDlg(IDD_OUTPUT_SEL, pParent) { m_bNoCaption = TRUE; }

@@ -47,8 +47,8 @@ CString WithoutEmptyLines(CString text) {
 // ---- Usage page ----
 
 BEGIN_MESSAGE_MAP(CProduction_UsageDlg, CDialog)
-  ON_NOTIFY(NM_CLICK, IDC_PROD_USAGE_LIST, OnClickList)
-  ON_BN_CLICKED(IDC_PROD_USAGE_DELETE, OnDelete)
+ON_NOTIFY(NM_CLICK, IDC_PROD_USAGE_LIST, OnClickList)
+ON_BN_CLICKED(IDC_PROD_USAGE_DELETE, OnDelete)
 END_MESSAGE_MAP()
 
 void CProduction_UsageDlg::DoDataExchange(CDataExchange* pDX) {
@@ -177,10 +177,10 @@ void CProduction_UsageDlg::StorePreset(const CString& name, const CString& entry
 // ---- Wizard ----
 
 BEGIN_MESSAGE_MAP(CProductionWizardDlg, CDialog)
-  ON_BN_CLICKED(IDC_PROD_NEXT, OnNext)
-  ON_BN_CLICKED(IDC_PROD_PREV, OnPrev)
-  ON_BN_CLICKED(IDC_PROD_COMPLETE, OnComplete)
-  ON_BN_CLICKED(IDC_PROD_SAVE, OnSavePreset)
+ON_BN_CLICKED(IDC_PROD_NEXT, OnNext)
+ON_BN_CLICKED(IDC_PROD_PREV, OnPrev)
+ON_BN_CLICKED(IDC_PROD_COMPLETE, OnComplete)
+ON_BN_CLICKED(IDC_PROD_SAVE, OnSavePreset)
 END_MESSAGE_MAP()
 
 CProductionWizardDlg::CProductionWizardDlg(CWnd* pParent) : CDialog(IDD_PRODUCTION_WIZARD, pParent) {}
@@ -281,7 +281,7 @@ void CProductionWizardDlg::SavePresetFromSettings() {
   CString key;
   key.Format("wg%d", format);
   const CString settings = CFileManager::ReadTextFile(file);
-  const CString entry = WithoutEmptyLines(name + "\t" + width + " x " + height + "\t" + key + "\t" + description + "\t" +
-                                          settings);
+  const CString entry =
+      WithoutEmptyLines(name + "\t" + width + " x " + height + "\t" + key + "\t" + description + "\t" + settings);
   m_pageUsage.StorePreset(name, entry);
 }

@@ -24,8 +24,8 @@ CStringArray Fields(const CString& line, const char* separator) {
 // ---- Output format page ----
 
 BEGIN_MESSAGE_MAP(CProduction_EditConfigDlg, CDialog)
-  ON_CBN_SELENDOK(IDC_PROD_FORMAT, OnSelectFormat)
-  ON_BN_CLICKED(IDC_PROD_PARAMETERS, OnParameters)
+ON_CBN_SELENDOK(IDC_PROD_FORMAT, OnSelectFormat)
+ON_BN_CLICKED(IDC_PROD_PARAMETERS, OnParameters)
 END_MESSAGE_MAP()
 
 void CProduction_EditConfigDlg::DoDataExchange(CDataExchange* pDX) {
@@ -68,7 +68,9 @@ void CProduction_EditConfigDlg::OnSelectFormat() {
 
 int CProduction_EditConfigDlg::OptionDialogFor(int formatIndex) {
   switch (formatIndex) {
-    case 0: case 1: case 2: return IDD_ENCODE_MP4;
+    case 0:
+    case 1:
+    case 2: return IDD_ENCODE_MP4;
     case 3: return IDD_FLASH_OPTIONS;
     case 4: return IDD_ENCODE_WMV;
     case 5: return IDD_ENCODE_MOV;
@@ -84,15 +86,51 @@ int CProduction_EditConfigDlg::OptionDialogFor(int formatIndex) {
 void CProduction_EditConfigDlg::OnParameters() {
   // Each option dialog is run for its own settings; nothing comes back to this page.
   switch (OptionDialogFor(m_cbFormat.GetCurSel())) {
-    case IDD_ENCODE_MP4: { CEndodeOptions_Mp4Dlg dlg; dlg.DoModal(); break; }
-    case IDD_FLASH_OPTIONS: { CFlashOptionsDlg dlg; dlg.DoModal(); break; }
-    case IDD_ENCODE_WMV: { CEncodeOptions_WmvDlg dlg; dlg.DoModal(); break; }
-    case IDD_ENCODE_MOV: { CEncodeOptions_MovDlg dlg; dlg.DoModal(); break; }
-    case IDD_ENCODE_AVI: { CEncodeOptions_AviDlg dlg; dlg.DoModal(); break; }
-    case IDD_ENCODE_M4V: { CEncodeOptions_M4vDlg dlg; dlg.DoModal(); break; }
-    case IDD_ENCODE_MP3: { CEncodeOptions_Mp3Dlg dlg; dlg.DoModal(); break; }
-    case IDD_ENCODE_RM: { CEnodeOptions_RmDlg dlg; dlg.DoModal(); break; }
-    case IDD_ENCODE_GIF: { CEncodeOptions_GifDlg dlg; dlg.DoModal(); break; }
+    case IDD_ENCODE_MP4: {
+      CEndodeOptions_Mp4Dlg dlg;
+      dlg.DoModal();
+      break;
+    }
+    case IDD_FLASH_OPTIONS: {
+      CFlashOptionsDlg dlg;
+      dlg.DoModal();
+      break;
+    }
+    case IDD_ENCODE_WMV: {
+      CEncodeOptions_WmvDlg dlg;
+      dlg.DoModal();
+      break;
+    }
+    case IDD_ENCODE_MOV: {
+      CEncodeOptions_MovDlg dlg;
+      dlg.DoModal();
+      break;
+    }
+    case IDD_ENCODE_AVI: {
+      CEncodeOptions_AviDlg dlg;
+      dlg.DoModal();
+      break;
+    }
+    case IDD_ENCODE_M4V: {
+      CEncodeOptions_M4vDlg dlg;
+      dlg.DoModal();
+      break;
+    }
+    case IDD_ENCODE_MP3: {
+      CEncodeOptions_Mp3Dlg dlg;
+      dlg.DoModal();
+      break;
+    }
+    case IDD_ENCODE_RM: {
+      CEnodeOptions_RmDlg dlg;
+      dlg.DoModal();
+      break;
+    }
+    case IDD_ENCODE_GIF: {
+      CEncodeOptions_GifDlg dlg;
+      dlg.DoModal();
+      break;
+    }
     default: break;
   }
 }
@@ -118,11 +156,11 @@ void CProduction_EditConfigDlg::LoadSettings() {
 // ---- Extras page ----
 
 BEGIN_MESSAGE_MAP(CProduction_OthersDlg, CDialog)
-  ON_CBN_SELENDOK(IDC_PROD_SIZE, OnSelectSize)
-  ON_BN_CLICKED(7088, OnProjectInfo)
-  ON_BN_CLICKED(7090, OnScorm)
-  ON_BN_CLICKED(7092, OnWaterMark)
-  ON_BN_CLICKED(7094, OnShowInWeb)
+ON_CBN_SELENDOK(IDC_PROD_SIZE, OnSelectSize)
+ON_BN_CLICKED(7088, OnProjectInfo)
+ON_BN_CLICKED(7090, OnScorm)
+ON_BN_CLICKED(7092, OnWaterMark)
+ON_BN_CLICKED(7094, OnShowInWeb)
 END_MESSAGE_MAP()
 
 void CProduction_OthersDlg::DoDataExchange(CDataExchange* pDX) {
@@ -185,7 +223,7 @@ void CProduction_OthersDlg::LoadSettings() {
 // ---- Output name and folder page ----
 
 BEGIN_MESSAGE_MAP(CProduction_SaveasDlg, CDialog)
-  ON_BN_CLICKED(IDC_PROD_BROWSE, OnBrowse)
+ON_BN_CLICKED(IDC_PROD_BROWSE, OnBrowse)
 END_MESSAGE_MAP()
 
 CProduction_SaveasDlg::CProduction_SaveasDlg(CWnd* pParent) : CDialog(IDD_PRODUCTION_SAVEAS, pParent) {

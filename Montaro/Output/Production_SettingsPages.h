@@ -65,8 +65,8 @@ class CProduction_OthersDlg : public CDialog {
  public:
   explicit CProduction_OthersDlg(CWnd* pParent = nullptr) : CDialog(IDD_PRODUCTION_OTHERS, pParent) {}
 
-  BOOL m_bIncludeInfo = FALSE;  // 7087 "Include video and copyrights"
-  CButton m_btnInfo;            // 7088
+  BOOL m_bIncludeInfo = FALSE;    // 7087 "Include video and copyrights"
+  CButton m_btnInfo;              // 7088
   BOOL m_bCreateCourses = FALSE;  // 7089 "Create courses"
   CButton m_btnCourses;           // 7090
   BOOL m_bShowWaterMark = FALSE;  // 7091 "Show water mark"

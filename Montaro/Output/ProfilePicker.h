@@ -27,4 +27,3 @@ class COutputProfilePicker {
 using ProfilePickerFactory = COutputProfilePicker* (*)();
 void SetProfilePickerFactory(ProfilePickerFactory factory);
 COutputProfilePicker* CreateProfilePicker();
-

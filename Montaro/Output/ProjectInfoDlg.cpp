@@ -3,9 +3,9 @@
 #include "platform/mfc/CDataExchange.h"
 
 CString* CProjectInfoDlg::Field(int index) {
-  CString* fields[] = {&m_strName,    &m_strTitle,     &m_strType,      &m_strCreatingTime, &m_strKeyWords,
-                       &m_strDescription, &m_strCreator, &m_strPartner, &m_strPublisher,    &m_strPhone,
-                       &m_strEMail,   &m_strWebSite,   &m_strCopyrights, &m_strOthers};
+  CString* fields[] = {&m_strName,        &m_strTitle,   &m_strType,       &m_strCreatingTime, &m_strKeyWords,
+                       &m_strDescription, &m_strCreator, &m_strPartner,    &m_strPublisher,    &m_strPhone,
+                       &m_strEMail,       &m_strWebSite, &m_strCopyrights, &m_strOthers};
   return index >= 0 && index < 14 ? fields[index] : nullptr;
 }
 

@@ -65,11 +65,11 @@ void CSoundSettingsDlg::SaveSettings() {
 }
 
 BEGIN_MESSAGE_MAP(CWelcomeDlg, CDialog)
-  ON_COMMAND(1000, OnNothing)
-  ON_COMMAND(1001, OnNothing)
-  ON_COMMAND(1002, OnNothing)
-  ON_COMMAND(1003, OnNothing)
-  ON_COMMAND(1005, OnNothing)
+ON_COMMAND(1000, OnNothing)
+ON_COMMAND(1001, OnNothing)
+ON_COMMAND(1002, OnNothing)
+ON_COMMAND(1003, OnNothing)
+ON_COMMAND(1005, OnNothing)
 END_MESSAGE_MAP()
 
 void CWelcomeDlg::DoDataExchange(CDataExchange* pDX) {

@@ -31,11 +31,11 @@ class CSelWebCapDlg : public CBaseSkinDlg {
   CComboBox m_cbResolution;
   CSkinListCtrlEx_Montaro m_lstCameras;
   BOOL m_bOpen = 0;
-  CString m_strResolution;  // caller and result: "%d * %d"
-  int m_nQuality = -1;      // caller and result: 0 high, 1 normal, 2 low
-  CString m_strNumber;      // the camera's row number, shown in "No.:"
-  int m_nSelectedItem = -1;  // the row selected when Ok was pressed
-  int m_nDevice = -1;        // caller and result: device number of the camera last clicked
+  CString m_strResolution;    // caller and result: "%d * %d"
+  int m_nQuality = -1;        // caller and result: 0 high, 1 normal, 2 low
+  CString m_strNumber;        // the camera's row number, shown in "No.:"
+  int m_nSelectedItem = -1;   // the row selected when Ok was pressed
+  int m_nDevice = -1;         // caller and result: device number of the camera last clicked
   CStringArray m_arrDevices;  // one text per camera (see CWebCamCapture::EnumDevices)
   CWebCamCapture m_webcam;
   HWND m_hPreviewWnd = nullptr;  // the window that shows the video

@@ -29,7 +29,9 @@ int Xioctl(int fd, unsigned long request, void* arg) {
 
 std::string DevicePath(int n) { return "/dev/video" + std::to_string(n); }
 
-std::string Text(const __u8* s, size_t n) { return std::string(reinterpret_cast<const char*>(s), strnlen(reinterpret_cast<const char*>(s), n)); }
+std::string Text(const __u8* s, size_t n) {
+  return std::string(reinterpret_cast<const char*>(s), strnlen(reinterpret_cast<const char*>(s), n));
+}
 
 // The system's video4linux cameras. Device number N is /dev/videoN; the list runs from
 // /dev/video0 up to the first number that is missing.

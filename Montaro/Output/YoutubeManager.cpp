@@ -32,9 +32,8 @@ BOOL CYoutubeManager::LoadServiceSettings(const CString& path) {
   const int port = CFileDataManager::ReadIniInt(path, kSection, "Port");
   const CString secure = CFileDataManager::ReadIniString(path, kSection, "Secure");
   m_service.secure = secure.IsEmpty() ? TRUE : (atoi(secure) != 0);
-  m_service.port = static_cast<INTERNET_PORT>(port > 0 && port < 65536
-                                                   ? port
-                                                   : (m_service.secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT));
+  m_service.port = static_cast<INTERNET_PORT>(
+      port > 0 && port < 65536 ? port : (m_service.secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT));
   m_service.clientId = CFileDataManager::ReadIniString(path, kSection, "ClientId");
   m_service.developerKey = CFileDataManager::ReadIniString(path, kSection, "DeveloperKey");
   return m_service.accountHost.IsEmpty() ? FALSE : TRUE;
@@ -66,7 +65,8 @@ CString CYoutubeManager::TokenFromReply(const CString& reply) {
   const int at = reply.Find("Auth");
   if (at < 0) return CString();
   CString token = reply.Mid(at);
-  while (!token.IsEmpty() && (token.Right(1) == "\n" || token.Right(1) == "\r")) token = token.Left(token.GetLength() - 1);
+  while (!token.IsEmpty() && (token.Right(1) == "\n" || token.Right(1) == "\r"))
+    token = token.Left(token.GetLength() - 1);
   if (token.GetLength() > static_cast<int>(kAuthSize) - 1) token = token.Left(static_cast<int>(kAuthSize) - 1);
   return token;
 }
@@ -118,7 +118,8 @@ BOOL CYoutubeManager::SignIn(const char* email, const char* password) {
 int CYoutubeManager::SendVideo(const char* videoPath, const char* token) {
   if (!m_hConnect) return 0;
   const DWORD flags = INTERNET_FLAG_RELOAD | (m_service.secure ? INTERNET_FLAG_SECURE : 0);
-  m_hRequest = HttpOpenRequestA(m_hConnect, "POST", "/action/GetUploadToken", nullptr, nullptr, m_pszAcceptTypes, flags, 0);
+  m_hRequest =
+      HttpOpenRequestA(m_hConnect, "POST", "/action/GetUploadToken", nullptr, nullptr, m_pszAcceptTypes, flags, 0);
   if (!m_hRequest) return 0;
   std::vector<char> body;
   CFile file;

@@ -10,10 +10,10 @@
 #include "platform/net/WinInet.h"
 
 struct UploadServiceSettings {
-  CString accountHost;   // the account service
-  CString uploadHost;    // named in the Host header of the upload
+  CString accountHost;  // the account service
+  CString uploadHost;   // named in the Host header of the upload
   INTERNET_PORT port = INTERNET_DEFAULT_HTTPS_PORT;
-  BOOL secure = TRUE;    // https
+  BOOL secure = TRUE;  // https
   CString clientId;
   CString developerKey;
 };

@@ -184,8 +184,9 @@ void CAudioCapDlg::OnDeviceProperties() {}
 
 std::vector<CString> CAudioCapDlg::BuildRecordArguments() {
   std::vector<CString> args;
-  const AudioCaptureDevice* device =
-      m_nDevice >= 0 && m_nDevice < static_cast<int>(m_devices.size()) ? &m_devices[static_cast<size_t>(m_nDevice)] : nullptr;
+  const AudioCaptureDevice* device = m_nDevice >= 0 && m_nDevice < static_cast<int>(m_devices.size())
+                                         ? &m_devices[static_cast<size_t>(m_nDevice)]
+                                         : nullptr;
   args.push_back("-y");
   args.push_back("-f");
   args.push_back(device ? device->inputFormat : CString());
@@ -324,8 +325,8 @@ void CAudioCapDlg::OnTimer(UINT_PTR nIDEvent) {
     // The end of the file ends playback, as the graph's completion would.
     LONGLONG position = 0;
     LONGLONG duration = 0;
-    if (SUCCEEDED(m_pPlaySeeking->GetCurrentPosition(&position)) &&
-        SUCCEEDED(m_pPlaySeeking->GetDuration(&duration)) && position >= duration)
+    if (SUCCEEDED(m_pPlaySeeking->GetCurrentPosition(&position)) && SUCCEEDED(m_pPlaySeeking->GetDuration(&duration)) &&
+        position >= duration)
       OnStop();
     return;
   }

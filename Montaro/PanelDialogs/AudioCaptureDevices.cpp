@@ -23,7 +23,8 @@ void ListSources(const char* format, std::vector<AudioCaptureDevice>* out) {
     const AVDeviceInfo* info = list->devices[i];
     if (!info || !info->device_name) continue;
     AudioCaptureDevice device;
-    device.friendlyName = info->device_description && *info->device_description ? info->device_description : info->device_name;
+    device.friendlyName =
+        info->device_description && *info->device_description ? info->device_description : info->device_name;
     device.inputFormat = format;
     device.inputName = info->device_name;
     device.inputs.Add(device.friendlyName);

@@ -4,9 +4,7 @@
 
 CClipPropertyDlg::CClipPropertyDlg(CWnd* pParent) : CDialog(IDD_CLIPPROPERTYDLG, pParent) {}
 
-void CClipPropertyDlg::DoDataExchange(CDataExchange* pDX) {
-  CDialog::DoDataExchange(pDX);
-}
+void CClipPropertyDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
 
 void CClipPropertyDlg::OnOK() { CDialog::OnOK(); }
 

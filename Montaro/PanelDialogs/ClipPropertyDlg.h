@@ -11,7 +11,6 @@ class CClipPropertyDlg : public CDialog {
   explicit CClipPropertyDlg(CWnd* pParent = nullptr);
   ~CClipPropertyDlg() override = default;
 
-
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;

@@ -4,8 +4,6 @@
 
 COverlayPropertyDlg::COverlayPropertyDlg(CWnd* pParent) : CDialog(IDD_OVERLAYPROPERTYDLG, pParent) {}
 
-void COverlayPropertyDlg::DoDataExchange(CDataExchange* pDX) {
-  CDialog::DoDataExchange(pDX);
-}
+void COverlayPropertyDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
 
 void COverlayPropertyDlg::OnCancel() { CDialog::OnCancel(); }

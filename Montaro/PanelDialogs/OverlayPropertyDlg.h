@@ -11,7 +11,6 @@ class COverlayPropertyDlg : public CDialog {
   explicit COverlayPropertyDlg(CWnd* pParent = nullptr);
   ~COverlayPropertyDlg() override = default;
 
-
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override {}

@@ -4,9 +4,7 @@
 
 CPIPDlg::CPIPDlg(CWnd* pParent) : CDialog(IDD_PIPDLG, pParent) {}
 
-void CPIPDlg::DoDataExchange(CDataExchange* pDX) {
-  CDialog::DoDataExchange(pDX);
-}
+void CPIPDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
 
 void CPIPDlg::OnOK() { CDialog::OnOK(); }
 

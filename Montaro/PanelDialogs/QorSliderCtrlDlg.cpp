@@ -4,6 +4,4 @@
 
 CQorSliderCtrlDlg::CQorSliderCtrlDlg(CWnd* pParent) : CDialog(IDD_QORSLIDERCTRLDLG, pParent) {}
 
-void CQorSliderCtrlDlg::DoDataExchange(CDataExchange* pDX) {
-  CDialog::DoDataExchange(pDX);
-}
+void CQorSliderCtrlDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }

@@ -11,7 +11,6 @@ class CQorSliderCtrlDlg : public CDialog {
   explicit CQorSliderCtrlDlg(CWnd* pParent = nullptr);
   ~CQorSliderCtrlDlg() override = default;
 
-
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override {}

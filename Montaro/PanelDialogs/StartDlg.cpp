@@ -4,9 +4,7 @@
 
 CStartDlg::CStartDlg(CWnd* pParent) : CDialog(IDD_STARTDLG, pParent) {}
 
-void CStartDlg::DoDataExchange(CDataExchange* pDX) {
-  CDialog::DoDataExchange(pDX);
-}
+void CStartDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
 
 void CStartDlg::OnOK() { CDialog::OnOK(); }
 

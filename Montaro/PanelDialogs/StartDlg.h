@@ -11,7 +11,6 @@ class CStartDlg : public CDialog {
   explicit CStartDlg(CWnd* pParent = nullptr);
   ~CStartDlg() override = default;
 
-
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;

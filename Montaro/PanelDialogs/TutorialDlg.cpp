@@ -4,9 +4,7 @@
 
 CTutorialDlg::CTutorialDlg(CWnd* pParent) : CDialog(IDD_TUTORIALDLG, pParent) {}
 
-void CTutorialDlg::DoDataExchange(CDataExchange* pDX) {
-  CDialog::DoDataExchange(pDX);
-}
+void CTutorialDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
 
 void CTutorialDlg::OnOK() { CDialog::OnOK(); }
 

@@ -11,7 +11,6 @@ class CTutorialDlg : public CDialog {
   explicit CTutorialDlg(CWnd* pParent = nullptr);
   ~CTutorialDlg() override = default;
 
-
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;

@@ -34,7 +34,9 @@ CUserInfoEditDlg::CUserInfoEditDlg(CWnd* pParent) : CBaseSkinDlg(IDD_USERINFOEDI
 
 CUserInfoEditDlg::~CUserInfoEditDlg() { delete m_pPreview; }
 
-CString CUserInfoEditDlg::SettingsFile() const { return static_cast<CQorEditorApp*>(AfxGetApp())->m_strGlobalConfigPath; }
+CString CUserInfoEditDlg::SettingsFile() const {
+  return static_cast<CQorEditorApp*>(AfxGetApp())->m_strGlobalConfigPath;
+}
 
 void CUserInfoEditDlg::DoDataExchange(CDataExchange* pDX) {
   CBaseSkinDlg::DoDataExchange(pDX);
@@ -119,7 +121,9 @@ void CUserInfoEditDlg::LoadSettings() {
 void CUserInfoEditDlg::SaveSettings() {
   UpdateData(TRUE);
   const CString file = SettingsFile();
-  auto text = [&](const char* key, const CString& value) { CFileDataManager::WriteIniString(file, kSection, key, value); };
+  auto text = [&](const char* key, const CString& value) {
+    CFileDataManager::WriteIniString(file, kSection, key, value);
+  };
   auto number = [&](const char* key, int value) { CFileDataManager::WriteIniInt(file, kSection, key, value); };
   number("xianshiwenzi", m_nShowText);
   text("Xzuobiao1", m_strTextX);
@@ -143,17 +147,10 @@ void CUserInfoEditDlg::SaveSettings() {
 BOOL CUserInfoEditDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED) {
     switch (LOWORD(wParam)) {
-      case kCancel:
-        OnCancel();
-        return TRUE;
-      case kFont:
-        ChooseFont();
-        return TRUE;
-      case kSelectImage:
-        ChooseImageFile();
-        return TRUE;
-      default:
-        break;
+      case kCancel: OnCancel(); return TRUE;
+      case kFont: ChooseFont(); return TRUE;
+      case kSelectImage: ChooseImageFile(); return TRUE;
+      default: break;
     }
   }
   return CBaseSkinDlg::OnCommand(wParam, lParam);
@@ -208,8 +205,7 @@ void CUserInfoEditDlg::SetCorner(int index, CString* x, CString* y) {
       x->Format("%d", m_nScreenWidth);
       y->Format("%d", m_nScreenHeight);
       break;
-    default:
-      return;
+    default: return;
   }
   UpdateData(FALSE);
 }

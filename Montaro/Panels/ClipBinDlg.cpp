@@ -35,18 +35,15 @@ constexpr UINT kAudioPicture = 322;
 
 // The file dialog's filter list.
 std::string ImportFilter() {
-  return PanelFilter({"All Video Files", "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*.3gp;*.rm",
-                      "All Audio Files", "*.wav;*.wma;*.mp3;*.mpa;*.aac",
-                      "All Image Files", "*.bmp;*.png;*.jpg;*.gif",
-                      "All Media Files", "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*3gp;*.wav;*.wma;*.mp3;*.mpa;*.aac;*.bmp;*.png;*.jpg;*.gif",
+  return PanelFilter({"All Video Files", "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*.3gp;*.rm", "All Audio Files",
+                      "*.wav;*.wma;*.mp3;*.mpa;*.aac", "All Image Files", "*.bmp;*.png;*.jpg;*.gif", "All Media Files",
+                      "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*3gp;*.wav;*.wma;*.mp3;*.mpa;*.aac;*.bmp;*.png;*.jpg;*.gif",
                       "\t\tAll Files", "*.*"});
 }
 
 }  // namespace
 
-CClipBinDlg::CClipBinDlg(CWnd* pParent) : CDialog(IDD_CLIPBIN, pParent) {
-  m_arrLabelLists.Add(&m_arrNames);
-}
+CClipBinDlg::CClipBinDlg(CWnd* pParent) : CDialog(IDD_CLIPBIN, pParent) { m_arrLabelLists.Add(&m_arrNames); }
 
 CClipBinDlg::~CClipBinDlg() {
   if (m_loader.joinable()) m_loader.join();
@@ -166,7 +163,10 @@ void CClipBinDlg::JoinItem(std::unique_ptr<MadeItem> item) {
   }
   if (m_listItems.GetSafeHwnd()) {
     const int row = m_listItems.InsertItem(m_listItems.GetItemCount(), item->caption);
-    m_listItems.SetItemText(row, 1, PanelString(item->kind == kMediaAudio ? 105 : item->kind == kMediaImage ? 106 : 104));
+    m_listItems.SetItemText(row, 1,
+                            PanelString(item->kind == kMediaAudio   ? 105
+                                        : item->kind == kMediaImage ? 106
+                                                                    : 104));
   }
   if (m_pProjManager) m_pProjManager->clipBinItems.push_back(std::make_shared<ClipBinItem>(item->record));
   m_arrNames.Add(item->caption);

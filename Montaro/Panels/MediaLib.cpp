@@ -32,25 +32,26 @@ constexpr int kFileImage = 2;
 
 // The file dialog's filter list of "Import media ...".
 std::string ImportFilter() {
-  return PanelFilter({"All Video Files", "*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv",
-                      "All Audio Files", "*.wav;*.wma;*.mp3;*.mpa;*.aac",
-                      "All Image Files", "*.bmp;*.png;*.jpg;*.gif",
-                      "DQZ(*.DQZ)",      "*.DQZ",
-                      "Avi(*.avi)",      "*.avi",
-                      "Mp4(*.mp4)",      "*.mp4",
-                      "Flv(*.flv)",      "*.flv",
-                      "Swf(*.swf)",      "*.swf",
-                      "Wmv(*.wmv)",      "*.wmv",
-                      "Wav(*.wav)",      "*.wav",
-                      "Wma(*.wma)",      "*.wma",
-                      "Mp3(*.mp3)",      "*.mp3",
-                      "Mpa(*.mpa)",      "*.mpa",
-                      "AAC(*.aac)",      "*.aac",
-                      "Bmp(*.Bmp)",      "*.bmp",
-                      "Png(*.png)",      "*.png",
-                      "Jpeg(*.jpg)",     "*.jpg",
-                      "Gif(*.gif)",      "*.gif",
-                      "All Media Files", "*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv;*.wav;*.wma;*.mp3;*.mpa;*.aac;*.bmp;*.png;*.jpg;*.gif"});
+  return PanelFilter(
+      {"All Video Files", "*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv",
+       "All Audio Files", "*.wav;*.wma;*.mp3;*.mpa;*.aac",
+       "All Image Files", "*.bmp;*.png;*.jpg;*.gif",
+       "DQZ(*.DQZ)",      "*.DQZ",
+       "Avi(*.avi)",      "*.avi",
+       "Mp4(*.mp4)",      "*.mp4",
+       "Flv(*.flv)",      "*.flv",
+       "Swf(*.swf)",      "*.swf",
+       "Wmv(*.wmv)",      "*.wmv",
+       "Wav(*.wav)",      "*.wav",
+       "Wma(*.wma)",      "*.wma",
+       "Mp3(*.mp3)",      "*.mp3",
+       "Mpa(*.mpa)",      "*.mpa",
+       "AAC(*.aac)",      "*.aac",
+       "Bmp(*.Bmp)",      "*.bmp",
+       "Png(*.png)",      "*.png",
+       "Jpeg(*.jpg)",     "*.jpg",
+       "Gif(*.gif)",      "*.gif",
+       "All Media Files", "*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv;*.wav;*.wma;*.mp3;*.mpa;*.aac;*.bmp;*.png;*.jpg;*.gif"});
 }
 
 // A record of a library file: a folder or a file (isFolder 0 or 1) with a name. Anything else in a
@@ -341,8 +342,7 @@ void CMediaLib::OnImportMedias() {
 }
 
 LRESULT CMediaLib::OnAddToMediaLibrary(WPARAM, LPARAM) {
-  if (!m_pTransfer || m_pTransfer->kind != 0 || !m_pTransfer->path || !Tree().m_hWnd || !Tree().GetRootItem())
-    return 0;
+  if (!m_pTransfer || m_pTransfer->kind != 0 || !m_pTransfer->path || !Tree().m_hWnd || !Tree().GetRootItem()) return 0;
   // The file goes into the selected folder, or into the folder of the selected file.
   int folder = UpdateSelection();
   if (folder >= 0 && !Item(folder).isFolder) {
@@ -585,7 +585,8 @@ void CMediaLib::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 void CMediaLib::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent == TIMER_MEDIALIB_HOVER) PanelHoverTick(this, {m_rcMenuButton, m_rcLibraryButton}, &m_ptMouse, &m_nHoverTimer);
+  if (nIDEvent == TIMER_MEDIALIB_HOVER)
+    PanelHoverTick(this, {m_rcMenuButton, m_rcLibraryButton}, &m_ptMouse, &m_nHoverTimer);
   CDialog::OnTimer(nIDEvent);
 }
 

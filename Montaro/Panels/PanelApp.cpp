@@ -32,8 +32,8 @@ std::string PanelFilter(std::initializer_list<const char*> pairs) {
   return filter;
 }
 
-void PanelHoverMove(CWnd* panel, const std::vector<PanelHoverButton>& buttons, CPoint* last, CPoint point,
-                    int* timerId, UINT timerEvent) {
+void PanelHoverMove(CWnd* panel, const std::vector<PanelHoverButton>& buttons, CPoint* last, CPoint point, int* timerId,
+                    UINT timerEvent) {
   const CPoint previous = *last;
   *last = point;
   bool over = false;

@@ -31,8 +31,8 @@ struct PanelHoverButton {
 // A mouse move over the panel: shows the tip of a button the pointer entered (below the button),
 // repaints each button whose hover state changed, and starts the hover timer (80 ms) while the
 // pointer is over a button; *last becomes the new point.
-void PanelHoverMove(CWnd* panel, const std::vector<PanelHoverButton>& buttons, CPoint* last, CPoint point,
-                    int* timerId, UINT timerEvent);
+void PanelHoverMove(CWnd* panel, const std::vector<PanelHoverButton>& buttons, CPoint* last, CPoint point, int* timerId,
+                    UINT timerEvent);
 // A tick of the hover timer: *last becomes the cursor's position, each button whose hover state
 // changed is repainted, and the timer stops once the cursor is over none.
 void PanelHoverTick(CWnd* panel, const std::vector<CRect>& buttons, CPoint* last, int* timerId);

@@ -9,7 +9,6 @@
 
 #include "platform/base/base.h"
 
-
 #include "Montaro/Common/EditorMessages.h"
 
 // Puts a new copy of the path into the record with the kind.

@@ -14,8 +14,8 @@ class CSelectDirectionDlg : public CDialog {
   explicit CSelectDirectionDlg(CWnd* pParent = nullptr);
   ~CSelectDirectionDlg() override = default;
 
-  CRect m_rcCells[9];                    // the nine squares, row after row
-  int m_nSelected = 0;                   // caller and result: the selected index 0-8
+  CRect m_rcCells[9];                          // the nine squares, row after row
+  int m_nSelected = 0;                         // caller and result: the selected index 0-8
   CRect m_rcPosition = CRect(0, 0, 100, 100);  // caller: left/top = screen top-left of the window
 
   BOOL OnInitDialog() override;

@@ -329,7 +329,8 @@ void CSelectDlg::DrawCells(CDC* pDC) {
         w = static_cast<float>(m_nImageWidth);
         h = static_cast<float>(m_nImageHeight);
       }
-      if (auto* image = static_cast<Gdiplus::Image*>(m_pImages->GetAt(u))) g.DrawImage(image, Gdiplus::RectF(x, y, w, h));
+      if (auto* image = static_cast<Gdiplus::Image*>(m_pImages->GetAt(u)))
+        g.DrawImage(image, Gdiplus::RectF(x, y, w, h));
     }
     if (labels && u < labels->GetSize()) {
       CRect r = ToRect(label);

@@ -89,8 +89,8 @@ CRect CStoryBoardDlg::Drawn(const Gdiplus::RectF& cell) const {
 
 CRect CStoryBoardDlg::StripBand() const {
   const int top = m_arrClipCells.GetSize() ? static_cast<int>(m_arrClipCells[0].Y) : m_rcStrip.top;
-  const int bottom = m_arrClipCells.GetSize() ? static_cast<int>(m_arrClipCells[0].Y + m_arrClipCells[0].Height)
-                                              : m_rcStrip.bottom;
+  const int bottom =
+      m_arrClipCells.GetSize() ? static_cast<int>(m_arrClipCells[0].Y + m_arrClipCells[0].Height) : m_rcStrip.bottom;
   return CRect(m_rcStrip.left, top - 2, m_rcStrip.right - 20, bottom + 2);
 }
 
@@ -138,9 +138,9 @@ void CStoryBoardDlg::BuildCells() {
                                     static_cast<float>(m_nStripHeight));
     m_arrTransitionCells.Add(transition);
     if (i == 0) {
-      m_rcSelected = CRect(static_cast<int>(transition.X), static_cast<int>(transition.Y),
-                           static_cast<int>(transition.X + transition.Width),
-                           static_cast<int>(transition.Y + transition.Height));
+      m_rcSelected =
+          CRect(static_cast<int>(transition.X), static_cast<int>(transition.Y),
+                static_cast<int>(transition.X + transition.Width), static_cast<int>(transition.Y + transition.Height));
       m_nSelTransition = 0;
     }
     x += 50 + 15;
@@ -435,7 +435,8 @@ void CStoryBoardDlg::OnMouseMove(UINT nFlags, CPoint point) {
       const CRect cell = Drawn(m_arrTransitionCells[i]);
       if (changed(cell)) {
         if (cell.PtInRect(point) && track && i < track->clipCount())
-          if (TransitionRecord* t = track->clips[static_cast<size_t>(i)].transition.get()) tipAt(cell, TransitionName(*t));
+          if (TransitionRecord* t = track->clips[static_cast<size_t>(i)].transition.get())
+            tipAt(cell, TransitionName(*t));
         CRect dirty = cell;
         InvalidateRect(&dirty, TRUE);
       }

@@ -22,17 +22,17 @@ class CTipDlg : public CBaseSkinDlg {
 
   CxSkinButton_Montaro m_btnCancel;
   CxSkinButton_Montaro m_btnOk;
-  BOOL m_bNoTips = FALSE;  // result: the "No tips" check box, read back on Ok only
-  int m_nWrapChars = 0;    // characters per text row
-  int m_nTextRows = 0;     // rows of text
-  CRect m_rcText;          // where the rows are drawn
-  CStringArray m_arrLines;    // caller: one paragraph per line
-  CUIntArray m_arrLineKinds;  // caller: 0 text, 1 heading; empty = all text
-  BOOL m_bKeepWidth = FALSE;  // caller: never narrow the box to the text
-  float m_fAspect = 0.5f;     // shape factor of wrapped text
-  int m_nLineSpacing = 10;    // pixels added to the font height per row
-  int m_nMargin = 20;         // text to box edge, and between the buttons
-  int m_nBoxWidth = 0;        // caller: box width in pixels; 0 or less = the template's
+  BOOL m_bNoTips = FALSE;      // result: the "No tips" check box, read back on Ok only
+  int m_nWrapChars = 0;        // characters per text row
+  int m_nTextRows = 0;         // rows of text
+  CRect m_rcText;              // where the rows are drawn
+  CStringArray m_arrLines;     // caller: one paragraph per line
+  CUIntArray m_arrLineKinds;   // caller: 0 text, 1 heading; empty = all text
+  BOOL m_bKeepWidth = FALSE;   // caller: never narrow the box to the text
+  float m_fAspect = 0.5f;      // shape factor of wrapped text
+  int m_nLineSpacing = 10;     // pixels added to the font height per row
+  int m_nMargin = 20;          // text to box edge, and between the buttons
+  int m_nBoxWidth = 0;         // caller: box width in pixels; 0 or less = the template's
   BOOL m_bTwoButtons = FALSE;  // caller: Ok and Cancel instead of Ok alone
   CString m_strOk = "Ok";
   CString m_strCancel = "Cancel";

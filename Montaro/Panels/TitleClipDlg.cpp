@@ -29,7 +29,8 @@ namespace titleclip {
 // terminator), which only captions drawn on the timeline use.
 CString BackImage(const CaptionRecord& c) {
   CString s;
-  s.Append(reinterpret_cast<const char*>(c.style212), static_cast<int>(strnlen(reinterpret_cast<const char*>(c.style212), sizeof c.style212)));
+  s.Append(reinterpret_cast<const char*>(c.style212),
+           static_cast<int>(strnlen(reinterpret_cast<const char*>(c.style212), sizeof c.style212)));
   return s;
 }
 
@@ -82,7 +83,9 @@ CString CTitleClipDlg::ClipFolder() const {
   return base + "/Datas/TitleClips";
 }
 
-CString CTitleClipDlg::ClipFilePath(const CString& name) const { return ClipFolder() + "/" + FileNameOf(name) + ".tcl"; }
+CString CTitleClipDlg::ClipFilePath(const CString& name) const {
+  return ClipFolder() + "/" + FileNameOf(name) + ".tcl";
+}
 
 void CTitleClipDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);

@@ -35,7 +35,7 @@ class CTitleClip_Edit : public CDialog {
   int m_nWidth = 0;
   int m_nX = 0;
   int m_nY = 0;
-  LOGFONT m_logFont{};        // the chosen font
+  LOGFONT m_logFont{};            // the chosen font
   COLORREF m_clrText = 0xFFFFFF;  // read from the text colour button on Ok
   COLORREF m_clrBack = 0;         // read from the back colour button on Ok
 

@@ -10,9 +10,7 @@
 
 namespace {
 
-CString BlockText(const SurveyBlock& block) {
-  return CString(std::string(block.begin(), block.end()).c_str());
-}
+CString BlockText(const SurveyBlock& block) { return CString(std::string(block.begin(), block.end()).c_str()); }
 
 Gdiplus::Color Opaque(COLORREF c) { return Gdiplus::Color(255, GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -281,10 +279,11 @@ void CPlaySurveyDlg::OnPaint() {
   for (int i = 0; i < m_nPageButtons; ++i) {
     CRect r = m_rcPageButtons[i];
     const bool hot = r.PtInRect(m_ptLastCursor) != FALSE;
-    CGdiplusDrawing::FillRoundRectGradient(&dc, &r, hot ? Gdiplus::Color(255, 80, 80, 80) : Gdiplus::Color(255, 40, 40, 40),
-                                           hot ? Gdiplus::Color(255, 200, 200, 200)
-                                               : Gdiplus::Color(255, 166, 166, 166));
-    if (i < m_arrPageButtonText.GetSize()) dc.DrawText(m_arrPageButtonText[i], &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    CGdiplusDrawing::FillRoundRectGradient(
+        &dc, &r, hot ? Gdiplus::Color(255, 80, 80, 80) : Gdiplus::Color(255, 40, 40, 40),
+        hot ? Gdiplus::Color(255, 200, 200, 200) : Gdiplus::Color(255, 166, 166, 166));
+    if (i < m_arrPageButtonText.GetSize())
+      dc.DrawText(m_arrPageButtonText[i], &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
   if (oldFont) dc.SelectObject(oldFont);
 }

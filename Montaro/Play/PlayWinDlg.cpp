@@ -116,8 +116,8 @@ void CPlayWinDlg::Relayout() {
   m_rcTitleStrip = CRect(c.left, c.top, c.right, c.top + 20);
   m_rcVideo = CRect(c.left + m_nMargin, m_rcTitleStrip.bottom, c.right - m_nMargin, c.bottom - 45);
   m_rcControlArea = CRect(c.left + 1, m_rcVideo.bottom, c.right, c.bottom);
-  m_rcSeekTrack = CRect(m_rcControlArea.left + 12, m_rcControlArea.top + 6, m_rcControlArea.right - 12,
-                        m_rcControlArea.top + 10);
+  m_rcSeekTrack =
+      CRect(m_rcControlArea.left + 12, m_rcControlArea.top + 6, m_rcControlArea.right - 12, m_rcControlArea.top + 10);
   m_rcTimeText.right = m_rcControlArea.right - 12;
   m_rcTimeText.left = m_rcTimeText.right - 120;
   m_rcTimeText.bottom = m_rcControlArea.bottom - 1;
@@ -275,15 +275,9 @@ void CPlayWinDlg::DrawButtons(CDC* pDC) {
           CGdiDrawing::DrawShape(pDC, kSymbolColour, kSymbolColour, 0, &bar2);
         }
         break;
-      case kPlayButtonStop:
-        CGdiDrawing::DrawShape(pDC, kSymbolColour, kSymbolColour, 0, &s);
-        break;
-      case kPlayButtonStepBack:
-        CGdiDrawing::DrawShape(pDC, kSymbolColour, kSymbolColour, 23, &s);
-        break;
-      case kPlayButtonStepForward:
-        CGdiDrawing::DrawShape(pDC, kSymbolColour, kSymbolColour, 24, &s);
-        break;
+      case kPlayButtonStop: CGdiDrawing::DrawShape(pDC, kSymbolColour, kSymbolColour, 0, &s); break;
+      case kPlayButtonStepBack: CGdiDrawing::DrawShape(pDC, kSymbolColour, kSymbolColour, 23, &s); break;
+      case kPlayButtonStepForward: CGdiDrawing::DrawShape(pDC, kSymbolColour, kSymbolColour, 24, &s); break;
       case kPlayButtonFullScreen: {
         Gdiplus::Bitmap* glyph = m_bFullScreen ? m_pImgFullScreenExit : m_pImgFullScreen;
         CRect gr = r;
@@ -299,8 +293,7 @@ void CPlayWinDlg::DrawButtons(CDC* pDC) {
                                        3, 1, 2, Gdiplus::Color(a, 230, 230, 230), Gdiplus::Color(a, 170, 170, 170));
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -331,11 +324,15 @@ void CPlayWinDlg::PressButton(int i) {
         PlayMedia(m_strFile, m_llPosition);
       } else {
         if (recording) {
-          if (!m_bShowPlaySymbol) m_wndPackagePlayer.Pause();
-          else m_wndPackagePlayer.Resume();
+          if (!m_bShowPlaySymbol)
+            m_wndPackagePlayer.Pause();
+          else
+            m_wndPackagePlayer.Resume();
         } else if (m_pProjPlayer) {
-          if (!m_bShowPlaySymbol) m_pProjPlayer->Pause();
-          else m_pProjPlayer->Resume();
+          if (!m_bShowPlaySymbol)
+            m_pProjPlayer->Pause();
+          else
+            m_pProjPlayer->Resume();
         }
         m_bShowPlaySymbol = !m_bShowPlaySymbol;
       }
@@ -354,14 +351,9 @@ void CPlayWinDlg::PressButton(int i) {
         m_pProjManager->NotifyPositionChanged();
       }
       break;
-    case kPlayButtonFullScreen:
-      ToggleFullScreen();
-      break;
-    case kPlayButtonVolume:
-      ApplyVolume();
-      break;
-    default:
-      return;
+    case kPlayButtonFullScreen: ToggleFullScreen(); break;
+    case kPlayButtonVolume: ApplyVolume(); break;
+    default: return;
   }
   if (m_hWnd && i >= 0 && i < m_nButtons) InvalidateRect(&m_rcButtons[i], TRUE);
 }
@@ -457,8 +449,13 @@ void CPlayWinDlg::BuildHelperCommand(const CString& path, std::vector<std::strin
   CString width, height;
   width.Format("%d", m_rcVideo.Width());
   height.Format("%d", m_rcVideo.Height());
-  *argv = {std::string(m_strHelperFolder + "/QorPlay2"), "-i", std::string(path.GetString()), "-x",
-           std::string(width.GetString()), "-y", std::string(height.GetString())};
+  *argv = {std::string(m_strHelperFolder + "/QorPlay2"),
+           "-i",
+           std::string(path.GetString()),
+           "-x",
+           std::string(width.GetString()),
+           "-y",
+           std::string(height.GetString())};
   *outputFile = m_strTempFolder + "/cmdtemp.dat";
   environment->Format("SDL_WINDOWID=%d", static_cast<int>(reinterpret_cast<intptr_t>(m_wndVideoHost.m_hWnd)));
 }
@@ -470,8 +467,8 @@ void CPlayWinDlg::StartHelper(const CString& path) {
   if (CFileManager::FileExists(output)) ::DeleteFile(output);
   // The helper is started directly from its arguments with its output in the output file, so no
   // file name can change what is run. Nothing waits for it.
-  HANDLE out = ::CreateFile(output, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE out =
+      ::CreateFile(output, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   STARTUPINFO si{};
   si.cb = sizeof(si);
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -601,7 +598,8 @@ void CPlayWinDlg::OnLButtonUp(UINT nFlags, CPoint point) {
       }
       if (m_pProjManager) {
         m_pProjManager->position = m_llPosition;
-        m_pProjManager->BroadcastMessage(UM_POSITION_CHANGED, 0, static_cast<LPARAM>(static_cast<int32_t>(m_llPosition)));
+        m_pProjManager->BroadcastMessage(UM_POSITION_CHANGED, 0,
+                                         static_cast<LPARAM>(static_cast<int32_t>(m_llPosition)));
       }
     }
   } else {

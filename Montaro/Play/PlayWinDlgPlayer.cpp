@@ -36,11 +36,15 @@ void CPlayWinDlg::PressPlayerButton(int index) {
 void CPlayWinDlg::TogglePause() {
   const bool library = m_nMode == 3 && m_dllPlayer;
   if (m_bPaused) {
-    if (library) m_dllPlayer->Resume();
-    else if (m_pProjPlayer) m_pProjPlayer->Resume();
+    if (library)
+      m_dllPlayer->Resume();
+    else if (m_pProjPlayer)
+      m_pProjPlayer->Resume();
   } else {
-    if (library) m_dllPlayer->Pause();
-    else if (m_pProjPlayer) m_pProjPlayer->Pause();
+    if (library)
+      m_dllPlayer->Pause();
+    else if (m_pProjPlayer)
+      m_pProjPlayer->Pause();
   }
   m_bPaused = !m_bPaused;
   m_bShowPlaySymbol = m_bPaused;

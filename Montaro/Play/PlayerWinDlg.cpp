@@ -407,14 +407,13 @@ void CPlayerWinDlg::PaintFrame(CDC* pDC) {
   for (HBITMAP b : m_arrCursorImages) imagesA.Add(b);
   for (HBITMAP b : m_arrCursorImages2) imagesB.Add(b);
   const bool cursor = m_videoInfo.cursorFlag != 0;
-  const RecordingCursorRecord* record =
-      cursor && m_nCursorRecord >= 0 && m_nCursorRecord < m_arrCursorRecords.GetSize()
-          ? &m_arrCursorRecords[m_nCursorRecord].record
-          : nullptr;
+  const RecordingCursorRecord* record = cursor && m_nCursorRecord >= 0 && m_nCursorRecord < m_arrCursorRecords.GetSize()
+                                            ? &m_arrCursorRecords[m_nCursorRecord].record
+                                            : nullptr;
   HBITMAP own = record ? m_arrCursorRecordImages[static_cast<size_t>(m_nCursorRecord)] : nullptr;
   const RECT frame = m_rcFrame;
-  DrawRecordingOverlays(pDC, &frame, &m_textOverlay, m_pOverlayImage, &m_videoInfo, cursor ? &imagesA : nullptr,
-                        record, own, m_cursorSample, m_videoInfo.cursorImageFlag ? &imagesB : nullptr,
+  DrawRecordingOverlays(pDC, &frame, &m_textOverlay, m_pOverlayImage, &m_videoInfo, cursor ? &imagesA : nullptr, record,
+                        own, m_cursorSample, m_videoInfo.cursorImageFlag ? &imagesB : nullptr,
                         static_cast<signed char>(m_nCentreImage));
 }
 

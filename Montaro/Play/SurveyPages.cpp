@@ -44,7 +44,9 @@ void ShowSurveyPage(HWND parent, const RECT& rect, const SurveyRecord& survey) {
     if (!page->Create(IDD_PLAYSURVEY, parent ? CWnd::FromHandle(parent) : nullptr)) return;
   }
   CRect place(rect);
-  if (parent) ::ClientToScreen(parent, reinterpret_cast<POINT*>(&place.left)), ::ClientToScreen(parent, reinterpret_cast<POINT*>(&place.right));
+  if (parent)
+    ::ClientToScreen(parent, reinterpret_cast<POINT*>(&place.left)),
+        ::ClientToScreen(parent, reinterpret_cast<POINT*>(&place.right));
   page->ShowWindow(SW_SHOW);
   page->EnableChildWindows(TRUE);
   page->MoveWindow(&place, TRUE);

@@ -151,7 +151,8 @@ void COctreeQuantizer::GetColorTable(RGBQUAD* table) {
     *out = RGBQUAD{Average(b, count), Average(g, count), Average(r, count), Average(a, count)};
   };
   if (m_requested >= 16 || m_requested >= n) {
-    for (UINT i = 0; i < n; ++i) write(&table[i], leaves[i].red, leaves[i].green, leaves[i].blue, leaves[i].alpha, leaves[i].count);
+    for (UINT i = 0; i < n; ++i)
+      write(&table[i], leaves[i].red, leaves[i].green, leaves[i].blue, leaves[i].alpha, leaves[i].count);
     return;
   }
   // Fewer colours than leaves: entry k merges leaves k·L/n up to (k + 1)·L/n - 1.

@@ -87,8 +87,8 @@ void CWaterRipple::PropagateWide(int map, int shift) {
       const int64_t diagonal = at(-1, -1) + at(1, -1) + at(-1, 1) + at(1, 1);
       const int64_t direct = at(-1, 0) + at(1, 0) + at(0, -1) + at(0, 1);
       const int64_t twoAway = at(-2, 0) + at(2, 0) + at(0, -2) + at(0, 2);
-      const int64_t knight = at(-2, -1) + at(-2, 1) + at(2, -1) + at(2, 1) + at(-1, -2) + at(1, -2) + at(-1, 2) +
-                             at(1, 2);
+      const int64_t knight =
+          at(-2, -1) + at(-2, 1) + at(2, -1) + at(2, 1) + at(-1, -2) + at(1, -2) + at(-1, 2) + at(1, 2);
       const int64_t v = ((diagonal + 2 * direct + (twoAway >> 1) + (knight >> 2)) >> 3) - older[i];
       older[i] = Fit(v - (v >> s));
     }

@@ -15,7 +15,7 @@ struct CxImageSettings {
   int kernelSize;  // 3 or 5
   int kernelOffset;
   int kernelDivisor;
-  float rotateAngle;  // degrees
+  float rotateAngle;        // degrees
   int rotateInterpolation;  // 0..6
   int rotateEdgeMode;       // 0..6
   BOOL rotateKeepSize;
@@ -27,15 +27,15 @@ struct CxImageSettings {
   BYTE ditherMethod;
   BYTE thresholdLevel;
   BYTE thresholdMode;
-  BYTE colorMode;  // 1 colorize, 2 solarize, else channel shift
+  BYTE colorMode;      // 1 colorize, 2 solarize, else channel shift
   BYTE colorizeBlend;  // percent
   BYTE colorizeSaturation, colorizeHue;
   int shiftRed, shiftGreen, shiftBlue;
   BYTE solarizeLevel, solarizeLinked;
   float gamma, gammaRed, gammaGreen, gammaBlue;
   BYTE gammaPerChannel;
-  BYTE increaseDepth;  // bits per pixel
-  BYTE reduceDepth;    // bits per pixel
+  BYTE increaseDepth;        // bits per pixel
+  BYTE reduceDepth;          // bits per pixel
   BYTE reducePaletteMethod;  // 1: octree palette
   BYTE reduceErrorDiffusion;
   int reduceColorCount;

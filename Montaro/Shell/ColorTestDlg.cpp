@@ -26,9 +26,7 @@ void CColorTestDlg::OnPaint() {
   CRect c;
   GetClientRect(&c);
   Gdiplus::Graphics g(dc.GetSafeHdc());
-  auto opaque = [](DWORD v) {
-    return Gdiplus::Color(255, GetRValue(v), GetGValue(v), GetBValue(v));
-  };
+  auto opaque = [](DWORD v) { return Gdiplus::Color(255, GetRValue(v), GetGValue(v), GetBValue(v)); };
   Gdiplus::SolidBrush first(opaque(m_dwColor1));
   g.FillRectangle(&first, c.left + 80, c.top + 80, c.Width() - 90, c.Height() - 90);
   Gdiplus::SolidBrush second(opaque(m_dwColor2));

@@ -1,7 +1,7 @@
 #include "Montaro/Shell/DataManDlg.h"
 
-#include "Montaro/Shell/EditorAppAccess.h"
 #include "Montaro/Shell/DataManPanels.h"
+#include "Montaro/Shell/EditorAppAccess.h"
 #include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiDrawing.h"
@@ -36,8 +36,9 @@ void BrightenDropdown(Gdiplus::Bitmap* bitmap, int amount) {
       int a = c.GetA();
       if (c.GetR() == 0 && c.GetG() == 0 && c.GetB() == 0) a = 0;
       auto up = [amount](int v) { return v + amount >= 256 ? 255 : v + amount; };
-      bitmap->SetPixel(x, y, Gdiplus::Color(static_cast<BYTE>(a), static_cast<BYTE>(up(c.GetR())),
-                                            static_cast<BYTE>(up(c.GetG())), static_cast<BYTE>(up(c.GetB()))));
+      bitmap->SetPixel(x, y,
+                       Gdiplus::Color(static_cast<BYTE>(a), static_cast<BYTE>(up(c.GetR())),
+                                      static_cast<BYTE>(up(c.GetG())), static_cast<BYTE>(up(c.GetB()))));
     }
   }
 }
@@ -319,7 +320,8 @@ void CDataManDlg::PlayItemAt(int x, int y) {
   if (!PlaylistRowRect(m_nCurPlayItem).PtInRect(CPoint(x, y))) return;
   CString path = m_arrPlayPaths[m_nCurPlayItem];
   if (CWnd* parent = GetParent())
-    parent->SendMessage(UM_PLAYLIST_PLAY, static_cast<WPARAM>(m_nCurPlayItem), reinterpret_cast<LPARAM>(path.GetString()));
+    parent->SendMessage(UM_PLAYLIST_PLAY, static_cast<WPARAM>(m_nCurPlayItem),
+                        reinterpret_cast<LPARAM>(path.GetString()));
 }
 
 void CDataManDlg::SelectPlaylistItem(int index) {

@@ -70,7 +70,8 @@ void CDataManPanels::HandOver(CDataManDlg& host) {
   library.m_pTransfer = host.m_pTransfer;
   library.m_pProjManager = host.m_pProjManager;
   library.m_pPreviewDlg = reinterpret_cast<CPreviewMediaDlg*>(host.m_pPreviewWnd);
-  library.m_strLibraryFile = host.m_strMediaLibPath.IsEmpty() ? host.m_strAppPath + "/Medias.mlb" : host.m_strMediaLibPath;
+  library.m_strLibraryFile =
+      host.m_strMediaLibPath.IsEmpty() ? host.m_strAppPath + "/Medias.mlb" : host.m_strMediaLibPath;
   library.m_strAppFolder = host.m_strAppPath;
   library.m_strTempFolder = host.m_strTempPath;
   m_dlgMarkers->m_pProjManager = host.m_pProjManager;

@@ -160,12 +160,27 @@ class ProgramChildren : public CMainChildren {
   void SetRefreshOnShow(PanelList list) override {
     CDataManPanels& panels = Panels();
     switch (list) {
-      case kCalloutList: RefreshNowOrOnShow(*panels.m_dlgCallOut, &panels.m_dlgCallOut->m_bFirstShow, [&] { panels.m_dlgCallOut->RefreshList(); }); break;
-      case kCaptionList: RefreshNowOrOnShow(*panels.m_dlgCaptions, &panels.m_dlgCaptions->m_bFirstShow, [&] { panels.m_dlgCaptions->RefreshList(); }); break;
+      case kCalloutList:
+        RefreshNowOrOnShow(*panels.m_dlgCallOut, &panels.m_dlgCallOut->m_bFirstShow,
+                           [&] { panels.m_dlgCallOut->RefreshList(); });
+        break;
+      case kCaptionList:
+        RefreshNowOrOnShow(*panels.m_dlgCaptions, &panels.m_dlgCaptions->m_bFirstShow,
+                           [&] { panels.m_dlgCaptions->RefreshList(); });
+        break;
       case kEffectList: panels.m_dlgZoomNPan->ShowCurrentProject(); break;
-      case kCursorList: RefreshNowOrOnShow(*panels.m_dlgCursorEffect, &panels.m_dlgCursorEffect->m_bReload, [&] { panels.m_dlgCursorEffect->RefreshList(); }); break;
-      case kSurveyList: RefreshNowOrOnShow(*panels.m_dlgSurvey, &panels.m_dlgSurvey->m_bRefresh, [&] { panels.m_dlgSurvey->FillTree(); }); break;
-      case kMarkerList: RefreshNowOrOnShow(*panels.m_dlgMarkers, &panels.m_dlgMarkers->m_bReload, [&] { panels.m_dlgMarkers->RefreshList(); }); break;
+      case kCursorList:
+        RefreshNowOrOnShow(*panels.m_dlgCursorEffect, &panels.m_dlgCursorEffect->m_bReload,
+                           [&] { panels.m_dlgCursorEffect->RefreshList(); });
+        break;
+      case kSurveyList:
+        RefreshNowOrOnShow(*panels.m_dlgSurvey, &panels.m_dlgSurvey->m_bRefresh,
+                           [&] { panels.m_dlgSurvey->FillTree(); });
+        break;
+      case kMarkerList:
+        RefreshNowOrOnShow(*panels.m_dlgMarkers, &panels.m_dlgMarkers->m_bReload,
+                           [&] { panels.m_dlgMarkers->RefreshList(); });
+        break;
       case kTransitionList: panels.m_dlgStoryBoard->ShowCurrentProject(); break;
       default: break;
     }

@@ -184,13 +184,13 @@ void CQorEditorDlg::LayoutCaptionButtons(const CRect& client) {
 
   // The window buttons at the top right, right to left.
   m_rcCloseButton = CRect(R - d - m_nWindowButtonCx, T + d, R - d, T + d + m_nWindowButtonCy);
-  m_rcMinimizeButton = CRect(m_rcCloseButton.left - d - m_nWindowButtonCx, T + d, m_rcCloseButton.left - d,
-                             T + d + m_nWindowButtonCy);
+  m_rcMinimizeButton =
+      CRect(m_rcCloseButton.left - d - m_nWindowButtonCx, T + d, m_rcCloseButton.left - d, T + d + m_nWindowButtonCy);
   m_rcMaximizeButton = CRect(m_rcMinimizeButton.left - d - m_nWindowButtonCx, T + d, m_rcMinimizeButton.left - d,
                              T + d + m_nWindowButtonCy);
 
   // The command buttons left to right after the main-menu button.
-  CRect* commands[] = {&m_rcNewButton, &m_rcOpenButton, &m_rcSaveButton,
+  CRect* commands[] = {&m_rcNewButton,  &m_rcOpenButton, &m_rcSaveButton,
                        &m_rcHelpButton, &m_rcWebButton1, &m_rcWebButton2};
   int left = m_rcMenuButton.right + d + m_nCommandButtonCx;
   for (CRect* button : commands) {
@@ -231,8 +231,8 @@ void CQorEditorDlg::LayoutChildren() {
   }
   m_rcTaskPanel = CRect(L, m_rcCaptionBar.bottom, (R - L) / 2, m_rcHSplitter.top);
   if (m_pTaskPanel && m_pTaskPanel->GetSafeHwnd()) m_pTaskPanel->MoveWindow(&m_rcTaskPanel, TRUE);
-  m_rcVSplitter = CRect(m_rcTaskPanel.right, m_rcCaptionBar.bottom, m_rcTaskPanel.right + m_nSplitterWidth,
-                        m_rcHSplitter.top + 3);
+  m_rcVSplitter =
+      CRect(m_rcTaskPanel.right, m_rcCaptionBar.bottom, m_rcTaskPanel.right + m_nSplitterWidth, m_rcHSplitter.top + 3);
 
   if (!m_bPlayWinTried) {
     m_bPlayWinTried = TRUE;
@@ -284,8 +284,7 @@ void CQorEditorDlg::OnPaint() {
     Gdiplus::Graphics g(dc.GetSafeHdc());
     Gdiplus::Rect bar(m_rcCaptionBar.left, m_rcCaptionBar.top, m_rcCaptionBar.Width(), m_rcCaptionBar.Height());
     if (bar.Width > 0 && bar.Height > 0) {
-      Gdiplus::LinearGradientBrush brush(bar, m_clrCaptionTop, m_clrCaptionBottom,
-                                         Gdiplus::LinearGradientModeVertical);
+      Gdiplus::LinearGradientBrush brush(bar, m_clrCaptionTop, m_clrCaptionBottom, Gdiplus::LinearGradientModeVertical);
       g.FillRectangle(&brush, bar);
     }
     if (m_rcMenuButton.PtInRect(m_ptLastCursor)) {

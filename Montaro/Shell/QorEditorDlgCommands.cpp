@@ -109,18 +109,99 @@ BOOL CQorEditorDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ID_COLOR_TEST: m_children->RunColorTest(); break;
     case ID_LAB: m_children->RunLab(); break;
     // Commands of the full menu set that do nothing here.
-    case ID_RECENT_PROJECTS: case 32779: case 32783: case 32785: case 32815: case 32816: case 32823: case 32824:
-    case 32825: case 32826: case 32830: case 32871: case 32874: case 32879: case 32880: case 32881: case 32882:
-    case 32883: case 32884: case 32885: case 32886: case 32917: case 32918: case 32919: case 32920: case 32926:
-    case 32927: case 32928: case 32946: case 32947: case 32948: case 32949: case 32957: case 32961: case 32966:
-    case 32967: case 32968: case 32969: case 32973: case 32974: case 32975: case 32976: case 32977: case 32993:
-    case 32994: case 32996: case 33000: case 33001: case 33008: case 33010: case 33011: case 33012: case 33013:
-    case 33014: case 33015: case 33017: case 33018: case 33020: case 33021: case 33025: case 33026: case 33027:
-    case 33028: case 33029: case 33030: case 33031: case 33032: case 33033: case 33034: case 33036: case 33037:
-    case 33038: case 33040: case 33041: case 33043: case 33044: case 33045: case 33046: case 33047: case 33049:
-    case 33050: case 33052: case 33057: case 33059: case 33060: case 33061: case 33062: case 33063: case 33064:
-    case 33065: case 33066: case 33067: case 33068:
-      break;
+    case ID_RECENT_PROJECTS:
+    case 32779:
+    case 32783:
+    case 32785:
+    case 32815:
+    case 32816:
+    case 32823:
+    case 32824:
+    case 32825:
+    case 32826:
+    case 32830:
+    case 32871:
+    case 32874:
+    case 32879:
+    case 32880:
+    case 32881:
+    case 32882:
+    case 32883:
+    case 32884:
+    case 32885:
+    case 32886:
+    case 32917:
+    case 32918:
+    case 32919:
+    case 32920:
+    case 32926:
+    case 32927:
+    case 32928:
+    case 32946:
+    case 32947:
+    case 32948:
+    case 32949:
+    case 32957:
+    case 32961:
+    case 32966:
+    case 32967:
+    case 32968:
+    case 32969:
+    case 32973:
+    case 32974:
+    case 32975:
+    case 32976:
+    case 32977:
+    case 32993:
+    case 32994:
+    case 32996:
+    case 33000:
+    case 33001:
+    case 33008:
+    case 33010:
+    case 33011:
+    case 33012:
+    case 33013:
+    case 33014:
+    case 33015:
+    case 33017:
+    case 33018:
+    case 33020:
+    case 33021:
+    case 33025:
+    case 33026:
+    case 33027:
+    case 33028:
+    case 33029:
+    case 33030:
+    case 33031:
+    case 33032:
+    case 33033:
+    case 33034:
+    case 33036:
+    case 33037:
+    case 33038:
+    case 33040:
+    case 33041:
+    case 33043:
+    case 33044:
+    case 33045:
+    case 33046:
+    case 33047:
+    case 33049:
+    case 33050:
+    case 33052:
+    case 33057:
+    case 33059:
+    case 33060:
+    case 33061:
+    case 33062:
+    case 33063:
+    case 33064:
+    case 33065:
+    case 33066:
+    case 33067:
+    case 33068: break;
     case 32870: m_children->ShowPage(8, TRUE); break;  // "Story board": no page of the host
     default: OnRecentProject(static_cast<UINT>(wParam)); break;
   }

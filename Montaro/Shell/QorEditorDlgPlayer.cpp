@@ -127,9 +127,7 @@ void CQorEditorDlg::ShowPlayerMenu() {
 
 BOOL CQorEditorDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (static_cast<UINT>(wParam)) {
-    case ID_OPEN_FILE:
-      OpenMediaFiles(CString());
-      return TRUE;
+    case ID_OPEN_FILE: OpenMediaFiles(CString()); return TRUE;
     case ID_PLAY_FROM_START:
       if (m_projManager.position != 0) {
         m_projManager.position = 0;
@@ -137,13 +135,9 @@ BOOL CQorEditorDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       }
       m_children->PlayWinPressButton(0);
       return TRUE;
-    case ID_PAUSE:
-      return TRUE;
-    case ID_EXIT:
-      OnExitCommand();
-      return TRUE;
-    default:
-      return EditorCommand(wParam, lParam);
+    case ID_PAUSE: return TRUE;
+    case ID_EXIT: OnExitCommand(); return TRUE;
+    default: return EditorCommand(wParam, lParam);
   }
 }
 
@@ -171,8 +165,7 @@ int CQorEditorDlg::OpenMediaFiles(CString path) {
         }
         thumb = m_pAudioIcon;
         break;
-      case kMediaImage:
-        break;
+      case kMediaImage: break;
       default:
         // A video whose first frame cannot be read is left out.
         frame = GetFrameAtTime(file, nullptr, 0, 0);

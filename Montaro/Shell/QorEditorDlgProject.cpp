@@ -24,7 +24,6 @@ void CreateFolderIfMissing(const CString& folder) {
 // The recent-project list keeps this many projects.
 constexpr int kMaxRecentProjects = 10;
 
-
 // The path with its ".umproj" extension replaced by ".clx".
 CString ClxPathOf(CString projectFile) {
   projectFile.Replace(kProjectFileExtension, ".clx");
@@ -33,8 +32,8 @@ CString ClxPathOf(CString projectFile) {
 
 // The project manager's own copy of a companion path.
 CString* ManagerListPath(CQorProjManager* manager, int list) {
-  CString* paths[kPanelListCount] = {&manager->calloutListPath, &manager->captionListPath, &manager->effectListPath,
-                                     &manager->cursorListPath,  &manager->surveyDataPath,  &manager->markerListPath,
+  CString* paths[kPanelListCount] = {&manager->calloutListPath,   &manager->captionListPath, &manager->effectListPath,
+                                     &manager->cursorListPath,    &manager->surveyDataPath,  &manager->markerListPath,
                                      &manager->transitionListPath};
   return paths[list];
 }
@@ -170,7 +169,7 @@ BOOL CQorEditorDlg::OpenProjectFile(const CString& path) {
   // A file that cannot be read whole leaves the current project as it is, and the user is told why.
   const ProjectFileProblem problem = CQorProjManager::CheckProjectFile(path);
   if (problem != ProjectFileProblem::kNone) {
-    const UINT reason = problem == ProjectFileProblem::kUnreadable ? IDS_OPEN_UNREADABLE
+    const UINT reason = problem == ProjectFileProblem::kUnreadable   ? IDS_OPEN_UNREADABLE
                         : problem == ProjectFileProblem::kNotProject ? IDS_OPEN_NOT_PROJECT
                                                                      : IDS_OPEN_DAMAGED;
     CString format, why, text;
@@ -327,7 +326,8 @@ void CQorEditorDlg::OnSaveProjectAs() {
   BOOL written = m_projManager.SaveProject() != 0;
 
   CString oldPaths[kPanelListCount];
-  for (int list = 0; list < kPanelListCount; ++list) oldPaths[list] = m_children->ListPath(static_cast<PanelList>(list));
+  for (int list = 0; list < kPanelListCount; ++list)
+    oldPaths[list] = m_children->ListPath(static_cast<PanelList>(list));
   SetCompanionPaths();
   for (int list = 0; list < kPanelListCount; ++list) {
     const CString newPath = m_children->ListPath(static_cast<PanelList>(list));

@@ -22,7 +22,8 @@ CBaseSkinDlg::~CBaseSkinDlg() = default;
 Gdiplus::Color CBaseSkinDlg::FrameColor() {
   const Gdiplus::Color& back = SkinApp().m_clrDialogBack;
   return Gdiplus::Color(255, static_cast<BYTE>(std::max(0, back.GetR() - 40)),
-                        static_cast<BYTE>(std::max(0, back.GetG() - 40)), static_cast<BYTE>(std::max(0, back.GetB() - 40)));
+                        static_cast<BYTE>(std::max(0, back.GetG() - 40)),
+                        static_cast<BYTE>(std::max(0, back.GetB() - 40)));
 }
 
 void CBaseSkinDlg::UpdateTitleRect() {

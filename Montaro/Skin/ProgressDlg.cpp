@@ -42,8 +42,7 @@ void CProgressDlg::LayoutControls() {
     b.bottom = b.top + h;
     b.right = c.right - b.left;
     bar->MoveWindow(&b, TRUE);
-    if (CWnd* percent = GetDlgItem(IDC_PROGRESS_PERCENT))
-      percent->MoveWindow(b.left, b.top - 23, b.Width(), 20, TRUE);
+    if (CWnd* percent = GetDlgItem(IDC_PROGRESS_PERCENT)) percent->MoveWindow(b.left, b.top - 23, b.Width(), 20, TRUE);
     if (CWnd* status = GetDlgItem(IDC_PROGRESS_STATUS)) status->MoveWindow(b.left, b.top - 83, b.Width(), 20, TRUE);
   }
   bar->GetWindowRect(&m_rcBar);

@@ -9,7 +9,8 @@
 
 // The text of a block.
 inline CString BlockText(const SurveyBlock& block) {
-  return block.empty() ? CString() : CString(reinterpret_cast<const char*>(block.data()), static_cast<int>(block.size()));
+  return block.empty() ? CString()
+                       : CString(reinterpret_cast<const char*>(block.data()), static_cast<int>(block.size()));
 }
 
 // The block of a text; an empty text gives an empty block (no text stored).

@@ -151,19 +151,14 @@ BOOL CSurveyDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ID_SURVEY_DEL: OnDelete(); break;
     case ID_SURVEY_DEL_ALL: OnDeleteAll(); break;
     case ID_SURVEY_UP:
-    case IDC_SURVEY_UP:
-      OnMoveUp();
-      break;
+    case IDC_SURVEY_UP: OnMoveUp(); break;
     case ID_SURVEY_DOWN:
-    case IDC_SURVEY_DOWN:
-      OnMoveDown();
-      break;
+    case IDC_SURVEY_DOWN: OnMoveDown(); break;
     case IDC_SURVEY_TREE:
       if (Tree().GetSafeHwnd() && Tree().GetSelectedItem())
         if (CWnd* add = GetDlgItem(IDC_SURVEY_ADD_QUESTION)) add->EnableWindow(TRUE);
       break;
-    default:
-      break;
+    default: break;
   }
   return CDialog::OnCommand(wParam, lParam);
 }
@@ -211,8 +206,7 @@ void CSurveyDlg::FillRecordRow(HTREEITEM row, const SurveyRecord& record) {
   Tree().SetItemText(row, 1, StartTimeText(record.start));
   while (HTREEITEM child = Tree().GetChildItem(row)) Tree().DeleteItem(child);
   if (!record.content) return;
-  for (const SurveyQuestion& question : record.content->questions)
-    InsertRow(BlockText(question.text), row, TVI_LAST);
+  for (const SurveyQuestion& question : record.content->questions) InsertRow(BlockText(question.text), row, TVI_LAST);
   Tree().Expand(row, TVE_EXPAND);
 }
 
@@ -249,7 +243,8 @@ void CSurveyDlg::AddRecord(int kind) {
   record.setQuestionType(type.m_nType);
   record.content = std::make_shared<SurveyContent>();
   StoreSettings(values, &record);
-  const int index = m_pProjManager->InsertSurveyRecord(m_strSurveyFile, &m_pProjManager->surveyList, record.start, &record);
+  const int index =
+      m_pProjManager->InsertSurveyRecord(m_strSurveyFile, &m_pProjManager->surveyList, record.start, &record);
   if (index < 0) return;
   SaveSurveyFile();
 

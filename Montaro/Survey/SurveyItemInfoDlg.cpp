@@ -14,8 +14,9 @@
 namespace {
 
 constexpr size_t kMaxAnswerFeedback = 127;  // an answer's feedback has a one-byte length
-constexpr int kButtonIds[9] = {IDC_ITEMS_NEW_QUESTION, IDC_ITEMS_SAVE, IDC_ITEMS_ADD,  IDC_ITEMS_DEL,  IDC_ITEMS_EDIT,
-                               IDC_ITEMS_UP,           IDC_ITEMS_DOWN, IDC_ITEMS_STYLE, 0};
+constexpr int kButtonIds[9] = {IDC_ITEMS_NEW_QUESTION, IDC_ITEMS_SAVE,  IDC_ITEMS_ADD,
+                               IDC_ITEMS_DEL,          IDC_ITEMS_EDIT,  IDC_ITEMS_UP,
+                               IDC_ITEMS_DOWN,         IDC_ITEMS_STYLE, 0};
 
 }  // namespace
 

@@ -131,9 +131,7 @@ void CTextEffectManager::LoadPresets(CString text, CString presetFilePath) {
   }
 }
 
-void CTextEffectManager::LoadPresetsFromFile(CString path) {
-  LoadPresets(CFileManager::ReadTextFile(path), path);
-}
+void CTextEffectManager::LoadPresetsFromFile(CString path) { LoadPresets(CFileManager::ReadTextFile(path), path); }
 
 void CTextEffectManager::DrawCaptionForward(CDC* dc, RECT frameRect, Bitmap** frame, CaptionStyle* style) {
   DrawCaption(dc, frameRect, frame, style);

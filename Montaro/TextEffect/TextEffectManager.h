@@ -25,46 +25,46 @@ struct MotionState;  // a caption's motion: a caption-motion preset and the capt
 
 // A caption text effect.
 struct TextEffectPreset {
-  uint8_t fillAlpha = 0;            // alpha of both gradient fill colours
-  int32_t fillTopColour = 0;        // GDI colour at the top of the text rectangle
-  int32_t fillBottomColour = 0;     // GDI colour at the bottom
-  int32_t shadowOffset = 0;         // pixels right and down
-  int32_t shadowSpare = 0;          // read, not drawn
+  uint8_t fillAlpha = 0;         // alpha of both gradient fill colours
+  int32_t fillTopColour = 0;     // GDI colour at the top of the text rectangle
+  int32_t fillBottomColour = 0;  // GDI colour at the bottom
+  int32_t shadowOffset = 0;      // pixels right and down
+  int32_t shadowSpare = 0;       // read, not drawn
   uint8_t shadowAlpha = 0;
-  int32_t shadowColour = 0;         // GDI colour
-  int32_t outlineGradientWidth = 0; // pixels
-  int32_t outlineSpare = 0;         // read, not drawn
-  uint8_t outlineAlpha = 0;         // read; the gradient outline takes the alpha of its two ARGB colours
-  int32_t outlineTopColour = 0;     // ARGB
-  int32_t outlineBottomColour = 0;  // ARGB
+  int32_t shadowColour = 0;          // GDI colour
+  int32_t outlineGradientWidth = 0;  // pixels
+  int32_t outlineSpare = 0;          // read, not drawn
+  uint8_t outlineAlpha = 0;          // read; the gradient outline takes the alpha of its two ARGB colours
+  int32_t outlineTopColour = 0;      // ARGB
+  int32_t outlineBottomColour = 0;   // ARGB
 };
 
 // The text-style part of a caption, as drawing reads it. The caption record owns the text; the
 // pictures, the motion and the effect are borrowed.
 struct CaptionStyle {
-  char* text = nullptr;                     // null: the caption is not drawn
-  Gdiplus::Image* fillPicture = nullptr;    // when set, the text is filled with it, tiled
-  LOGFONT font{};                           // |lfHeight| pixels; italic and strike-out; the face
-  Gdiplus::RectF position;                  // the text rectangle in percent of the frame
-  int32_t outlineWidth = 0;                 // pixels
-  int32_t outlineColour = 0;                // GDI colour
-  int32_t textColour = 0;                   // GDI colour
-  int32_t transparency = 0;                 // percent of the back box; 100 or more: no box
-  int32_t backColour = 0;                   // GDI colour of the back box; negative: no box
-  Gdiplus::Image* picture = nullptr;        // drawn under the caption
-  RECT pictureRect{};                       // where the picture goes, in percent of the frame
-  MotionState* motion = nullptr;            // null: a still caption
-  TextEffectPreset* effect = nullptr;       // an element of a manager's presets; null: no effect
+  char* text = nullptr;                   // null: the caption is not drawn
+  Gdiplus::Image* fillPicture = nullptr;  // when set, the text is filled with it, tiled
+  LOGFONT font{};                         // |lfHeight| pixels; italic and strike-out; the face
+  Gdiplus::RectF position;                // the text rectangle in percent of the frame
+  int32_t outlineWidth = 0;               // pixels
+  int32_t outlineColour = 0;              // GDI colour
+  int32_t textColour = 0;                 // GDI colour
+  int32_t transparency = 0;               // percent of the back box; 100 or more: no box
+  int32_t backColour = 0;                 // GDI colour of the back box; negative: no box
+  Gdiplus::Image* picture = nullptr;      // drawn under the caption
+  RECT pictureRect{};                     // where the picture goes, in percent of the frame
+  MotionState* motion = nullptr;          // null: a still caption
+  TextEffectPreset* effect = nullptr;     // an element of a manager's presets; null: no effect
 };
 
 // What a caption takes from its motion at the progress stored in the motion: the centre on the
 // motion's path and the keyframe interpolated there.
 struct CaptionMotionPose {
-  POINT centre{};           // the caption's own centre when the motion has no path
+  POINT centre{};  // the caption's own centre when the motion has no path
   float scaleX = 0;
   float scaleY = 0;
-  int32_t rotation = 0;     // degrees
-  int32_t opacity = -1;     // percent; -1: no keyframe at this progress
+  int32_t rotation = 0;  // degrees
+  int32_t opacity = -1;  // percent; -1: no keyframe at this progress
 };
 
 // Answers the pose of a caption's motion over the frame rectangle, starting from the caption's

@@ -129,8 +129,7 @@ void CTimelineDlg::RemoveSelectedItem() {
       }
       break;
     }
-    default:
-      break;  // captions, special effects and callouts are removed by their panels
+    default: break;  // captions, special effects and callouts are removed by their panels
   }
   m_pProjManager->SaveProject();
   CRect row = ShiftedRow(m_curRow);

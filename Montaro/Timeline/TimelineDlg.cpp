@@ -156,8 +156,7 @@ void CTimelineDlg::BuildRows(ProjectRecord* project) {
 }
 
 BOOL CTimelineDlg::AddTrackRow(int track, ProjectRecord* project) {
-  if (m_rows.GetSize() < 2 || !project || track < 0 || track >= static_cast<int>(project->tracks.size()))
-    return TRUE;
+  if (m_rows.GetSize() < 2 || !project || track < 0 || track >= static_cast<int>(project->tracks.size())) return TRUE;
   TimelineRowRecord record;
   const TrackRecord& t = project->tracks[static_cast<size_t>(track)];
   std::memcpy(record.trackId, t.trackId, sizeof(record.trackId));

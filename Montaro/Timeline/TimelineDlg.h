@@ -74,7 +74,7 @@ struct TimelineRowRecord {
 
 // The start and end marks of a time range on one clip.
 struct TimelineMarks {
-  CRect rect;           // the translucent range last drawn
+  CRect rect;             // the translucent range last drawn
   CPoint startPt, endPt;  // the marks on the time axis
   int64_t startTime = -1, endTime = -1;
   int row = 0, clip = 0;

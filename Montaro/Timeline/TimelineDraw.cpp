@@ -347,19 +347,15 @@ void CTimelineDlg::DrawVideoClips(CDC* dc, int64_t, TimelineRowRecord* row, Trac
       const CRect a = TransitionArrowRect(rc, clip);
       saved = dc->SaveDC();
       ClipRound(dc, CRect(a.left + 1, a.top, a.right, a.bottom), 5);
-      Gdiplus::Point points[7] = {{a.left, a.top + 8},
-                                  {a.right - 8, a.top + 8},
-                                  {a.right - 8, a.top + 4},
-                                  {a.right, a.top + a.Height() / 2},
-                                  {a.right - 8, a.bottom - 4},
-                                  {a.right - 8, a.bottom - 8},
+      Gdiplus::Point points[7] = {{a.left, a.top + 8},         {a.right - 8, a.top + 8},
+                                  {a.right - 8, a.top + 4},    {a.right, a.top + a.Height() / 2},
+                                  {a.right - 8, a.bottom - 4}, {a.right - 8, a.bottom - 8},
                                   {a.left, a.bottom - 8}};
       {
         Gdiplus::Graphics gr(dc->GetSafeHdc());
         if (a.Width() > 0) {
-          Gdiplus::LinearGradientBrush brush(Gdiplus::Rect(a.left, a.top, a.Width(), a.Height()),
-                                             Argb(160, 10, 10, 10), Argb(160, 240, 240, 240),
-                                             Gdiplus::LinearGradientModeHorizontal);
+          Gdiplus::LinearGradientBrush brush(Gdiplus::Rect(a.left, a.top, a.Width(), a.Height()), Argb(160, 10, 10, 10),
+                                             Argb(160, 240, 240, 240), Gdiplus::LinearGradientModeHorizontal);
           gr.FillPolygon(&brush, points, 7);
         }
         if (j == m_pProjManager->SelectedTransition()) {
@@ -435,8 +431,7 @@ void CTimelineDlg::BuildItemBars(int kind, const TimelineRowRecord* row, CArray<
     case kTrackSurvey:
       for (INT_PTR i = 0; i < m_pProjManager->surveyList.GetSize(); ++i) bar(m_pProjManager->surveyList[i].start, 10);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -448,9 +443,18 @@ void CTimelineDlg::DrawAnnotationItems(CDC* dc, int64_t, TimelineRowRecord* row,
   int selected = -1;
   BOOL handle = TRUE;
   switch (kind) {
-    case kTrackText: letter = "T"; selected = m_pProjManager->CurrentCaption(); break;
-    case kTrackCallout: letter = "O"; selected = m_pProjManager->CurrentCallout(); break;
-    case kTrackCursor: letter = "C"; selected = m_pProjManager->CurrentCursorItem(); break;
+    case kTrackText:
+      letter = "T";
+      selected = m_pProjManager->CurrentCaption();
+      break;
+    case kTrackCallout:
+      letter = "O";
+      selected = m_pProjManager->CurrentCallout();
+      break;
+    case kTrackCursor:
+      letter = "C";
+      selected = m_pProjManager->CurrentCursorItem();
+      break;
     case kTrackSurvey:
       letter = "S";
       selected = m_pProjManager->currentSurveyItem;

@@ -7,4 +7,3 @@
 #include "platform/user/WinUser.h"
 
 #include "Montaro/Common/EditorMessages.h"
-

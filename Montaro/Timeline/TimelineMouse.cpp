@@ -82,8 +82,7 @@ int CTimelineDlg::HitTestItem(int row, int x, int y, CRect* out, int mode) {
       }
       return -1;
     }
-    default:
-      return -1;
+    default: return -1;
   }
 }
 

@@ -33,8 +33,8 @@ class CTimelinePosTip {
   void Show(CWnd* owner, const CRect& screenRect, const CString& text);
   void Destroy();
 
-  CString m_text;       // the text shown last
-  CRect m_screenRect;   // where it was shown last
+  CString m_text;      // the text shown last
+  CRect m_screenRect;  // where it was shown last
   BOOL m_shown = FALSE;
 
  private:

@@ -386,8 +386,7 @@ BOOL CTimelineDlg::DragItemMove(int x, int, int row) {
       if (m_hitItem < m_pProjManager->surveyList.GetSize())
         m_pProjManager->surveyList[m_hitItem].start = moved(m_pProjManager->surveyList[m_hitItem].start);
       break;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
   CRect r = ShiftedRow(row);
   InvalidateRect(&r, TRUE);
@@ -429,8 +428,7 @@ void CTimelineDlg::DragItemEdge(int x, int, int row) {
     case kTrackCursor:
       if (m_hitItem + 1 < m_pProjManager->cursorList.GetSize()) m_pProjManager->cursorList[m_hitItem + 1].start = t;
       break;
-    default:
-      break;
+    default: break;
   }
   CRect r = ShiftedRow(row);
   InvalidateRect(&r, TRUE);

@@ -51,7 +51,9 @@ int RandomInSignedRange(int a, int b) {
   return static_cast<int>(a + draw % span);
 }
 
-Color WithAlpha(uint32_t argb, BYTE alpha) { return Color(static_cast<ARGB>((argb & 0x00FFFFFFu) | (uint32_t{alpha} << 24))); }
+Color WithAlpha(uint32_t argb, BYTE alpha) {
+  return Color(static_cast<ARGB>((argb & 0x00FFFFFFu) | (uint32_t{alpha} << 24)));
+}
 
 }  // namespace
 
@@ -86,7 +88,8 @@ RectF Box(double x, double y, double w, double h) {
 }
 
 PointF CentreOf(const Bubble& b) {
-  return PointF(static_cast<REAL>(b.x + std::trunc(b.width / 2.0)), static_cast<REAL>(b.y + std::trunc(b.height / 2.0)));
+  return PointF(static_cast<REAL>(b.x + std::trunc(b.width / 2.0)),
+                static_cast<REAL>(b.y + std::trunc(b.height / 2.0)));
 }
 
 }  // namespace
@@ -97,7 +100,8 @@ void DrawBubbleBody(Gdiplus::Graphics& g, const Bubble& b) {
   path.AddEllipse(r);
   PathGradientBrush brush(&path);
   brush.SetCenterPoint(CentreOf(b));
-  const Color colours[] = {Color(0x00FFFFFF), WithAlpha(b.colour, 255), Color(0x00FFFFFF), WithAlpha(b.colour, 20), WithAlpha(b.colour, 127)};
+  const Color colours[] = {Color(0x00FFFFFF), WithAlpha(b.colour, 255), Color(0x00FFFFFF), WithAlpha(b.colour, 20),
+                           WithAlpha(b.colour, 127)};
   const REAL positions[] = {0.0f, 0.02f, 0.13f, 0.5f, 1.0f};
   brush.SetInterpolationColors(colours, positions, 5);
   g.FillEllipse(&brush, r);
@@ -113,9 +117,11 @@ void DrawBubbleHighlight(Gdiplus::Graphics& g, const Bubble& b) {
   const Color colours[] = {Color(0xFFFFFFFF), Color(0x00FFFFFF), Color(0x00FFFFFF)};
   const REAL positions[] = {0.0f, 0.2f, 1.0f};
   brush.SetInterpolationColors(colours, positions, 3);
-  const double ux = x + std::trunc(w * 0.25), uy = y + std::trunc(h * 0.02), uw = std::trunc(w * 0.5), uh = std::trunc(h * 0.3);
+  const double ux = x + std::trunc(w * 0.25), uy = y + std::trunc(h * 0.02), uw = std::trunc(w * 0.5),
+               uh = std::trunc(h * 0.3);
   g.FillEllipse(&brush, Box(ux, uy, uw, uh));
-  g.FillEllipse(&brush, Box(x + std::trunc(w * 0.15), std::trunc(y + h - h * 0.52), std::trunc(w * 0.7), std::trunc(h * 0.5)));
+  g.FillEllipse(&brush,
+                Box(x + std::trunc(w * 0.15), std::trunc(y + h - h * 0.52), std::trunc(w * 0.7), std::trunc(h * 0.5)));
   // The bright spot inside the upper highlight, turned about the bubble's centre.
   const double a = std::trunc(uw * 0.25), bb = std::trunc(uh * 0.35);
   const RectF spot = Box(ux + a, uy + bb + (2 - bb), uw - 2 * a, uh - 2 * bb);

@@ -30,8 +30,10 @@ struct Ring {
 class RingList {
  public:
   void Insert(const Ring& ring) {
-    if (rings_.empty()) rings_.push_back(ring);
-    else rings_.insert(rings_.end() - 1, ring);
+    if (rings_.empty())
+      rings_.push_back(ring);
+    else
+      rings_.insert(rings_.end() - 1, ring);
   }
   const std::vector<Ring>& Rings() const { return rings_; }
   std::vector<Ring>& Rings() { return rings_; }

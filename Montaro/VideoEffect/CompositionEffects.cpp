@@ -67,8 +67,10 @@ void EffectZoomToRect(CDC*, RECT*, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
   const double W = WidthOf(f), H = HeightOf(f);
-  RectF region(static_cast<REAL>(W * ParamInt(params, kZoomParams[0]) / 100), static_cast<REAL>(H * ParamInt(params, kZoomParams[1]) / 100),
-               static_cast<REAL>(W * ParamInt(params, kZoomParams[2]) / 100), static_cast<REAL>(H * ParamInt(params, kZoomParams[3]) / 100));
+  RectF region(static_cast<REAL>(W * ParamInt(params, kZoomParams[0]) / 100),
+               static_cast<REAL>(H * ParamInt(params, kZoomParams[1]) / 100),
+               static_cast<REAL>(W * ParamInt(params, kZoomParams[2]) / 100),
+               static_cast<REAL>(H * ParamInt(params, kZoomParams[3]) / 100));
   std::unique_ptr<Bitmap> clone(f->Clone(region, f->GetPixelFormat()));
   if (!clone || clone->GetLastStatus() != Ok) return;
   Graphics g(f);
@@ -134,7 +136,8 @@ void EffectGreyPartOverlay(CDC* dc, RECT* area, Bitmap** frame, void* params) {
   // The frame turned grey by the image kit over black, then laid over part picture 15.
   const Rect whole(0, 0, WidthOf(f), HeightOf(f));
   const bool drawn = HandlePass(
-      f, whole, whole, [](CxImageManager& m) {
+      f, whole, whole,
+      [](CxImageManager& m) {
         if (m.m_image) m.m_image->GrayScale();
       },
       true);
@@ -193,13 +196,14 @@ void DrawPictureSequence(CDC*, RECT*, Bitmap** frame, void* params) {
   if (!f || !params) return;
   const int count = ParamInt(params, kSequenceParams[5]);
   const int index = ParamInt(params, kSequenceParams[6]);
-  auto* list =
-      static_cast<CPtrArray*>(CEffectReferences::Resolve(ParamToken(params, kSequenceParams[4]), EffectRefKind::PartImages));
+  auto* list = static_cast<CPtrArray*>(
+      CEffectReferences::Resolve(ParamToken(params, kSequenceParams[4]), EffectRefKind::PartImages));
   if (list && index >= 0 && index < count && index < list->GetSize()) {
     if (auto* picture = static_cast<Image*>(list->GetAt(index))) {
       const int l = ParamInt(params, kSequenceParams[0]), t = ParamInt(params, kSequenceParams[1]);
       Graphics g(f);
-      g.DrawImage(picture, Rect(l, t, ParamInt(params, kSequenceParams[2]) - l, ParamInt(params, kSequenceParams[3]) - t));
+      g.DrawImage(picture,
+                  Rect(l, t, ParamInt(params, kSequenceParams[2]) - l, ParamInt(params, kSequenceParams[3]) - t));
     }
   }
   if (index < count) SetParamInt(params, kSequenceParams[6], index + 1);

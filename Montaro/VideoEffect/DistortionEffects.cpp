@@ -17,10 +17,8 @@ const EffectParam kFishEyeParams[] = {{"Reserved", 0, ParamType::Int32, 0}, {"Le
 const EffectParam kDarkenParams[] = {{"Level", 0, ParamType::Int32, -50}, {"Contrast", 4, ParamType::Int32, 0}};
 const EffectParam kWhiteOutParams[] = {{"Brightness", 0, ParamType::Int32, 200}, {"Contrast", 4, ParamType::Int32, 0}};
 const EffectParam kSkewParams[] = {
-    {"Slope X", 0, ParamType::Int32, 10},
-    {"Slope Y", 4, ParamType::Int32, -10},
-    {"Pivot X", 8, ParamType::Int32, 0},
-    {"Pivot Y", 12, ParamType::Int32, 0},
+    {"Slope X", 0, ParamType::Int32, 10},       {"Slope Y", 4, ParamType::Int32, -10},
+    {"Pivot X", 8, ParamType::Int32, 0},        {"Pivot Y", 12, ParamType::Int32, 0},
     {"Interpolation", 16, ParamType::Int32, 1},
 };
 const EffectParam kSwirlParams[] = {{"Max Radius", 0, ParamType::Int32, 0}, {"Koeff", 4, ParamType::Int32, 200}};
@@ -97,7 +95,9 @@ void EffectWhiteOut(CDC*, RECT* area, Bitmap** frame, void* params) {
   FramePass(f, area, true, [=](CxImage& image) { image.Light(brightness, contrast); });
 }
 
-void EffectEdgeSketchTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) { EffectEdgeSketch(dc, area, frame, params); }
+void EffectEdgeSketchTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  EffectEdgeSketch(dc, area, frame, params);
+}
 
 void EffectSkew(CDC*, RECT* area, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
@@ -109,7 +109,8 @@ void EffectSkew(CDC*, RECT* area, Bitmap** frame, void* params) {
   const bool interpolate = ParamInt(params, kSkewParams[4]) != 0;
   // The kit works on a copy of the area; the area turns black before the result is drawn.
   HandlePass(
-      f, r, r, [&](CxImageManager& m) { Run(m, [&](CxImage& image) { image.Skew(gx, gy, px, py, interpolate); }); }, true);
+      f, r, r, [&](CxImageManager& m) { Run(m, [&](CxImage& image) { image.Skew(gx, gy, px, py, interpolate); }); },
+      true);
 }
 
 void EffectSwirl(CDC*, RECT* area, Bitmap** frame, void* params) {

@@ -65,10 +65,14 @@ struct Particle {
 // Steps to the next position; a position that leaves the area moves to the opposite edge.
 void Step(Particle& p, const RECT& a, int w, int h) {
   int64_t nx = int64_t{p.nx} + p.dx, ny = int64_t{p.ny} + p.dy;
-  if (nx < a.left) nx = int64_t{a.left} + w;
-  else if (nx > a.right) nx = a.left;
-  if (ny < a.top) ny = int64_t{a.top} + h;
-  else if (ny > a.bottom) ny = a.top;
+  if (nx < a.left)
+    nx = int64_t{a.left} + w;
+  else if (nx > a.right)
+    nx = a.left;
+  if (ny < a.top)
+    ny = int64_t{a.top} + h;
+  else if (ny > a.bottom)
+    ny = a.top;
   p.nx = static_cast<int>(nx);
   p.ny = static_cast<int>(ny);
 }
@@ -112,7 +116,8 @@ void EffectOctagonTiles(CDC*, RECT* area, Bitmap** frame, void* params) {
       path.AddLine(P(x0 + cw - a), P(y0 + ch), P(x0 + a), P(y0 + ch));
       path.AddLine(P(x0), P(y0 + ch - a), P(x0), P(y0 + a));
       const int k = i * r + j;
-      SolidBrush brush(Color(200, static_cast<BYTE>(109 * k / N + 61), static_cast<BYTE>(106 * k / N + 109), static_cast<BYTE>(149 * k / N + 50)));
+      SolidBrush brush(Color(200, static_cast<BYTE>(109 * k / N + 61), static_cast<BYTE>(106 * k / N + 109),
+                             static_cast<BYTE>(149 * k / N + 50)));
       g.FillPath(&brush, &path);
       g.DrawPath(&outline, &path);
     }
@@ -166,7 +171,8 @@ void EffectSnowfall(CDC*, RECT* area, Bitmap** frame, void* params) {
       for (int ky = 0; ky < fh; ++ky) {
         const int64_t qx = CMathManager::RandomInRange(0, jx) + int64_t{p.nx};
         const int64_t qy = CMathManager::RandomInRange(0, ky) + int64_t{p.ny};
-        if (flake && PtInRegion(flake, static_cast<int>(qx), static_cast<int>(qy))) write(static_cast<int>(qx), static_cast<int>(qy), 0x00FFFFFFu);
+        if (flake && PtInRegion(flake, static_cast<int>(qx), static_cast<int>(qy)))
+          write(static_cast<int>(qx), static_cast<int>(qy), 0x00FFFFFFu);
       }
     }
     if (flake) DeleteObject(flake);
@@ -204,7 +210,8 @@ void EffectFilmStrip(CDC*, RECT* area, Bitmap** frame, void*) {
     const int lhL = TruncInt(c / 2), lhT = TruncInt(y), lhR = TruncInt(2.5 * c), lhB = TruncInt(y + c);
     roundFill(lhL, TruncInt(lhT + shade), lhR, TruncInt(lhB + shade), &white);
     roundFill(lhL, lhT, lhR, lhB, &black);
-    const int rhL = TruncInt(a.right - c / 2 - 2 * c), rhT = TruncInt(y), rhR = TruncInt(a.right - c / 2), rhB = TruncInt(y + c);
+    const int rhL = TruncInt(a.right - c / 2 - 2 * c), rhT = TruncInt(y), rhR = TruncInt(a.right - c / 2),
+              rhB = TruncInt(y + c);
     roundFill(TruncInt(rhL + shade), TruncInt(rhT + shade), TruncInt(rhR + shade), TruncInt(rhB + shade), &white);
     roundFill(rhL, rhT, rhR, rhB, &black);
     y += 3 * c;
@@ -215,7 +222,8 @@ void EffectParticleImages(CDC*, RECT* area, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
   if (!f || !area || !params) return;
   const int count = ParamInt(params, kParticleParams[6]);
-  auto* picture = static_cast<Image*>(CEffectReferences::Resolve(ParamToken(params, kParticleParams[2]), EffectRefKind::Picture));
+  auto* picture =
+      static_cast<Image*>(CEffectReferences::Resolve(ParamToken(params, kParticleParams[2]), EffectRefKind::Picture));
   if (count <= 0 || !picture) return;
   const int pw = WidthOf(picture), ph = HeightOf(picture);
   // A particle size below 1 takes the picture's own, and keeps it in the block.
@@ -257,7 +265,9 @@ constexpr int kClockFaceBytes = 32;
 
 }  // namespace
 
-void EffectOctagonTilesTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) { EffectOctagonTiles(dc, area, frame, params); }
+void EffectOctagonTilesTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  EffectOctagonTiles(dc, area, frame, params);
+}
 
 void EffectCellOutlines(CDC*, RECT* area, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
@@ -339,7 +349,8 @@ void EffectClockText(CDC*, RECT* area, Bitmap** frame, void* params) {
   format.SetAlignment(StringAlignmentCenter);
   format.SetLineAlignment(StringAlignmentCenter);
   SolidBrush black(Color(0xFF000000));
-  const RectF box(static_cast<REAL>(area->left + 30), static_cast<REAL>(area->bottom - 40), static_cast<REAL>(Width(*area)), 30.0f);
+  const RectF box(static_cast<REAL>(area->left + 30), static_cast<REAL>(area->bottom - 40),
+                  static_cast<REAL>(Width(*area)), 30.0f);
   g.DrawString(wide.c_str(), -1, &font, box, &format, &black);
 }
 

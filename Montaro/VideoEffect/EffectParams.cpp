@@ -22,12 +22,9 @@ const uint8_t* At(const void* block, int offset) { return static_cast<const uint
 int ParamTypeSize(ParamType type) {
   switch (type) {
     case ParamType::Int8:
-    case ParamType::UInt8:
-      return 1;
-    case ParamType::DeviceFont:
-      return 60;
-    default:
-      return 4;
+    case ParamType::UInt8: return 1;
+    case ParamType::DeviceFont: return 60;
+    default: return 4;
   }
 }
 
@@ -39,10 +36,8 @@ bool IsReferenceType(ParamType type) {
     case ParamType::ParticleRef:
     case ParamType::ParticleTitleRef:
     case ParamType::DefaultImageRef:
-    case ParamType::DefaultPathRef:
-      return true;
-    default:
-      return false;
+    case ParamType::DefaultPathRef: return true;
+    default: return false;
   }
 }
 
@@ -97,15 +92,10 @@ void WriteParamDefault(void* block, const EffectParam& field) {
     case ParamType::Int32:
       WriteBlockInt(block, field.offset, static_cast<int32_t>(static_cast<int64_t>(field.value)));
       break;
-    case ParamType::Float:
-      WriteBlockFloat(block, field.offset, static_cast<float>(field.value));
-      break;
+    case ParamType::Float: WriteBlockFloat(block, field.offset, static_cast<float>(field.value)); break;
     case ParamType::Int8:
-    case ParamType::UInt8:
-      *at = static_cast<uint8_t>(static_cast<int>(field.value));
-      break;
-    default:
-      break;
+    case ParamType::UInt8: *at = static_cast<uint8_t>(static_cast<int>(field.value)); break;
+    default: break;
   }
 }
 

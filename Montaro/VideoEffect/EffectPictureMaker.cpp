@@ -36,18 +36,24 @@ struct Design {
 
 // One design per part picture, by number.
 const Design kParts[] = {
-    {Look::Weave, 0xFFD8C8A8, 0xFF8A7A5A},    {Look::Gradient, 0xFFFF9A3C, 0xFF5A2A82}, {Look::Gradient, 0xFF8FD8FF, 0xFF0A3A7A},
-    {Look::Stars, 0xFF2E7D32, 0xFF0B3D0B},    {Look::Dots, 0xFFF8BBD0, 0xFFC2185B},     {Look::Stripes, 0xFFD1C4E9, 0xFF7E57C2},
-    {Look::Frame, 0xFFFFD54F, 0xFF8D6E00},    {Look::Frame, 0xFFECEFF1, 0xFF607D8B},    {Look::Dots, 0xFFFFFFFF, 0xFF1E88E5},
-    {Look::Stripes, 0xFFFFFFFF, 0xFFE53935},  {Look::Stars, 0xFF0D1B3E, 0xFFFFF59D},    {Look::Radial, 0xFFFFFFFF, 0xFF000000},
-    {Look::Stripes, 0xFFFF0000, 0xFF0000FF},  {Look::Checker, 0xFFFFFFFF, 0xFF424242},  {Look::Rings, 0xFFFFF3E0, 0xFFFF6F00},
-    {Look::Stripes, 0xFFE0E0E0, 0xFF616161},  {Look::Radial, 0xFFFFFDE7, 0xFF212121},   {Look::Rings, 0xFFE1F5FE, 0xFF0277BD},
-    {Look::Bubbles, 0xFFFFCC80, 0xFFBF360C},  {Look::Gradient, 0xFFFFFFFF, 0xFF81D4FA}, {Look::Gradient, 0xFFFFE0B2, 0xFFFF8A65},
-    {Look::Dots, 0xFFE0F2F1, 0xFF26A69A},     {Look::Stars, 0xFF000033, 0xFFFFFFFF},    {Look::Gradient, 0xFFFFE082, 0xFFA1887F},
-    {Look::Stripes, 0xFF1DE9B6, 0xFF311B92},  {Look::Checker, 0xFF1565C0, 0xFF90CAF9},  {Look::Bubbles, 0xFFFFF8E1, 0xFFFFA000},
-    {Look::Dots, 0xFFFFEBEE, 0xFFB71C1C},     {Look::Radial, 0xFF80DEEA, 0xFF006064},   {Look::Gradient, 0xFFCE93D8, 0xFF4A148C},
-    {Look::Rings, 0xFFCFD8DC, 0xFF37474F},    {Look::Bubbles, 0xFFFFAB91, 0xFFD84315},  {Look::Stars, 0xFFC5E1A5, 0xFF33691E},
-    {Look::Gradient, 0xFF5C6BC0, 0xFF1A1A2E}, {Look::Planks, 0xFFBC8A5F, 0xFF6D4C41},
+    {Look::Weave, 0xFFD8C8A8, 0xFF8A7A5A},    {Look::Gradient, 0xFFFF9A3C, 0xFF5A2A82},
+    {Look::Gradient, 0xFF8FD8FF, 0xFF0A3A7A}, {Look::Stars, 0xFF2E7D32, 0xFF0B3D0B},
+    {Look::Dots, 0xFFF8BBD0, 0xFFC2185B},     {Look::Stripes, 0xFFD1C4E9, 0xFF7E57C2},
+    {Look::Frame, 0xFFFFD54F, 0xFF8D6E00},    {Look::Frame, 0xFFECEFF1, 0xFF607D8B},
+    {Look::Dots, 0xFFFFFFFF, 0xFF1E88E5},     {Look::Stripes, 0xFFFFFFFF, 0xFFE53935},
+    {Look::Stars, 0xFF0D1B3E, 0xFFFFF59D},    {Look::Radial, 0xFFFFFFFF, 0xFF000000},
+    {Look::Stripes, 0xFFFF0000, 0xFF0000FF},  {Look::Checker, 0xFFFFFFFF, 0xFF424242},
+    {Look::Rings, 0xFFFFF3E0, 0xFFFF6F00},    {Look::Stripes, 0xFFE0E0E0, 0xFF616161},
+    {Look::Radial, 0xFFFFFDE7, 0xFF212121},   {Look::Rings, 0xFFE1F5FE, 0xFF0277BD},
+    {Look::Bubbles, 0xFFFFCC80, 0xFFBF360C},  {Look::Gradient, 0xFFFFFFFF, 0xFF81D4FA},
+    {Look::Gradient, 0xFFFFE0B2, 0xFFFF8A65}, {Look::Dots, 0xFFE0F2F1, 0xFF26A69A},
+    {Look::Stars, 0xFF000033, 0xFFFFFFFF},    {Look::Gradient, 0xFFFFE082, 0xFFA1887F},
+    {Look::Stripes, 0xFF1DE9B6, 0xFF311B92},  {Look::Checker, 0xFF1565C0, 0xFF90CAF9},
+    {Look::Bubbles, 0xFFFFF8E1, 0xFFFFA000},  {Look::Dots, 0xFFFFEBEE, 0xFFB71C1C},
+    {Look::Radial, 0xFF80DEEA, 0xFF006064},   {Look::Gradient, 0xFFCE93D8, 0xFF4A148C},
+    {Look::Rings, 0xFFCFD8DC, 0xFF37474F},    {Look::Bubbles, 0xFFFFAB91, 0xFFD84315},
+    {Look::Stars, 0xFFC5E1A5, 0xFF33691E},    {Look::Gradient, 0xFF5C6BC0, 0xFF1A1A2E},
+    {Look::Planks, 0xFFBC8A5F, 0xFF6D4C41},
 };
 
 Color Mix(ARGB a, ARGB b, double t) {
@@ -90,7 +96,8 @@ void DrawPart(Graphics& g, const Design& d, int W, int H, unsigned seed) {
     }
     case Look::Stripes:
       for (int x = -H; x < W; x += 24) {
-        PointF band[4] = {PointF(REAL(x), 0), PointF(REAL(x + 12), 0), PointF(REAL(x + 12 + H), REAL(H)), PointF(REAL(x + H), REAL(H))};
+        PointF band[4] = {PointF(REAL(x), 0), PointF(REAL(x + 12), 0), PointF(REAL(x + 12 + H), REAL(H)),
+                          PointF(REAL(x + H), REAL(H))};
         g.FillPolygon(&fore, band, 4);
       }
       break;
@@ -159,8 +166,8 @@ void DrawParticle(Graphics& g, int index, int S) {
       Pen pen(Color(0xFFFFFFFF), 3.0f);
       for (int i = 0; i < 3; ++i) {
         double a = i * kPi / 3;
-        g.DrawLine(&pen, REAL(S / 2 - S * 0.45 * std::cos(a)), REAL(S / 2 - S * 0.45 * std::sin(a)), REAL(S / 2 + S * 0.45 * std::cos(a)),
-                   REAL(S / 2 + S * 0.45 * std::sin(a)));
+        g.DrawLine(&pen, REAL(S / 2 - S * 0.45 * std::cos(a)), REAL(S / 2 - S * 0.45 * std::sin(a)),
+                   REAL(S / 2 + S * 0.45 * std::cos(a)), REAL(S / 2 + S * 0.45 * std::sin(a)));
       }
       break;
     }
@@ -176,7 +183,8 @@ void DrawParticle(Graphics& g, int index, int S) {
       SolidBrush brush(Color(0xFFE53935));
       g.FillEllipse(&brush, RectF(REAL(S * 0.1), REAL(S * 0.15), REAL(S * 0.42), REAL(S * 0.42)));
       g.FillEllipse(&brush, RectF(REAL(S * 0.48), REAL(S * 0.15), REAL(S * 0.42), REAL(S * 0.42)));
-      PointF tip[3] = {PointF(REAL(S * 0.12), REAL(S * 0.45)), PointF(REAL(S * 0.88), REAL(S * 0.45)), PointF(REAL(S * 0.5), REAL(S * 0.92))};
+      PointF tip[3] = {PointF(REAL(S * 0.12), REAL(S * 0.45)), PointF(REAL(S * 0.88), REAL(S * 0.45)),
+                       PointF(REAL(S * 0.5), REAL(S * 0.92))};
       g.FillPolygon(&brush, tip, 3);
       break;
     }
@@ -184,8 +192,8 @@ void DrawParticle(Graphics& g, int index, int S) {
       SolidBrush petal(Color(0xFFF48FB1)), heart(Color(0xFFFFEB3B));
       for (int i = 0; i < 5; ++i) {
         double a = i * 2 * kPi / 5;
-        g.FillEllipse(&petal, RectF(REAL(S / 2 + S * 0.25 * std::cos(a) - S * 0.18), REAL(S / 2 + S * 0.25 * std::sin(a) - S * 0.18),
-                                    REAL(S * 0.36), REAL(S * 0.36)));
+        g.FillEllipse(&petal, RectF(REAL(S / 2 + S * 0.25 * std::cos(a) - S * 0.18),
+                                    REAL(S / 2 + S * 0.25 * std::sin(a) - S * 0.18), REAL(S * 0.36), REAL(S * 0.36)));
       }
       g.FillEllipse(&heart, RectF(REAL(S * 0.38), REAL(S * 0.38), REAL(S * 0.24), REAL(S * 0.24)));
       break;
@@ -213,12 +221,14 @@ std::unique_ptr<Bitmap> Scene(int W, int H) {
   g.SetSmoothingMode(SmoothingModeAntiAlias);
   LinearGradientBrush sky(Rect(0, 0, W, H * 2 / 3), Color(0xFF4FC3F7), Color(0xFFFFF59D), LinearGradientModeVertical);
   g.FillRectangle(&sky, 0, 0, W, H);
-  SolidBrush sun(Color(0xFFFFB300)), hill(Color(0xFF43A047)), far(Color(0xFF2E7D32)), wall(Color(0xFFEFEBE9)), roof(Color(0xFFC62828));
+  SolidBrush sun(Color(0xFFFFB300)), hill(Color(0xFF43A047)), far(Color(0xFF2E7D32)), wall(Color(0xFFEFEBE9)),
+      roof(Color(0xFFC62828));
   g.FillEllipse(&sun, W * 68 / 100, H / 10, W / 6, W / 6);
   g.FillEllipse(&far, -W / 3, H / 2, W, H);
   g.FillEllipse(&hill, W / 4, H * 6 / 10, W, H);
   g.FillRectangle(&wall, W / 6, H / 2, W / 4, H / 4);
-  PointF top[3] = {PointF(REAL(W / 6 - 4), REAL(H / 2)), PointF(REAL(W / 6 + W / 8), REAL(H / 3)), PointF(REAL(W / 6 + W / 4 + 4), REAL(H / 2))};
+  PointF top[3] = {PointF(REAL(W / 6 - 4), REAL(H / 2)), PointF(REAL(W / 6 + W / 8), REAL(H / 3)),
+                   PointF(REAL(W / 6 + W / 4 + 4), REAL(H / 2))};
   g.FillPolygon(&roof, top, 3);
   return scene;
 }
@@ -287,7 +297,8 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> block = manager.CreateDefaultParams(id);
     RECT area = {0, 0, 96, 72};
     Bitmap* pointer = frame.get();
-    manager.ApplyEffect(id, nullptr, &area, &pointer, block.empty() ? nullptr : block.data(), static_cast<int>(block.size()));
+    manager.ApplyEffect(id, nullptr, &area, &pointer, block.empty() ? nullptr : block.data(),
+                        static_cast<int>(block.size()));
     ok &= Save(frame.get(), target / "FS" / (std::string(captions[id]) + ".dat"));
   }
   return ok ? 0 : 1;

@@ -27,23 +27,16 @@ const EffectParam kPictureKind[] = {
     {"Bottom", 40, ParamType::Int32, 30},
 };
 const EffectParam kLineKind[] = {
-    {"Start X", 0, ParamType::Float, 10.0},
-    {"Start Y", 4, ParamType::Float, 10.0},
-    {"End X", 8, ParamType::Float, 70.0},
-    {"End Y", 12, ParamType::Float, 15.0},
-    {"Line Width", 16, ParamType::Int32, 6},
-    {"Color", 20, ParamType::Int32, 0xFF00FF},
+    {"Start X", 0, ParamType::Float, 10.0},  {"Start Y", 4, ParamType::Float, 10.0},
+    {"End X", 8, ParamType::Float, 70.0},    {"End Y", 12, ParamType::Float, 15.0},
+    {"Line Width", 16, ParamType::Int32, 6}, {"Color", 20, ParamType::Int32, 0xFF00FF},
     {"Alpha", 24, ParamType::Int32, 100},
 };
 const EffectParam kShapeKind[] = {
-    {"Start X", 0, ParamType::Float, 10.0},
-    {"Start Y", 4, ParamType::Float, 10.0},
-    {"End X", 8, ParamType::Float, 20.0},
-    {"End Y", 12, ParamType::Float, 20.0},
-    {"Line Width", 16, ParamType::Int32, 6},
-    {"Color", 20, ParamType::Int32, 0xFF00FF},
-    {"Alpha", 24, ParamType::Int32, 100},
-    {"Fill Color", 80, ParamType::Int32, 0xFF00FF},
+    {"Start X", 0, ParamType::Float, 10.0},  {"Start Y", 4, ParamType::Float, 10.0},
+    {"End X", 8, ParamType::Float, 20.0},    {"End Y", 12, ParamType::Float, 20.0},
+    {"Line Width", 16, ParamType::Int32, 6}, {"Color", 20, ParamType::Int32, 0xFF00FF},
+    {"Alpha", 24, ParamType::Int32, 100},    {"Fill Color", 80, ParamType::Int32, 0xFF00FF},
 };
 
 struct Kinds {
@@ -54,7 +47,8 @@ struct Kinds {
   EffectDesc line{613, "Line", nullptr, 32, kLineKind};
   std::array<EffectDesc, 10> shapes;
   Kinds() {
-    for (int k = 0; k < 10; ++k) shapes[static_cast<size_t>(k)] = EffectDesc{614 + k, "Shape", nullptr, 100, kShapeKind};
+    for (int k = 0; k < 10; ++k)
+      shapes[static_cast<size_t>(k)] = EffectDesc{614 + k, "Shape", nullptr, 100, kShapeKind};
   }
 };
 
@@ -69,8 +63,10 @@ const std::array<const EffectDesc*, kEffectCount>& Table() {
     std::array<const EffectDesc*, kEffectCount> t{};
     auto add = [&t](std::span<const EffectDesc> family) {
       for (const EffectDesc& d : family) {
-        if (d.id >= 0 && d.id < kEffectCount && !t[static_cast<size_t>(d.id)]) t[static_cast<size_t>(d.id)] = &d;
-        else std::fprintf(stderr, "video effect table: id %d described twice or out of range\n", d.id);
+        if (d.id >= 0 && d.id < kEffectCount && !t[static_cast<size_t>(d.id)])
+          t[static_cast<size_t>(d.id)] = &d;
+        else
+          std::fprintf(stderr, "video effect table: id %d described twice or out of range\n", d.id);
       }
     };
     add(std::span<const EffectDesc>(&kNone, 1));
@@ -104,16 +100,11 @@ const EffectDesc* FindParamsDesc(int id) {
   if (const EffectDesc* d = FindEffect(id)) return d->size > 0 ? d : nullptr;
   const Kinds& k = OverlayKinds();
   switch (id) {
-    case 601:
-      return &k.caption;
-    case 602:
-      return &k.level;
-    case 610:
-      return &k.percent;
-    case 612:
-      return &k.picture;
-    case 613:
-      return &k.line;
+    case 601: return &k.caption;
+    case 602: return &k.level;
+    case 610: return &k.percent;
+    case 612: return &k.picture;
+    case 613: return &k.line;
     default:
       if (id >= 614 && id <= 623) return &k.shapes[static_cast<size_t>(id - 614)];
       return nullptr;

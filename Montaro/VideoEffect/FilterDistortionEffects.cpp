@@ -43,7 +43,8 @@ const EffectParam kRipplePhaseParams[] = {
     {"Phase", 8, ParamType::Int32, 1},
 };
 // The pen size is the blur radius, which sets the work per pixel: held to the page's range.
-const EffectParam kSketchParams[] = {{"Pen Size", 0, ParamType::Int32, 2, 1, 100}, {"Rough", 4, ParamType::Int32, 5, -100, 100}};
+const EffectParam kSketchParams[] = {{"Pen Size", 0, ParamType::Int32, 2, 1, 100},
+                                     {"Rough", 4, ParamType::Int32, 5, -100, 100}};
 const EffectParam kTileParams[] = {
     {"Square Size", 0, ParamType::Int32, 20},
     {"Curvature", 4, ParamType::Int32, 20},
@@ -71,7 +72,8 @@ void EffectZoomBlur(CDC*, RECT*, Bitmap** frame, void* params) {
   if (!f) return;
   const int length = TruncInt(double(WidthOf(f)) * ParamInt(params, kZoomBlurParams[0]) / 100);
   // The page's offsets of -200..200 are the centre's fractions of -2..2 of the half frame.
-  FCEffectBlurZoom filter(length, ParamInt(params, kZoomBlurParams[1]) / 100.0, ParamInt(params, kZoomBlurParams[2]) / 100.0);
+  FCEffectBlurZoom filter(length, ParamInt(params, kZoomBlurParams[1]) / 100.0,
+                          ParamInt(params, kZoomBlurParams[2]) / 100.0);
   FilterPass(f, filter, true);
 }
 
@@ -87,7 +89,8 @@ void EffectScatter(CDC*, RECT*, Bitmap** frame, void* params) {
 }
 
 void EffectRowWave(CDC*, RECT*, Bitmap** frame, void* params) {
-  RunFilter<FCEffectWave>(frame, ParamInt(params, kRowWaveParams[0]), ParamInt(params, kRowWaveParams[1]), ParamInt(params, kRowWaveParams[2]) != 0);
+  RunFilter<FCEffectWave>(frame, ParamInt(params, kRowWaveParams[0]), ParamInt(params, kRowWaveParams[1]),
+                          ParamInt(params, kRowWaveParams[2]) != 0);
 }
 
 void EffectRowWaveTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) {
@@ -109,7 +112,7 @@ void EffectRipple(CDC*, RECT* area, Bitmap** frame, void* params) {
 
 void EffectRippleWithPhase(CDC*, RECT*, Bitmap** frame, void* params) {
   RunFilter<FCEffectRipple>(frame, ParamInt(params, kRipplePhaseParams[0]), ParamInt(params, kRipplePhaseParams[1]),
-                        ParamInt(params, kRipplePhaseParams[2]) / 100.0);
+                            ParamInt(params, kRipplePhaseParams[2]) / 100.0);
 }
 
 void EffectSketch(CDC*, RECT*, Bitmap** frame, void* params) {
@@ -117,5 +120,6 @@ void EffectSketch(CDC*, RECT*, Bitmap** frame, void* params) {
 }
 
 void EffectTileReflection(CDC*, RECT*, Bitmap** frame, void* params) {
-  RunFilter<FCEffectTileReflection>(frame, ParamInt(params, kTileParams[0]), ParamInt(params, kTileParams[1]), ParamInt(params, kTileParams[2]));
+  RunFilter<FCEffectTileReflection>(frame, ParamInt(params, kTileParams[0]), ParamInt(params, kTileParams[1]),
+                                    ParamInt(params, kTileParams[2]));
 }

@@ -20,7 +20,8 @@ const EffectParam kCheckerParams[] = {
 };
 // Blur radii set the work per pixel: held to the page's ranges.
 // The range goes through the brightness/contrast change, which holds it to -100..100 anyway.
-const EffectParam kPencilParams[] = {{"Pen Size", 0, ParamType::Int32, 3, 1, 200}, {"Range", 4, ParamType::Int32, 3, -100, 100}};
+const EffectParam kPencilParams[] = {{"Pen Size", 0, ParamType::Int32, 3, 1, 200},
+                                     {"Range", 4, ParamType::Int32, 3, -100, 100}};
 const EffectParam kGlowParams[] = {
     {"Soft", 0, ParamType::Int32, 40, 1, 200},
     {"Brightness", 4, ParamType::Int32, 50},
@@ -73,7 +74,8 @@ void EffectCheckerOverlay(CDC*, RECT*, Bitmap** frame, void* params) {
   if (!f) return;
   const int opacity = ParamUByte(params, kCheckerParams[3]) * 255 / 100;
   FCEffectFillGrid filter(KitColour(static_cast<uint32_t>(ParamInt(params, kCheckerParams[0]))),
-                          KitColour(static_cast<uint32_t>(ParamInt(params, kCheckerParams[1]))), ParamInt(params, kCheckerParams[2]), opacity);
+                          KitColour(static_cast<uint32_t>(ParamInt(params, kCheckerParams[1]))),
+                          ParamInt(params, kCheckerParams[2]), opacity);
   FilterPass(f, filter);
 }
 
@@ -82,7 +84,8 @@ void EffectPencilSketch(CDC*, RECT*, Bitmap** frame, void* params) {
 }
 
 void EffectSoftGlow(CDC*, RECT*, Bitmap** frame, void* params) {
-  RunFilter<FCEffectSoftGlow>(frame, ParamInt(params, kGlowParams[0]), ParamInt(params, kGlowParams[1]), ParamInt(params, kGlowParams[2]));
+  RunFilter<FCEffectSoftGlow>(frame, ParamInt(params, kGlowParams[0]), ParamInt(params, kGlowParams[1]),
+                              ParamInt(params, kGlowParams[2]));
 }
 
 void EffectRowJitter(CDC*, RECT*, Bitmap** frame, void* params) {
@@ -101,11 +104,17 @@ void EffectHighlightsToRed(CDC*, RECT*, Bitmap** frame, void* params) {
   Balance(frame, FCEffectColorBalance::TONE_HIGHLIGHTS, ParamInt(params, kBalanceParams[0]), 0, 0);
 }
 
-void EffectHighlightsFullRed(CDC*, RECT*, Bitmap** frame, void*) { Balance(frame, FCEffectColorBalance::TONE_HIGHLIGHTS, 100, 0, 0); }
+void EffectHighlightsFullRed(CDC*, RECT*, Bitmap** frame, void*) {
+  Balance(frame, FCEffectColorBalance::TONE_HIGHLIGHTS, 100, 0, 0);
+}
 
-void EffectMidtonesWarm(CDC*, RECT*, Bitmap** frame, void*) { Balance(frame, FCEffectColorBalance::TONE_MIDTONES, 50, 50, 80); }
+void EffectMidtonesWarm(CDC*, RECT*, Bitmap** frame, void*) {
+  Balance(frame, FCEffectColorBalance::TONE_MIDTONES, 50, 50, 80);
+}
 
-void EffectHighlightsToMagenta(CDC*, RECT*, Bitmap** frame, void*) { Balance(frame, FCEffectColorBalance::TONE_HIGHLIGHTS, 0, -80, 0); }
+void EffectHighlightsToMagenta(CDC*, RECT*, Bitmap** frame, void*) {
+  Balance(frame, FCEffectColorBalance::TONE_HIGHLIGHTS, 0, -80, 0);
+}
 
 void EffectTextureRelief(CDC*, RECT*, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);

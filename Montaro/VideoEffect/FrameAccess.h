@@ -41,7 +41,9 @@ class PixelLock {
   bool ok() const { return ok_; }
   int width() const { return rect_.Width; }
   int height() const { return rect_.Height; }
-  uint32_t* Row(int y) { return reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data_.Scan0) + static_cast<ptrdiff_t>(y) * data_.Stride); }
+  uint32_t* Row(int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data_.Scan0) + static_cast<ptrdiff_t>(y) * data_.Stride);
+  }
   uint32_t& At(int x, int y) { return Row(y)[x]; }
 
  private:
@@ -60,7 +62,9 @@ int TruncInt(double v);
 inline BYTE ClampByte(int64_t v) { return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 inline BYTE ClampByte(double v) { return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-inline uint32_t MakeArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+inline uint32_t MakeArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
 inline uint32_t Alpha(uint32_t p) { return p >> 24; }
 inline uint32_t Red(uint32_t p) { return (p >> 16) & 0xFF; }
 inline uint32_t Green(uint32_t p) { return (p >> 8) & 0xFF; }

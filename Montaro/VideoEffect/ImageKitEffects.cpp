@@ -14,12 +14,8 @@ using namespace fx;
 namespace {
 
 const EffectParam kTintParams[] = {
-    {"Level", 0, ParamType::Int8, 100},
-    {"Red", 1, ParamType::Int8, 100},
-    {"Green", 2, ParamType::Int8, 90},
-    {"Blue", 3, ParamType::Int8, 85},
-    {"Brightness", 4, ParamType::Int8, 80},
-    {"Reserved", 5, ParamType::UInt8, 255},
+    {"Level", 0, ParamType::Int8, 100}, {"Red", 1, ParamType::Int8, 100},       {"Green", 2, ParamType::Int8, 90},
+    {"Blue", 3, ParamType::Int8, 85},   {"Brightness", 4, ParamType::Int8, 80}, {"Reserved", 5, ParamType::UInt8, 255},
 };
 const EffectParam kColorizeParams[] = {{"Hue", 0, ParamType::Int32, 100}};
 
@@ -42,7 +38,9 @@ void AreaPass(Bitmap** frame, RECT* area, const std::function<void(CxImage&)>& o
 }
 
 // A percentage of `scale`, truncated and taken to 8 bits.
-BYTE PercentOf(int percent, double scale) { return static_cast<BYTE>(static_cast<int>(std::trunc(percent / 100.0 * scale)) & 0xFF); }
+BYTE PercentOf(int percent, double scale) {
+  return static_cast<BYTE>(static_cast<int>(std::trunc(percent / 100.0 * scale)) & 0xFF);
+}
 
 }  // namespace
 
@@ -55,8 +53,9 @@ void EffectTintAndBrighten(CDC*, RECT* area, Bitmap** frame, void* params) {
   if (r.Width <= 0 || r.Height <= 0) return;
   {
     Graphics g(f);
-    SolidBrush tint(Color(PercentOf(ParamSByte(params, kTintParams[0]), 128), PercentOf(ParamSByte(params, kTintParams[1]), 255),
-                          PercentOf(ParamSByte(params, kTintParams[2]), 255), PercentOf(ParamSByte(params, kTintParams[3]), 255)));
+    SolidBrush tint(
+        Color(PercentOf(ParamSByte(params, kTintParams[0]), 128), PercentOf(ParamSByte(params, kTintParams[1]), 255),
+              PercentOf(ParamSByte(params, kTintParams[2]), 255), PercentOf(ParamSByte(params, kTintParams[3]), 255)));
     g.FillRectangle(&tint, r);
   }
   const int brightness = ParamSByte(params, kTintParams[4]);

@@ -31,10 +31,11 @@ void FilterPass(Bitmap* frame, FCImageEffect& filter, bool blackFirst) {
   DrawKitImage(frame, image, blackFirst);
 }
 
-bool HandlePass(Bitmap* frame, const Rect& source, const Rect& dest, const std::function<void(CxImageManager&)>& operation,
-                bool blackFirst) {
+bool HandlePass(Bitmap* frame, const Rect& source, const Rect& dest,
+                const std::function<void(CxImageManager&)>& operation, bool blackFirst) {
   if (!frame || source.Width <= 0 || source.Height <= 0) return false;
-  const bool whole = source.X == 0 && source.Y == 0 && source.Width == WidthOf(frame) && source.Height == HeightOf(frame);
+  const bool whole =
+      source.X == 0 && source.Y == 0 && source.Width == WidthOf(frame) && source.Height == HeightOf(frame);
   std::unique_ptr<Bitmap> copy;
   if (!whole) {
     copy = CopyRect(frame, source);
@@ -57,7 +58,8 @@ bool HandlePass(Bitmap* frame, const Rect& source, const Rect& dest, const std::
     }
   }
   if (changed) {
-    std::unique_ptr<Bitmap> result(Bitmap::FromHBITMAP(changed, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE))));
+    std::unique_ptr<Bitmap> result(
+        Bitmap::FromHBITMAP(changed, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE))));
     if (result && result->GetLastStatus() == Ok) {
       Graphics g(frame);
       g.DrawImage(result.get(), dest);

@@ -103,14 +103,9 @@ void EffectMirrorStrip(CDC* dc, RECT* area, Bitmap** frame, void* params) {
   }
   switch (ParamUByte(params, kStripParams[0])) {
     case 0:
-    case 2:
-      EffectMirrorStripHorizontal(dc, area, frame, params);
-      break;
+    case 2: EffectMirrorStripHorizontal(dc, area, frame, params); break;
     case 1:
-    case 3:
-      EffectMirrorStripVertical(dc, area, frame, params);
-      break;
-    default:
-      break;
+    case 3: EffectMirrorStripVertical(dc, area, frame, params); break;
+    default: break;
   }
 }

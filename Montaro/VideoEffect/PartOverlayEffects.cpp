@@ -53,7 +53,8 @@ const EffectDesc kDescs[] = {
 std::span<const EffectDesc> PartOverlayEffectDescs() { return kDescs; }
 
 Image* PartPicture(void* params, int index) {
-  auto* list = static_cast<CPtrArray*>(CEffectReferences::Resolve(ParamToken(params, kOverlayParams[0]), EffectRefKind::PartImages));
+  auto* list = static_cast<CPtrArray*>(
+      CEffectReferences::Resolve(ParamToken(params, kOverlayParams[0]), EffectRefKind::PartImages));
   if (!list || index < 0 || index >= list->GetSize()) return nullptr;
   return static_cast<Image*>(list->GetAt(index));
 }
@@ -73,8 +74,10 @@ void BlendWithPartImageAt(CDC* dc, RECT* area, Bitmap** frame, void* params, int
   BlendWithPartImage(dc, area, frame, PartPicture(params, index));
 }
 
-#define PART_OVERLAY(name, index) \
-  void name(CDC* dc, RECT* area, Bitmap** frame, void* params) { BlendWithPartImage(dc, area, frame, PartPicture(params, index)); }
+#define PART_OVERLAY(name, index)                                    \
+  void name(CDC* dc, RECT* area, Bitmap** frame, void* params) {     \
+    BlendWithPartImage(dc, area, frame, PartPicture(params, index)); \
+  }
 
 PART_OVERLAY(EffectPartOverlay1, 1)
 PART_OVERLAY(EffectPartOverlay2, 2)
@@ -107,8 +110,18 @@ PART_OVERLAY(EffectPartOverlay29, 29)
 
 #undef PART_OVERLAY
 
-void EffectPartOverlay30(CDC* dc, RECT* area, Bitmap** frame, void* params) { BlendWithPartImageAt(dc, area, frame, params, 30); }
-void EffectPartOverlay31(CDC* dc, RECT* area, Bitmap** frame, void* params) { BlendWithPartImageAt(dc, area, frame, params, 31); }
-void EffectPartOverlay32(CDC* dc, RECT* area, Bitmap** frame, void* params) { BlendWithPartImageAt(dc, area, frame, params, 32); }
-void EffectPartOverlay33(CDC* dc, RECT* area, Bitmap** frame, void* params) { BlendWithPartImageAt(dc, area, frame, params, 33); }
-void EffectPartOverlay31Twin(CDC* dc, RECT* area, Bitmap** frame, void* params) { EffectPartOverlay31(dc, area, frame, params); }
+void EffectPartOverlay30(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  BlendWithPartImageAt(dc, area, frame, params, 30);
+}
+void EffectPartOverlay31(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  BlendWithPartImageAt(dc, area, frame, params, 31);
+}
+void EffectPartOverlay32(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  BlendWithPartImageAt(dc, area, frame, params, 32);
+}
+void EffectPartOverlay33(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  BlendWithPartImageAt(dc, area, frame, params, 33);
+}
+void EffectPartOverlay31Twin(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  EffectPartOverlay31(dc, area, frame, params);
+}

@@ -71,9 +71,8 @@ void EffectGreyscale(CDC*, RECT*, Bitmap** frame, void*) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
   RECT whole = {0, 0, WidthOf(f), HeightOf(f)};
-  ForEachPixel(frame, &whole, [](uint32_t p) {
-    return Grey(static_cast<uint32_t>(0.3 * Red(p) + 0.59 * Green(p) + 0.11 * Blue(p)));
-  });
+  ForEachPixel(frame, &whole,
+               [](uint32_t p) { return Grey(static_cast<uint32_t>(0.3 * Red(p) + 0.59 * Green(p) + 0.11 * Blue(p))); });
 }
 
 void EffectThreshold(CDC* dc, RECT* area, Bitmap** frame, void*) {
@@ -88,9 +87,8 @@ void EffectThreshold(CDC* dc, RECT* area, Bitmap** frame, void*) {
     ThresholdOnDC(dc, &held);
     return;
   }
-  ForEachPixel(frame, area, [](uint32_t p) {
-    return int64_t{Red(p)} * Green(p) * Blue(p) >= 2097152 ? 0xFFFFFFFFu : 0xFF000000u;
-  });
+  ForEachPixel(frame, area,
+               [](uint32_t p) { return int64_t{Red(p)} * Green(p) * Blue(p) >= 2097152 ? 0xFFFFFFFFu : 0xFF000000u; });
 }
 
 void EffectReplaceColour(CDC*, RECT* area, Bitmap** frame, void* params) {

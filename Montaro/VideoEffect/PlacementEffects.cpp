@@ -71,7 +71,8 @@ void EffectShiftToCorner(CDC*, RECT* area, Bitmap** frame, void* params) {
   if (!copy) return;
   const double x0 = std::trunc(double(W) * ParamInt(params, kShiftParams[0]) / 100);
   const double y0 = std::trunc(double(H) * ParamInt(params, kShiftParams[1]) / 100);
-  g.DrawImage(copy.get(), RectF(static_cast<REAL>(x0), static_cast<REAL>(y0), static_cast<REAL>(W - x0), static_cast<REAL>(H - y0)));
+  g.DrawImage(copy.get(), RectF(static_cast<REAL>(x0), static_cast<REAL>(y0), static_cast<REAL>(W - x0),
+                                static_cast<REAL>(H - y0)));
 }
 
 void EffectTurnAboutCentre(CDC*, RECT* area, Bitmap** frame, void* params) {
@@ -79,7 +80,8 @@ void EffectTurnAboutCentre(CDC*, RECT* area, Bitmap** frame, void* params) {
   if (!f) return;
   Rect a = area ? AreaRect(area) : Rect(0, 0, WidthOf(f), HeightOf(f));
   const double cx = double(a.X) + a.Width / 2, cy = double(a.Y) + a.Height / 2;
-  CGdiplusDrawing::RotateBitmap(f, static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(ParamInt(params, kTurnParams[0])));
+  CGdiplusDrawing::RotateBitmap(f, static_cast<float>(cx), static_cast<float>(cy),
+                                static_cast<float>(ParamInt(params, kTurnParams[0])));
 }
 
 void EffectTileGridTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) {
@@ -99,7 +101,8 @@ void EffectZoomCentre(CDC*, RECT* area, Bitmap** frame, void* params) {
   std::unique_ptr<Bitmap> copy = CopyFrame(f);
   const double z = ParamFloat(params, kZoomParams[0]);
   const int64_t zw = TruncInt(W * z), zh = TruncInt(H * z);
-  const Rect target(static_cast<INT>(-((zw - W) / 2)), static_cast<INT>(-((zh - H) / 2)), static_cast<INT>(zw), static_cast<INT>(zh));
+  const Rect target(static_cast<INT>(-((zw - W) / 2)), static_cast<INT>(-((zh - H) / 2)), static_cast<INT>(zw),
+                    static_cast<INT>(zh));
   Graphics g(f);
   g.Clear(Color(0xFF000000));
   g.SetClip(Rect(0, 0, W, H), CombineModeReplace);

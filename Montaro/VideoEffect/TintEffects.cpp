@@ -15,12 +15,9 @@ namespace {
 
 const EffectParam kJitterParams[] = {{"Percent", 0, ParamType::Int32, 80}};
 const EffectParam kInsetParams[] = {
-    {"Start X", 0, ParamType::Float, 10.0},
-    {"Start Y", 4, ParamType::Float, 10.0},
-    {"End X", 8, ParamType::Float, 80.0},
-    {"End Y", 12, ParamType::Float, 80.0},
-    {"Line Width", 16, ParamType::Int32, 20},
-    {"Color", 20, ParamType::Int32, 0xFF00FF},
+    {"Start X", 0, ParamType::Float, 10.0},   {"Start Y", 4, ParamType::Float, 10.0},
+    {"End X", 8, ParamType::Float, 80.0},     {"End Y", 12, ParamType::Float, 80.0},
+    {"Line Width", 16, ParamType::Int32, 20}, {"Color", 20, ParamType::Int32, 0xFF00FF},
     {"Alpha", 24, ParamType::Int32, 100},
 };
 
@@ -120,5 +117,7 @@ void EffectFramedInset(CDC*, RECT* area, Bitmap** frame, void* params) {
   Pen pen(Color(static_cast<ARGB>(ArgbFromColorRef(colour, alpha))), static_cast<REAL>(L));
   g.DrawRectangle(&pen, a);
   const double w = double(a.Width) - 2.0 * L, h = double(a.Height) - 2.0 * L;
-  if (copy && w > 0 && h > 0) g.DrawImage(copy.get(), RectF(static_cast<REAL>(double(a.X) + L), static_cast<REAL>(double(a.Y) + L), static_cast<REAL>(w), static_cast<REAL>(h)));
+  if (copy && w > 0 && h > 0)
+    g.DrawImage(copy.get(), RectF(static_cast<REAL>(double(a.X) + L), static_cast<REAL>(double(a.Y) + L),
+                                  static_cast<REAL>(w), static_cast<REAL>(h)));
 }

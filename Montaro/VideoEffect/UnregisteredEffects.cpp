@@ -19,16 +19,20 @@ namespace {
 
 // The block of the percent drawings: the four percent values, the pen and the fill colour.
 const EffectParam kPercentParams[] = {
-    {"Left", 0, ParamType::Int32, 10},  {"Top", 4, ParamType::Int32, 10},     {"Right", 8, ParamType::Int32, 30},
-    {"Bottom", 12, ParamType::Int32, 30}, {"Width", 16, ParamType::Int32, 1, 0, 1000},
-    {"Color", 20, ParamType::Int32, 0},   {"Alpha", 24, ParamType::Int32, 100}, {"Fill", 80, ParamType::Int32, 0},
+    {"Left", 0, ParamType::Int32, 10},           {"Top", 4, ParamType::Int32, 10},
+    {"Right", 8, ParamType::Int32, 30},          {"Bottom", 12, ParamType::Int32, 30},
+    {"Width", 16, ParamType::Int32, 1, 0, 1000}, {"Color", 20, ParamType::Int32, 0},
+    {"Alpha", 24, ParamType::Int32, 100},        {"Fill", 80, ParamType::Int32, 0},
 };
 const EffectParam kPolarParams[] = {{"Nearest", 4, ParamType::Int32, 0}};
 // The layout of the picture overlay kind: its picture, the angle and the percent rectangle.
 const EffectParam kPictureParams[] = {
-    {"defaultImage", 0, ParamType::DefaultImageRef}, {"Angle", 8, ParamType::Int32, 0},
-    {"Left", 28, ParamType::Int32, 10},              {"Top", 32, ParamType::Int32, 10},
-    {"Right", 36, ParamType::Int32, 30},             {"Bottom", 40, ParamType::Int32, 30},
+    {"defaultImage", 0, ParamType::DefaultImageRef},
+    {"Angle", 8, ParamType::Int32, 0},
+    {"Left", 28, ParamType::Int32, 10},
+    {"Top", 32, ParamType::Int32, 10},
+    {"Right", 36, ParamType::Int32, 30},
+    {"Bottom", 40, ParamType::Int32, 30},
 };
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -36,8 +40,8 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // The four percent values of the block over w x h, as x, y, width and height.
 RectF PercentRect(const void* params, double w, double h) {
   auto at = [&](int i) { return ParamInt(params, kPercentParams[i]); };
-  return RectF(static_cast<REAL>(w * at(0) / 100), static_cast<REAL>(h * at(1) / 100), static_cast<REAL>(w * at(2) / 100),
-               static_cast<REAL>(h * at(3) / 100));
+  return RectF(static_cast<REAL>(w * at(0) / 100), static_cast<REAL>(h * at(1) / 100),
+               static_cast<REAL>(w * at(2) / 100), static_cast<REAL>(h * at(3) / 100));
 }
 
 // The pen of the block: its colour reference, its alpha percent and its width.
@@ -49,7 +53,8 @@ Pen BlockPen(const void* params) {
 }
 
 SolidBrush FillBrush(const void* params) {
-  return SolidBrush(Color(static_cast<ARGB>(ArgbFromColorRef(static_cast<uint32_t>(ParamInt(params, kPercentParams[7])), 255))));
+  return SolidBrush(
+      Color(static_cast<ARGB>(ArgbFromColorRef(static_cast<uint32_t>(ParamInt(params, kPercentParams[7])), 255))));
 }
 
 // The frame and the area's size; false without a frame.
@@ -227,7 +232,8 @@ void RemapNearest(const BYTE* source, BYTE* dest, int w, int h, int stride, cons
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const float* pt = points + 2 * (static_cast<size_t>(y) * w + x);
-      const BYTE* s = Pixel24(source, w, h, stride, static_cast<int>(std::lround(pt[0])), static_cast<int>(std::lround(pt[1])));
+      const BYTE* s =
+          Pixel24(source, w, h, stride, static_cast<int>(std::lround(pt[0])), static_cast<int>(std::lround(pt[1])));
       std::copy(s, s + 3, dest + static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x) * 3);
     }
 }
@@ -355,14 +361,15 @@ void EffectPolarRemapUnused(CDC*, RECT*, Bitmap** frame, void* params) {
 void DrawPictureInPercentRect(CDC*, RECT*, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
   if (!f || !params) return;
-  auto* picture = static_cast<Image*>(CEffectReferences::Resolve(ParamToken(params, kPictureParams[0]), EffectRefKind::Picture));
+  auto* picture =
+      static_cast<Image*>(CEffectReferences::Resolve(ParamToken(params, kPictureParams[0]), EffectRefKind::Picture));
   if (!picture) return;
   const int angle = ParamInt(params, kPictureParams[1]);
   // The picture itself is turned, as a bitmap, about its centre.
   if (angle != 0 && picture->GetType() == ImageTypeBitmap) {
     auto* bitmap = static_cast<Bitmap*>(picture);
-    CGdiplusDrawing::RotateBitmap(bitmap, static_cast<float>(WidthOf(bitmap)) / 2, static_cast<float>(HeightOf(bitmap)) / 2,
-                                  static_cast<float>(angle));
+    CGdiplusDrawing::RotateBitmap(bitmap, static_cast<float>(WidthOf(bitmap)) / 2,
+                                  static_cast<float>(HeightOf(bitmap)) / 2, static_cast<float>(angle));
   }
   const double W = WidthOf(f), H = HeightOf(f);
   const int l = ParamInt(params, kPictureParams[2]), t = ParamInt(params, kPictureParams[3]);
@@ -384,9 +391,7 @@ void DrawRectangleInPercent(CDC*, RECT* area, Bitmap** frame, void* params) {
   OutlineAndFill(frame, area, params, false);
 }
 
-void DrawEllipseInPercent(CDC*, RECT* area, Bitmap** frame, void* params) {
-  OutlineAndFill(frame, area, params, true);
-}
+void DrawEllipseInPercent(CDC*, RECT* area, Bitmap** frame, void* params) { OutlineAndFill(frame, area, params, true); }
 
 void DrawAreaCopyInPercentRect(CDC*, RECT* area, Bitmap** frame, void* params) {
   DrawAreaCopy(frame, area, params, false);
@@ -395,9 +400,13 @@ void DrawAreaCopyInPercentRect(CDC*, RECT* area, Bitmap** frame, void* params) {
 void DrawTexturedEllipse(CDC*, RECT* area, Bitmap** frame, void* params) { DrawAreaCopy(frame, area, params, true); }
 
 void DrawPieInPercent(CDC*, RECT* area, Bitmap** frame, void* params) { OutlineAndFillPie(frame, area, params); }
-void DrawPieInPercentTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) { DrawPieInPercent(dc, area, frame, params); }
+void DrawPieInPercentTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  DrawPieInPercent(dc, area, frame, params);
+}
 void DrawPieWithHole(CDC*, RECT* area, Bitmap** frame, void* params) { FillPieWithHole(frame, area, params); }
-void DrawPieWithHoleTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) { DrawPieWithHole(dc, area, frame, params); }
+void DrawPieWithHoleTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) {
+  DrawPieWithHole(dc, area, frame, params);
+}
 
 Bitmap** EffectIdleC(CDC*, RECT*, Bitmap** frame, void*) { return frame; }
 Bitmap** EffectIdleD(CDC*, RECT*, Bitmap** frame, void*) { return frame; }

@@ -22,17 +22,12 @@ void DeletePictures(CPtrArray& list) {
 
 EffectRefKind KindOf(ParamType type) {
   switch (type) {
-    case ParamType::PartImagesRef:
-      return EffectRefKind::PartImages;
-    case ParamType::FolderImagesRef:
-      return EffectRefKind::FolderImages;
-    case ParamType::FolderTableRef:
-      return EffectRefKind::FolderTable;
+    case ParamType::PartImagesRef: return EffectRefKind::PartImages;
+    case ParamType::FolderImagesRef: return EffectRefKind::FolderImages;
+    case ParamType::FolderTableRef: return EffectRefKind::FolderTable;
     case ParamType::ParticleRef:
-    case ParamType::DefaultImageRef:
-      return EffectRefKind::Picture;
-    default:
-      return EffectRefKind::Text;
+    case ParamType::DefaultImageRef: return EffectRefKind::Picture;
+    default: return EffectRefKind::Text;
   }
 }
 
@@ -42,7 +37,7 @@ void WriteDeviceFont(uint8_t* at) {
   GetObject(GetStockObject(DEVICE_DEFAULT_FONT), sizeof font, &font);
   const int32_t longs[5] = {font.lfHeight, font.lfWidth, font.lfEscapement, font.lfOrientation, font.lfWeight};
   for (int i = 0; i < 5; ++i) WriteBlockInt(at, i * 4, longs[i]);
-  const BYTE bytes[8] = {font.lfItalic,     font.lfUnderline,     font.lfStrikeOut, font.lfCharSet,
+  const BYTE bytes[8] = {font.lfItalic,       font.lfUnderline,     font.lfStrikeOut, font.lfCharSet,
                          font.lfOutPrecision, font.lfClipPrecision, font.lfQuality,   font.lfPitchAndFamily};
   std::memcpy(at + 20, bytes, sizeof bytes);
   std::memcpy(at + 28, font.lfFaceName, LF_FACESIZE);
@@ -85,12 +80,9 @@ uint32_t CVideoEffectManager::TokenOf(const void* object, EffectRefKind kind) {
 
 uint32_t CVideoEffectManager::ReferenceToken(ParamType type) {
   switch (type) {
-    case ParamType::PartImagesRef:
-      return TokenOf(&partImages, EffectRefKind::PartImages);
-    case ParamType::FolderImagesRef:
-      return TokenOf(&folderImages, EffectRefKind::FolderImages);
-    case ParamType::FolderTableRef:
-      return TokenOf(&folderTable, EffectRefKind::FolderTable);
+    case ParamType::PartImagesRef: return TokenOf(&partImages, EffectRefKind::PartImages);
+    case ParamType::FolderImagesRef: return TokenOf(&folderImages, EffectRefKind::FolderImages);
+    case ParamType::FolderTableRef: return TokenOf(&folderTable, EffectRefKind::FolderTable);
     case ParamType::ParticleRef:
     case ParamType::ParticleTitleRef: {
       // The particle picture is the folder picture titled "16".
@@ -106,12 +98,9 @@ uint32_t CVideoEffectManager::ReferenceToken(ParamType type) {
       }
       return 0;
     }
-    case ParamType::DefaultImageRef:
-      return TokenOf(defaultImage, EffectRefKind::Picture);
-    case ParamType::DefaultPathRef:
-      return TokenOf(&defaultImagePath, EffectRefKind::Text);
-    default:
-      return 0;
+    case ParamType::DefaultImageRef: return TokenOf(defaultImage, EffectRefKind::Picture);
+    case ParamType::DefaultPathRef: return TokenOf(&defaultImagePath, EffectRefKind::Text);
+    default: return 0;
   }
 }
 
@@ -120,8 +109,10 @@ void CVideoEffectManager::FillBlock(int effectId, uint8_t* block) {
   if (!d) return;
   WriteParamDefaults(block, d->size, d->params);
   for (const EffectParam& p : d->params) {
-    if (p.type == ParamType::DeviceFont) WriteDeviceFont(block + p.offset);
-    else if (IsReferenceType(p.type)) WriteBlockInt(block, p.offset, static_cast<int32_t>(ReferenceToken(p.type)));
+    if (p.type == ParamType::DeviceFont)
+      WriteDeviceFont(block + p.offset);
+    else if (IsReferenceType(p.type))
+      WriteBlockInt(block, p.offset, static_cast<int32_t>(ReferenceToken(p.type)));
   }
 }
 
@@ -153,7 +144,8 @@ void CVideoEffectManager::ApplyEffect(int effectId, CDC* dc, RECT* area, Gdiplus
   if (EffectRoutine routine = routines[effectId]) routine(dc, area, frame, params);
 }
 
-void CVideoEffectManager::ApplyEffect(int effectId, CDC* dc, RECT* area, Gdiplus::Bitmap** frame, void* params, int paramsSize) {
+void CVideoEffectManager::ApplyEffect(int effectId, CDC* dc, RECT* area, Gdiplus::Bitmap** frame, void* params,
+                                      int paramsSize) {
   const EffectDesc* d = FindEffect(effectId);
   if (!d) return;
   if (d->size > 0 && (!params || paramsSize < d->size)) return;
@@ -164,7 +156,8 @@ void CVideoEffectManager::ApplyEffect(int effectId, CDC* dc, RECT* area, Gdiplus
 
 RECT CVideoEffectManager::PixelArea(const int32_t areaPercent[4], int frameWidth, int frameHeight) {
   int32_t p[4] = {0, 0, 100, 100};
-  if (areaPercent && areaPercent[2] > areaPercent[0] && areaPercent[3] > areaPercent[1]) std::copy(areaPercent, areaPercent + 4, p);
+  if (areaPercent && areaPercent[2] > areaPercent[0] && areaPercent[3] > areaPercent[1])
+    std::copy(areaPercent, areaPercent + 4, p);
   // In 64 bits, so that a damaged percentage cannot overflow; edges beyond the int range are held
   // to it (the routines hold the area to the frame).
   auto edge = [](int64_t size, int32_t percent) {
@@ -173,8 +166,8 @@ RECT CVideoEffectManager::PixelArea(const int32_t areaPercent[4], int frameWidth
   return RECT{edge(frameWidth, p[0]), edge(frameHeight, p[1]), edge(frameWidth, p[2]), edge(frameHeight, p[3])};
 }
 
-void CVideoEffectManager::ApplyEffectToFrame(int effectId, CDC* dc, const int32_t areaPercent[4], Gdiplus::Bitmap* frame,
-                                             void* params, int paramsSize) {
+void CVideoEffectManager::ApplyEffectToFrame(int effectId, CDC* dc, const int32_t areaPercent[4],
+                                             Gdiplus::Bitmap* frame, void* params, int paramsSize) {
   if (!frame) return;
   RECT area = PixelArea(areaPercent, static_cast<int>(frame->GetWidth()), static_cast<int>(frame->GetHeight()));
   Gdiplus::Bitmap* local = frame;

@@ -65,21 +65,21 @@ class CVideoEffectManager {
   // pictures and the default picture.
   void LoadShippedData(CString programFolder);
 
-  CPtrArray effectTable;        // &effectCaptions, &effectNames
-  CPtrArray frameStyleImages;   // Gdiplus::Image* per effect id, null where missing
+  CPtrArray effectTable;       // &effectCaptions, &effectNames
+  CPtrArray frameStyleImages;  // Gdiplus::Image* per effect id, null where missing
   Gdiplus::Image* defaultImage = nullptr;
   CString defaultImagePath;
   CArray<EffectRoutine, EffectRoutine> routines;  // index = effect id
   CStringArray effectCaptions;
   CStringArray effectNames;
-  CPtrArray partImages;         // Gdiplus::Image* in the order of partImageNames, null where unread
+  CPtrArray partImages;  // Gdiplus::Image* in the order of partImageNames, null where unread
   CStringArray partTableColumn1;
   CStringArray partImageNames;
-  CPtrArray folderImages;       // Gdiplus::Image* of every picture file of the parts folder
-  CPtrArray folderTable;        // &folderTableColumn1, &folderImageTitles
+  CPtrArray folderImages;  // Gdiplus::Image* of every picture file of the parts folder
+  CPtrArray folderTable;   // &folderTableColumn1, &folderImageTitles
   CStringArray folderTableColumn1;
   CStringArray folderImageTitles;
-  CPtrArray partTable;          // &partTableColumn1, &partImageNames
+  CPtrArray partTable;  // &partTableColumn1, &partImageNames
 
  private:
   // The token of the object in the reference table, remembered so the destructor can forget it.

@@ -208,8 +208,8 @@ int CAesManager::EncryptFile(const CString& sourcePath, const CString& destPath,
   return WriteAtOffset(destPath, destOffset, buffer.get(), outSize) ? 1 : 0;
 }
 
-int CAesManager::DecryptFileToBuffer(const CString& sourcePath, const CString& keyText, int start, int end,
-                                     BYTE** out, int* outSize) {
+int CAesManager::DecryptFileToBuffer(const CString& sourcePath, const CString& keyText, int start, int end, BYTE** out,
+                                     int* outSize) {
   if (!out || !outSize) return 0;
   *out = nullptr;
   if (start < 0) return 0;

@@ -33,8 +33,8 @@ class CAesManager {
   // from start with the length trailer, and writes the result at the destination offset. 0 when
   // the source cannot be read or holds fewer bytes than asked, the range is reversed or
   // negative, a whole file is 2 GB or larger, or the destination cannot be written.
-  static int EncryptFile(const CString& sourcePath, const CString& destPath, const CString& keyText, int start,
-                         int end, int destOffset);
+  static int EncryptFile(const CString& sourcePath, const CString& destPath, const CString& keyText, int start, int end,
+                         int destOffset);
 
   // Unmasks into a new buffer *out of N + 1 bytes (N the data length rounded up to 16, the last
   // byte zero). Region mode: the end - start + 1 bytes at start, *outSize that length. Whole-file
@@ -46,8 +46,8 @@ class CAesManager {
 
   // DecryptFileToBuffer, then the *outSize bytes written at the destination offset. 1 when
   // written; 0 when nothing was deciphered, the result is empty or the write fails.
-  static int DecryptFile(const CString& sourcePath, const CString& destPath, const CString& keyText, int start,
-                         int end, int destOffset);
+  static int DecryptFile(const CString& sourcePath, const CString& destPath, const CString& keyText, int start, int end,
+                         int destOffset);
 
   // *out receives a new zeroed buffer of ceil(size / 16) * 16 bytes holding the unmasked data
   // (the caller keeps its own size). 0 for null data or a negative size.

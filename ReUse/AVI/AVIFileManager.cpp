@@ -26,7 +26,8 @@ struct CodeText {
 
 const CodeText kCodeTexts[] = {
     {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG", "REGDB_E_CLASSNOTREG: file type not recognised"},
-    {AVIERR_UNSUPPORTED, "AVIERR_UNSUPPORTED", "AVIERR_UNSUPPORTED: compression is not supported for this type of data"},
+    {AVIERR_UNSUPPORTED, "AVIERR_UNSUPPORTED",
+     "AVIERR_UNSUPPORTED: compression is not supported for this type of data"},
     {AVIERR_BADFORMAT, "AVIERR_BADFORMAT", "AVIERR_BADFORMAT: corrupt file or unrecognized format"},
     {AVIERR_MEMORY, "AVIERR_MEMORY", "AVIERR_MEMORY: insufficient memory"},
     {AVIERR_INTERNAL, "AVIERR_INTERNAL", "AVIERR_INTERNAL: internal error"},
@@ -47,7 +48,9 @@ const CodeText kCodeTexts[] = {
     {AVIERR_ERROR, "AVIERR_ERROR", "AVIERR_ERROR"},
 };
 
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Get32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // The largest picture side the utilities take; sizes read from a file are checked against it
@@ -61,7 +64,7 @@ int RowSize(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
 int DibHeight(LONG height) { return height == INT32_MIN ? 0 : std::abs(int(height)); }
 
 uint64_t FileSize(const char* path) {
-  struct stat st{};
+  struct stat st {};
   return path && stat(path, &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
@@ -293,7 +296,8 @@ bool HoldsStreams(const std::string& path, LONG videoLength, LONG audioLength) {
   PAVIFILE file = nullptr;
   if (AVIFileOpen(&file, path.c_str(), OF_READ, nullptr) != AVIERR_OK) return false;
   bool ok = true;
-  for (const auto& [type, length] : {std::pair{streamtypeVIDEO, videoLength}, std::pair{streamtypeAUDIO, audioLength}}) {
+  for (const auto& [type, length] :
+       {std::pair{streamtypeVIDEO, videoLength}, std::pair{streamtypeAUDIO, audioLength}}) {
     if (length < 0) continue;
     PAVISTREAM stream = nullptr;
     ok = ok && AVIFileGetStream(file, &stream, type, 0) == AVIERR_OK && AVIStreamLength(stream) == length;
@@ -741,7 +745,8 @@ int CopyAviStreams(PAVIFILE destination, int* videoPosition, int* audioPosition,
     LONG count = std::min<LONG>(100, end - i), bytes = 0, samples = 0;
     if (AVIStreamRead(sourceAudio, i, count, nullptr, 0, &bytes, &samples) != AVIERR_OK || bytes <= 0) break;
     buffer.resize(size_t(bytes));
-    if (AVIStreamRead(sourceAudio, i, count, buffer.data(), bytes, &bytes, &samples) != AVIERR_OK || samples <= 0) break;
+    if (AVIStreamRead(sourceAudio, i, count, buffer.data(), bytes, &bytes, &samples) != AVIERR_OK || samples <= 0)
+      break;
     if (AVIStreamWrite(target, *audioPosition, samples, buffer.data(), bytes, 0, nullptr, nullptr) != AVIERR_OK) {
       result = 0;
       break;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/base/base.h"
 #include "platform/base/Collections.h"
+#include "platform/base/base.h"
 #include "platform/vfw/Vfw.h"
 
 struct AviWriter {

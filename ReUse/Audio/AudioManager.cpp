@@ -35,7 +35,7 @@ CAudioManager::CAudioManager() {
 }
 
 CAudioManager::~CAudioManager() {
-  Close();  // a player destroyed while open stops its device before its buffers go
+  Close();                               // a player destroyed while open stops its device before its buffers go
   if (m_queueHead.load()) ResetQueue();  // chunks queued on a player that never opened
   StopRecording();
   FreeRecordBuffers();
@@ -294,7 +294,8 @@ void CAudioManager::WaveOutProc(HANDLE device, UINT msg, DWORD_PTR instance, DWO
   ++self->m_inCallback;
   self->LockSlot();
   if (msg == WOM_CLOSE) {
-    if (!self->m_stopping) waveOutUnprepareHeader(static_cast<HWAVEOUT>(device), reinterpret_cast<WAVEHDR*>(param1), sizeof(WAVEHDR));
+    if (!self->m_stopping)
+      waveOutUnprepareHeader(static_cast<HWAVEOUT>(device), reinterpret_cast<WAVEHDR*>(param1), sizeof(WAVEHDR));
   } else if (msg == WOM_DONE) {
     if (self->m_doneHook) self->m_doneHook(self->m_doneUser);
   } else {
@@ -355,8 +356,9 @@ void CAudioManager::CopyHeadBlock(HWAVEOUT device, WAVEHDR* header) {
       out[to + 1] = head->channelData[k][from + 1];
     }
   }
-  header->dwBufferLength = n == kPlayBlockFrames ? static_cast<DWORD>(channels) * 20480
-                                                 : n * static_cast<DWORD>(channels) * static_cast<DWORD>(head->bitsPerSample) / 8;
+  header->dwBufferLength = n == kPlayBlockFrames
+                               ? static_cast<DWORD>(channels) * 20480
+                               : n * static_cast<DWORD>(channels) * static_cast<DWORD>(head->bitsPerSample) / 8;
   head->readPos += n;
   if (!m_stopping) {
     waveOutPrepareHeader(device, header, sizeof(WAVEHDR));
@@ -376,7 +378,8 @@ int CAudioManager::OpenSimple(LPDRVCALLBACK callback, DWORD_PTR instance) {
   if (waveOutOpen(&m_waveOut, WAVE_MAPPER, &wfx, reinterpret_cast<DWORD_PTR>(callback), instance, flags) !=
       MMSYSERR_NOERROR) {
     sndPlaySound(nullptr, 0);
-    if (waveOutOpen(&m_waveOut, WAVE_MAPPER, &wfx, reinterpret_cast<DWORD_PTR>(callback), 0, flags) != MMSYSERR_NOERROR) {
+    if (waveOutOpen(&m_waveOut, WAVE_MAPPER, &wfx, reinterpret_cast<DWORD_PTR>(callback), 0, flags) !=
+        MMSYSERR_NOERROR) {
       m_waveOut = nullptr;
       return 0;
     }
@@ -414,7 +417,8 @@ void CAudioManager::PumpPlayback() {
       m_ended = 1;
       break;
     }
-    if (last.msg == WOM_DONE && last.param1) Refill(static_cast<HWAVEOUT>(last.device), reinterpret_cast<WAVEHDR*>(last.param1));
+    if (last.msg == WOM_DONE && last.param1)
+      Refill(static_cast<HWAVEOUT>(last.device), reinterpret_cast<WAVEHDR*>(last.param1));
     Sleep(10);
   }
   m_idle = 1;

@@ -158,9 +158,9 @@ class CAudioManager {
   WAVEHDR m_ownHeader{};
   HWAVEOUT m_waveOut = nullptr;
   void* m_globalBlock = nullptr;
-  std::atomic<int> m_inCallback{0};  // callbacks running at this moment
-  bool m_headersLive = false;          // the slot headers circulate through the device
-  std::vector<BYTE**> m_planeArrays;   // plane arrays of records this player made and queued
+  std::atomic<int> m_inCallback{0};   // callbacks running at this moment
+  bool m_headersLive = false;         // the slot headers circulate through the device
+  std::vector<BYTE**> m_planeArrays;  // plane arrays of records this player made and queued
 
   // Recording state.
   CString m_recordPath;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ReUse/FileManager.h"
 #include "ReUse/Audio/AudioManager.h"
+#include "ReUse/FileManager.h"
 
 CAudioManager* CAudioManager::SetRecordTarget(const char* path, int value1, int value2, BOOL toFile, HWND notify) {
   m_recordPath = path ? path : "";
@@ -68,8 +68,10 @@ int CAudioManager::StartRecording(int channels, int rate, int bits) {
     h->lpData = reinterpret_cast<LPSTR>(m_recordBuffers[i]);
   }
   bool ok = true;
-  for (int i = 0; ok && i < 2; ++i) ok = waveInPrepareHeader(m_waveIn, m_recordHeaders[i], sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
-  for (int i = 0; ok && i < 2; ++i) ok = waveInAddBuffer(m_waveIn, m_recordHeaders[i], sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
+  for (int i = 0; ok && i < 2; ++i)
+    ok = waveInPrepareHeader(m_waveIn, m_recordHeaders[i], sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
+  for (int i = 0; ok && i < 2; ++i)
+    ok = waveInAddBuffer(m_waveIn, m_recordHeaders[i], sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
   if (ok) {
     delete[] static_cast<BYTE*>(m_recordWork);
     m_recordWork = new BYTE[1]();
@@ -127,7 +129,8 @@ int CAudioManager::AddRecordBuffer(WAVEHDR* header) {
 
 int CAudioManager::OnRecordedData(const BYTE* data, DWORD bytes) {
   if (m_writeToFile && data && bytes > 0 && !m_recordPath.IsEmpty())
-    AppendWavBytes(&m_recordFile, m_recordPath, m_block.channels, m_block.sampleRate, m_block.bitsPerSample, data, bytes);
+    AppendWavBytes(&m_recordFile, m_recordPath, m_block.channels, m_block.sampleRate, m_block.bitsPerSample, data,
+                   bytes);
   return 1;
 }
 
@@ -148,7 +151,8 @@ void CAudioManager::WaveInProc(HANDLE device, UINT msg, DWORD_PTR instance, DWOR
 }
 
 // Reads the line's volume control into *control and its first channel's value into *value.
-static MMRESULT ReadVolumeControl(HMIXEROBJ mixer, DWORD lineId, MIXERCONTROL* control, MIXERCONTROLDETAILS_UNSIGNED* value) {
+static MMRESULT ReadVolumeControl(HMIXEROBJ mixer, DWORD lineId, MIXERCONTROL* control,
+                                  MIXERCONTROLDETAILS_UNSIGNED* value) {
   MIXERLINECONTROLS controls{};
   controls.cbStruct = sizeof(controls);
   controls.dwLineID = lineId;
@@ -225,7 +229,8 @@ void CAudioManager::DumpRecordingLines(UINT mixerId) {
             s.cbStruct = sizeof(s);
             s.dwDestination = line.dwDestination;
             s.dwSource = source;
-            if (mixerGetLineInfo(object, &s, MIXER_OBJECTF_HMIXER | MIXER_GETLINEINFOF_SOURCE) != MMSYSERR_NOERROR) break;
+            if (mixerGetLineInfo(object, &s, MIXER_OBJECTF_HMIXER | MIXER_GETLINEINFOF_SOURCE) != MMSYSERR_NOERROR)
+              break;
             std::printf("\r\n%s [%s]: %x\r\n", s.szName, s.szShortName, s.dwComponentType);
           }
         } else if (c.dwControlType == MIXERCONTROL_CONTROLTYPE_VOLUME) {

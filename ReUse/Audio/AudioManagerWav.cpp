@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "ReUse/FileManager.h"
 #include "ReUse/Audio/AudioManager.h"
 #include "ReUse/Audio/PcmMix.h"
+#include "ReUse/FileManager.h"
 #include "platform/base/LittleEndian.h"
 
 namespace {
@@ -23,7 +23,7 @@ struct WavLayout {
   int rate = 0;
   char chunk[4] = {};
   bool isData = false;
-  bool isList = false;   // an 18-byte "fmt " followed by a 26-byte "LIST" in front of "data"
+  bool isList = false;    // an 18-byte "fmt " followed by a 26-byte "LIST" in front of "data"
   uint32_t declared = 0;  // data size as the file states it
   uint32_t start = 0;     // offset of the first sample
   uint32_t size = 0;      // data bytes present in the buffer (declared, cut at its end)
@@ -62,7 +62,8 @@ bool ParseWav(const BYTE* buf, uint32_t bufferBytes, uint32_t fileBytes, WavLayo
   // A file shorter than it says is read up to its end, in whole frames.
   const uint32_t present = bufferBytes - std::min(bufferBytes, w->start);
   w->size = w->declared;
-  if (w->size > present) w->size = present / static_cast<uint32_t>(w->FrameBytes()) * static_cast<uint32_t>(w->FrameBytes());
+  if (w->size > present)
+    w->size = present / static_cast<uint32_t>(w->FrameBytes()) * static_cast<uint32_t>(w->FrameBytes());
   return true;
 }
 
@@ -91,7 +92,8 @@ bool WriteWavFile(const char* path, int channels, int rate, int bits, uint32_t h
   DWORD headerWritten = 0, samplesWritten = 0;
   HANDLE f = CFileManager::WriteFileChunk(nullptr, path, header, &offset, kWavHeaderBytes, &headerWritten);
   if (!f) return false;
-  if (sampleBytes) CFileManager::WriteFileChunk(f, path, samples, &offset, static_cast<int>(sampleBytes), &samplesWritten);
+  if (sampleBytes)
+    CFileManager::WriteFileChunk(f, path, samples, &offset, static_cast<int>(sampleBytes), &samplesWritten);
   CFileManager::CloseFileHandle(f);
   return headerWritten == kWavHeaderBytes && samplesWritten == sampleBytes;
 }
@@ -420,10 +422,10 @@ int CAudioManager::ScaleWavVolume(const char* inPath, const char* outPath, float
     }
   }
   const uint32_t frames = w.size / static_cast<uint32_t>(w.FrameBytes());
-  const int result = WriteWavFile(outPath, w.channels, w.rate, w.bits, frames * static_cast<uint32_t>(w.FrameBytes()),
-                                  data, w.size)
-                         ? 1
-                         : 0;
+  const int result =
+      WriteWavFile(outPath, w.channels, w.rate, w.bits, frames * static_cast<uint32_t>(w.FrameBytes()), data, w.size)
+          ? 1
+          : 0;
   delete[] buf;
   return result;
 }

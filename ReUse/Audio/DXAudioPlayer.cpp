@@ -15,7 +15,8 @@ HRESULT CDXAudioPlayer::CreateGraph() {
   HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(hr)) return hr;
   m_comInitialized = true;
-  hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC, IID_IGraphBuilder, reinterpret_cast<void**>(&m_graph));
+  hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC, IID_IGraphBuilder,
+                        reinterpret_cast<void**>(&m_graph));
   if (FAILED(hr)) return hr;
   hr = m_graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_control));
   if (FAILED(hr)) return hr;

@@ -15,7 +15,7 @@ struct PcmBuffer {
   // BYTE* array that belongs to whoever made the record; the planes are new[] BYTE arrays that
   // the play queue frees (CAudioManager::FreePcmBuffer).
   BYTE** channelData;
-  PcmBuffer* next;        // next chunk of the play queue
-  PcmBuffer* queueHead;   // the chunk itself when it opened an empty queue, else null
-  uint32_t readPos;       // sample frames of this chunk already copied to the device
+  PcmBuffer* next;       // next chunk of the play queue
+  PcmBuffer* queueHead;  // the chunk itself when it opened an empty queue, else null
+  uint32_t readPos;      // sample frames of this chunk already copied to the device
 };

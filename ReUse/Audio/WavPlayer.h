@@ -10,13 +10,13 @@
 
 #pragma pack(push, 1)
 struct WavRiffHeader {
-  char riff[4];      // "RIFF"
-  uint32_t size;     // RIFF size
-  char wave[4];      // "WAVE"
+  char riff[4];   // "RIFF"
+  uint32_t size;  // RIFF size
+  char wave[4];   // "WAVE"
 };
 struct WavFormatChunk {
-  char id[4];        // "fmt "
-  uint32_t size;     // chunk size
+  char id[4];     // "fmt "
+  uint32_t size;  // chunk size
   uint16_t formatTag;
   uint16_t channels;
   uint32_t sampleRate;

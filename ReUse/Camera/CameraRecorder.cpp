@@ -11,14 +11,10 @@ std::string CCameraRecorder::VideoDevicePath(int index) { return "/dev/video" + 
 
 std::vector<std::string> CCameraRecorder::BuildCaptureArguments(const RecordSettings* s) {
   // Each name is one word as it stands: blanks or quotes in a device name or path change nothing.
-  std::vector<std::string> words{"-r",
-                                 std::to_string(FrameRateOfMode(s->cameraQuality)),
-                                 "-f",
-                                 "v4l2",
-                                 "-s",
-                                 std::to_string(s->captureWidth) + "x" + std::to_string(s->captureHeight),
-                                 "-i",
-                                 VideoDevicePath(s->videoDevice)};
+  std::vector<std::string> words{"-r", std::to_string(FrameRateOfMode(s->cameraQuality)),
+                                 "-f", "v4l2",
+                                 "-s", std::to_string(s->captureWidth) + "x" + std::to_string(s->captureHeight),
+                                 "-i", VideoDevicePath(s->videoDevice)};
   if (s->recordAudio) {
     std::string device(s->audioDevice);
     std::string format = "alsa";
@@ -41,7 +37,7 @@ int CCameraRecorder::StartRecording(const RecordSettings* settings) {
   m_lastError.Empty();
   if (!settings) return 0;
   std::string device = VideoDevicePath(settings->videoDevice);
-  struct stat st{};
+  struct stat st {};
   if (stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) {
     m_lastError.Format("No camera was found: the video capture device %s does not exist.", device.c_str());
     return 0;

@@ -62,8 +62,8 @@ void AppendVob(IXMLDOMDocumentPtr& doc, const IXMLDOMNodePtr& pgc, const DvdAuth
 
 }  // namespace
 
-int CBurnManager::WriteDvdAuthorXml(DvdAuthorItem* menus, int menuCount, DvdAuthorItem* titles, int titleCount,
-                                    CString, CString, CString xmlPath) {
+int CBurnManager::WriteDvdAuthorXml(DvdAuthorItem* menus, int menuCount, DvdAuthorItem* titles, int titleCount, CString,
+                                    CString, CString xmlPath) {
   if (!menus) menuCount = 0;
   if (!titles) titleCount = 0;
   IXMLDOMDocumentPtr doc = LoadDocument(xmlPath);
@@ -124,8 +124,10 @@ int CBurnManager::WriteDvdAuthorXml(DvdAuthorItem* menus, int menuCount, DvdAuth
   }
 
   // The titles take the streams of the last menu page, or of the first title without menus.
-  if (menuCount > 0) SetStreams(setTitles, menus[menuCount - 1], false);
-  else if (titleCount > 0) SetStreams(setTitles, titles[0], false);
+  if (menuCount > 0)
+    SetStreams(setTitles, menus[menuCount - 1], false);
+  else if (titleCount > 0)
+    SetStreams(setTitles, titles[0], false);
   for (int k = 0; k < titleCount; ++k) {
     IXMLDOMElementPtr pgc = Append(doc, setTitles, "pgc");
     IXMLDOMElementPtr vob = Append(doc, pgc, "vob", "file", FieldText(titles[k].szPath));
@@ -170,11 +172,16 @@ int CBurnManager::WriteSpumuxXml(CString xmlPath, CString format, CString start,
   for (long a = 0; a < attributes->Getlength(); ++a) {
     IXMLDOMNodePtr attribute = attributes->Getitem(a);
     const CString name = attribute->GetnodeName();
-    if (name == "start") attribute->PutnodeValue(start);
-    else if (name == "image" && !image.IsEmpty()) attribute->PutnodeValue(image);
-    else if (name == "highlight") attribute->PutnodeValue(highlight);
-    else if (name == "select") attribute->PutnodeValue(select);
-    else if (name == "force") attribute->PutnodeValue(force);
+    if (name == "start")
+      attribute->PutnodeValue(start);
+    else if (name == "image" && !image.IsEmpty())
+      attribute->PutnodeValue(image);
+    else if (name == "highlight")
+      attribute->PutnodeValue(highlight);
+    else if (name == "select")
+      attribute->PutnodeValue(select);
+    else if (name == "force")
+      attribute->PutnodeValue(force);
   }
   if (image.IsEmpty()) spu->removeAttribute("image");
   RemoveAllChildren(spu);
@@ -214,12 +221,12 @@ bool SavePng(Gdiplus::Image* picture, const CString& path) {
 
 }  // namespace
 
-int CBurnManager::MakeMenuImages(CString outputFolder, CString imageFolder, int width, int height,
-                                 DvdMenuStyle* style, CArray<DvdTitleEntry>* titles, CPtrArray* pagePictures,
-                                 CStringArray* pagePaths) {
+int CBurnManager::MakeMenuImages(CString outputFolder, CString imageFolder, int width, int height, DvdMenuStyle* style,
+                                 CArray<DvdTitleEntry>* titles, CPtrArray* pagePictures, CStringArray* pagePaths) {
   if (!style || width <= 0 || height <= 0) return 0;
   const CRect page(0, 0, width, height);
-  const CString templatePath(style->szTemplatePath, static_cast<int>(strnlen(style->szTemplatePath, sizeof(style->szTemplatePath))));
+  const CString templatePath(style->szTemplatePath,
+                             static_cast<int>(strnlen(style->szTemplatePath, sizeof(style->szTemplatePath))));
   m_arrTitleButtons.RemoveAll();
   CDVDMenuDrawing drawing;
   drawing.m_strOutputFolder = outputFolder;

@@ -19,13 +19,13 @@
 // One menu page or one title handed to the authoring step. Texts are zero-terminated (a text
 // that fills its whole array is read up to the array's end).
 struct DvdAuthorItem {
-  char szPath[260];          // the page's or title's MPEG program stream
-  char szAspect[10];         // `aspect` of the `video` element
-  char szFormat[30];         // `format` of the `video` element (the TV standard)
-  char szAudioLang[10];      // `lang` of the `audio` element
-  char szSubpictureLang[10]; // `lang` of the `subpicture` element
-  int32_t nFirstButton;      // on a sub-menu page: the first title it offers, from 0
-  int32_t nEndButton;        // one past the last title it offers
+  char szPath[260];           // the page's or title's MPEG program stream
+  char szAspect[10];          // `aspect` of the `video` element
+  char szFormat[30];          // `format` of the `video` element (the TV standard)
+  char szAudioLang[10];       // `lang` of the `audio` element
+  char szSubpictureLang[10];  // `lang` of the `subpicture` element
+  int32_t nFirstButton;       // on a sub-menu page: the first title it offers, from 0
+  int32_t nEndButton;         // one past the last title it offers
 };
 static_assert(offsetof(DvdAuthorItem, szAspect) == 260);
 static_assert(offsetof(DvdAuthorItem, szFormat) == 270);
@@ -45,8 +45,8 @@ class CBurnManager {
   // `audio` and `pgc/vob`) and `titleset` with `menus` (`video`, `audio`, `subpicture`) and
   // `titles` (`video`, `audio`). Without menu pages the disc has no menus: the template's menu
   // programs are removed, every stream takes the first title's values and each title jumps on to
-  // the next. programFolder and tempFolder are not used. 1 when saved; 0 when the file cannot be loaded, lacks a required element or cannot
-  // be saved.
+  // the next. programFolder and tempFolder are not used. 1 when saved; 0 when the file cannot be loaded, lacks a
+  // required element or cannot be saved.
   int WriteDvdAuthorXml(DvdAuthorItem* menus, int menuCount, DvdAuthorItem* titles, int titleCount,
                         CString programFolder, CString tempFolder, CString xmlPath);
   // Fills the subpicture multiplexer's control file: the `format` of `subpictures`, the `start`,
@@ -54,8 +54,8 @@ class CBurnManager {
   // spu element has, and one `button` per rectangle in place of the spu element's children. 1 when
   // saved; 0 when the file cannot be loaded, holds no `subpictures` or spu element, or cannot be
   // saved.
-  int WriteSpumuxXml(CString xmlPath, CString format, CString start, CString image, CString highlight,
-                     CString select, CString force, CRect* buttons, int buttonCount);
+  int WriteSpumuxXml(CString xmlPath, CString format, CString start, CString image, CString highlight, CString select,
+                     CString force, CRect* buttons, int buttonCount);
   // Removes every child of the node. 1.
   int RemoveAllChildren(IXMLDOMNodePtr node);
 

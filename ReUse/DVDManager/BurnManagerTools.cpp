@@ -47,8 +47,8 @@ bool StartTool(const std::vector<std::string>& argv, const ToolStreams& streams,
   HANDLE in = OpenStream(streams.input, false);
   HANDLE out = OpenStream(streams.output, true);
   HANDLE errors = streams.errors == streams.output ? out : OpenStream(streams.errors, true);
-  const bool opened = (streams.input.IsEmpty() || in) && (streams.output.IsEmpty() || out) &&
-                      (streams.errors.IsEmpty() || errors);
+  const bool opened =
+      (streams.input.IsEmpty() || in) && (streams.output.IsEmpty() || out) && (streams.errors.IsEmpty() || errors);
   info.hStdInput = in;
   info.hStdOutput = out;
   info.hStdError = errors;
@@ -58,8 +58,10 @@ bool StartTool(const std::vector<std::string>& argv, const ToolStreams& streams,
     if (handle) ::CloseHandle(handle);
   if (!started) return false;
   ::CloseHandle(pi.hThread);
-  if (process) *process = pi.hProcess;
-  else ::CloseHandle(pi.hProcess);
+  if (process)
+    *process = pi.hProcess;
+  else
+    ::CloseHandle(pi.hProcess);
   return true;
 }
 

@@ -29,7 +29,7 @@ Color TemplateColour(int value) {
 }
 
 void DrawTemplateString(Graphics* g, const CString& text, const CString& face, int points, int colour, const CRect& box,
-              StringAlignment alignment) {
+                        StringAlignment alignment) {
   if (text.IsEmpty()) return;
   std::wstring wideFace = face.ToWide(), wideText = text.ToWide();
   Font font(wideFace.c_str(), static_cast<REAL>(points), FontStyleRegular, UnitPoint);
@@ -113,8 +113,9 @@ void CDVDMenuDrawing::DrawButtonCaption(Graphics* g, CString templatePath, CRect
   CRect box = *button;
   if (CFileDataManager::ReadIniInt(templatePath, section, prefix + "_caption_al") == 2) box.right -= 10;
   DrawTemplateString(g, text, CFileDataManager::ReadIniString(templatePath, section, prefix + "_font_name"),
-           CFileDataManager::ReadIniInt(templatePath, section, prefix + "_font_size"),
-           CFileDataManager::ReadIniInt(templatePath, section, prefix + "_font_color"), box, StringAlignmentCenter);
+                     CFileDataManager::ReadIniInt(templatePath, section, prefix + "_font_size"),
+                     CFileDataManager::ReadIniInt(templatePath, section, prefix + "_font_color"), box,
+                     StringAlignmentCenter);
 }
 
 void CDVDMenuDrawing::DrawTitlePictures(Graphics* g, CPtrArray* frames, CArray<CRect>* slots, int pageIndex,
@@ -173,9 +174,9 @@ void CDVDMenuDrawing::DrawTemplateTexts(Graphics* g, CString templatePath, CStri
     CStringManager::ParseScaledRect(CFileDataManager::ReadIniString(templatePath, section, Key("text%d_pos", i)), ",",
                                     refWidth, refHeight, page, &box);
     DrawTemplateString(g, content, CFileDataManager::ReadIniString(templatePath, section, Key("text%d_font_name", i)),
-             CFileDataManager::ReadIniInt(templatePath, section, Key("text%d_font_size", i)),
-             CFileDataManager::ReadIniInt(templatePath, section, Key("text%d_font_color", i)), box,
-             StringAlignmentNear);
+                       CFileDataManager::ReadIniInt(templatePath, section, Key("text%d_font_size", i)),
+                       CFileDataManager::ReadIniInt(templatePath, section, Key("text%d_font_color", i)), box,
+                       StringAlignmentNear);
   }
 }
 

@@ -41,9 +41,9 @@ class CDVDMenuDrawing {
   int LoadFrameTemplate(CString templatePath, CRect page, CPtrArray* frames, CArray<CRect>* slots);
   // Draws one page; the button rectangles of the buttons drawn are written to their outputs. The
   // page index counts the sub-menu pages from 0.
-  void DrawMenuPage(Gdiplus::Graphics* g, CRect page, Gdiplus::Image* background, int showButtons,
-                    CString templatePath, BOOL subMenu, CRect* returnButton, CRect* prevButton, CRect* nextButton,
-                    CRect* playAllButton, CRect* menuButton, CPtrArray* frames, CArray<CRect>* slots, int pageIndex,
+  void DrawMenuPage(Gdiplus::Graphics* g, CRect page, Gdiplus::Image* background, int showButtons, CString templatePath,
+                    BOOL subMenu, CRect* returnButton, CRect* prevButton, CRect* nextButton, CRect* playAllButton,
+                    CRect* menuButton, CPtrArray* frames, CArray<CRect>* slots, int pageIndex,
                     CArray<DvdTitleEntry>* titles);
   // Draws a button picture scaled into its mapped position; nothing (and *button unchanged) when
   // the picture does not load.

@@ -167,48 +167,48 @@ int CDllPlayer::DrawBitmapTo(HBITMAP bitmap, HDC dc, int x, int y, int width, in
 
 // ---- Thin accessors ----
 
-#define DLLPLAYER_HANDLE_CALL(name)                                      \
-  void CDllPlayer::name() {                                              \
-    if (auto f = Export<void (*)(int32_t)>(#name)) f(m_playerHandle);    \
+#define DLLPLAYER_HANDLE_CALL(name)                                   \
+  void CDllPlayer::name() {                                           \
+    if (auto f = Export<void (*)(int32_t)>(#name)) f(m_playerHandle); \
   }
 KESTRUM_HANDLE_CALLS_EXCEPT_PAUSE(DLLPLAYER_HANDLE_CALL)
 
-#define DLLPLAYER_BOOL(name)                                                        \
-  BYTE CDllPlayer::Get##name() {                                                    \
-    auto f = Export<uint8_t (*)(int32_t)>("Get" #name);                             \
-    return f ? f(m_playerHandle) : 0;                                               \
-  }                                                                                 \
-  void CDllPlayer::Set##name(BYTE value) {                                          \
+#define DLLPLAYER_BOOL(name)                                                                \
+  BYTE CDllPlayer::Get##name() {                                                            \
+    auto f = Export<uint8_t (*)(int32_t)>("Get" #name);                                     \
+    return f ? f(m_playerHandle) : 0;                                                       \
+  }                                                                                         \
+  void CDllPlayer::Set##name(BYTE value) {                                                  \
     if (auto f = Export<void (*)(uint8_t, int32_t)>("Set" #name)) f(value, m_playerHandle); \
   }
 KESTRUM_BOOL_PROPERTIES(DLLPLAYER_BOOL)
 
-#define DLLPLAYER_BOOL_GETTER(name)                    \
-  BYTE CDllPlayer::Get##name() {                       \
+#define DLLPLAYER_BOOL_GETTER(name)                     \
+  BYTE CDllPlayer::Get##name() {                        \
     auto f = Export<uint8_t (*)(int32_t)>("Get" #name); \
-    return f ? f(m_playerHandle) : 0;                  \
+    return f ? f(m_playerHandle) : 0;                   \
   }
 KESTRUM_BOOL_GETTERS(DLLPLAYER_BOOL_GETTER)
 
-#define DLLPLAYER_INT(name)                                                         \
-  int32_t CDllPlayer::Get##name() {                                                 \
-    auto f = Export<int32_t (*)(int32_t)>("Get" #name);                             \
-    return f ? f(m_playerHandle) : 0;                                               \
-  }                                                                                 \
-  void CDllPlayer::Set##name(int32_t value) {                                       \
+#define DLLPLAYER_INT(name)                                                                 \
+  int32_t CDllPlayer::Get##name() {                                                         \
+    auto f = Export<int32_t (*)(int32_t)>("Get" #name);                                     \
+    return f ? f(m_playerHandle) : 0;                                                       \
+  }                                                                                         \
+  void CDllPlayer::Set##name(int32_t value) {                                               \
     if (auto f = Export<void (*)(int32_t, int32_t)>("Set" #name)) f(value, m_playerHandle); \
   }
 KESTRUM_INT_PROPERTIES(DLLPLAYER_INT)
 
-#define DLLPLAYER_INT_GETTER(name)                     \
-  int32_t CDllPlayer::Get##name() {                    \
+#define DLLPLAYER_INT_GETTER(name)                      \
+  int32_t CDllPlayer::Get##name() {                     \
     auto f = Export<int32_t (*)(int32_t)>("Get" #name); \
-    return f ? f(m_playerHandle) : 0;                  \
+    return f ? f(m_playerHandle) : 0;                   \
   }
 KESTRUM_INT_GETTERS(DLLPLAYER_INT_GETTER)
 
-#define DLLPLAYER_PAIR(name)                                                              \
-  void CDllPlayer::name(int32_t a, int32_t b) {                                           \
+#define DLLPLAYER_PAIR(name)                                                                  \
+  void CDllPlayer::name(int32_t a, int32_t b) {                                               \
     if (auto f = Export<void (*)(int32_t, int32_t, int32_t)>(#name)) f(a, b, m_playerHandle); \
   }
 KESTRUM_PAIR_CALLS(DLLPLAYER_PAIR)

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "ReUse/DllPlayer/DllPlayerExports.h"
-#include "platform/base/base.h"
 #include "platform/base/Geometry.h"
+#include "platform/base/base.h"
 
 // The library's module handle: null until the first start, then kept.
 extern HMODULE g_playerDll;

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Handle only, no result (besides "Pause", "Resume" and "TogglePause").
-#define KESTRUM_HANDLE_CALLS_EXCEPT_PAUSE(X) X(ToggleAudioDisplay) X(StepToNextFrame) X(FlushQueue) X(UpdateScreenPosition)
+#define KESTRUM_HANDLE_CALLS_EXCEPT_PAUSE(X) \
+  X(ToggleAudioDisplay) X(StepToNextFrame) X(FlushQueue) X(UpdateScreenPosition)
 
 // The formatter breaks the two long lists one name per line, then differently again: left as written.
 // clang-format off

@@ -24,12 +24,12 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <strings.h>
 
 FFmpegProcLookup g_getFFmpegProc = nullptr;
 std::vector<void*> g_ffmpegModules;
@@ -44,8 +44,8 @@ namespace {
 // the ones it depends on, so that copies in the program folder are the ones their dependents
 // bind to rather than a second copy from the system's path.
 const char* const kFFmpegModules[] = {
-    "libavutil.so.57",   "libswresample.so.4", "libswscale.so.6",   "libpostproc.so.56",
-    "libavcodec.so.59",  "libavformat.so.59",  "libavfilter.so.8",  "libavdevice.so.59",
+    "libavutil.so.57",  "libswresample.so.4", "libswscale.so.6",  "libpostproc.so.56",
+    "libavcodec.so.59", "libavformat.so.59",  "libavfilter.so.8", "libavdevice.so.59",
 };
 const char* const kSdlModule = "libSDL2-2.0.so.0";
 
@@ -70,7 +70,10 @@ int MajorOf(const char* versionExport) {
 }
 
 bool ReleaseMatches() {
-  struct { const char* fn; int major; } const want[] = {
+  struct {
+    const char* fn;
+    int major;
+  } const want[] = {
       {"avutil_version", LIBAVUTIL_VERSION_MAJOR},         {"avcodec_version", LIBAVCODEC_VERSION_MAJOR},
       {"avformat_version", LIBAVFORMAT_VERSION_MAJOR},     {"avfilter_version", LIBAVFILTER_VERSION_MAJOR},
       {"avdevice_version", LIBAVDEVICE_VERSION_MAJOR},     {"swscale_version", LIBSWSCALE_VERSION_MAJOR},

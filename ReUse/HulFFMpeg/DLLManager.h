@@ -57,8 +57,8 @@ extern std::atomic<unsigned> g_ffmpegModuleGeneration;
 // release, which LoadFFmpegDlls refuses, so reaching it is a programming error that stops here).
 void* ResolveFFmpegProc(FFmpegProcSlot& slot, const char* name);
 
-#define FFCALL(fn)                                                                       \
-  ([]() {                                                                                \
-    static FFmpegProcSlot ff_slot_;                                                      \
-    return reinterpret_cast<decltype(&::fn)>(ResolveFFmpegProc(ff_slot_, #fn));          \
+#define FFCALL(fn)                                                              \
+  ([]() {                                                                       \
+    static FFmpegProcSlot ff_slot_;                                             \
+    return reinterpret_cast<decltype(&::fn)>(ResolveFFmpegProc(ff_slot_, #fn)); \
   }())

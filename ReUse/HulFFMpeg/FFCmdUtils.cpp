@@ -65,8 +65,8 @@ CFFCmdUtils::~CFFCmdUtils() {
 void CFFCmdUtils::init_opts() {
   if (sws_opts) FFCALL(sws_freeContext)(sws_opts);
   // Used only as a holder of scaler options.
-  sws_opts = FFCALL(sws_getContext)(16, 16, static_cast<AVPixelFormat>(0), 16, 16,
-                                     static_cast<AVPixelFormat>(0), SWS_BICUBIC, nullptr, nullptr, nullptr);
+  sws_opts = FFCALL(sws_getContext)(16, 16, static_cast<AVPixelFormat>(0), 16, 16, static_cast<AVPixelFormat>(0),
+                                    SWS_BICUBIC, nullptr, nullptr, nullptr);
 }
 
 void CFFCmdUtils::uninit_opts() {
@@ -138,15 +138,13 @@ FILE* CFFCmdUtils::get_preset_file(char* filename, size_t filename_size, const c
       programDir = std::string(exe) + "/ffpresets";
     }
   }
-  const char* base[3] = {getenv("FFMPEG_DATADIR"), getenv("HOME"),
-                         programDir.empty() ? nullptr : programDir.c_str()};
+  const char* base[3] = {getenv("FFMPEG_DATADIR"), getenv("HOME"), programDir.empty() ? nullptr : programDir.c_str()};
   for (int i = 0; i < 3 && !f; i++) {
     if (!base[i]) continue;
     snprintf(filename, filename_size, "%s%s/%s.ffpreset", base[i], i != 1 ? "" : "/.ffmpeg", preset);
     f = fopen(filename, "r");
     if (!f && codec_name) {
-      snprintf(filename, filename_size, "%s%s/%s-%s.ffpreset", base[i], i != 1 ? "" : "/.ffmpeg", codec_name,
-               preset);
+      snprintf(filename, filename_size, "%s%s/%s-%s.ffpreset", base[i], i != 1 ? "" : "/.ffmpeg", codec_name, preset);
       f = fopen(filename, "r");
     }
   }
@@ -478,8 +476,8 @@ double parse_number_or_die(const char* context, const char* numstr, int type, do
 int64_t parse_time_or_die(const char* context, const char* timestr, int is_duration) {
   int64_t us = 0;
   if (!timestr || FFCALL(av_parse_time)(&us, timestr, is_duration) < 0) {
-    fflog(nullptr, AV_LOG_FATAL, "Invalid %s specification for %s: %s\n", is_duration ? "duration" : "date",
-          context, timestr ? timestr : "");
+    fflog(nullptr, AV_LOG_FATAL, "Invalid %s specification for %s: %s\n", is_duration ? "duration" : "date", context,
+          timestr ? timestr : "");
     exit_run(1);
   }
   return us;
@@ -490,8 +488,8 @@ int opt_loglevel(void*, const char*, const char* arg) {
     const char* name;
     int level;
   } log_levels[] = {
-      {"quiet", AV_LOG_QUIET}, {"panic", AV_LOG_PANIC}, {"fatal", AV_LOG_FATAL},     {"error", AV_LOG_ERROR},
-      {"warning", AV_LOG_WARNING}, {"info", AV_LOG_INFO}, {"verbose", AV_LOG_VERBOSE}, {"debug", AV_LOG_DEBUG},
+      {"quiet", AV_LOG_QUIET},     {"panic", AV_LOG_PANIC}, {"fatal", AV_LOG_FATAL},     {"error", AV_LOG_ERROR},
+      {"warning", AV_LOG_WARNING}, {"info", AV_LOG_INFO},   {"verbose", AV_LOG_VERBOSE}, {"debug", AV_LOG_DEBUG},
   };
   auto set = [](int level) {
     FFCALL(av_log_set_level)(level);
@@ -553,9 +551,7 @@ static std::string expand_filename_template(const char* tmpl, const struct tm* t
       c = *tmpl++;
       if (!c) break;  // a '%' at the end ends the name
       switch (c) {
-        case 'p':
-          out += kProgramName;
-          break;
+        case 'p': out += kProgramName; break;
         case 't': {
           char ts[64];
           snprintf(ts, sizeof(ts), "%04d%02d%02d-%02d%02d%02d", tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday,
@@ -563,11 +559,8 @@ static std::string expand_filename_template(const char* tmpl, const struct tm* t
           out += ts;
           break;
         }
-        case '%':
-          out += '%';
-          break;
-        default:
-          break;
+        case '%': out += '%'; break;
+        default: break;
       }
     } else {
       out += c;
@@ -626,8 +619,7 @@ int init_report(const char* env) {
   }
   FFCALL(av_log_set_callback)(log_callback_report);
   fflog(nullptr, AV_LOG_INFO, "%s started on %04d-%02d-%02d at %02d:%02d:%02d\nReport written to \"%s\"\n",
-        kProgramName, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-        filename.c_str());
+        kProgramName, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, filename.c_str());
   if (FFCALL(av_log_get_level)() < AV_LOG_VERBOSE) FFCALL(av_log_set_level)(AV_LOG_VERBOSE);
   return 0;
 }
@@ -731,8 +723,7 @@ AVDictionary* filter_codec_opts(AVDictionary* opts, enum AVCodecID codec_id, AVF
       prefix = 's';
       flags |= AV_OPT_FLAG_SUBTITLE_PARAM;
       break;
-    default:
-      break;
+    default: break;
   }
 
   while ((t = FFCALL(av_dict_get)(opts, "", t, AV_DICT_IGNORE_SUFFIX))) {
@@ -741,14 +732,9 @@ AVDictionary* filter_codec_opts(AVDictionary* opts, enum AVCodecID codec_id, AVF
     char* p = strchr(key, ':');
     if (p) {
       switch (check_stream_specifier(s, st, p + 1)) {
-        case 1:
-          *p = 0;
-          break;
-        case 0:
-          continue;
-        default:
-          FFCALL(av_dict_free)(&ret);
-          return nullptr;
+        case 1: *p = 0; break;
+        case 0: continue;
+        default: FFCALL(av_dict_free)(&ret); return nullptr;
       }
     }
     if (FFCALL(av_opt_find)(&cc, key, nullptr, flags, AV_OPT_SEARCH_FAKE_OBJ) ||

@@ -59,9 +59,9 @@ struct OptionDef {
   const char* name;
   int flags;
   union {
-    void* dst_ptr;          // a variable of the engine (value rows without OPT_OFFSET/OPT_SPEC)
+    void* dst_ptr;           // a variable of the engine (value rows without OPT_OFFSET/OPT_SPEC)
     OptionHandler func_arg;  // handler rows
-    size_t off;             // offset into the option context (OPT_OFFSET, OPT_SPEC)
+    size_t off;              // offset into the option context (OPT_OFFSET, OPT_SPEC)
   } u;
   const char* help;
   const char* argname;
@@ -136,8 +136,7 @@ class CFFCmdUtils {
   // Pre-scan of a run: log level and report options.
   void parse_loglevel(int argc, char** argv, const OptionDef* options);
   AVDictionary** setup_find_stream_info_opts(AVFormatContext* s, AVDictionary* codec_opts);
-  FILE* get_preset_file(char* filename, size_t filename_size, const char* preset, int is_path,
-                        const char* codec_name);
+  FILE* get_preset_file(char* filename, size_t filename_size, const char* preset, int is_path, const char* codec_name);
   void show_banner(int argc, char** argv, const OptionDef* options);
 
  private:
@@ -180,8 +179,8 @@ void* grow_array(void* array, int elem_size, int* size, int new_size);
   array = static_cast<decltype(array)>(grow_array(array, sizeof(*array), &nb_elems, nb_elems + 1))
 
 int check_stream_specifier(AVFormatContext* s, AVStream* st, const char* spec);
-AVDictionary* filter_codec_opts(AVDictionary* opts, enum AVCodecID codec_id, AVFormatContext* s,
-                                AVStream* st, const AVCodec* codec);
+AVDictionary* filter_codec_opts(AVDictionary* opts, enum AVCodecID codec_id, AVFormatContext* s, AVStream* st,
+                                const AVCodec* codec);
 int cmdutils_read_file(const char* filename, char** bufptr, size_t* size);
 int read_yesno();
 void print_error(const char* filename, int err);

@@ -172,7 +172,6 @@ int CFFMpeg::Run(const std::vector<std::string>& words) {
   return main(static_cast<int>(words.size()), argv.data());
 }
 
-
 namespace {
 
 // The encoders of the sample's first video and audio streams (left empty for a kind the sample
@@ -250,7 +249,8 @@ int CFFMpeg::FinishTranscode() {
           FFCALL(avio_flush)(of->ctx->pb);
           ret = of->ctx->pb->error;
         }
-        if (ret >= 0 && of->ctx->pb && !(of->ctx->oformat->flags & AVFMT_NOFILE)) ret = FFCALL(avio_closep)(&of->ctx->pb);
+        if (ret >= 0 && of->ctx->pb && !(of->ctx->oformat->flags & AVFMT_NOFILE))
+          ret = FFCALL(avio_closep)(&of->ctx->pb);
         if (ret < 0 && result >= 0) result = ret;
       }
       for (int i = 0; i < m_globals->nb_output_streams; i++) {

@@ -9,10 +9,10 @@
 #pragma once
 
 #include <atomic>
-#include <new>
-#include <string>
 #include <cstdint>
 #include <cstdio>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "ReUse/HulFFMpeg/FFCmdUtils.h"

@@ -27,7 +27,6 @@ struct PacketHolder {
   ~PacketHolder() { FFCALL(av_packet_free)(&pkt); }
 };
 
-
 uint64_t LayoutMask(const AVChannelLayout& l) { return l.order == AV_CHANNEL_ORDER_NATIVE ? l.u.mask : 0; }
 
 std::string LayoutText(uint64_t mask, int channels) {
@@ -198,7 +197,8 @@ int CFFMpeg::decode_audio(InputStream* ist, AVPacket* pkt, int* got_output, int 
   rate_emu_sleep(ist);
 
   // A frame without a layout of its own has the decoder's.
-  if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC && frame->ch_layout.nb_channels == avctx->ch_layout.nb_channels &&
+  if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC &&
+      frame->ch_layout.nb_channels == avctx->ch_layout.nb_channels &&
       avctx->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
     FFCALL(av_channel_layout_uninit)(&frame->ch_layout);
     FFCALL(av_channel_layout_copy)(&frame->ch_layout, &avctx->ch_layout);
@@ -330,8 +330,7 @@ int CFFMpeg::transcode_subtitles(InputStream* ist, AVPacket* pkt, int* got_outpu
 
   if (ist->fix_sub_duration) {
     if (ist->prev_sub.got_output) {
-      int end = static_cast<int>(
-          FFCALL(av_rescale)(subtitle.pts - ist->prev_sub.subtitle.pts, 1000, AV_TIME_BASE));
+      int end = static_cast<int>(FFCALL(av_rescale)(subtitle.pts - ist->prev_sub.subtitle.pts, 1000, AV_TIME_BASE));
       if (static_cast<uint32_t>(end) < ist->prev_sub.subtitle.end_display_time) {
         fflog(ist->dec_ctx, AV_LOG_DEBUG, "Subtitle duration reduced from %d to %d\n",
               ist->prev_sub.subtitle.end_display_time, end);
@@ -361,13 +360,17 @@ int CFFMpeg::transcode_subtitles(InputStream* ist, AVPacket* pkt, int* got_outpu
   return ret;
 }
 
-int CFFMpeg::output_packet(InputStream* ist, const AVPacket* pkt) { return OutputPacket(ist, pkt, kDecodeToFilters, nullptr); }
+int CFFMpeg::output_packet(InputStream* ist, const AVPacket* pkt) {
+  return OutputPacket(ist, pkt, kDecodeToFilters, nullptr);
+}
 
 int CFFMpeg::output_packet_into(InputStream* ist, const AVPacket* pkt, AVFrame* frame) {
   return OutputPacket(ist, pkt, kDecodeInto, frame);
 }
 
-int CFFMpeg::output_packet_seek(InputStream* ist, const AVPacket* pkt) { return OutputPacket(ist, pkt, kDecodeSeek, nullptr); }
+int CFFMpeg::output_packet_seek(InputStream* ist, const AVPacket* pkt) {
+  return OutputPacket(ist, pkt, kDecodeSeek, nullptr);
+}
 
 int CFFMpeg::OutputPacket(InputStream* ist, const AVPacket* pkt, DecodeMode mode, AVFrame* into) {
   FFmpegToolGlobals* G = m_globals;
@@ -375,8 +378,7 @@ int CFFMpeg::OutputPacket(InputStream* ist, const AVPacket* pkt, DecodeMode mode
 
   if (!ist->saw_first_ts) {
     ist->dts = ist->st->avg_frame_rate.num
-                   ? static_cast<int64_t>(-ist->dec_ctx->has_b_frames * AV_TIME_BASE /
-                                          av_q2d(ist->st->avg_frame_rate))
+                   ? static_cast<int64_t>(-ist->dec_ctx->has_b_frames * AV_TIME_BASE / av_q2d(ist->st->avg_frame_rate))
                    : 0;
     ist->pts = 0;
     if (pkt && pkt->pts != AV_NOPTS_VALUE && !ist->decoding_needed) {
@@ -438,8 +440,7 @@ int CFFMpeg::OutputPacket(InputStream* ist, const AVPacket* pkt, DecodeMode mode
         ist->packet_pending = 0;
         if (!eof) got_output = 0;  // one subtitle per packet
         break;
-      default:
-        return -1;
+      default: return -1;
     }
     if (ret < 0) {
       ist->packet_pending = 0;
@@ -465,8 +466,7 @@ int CFFMpeg::OutputPacket(InputStream* ist, const AVPacket* pkt, DecodeMode mode
         else
           ist->next_dts += TickDuration(ist);
         break;
-      default:
-        break;
+      default: break;
     }
     ist->pts = ist->dts;
     ist->next_pts = ist->next_dts;
@@ -597,8 +597,10 @@ void CFFMpeg::PreparePacket(InputFile* ifile, InputStream* ist, AVPacket* pkt) {
     }
   }
 
-  if (pkt->dts != AV_NOPTS_VALUE) pkt->dts += FFCALL(av_rescale_q)(ifile->ts_offset, AV_TIME_BASE_Q, ist->st->time_base);
-  if (pkt->pts != AV_NOPTS_VALUE) pkt->pts += FFCALL(av_rescale_q)(ifile->ts_offset, AV_TIME_BASE_Q, ist->st->time_base);
+  if (pkt->dts != AV_NOPTS_VALUE)
+    pkt->dts += FFCALL(av_rescale_q)(ifile->ts_offset, AV_TIME_BASE_Q, ist->st->time_base);
+  if (pkt->pts != AV_NOPTS_VALUE)
+    pkt->pts += FFCALL(av_rescale_q)(ifile->ts_offset, AV_TIME_BASE_Q, ist->st->time_base);
   if (pkt->pts != AV_NOPTS_VALUE) pkt->pts = static_cast<int64_t>(pkt->pts * ist->ts_scale);
   if (pkt->dts != AV_NOPTS_VALUE) pkt->dts = static_cast<int64_t>(pkt->dts * ist->ts_scale);
 
@@ -647,7 +649,6 @@ void CFFMpeg::PreparePacket(InputFile* ifile, InputStream* ist, AVPacket* pkt) {
   }
 
   sub2video_heartbeat(ist, pkt->pts);
-
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -206,7 +206,8 @@ int CFFMpeg::SeekInput(double ms) {
   // Decoders forget what they held from before; the predictions start again from the new packets.
   for (int i = 0; i < G->nb_input_streams; i++) {
     InputStream* ist = G->input_streams[i];
-    if (ist->decoding_needed && ist->dec_ctx && FFCALL(avcodec_is_open)(ist->dec_ctx)) FFCALL(avcodec_flush_buffers)(ist->dec_ctx);
+    if (ist->decoding_needed && ist->dec_ctx && FFCALL(avcodec_is_open)(ist->dec_ctx))
+      FFCALL(avcodec_flush_buffers)(ist->dec_ctx);
     ist->packet_pending = 0;
     ist->saw_first_ts = 0;
     ist->next_dts = ist->next_pts = AV_NOPTS_VALUE;

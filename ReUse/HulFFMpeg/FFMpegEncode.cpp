@@ -48,9 +48,8 @@ void KeepQualityStats(OutputStream* ost, const AVPacket* pkt) {
 
 int CFFMpeg::check_recording_time(OutputStream* ost) {
   OutputFile* of = m_globals->output_files[ost->file_index];
-  if (of->recording_time != INT64_MAX &&
-      FFCALL(av_compare_ts)(ost->sync_opts - ost->first_pts, ost->enc_ctx->time_base, of->recording_time,
-                            AV_TIME_BASE_Q) >= 0) {
+  if (of->recording_time != INT64_MAX && FFCALL(av_compare_ts)(ost->sync_opts - ost->first_pts, ost->enc_ctx->time_base,
+                                                               of->recording_time, AV_TIME_BASE_Q) >= 0) {
     close_output_stream(ost);
     return 0;
   }
@@ -92,9 +91,8 @@ void CFFMpeg::WriteFrame(AVFormatContext* s, AVPacket* pkt, OutputStream* ost, b
     int64_t max = ost->last_mux_dts + !(s->oformat->flags & AVFMT_TS_NONSTRICT);
     if (max > pkt->dts) {
       int loglevel = max - pkt->dts > 2 || video ? AV_LOG_WARNING : AV_LOG_DEBUG;
-      fflog(s, loglevel, "st:%d PTS: %" PRIX64 " DTS: %" PRIX64 " < %" PRIX64 " invalid, clipping\n",
-            pkt->stream_index, static_cast<uint64_t>(pkt->pts), static_cast<uint64_t>(pkt->dts),
-            static_cast<uint64_t>(max));
+      fflog(s, loglevel, "st:%d PTS: %" PRIX64 " DTS: %" PRIX64 " < %" PRIX64 " invalid, clipping\n", pkt->stream_index,
+            static_cast<uint64_t>(pkt->pts), static_cast<uint64_t>(pkt->dts), static_cast<uint64_t>(max));
       if (pkt->pts >= pkt->dts) pkt->pts = FFMAX(pkt->pts, max);
       pkt->dts = max;
     }
@@ -131,7 +129,8 @@ void CFFMpeg::MuxPacket(AVFormatContext* s, AVPacket* pkt, OutputStream* ost, in
       return;
     }
     FFCALL(av_packet_unref)(pkt);
-    while ((ret = FFCALL(av_bsf_receive_packet)(bsf, copy.pkt)) >= 0) MuxPacket(s, copy.pkt, ost, bsf_index + 1, window);
+    while ((ret = FFCALL(av_bsf_receive_packet)(bsf, copy.pkt)) >= 0)
+      MuxPacket(s, copy.pkt, ost, bsf_index + 1, window);
     if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) report(ret);
     return;
   }
@@ -235,9 +234,8 @@ void CFFMpeg::DoAudioOut(AVFormatContext* s, OutputStream* ost, AVFrame* frame, 
 void CFFMpeg::do_video_out(AVFormatContext* s, OutputStream* ost, AVFrame* in_picture) {
   FFmpegToolGlobals* G = m_globals;
   AVCodecContext* enc = ost->enc_ctx;
-  InputStream* ist = ost->source_index >= 0 && ost->source_index < G->nb_input_streams
-                         ? G->input_streams[ost->source_index]
-                         : nullptr;
+  InputStream* ist =
+      ost->source_index >= 0 && ost->source_index < G->nb_input_streams ? G->input_streams[ost->source_index] : nullptr;
   double duration = 0;
   if (ist && ist->st->start_time != AV_NOPTS_VALUE && ost->frame_rate.num)
     duration = 1 / (av_q2d(ost->frame_rate) * av_q2d(enc->time_base));
@@ -315,8 +313,9 @@ void CFFMpeg::do_video_out(AVFormatContext* s, OutputStream* ost, AVFrame* in_pi
       c[4] = pts_time;
       double res = FFCALL(av_expr_eval)(ost->forced_keyframes_pexpr, c, nullptr);
       char line[1024];
-      snprintf(line, sizeof(line), "force_key_frame: n:%f n_forced:%f prev_forced_n:%f t:%f prev_forced_t:%f -> res:%f\n",
-               c[0], c[1], c[2], c[4], c[3], res);
+      snprintf(line, sizeof(line),
+               "force_key_frame: n:%f n_forced:%f prev_forced_n:%f t:%f prev_forced_t:%f -> res:%f\n", c[0], c[1], c[2],
+               c[4], c[3], res);
       fflog(nullptr, AV_LOG_DEBUG, "%s", line);
       if (res && !std::isnan(res)) {
         forced = true;
@@ -380,7 +379,8 @@ void CFFMpeg::do_subtitle_out(AVFormatContext* s, OutputStream* ost, InputStream
     pkt->size = size;
     pkt->pts = FFCALL(av_rescale_q)(sub->pts, AV_TIME_BASE_Q, ost->st->time_base);
     pkt->duration = FFCALL(av_rescale_q)(sub->end_display_time, AVRational{1, 1000}, ost->st->time_base);
-    if (enc->codec_id == AV_CODEC_ID_DVB_SUBTITLE) pkt->pts += 90 * (i == 0 ? sub->start_display_time : sub->end_display_time);
+    if (enc->codec_id == AV_CODEC_ID_DVB_SUBTITLE)
+      pkt->pts += 90 * (i == 0 ? sub->start_display_time : sub->end_display_time);
     pkt->dts = pkt->pts;
     m_runStats.subtitle_size += size;
     try {
@@ -422,8 +422,9 @@ int CFFMpeg::ReapFilters(bool window) {
       }
       int64_t frame_pts = AV_NOPTS_VALUE;
       if (filtered_frame->pts != AV_NOPTS_VALUE) {
-        frame_pts = FFCALL(av_rescale_q)(filtered_frame->pts, FFCALL(av_buffersink_get_time_base)(sink), enc->time_base) -
-                    FFCALL(av_rescale_q)(of->start_time, AV_TIME_BASE_Q, enc->time_base);
+        frame_pts =
+            FFCALL(av_rescale_q)(filtered_frame->pts, FFCALL(av_buffersink_get_time_base)(sink), enc->time_base) -
+            FFCALL(av_rescale_q)(of->start_time, AV_TIME_BASE_Q, enc->time_base);
         filtered_frame->pts = frame_pts;
         if (of->start_time && frame_pts < 0) {
           FFCALL(av_frame_unref)(filtered_frame);
@@ -446,8 +447,7 @@ int CFFMpeg::ReapFilters(bool window) {
           }
           DoAudioOut(of->ctx, ost, filtered_frame, window);
           break;
-        default:
-          break;
+        default: break;
       }
       FFCALL(av_frame_unref)(filtered_frame);
     }

@@ -37,9 +37,9 @@ void CFFMpeg::sub2video_push_ref(InputStream* ist, int64_t pts) {
   AVFrame* frame = ist->sub2video.frame;
   frame->pts = ist->sub2video.last_pts = pts;
   for (int i = 0; i < ist->nb_filters; i++) {
-    FFCALL(av_buffersrc_add_frame_flags)(ist->filters[i]->filter, frame,
-                                         AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_PUSH |
-                                             AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
+    FFCALL(av_buffersrc_add_frame_flags)(
+        ist->filters[i]->filter, frame,
+        AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_PUSH | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
   }
 }
 
@@ -77,7 +77,8 @@ void CFFMpeg::sub2video_heartbeat(InputStream* ist, int64_t pts) {
     if (pts2 <= ist2->sub2video.last_pts) continue;
     if (pts2 >= ist2->sub2video.end_pts) sub2video_update(ist2, nullptr);
     unsigned nb_reqs = 0;
-    for (int j = 0; j < ist2->nb_filters; j++) nb_reqs += FFCALL(av_buffersrc_get_nb_failed_requests)(ist2->filters[j]->filter);
+    for (int j = 0; j < ist2->nb_filters; j++)
+      nb_reqs += FFCALL(av_buffersrc_get_nb_failed_requests)(ist2->filters[j]->filter);
     if (nb_reqs) sub2video_push_ref(ist2, pts2);
   }
 }

@@ -88,8 +88,8 @@ void CFFMpeg::do_video_stats(OutputStream* ost, int frame_size) {
   if (ti1 < 0.01) ti1 = 0.01;
   double bitrate = (frame_size * 8) / av_q2d(enc->time_base) / 1000.0;
   double avg_bitrate = static_cast<double>(m_runStats.video_size * 8) / ti1 / 1000.0;
-  fprintf(f, "s_size= %8.0fkB time= %0.3f br= %7.1fkbits/s avg_br= %7.1fkbits/s ", m_runStats.video_size / 1024.0,
-          ti1, bitrate, avg_bitrate);
+  fprintf(f, "s_size= %8.0fkB time= %0.3f br= %7.1fkbits/s avg_br= %7.1fkbits/s ", m_runStats.video_size / 1024.0, ti1,
+          bitrate, avg_bitrate);
   fprintf(f, "type= %c\n", FFCALL(av_get_picture_type_char)(static_cast<AVPictureType>(ost->coded_pict_type)));
 }
 
@@ -140,8 +140,7 @@ void CFFMpeg::print_report(int is_last_report, int64_t timer_start, int64_t cur_
         int qp = q == -1 ? -1 : static_cast<int>(q + 0.5);
         if (qp >= 0 && qp < 52) g_qpHistogram[qp]++;
         for (int j = 0; j < 32; j++)
-          Append(buf, sizeof(buf), "%X",
-                 static_cast<int>(log(g_qpHistogram[j].load() + 1) * 1.4426950408889634 + 0.5));
+          Append(buf, sizeof(buf), "%X", static_cast<int>(log(g_qpHistogram[j].load() + 1) * 1.4426950408889634 + 0.5));
       }
       if ((enc->flags & AV_CODEC_FLAG_PSNR) && (ost->has_coded_frame || is_last_report)) {
         const char type[3] = {'Y', 'U', 'V'};

@@ -39,8 +39,7 @@ int SetUpStreamCopy(FFmpegToolGlobals* G, OutputStream* ost, InputStream* ist, A
   if (ret < 0) return ret;
   if (!codec_tag) {
     unsigned int tag_tmp = 0;
-    if (!oc->oformat->codec_tag ||
-        FFCALL(av_codec_get_id)(oc->oformat->codec_tag, ipar->codec_tag) == ipar->codec_id ||
+    if (!oc->oformat->codec_tag || FFCALL(av_codec_get_id)(oc->oformat->codec_tag, ipar->codec_tag) == ipar->codec_id ||
         !FFCALL(av_codec_get_tag2)(oc->oformat->codec_tag, ipar->codec_id, &tag_tmp))
       codec_tag = ipar->codec_tag;
   }
@@ -54,9 +53,8 @@ int SetUpStreamCopy(FFmpegToolGlobals* G, OutputStream* ost, InputStream* ist, A
   if (!strcmp(muxer, "avi")) {
     AVRational r = ist->st->r_frame_rate;
     if (r.num && r.den &&
-        ((G->copy_tb < 0 && av_q2d(r) >= av_q2d(ist->st->avg_frame_rate) &&
-          0.5 / av_q2d(r) > stream_tb && 0.5 / av_q2d(r) > codec_tb && stream_tb < 0.002 &&
-          codec_tb < 0.002) ||
+        ((G->copy_tb < 0 && av_q2d(r) >= av_q2d(ist->st->avg_frame_rate) && 0.5 / av_q2d(r) > stream_tb &&
+          0.5 / av_q2d(r) > codec_tb && stream_tb < 0.002 && codec_tb < 0.002) ||
          G->copy_tb == 2)) {
       tb = AVRational{r.den, 2 * r.num};
       ticks = 2;
@@ -105,8 +103,7 @@ int SetUpStreamCopy(FFmpegToolGlobals* G, OutputStream* ost, InputStream* ist, A
       ost->st->avg_frame_rate = ist->st->avg_frame_rate;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
@@ -216,7 +213,8 @@ int CFFMpeg::transcode_init() {
   for (int i = 0; i < G->nb_input_files; i++) {
     InputFile* ifile = G->input_files[i];
     if (!ifile->rate_emu) continue;
-    for (int j = 0; j < ifile->nb_streams; j++) G->input_streams[ifile->ist_index + j]->start = FFCALL(av_gettime_relative)();
+    for (int j = 0; j < ifile->nb_streams; j++)
+      G->input_streams[ifile->ist_index + j]->start = FFCALL(av_gettime_relative)();
   }
 
   for (int i = 0; i < G->nb_output_files; i++) {
@@ -275,11 +273,12 @@ int CFFMpeg::transcode_init() {
     if (codec->codec_type == AVMEDIA_TYPE_VIDEO) {
       if (!ost->frame_rate.num && sink) ost->frame_rate = FFCALL(av_buffersink_get_frame_rate)(sink);
       if (ist && !ost->frame_rate.num) ost->frame_rate = ist->framerate;
-      if (ist && !ost->frame_rate.num) ost->frame_rate = ist->st->r_frame_rate.num ? ist->st->r_frame_rate : AVRational{25, 1};
+      if (ist && !ost->frame_rate.num)
+        ost->frame_rate = ist->st->r_frame_rate.num ? ist->st->r_frame_rate : AVRational{25, 1};
       // Without an input the encoder values gave the rate.
       if (!ost->frame_rate.num)
-        ost->frame_rate = codec->time_base.num > 0 ? AVRational{codec->time_base.den, codec->time_base.num}
-                                                   : AVRational{25, 1};
+        ost->frame_rate =
+            codec->time_base.num > 0 ? AVRational{codec->time_base.den, codec->time_base.num} : AVRational{25, 1};
       if (ost->enc->supported_framerates && !ost->force_fps) {
         int idx = FFCALL(av_find_nearest_q_idx)(ost->frame_rate, ost->enc->supported_framerates);
         ost->frame_rate = ost->enc->supported_framerates[idx];
@@ -299,7 +298,8 @@ int CFFMpeg::transcode_init() {
           int channels = static_cast<int8_t>(params[137] & 0xff);
           FFCALL(av_channel_layout_uninit)(&codec->ch_layout);
           if (channels == 1 || channels == 2) {
-            FFCALL(av_channel_layout_from_mask)(&codec->ch_layout, channels == 1 ? AV_CH_LAYOUT_MONO : AV_CH_LAYOUT_STEREO);
+            FFCALL(av_channel_layout_from_mask)(&codec->ch_layout,
+                                                channels == 1 ? AV_CH_LAYOUT_MONO : AV_CH_LAYOUT_STEREO);
           } else {
             codec->ch_layout.order = AV_CHANNEL_ORDER_UNSPEC;
             codec->ch_layout.nb_channels = channels;
@@ -373,8 +373,9 @@ int CFFMpeg::transcode_init() {
         break;
       default:
         snprintf(error, sizeof(error), "Encoding of %s streams is not supported (output stream #%d:%d)",
-                 FFCALL(av_get_media_type_string)(codec->codec_type) ? FFCALL(av_get_media_type_string)(codec->codec_type)
-                                                                      : "unknown",
+                 FFCALL(av_get_media_type_string)(codec->codec_type)
+                     ? FFCALL(av_get_media_type_string)(codec->codec_type)
+                     : "unknown",
                  ost->file_index, ost->index);
         ret = AVERROR(EINVAL);
         break;
@@ -500,7 +501,8 @@ int CFFMpeg::transcode_init() {
       oc->interrupt_callback = G->int_cb;
       if ((ret = FFCALL(avformat_write_header)(oc, &G->output_files[i]->opts)) < 0) {
         char errbuf[128];
-        if (FFCALL(av_strerror)(ret, errbuf, sizeof(errbuf)) < 0) snprintf(errbuf, sizeof(errbuf), "%s", strerror(-ret));
+        if (FFCALL(av_strerror)(ret, errbuf, sizeof(errbuf)) < 0)
+          snprintf(errbuf, sizeof(errbuf), "%s", strerror(-ret));
         snprintf(error, sizeof(error), "Could not write header for output file #%d (incorrect codec parameters ?): %s",
                  i, errbuf);
         ret = AVERROR(EINVAL);
@@ -520,7 +522,8 @@ int CFFMpeg::transcode_init() {
     for (int j = 0; j < ist->nb_filters; j++) {
       if (!ist->filters[j]->graph->graph_desc) continue;
       fflog(nullptr, AV_LOG_INFO, "  Stream #%d:%d (%s) -> %s", ist->file_index, ist->st->index,
-            ist->dec ? ist->dec->name : "?", ist->filters[j]->name ? reinterpret_cast<char*>(ist->filters[j]->name) : "?");
+            ist->dec ? ist->dec->name : "?",
+            ist->filters[j]->name ? reinterpret_cast<char*>(ist->filters[j]->name) : "?");
       if (G->nb_filtergraphs > 1) fflog(nullptr, AV_LOG_INFO, " (graph %d)", ist->filters[j]->graph->index);
       fflog(nullptr, AV_LOG_INFO, "\n");
     }

@@ -58,8 +58,9 @@ int CFFMpeg::reap_filters_prime() {
           return ret;
         }
         if (frame->pts != AV_NOPTS_VALUE) {
-          frame->pts = FFCALL(av_rescale_q)(frame->pts, FFCALL(av_buffersink_get_time_base)(sink), ost->enc_ctx->time_base) -
-                       FFCALL(av_rescale_q)(of->start_time, AV_TIME_BASE_Q, ost->enc_ctx->time_base);
+          frame->pts =
+              FFCALL(av_rescale_q)(frame->pts, FFCALL(av_buffersink_get_time_base)(sink), ost->enc_ctx->time_base) -
+              FFCALL(av_rescale_q)(of->start_time, AV_TIME_BASE_Q, ost->enc_ctx->time_base);
           if (of->start_time && frame->pts < 0) continue;  // before the start: take the next one
         }
         if (FFCALL(av_buffersink_get_type)(sink) == AVMEDIA_TYPE_AUDIO && frame->nb_samples == 0) break;

@@ -232,9 +232,7 @@ void SetMetadata(OptionsContext* o, AVFormatContext* oc) {
     }
     AVDictionary** m = nullptr;
     switch (type) {
-      case 'g':
-        m = &oc->metadata;
-        break;
+      case 'g': m = &oc->metadata; break;
       case 'c':
         if (index < 0 || index >= static_cast<int>(oc->nb_chapters)) {
           fflog(nullptr, AV_LOG_FATAL, "Invalid chapter index %d in metadata specifier.\n", index);
@@ -242,9 +240,7 @@ void SetMetadata(OptionsContext* o, AVFormatContext* oc) {
         }
         m = &oc->chapters[index]->metadata;
         break;
-      default:
-        fflog(nullptr, AV_LOG_FATAL, "Invalid metadata specifier %s.\n", o->metadata[i].specifier);
-        exit_run(1);
+      default: fflog(nullptr, AV_LOG_FATAL, "Invalid metadata specifier %s.\n", o->metadata[i].specifier); exit_run(1);
     }
     FFCALL(av_dict_set)(m, key, *val ? val : nullptr, 0);
   }
@@ -269,8 +265,7 @@ void CFFmpeg_opt::parse_meta_type(const char* arg, char* type, int* index, const
   }
   *type = *arg;
   switch (*arg) {
-    case 'g':
-      break;
+    case 'g': break;
     case 's':
       if (*(++arg) && *arg != ':') {
         fflog(nullptr, AV_LOG_FATAL, "Invalid metadata specifier %s.\n", arg);
@@ -282,9 +277,7 @@ void CFFmpeg_opt::parse_meta_type(const char* arg, char* type, int* index, const
     case 'p':
       if (*(++arg) == ':') *index = static_cast<int>(strtol(++arg, nullptr, 0));
       break;
-    default:
-      fflog(nullptr, AV_LOG_FATAL, "Invalid metadata type %c.\n", *arg);
-      exit_run(1);
+    default: fflog(nullptr, AV_LOG_FATAL, "Invalid metadata type %c.\n", *arg); exit_run(1);
   }
 }
 
@@ -292,8 +285,7 @@ int CFFmpeg_opt::open_output_file(OptionsContext* o, const char* filename, CFFmp
   return open_output(o, filename, layer, engine, false);
 }
 
-int CFFmpeg_opt::open_output_file_params(OptionsContext* o, const char* filename, CFFmpeg_opt* layer,
-                                         CFFMpeg* engine) {
+int CFFmpeg_opt::open_output_file_params(OptionsContext* o, const char* filename, CFFmpeg_opt* layer, CFFMpeg* engine) {
   return open_output(o, filename, layer, engine, true);
 }
 
@@ -320,7 +312,8 @@ int CFFmpeg_opt::open_output(OptionsContext* o, const char* filename, CFFmpeg_op
     for (int j = 0; j < fg->nb_outputs; j++) {
       OutputFilter* ofilter = fg->outputs[j];
       if (!ofilter->out_tmp || ofilter->out_tmp->name) continue;
-      DisableType(o, FFCALL(avfilter_pad_get_type)(ofilter->out_tmp->filter_ctx->output_pads, ofilter->out_tmp->pad_idx));
+      DisableType(o,
+                  FFCALL(avfilter_pad_get_type)(ofilter->out_tmp->filter_ctx->output_pads, ofilter->out_tmp->pad_idx));
       init_output_filter(ofilter, o, oc, layer, engine);
     }
   }

@@ -171,7 +171,8 @@ OutputStream* CFFmpeg_opt::new_output_stream(OptionsContext* o, AVFormatContext*
   if (SpecifierOpt* so = MATCH_PER_STREAM_OPT(copy_prior_start, oc, st)) ost->copy_prior_start = so->u.i;
 
   if (const char* bsf = Str(MATCH_PER_STREAM_OPT(bitstream_filters, oc, st))) AddBitstreamFilters(ost, bsf);
-  if (const char* tag = Str(MATCH_PER_STREAM_OPT(codec_tags, oc, st))) ost->enc_ctx->codec_tag = codec_tag_from_text(tag);
+  if (const char* tag = Str(MATCH_PER_STREAM_OPT(codec_tags, oc, st)))
+    ost->enc_ctx->codec_tag = codec_tag_from_text(tag);
 
   if (SpecifierOpt* so = MATCH_PER_STREAM_OPT(qscale, oc, st)) {
     if (so->u.dbl >= 0) {
@@ -301,8 +302,7 @@ OutputStream* CFFmpeg_opt::new_video_stream(OptionsContext* o, AVFormatContext* 
   return ost;
 }
 
-OutputStream* CFFmpeg_opt::new_audio_stream(OptionsContext* o, AVFormatContext* oc, int source_index,
-                                            CFFMpeg* engine) {
+OutputStream* CFFmpeg_opt::new_audio_stream(OptionsContext* o, AVFormatContext* oc, int source_index, CFFMpeg* engine) {
   FFmpegToolGlobals* G = engine->m_globals;
   OutputStream* ost = new_output_stream(o, oc, AVMEDIA_TYPE_AUDIO, source_index, engine);
   AVStream* st = ost->st;
@@ -334,8 +334,7 @@ OutputStream* CFFmpeg_opt::new_audio_stream(OptionsContext* o, AVFormatContext* 
       if (ost->audio_channels_mapped < 32)
         ost->audio_channels_map[ost->audio_channels_mapped++] = map->channel_idx;
       else
-        fflog(nullptr, AV_LOG_FATAL, "Max channel mapping for output %d.%d reached\n", ost->file_index,
-              ost->st->index);
+        fflog(nullptr, AV_LOG_FATAL, "Max channel mapping for output %d.%d reached\n", ost->file_index, ost->st->index);
     }
   }
   return ost;
@@ -359,8 +358,7 @@ OutputStream* CFFmpeg_opt::new_subtitle_stream(OptionsContext* o, AVFormatContex
   return ost;
 }
 
-OutputStream* CFFmpeg_opt::new_data_stream(OptionsContext* o, AVFormatContext* oc, int source_index,
-                                           CFFMpeg* engine) {
+OutputStream* CFFmpeg_opt::new_data_stream(OptionsContext* o, AVFormatContext* oc, int source_index, CFFMpeg* engine) {
   OutputStream* ost = new_output_stream(o, oc, AVMEDIA_TYPE_DATA, source_index, engine);
   if (!ost->stream_copy) {
     fflog(nullptr, AV_LOG_FATAL, "Data stream encoding not supported yet (only streamcopy)\n");
@@ -380,15 +378,9 @@ void CFFmpeg_opt::init_output_filter(OutputFilter* ofilter, OptionsContext* o, A
                                      CFFMpeg* engine) {
   OutputStream* ost = nullptr;
   switch (FFCALL(avfilter_pad_get_type)(ofilter->out_tmp->filter_ctx->output_pads, ofilter->out_tmp->pad_idx)) {
-    case AVMEDIA_TYPE_VIDEO:
-      ost = new_video_stream(o, oc, -1, layer, engine);
-      break;
-    case AVMEDIA_TYPE_AUDIO:
-      ost = new_audio_stream(o, oc, -1, engine);
-      break;
-    default:
-      fflog(nullptr, AV_LOG_FATAL, "Only video and audio filters are supported currently.\n");
-      exit_run(1);
+    case AVMEDIA_TYPE_VIDEO: ost = new_video_stream(o, oc, -1, layer, engine); break;
+    case AVMEDIA_TYPE_AUDIO: ost = new_audio_stream(o, oc, -1, engine); break;
+    default: fflog(nullptr, AV_LOG_FATAL, "Only video and audio filters are supported currently.\n"); exit_run(1);
   }
   ost->source_index = -1;
   ost->filter = ofilter;

@@ -169,8 +169,8 @@ int CFFmpeg_opt::opt_preset(void* optctx, const char* opt, const char* arg, CFFM
     else if (!strcmp(key, "dcodec"))
       opt_data_codec(o, key, value, e);
     else if (opt_default_new(o, key, value, e) < 0) {
-      fflog(nullptr, AV_LOG_FATAL, "%s: Invalid option or argument: '%s', parsed as '%s' = '%s'\n", filename, line,
-            key, value);
+      fflog(nullptr, AV_LOG_FATAL, "%s: Invalid option or argument: '%s', parsed as '%s' = '%s'\n", filename, line, key,
+            value);
       exit_run(1);
     }
   }

@@ -82,16 +82,14 @@ void AppendItem(std::string& list, const std::string& item) {
   list += item;
 }
 
-uint64_t NativeMask(const AVChannelLayout& l) {
-  return l.order == AV_CHANNEL_ORDER_NATIVE ? l.u.mask : 0;
-}
+uint64_t NativeMask(const AVChannelLayout& l) { return l.order == AV_CHANNEL_ORDER_NATIVE ? l.u.mask : 0; }
 
 // Creates a filter and links `*last` (output `*pad`) into it; it becomes the last of the chain.
 int AppendFilter(AVFilterGraph* graph, const char* filter_name, const char* instance, const char* args,
                  AVFilterContext** last, int* pad) {
   AVFilterContext* f = nullptr;
-  int ret = FFCALL(avfilter_graph_create_filter)(&f, FFCALL(avfilter_get_by_name)(filter_name), instance, args,
-                                                 nullptr, graph);
+  int ret = FFCALL(avfilter_graph_create_filter)(&f, FFCALL(avfilter_get_by_name)(filter_name), instance, args, nullptr,
+                                                 graph);
   if (ret < 0) return ret;
   if ((ret = FFCALL(avfilter_link)(*last, *pad, f, 0)) < 0) return ret;
   *last = f;
@@ -104,8 +102,8 @@ int AppendFilter(AVFilterGraph* graph, const char* filter_name, const char* inst
 int PrependFilter(AVFilterGraph* graph, const char* filter_name, const char* instance, const char* args,
                   AVFilterContext** first, unsigned* pad) {
   AVFilterContext* f = nullptr;
-  int ret = FFCALL(avfilter_graph_create_filter)(&f, FFCALL(avfilter_get_by_name)(filter_name), instance, args,
-                                                 nullptr, graph);
+  int ret = FFCALL(avfilter_graph_create_filter)(&f, FFCALL(avfilter_get_by_name)(filter_name), instance, args, nullptr,
+                                                 graph);
   if (ret < 0) return ret;
   if ((ret = FFCALL(avfilter_link)(f, 0, *first, *pad)) < 0) return ret;
   *first = f;
@@ -251,9 +249,8 @@ int configure_input_video_filter(FilterGraph* fg, InputFilter* ifilter, AVFilter
 
   if (!ist->framerate.num && dec->ticks_per_frame > 1 && dec->time_base.num > 0 && dec->time_base.den > 0) {
     AVRational codec_fr{dec->time_base.den, dec->time_base.num * dec->ticks_per_frame};
-    if (codec_fr.num > 0 && codec_fr.den > 0 && fr.num > 0 && fr.den > 0 &&
-        av_q2d(codec_fr) < av_q2d(fr) * 0.7 && ist->st->avg_frame_rate.den &&
-        fabs(1.0 - av_q2d(FFCALL(av_div_q)(ist->st->avg_frame_rate, fr))) > 0.1)
+    if (codec_fr.num > 0 && codec_fr.den > 0 && fr.num > 0 && fr.den > 0 && av_q2d(codec_fr) < av_q2d(fr) * 0.7 &&
+        ist->st->avg_frame_rate.den && fabs(1.0 - av_q2d(FFCALL(av_div_q)(ist->st->avg_frame_rate, fr))) > 0.1)
       fr = codec_fr;
   }
 
@@ -289,8 +286,9 @@ int configure_input_audio_filter(FilterGraph* fg, InputFilter* ifilter, AVFilter
   InputStream* ist = ifilter->ist;
   AVCodecContext* dec = ist->dec_ctx;
   const char* fmt_name = FFCALL(av_get_sample_fmt_name)(dec->sample_fmt);
-  std::string args = "time_base=1/" + std::to_string(dec->sample_rate) + ":sample_rate=" +
-                     std::to_string(dec->sample_rate) + ":sample_fmt=" + (fmt_name ? fmt_name : "none");
+  std::string args = "time_base=1/" + std::to_string(dec->sample_rate) +
+                     ":sample_rate=" + std::to_string(dec->sample_rate) +
+                     ":sample_fmt=" + (fmt_name ? fmt_name : "none");
   if (uint64_t mask = NativeMask(dec->ch_layout))
     args += ":channel_layout=" + Hex64(mask, false);
   else
@@ -334,12 +332,9 @@ int configure_input_filter(FilterGraph* fg, InputFilter* ifilter, AVFilterInOut*
   if (type == AVMEDIA_TYPE_VIDEO && ifilter->ist->resample_width == 0 && ifilter->ist->resample_height == 0)
     type = AVMEDIA_TYPE_AUDIO;
   switch (type) {
-    case AVMEDIA_TYPE_VIDEO:
-      return configure_input_video_filter(fg, ifilter, in, G);
-    case AVMEDIA_TYPE_AUDIO:
-      return configure_input_audio_filter(fg, ifilter, in, G);
-    default:
-      return AVERROR(EINVAL);
+    case AVMEDIA_TYPE_VIDEO: return configure_input_video_filter(fg, ifilter, in, G);
+    case AVMEDIA_TYPE_AUDIO: return configure_input_audio_filter(fg, ifilter, in, G);
+    default: return AVERROR(EINVAL);
   }
 }
 
@@ -523,12 +518,9 @@ int configure_output_filter(FilterGraph* fg, OutputFilter* ofilter, AVFilterInOu
   FFCALL(av_freep)(&ofilter->name);
   ofilter->name = DescribeFilterLink(out, false);
   switch (FFCALL(avfilter_pad_get_type)(out->filter_ctx->output_pads, out->pad_idx)) {
-    case AVMEDIA_TYPE_VIDEO:
-      return configure_output_video_filter(fg, ofilter, out);
-    case AVMEDIA_TYPE_AUDIO:
-      return configure_output_audio_filter(fg, ofilter, out);
-    default:
-      return AVERROR(EINVAL);
+    case AVMEDIA_TYPE_VIDEO: return configure_output_video_filter(fg, ofilter, out);
+    case AVMEDIA_TYPE_AUDIO: return configure_output_audio_filter(fg, ofilter, out);
+    default: return AVERROR(EINVAL);
   }
 }
 

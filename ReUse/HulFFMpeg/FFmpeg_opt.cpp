@@ -14,8 +14,8 @@ extern "C" {
 #include <strings.h>
 
 #include <cinttypes>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
@@ -176,107 +176,182 @@ void CFFmpeg_opt::BuildTable(CFFMpeg* engine) {
                      "set metadata information of outfile from infile", "outfile[,metadata]:infile[,metadata]"));
   t.push_back(RowOff("map_chapters", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_OFFSET, OFFSET(chapters_input_file),
                      "set chapters mapping", "input_file_index"));
-  t.push_back(RowOff("t", HAS_ARG | OPT_OFFSET | OPT_TIME, OFFSET(recording_time), "record or transcode \"duration\" seconds of audio/video", "duration"));
-  t.push_back(RowOff("to", HAS_ARG | OPT_OFFSET | OPT_TIME, OFFSET(stop_time), "record or transcode stop time", "time_stop"));
-  t.push_back(RowOff("fs", HAS_ARG | OPT_INT64 | OPT_OFFSET, OFFSET(limit_filesize), "set the limit file size in bytes", "limit_size"));
-  t.push_back(RowOff("ss", HAS_ARG | OPT_OFFSET | OPT_TIME, OFFSET(start_time), "set the start time offset", "time_off"));
-  t.push_back(RowOff("itsoffset", HAS_ARG | OPT_EXPERT | OPT_OFFSET | OPT_TIME, OFFSET(input_ts_offset), "set the input ts offset", "time_off"));
-  t.push_back(RowOff("itsscale", HAS_ARG | OPT_EXPERT | OPT_DOUBLE | OPT_SPEC, OFFSET(ts_scale), "set the input ts scale", "scale"));
-  t.push_back(RowFn("timestamp", HAS_ARG | OPT_PERFILE, opt_recording_timestamp, "set the recording timestamp ('now' to set the current time)", "time"));
+  t.push_back(RowOff("t", HAS_ARG | OPT_OFFSET | OPT_TIME, OFFSET(recording_time),
+                     "record or transcode \"duration\" seconds of audio/video", "duration"));
+  t.push_back(
+      RowOff("to", HAS_ARG | OPT_OFFSET | OPT_TIME, OFFSET(stop_time), "record or transcode stop time", "time_stop"));
+  t.push_back(RowOff("fs", HAS_ARG | OPT_INT64 | OPT_OFFSET, OFFSET(limit_filesize), "set the limit file size in bytes",
+                     "limit_size"));
+  t.push_back(
+      RowOff("ss", HAS_ARG | OPT_OFFSET | OPT_TIME, OFFSET(start_time), "set the start time offset", "time_off"));
+  t.push_back(RowOff("itsoffset", HAS_ARG | OPT_EXPERT | OPT_OFFSET | OPT_TIME, OFFSET(input_ts_offset),
+                     "set the input ts offset", "time_off"));
+  t.push_back(RowOff("itsscale", HAS_ARG | OPT_EXPERT | OPT_DOUBLE | OPT_SPEC, OFFSET(ts_scale),
+                     "set the input ts scale", "scale"));
+  t.push_back(RowFn("timestamp", HAS_ARG | OPT_PERFILE, opt_recording_timestamp,
+                    "set the recording timestamp ('now' to set the current time)", "time"));
   t.push_back(RowOff("metadata", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(metadata), "add metadata", "string=string"));
-  t.push_back(RowFn("dframes", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_data_frames, "set the number of data frames to record", "number"));
+  t.push_back(RowFn("dframes", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_data_frames,
+                    "set the number of data frames to record", "number"));
   t.push_back(RowVar("benchmark", OPT_BOOL | OPT_EXPERT, &g->do_benchmark, "add timings for benchmarking"));
   t.push_back(RowVar("benchmark_all", OPT_BOOL | OPT_EXPERT, &g->do_benchmark_all, "add timings for each task"));
-  t.push_back(RowFn("progress", HAS_ARG | OPT_EXPERT, opt_progress, "write program-readable progress information", "url"));
-  t.push_back(RowVar("stdin", OPT_BOOL | OPT_EXPERT, &g->stdin_interaction, "enable or disable interaction on standard input"));
+  t.push_back(
+      RowFn("progress", HAS_ARG | OPT_EXPERT, opt_progress, "write program-readable progress information", "url"));
+  t.push_back(
+      RowVar("stdin", OPT_BOOL | OPT_EXPERT, &g->stdin_interaction, "enable or disable interaction on standard input"));
   t.push_back(RowFn("timelimit", HAS_ARG | OPT_EXPERT, opt_timelimit, "set max runtime in seconds", "limit"));
   t.push_back(RowVar("dump", OPT_BOOL | OPT_EXPERT, &g->do_pkt_dump, "dump each input packet"));
   t.push_back(RowVar("hex", OPT_BOOL | OPT_EXPERT, &g->do_hex_dump, "when dumping packets, also dump the payload"));
-  t.push_back(RowOff("re", OPT_BOOL | OPT_EXPERT | OPT_OFFSET, OFFSET(rate_emu), "read input at native frame rate", ""));
-  t.push_back(RowFn("target", HAS_ARG | OPT_PERFILE, opt_target, "specify target file type (\"vcd\", \"svcd\", \"dvd\", \"dv\", \"dv50\", \"pal-vcd\", \"ntsc-svcd\", ...)", "type"));
+  t.push_back(
+      RowOff("re", OPT_BOOL | OPT_EXPERT | OPT_OFFSET, OFFSET(rate_emu), "read input at native frame rate", ""));
+  t.push_back(
+      RowFn("target", HAS_ARG | OPT_PERFILE, opt_target,
+            "specify target file type (\"vcd\", \"svcd\", \"dvd\", \"dv\", \"dv50\", \"pal-vcd\", \"ntsc-svcd\", ...)",
+            "type"));
   t.push_back(RowFn("vsync", HAS_ARG | OPT_EXPERT, opt_vsync, "video sync method", ""));
   t.push_back(RowVar("async", HAS_ARG | OPT_EXPERT | OPT_INT, &g->audio_sync_method, "audio sync method", ""));
-  t.push_back(RowVar("adrift_threshold", HAS_ARG | OPT_EXPERT | OPT_FLOAT, &g->audio_drift_threshold, "audio drift threshold", "threshold"));
+  t.push_back(RowVar("adrift_threshold", HAS_ARG | OPT_EXPERT | OPT_FLOAT, &g->audio_drift_threshold,
+                     "audio drift threshold", "threshold"));
   t.push_back(RowVar("copyts", OPT_BOOL | OPT_EXPERT, &g->copy_ts, "copy timestamps"));
-  t.push_back(RowVar("copytb", HAS_ARG | OPT_EXPERT | OPT_INT, &g->copy_tb, "copy input stream time base when stream copying", "mode"));
-  t.push_back(RowOff("shortest", OPT_BOOL | OPT_EXPERT | OPT_OFFSET, OFFSET(shortest), "finish encoding within shortest input"));
-  t.push_back(RowVar("dts_delta_threshold", HAS_ARG | OPT_EXPERT | OPT_FLOAT, &g->dts_delta_threshold, "timestamp discontinuity delta threshold", "threshold"));
-  t.push_back(RowVar("dts_error_threshold", HAS_ARG | OPT_EXPERT | OPT_FLOAT, &g->dts_error_threshold, "timestamp error delta threshold", "threshold"));
+  t.push_back(RowVar("copytb", HAS_ARG | OPT_EXPERT | OPT_INT, &g->copy_tb,
+                     "copy input stream time base when stream copying", "mode"));
+  t.push_back(RowOff("shortest", OPT_BOOL | OPT_EXPERT | OPT_OFFSET, OFFSET(shortest),
+                     "finish encoding within shortest input"));
+  t.push_back(RowVar("dts_delta_threshold", HAS_ARG | OPT_EXPERT | OPT_FLOAT, &g->dts_delta_threshold,
+                     "timestamp discontinuity delta threshold", "threshold"));
+  t.push_back(RowVar("dts_error_threshold", HAS_ARG | OPT_EXPERT | OPT_FLOAT, &g->dts_error_threshold,
+                     "timestamp error delta threshold", "threshold"));
   t.push_back(RowVar("xerror", OPT_BOOL | OPT_EXPERT, &g->exit_on_error, "exit on error", "error"));
-  t.push_back(RowOff("copyinkf", OPT_BOOL | OPT_EXPERT | OPT_SPEC, OFFSET(copy_initial_nonkeyframes), "copy initial non-keyframes"));
-  t.push_back(RowOff("copypriorss", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_SPEC, OFFSET(copy_prior_start), "copy or discard frames before start time"));
-  t.push_back(RowOff("frames", HAS_ARG | OPT_INT64 | OPT_SPEC, OFFSET(max_frames), "set the number of frames to record", "number"));
-  t.push_back(RowOff("tag", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_SPEC, OFFSET(codec_tags), "force codec tag/fourcc", "fourcc/tag"));
-  t.push_back(RowOff("q", HAS_ARG | OPT_EXPERT | OPT_DOUBLE | OPT_SPEC, OFFSET(qscale), "use fixed quality scale (VBR)", "q"));
+  t.push_back(RowOff("copyinkf", OPT_BOOL | OPT_EXPERT | OPT_SPEC, OFFSET(copy_initial_nonkeyframes),
+                     "copy initial non-keyframes"));
+  t.push_back(RowOff("copypriorss", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_SPEC, OFFSET(copy_prior_start),
+                     "copy or discard frames before start time"));
+  t.push_back(RowOff("frames", HAS_ARG | OPT_INT64 | OPT_SPEC, OFFSET(max_frames), "set the number of frames to record",
+                     "number"));
+  t.push_back(RowOff("tag", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_SPEC, OFFSET(codec_tags), "force codec tag/fourcc",
+                     "fourcc/tag"));
+  t.push_back(
+      RowOff("q", HAS_ARG | OPT_EXPERT | OPT_DOUBLE | OPT_SPEC, OFFSET(qscale), "use fixed quality scale (VBR)", "q"));
   t.push_back(RowFn("qscale", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_qscale, "use fixed quality scale (VBR)", "q"));
   t.push_back(RowFn("profile", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_profile, "set profile", "profile"));
-  t.push_back(RowOff("filter", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(filters), "set stream filterchain", "filter_list"));
-  t.push_back(RowOff("reinit_filter", HAS_ARG | OPT_INT | OPT_SPEC, OFFSET(reinit_filters), "reinit filtergraph on input parameter changes", ""));
-  t.push_back(RowFn("filter_complex", HAS_ARG | OPT_EXPERT, opt_filter_complex, "create a complex filtergraph", "graph_description"));
+  t.push_back(
+      RowOff("filter", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(filters), "set stream filterchain", "filter_list"));
+  t.push_back(RowOff("reinit_filter", HAS_ARG | OPT_INT | OPT_SPEC, OFFSET(reinit_filters),
+                     "reinit filtergraph on input parameter changes", ""));
+  t.push_back(RowFn("filter_complex", HAS_ARG | OPT_EXPERT, opt_filter_complex, "create a complex filtergraph",
+                    "graph_description"));
   t.push_back(RowVar("stats", OPT_BOOL, &g->print_stats, "print progress report during encoding"));
-  t.push_back(RowFn("attach", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_attach, "add an attachment to the output file", "filename"));
-  t.push_back(RowOff("dump_attachment", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_SPEC, OFFSET(dump_attachment), "extract an attachment into a file", "filename"));
+  t.push_back(RowFn("attach", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_attach, "add an attachment to the output file",
+                    "filename"));
+  t.push_back(RowOff("dump_attachment", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_SPEC, OFFSET(dump_attachment),
+                     "extract an attachment into a file", "filename"));
   t.push_back(RowVar("debug_ts", OPT_BOOL | OPT_EXPERT, &g->debug_ts, "print timestamp debugging info"));
-  t.push_back(RowFn("vframes", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_video_frames, "set the number of video frames to record", "number"));
-  t.push_back(RowOff("r", HAS_ARG | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(frame_rates), "set frame rate (Hz value, fraction or abbreviation)", "rate"));
-  t.push_back(RowOff("s", HAS_ARG | OPT_STRING | OPT_VIDEO | OPT_SUBTITLE | OPT_SPEC, OFFSET(frame_sizes), "set frame size (WxH or abbreviation)", "size"));
-  t.push_back(RowOff("aspect", HAS_ARG | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(frame_aspect_ratios), "set aspect ratio (4:3, 16:9 or 1.3333, 1.7777)", "aspect"));
-  t.push_back(RowOff("pix_fmt", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(frame_pix_fmts), "set pixel format", "format"));
-  t.push_back(RowVar("bits_per_raw_sample", HAS_ARG | OPT_VIDEO | OPT_INT, &g->frame_bits_per_raw_sample, "set the number of bits per raw sample", "number"));
+  t.push_back(RowFn("vframes", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_video_frames,
+                    "set the number of video frames to record", "number"));
+  t.push_back(RowOff("r", HAS_ARG | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(frame_rates),
+                     "set frame rate (Hz value, fraction or abbreviation)", "rate"));
+  t.push_back(RowOff("s", HAS_ARG | OPT_STRING | OPT_VIDEO | OPT_SUBTITLE | OPT_SPEC, OFFSET(frame_sizes),
+                     "set frame size (WxH or abbreviation)", "size"));
+  t.push_back(RowOff("aspect", HAS_ARG | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(frame_aspect_ratios),
+                     "set aspect ratio (4:3, 16:9 or 1.3333, 1.7777)", "aspect"));
+  t.push_back(RowOff("pix_fmt", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(frame_pix_fmts),
+                     "set pixel format", "format"));
+  t.push_back(RowVar("bits_per_raw_sample", HAS_ARG | OPT_VIDEO | OPT_INT, &g->frame_bits_per_raw_sample,
+                     "set the number of bits per raw sample", "number"));
   t.push_back(RowVar("intra", OPT_BOOL | OPT_EXPERT | OPT_VIDEO, &intra_only, "deprecated use -g 1"));
   t.push_back(RowOff("vn", OPT_BOOL | OPT_VIDEO | OPT_OFFSET, OFFSET(video_disable), "disable video"));
   t.push_back(RowVar("vdt", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_INT, &video_discard, "discard threshold", "n"));
-  t.push_back(RowOff("rc_override", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(rc_overrides), "rate control override for specific intervals", "override"));
-  t.push_back(RowFn("vcodec", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_video_codec, "force video codec ('copy' to copy stream)", "codec"));
+  t.push_back(RowOff("rc_override", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(rc_overrides),
+                     "rate control override for specific intervals", "override"));
+  t.push_back(RowFn("vcodec", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_video_codec,
+                    "force video codec ('copy' to copy stream)", "codec"));
   t.push_back(RowFn("sameq", OPT_EXPERT | OPT_VIDEO, opt_sameq, "Removed"));
   t.push_back(RowFn("same_quant", OPT_EXPERT | OPT_VIDEO, opt_sameq, "Removed"));
-  t.push_back(RowFn("timecode", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_timecode, "set initial TimeCode value.", "hh:mm:ss[:;.]ff"));
-  t.push_back(RowOff("pass", HAS_ARG | OPT_INT | OPT_VIDEO | OPT_SPEC, OFFSET(pass), "select the pass number (1 to 3)", "n"));
-  t.push_back(RowOff("passlogfile", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(passlogfiles), "select two pass log file name prefix", "prefix"));
-  t.push_back(RowFn("deinterlace", OPT_EXPERT | OPT_VIDEO, opt_deinterlace, "this option is deprecated, use the yadif filter instead"));
+  t.push_back(RowFn("timecode", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_timecode, "set initial TimeCode value.",
+                    "hh:mm:ss[:;.]ff"));
+  t.push_back(
+      RowOff("pass", HAS_ARG | OPT_INT | OPT_VIDEO | OPT_SPEC, OFFSET(pass), "select the pass number (1 to 3)", "n"));
+  t.push_back(RowOff("passlogfile", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(passlogfiles),
+                     "select two pass log file name prefix", "prefix"));
+  t.push_back(RowFn("deinterlace", OPT_EXPERT | OPT_VIDEO, opt_deinterlace,
+                    "this option is deprecated, use the yadif filter instead"));
   t.push_back(RowVar("psnr", OPT_BOOL | OPT_EXPERT | OPT_VIDEO, &do_psnr, "calculate PSNR of compressed frames"));
   t.push_back(RowFn("vstats", OPT_EXPERT | OPT_VIDEO, opt_vstats, "dump video coding statistics to file"));
-  t.push_back(RowFn("vstats_file", HAS_ARG | OPT_EXPERT | OPT_VIDEO, opt_vstats_file, "dump video coding statistics to file", "file"));
+  t.push_back(RowFn("vstats_file", HAS_ARG | OPT_EXPERT | OPT_VIDEO, opt_vstats_file,
+                    "dump video coding statistics to file", "file"));
   t.push_back(RowFn("vf", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_video_filters, "video filters", "filter list"));
-  t.push_back(RowOff("intra_matrix", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(intra_matrices), "specify intra matrix coeffs", "matrix"));
-  t.push_back(RowOff("inter_matrix", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(inter_matrices), "specify inter matrix coeffs", "matrix"));
-  t.push_back(RowOff("top", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_VIDEO | OPT_SPEC, OFFSET(top_field_first), "top=1/bottom=0/auto=-1 field first", ""));
-  t.push_back(RowVar("dc", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_INT, &intra_dc_precision, "intra_dc_precision", "precision"));
-  t.push_back(RowFn("vtag", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_old2new, "force video tag/fourcc", "fourcc/tag"));
+  t.push_back(RowOff("intra_matrix", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(intra_matrices),
+                     "specify intra matrix coeffs", "matrix"));
+  t.push_back(RowOff("inter_matrix", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(inter_matrices),
+                     "specify inter matrix coeffs", "matrix"));
+  t.push_back(RowOff("top", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_VIDEO | OPT_SPEC, OFFSET(top_field_first),
+                     "top=1/bottom=0/auto=-1 field first", ""));
+  t.push_back(
+      RowVar("dc", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_INT, &intra_dc_precision, "intra_dc_precision", "precision"));
+  t.push_back(RowFn("vtag", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_old2new, "force video tag/fourcc",
+                    "fourcc/tag"));
   t.push_back(RowVar("qphist", OPT_BOOL | OPT_EXPERT | OPT_VIDEO, &g->qp_hist, "show QP histogram"));
-  t.push_back(RowOff("force_fps", OPT_BOOL | OPT_EXPERT | OPT_VIDEO | OPT_SPEC, OFFSET(force_fps), "force the selected framerate, disable the best supported framerate selection"));
-  t.push_back(RowFn("streamid", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_streamid, "set the value of an outfile streamid", "streamIndex:value"));
-  t.push_back(RowOff("force_key_frames", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(forced_key_frames), "force key frames at specified timestamps", "timestamps"));
+  t.push_back(RowOff("force_fps", OPT_BOOL | OPT_EXPERT | OPT_VIDEO | OPT_SPEC, OFFSET(force_fps),
+                     "force the selected framerate, disable the best supported framerate selection"));
+  t.push_back(RowFn("streamid", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_streamid,
+                    "set the value of an outfile streamid", "streamIndex:value"));
+  t.push_back(RowOff("force_key_frames", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC,
+                     OFFSET(forced_key_frames), "force key frames at specified timestamps", "timestamps"));
   t.push_back(RowFn("b", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_bitrate, "video bitrate (please use -b:v)", "bitrate"));
-  t.push_back(RowFn("aframes", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_frames, "set the number of audio frames to record", "number"));
-  t.push_back(RowFn("aq", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_qscale, "set audio quality (codec-specific)", "quality"));
-  t.push_back(RowOff("ar", HAS_ARG | OPT_AUDIO | OPT_INT | OPT_SPEC, OFFSET(audio_sample_rate), "set audio sampling rate (in Hz)", "rate"));
-  t.push_back(RowOff("ac", HAS_ARG | OPT_AUDIO | OPT_INT | OPT_SPEC, OFFSET(audio_channels), "set number of audio channels", "channels"));
+  t.push_back(RowFn("aframes", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_frames,
+                    "set the number of audio frames to record", "number"));
+  t.push_back(RowFn("aq", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_qscale, "set audio quality (codec-specific)",
+                    "quality"));
+  t.push_back(RowOff("ar", HAS_ARG | OPT_AUDIO | OPT_INT | OPT_SPEC, OFFSET(audio_sample_rate),
+                     "set audio sampling rate (in Hz)", "rate"));
+  t.push_back(RowOff("ac", HAS_ARG | OPT_AUDIO | OPT_INT | OPT_SPEC, OFFSET(audio_channels),
+                     "set number of audio channels", "channels"));
   t.push_back(RowOff("an", OPT_BOOL | OPT_AUDIO | OPT_OFFSET, OFFSET(audio_disable), "disable audio"));
-  t.push_back(RowFn("acodec", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_codec, "force audio codec ('copy' to copy stream)", "codec"));
-  t.push_back(RowFn("atag", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_old2new, "force audio tag/fourcc", "fourcc/tag"));
-  t.push_back(RowVar("vol", HAS_ARG | OPT_AUDIO | OPT_INT, &g->audio_volume, "change audio volume (256=normal)", "volume"));
-  t.push_back(RowOff("sample_fmt", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_AUDIO | OPT_SPEC, OFFSET(sample_fmts), "set sample format", "format"));
-  t.push_back(RowFn("channel_layout", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_channel_layout, "set channel layout", "layout"));
+  t.push_back(RowFn("acodec", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_codec,
+                    "force audio codec ('copy' to copy stream)", "codec"));
+  t.push_back(RowFn("atag", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_old2new, "force audio tag/fourcc",
+                    "fourcc/tag"));
+  t.push_back(
+      RowVar("vol", HAS_ARG | OPT_AUDIO | OPT_INT, &g->audio_volume, "change audio volume (256=normal)", "volume"));
+  t.push_back(RowOff("sample_fmt", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_AUDIO | OPT_SPEC, OFFSET(sample_fmts),
+                     "set sample format", "format"));
+  t.push_back(RowFn("channel_layout", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_channel_layout,
+                    "set channel layout", "layout"));
   t.push_back(RowFn("af", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_filters, "audio filters", "filter list"));
-  t.push_back(RowOff("guess_layout_max", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_AUDIO | OPT_SPEC, OFFSET(guess_layout_max), "set the maximum number of channels to try to guess the channel layout"));
+  t.push_back(RowOff("guess_layout_max", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_AUDIO | OPT_SPEC,
+                     OFFSET(guess_layout_max),
+                     "set the maximum number of channels to try to guess the channel layout"));
   t.push_back(RowOff("sn", OPT_BOOL | OPT_SUBTITLE | OPT_OFFSET, OFFSET(subtitle_disable), "disable subtitle"));
-  t.push_back(RowFn("scodec", HAS_ARG | OPT_SUBTITLE | OPT_PERFILE, opt_subtitle_codec, "force subtitle codec ('copy' to copy stream)", "codec"));
-  t.push_back(RowFn("stag", HAS_ARG | OPT_EXPERT | OPT_SUBTITLE | OPT_PERFILE, opt_old2new, "force subtitle tag/fourcc", "fourcc/tag"));
-  t.push_back(RowOff("fix_sub_duration", OPT_BOOL | OPT_EXPERT | OPT_SUBTITLE | OPT_SPEC, OFFSET(fix_sub_duration), "fix subtitles duration"));
+  t.push_back(RowFn("scodec", HAS_ARG | OPT_SUBTITLE | OPT_PERFILE, opt_subtitle_codec,
+                    "force subtitle codec ('copy' to copy stream)", "codec"));
+  t.push_back(RowFn("stag", HAS_ARG | OPT_EXPERT | OPT_SUBTITLE | OPT_PERFILE, opt_old2new, "force subtitle tag/fourcc",
+                    "fourcc/tag"));
+  t.push_back(RowOff("fix_sub_duration", OPT_BOOL | OPT_EXPERT | OPT_SUBTITLE | OPT_SPEC, OFFSET(fix_sub_duration),
+                     "fix subtitles duration"));
   t.push_back(RowFn("vc", HAS_ARG | OPT_EXPERT | OPT_VIDEO, opt_video_channel, "deprecated, use -channel", "channel"));
-  t.push_back(RowFn("tvstd", HAS_ARG | OPT_EXPERT | OPT_VIDEO, opt_video_standard, "deprecated, use -standard", "standard"));
+  t.push_back(
+      RowFn("tvstd", HAS_ARG | OPT_EXPERT | OPT_VIDEO, opt_video_standard, "deprecated, use -standard", "standard"));
   t.push_back(RowVar("isync", OPT_BOOL | OPT_EXPERT, &input_sync, "this option is deprecated and does nothing", ""));
-  t.push_back(RowOff("muxdelay", HAS_ARG | OPT_EXPERT | OPT_FLOAT | OPT_OFFSET, OFFSET(mux_max_delay), "set the maximum demux-decode delay", "seconds"));
-  t.push_back(RowOff("muxpreload", HAS_ARG | OPT_EXPERT | OPT_FLOAT | OPT_OFFSET, OFFSET(mux_preload), "set the initial demux-decode delay", "seconds"));
-  t.push_back(RowOff("bsf", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_SPEC, OFFSET(bitstream_filters), "A comma-separated list of bitstream filters", "bitstream_filters"));
-  t.push_back(RowFn("absf", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_old2new, "deprecated", "audio bitstream_filters"));
-  t.push_back(RowFn("vbsf", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_old2new, "deprecated", "video bitstream_filters"));
-  t.push_back(RowFn("apre", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_preset, "set the audio options to the indicated preset", "preset"));
-  t.push_back(RowFn("vpre", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_preset, "set the video options to the indicated preset", "preset"));
-  t.push_back(RowFn("spre", HAS_ARG | OPT_EXPERT | OPT_SUBTITLE | OPT_PERFILE, opt_preset, "set the subtitle options to the indicated preset", "preset"));
-  t.push_back(RowFn("fpre", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_preset, "set options from indicated preset file", "filename"));
-  t.push_back(RowFn("dcodec", HAS_ARG | OPT_EXPERT | OPT_DATA | OPT_PERFILE, opt_data_codec, "force data codec ('copy' to copy stream)", "codec"));
+  t.push_back(RowOff("muxdelay", HAS_ARG | OPT_EXPERT | OPT_FLOAT | OPT_OFFSET, OFFSET(mux_max_delay),
+                     "set the maximum demux-decode delay", "seconds"));
+  t.push_back(RowOff("muxpreload", HAS_ARG | OPT_EXPERT | OPT_FLOAT | OPT_OFFSET, OFFSET(mux_preload),
+                     "set the initial demux-decode delay", "seconds"));
+  t.push_back(RowOff("bsf", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_SPEC, OFFSET(bitstream_filters),
+                     "A comma-separated list of bitstream filters", "bitstream_filters"));
+  t.push_back(RowFn("absf", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_old2new, "deprecated",
+                    "audio bitstream_filters"));
+  t.push_back(RowFn("vbsf", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_old2new, "deprecated",
+                    "video bitstream_filters"));
+  t.push_back(RowFn("apre", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_preset,
+                    "set the audio options to the indicated preset", "preset"));
+  t.push_back(RowFn("vpre", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_preset,
+                    "set the video options to the indicated preset", "preset"));
+  t.push_back(RowFn("spre", HAS_ARG | OPT_EXPERT | OPT_SUBTITLE | OPT_PERFILE, opt_preset,
+                    "set the subtitle options to the indicated preset", "preset"));
+  t.push_back(RowFn("fpre", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_preset, "set options from indicated preset file",
+                    "filename"));
+  t.push_back(RowFn("dcodec", HAS_ARG | OPT_EXPERT | OPT_DATA | OPT_PERFILE, opt_data_codec,
+                    "force data codec ('copy' to copy stream)", "codec"));
   t.push_back(RowOff("dn", OPT_BOOL | OPT_VIDEO | OPT_OFFSET, OFFSET(data_disable), "disable data"));
   t.push_back(OptionDef{});  // end of the table
 }
@@ -353,9 +428,11 @@ void CFFmpeg_opt::uninit_options(OptionsContext* o, int is_input) {
 }
 
 void CFFmpeg_opt::show_usage(CFFMpeg* engine) {
-  const char* name = engine && engine->m_globals && engine->m_globals->program_name ? engine->m_globals->program_name : "";
+  const char* name =
+      engine && engine->m_globals && engine->m_globals->program_name ? engine->m_globals->program_name : "";
   fflog(nullptr, AV_LOG_INFO, "Hyper fast Audio and Video encoder\n");
-  fflog(nullptr, AV_LOG_INFO, "usage: %s [options] [[infile options] -i infile]... {[outfile options] outfile}...\n", name);
+  fflog(nullptr, AV_LOG_INFO, "usage: %s [options] [[infile options] -i infile]... {[outfile options] outfile}...\n",
+        name);
   fflog(nullptr, AV_LOG_INFO, "\n");
 }
 
@@ -553,8 +630,7 @@ void CFFmpeg_opt::add_input_streams(OptionsContext* o, AVFormatContext* ic, CFFM
         if (!ist->dec) ist->dec = FFCALL(avcodec_find_decoder)(par->codec_id);
         if (SpecifierOpt* so = MATCH_PER_STREAM_OPT(fix_sub_duration, ic, st)) ist->fix_sub_duration = so->u.i;
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -638,7 +714,8 @@ int CFFmpeg_opt::open_input_file(OptionsContext* o, const char* filename, CFFmpe
 
   auto formatKnows = [&](const char* name) {
     return file_iformat && file_iformat->priv_class &&
-           FFCALL(av_opt_find)(const_cast<AVClass**>(&file_iformat->priv_class), name, nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ);
+           FFCALL(av_opt_find)(const_cast<AVClass**>(&file_iformat->priv_class), name, nullptr, 0,
+                               AV_OPT_SEARCH_FAKE_OBJ);
   };
   if (o->nb_audio_sample_rate) {
     snprintf(buf, sizeof(buf), "%d", o->audio_sample_rate[o->nb_audio_sample_rate - 1].u.i);
@@ -886,8 +963,8 @@ int CFFmpeg_opt::opt_streamid(void* o, const char* opt, const char* arg, CFFMpeg
   }
   *p++ = '\0';
   int idx = static_cast<int>(parse_number_or_die(opt, idx_str, OPT_INT, 0, kMaxStreams - 1));
-  ctx->streamid_map = static_cast<int*>(
-      grow_array(ctx->streamid_map, sizeof(*ctx->streamid_map), &ctx->nb_streamid_map, idx + 1));
+  ctx->streamid_map =
+      static_cast<int*>(grow_array(ctx->streamid_map, sizeof(*ctx->streamid_map), &ctx->nb_streamid_map, idx + 1));
   ctx->streamid_map[idx] = static_cast<int>(parse_number_or_die(opt, p, OPT_INT, 0, INT_MAX));
   return 0;
 }

@@ -57,7 +57,8 @@ bool ScaleToBgra(AVFrame* frame, uint8_t* dst, int dstStride, CScaleCache* cache
 }
 
 void CopyRows(const uint8_t* src, int srcStride, uint8_t* dst, int dstStride, int rowBytes, int rows) {
-  for (int y = 0; y < rows; y++) memcpy(dst + static_cast<size_t>(y) * dstStride, src + static_cast<size_t>(y) * srcStride, rowBytes);
+  for (int y = 0; y < rows; y++)
+    memcpy(dst + static_cast<size_t>(y) * dstStride, src + static_cast<size_t>(y) * srcStride, rowBytes);
 }
 
 }  // namespace
@@ -88,7 +89,8 @@ int FrameToBitmap(AVFrame* frame, Gdiplus::Bitmap** out, CScaleCache* cache) {
   }
   Gdiplus::Rect all(0, 0, w, h);
   Gdiplus::BitmapData data;
-  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) return -2;
+  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+    return -2;
   bool ok;
   if (AlignedRows(w) && data.Stride == w * 4) {
     ok = ScaleToBgra(frame, static_cast<uint8_t*>(data.Scan0), data.Stride, cache);
@@ -134,8 +136,8 @@ int FrameToHBitmap(AVFrame* frame, HBITMAP* out) {
   return 0;
 }
 
-int BgraToPicture(const uint8_t* src, int width, int height, int stride, int dstFormat, uint8_t* const dst[4],
-                  int dstW, int dstH, const int dstStride[4], CScaleCache* cache) {
+int BgraToPicture(const uint8_t* src, int width, int height, int stride, int dstFormat, uint8_t* const dst[4], int dstW,
+                  int dstH, const int dstStride[4], CScaleCache* cache) {
   if (!src || !dst || !dstStride || width <= 0 || height <= 0 || std::abs(stride) < width * 4) return -1;
   if (!FFmpegBound()) return -2;
   CScaleCache local;
@@ -174,8 +176,7 @@ int HBitmapToDib(HBITMAP bitmap, BITMAPFILEHEADER* fileHeader, BYTE** dib, HGLOB
 
 int ScaleFrameToBgra(uint8_t* const src[3], int srcW, int srcH, const int srcStride[3], uint8_t* dst[3],
                      const int* dstW, const int* dstH, const int dstStride[3]) {
-  if (!src || !src[0] || !src[1] || !src[2] || !srcStride || !dst || !dst[0] || !dstW || !dstH || !dstStride)
-    return -1;
+  if (!src || !src[0] || !src[1] || !src[2] || !srcStride || !dst || !dst[0] || !dstW || !dstH || !dstStride) return -1;
   if (!FFmpegBound()) return -2;
   CScaleCache cache;
   SwsContext* ctx = cache.Get(srcW, srcH, AV_PIX_FMT_YUV420P, *dstW, *dstH, AV_PIX_FMT_BGRA);
@@ -205,7 +206,8 @@ bool IsBlackBitmap(Gdiplus::Bitmap* bitmap) {
   if (w <= 0 || h <= 0) return false;
   Gdiplus::Rect all(0, 0, w, h);
   Gdiplus::BitmapData data;
-  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) return false;
+  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+    return false;
   bool black = true;
   for (int y = 0; y < h && black; y++) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data.Scan0) +

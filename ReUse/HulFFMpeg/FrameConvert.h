@@ -48,8 +48,8 @@ int BgraToFrame(const uint8_t* src, int width, int height, int stride, uint8_t* 
                 const int* dstH, const int dstStride[3], void* unused = nullptr, CScaleCache* cache = nullptr);
 // Converts a 32-bit BGRA picture into the planes of a `dstW` x `dstH` picture of any pixel format
 // the scaler can write. Rows written, -1 for bad arguments, -2 when the conversion cannot be made.
-int BgraToPicture(const uint8_t* src, int width, int height, int stride, int dstFormat, uint8_t* const dst[4],
-                  int dstW, int dstH, const int dstStride[4], CScaleCache* cache);
+int BgraToPicture(const uint8_t* src, int width, int height, int stride, int dstFormat, uint8_t* const dst[4], int dstW,
+                  int dstH, const int dstStride[4], CScaleCache* cache);
 // The bitmap as a packed DIB in global memory (see CGdiDrawing::BitmapToDib); returns 1.
 int HBitmapToDib(HBITMAP bitmap, BITMAPFILEHEADER* fileHeader, BYTE** dib, HGLOBAL* handle);
 // Scales planar YUV 4:2:0 planes into a `*dstW` x `*dstH` BGRA picture in dst[0]; 0, -1 for bad

@@ -57,11 +57,11 @@ class CMediaReader {
   // The file.
   int GetStreamCount();
   int GetInputStreamCount() { return GetStreamCount(); }
-  int GetFileBitRate();                           // bits per second; 0 when unknown
-  int GetFileStartHalf(int high);                 // start time in ms
-  const char* GetFormatName();                    // FFmpeg's short and long name of the format;
-  const char* GetFormatLongName();                // null without a file
-  int IsFileEnded();                              // 1 also when no file is open
+  int GetFileBitRate();             // bits per second; 0 when unknown
+  int GetFileStartHalf(int high);   // start time in ms
+  const char* GetFormatName();      // FFmpeg's short and long name of the format;
+  const char* GetFormatLongName();  // null without a file
+  int IsFileEnded();                // 1 also when no file is open
 
   // Stream kinds.
   int IsAudioStream(int stream) { return m_engine.IsAudioStream(stream); }
@@ -107,8 +107,8 @@ class CMediaReader {
   int FrameHoldsPicture();
 
   // Pictures. Each writes its file anew; 1 when written, 0 otherwise.
-  int SaveFrameAsJpeg(const char* path);               // the frame last decoded
-  int SaveKeptBitmapAsBmp(const char* path);           // the bitmap of DecodeFrameToKeptBitmap
+  int SaveFrameAsJpeg(const char* path);      // the frame last decoded
+  int SaveKeptBitmapAsBmp(const char* path);  // the bitmap of DecodeFrameToKeptBitmap
   int SaveBitmap(HBITMAP bitmap, const char* path, int asJpeg);
   // Draws the bitmap (null: the kept one) stretched into the rectangle of the device context.
   int DrawBitmap(HDC dc, HBITMAP bitmap, const RECT* rect);

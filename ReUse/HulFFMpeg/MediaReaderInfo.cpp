@@ -242,7 +242,7 @@ int CMediaReader::DrawBitmap(HDC dc, HBITMAP bitmap, const RECT* rect) {
 }
 
 int CMediaReader::GetFileSizeHalf(int high) {
-  struct stat st{};
+  struct stat st {};
   if (!m_path[0] || stat(m_path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return Half(st.st_size, high);
 }

@@ -94,7 +94,8 @@ int CMediaWriter::AddBitmapFrame(Gdiplus::Bitmap* bitmap) {
   const int w = static_cast<int>(bitmap->GetWidth()), h = static_cast<int>(bitmap->GetHeight());
   Gdiplus::Rect all(0, 0, w, h);
   Gdiplus::BitmapData data;
-  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppRGB, &data) != Gdiplus::Ok) return AVERROR(EINVAL);
+  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppRGB, &data) != Gdiplus::Ok)
+    return AVERROR(EINVAL);
   int ret = AddFrame(static_cast<uint8_t*>(data.Scan0), w, h, data.Stride, 0, 0);
   bitmap->UnlockBits(&data);
   return ret;

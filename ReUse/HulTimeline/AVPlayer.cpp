@@ -241,7 +241,8 @@ int CAVPlayer::Resume() {
 
 int CAVPlayer::NotifyWindows(int64_t position, int state) {
   const std::vector<HWND> windows = clockWindows;
-  for (HWND w : windows) SendMessage(w, UM_PLAY_CLOCK, static_cast<WPARAM>(state), static_cast<LPARAM>(static_cast<int32_t>(position)));
+  for (HWND w : windows)
+    SendMessage(w, UM_PLAY_CLOCK, static_cast<WPARAM>(state), static_cast<LPARAM>(static_cast<int32_t>(position)));
   return static_cast<int>(windows.size());
 }
 

@@ -183,6 +183,6 @@ class CAVPlayer {
   std::vector<EngineThread> threads_;
   std::atomic<int64_t> currentTime_{0};
   std::atomic<bool> mixing_{false};  // the audio thread has not finished its mix yet
-  BYTE** outputPlanes_ = nullptr;  // the plane array the audio output's chunk reads from
+  BYTE** outputPlanes_ = nullptr;    // the plane array the audio output's chunk reads from
   int mixBits_ = 16;
 };

@@ -194,9 +194,11 @@ int CAVPlayer::MixAudio() {
           if (!state->audioReader && !state->soundEnded) {
             // The reader starts at the source time of the first frame it gives.
             const double into = static_cast<double>(from - cs) * 1000.0 / rate;
-            const double ratio = clip->length > 0 ? static_cast<double>(clip->sourceLength) / static_cast<double>(clip->length) : 1.0;
-            state->audioReader = createAudioReader ? createAudioReader(*clip, rate, channels)
-                                                   : CreateDefaultAudioReader(*clip, rate, channels, toolFolder, tempFolder);
+            const double ratio =
+                clip->length > 0 ? static_cast<double>(clip->sourceLength) / static_cast<double>(clip->length) : 1.0;
+            state->audioReader = createAudioReader
+                                     ? createAudioReader(*clip, rate, channels)
+                                     : CreateDefaultAudioReader(*clip, rate, channels, toolFolder, tempFolder);
             if (state->audioReader)
               state->audioReader->Seek(clip->inPoint + static_cast<int64_t>(std::llround(into * ratio)));
             else

@@ -351,8 +351,8 @@ void CAVPlayer::ComposeSurveyEntry(PlayTrack* p, int64_t t, int64_t step) {
   if (!g_stopPlayback && !g_pausePlayback) holdSound(false);
 }
 
-void CAVPlayer::DrawTextItem(HDC dc, RectF item, CalloutRecord* callout, const CalloutStyle* style,
-                             const POINT* points, int count) {
+void CAVPlayer::DrawTextItem(HDC dc, RectF item, CalloutRecord* callout, const CalloutStyle* style, const POINT* points,
+                             int count) {
   if (!dc || !callout || !style) return;
   Graphics g(dc);
   HRGN region = count >= 3 ? CreatePolygonRgn(points, count, ALTERNATE) : nullptr;

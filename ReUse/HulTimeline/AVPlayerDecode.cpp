@@ -178,11 +178,10 @@ void CAVPlayer::DecodeRecordingBatch(PlayTrack* t) {
   const CString spare = workFolder + "/qordectemp.dat";
   const float step = ProjectStep(playRange);
   const float sourceStep = SourceStep(t, step);
-  const double from =
-      (static_cast<double>(t->inPoint) +
-       (decodeHorizon - static_cast<double>(t->start)) / static_cast<double>(t->length > 0 ? t->length : 1) *
-           static_cast<double>(t->sourceLength)) /
-      1000.0;
+  const double from = (static_cast<double>(t->inPoint) + (decodeHorizon - static_cast<double>(t->start)) /
+                                                             static_cast<double>(t->length > 0 ? t->length : 1) *
+                                                             static_cast<double>(t->sourceLength)) /
+                      1000.0;
   int count = kBatch;
   const double rate = playRange.outputVideoInfo.frameRate >= 0.0001f ? playRange.outputVideoInfo.frameRate : 15.0;
   const double to = from + count / rate;
@@ -202,9 +201,9 @@ void CAVPlayer::DecodeRecordingBatch(PlayTrack* t) {
   TimestampOverlaySettings stamp = QorZeroRecord<TimestampOverlaySettings>();
   const bool stamped = t->settingsBlock84 && t->settingsBlock84->size() == sizeof(stamp);
   if (stamped) QorReadRecord(t->settingsBlock84->data(), &stamp);
-  state->recordingHandle = DecodeRecordingFrames(
-      t->sourcePath, state->recordingHandle, &t->recordingVideoInfo, stamped ? &stamp : nullptr, spare, from, to,
-      t->frameOffsets->data(), t->dataOffset, &first, &got, &state->keyFrames, out.data());
+  state->recordingHandle = DecodeRecordingFrames(t->sourcePath, state->recordingHandle, &t->recordingVideoInfo,
+                                                 stamped ? &stamp : nullptr, spare, from, to, t->frameOffsets->data(),
+                                                 t->dataOffset, &first, &got, &state->keyFrames, out.data());
   t->recordingFrame = static_cast<int64_t>(first) + got;
   if (got <= 0 || !out[0].picture) {
     t->decodeDone = 1;

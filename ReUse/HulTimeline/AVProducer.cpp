@@ -196,8 +196,8 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   // format's defaults may be encoders the libraries lack), its size, rate and sound.
   // A size, rate or sound layout the settings leave at 0 (the disc and upload pages choose none)
   // stays the sample's own.
-  std::vector<std::string> words{"-y", "-i", std::string(sample), "-qscale", "0", "-ss", "00:00:00.000", "-t",
-                                 "00:00:01.000"};
+  std::vector<std::string> words{"-y",           "-i", std::string(sample), "-qscale", "0", "-ss",
+                                 "00:00:00.000", "-t", "00:00:01.000"};
   if (s->width > 0 && s->height > 0) words.insert(words.end(), {"-s", size});
   if (s->frameRate > 0) words.insert(words.end(), {"-r", rate});
   if (s->channels > 0) words.insert(words.end(), {"-ac", channels});
@@ -248,8 +248,9 @@ int CAVProducer::OnFrame(int64_t t, CProjPlayer*, void* user, Gdiplus::Bitmap* f
   } else if (frame && !g_stopPlayback && !self->failed_) {
     if (self->previewCallback) self->previewCallback(t, self->previewUser, frame);
     Gdiplus::BitmapData data{};
-    const Gdiplus::PixelFormat format =
-        frame->GetPixelFormat() == Gdiplus::PixelFormat8bppIndexed ? Gdiplus::PixelFormat8bppIndexed : Gdiplus::PixelFormat32bppRGB;
+    const Gdiplus::PixelFormat format = frame->GetPixelFormat() == Gdiplus::PixelFormat8bppIndexed
+                                            ? Gdiplus::PixelFormat8bppIndexed
+                                            : Gdiplus::PixelFormat32bppRGB;
     if (self->picturesToWriter_ && CGdiplusDrawing::CopyBitmapPixels(frame, format, &data)) {
       if (self->writer.AddFrame(static_cast<uint8_t*>(data.Scan0), static_cast<int>(data.Width),
                                 static_cast<int>(data.Height), data.Stride, 0, 0) < 0)

@@ -13,15 +13,15 @@
 uint32_t NewEffectEntrySerial();
 
 struct EffectEntry {
-  int64_t start = 0;            // ms on the timeline
-  uint8_t bytes8[8] = {};       // the special-effect panels' own values
-  int64_t duration = 0;         // ms
+  int64_t start = 0;       // ms on the timeline
+  uint8_t bytes8[8] = {};  // the special-effect panels' own values
+  int64_t duration = 0;    // ms
   uint8_t bytes24[8] = {};
-  int64_t leadIn = 0;           // ms the entry counts as active before its start
-  int64_t leadOut = 0;          // ms the entry counts as active after its end
+  int64_t leadIn = 0;   // ms the entry counts as active before its start
+  int64_t leadOut = 0;  // ms the entry counts as active after its end
   uint8_t bytes48[8] = {};
-  int32_t area[4] = {};         // left, top, right, bottom in percent; all 0 = the whole frame
-  int32_t effectId = 0;         // index in the table of effect routines
+  int32_t area[4] = {};  // left, top, right, bottom in percent; all 0 = the whole frame
+  int32_t effectId = 0;  // index in the table of effect routines
   char name[EffectEntryLayout::kNameSize] = {};
   std::vector<uint8_t> params;  // the parameter block
   std::string displayName;      // the name the special-effect page shows; empty when none, never stored

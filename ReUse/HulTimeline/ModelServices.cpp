@@ -65,7 +65,7 @@ Gdiplus::Bitmap* GetFrameAtTime(IModelServices* services, const CString& path, C
                                 int64_t ms, const CString& tempFolder) {
   if (decoder) return GetDecoderFrameAtTime(decoder, streamIndex, ms);
   if (!services || path.IsEmpty()) return nullptr;
-  ClipDecoderRef temporary = IsOwnRecordingPath(path) ? services->CreateRecordingDecoder(path, tempFolder)
-                                                      : services->CreateMediaReader(path);
+  ClipDecoderRef temporary =
+      IsOwnRecordingPath(path) ? services->CreateRecordingDecoder(path, tempFolder) : services->CreateMediaReader(path);
   return GetDecoderFrameAtTime(temporary.get(), streamIndex, ms);
 }

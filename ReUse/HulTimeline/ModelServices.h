@@ -23,11 +23,11 @@ struct MediaProbe;
 struct RecordingPlayData;
 
 // Runtime objects that other subsystems define; the model only holds them.
-struct MotionState;          // the motion of a picture-in-picture clip
-struct CaptionMotionState;   // the text motion state of a caption
-struct SurveyContent;        // the texts and answers of a quiz or survey item
-struct ClipBinItem;          // a clip-bin entry
-struct MediaLibItem;         // a media-library entry
+struct MotionState;         // the motion of a picture-in-picture clip
+struct CaptionMotionState;  // the text motion state of a caption
+struct SurveyContent;       // the texts and answers of a quiz or survey item
+struct ClipBinItem;         // a clip-bin entry
+struct MediaLibItem;        // a media-library entry
 
 // A GDI+ bitmap held by the model. Several records may hold the same picture (an image clip's
 // frame and picture); it is deleted once, when the last holder lets it go.
@@ -174,4 +174,3 @@ using MessageSender = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 // The sender every new project manager starts with; the window layer installs SendMessage here.
 void SetDefaultMessageSender(MessageSender sender);
 MessageSender GetDefaultMessageSender();
-

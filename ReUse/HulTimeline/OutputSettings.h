@@ -23,39 +23,39 @@ enum OutputKind : int8_t {
 };
 
 struct OutputSettings {
-  int8_t kind = 0;                    // OutputKind
+  int8_t kind = 0;  // OutputKind
   char reserved1[30] = {};
-  char videoEncoder[260] = {};        // text of the chosen video encoder item
-  float frameRate = 25.0f;            // frames per second
-  int32_t width = 0;                  // pixels
+  char videoEncoder[260] = {};  // text of the chosen video encoder item
+  float frameRate = 25.0f;      // frames per second
+  int32_t width = 0;            // pixels
   int32_t height = 0;
-  int32_t videoBitrate = 0;           // kbit/s
-  char audioEncoder[260] = {};        // text of the chosen audio encoder item
-  int32_t sampleRate = 44100;         // samples per second
+  int32_t videoBitrate = 0;     // kbit/s
+  char audioEncoder[260] = {};  // text of the chosen audio encoder item
+  int32_t sampleRate = 44100;   // samples per second
   int8_t channels = 2;
-  int32_t audioBitrate = 128;         // kbit/s
-  char outputPath[260] = {};          // full path of the file to produce
-  char outputFolder[260] = {};        // destination folder
-  char account[100] = {};             // upload account, password, category and title
+  int32_t audioBitrate = 128;   // kbit/s
+  char outputPath[260] = {};    // full path of the file to produce
+  char outputFolder[260] = {};  // destination folder
+  char account[100] = {};       // upload account, password, category and title
   char password[30] = {};
   char category[50] = {};
   char title[50] = {};
-  char* description = nullptr;        // upload description and tags: heap texts owned by the wizard
+  char* description = nullptr;  // upload description and tags: heap texts owned by the wizard
   char* tags = nullptr;
-  int32_t makePersonal = 0;           // 1 = "Make this movie personal"
-  int32_t shareTwitter = 0;           // 1 = "Share to Twitter"
-  int32_t shareFacebook = 0;          // 1 = "Share to Facebook"
-  char discLabel[100] = {};           // disc volume label
-  int8_t aspectRatio = 0;             // 0 = "16:9", 1 = "4:3"
-  int8_t tvStandard = 0;              // 0 = "NTSC", 1 = "PAL"
-  int8_t videoQuality = 0;            // 0 high, 1 medium, 2 low
-  int8_t discType = 0;                // 0 = "D5", 1 = "D9"
-  char burnDrive[50] = {};            // recorder drive as the drive list shows it
+  int32_t makePersonal = 0;   // 1 = "Make this movie personal"
+  int32_t shareTwitter = 0;   // 1 = "Share to Twitter"
+  int32_t shareFacebook = 0;  // 1 = "Share to Facebook"
+  char discLabel[100] = {};   // disc volume label
+  int8_t aspectRatio = 0;     // 0 = "16:9", 1 = "4:3"
+  int8_t tvStandard = 0;      // 0 = "NTSC", 1 = "PAL"
+  int8_t videoQuality = 0;    // 0 high, 1 medium, 2 low
+  int8_t discType = 0;        // 0 = "D5", 1 = "D9"
+  char burnDrive[50] = {};    // recorder drive as the drive list shows it
   uint8_t reserved2[208] = {};
-  int32_t burnToDisc = 0;             // 1 = "Burn to DVD"
-  int32_t createImage = 0;            // 1 = "Create image file"
+  int32_t burnToDisc = 0;                  // 1 = "Burn to DVD"
+  int32_t createImage = 0;                 // 1 = "Create image file"
   Gdiplus::Image* profileImage = nullptr;  // stays null
-  char profileImagePath[260] = {};    // stays empty
+  char profileImagePath[260] = {};         // stays empty
 };
 
 namespace output_layout {

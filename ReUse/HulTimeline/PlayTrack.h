@@ -12,7 +12,7 @@
 #include "ReUse/HulTimeline/EffectList.h"
 #include "ReUse/HulTimeline/ProjectRecords.h"
 
-struct FrameNode;  // a decoded frame queued by the engine's decode side
+struct FrameNode;             // a decoded frame queued by the engine's decode side
 struct PlayTrackEngineState;  // what the playback engine keeps for a clip while it plays it
 
 // The cursor track of an own recording: the cursor images of its two cursor sections and the
@@ -26,12 +26,12 @@ struct RecordingCursorTrack {
 // What the play list needs of an own recording, read from its file or handed over by its open
 // decoder. The objects are shared by the decoder and every PlayTrack that plays the recording.
 struct RecordingPlayData {
-  VideoStreamInfo videoInfo{};        // the recording's own video stream
-  AudioStreamInfo audioInfo{};        // its own audio stream
-  int32_t dataOffset = 0;           // file offset of the data section
-  std::shared_ptr<const std::vector<int32_t>> frameOffsets;  // per frame, relative to dataOffset
-  BitmapRef windowPicture;          // the picture of the window settings
-  BitmapRef overlayGraphic;         // the graphic of the text overlay
+  VideoStreamInfo videoInfo{};                                  // the recording's own video stream
+  AudioStreamInfo audioInfo{};                                  // its own audio stream
+  int32_t dataOffset = 0;                                       // file offset of the data section
+  std::shared_ptr<const std::vector<int32_t>> frameOffsets;     // per frame, relative to dataOffset
+  BitmapRef windowPicture;                                      // the picture of the window settings
+  BitmapRef overlayGraphic;                                     // the graphic of the text overlay
   std::shared_ptr<const std::vector<uint8_t>> windowSettings;   // 136 bytes
   std::shared_ptr<const std::vector<uint8_t>> textOverlay;      // 1144 bytes
   std::shared_ptr<const std::vector<uint8_t>> settingsBlock84;  // 84 bytes
@@ -65,15 +65,15 @@ struct PlayTrack {
   PlayTrack& operator=(const PlayTrack&) = delete;
 
   char sourcePath[ClipRecordLayout::kSourcePathSize] = {};
-  int8_t trackKind = 0;                // Video, Audio, or for overlays Callout, Text, Cursor, Survey
+  int8_t trackKind = 0;  // Video, Audio, or for overlays Callout, Text, Cursor, Survey
   // The clip (its effect, overlay and transition data): the play list's own copy of the clip
   // record, taken when the list was built, so that an edit, an undo or a redo during the play never
   // frees or changes what the engine reads. Its pictures, motion and decoder are shared with the
   // project's clip.
   const ClipRecord* clipRecord = nullptr;
   std::shared_ptr<const ClipRecord> clipCopy;
-  int ownFormat = 0;                   // 1 for a video clip of an own recording
-  int64_t recordingFrame = 0;          // -1 for a video clip of an own recording: no frame read yet
+  int ownFormat = 0;           // 1 for a video clip of an own recording
+  int64_t recordingFrame = 0;  // -1 for a video clip of an own recording: no frame read yet
 
   // The own recording's data (video clips of own recordings).
   VideoStreamInfo recordingVideoInfo{};
@@ -88,27 +88,27 @@ struct PlayTrack {
   std::shared_ptr<const RecordingCursorTrack> cursorTrack;
 
   // Set by the engine while it plays the clip.
-  void* recordingHandle = nullptr;     // the recording file kept open between batches of frames
+  void* recordingHandle = nullptr;  // the recording file kept open between batches of frames
   int keyFrameState[2] = {};
   int cursorIndex = 0;
   double decodedTime = 0;
   double sourceTime = 0;
   char audioFile[ClipRecordLayout::kSourcePathSize] = {};
 
-  ClipDecoderRef decoder;              // the reader of the clip's pictures, opened by the engine
-  int8_t streamSlots[4];               // stream indices, -1 for none; the third names the video stream
-  int64_t start = 0;                   // the clip's place on the timeline
-  int64_t length = 0;                  // the span played from start: the clip's timeline length
-  int64_t currentTime = 0;             // where playback of this clip begins
+  ClipDecoderRef decoder;   // the reader of the clip's pictures, opened by the engine
+  int8_t streamSlots[4];    // stream indices, -1 for none; the third names the video stream
+  int64_t start = 0;        // the clip's place on the timeline
+  int64_t length = 0;       // the span played from start: the clip's timeline length
+  int64_t currentTime = 0;  // where playback of this clip begins
   int queueDrained = 0;
   int decodeDone = 0;
-  int64_t inPoint = 0;                 // where decoding starts in the source
-  int64_t sourceLength = 0;            // end of the source span
+  int64_t inPoint = 0;                           // where decoding starts in the source
+  int64_t sourceLength = 0;                      // end of the source span
   const ClipVideoConfig* videoConfig = nullptr;  // the copy's video configuration
-  VideoStreamInfo outputVideoInfo{};     // the project's video (video PlayTracks)
-  AudioStreamInfo outputAudioInfo{};     // the project's audio (audio PlayTracks)
+  VideoStreamInfo outputVideoInfo{};             // the project's video (video PlayTracks)
+  AudioStreamInfo outputAudioInfo{};             // the project's audio (audio PlayTracks)
   std::shared_ptr<FrameQueue> frameQueue;
-  int itemCursor = 0;                  // overlays: the next item of the copied list to consider
+  int itemCursor = 0;  // overlays: the next item of the copied list to consider
   // A copy of the track's special-effect list taken when the play list was built, so edits of the
   // lists during a play never reach the engine; null when the track has none.
   std::shared_ptr<const EffectList> effectList;

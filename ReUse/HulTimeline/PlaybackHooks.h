@@ -84,8 +84,8 @@ struct PlaybackHooks {
       applyEffect;
   // Draws a picture-in-picture frame into dest of the composition with the overlay's flips,
   // rotation, border and mask.
-  std::function<void(Gdiplus::Graphics* g, const RECT& dest, Gdiplus::Bitmap* frame,
-                     const ClipOverlaySettings& overlay, Gdiplus::Bitmap* composed)>
+  std::function<void(Gdiplus::Graphics* g, const RECT& dest, Gdiplus::Bitmap* frame, const ClipOverlaySettings& overlay,
+                     Gdiplus::Bitmap* composed)>
       compositeClipFrame;
   // The motion of a clip as the motion drawing reads it; false when the state has no preset.
   std::function<bool(MotionState* state, MotionView* view)> viewMotion;

@@ -67,10 +67,10 @@ class CProjPlayer {
   void ApplyEffectEntry(const std::vector<EffectEntry>& entries, int index, Gdiplus::Bitmap** frame);
   static int FindActiveEffects(int* cursor, int64_t t, int count, const EffectEntry* entries, int* first, int* last);
   static int FindActiveEffectsFromStart(int64_t t, int count, const EffectEntry* entries, int* first, int* last);
-  static void DrawMotion(MotionState* motion, RECT* p, RECT r, int64_t t, const ClipRecord* clip,
-                         Gdiplus::Graphics* g, int* transformed, float* opacity);
-  static void DrawTransition(Gdiplus::Graphics* g, HDC dc, Gdiplus::Bitmap* composed, const RECT* p,
-                             int64_t elapsed, const TransitionRecord* transition);
+  static void DrawMotion(MotionState* motion, RECT* p, RECT r, int64_t t, const ClipRecord* clip, Gdiplus::Graphics* g,
+                         int* transformed, float* opacity);
+  static void DrawTransition(Gdiplus::Graphics* g, HDC dc, Gdiplus::Bitmap* composed, const RECT* p, int64_t elapsed,
+                             const TransitionRecord* transition);
   void DrawCallouts(HDC dc, int first, int64_t t);
   void DrawCallout(HDC dc, int index);
   void DrawTimelineItem(CalloutRecord* callout, CRect r, HDC dc);

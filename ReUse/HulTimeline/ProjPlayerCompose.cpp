@@ -98,7 +98,8 @@ void CProjPlayer::ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit) {
       RECT p = P;
       DrawMotion(clip->overlay->motionState.get(), &p, R, t, clip, g, &transformed, &opacity);
       P = p;
-      if (const auto& composite = GetPlaybackHooks().compositeClipFrame) composite(g, P, F, *clip->overlay, composition);
+      if (const auto& composite = GetPlaybackHooks().compositeClipFrame)
+        composite(g, P, F, *clip->overlay, composition);
     }
     if (j == 0) frameops::DrawWithOpacity(g, F, Rect(0, 0, P.Width(), P.Height()), opacity);
     if (clip->transition && t >= clip->transition->start && t < clip->transition->start + clip->transition->duration) {

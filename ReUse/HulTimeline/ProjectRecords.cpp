@@ -1,7 +1,7 @@
 #include "ReUse/HulTimeline/ProjectRecords.h"
 
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 using namespace layout;
 
@@ -136,9 +136,13 @@ float ClipRecord::StreamFrameRate() const {
   return GetF32(streamInfo.data(), VideoStreamInfoLayout::frameRate);
 }
 
-void ClipRecord::SetSourcePath(const char* path) { SetFixedText(sourcePath, sizeof sourcePath, path, sizeof sourcePath - 1); }
+void ClipRecord::SetSourcePath(const char* path) {
+  SetFixedText(sourcePath, sizeof sourcePath, path, sizeof sourcePath - 1);
+}
 
-void ClipRecord::SetFormatName(const char* name) { SetFixedText(formatName, sizeof formatName, name, sizeof formatName - 1); }
+void ClipRecord::SetFormatName(const char* name) {
+  SetFixedText(formatName, sizeof formatName, name, sizeof formatName - 1);
+}
 
 void EncodeClipRecord(const ClipRecord& c, uint8_t* b) {
   namespace L = ClipRecordLayout;
@@ -182,7 +186,9 @@ ClipBlockFlags DecodeClipRecord(const uint8_t* b, ClipRecord* c) {
   return f;
 }
 
-void TrackRecord::SetTrackName(const char* name) { SetFixedText(trackName, sizeof trackName, name, sizeof trackName - 1); }
+void TrackRecord::SetTrackName(const char* name) {
+  SetFixedText(trackName, sizeof trackName, name, sizeof trackName - 1);
+}
 
 // A GUID text of 36 characters; the rest of the field stays zero.
 void TrackRecord::SetEffectListId(const char* id) { SetFixedText(effectListId, sizeof effectListId, id, 36); }

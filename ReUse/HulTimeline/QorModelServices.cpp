@@ -70,6 +70,8 @@ int QorModelServices::GetRecordingEndOffset(const CString& path) {
   VideoStreamInfo video = QorZeroRecord<VideoStreamInfo>();
   AudioStreamInfo audio = QorZeroRecord<AudioStreamInfo>();
   bool enciphered = false;
-  if (!ReadRecordingHead(path, g_recordingBaseOffset > 0 ? g_recordingBaseOffset : 0, GetRecordingHeaderKey(), &header, &video, &audio, &enciphered)) return -1;
+  if (!ReadRecordingHead(path, g_recordingBaseOffset > 0 ? g_recordingBaseOffset : 0, GetRecordingHeaderKey(), &header,
+                         &video, &audio, &enciphered))
+    return -1;
   return ::GetRecordingEndOffset(path, CString());
 }

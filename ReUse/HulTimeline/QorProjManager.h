@@ -53,9 +53,9 @@ class CQorProjManager {
   CQorProjManager& operator=(const CQorProjManager&) = delete;
 
   // ---- Paths ----
-  CString projectPath;    // the project file (".umproj")
-  CString projectName;    // the file name without folder and extension
-  CString projectFolder;  // folder of a new or saved-as project
+  CString projectPath;         // the project file (".umproj")
+  CString projectName;         // the file name without folder and extension
+  CString projectFolder;       // folder of a new or saved-as project
   CString calloutListPath;     // ".cot"
   CString captionListPath;     // ".cap"
   CString effectListPath;      // ".spe"
@@ -258,8 +258,7 @@ class CQorProjManager {
   // ---- Active items and item insertion ----
   void CollectActiveItemRects(CArray<StoredRectF*>* out, int kind);
   void CollectActiveItemAngles(CArray<int32_t*>* out, int kind);
-  int InsertSurveyRecord(const CString& unused, CArray<SurveyRecord>* list, int64_t time,
-                         const SurveyRecord* survey);
+  int InsertSurveyRecord(const CString& unused, CArray<SurveyRecord>* list, int64_t time, const SurveyRecord* survey);
   void AddMarkerItem(int64_t time, const CString& listFilePath, const MarkerRecord* marker);
   void AddCaptionItem(int64_t time, const CString& listFilePath, const CaptionRecord* caption);
   void AddCursorItem(int64_t time, const CString& listFilePath, const CursorRecord* cursor);

@@ -38,8 +38,7 @@ void CQorProjManager::DuplicateClipData(const ClipRecord* source, ClipRecord* co
   if (source->mediaKind == kMediaImage) {
     // A picture of its own when one can be made; otherwise the copy shares the source's picture,
     // which is released when its last holder lets it go.
-    BitmapRef clone =
-        source->frameImage ? AdoptBitmap(Services()->CloneBitmap(source->frameImage.get())) : nullptr;
+    BitmapRef clone = source->frameImage ? AdoptBitmap(Services()->CloneBitmap(source->frameImage.get())) : nullptr;
     copy->frameImage = clone ? clone : source->frameImage;
     copy->pictureImage.reset();
     copy->cachedFrame.reset();

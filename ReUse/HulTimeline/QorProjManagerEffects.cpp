@@ -49,7 +49,8 @@ int CQorProjManager::InsertEffectEntry(const EffectEntry* entry, int64_t start, 
 
 int CQorProjManager::DeleteEffectEntry(int index, EffectList* list) {
   if (!list || index < 0 || index >= list->count()) return 0;
-  FreeEffectParams(list->entries[static_cast<size_t>(index)].effectId, &list->entries[static_cast<size_t>(index)].params);
+  FreeEffectParams(list->entries[static_cast<size_t>(index)].effectId,
+                   &list->entries[static_cast<size_t>(index)].params);
   list->entries.erase(list->entries.begin() + index);
   return 1;
 }
@@ -98,7 +99,8 @@ int CQorProjManager::GetCurrentTrackEffectList() { return FindEffectListOfTrack(
 void CQorProjManager::RefreshTrackEffectLinks() {
   ProjectRecord* project = GetCurrentProject();
   if (!project) return;
-  for (int t = 0; t < project->trackCount(); ++t) project->tracks[static_cast<size_t>(t)].effectListIndex = FindEffectListOfTrack(t);
+  for (int t = 0; t < project->trackCount(); ++t)
+    project->tracks[static_cast<size_t>(t)].effectListIndex = FindEffectListOfTrack(t);
 }
 
 int CQorProjManager::LoadEffectLists(const CString& path, CArray<EffectList>* lists) {

@@ -1,9 +1,9 @@
 // The project file: the record tree written depth first, each clip followed by the blocks it
 // carries; and the load that rebuilds the arrays, the shared clip decoders, the first frames and the
 // total source length.
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "ReUse/HulTimeline/ModelFile.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
@@ -190,9 +190,8 @@ int CQorProjManager::LoadProject(const CString& path) {
   // The tree is read into a list of its own; a damaged file gives the records read before the
   // damage.
   ProjectList loaded;
-  const TreeRead read = ReadProjectTree(bytes, &loaded, [this](const TrackRecord& track, ClipRecord* clip) {
-    LoadClipRuntime(track, clip);
-  });
+  const TreeRead read = ReadProjectTree(
+      bytes, &loaded, [this](const TrackRecord& track, ClipRecord* clip) { LoadClipRuntime(track, clip); });
   if (!read.head) return 0;  // too short to be a project file: nothing changes
 
   projectList = std::move(loaded);

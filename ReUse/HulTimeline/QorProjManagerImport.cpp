@@ -32,9 +32,7 @@ void CQorProjManager::ImportMediaFile(int kind, const CString& path, const CStri
   if (kind != 1) return;
   std::vector<ClipRecord> descriptions;
   switch (GetMediaKind(path)) {
-    case kMediaAudio:
-      GetAudioClipInfos(path, &descriptions);
-      break;
+    case kMediaAudio: GetAudioClipInfos(path, &descriptions); break;
     case kMediaImage: {
       // An image is described without probing.
       ClipRecord image;
@@ -44,9 +42,7 @@ void CQorProjManager::ImportMediaFile(int kind, const CString& path, const CStri
       descriptions.push_back(std::move(image));
       break;
     }
-    default:
-      GetMediaClipInfos(path, &descriptions);
-      break;
+    default: GetMediaClipInfos(path, &descriptions); break;
   }
   PlaceMediaClips(path, &descriptions);
 }
@@ -122,8 +118,9 @@ void CQorProjManager::PlaceVideoClip(int mediaKind, ClipRecord* description, int
     config.placement = StoredRectF{20, 20, 60, 60};
     ClipOverlaySettings& overlay = clip.overlay.emplace();
     layout::SetFixedText(overlay.motionName, sizeof overlay.motionName, Services()->FirstMotionName(),
-                 sizeof overlay.motionName - 1);
-    layout::SetFixedText(overlay.maskName, sizeof overlay.maskName, Services()->FirstMaskName(), sizeof overlay.maskName - 1);
+                         sizeof overlay.motionName - 1);
+    layout::SetFixedText(overlay.maskName, sizeof overlay.maskName, Services()->FirstMaskName(),
+                         sizeof overlay.maskName - 1);
   }
   const int64_t lastTime = [&] {
     int64_t time = clip.start + clip.timelineLength;

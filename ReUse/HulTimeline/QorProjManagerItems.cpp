@@ -33,32 +33,34 @@ void CQorProjManager::ForEachActiveItem(int kind, Visit visit) {
     if (kind == kTrackVideo) {
       if (t == 0) continue;  // the first video track is the main picture, not an item
       // A clip is active over the span the timeline shows for it.
-      WalkActive(track.clips.data(), track.clipCount(), 0, p,
-                 [](const ClipRecord& c) { return c.start + c.timelineLength; },
-                 [&](ClipRecord& c, int) {
-                   if (c.videoConfig) visit(&c.videoConfig->placement, &c.videoConfig->rotation);
-                 });
+      WalkActive(
+          track.clips.data(), track.clipCount(), 0, p, [](const ClipRecord& c) { return c.start + c.timelineLength; },
+          [&](ClipRecord& c, int) {
+            if (c.videoConfig) visit(&c.videoConfig->placement, &c.videoConfig->rotation);
+          });
     } else if (kind == kTrackText) {
       firstActiveCaption = lastActiveCaption = -1;
-      WalkActive(captionList.GetData(), static_cast<int>(captionList.GetSize()), 0, p,
-                 [](const CaptionRecord& c) { return c.start + c.duration; },
-                 [&](CaptionRecord& c, int i) {
-                   visit(&c.position, &c.rotation);
-                   if (firstActiveCaption == -1) firstActiveCaption = i;
-                   lastActiveCaption = i;
-                 });
+      WalkActive(
+          captionList.GetData(), static_cast<int>(captionList.GetSize()), 0, p,
+          [](const CaptionRecord& c) { return c.start + c.duration; },
+          [&](CaptionRecord& c, int i) {
+            visit(&c.position, &c.rotation);
+            if (firstActiveCaption == -1) firstActiveCaption = i;
+            lastActiveCaption = i;
+          });
     }
   }
   if (kind == kTrackCallout) {
     if (!calloutList.IsEmpty() && firstActiveCallout < 0) firstActiveCallout = 0;
     const int from = firstActiveCallout > 0 ? firstActiveCallout : 0;
-    WalkActive(calloutList.GetData(), static_cast<int>(calloutList.GetSize()), from, p,
-               [](const CalloutRecord& c) { return c.start + c.duration; },
-               [&](CalloutRecord& c, int i) {
-                 visit(&c.position, &c.rotation);
-                 if (firstActiveCallout < 0) firstActiveCallout = i;
-                 lastActiveCallout = i;
-               });
+    WalkActive(
+        calloutList.GetData(), static_cast<int>(calloutList.GetSize()), from, p,
+        [](const CalloutRecord& c) { return c.start + c.duration; },
+        [&](CalloutRecord& c, int i) {
+          visit(&c.position, &c.rotation);
+          if (firstActiveCallout < 0) firstActiveCallout = i;
+          lastActiveCallout = i;
+        });
   }
 }
 

@@ -390,5 +390,7 @@ int CQorProjManager::SaveTransitionList(const CString& path, const CArray<Transi
 int CQorProjManager::LoadTransitionList(const CString& path, CArray<TransitionRecord>* list) {
   return LoadRecordArray(path, list);
 }
-int CQorProjManager::SaveTimeList(const CString& path, const CArray<int64_t>& list) { return SaveRecordArray(path, list); }
+int CQorProjManager::SaveTimeList(const CString& path, const CArray<int64_t>& list) {
+  return SaveRecordArray(path, list);
+}
 int CQorProjManager::LoadTimeList(const CString& path, CArray<int64_t>* list) { return LoadRecordArray(path, list); }

@@ -86,7 +86,8 @@ TrackRecord* CQorProjManager::InsertTrack(int index, int8_t kind, ProjectRecord*
   TrackRecord track;
   CString guid(CGuid::NewGuidText());
   guid.Remove('-');
-  std::memcpy(track.trackId, guid.GetString(), std::min<size_t>(sizeof track.trackId, static_cast<size_t>(guid.GetLength())));
+  std::memcpy(track.trackId, guid.GetString(),
+              std::min<size_t>(sizeof track.trackId, static_cast<size_t>(guid.GetLength())));
   track.insertMark = 0xFF;
   track.kind = kind;
   track.effectListIndex = -1;
@@ -159,8 +160,8 @@ int CQorProjManager::DeleteClip(int i, int j) {
   return RemoveClipAt(i, GetCurrentProject(), j);
 }
 
-int CQorProjManager::DeleteTimelineItem(int track, ProjectRecord* project, const TimelineItemKey* key,
-                                        const CString&, const CString& cursorFolder) {
+int CQorProjManager::DeleteTimelineItem(int track, ProjectRecord* project, const TimelineItemKey* key, const CString&,
+                                        const CString& cursorFolder) {
   if (!project || !key || track < 0 || track >= project->trackCount()) return 1;
   const int8_t trackKind = project->tracks[static_cast<size_t>(track)].kind;
   if (trackKind == kTrackVideo || trackKind == kTrackAudio) {
@@ -177,21 +178,13 @@ int CQorProjManager::DeleteTimelineItem(int track, ProjectRecord* project, const
     save();
   };
   switch (key->kind) {
-    case kTrackMarker:
-      remove(markerList, 0, [&] { SaveMarkerRecords(markerListPath, markerList); });
-      break;
-    case kTrackText:
-      remove(captionList, 0, [&] { SaveCaptionRecords(captionListPath, captionList); });
-      break;
-    case kTrackCallout:
-      remove(calloutList, key->id, [&] { SaveCalloutRecords(calloutListPath, calloutList); });
-      break;
+    case kTrackMarker: remove(markerList, 0, [&] { SaveMarkerRecords(markerListPath, markerList); }); break;
+    case kTrackText: remove(captionList, 0, [&] { SaveCaptionRecords(captionListPath, captionList); }); break;
+    case kTrackCallout: remove(calloutList, key->id, [&] { SaveCalloutRecords(calloutListPath, calloutList); }); break;
     case kTrackCursor:
       remove(cursorList, 0, [&] { SaveCursorRecords(cursorListPath, cursorFolder, cursorList); });
       break;
-    case kTrackSurvey:
-      remove(surveyList, 0, [&] { Services()->SaveSurveyData(surveyDataPath, surveyList); });
-      break;
+    case kTrackSurvey: remove(surveyList, 0, [&] { Services()->SaveSurveyData(surveyDataPath, surveyList); }); break;
     default:  // special effects leave through their effect list
       break;
   }
@@ -386,12 +379,10 @@ void CQorProjManager::ExtractClipFrameByTool(const CString& imagePath, int track
 void CQorProjManager::ExtractTrackFrameByTool(const CString& imagePath, int projectIndex, int track, int clip,
                                               int64_t sourceTime) {
   if (projectIndex < 0 || projectIndex >= projectList.projectCount()) return;
-  ExtractClipFrameByTool(imagePath, track, &projectList.projects[static_cast<size_t>(projectIndex)], clip,
-                         sourceTime);
+  ExtractClipFrameByTool(imagePath, track, &projectList.projects[static_cast<size_t>(projectIndex)], clip, sourceTime);
 }
 
-int CQorProjManager::ExtractFrameAtTimeByTool(const CString& imagePath, int track, ProjectRecord* project,
-                                              int64_t t) {
+int CQorProjManager::ExtractFrameAtTimeByTool(const CString& imagePath, int track, ProjectRecord* project, int64_t t) {
   std::vector<ClipRecord>* clips = ClipsOf(project, track);
   if (!clips) return -1;
   for (size_t k = 0; k < clips->size(); ++k) {

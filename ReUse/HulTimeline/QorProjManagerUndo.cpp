@@ -29,7 +29,8 @@ int CQorProjManager::PushUndo() {
 // snapshot now last on the undo list, or the state the history started from.
 int CQorProjManager::Undo() {
   if (undoSnapshots.empty() || !undoSnapshots.back()) return 0;
-  const ProjectList* target = undoSnapshots.size() >= 2 ? undoSnapshots[undoSnapshots.size() - 2].get() : undoBase.get();
+  const ProjectList* target =
+      undoSnapshots.size() >= 2 ? undoSnapshots[undoSnapshots.size() - 2].get() : undoBase.get();
   if (!target) return 0;  // the state before the first snapshot was never recorded
   redoSnapshots.push_back(std::move(undoSnapshots.back()));
   undoSnapshots.pop_back();

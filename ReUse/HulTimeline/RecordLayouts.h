@@ -6,28 +6,34 @@
 
 #include "ReUse/HulTimeline/ByteLayout.h"
 
-#define MODEL_LAYOUT_CHECK(ns) static_assert(layout::FieldsFit(ns::kFields, ns::kSize), #ns " fields overlap or overflow")
+#define MODEL_LAYOUT_CHECK(ns) \
+  static_assert(layout::FieldsFit(ns::kFields, ns::kSize), #ns " fields overlap or overflow")
 
 namespace VideoStreamInfoLayout {
 constexpr uint32_t kSize = 100;
 constexpr uint32_t width = 4, height = 8, frameRate = 20, dataSize = 40, frameTableOffset = 44, startMs = 48,
                    durationMs = 52, frameCount = 56, streamIndex = 76;
 inline constexpr layout::Field kFields[] = {
-    {"width", width, 4},           {"height", height, 4},   {"frameRate", frameRate, 4},
-    {"dataSize", dataSize, 4},     {"frameTableOffset", frameTableOffset, 4},
-    {"startMs", startMs, 4},       {"durationMs", durationMs, 4},
-    {"frameCount", frameCount, 4}, {"streamIndex", streamIndex, 4},
+    {"width", width, 4},
+    {"height", height, 4},
+    {"frameRate", frameRate, 4},
+    {"dataSize", dataSize, 4},
+    {"frameTableOffset", frameTableOffset, 4},
+    {"startMs", startMs, 4},
+    {"durationMs", durationMs, 4},
+    {"frameCount", frameCount, 4},
+    {"streamIndex", streamIndex, 4},
 };
 }  // namespace VideoStreamInfoLayout
 MODEL_LAYOUT_CHECK(VideoStreamInfoLayout);
 
 namespace AudioStreamInfoLayout {
 constexpr uint32_t kSize = 68;
-constexpr uint32_t sampleRate = 0, bitsPerSample = 4, channels = 8, durationSeconds = 24, dataSize = 28,
-                   startMs = 40, streamIndex = 44;
+constexpr uint32_t sampleRate = 0, bitsPerSample = 4, channels = 8, durationSeconds = 24, dataSize = 28, startMs = 40,
+                   streamIndex = 44;
 inline constexpr layout::Field kFields[] = {
-    {"sampleRate", sampleRate, 4}, {"bitsPerSample", bitsPerSample, 4}, {"channels", channels, 4},
-    {"durationSeconds", durationSeconds, 4}, {"dataSize", dataSize, 4},  {"startMs", startMs, 4},
+    {"sampleRate", sampleRate, 4},           {"bitsPerSample", bitsPerSample, 4}, {"channels", channels, 4},
+    {"durationSeconds", durationSeconds, 4}, {"dataSize", dataSize, 4},           {"startMs", startMs, 4},
     {"streamIndex", streamIndex, 4},
 };
 }  // namespace AudioStreamInfoLayout
@@ -44,9 +50,12 @@ namespace ProjectRecordLayout {
 constexpr uint32_t kSize = 192;
 constexpr uint32_t totalSourceLength = 0, duration = 8, videoInfo = 16, audioInfo = 116, trackCount = 185, tracks = 188;
 inline constexpr layout::Field kFields[] = {
-    {"totalSourceLength", totalSourceLength, 8}, {"duration", duration, 8},
-    {"videoInfo", videoInfo, 100},               {"audioInfo", audioInfo, 68},
-    {"trackCount", trackCount, 1},               {"tracks", tracks, 4},
+    {"totalSourceLength", totalSourceLength, 8},
+    {"duration", duration, 8},
+    {"videoInfo", videoInfo, 100},
+    {"audioInfo", audioInfo, 68},
+    {"trackCount", trackCount, 1},
+    {"tracks", tracks, 4},
 };
 }  // namespace ProjectRecordLayout
 MODEL_LAYOUT_CHECK(ProjectRecordLayout);
@@ -57,10 +66,14 @@ constexpr uint32_t trackId = 0, kind = 32, insertMark = 33, trackName = 34, clip
                    effectListId = 144, effectListIndex = 184;
 constexpr uint32_t kTrackIdSize = 32, kTrackNameSize = 102, kEffectListIdSize = 40;
 inline constexpr layout::Field kFields[] = {
-    {"trackId", trackId, kTrackIdSize},    {"kind", kind, 1},
-    {"insertMark", insertMark, 1},         {"trackName", trackName, kTrackNameSize},
-    {"clipCount", clipCount, 4},           {"clips", clips, 4},
-    {"effectListId", effectListId, kEffectListIdSize}, {"effectListIndex", effectListIndex, 4},
+    {"trackId", trackId, kTrackIdSize},
+    {"kind", kind, 1},
+    {"insertMark", insertMark, 1},
+    {"trackName", trackName, kTrackNameSize},
+    {"clipCount", clipCount, 4},
+    {"clips", clips, 4},
+    {"effectListId", effectListId, kEffectListIdSize},
+    {"effectListIndex", effectListIndex, 4},
 };
 }  // namespace TrackRecordLayout
 MODEL_LAYOUT_CHECK(TrackRecordLayout);
@@ -102,9 +115,9 @@ constexpr uint32_t kSize = 88;
 constexpr uint32_t start = 0, transitionName = 8, duration = 48, transitionIndex = 72, fromImage = 76, toImage = 80;
 constexpr uint32_t kTransitionNameSize = 37;
 inline constexpr layout::Field kFields[] = {
-    {"start", start, 8},          {"transitionName", transitionName, kTransitionNameSize},
-    {"duration", duration, 8},    {"transitionIndex", transitionIndex, 4},
-    {"fromImage", fromImage, 4},  {"toImage", toImage, 4},
+    {"start", start, 8},         {"transitionName", transitionName, kTransitionNameSize},
+    {"duration", duration, 8},   {"transitionIndex", transitionIndex, 4},
+    {"fromImage", fromImage, 4}, {"toImage", toImage, 4},
 };
 }  // namespace TransitionRecordLayout
 MODEL_LAYOUT_CHECK(TransitionRecordLayout);
@@ -114,8 +127,10 @@ constexpr uint32_t kSize = 140;
 constexpr uint32_t motionName = 0, motionState = 40, maskName = 44, maskReference = 84, compositing = 88;
 constexpr uint32_t kNameSize = 40, kCompositingSize = 52;
 inline constexpr layout::Field kFields[] = {
-    {"motionName", motionName, kNameSize},       {"motionState", motionState, 4},
-    {"maskName", maskName, kNameSize},           {"maskReference", maskReference, 4},
+    {"motionName", motionName, kNameSize},
+    {"motionState", motionState, 4},
+    {"maskName", maskName, kNameSize},
+    {"maskReference", maskReference, 4},
     {"compositing", compositing, kCompositingSize},
 };
 }  // namespace ClipOverlaySettingsLayout
@@ -126,9 +141,8 @@ constexpr uint32_t kSize = 64;
 constexpr uint32_t rotation = 0, flip = 4, contrast = 8, saturation = 12, brightness = 16, hue = 20, crop = 28,
                    placement = 44;
 inline constexpr layout::Field kFields[] = {
-    {"rotation", rotation, 4},     {"flip", flip, 4}, {"contrast", contrast, 4},
-    {"saturation", saturation, 4}, {"brightness", brightness, 4}, {"hue", hue, 4},
-    {"crop", crop, 16},            {"placement", placement, 16},
+    {"rotation", rotation, 4},     {"flip", flip, 4}, {"contrast", contrast, 4}, {"saturation", saturation, 4},
+    {"brightness", brightness, 4}, {"hue", hue, 4},   {"crop", crop, 16},        {"placement", placement, 16},
 };
 }  // namespace ClipVideoConfigLayout
 MODEL_LAYOUT_CHECK(ClipVideoConfigLayout);
@@ -144,8 +158,8 @@ namespace MarkerRecordLayout {
 constexpr uint32_t kSize = 32;
 constexpr uint32_t start = 0, nameLength = 12, name = 16, memoLength = 20, memo = 24;
 inline constexpr layout::Field kFields[] = {
-    {"start", start, 8}, {"nameLength", nameLength, 4}, {"name", name, 4},
-    {"memoLength", memoLength, 4}, {"memo", memo, 4},
+    {"start", start, 8}, {"nameLength", nameLength, 4}, {"name", name, 4}, {"memoLength", memoLength, 4},
+    {"memo", memo, 4},
 };
 }  // namespace MarkerRecordLayout
 MODEL_LAYOUT_CHECK(MarkerRecordLayout);
@@ -153,27 +167,38 @@ MODEL_LAYOUT_CHECK(MarkerRecordLayout);
 namespace CaptionRecordLayout {
 constexpr uint32_t kSize = 456;
 constexpr uint32_t start = 0, bytes8 = 8, duration = 16, text = 24, style28 = 28, font = 36, position = 96,
-                   style112 = 112, colour = 116, style120 = 120, secondColour = 176, style180 = 180,
-                   secondRect = 196, style212 = 212, rotation = 340, style344 = 344, motionState = 440,
-                   style444 = 444;
+                   style112 = 112, colour = 116, style120 = 120, secondColour = 176, style180 = 180, secondRect = 196,
+                   style212 = 212, rotation = 340, style344 = 344, motionState = 440, style444 = 444;
 inline constexpr layout::Field kFields[] = {
-    {"start", start, 8},           {"bytes8", bytes8, 8},         {"duration", duration, 8},
-    {"text", text, 4},             {"style28", style28, 8},       {"font", font, 60},
-    {"position", position, 16},    {"style112", style112, 4},     {"colour", colour, 4},
-    {"style120", style120, 56},    {"secondColour", secondColour, 4}, {"style180", style180, 16},
-    {"secondRect", secondRect, 16}, {"style212", style212, 128},  {"rotation", rotation, 4},
-    {"style344", style344, 96},    {"motionState", motionState, 4}, {"style444", style444, 12},
+    {"start", start, 8},
+    {"bytes8", bytes8, 8},
+    {"duration", duration, 8},
+    {"text", text, 4},
+    {"style28", style28, 8},
+    {"font", font, 60},
+    {"position", position, 16},
+    {"style112", style112, 4},
+    {"colour", colour, 4},
+    {"style120", style120, 56},
+    {"secondColour", secondColour, 4},
+    {"style180", style180, 16},
+    {"secondRect", secondRect, 16},
+    {"style212", style212, 128},
+    {"rotation", rotation, 4},
+    {"style344", style344, 96},
+    {"motionState", motionState, 4},
+    {"style444", style444, 12},
 };
 }  // namespace CaptionRecordLayout
 MODEL_LAYOUT_CHECK(CaptionRecordLayout);
 
 namespace CalloutRecordLayout {
 constexpr uint32_t kSize = 568;
-constexpr uint32_t start = 0, id = 8, bytes12 = 12, duration = 16, name = 24, shapeId = 28, textLength = 64,
-                   text = 68, font = 72, bytes132 = 132, textColour = 136, bytes140 = 140, drawingStyle = 144,
-                   bytes176 = 176, picturePath = 188, drawingStyle2 = 192, bytes208 = 208, shapePath = 220,
-                   bytes224 = 224, position = 240, durationSeconds = 256, secondTime = 260, propertyValues = 264,
-                   filePath = 276, bytes536 = 536, secondRect = 540, bytes556 = 556;
+constexpr uint32_t start = 0, id = 8, bytes12 = 12, duration = 16, name = 24, shapeId = 28, textLength = 64, text = 68,
+                   font = 72, bytes132 = 132, textColour = 136, bytes140 = 140, drawingStyle = 144, bytes176 = 176,
+                   picturePath = 188, drawingStyle2 = 192, bytes208 = 208, shapePath = 220, bytes224 = 224,
+                   position = 240, durationSeconds = 256, secondTime = 260, propertyValues = 264, filePath = 276,
+                   bytes536 = 536, secondRect = 540, bytes556 = 556;
 constexpr uint32_t kShapeIdSize = 36, kFilePathSize = 260;
 inline constexpr layout::Field kFields[] = {
     {"start", start, 8},
@@ -211,7 +236,7 @@ namespace CursorRecordLayout {
 constexpr uint32_t kSize = 96;
 constexpr uint32_t start = 0, bytes8 = 8, cursorImage = 12, size16 = 16, values24 = 24;
 inline constexpr layout::Field kFields[] = {
-    {"start", start, 8}, {"bytes8", bytes8, 4}, {"cursorImage", cursorImage, 4},
+    {"start", start, 8},   {"bytes8", bytes8, 4},      {"cursorImage", cursorImage, 4},
     {"size16", size16, 8}, {"values24", values24, 72},
 };
 }  // namespace CursorRecordLayout
@@ -238,10 +263,9 @@ constexpr uint32_t start = 0, bytes8 = 8, duration = 16, bytes24 = 24, leadIn = 
                    area = 56, effectId = 72, name = 76, paramSize = 116, params = 120, bytes124 = 124;
 constexpr uint32_t kNameSize = 40;
 inline constexpr layout::Field kFields[] = {
-    {"start", start, 8},       {"bytes8", bytes8, 8},     {"duration", duration, 8},
-    {"bytes24", bytes24, 8},   {"leadIn", leadIn, 8},     {"leadOut", leadOut, 8},
-    {"bytes48", bytes48, 8},   {"area", area, 16},        {"effectId", effectId, 4},
-    {"name", name, kNameSize}, {"paramSize", paramSize, 4}, {"params", params, 4},
+    {"start", start, 8},       {"bytes8", bytes8, 8},     {"duration", duration, 8},   {"bytes24", bytes24, 8},
+    {"leadIn", leadIn, 8},     {"leadOut", leadOut, 8},   {"bytes48", bytes48, 8},     {"area", area, 16},
+    {"effectId", effectId, 4}, {"name", name, kNameSize}, {"paramSize", paramSize, 4}, {"params", params, 4},
     {"bytes124", bytes124, 4},
 };
 }  // namespace EffectEntryLayout

@@ -44,13 +44,12 @@ bool ReadRecordingPlayData(IModelServices* services, const CString& path, const 
   RecordingPlayData data;
   bool enciphered = false;
   const int64_t base = g_recordingBaseOffset > 0 ? g_recordingBaseOffset : 0;
-  if (!ReadRecordingHead(path, base, CString(), &header, &data.videoInfo, &data.audioInfo, &enciphered) ||
-      enciphered) {
+  if (!ReadRecordingHead(path, base, CString(), &header, &data.videoInfo, &data.audioInfo, &enciphered) || enciphered) {
     return false;  // only a plain head is read further
   }
   data.dataOffset = kQorDataStart;
-  data.frameOffsets = std::make_shared<const std::vector<int32_t>>(
-      ReadFrameTable(path, data.videoInfo, base + kQorDataStart));
+  data.frameOffsets =
+      std::make_shared<const std::vector<int32_t>>(ReadFrameTable(path, data.videoInfo, base + kQorDataStart));
 
   // The settings records behind the streams.
   int offset = GetRecordingTailOffset(path, CString());

@@ -30,8 +30,8 @@ char* StringAt(const char* data, size_t length, uint32_t offset) {
 void WriteFont(char* p, const LOGFONTA& f) {
   const LONG values[5] = {f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight};
   for (int i = 0; i < 5; ++i) Write32(p + 4 * i, uint32_t(values[i]));
-  const BYTE bytes[8] = {f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet,
-                         f.lfOutPrecision, f.lfClipPrecision, f.lfQuality, f.lfPitchAndFamily};
+  const BYTE bytes[8] = {f.lfItalic,       f.lfUnderline,     f.lfStrikeOut, f.lfCharSet,
+                         f.lfOutPrecision, f.lfClipPrecision, f.lfQuality,   f.lfPitchAndFamily};
   std::memcpy(p + 20, bytes, 8);
   std::memcpy(p + 28, f.lfFaceName, LF_FACESIZE);
 }

@@ -15,17 +15,17 @@
 namespace datalist {
 
 template <class R>
-using Member = std::variant<int32_t R::*, uint32_t R::*, char* R::*, DataListNode* R::*, CUIntArray* R::*,
-                            CStringArray* R::*, LOGFONTA R::*, BYTE (R::*)[60], HGDIOBJ R::*>;
+using Member = std::variant<int32_t R::*, uint32_t R::*, char * R::*, DataListNode * R::*, CUIntArray * R::*,
+                            CStringArray * R::*, LOGFONTA R::*, BYTE (R::*)[60], HGDIOBJ R::*>;
 
 constexpr uint32_t kNoCount = 0xFFFFFFFFu;
 
 template <class R>
 struct Field {
-  uint32_t at;                   // offset in the fixed block
+  uint32_t at;  // offset in the fixed block
   Member<R> member;
-  uint32_t countAt = kNoCount;   // for lists: the offset of their count field
-  bool stored = true;            // false: written as 0 and not read back
+  uint32_t countAt = kNoCount;  // for lists: the offset of their count field
+  bool stored = true;           // false: written as 0 and not read back
 };
 
 // Specialised per kind: kBlock, `fields` and `order` (the offsets of the variable parts in the
@@ -74,19 +74,19 @@ void Free(R* record) {
   if (!record) return;
   for (const Field<R>& f : Layout<R>::fields) {
     if (f.at == 0) continue;  // the name goes last
-    if (auto m = std::get_if<char* R::*>(&f.member)) {
-      delete[] (record->**m);
-      record->**m = nullptr;
-    } else if (auto c = std::get_if<DataListNode* R::*>(&f.member)) {
+    if (auto m = std::get_if<char * R::*>(&f.member)) {
+      delete[](record->**m);
+      record->** m = nullptr;
+    } else if (auto c = std::get_if<DataListNode * R::*>(&f.member)) {
       FreeDataListNodes(record->**c);
-      record->**c = nullptr;
-    } else if (auto u = std::get_if<CUIntArray* R::*>(&f.member)) {
+      record->** c = nullptr;
+    } else if (auto u = std::get_if<CUIntArray * R::*>(&f.member)) {
       FreeOwnedList(record->**u);
-    } else if (auto l = std::get_if<CStringArray* R::*>(&f.member)) {
+    } else if (auto l = std::get_if<CStringArray * R::*>(&f.member)) {
       FreeOwnedList(record->**l);
     } else if (auto h = std::get_if<HGDIOBJ R::*>(&f.member)) {
       if (record->**h) DeleteObject(record->**h);
-      record->**h = nullptr;
+      record->** h = nullptr;
     }
   }
   delete[] record->name;
@@ -105,7 +105,7 @@ int Serialize(const R* record, char** out, int* outLength) {
       Write32(p, record->**u);
     } else if (auto fo = std::get_if<LOGFONTA R::*>(&f.member)) {
       WriteFont(p, record->**fo);
-    } else if (auto b = std::get_if<BYTE (R::*)[60]>(&f.member)) {
+    } else if (auto b = std::get_if<BYTE(R::*)[60]>(&f.member)) {
       std::memcpy(p, record->**b, 60);
     }
   }
@@ -121,12 +121,12 @@ int Serialize(const R* record, char** out, int* outLength) {
     if (!f || !f->stored) continue;
     const int offset = used;
     bool present = false;
-    if (auto s = std::get_if<char* R::*>(&f->member)) {
+    if (auto s = std::get_if<char * R::*>(&f->member)) {
       if (const char* text = record->**s) {
         if (!AppendToBuffer(text, int(std::strlen(text) + 1), &buffer, &used, &free)) return fail();
         present = true;
       }
-    } else if (auto c = std::get_if<DataListNode* R::*>(&f->member)) {
+    } else if (auto c = std::get_if<DataListNode * R::*>(&f->member)) {
       if (record->**c) {
         char* chain = nullptr;
         int chainLength = 0;
@@ -136,7 +136,7 @@ int Serialize(const R* record, char** out, int* outLength) {
         if (!ok) return fail();
         present = chainLength > 0;
       }
-    } else if (auto u = std::get_if<CUIntArray* R::*>(&f->member)) {
+    } else if (auto u = std::get_if<CUIntArray * R::*>(&f->member)) {
       const CUIntArray* list = record->**u;
       if (list && list->GetSize() > 0) {
         for (INT_PTR k = 0; k < list->GetSize(); ++k) {
@@ -147,12 +147,13 @@ int Serialize(const R* record, char** out, int* outLength) {
         Write32(buffer + f->countAt, uint32_t(list->GetSize()));
         present = true;
       }
-    } else if (auto l = std::get_if<CStringArray* R::*>(&f->member)) {
+    } else if (auto l = std::get_if<CStringArray * R::*>(&f->member)) {
       const CStringArray* list = record->**l;
       if (list && list->GetSize() > 0) {
         for (INT_PTR k = 0; k < list->GetSize(); ++k) {
           const CString& text = list->GetAt(k);
-          if (!AppendToBuffer(static_cast<const char*>(text), text.GetLength() + 1, &buffer, &used, &free)) return fail();
+          if (!AppendToBuffer(static_cast<const char*>(text), text.GetLength() + 1, &buffer, &used, &free))
+            return fail();
         }
         Write32(buffer + f->countAt, uint32_t(list->GetSize()));
         present = true;
@@ -181,38 +182,38 @@ R* Deserialize(const char* data, unsigned length) {
     for (const Field<R>& f : Layout<R>::fields) {
       const char* p = data + f.at;
       if (auto i = std::get_if<int32_t R::*>(&f.member)) {
-        record->**i = int32_t(Read32(p));
+        record->** i = int32_t(Read32(p));
       } else if (auto u = std::get_if<uint32_t R::*>(&f.member)) {
-        record->**u = Read32(p);
+        record->** u = Read32(p);
       } else if (auto fo = std::get_if<LOGFONTA R::*>(&f.member)) {
-        record->**fo = ReadFont(p);
-      } else if (auto b = std::get_if<BYTE (R::*)[60]>(&f.member)) {
+        record->** fo = ReadFont(p);
+      } else if (auto b = std::get_if<BYTE(R::*)[60]>(&f.member)) {
         std::memcpy(record->**b, p, 60);
       }
     }
     for (const Field<R>& f : Layout<R>::fields) {
       if (!f.stored) continue;
       const uint32_t offset = Read32(data + f.at);
-      if (auto s = std::get_if<char* R::*>(&f.member)) {
+      if (auto s = std::get_if<char * R::*>(&f.member)) {
         if (!offset) continue;
-        if (!(record->**s = StringAt(data, length, offset))) return fail();
-      } else if (auto c = std::get_if<DataListNode* R::*>(&f.member)) {
+        if (!(record->** s = StringAt(data, length, offset))) return fail();
+      } else if (auto c = std::get_if<DataListNode * R::*>(&f.member)) {
         if (!offset) continue;
         if (offset >= length) return fail();
-        if (!(record->**c = DeserializeDataListNodes(data + offset, int(length - offset)))) return fail();
-      } else if (auto u = std::get_if<CUIntArray* R::*>(&f.member)) {
+        if (!(record->** c = DeserializeDataListNodes(data + offset, int(length - offset)))) return fail();
+      } else if (auto u = std::get_if<CUIntArray * R::*>(&f.member)) {
         if (!offset) continue;
         const uint32_t count = Read32(data + f.countAt);
         if (count > (length - std::min(offset, length)) / 4 || offset > length) return fail();
         auto* list = new CUIntArray;
-        record->**u = list;
+        record->** u = list;
         for (uint32_t k = 0; k < count; ++k) list->Add(Read32(data + offset + 4 * k));
-      } else if (auto l = std::get_if<CStringArray* R::*>(&f.member)) {
+      } else if (auto l = std::get_if<CStringArray * R::*>(&f.member)) {
         if (!offset) continue;
         const uint32_t count = Read32(data + f.countAt);
         if (offset >= length || count > length - offset) return fail();  // each string takes a byte
         auto* list = new CStringArray;
-        record->**l = list;
+        record->** l = list;
         uint32_t at = offset;
         for (uint32_t k = 0; k < count; ++k) {
           const void* end = at < length ? std::memchr(data + at, 0, length - at) : nullptr;
@@ -235,34 +236,34 @@ int Copy(const R* source, R* target) {
   try {
     for (const Field<R>& f : Layout<R>::fields) {
       if (auto i = std::get_if<int32_t R::*>(&f.member)) {
-        target->**i = source->**i;
+        target->** i = source->**i;
       } else if (auto u = std::get_if<uint32_t R::*>(&f.member)) {
-        target->**u = source->**u;
+        target->** u = source->**u;
       } else if (auto fo = std::get_if<LOGFONTA R::*>(&f.member)) {
-        target->**fo = source->**fo;
-      } else if (auto b = std::get_if<BYTE (R::*)[60]>(&f.member)) {
+        target->** fo = source->**fo;
+      } else if (auto b = std::get_if<BYTE(R::*)[60]>(&f.member)) {
         std::memcpy(target->**b, source->**b, 60);
-      } else if (auto s = std::get_if<char* R::*>(&f.member)) {
-        delete[] (target->**s);
-        target->**s = nullptr;
-        if (source->**s && !(target->**s = CopyString(source->**s))) return 0;
+      } else if (auto s = std::get_if<char * R::*>(&f.member)) {
+        delete[](target->**s);
+        target->** s = nullptr;
+        if (source->**s && !(target->** s = CopyString(source->**s))) return 0;
       } else if (auto h = std::get_if<HGDIOBJ R::*>(&f.member)) {
         if (target->**h) DeleteObject(target->**h);
-        target->**h = nullptr;
-      } else if (auto c = std::get_if<DataListNode* R::*>(&f.member)) {
+        target->** h = nullptr;
+      } else if (auto c = std::get_if<DataListNode * R::*>(&f.member)) {
         FreeDataListNodes(target->**c);
-        target->**c = nullptr;
+        target->** c = nullptr;
         if (!CopyChain(source->**c, &(target->**c))) return 0;
-      } else if (auto ul = std::get_if<CUIntArray* R::*>(&f.member)) {
+      } else if (auto ul = std::get_if<CUIntArray * R::*>(&f.member)) {
         FreeOwnedList(target->**ul);
         if (source->**ul) {
-          target->**ul = new CUIntArray;
+          target->** ul = new CUIntArray;
           (target->**ul)->Copy(*(source->**ul));
         }
-      } else if (auto sl = std::get_if<CStringArray* R::*>(&f.member)) {
+      } else if (auto sl = std::get_if<CStringArray * R::*>(&f.member)) {
         FreeOwnedList(target->**sl);
         if (source->**sl) {
-          target->**sl = new CStringArray;
+          target->** sl = new CStringArray;
           (target->**sl)->Copy(*(source->**sl));
         }
       }
@@ -279,7 +280,7 @@ template <>
 struct Layout<SlideRecord> {
   static constexpr uint32_t kBlock = 24;
   static inline const std::vector<Field<SlideRecord>> fields = {
-      {0, static_cast<char* SlideRecord::*>(&SlideRecord::name)},
+      {0, static_cast<char * SlideRecord::*>(&SlideRecord::name)},
       {4, &SlideRecord::fitMode},
       {8, &SlideRecord::transitionCode},
       {12, &SlideRecord::transitionLength},

@@ -19,7 +19,7 @@ namespace datalist {
 // The name field, declared in the common base, as a member of the kind.
 template <class R>
 auto Name() -> char* R::* {
-  return static_cast<char* R::*>(&R::name);
+  return static_cast<char * R::*>(&R::name);
 }
 
 template <>
@@ -35,9 +35,8 @@ struct Layout<DataListRecord4> {
   using R = DataListRecord4;
   static constexpr uint32_t kBlock = 100;
   static inline const std::vector<Field<R>> fields = {
-      {0, Name<R>()},        {4, &R::value4},   {8, &R::value8},     {12, &R::value12},
-      {16, &R::value16},     {20, &R::value20}, {24, &R::value24},   {28, &R::block28},
-      {88, &R::color88},     {92, &R::text92},  {96, &R::value96}};
+      {0, Name<R>()},    {4, &R::value4},   {8, &R::value8},   {12, &R::value12}, {16, &R::value16}, {20, &R::value20},
+      {24, &R::value24}, {28, &R::block28}, {88, &R::color88}, {92, &R::text92},  {96, &R::value96}};
   static inline const std::vector<uint32_t> order = {0, 92};
 };
 
@@ -45,7 +44,8 @@ template <int Kind>
 struct Layout<DataListRecord567<Kind>> {
   using R = DataListRecord567<Kind>;
   static constexpr uint32_t kBlock = 16;
-  static inline const std::vector<Field<R>> fields = {{0, Name<R>()}, {4, &R::value4}, {8, &R::value8}, {12, &R::value12}};
+  static inline const std::vector<Field<R>> fields = {
+      {0, Name<R>()}, {4, &R::value4}, {8, &R::value8}, {12, &R::value12}};
   static inline const std::vector<uint32_t> order = {0};
 };
 
@@ -61,10 +61,19 @@ template <>
 struct Layout<SlideItemRecord> {
   using R = SlideItemRecord;
   static constexpr uint32_t kBlock = 52;
-  static inline const std::vector<Field<R>> fields = {
-      {0, Name<R>()},       {4, &R::text4},    {8, &R::value8},    {12, &R::value12}, {16, &R::value16},
-      {20, &R::value20},    {24, &R::value24}, {28, &R::text28},   {32, &R::value32}, {36, &R::value36},
-      {40, &R::value40},    {44, &R::color44}, {48, &R::object48, kNoCount, false}};
+  static inline const std::vector<Field<R>> fields = {{0, Name<R>()},
+                                                      {4, &R::text4},
+                                                      {8, &R::value8},
+                                                      {12, &R::value12},
+                                                      {16, &R::value16},
+                                                      {20, &R::value20},
+                                                      {24, &R::value24},
+                                                      {28, &R::text28},
+                                                      {32, &R::value32},
+                                                      {36, &R::value36},
+                                                      {40, &R::value40},
+                                                      {44, &R::color44},
+                                                      {48, &R::object48, kNoCount, false}};
   static inline const std::vector<uint32_t> order = {0, 4, 28};
   static void Extra(R* r) { r->text4 = CopyString(r->name); }
 };
@@ -74,13 +83,13 @@ struct Layout<DataListRecord10> {
   using R = DataListRecord10;
   static constexpr uint32_t kBlock = 172;
   static inline const std::vector<Field<R>> fields = {
-      {0, Name<R>()},         {4, &R::value4},      {8, &R::text8},           {12, &R::value12},
-      {16, &R::value16},      {20, &R::value20},    {24, &R::font24},         {84, &R::value84},
-      {88, &R::value88},      {92, &R::value92},    {96, &R::text96},         {100, &R::value100},
-      {104, &R::value104},    {108, &R::value108},  {112, &R::value112},      {116, &R::value116},
-      {120, &R::value120},    {124, &R::value124},  {128, &R::countA128},     {132, &R::countB132},
-      {136, &R::value136},    {140, &R::value140},  {144, &R::value144},      {148, &R::value148},
-      {152, &R::chain152},    {156, &R::listB156, 132}, {160, &R::listA160, 128}, {164, &R::value164},
+      {0, Name<R>()},      {4, &R::value4},          {8, &R::text8},           {12, &R::value12},
+      {16, &R::value16},   {20, &R::value20},        {24, &R::font24},         {84, &R::value84},
+      {88, &R::value88},   {92, &R::value92},        {96, &R::text96},         {100, &R::value100},
+      {104, &R::value104}, {108, &R::value108},      {112, &R::value112},      {116, &R::value116},
+      {120, &R::value120}, {124, &R::value124},      {128, &R::countA128},     {132, &R::countB132},
+      {136, &R::value136}, {140, &R::value140},      {144, &R::value144},      {148, &R::value148},
+      {152, &R::chain152}, {156, &R::listB156, 132}, {160, &R::listA160, 128}, {164, &R::value164},
       {168, &R::value168}};
   static inline const std::vector<uint32_t> order = {0, 8, 96, 152, 160, 156};
 };
@@ -111,14 +120,33 @@ template <>
 struct Layout<DataListRecord13> {
   using R = DataListRecord13;
   static constexpr uint32_t kBlock = 164;
-  static inline const std::vector<Field<R>> fields = {
-      {0, Name<R>()},       {4, &R::text4},       {8, &R::text8},       {12, &R::value12},
-      {16, &R::value16},    {20, &R::value20},    {24, &R::value24},    {28, &R::value28},
-      {32, &R::value32},    {36, &R::value36},    {40, &R::value40},    {44, &R::text44},
-      {48, &R::font48},     {108, &R::value108},  {112, &R::value112},  {116, &R::value116},
-      {120, &R::value120},  {124, &R::value124},  {128, &R::chain128},  {132, &R::list132, kNoCount, false},
-      {136, &R::list136, kNoCount, false},        {140, &R::value140},  {144, &R::value144},
-      {148, &R::value148},  {152, &R::value152},  {156, &R::value156},  {160, &R::value160}};
+  static inline const std::vector<Field<R>> fields = {{0, Name<R>()},
+                                                      {4, &R::text4},
+                                                      {8, &R::text8},
+                                                      {12, &R::value12},
+                                                      {16, &R::value16},
+                                                      {20, &R::value20},
+                                                      {24, &R::value24},
+                                                      {28, &R::value28},
+                                                      {32, &R::value32},
+                                                      {36, &R::value36},
+                                                      {40, &R::value40},
+                                                      {44, &R::text44},
+                                                      {48, &R::font48},
+                                                      {108, &R::value108},
+                                                      {112, &R::value112},
+                                                      {116, &R::value116},
+                                                      {120, &R::value120},
+                                                      {124, &R::value124},
+                                                      {128, &R::chain128},
+                                                      {132, &R::list132, kNoCount, false},
+                                                      {136, &R::list136, kNoCount, false},
+                                                      {140, &R::value140},
+                                                      {144, &R::value144},
+                                                      {148, &R::value148},
+                                                      {152, &R::value152},
+                                                      {156, &R::value156},
+                                                      {160, &R::value160}};
   static inline const std::vector<uint32_t> order = {0, 4, 8, 44, 128};
   static void Extra(R* r) {
     r->list132 = new (std::nothrow) CStringArray;
@@ -131,10 +159,10 @@ struct Layout<DataListRecord14> {
   using R = DataListRecord14;
   static constexpr uint32_t kBlock = 128;
   static inline const std::vector<Field<R>> fields = {
-      {0, Name<R>()},     {4, &R::text4},     {8, &R::value8},    {12, &R::value12},  {16, &R::value16},
-      {20, &R::value20},  {24, &R::value24},  {28, &R::value28},  {32, &R::value32},  {36, &R::value36},
-      {40, &R::value40},  {44, &R::value44},  {48, &R::text48},   {52, &R::text52},   {56, &R::value56},
-      {60, &R::value60},  {64, &R::font64},   {124, &R::value124}};
+      {0, Name<R>()},    {4, &R::text4},    {8, &R::value8},    {12, &R::value12}, {16, &R::value16},
+      {20, &R::value20}, {24, &R::value24}, {28, &R::value28},  {32, &R::value32}, {36, &R::value36},
+      {40, &R::value40}, {44, &R::value44}, {48, &R::text48},   {52, &R::text52},  {56, &R::value56},
+      {60, &R::value60}, {64, &R::font64},  {124, &R::value124}};
   static inline const std::vector<uint32_t> order = {0, 4, 48, 52};
 };
 
@@ -278,10 +306,10 @@ int CopyDataListRecord(const R* source, R* target) {
   return datalist::Copy<R>(source, target);
 }
 
-#define DATALIST_FAMILY(R)                                                        \
-  template R* InitDataListRecord<R>(R*, const char*);                             \
-  template void FreeDataListRecord<R>(R*);                                        \
-  template int SerializeDataListRecord<R>(const R*, char**, int*);                \
+#define DATALIST_FAMILY(R)                                         \
+  template R* InitDataListRecord<R>(R*, const char*);              \
+  template void FreeDataListRecord<R>(R*);                         \
+  template int SerializeDataListRecord<R>(const R*, char**, int*); \
   template R* DeserializeDataListRecord<R>(const char*, unsigned);
 #define DATALIST_COPY(R) template int CopyDataListRecord<R>(const R*, R*);
 

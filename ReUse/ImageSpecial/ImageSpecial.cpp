@@ -107,7 +107,8 @@ RECT CImageSpecial::GetPictureRect(HDC dc, const RECT* target) {
   if (!target) return RECT{};
   int pw = 0, ph = 0;
   RECT placed = *target;
-  if (!dc || !PictureSize(incomingPicture, &pw, &ph) || !PlaceRect(*target, slide.fitMode, pw, ph, &placed)) return *target;
+  if (!dc || !PictureSize(incomingPicture, &pw, &ph) || !PlaceRect(*target, slide.fitMode, pw, ph, &placed))
+    return *target;
   return placed;
 }
 

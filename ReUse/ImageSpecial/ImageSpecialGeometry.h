@@ -31,8 +31,8 @@ inline bool Measure(const RECT& r, Frame* f) {
   if (w < 0 || h < 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) return false;
   for (int64_t v : {int64_t(r.left), int64_t(r.top), int64_t(r.right), int64_t(r.bottom)})
     if (v < -kMaxCoordinate || v > kMaxCoordinate) return false;
-  *f = Frame{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom),
-             static_cast<int>(w), static_cast<int>(h)};
+  *f = Frame{static_cast<int>(r.left),   static_cast<int>(r.top), static_cast<int>(r.right),
+             static_cast<int>(r.bottom), static_cast<int>(w),     static_cast<int>(h)};
   return true;
 }
 
@@ -92,14 +92,12 @@ inline bool PlaceRect(const RECT& rect, int mode, int pw, int ph, RECT* out) {
         b -= (h - nh) / 2;
       }
       break;
-    case 2:
-      break;
+    case 2: break;
     case 3:
       if (w >= pw) r = pw;
       if (h >= ph) b = ph;
       break;
-    default:
-      return false;
+    default: return false;
   }
   if (!FitsInt(l) || !FitsInt(t) || !FitsInt(r) || !FitsInt(b) || !FitsInt(r - l) || !FitsInt(b - t)) return false;
   *out = RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
@@ -124,8 +122,10 @@ int PlacePicture(HDC dc, const RECT& rect, int mode, int pw, int ph, Draw draw) 
   RECT box;
   const int kind = GetClipBox(dc, &box);
   if (kind == ERROR || kind == NULLREGION) return 1;
-  const int64_t i0 = std::max<int64_t>(0, box.left / tw), i1 = std::min<int64_t>(cols - 1, (int64_t(box.right) - 1) / tw);
-  const int64_t j0 = std::max<int64_t>(0, box.top / th), j1 = std::min<int64_t>(rows - 1, (int64_t(box.bottom) - 1) / th);
+  const int64_t i0 = std::max<int64_t>(0, box.left / tw),
+                i1 = std::min<int64_t>(cols - 1, (int64_t(box.right) - 1) / tw);
+  const int64_t j0 = std::max<int64_t>(0, box.top / th),
+                j1 = std::min<int64_t>(rows - 1, (int64_t(box.bottom) - 1) / th);
   for (int64_t j = j0; j <= j1; ++j)
     for (int64_t i = i0; i <= i1; ++i) {
       const int64_t x = tw * i, y = th * j;

@@ -73,16 +73,26 @@ void CImageSpecial::DispatchStepInRect(HDC target, HDC memory, const RECT* rect,
   // nothing; on odd sizes their centre points fall half a pixel apart and would otherwise show a
   // line of the incoming picture on the first frame of the transition.
   if (k == 0 && ((code >= 8 && code <= 21) || (code >= 27 && code <= 34))) return;
-  if (code >= 1 && code <= 4) RenderWipeOrSweep(target, memory, rect, code, n, k);
-  else if (code == 5 || code == 6) RenderBlinds(target, memory, rect, code, n, k);
-  else if (code == 7) RenderBlockDissolve(target, memory, rect, code, n, k);
-  else if (code >= 8 && code <= 21) RenderWipeOrSweep(target, memory, rect, code, n, k);
-  else if (code >= 22 && code <= 26) RenderZoomBox(target, memory, rect, code, n, k);
-  else if (code >= 27 && code <= 32) RenderShapeClip(target, memory, rect, code, n, k);
-  else if (code == 33 || code == 34) RenderEllipse(target, memory, rect, code, n, k);
-  else if (code >= 35 && code <= 42) RenderSlide(target, memory, rect, code, n, k);
-  else if (code == 43) RenderCrossFade(target, memory, rect, code, n, k);
-  else if (code >= 44 && code <= 91) RenderExtendedTransition(target, memory, rect, code, n, k);
+  if (code >= 1 && code <= 4)
+    RenderWipeOrSweep(target, memory, rect, code, n, k);
+  else if (code == 5 || code == 6)
+    RenderBlinds(target, memory, rect, code, n, k);
+  else if (code == 7)
+    RenderBlockDissolve(target, memory, rect, code, n, k);
+  else if (code >= 8 && code <= 21)
+    RenderWipeOrSweep(target, memory, rect, code, n, k);
+  else if (code >= 22 && code <= 26)
+    RenderZoomBox(target, memory, rect, code, n, k);
+  else if (code >= 27 && code <= 32)
+    RenderShapeClip(target, memory, rect, code, n, k);
+  else if (code == 33 || code == 34)
+    RenderEllipse(target, memory, rect, code, n, k);
+  else if (code >= 35 && code <= 42)
+    RenderSlide(target, memory, rect, code, n, k);
+  else if (code == 43)
+    RenderCrossFade(target, memory, rect, code, n, k);
+  else if (code >= 44 && code <= 91)
+    RenderExtendedTransition(target, memory, rect, code, n, k);
 }
 
 void CImageSpecial::RenderWipeOrSweep(HDC target, HDC memory, const RECT* rect, int code, unsigned n, unsigned k) {
@@ -96,9 +106,13 @@ void CImageSpecial::RenderWipeOrSweep(HDC target, HDC memory, const RECT* rect, 
 
   switch (code) {
     // Edge wipes.
-    case 1: Copy(target, memory, L, B - Scale(K, H, N), W, Scale(K, H, N), 0, PH - Scale(K, PH, N), PW, Scale(K, PH, N)); return;
+    case 1:
+      Copy(target, memory, L, B - Scale(K, H, N), W, Scale(K, H, N), 0, PH - Scale(K, PH, N), PW, Scale(K, PH, N));
+      return;
     case 2: Copy(target, memory, L, T, W, Scale(K, H, N), 0, 0, PW, Scale(K, PH, N)); return;
-    case 3: Copy(target, memory, R - Scale(K, W, N), T, Scale(K, W, N), H, PW - Scale(K, PW, N), 0, Scale(K, PW, N), PH); return;
+    case 3:
+      Copy(target, memory, R - Scale(K, W, N), T, Scale(K, W, N), H, PW - Scale(K, PW, N), 0, Scale(K, PW, N), PH);
+      return;
     case 4: Copy(target, memory, L, T, Scale(K, W, N), H, 0, 0, Scale(K, PW, N), PH); return;
     default: break;
   }
@@ -242,12 +256,12 @@ void CImageSpecial::RenderWipeOrSweep(HDC target, HDC memory, const RECT* rect, 
     }
     case 21: {
       const int a = Scale(K, W, N), c = Scale(K, H, N);
-      const POINT p[] = {C2, {L, T}, {L, T + c}, C2, {R, B}, {R, B - c}, C2, {L, B}, {L + a, B}, C2, {R - a, T}, {R, T}, C2};
+      const POINT p[] = {C2,     {L, T},     {L, T + c}, C2,         {R, B}, {R, B - c}, C2,
+                         {L, B}, {L + a, B}, C2,         {R - a, T}, {R, T}, C2};
       whole(Polygon(p, 13));
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -259,13 +273,11 @@ void CImageSpecial::RenderBlinds(HDC target, HDC memory, const RECT* rect, int c
   if (code == 5) {
     const int e = (f.W - 1) / 10 + 1, s = (PW - 1) / 10 + 1;
     const int eo = Scale(rest, e, n), so = Scale(rest, s, n);
-    for (int i = 0; i < 10; ++i)
-      Copy(target, memory, f.L + i * e + eo, f.T, e - eo, f.H, i * s + so, 0, s - so, PH);
+    for (int i = 0; i < 10; ++i) Copy(target, memory, f.L + i * e + eo, f.T, e - eo, f.H, i * s + so, 0, s - so, PH);
   } else {
     const int e = (f.H - 1) / 10 + 1, s = (PH - 1) / 10 + 1;
     const int eo = Scale(rest, e, n), so = Scale(rest, s, n);
-    for (int i = 0; i < 10; ++i)
-      Copy(target, memory, f.L, f.T + i * e + eo, f.W, e - eo, 0, i * s + so, PW, s - so);
+    for (int i = 0; i < 10; ++i) Copy(target, memory, f.L, f.T + i * e + eo, f.W, e - eo, 0, i * s + so, PW, s - so);
   }
 }
 
@@ -289,7 +301,8 @@ void CImageSpecial::RenderBlockDissolve(HDC target, HDC memory, const RECT* rect
   srand(static_cast<unsigned>(time(nullptr)) + static_cast<unsigned>(rand()));
   for (uint64_t i = 0; i < batch && g_dissolveRemaining > 0; ++i) {
     const int index = rand() % g_dissolveRemaining;
-    g_dissolveOrder[static_cast<size_t>(g_dissolvePickedCount)] = static_cast<unsigned>(g_dissolvePool[static_cast<size_t>(index)]);
+    g_dissolveOrder[static_cast<size_t>(g_dissolvePickedCount)] =
+        static_cast<unsigned>(g_dissolvePool[static_cast<size_t>(index)]);
     g_dissolvePool[static_cast<size_t>(index)] = g_dissolvePool[static_cast<size_t>(g_dissolveRemaining - 1)];
     --g_dissolveRemaining;
     ++g_dissolvePickedCount;
@@ -338,8 +351,14 @@ void CImageSpecial::RenderZoomBox(HDC target, HDC memory, const RECT* rect, int 
     case 22: break;
     case 23: y = B - qh; break;
     case 24: x = R - qw; break;
-    case 25: x = R - qw; y = B - qh; break;
-    default: x = R - (W + qw) / 2; y = B - (H + qh) / 2; break;
+    case 25:
+      x = R - qw;
+      y = B - qh;
+      break;
+    default:
+      x = R - (W + qw) / 2;
+      y = B - (H + qh) / 2;
+      break;
   }
   Copy(target, memory, x, y, qw, qh, x, y, W, H);
 
@@ -364,27 +383,25 @@ void CImageSpecial::RenderShapeClip(HDC target, HDC memory, const RECT* rect, in
       break;
     }
     case 28: {
-      const POINT p[] = {{L, T + c}, {L + a, T + c}, {L + a, B - c}, {L, B - c},
-                         {R, T + c}, {R - a, T + c}, {R - a, B - c}, {R, B - c},
-                         {L, T},     {R, T},         {R, T + c},     {L, T + c},
-                         {L, B - c}, {R, B - c},     {R, B},         {L, B}};
+      const POINT p[] = {{L, T + c},     {L + a, T + c}, {L + a, B - c}, {L, B - c}, {R, T + c}, {R - a, T + c},
+                         {R - a, B - c}, {R, B - c},     {L, T},         {R, T},     {R, T + c}, {L, T + c},
+                         {L, B - c},     {R, B - c},     {R, B},         {L, B}};
       const INT counts[] = {4, 4, 4, 4};
       same(Polygons(p, counts, 4));
       break;
     }
     case 29: {
-      const POINT p[] = {{L, B - H / 2 - c},         {R - W / 2 - a, B - H / 2 - c}, {R - W / 2 - a, T},
-                         {L + W / 2 + a, T},         {L + W / 2 + a, B - H / 2 - c}, {R, B - H / 2 - c},
-                         {R, T + H / 2 + c},         {L + W / 2 + a, T + H / 2 + c}, {L + W / 2 + a, B},
-                         {R - W / 2 - a, B},         {R - W / 2 - a, T + H / 2 + c}, {L, T + H / 2 + c}};
+      const POINT p[] = {{L, B - H / 2 - c}, {R - W / 2 - a, B - H / 2 - c}, {R - W / 2 - a, T},
+                         {L + W / 2 + a, T}, {L + W / 2 + a, B - H / 2 - c}, {R, B - H / 2 - c},
+                         {R, T + H / 2 + c}, {L + W / 2 + a, T + H / 2 + c}, {L + W / 2 + a, B},
+                         {R - W / 2 - a, B}, {R - W / 2 - a, T + H / 2 + c}, {L, T + H / 2 + c}};
       same(Polygon(p, 12));
       break;
     }
     case 30: {
-      const POINT p[] = {{L, T},         {L + a, T},     {L + a, T + c}, {L, T + c},
-                         {R - a, T},     {R, T},         {R, T + c},     {R - a, T + c},
-                         {R - a, B - c}, {R, B - c},     {R, B},         {R - a, B},
-                         {L, B - c},     {L + a, B - c}, {L + a, B},     {L, B}};
+      const POINT p[] = {{L, T},     {L + a, T},     {L + a, T + c}, {L, T + c}, {R - a, T}, {R, T},
+                         {R, T + c}, {R - a, T + c}, {R - a, B - c}, {R, B - c}, {R, B},     {R - a, B},
+                         {L, B - c}, {L + a, B - c}, {L + a, B},     {L, B}};
       const INT counts[] = {4, 4, 4, 4};
       same(Polygons(p, counts, 4));
       break;
@@ -392,7 +409,9 @@ void CImageSpecial::RenderShapeClip(HDC target, HDC memory, const RECT* rect, in
     case 31:
       if (K <= m) {
         const int u = Scale(W, 2 * K, 2 * N), v = Scale(H, 2 * K, 2 * N);
-        const POINT p[] = {{R - W / 2, B - H / 2 - v}, {L + W / 2 + u, B - H / 2}, {R - W / 2, T + H / 2 + v},
+        const POINT p[] = {{R - W / 2, B - H / 2 - v},
+                           {L + W / 2 + u, B - H / 2},
+                           {R - W / 2, T + H / 2 + v},
                            {R - W / 2 - u, B - H / 2}};
         same(Polygon(p, 4));
       } else {
@@ -405,22 +424,33 @@ void CImageSpecial::RenderShapeClip(HDC target, HDC memory, const RECT* rect, in
     case 32:
       if (K <= m) {
         const int g = Scale(K, W, N), e = Scale(K, H, N);
-        const POINT p[] = {{L, T}, {L + g, T}, {L, T + e}, {R - g, T}, {R, T}, {R, T + e},
-                           {R, B - e}, {R, B}, {R - g, B}, {L + g, B}, {L, B}, {L, B - e}};
+        const POINT p[] = {{L, T},     {L + g, T}, {L, T + e}, {R - g, T}, {R, T}, {R, T + e},
+                           {R, B - e}, {R, B},     {R - g, B}, {L + g, B}, {L, B}, {L, B - e}};
         const INT counts[] = {3, 3, 3, 3};
         same(Polygons(p, counts, 4));
       } else {
         const int u = Scale(W, 2 * K - N, 2 * N), v = Scale(H, 2 * K - N, 2 * N);
-        const POINT p[] = {{L, T},         {L + W / 2 + u, T},     {L, T + H / 2 + v},
-                           {L, T + H / 2 + v}, {L, B}, {R - W / 2 - u, B}, {L + W / 2, B - v}, {L + u, T + H / 2},
-                           {R - W / 2 - u, B}, {R, B - H / 2 - v}, {R, B},
-                           {L + W / 2 + u, T}, {R, T}, {R, B - H / 2 - v}, {R - u, T + H / 2}, {L + W / 2, T + v}};
+        const POINT p[] = {{L, T},
+                           {L + W / 2 + u, T},
+                           {L, T + H / 2 + v},
+                           {L, T + H / 2 + v},
+                           {L, B},
+                           {R - W / 2 - u, B},
+                           {L + W / 2, B - v},
+                           {L + u, T + H / 2},
+                           {R - W / 2 - u, B},
+                           {R, B - H / 2 - v},
+                           {R, B},
+                           {L + W / 2 + u, T},
+                           {R, T},
+                           {R, B - H / 2 - v},
+                           {R - u, T + H / 2},
+                           {L + W / 2, T + v}};
         const INT counts[] = {3, 5, 3, 5};
         same(Polygons(p, counts, 4));
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -488,7 +518,8 @@ void CImageSpecial::RenderCrossFade(HDC target, HDC memory, const RECT* rect, in
   Copy(target, memory, f.L, f.T, f.W, f.H, 0, 0, sourceWidth_, sourceHeight_);
 }
 
-void CImageSpecial::RenderExtendedTransition(HDC target, HDC memory, const RECT* rect, int code, unsigned n, unsigned k) {
+void CImageSpecial::RenderExtendedTransition(HDC target, HDC memory, const RECT* rect, int code, unsigned n,
+                                             unsigned k) {
   if (code == 44)
     RenderColorMatrixFade(target, memory, rect, code, n, k);
   else

@@ -215,8 +215,8 @@ int CImageSpecial::DrawIPicture(HDC dc, const RECT* rect) {
   SIZE pixels{}, himetric{};
   if (!dc || !rect || !GetPicturePixelSize(dc, &pixels) || pixels.cx == 0 || pixels.cy == 0) return 0;
   if (!GetPictureHimetricSize(&himetric)) return 0;
-  const HRESULT hr = loadedPicture->Render(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, 0,
-                                           himetric.cy, himetric.cx, -himetric.cy, rect);
+  const HRESULT hr = loadedPicture->Render(dc, rect->left, rect->top, rect->right - rect->left,
+                                           rect->bottom - rect->top, 0, himetric.cy, himetric.cx, -himetric.cy, rect);
   return SUCCEEDED(hr) ? 1 : 0;
 }
 
@@ -227,7 +227,8 @@ void CImageSpecial::FillRandomOrder(int flag) {
   srand(static_cast<unsigned>(time(nullptr)));
   for (int i = 0; i < kCount; ++i) {
     int slot = rand() % kCount;
-    if (order[slot] != -1) slot = static_cast<int>(std::find(std::begin(order), std::end(order), -1) - std::begin(order));
+    if (order[slot] != -1)
+      slot = static_cast<int>(std::find(std::begin(order), std::end(order), -1) - std::begin(order));
     order[slot] = i;
   }
 }
@@ -245,7 +246,8 @@ HPALETTE CreateSystemPalette() {
   auto* palette = reinterpret_cast<LOGPALETTE*>(storage.data());
   palette->palVersion = 0x300;
   palette->palNumEntries = static_cast<WORD>(entries);
-  GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, static_cast<UINT>(entries), palette->palPalEntry);
+  GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, static_cast<UINT>(entries),
+                    palette->palPalEntry);
   g_systemPalette = CreatePalette(palette);
   return g_systemPalette;
 }

@@ -135,8 +135,8 @@ BOOL CImgCenterDib::Read(const char* path) {
   // compressed rows would have the table and the pixels read from the wrong bytes.
   if (h.biSize != sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB) return failure();
   const int entries = NumColors(bpp);
-  const uint64_t need = sizeof(BITMAPINFOHEADER) + 4 * uint64_t(entries) +
-                        uint64_t(Stride(h.biWidth, bpp)) * uint64_t(h.biHeight);
+  const uint64_t need =
+      sizeof(BITMAPINFOHEADER) + 4 * uint64_t(entries) + uint64_t(Stride(h.biWidth, bpp)) * uint64_t(h.biHeight);
   if (need > size) return failure();
 
   m_block = std::move(block);

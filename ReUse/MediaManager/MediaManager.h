@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/base.h"
-#include "platform/base/Collections.h"
 #include "ReUse/QorMan/Common/QorRecords.h"
+#include "platform/base/Collections.h"
+#include "platform/base/base.h"
 
 namespace Gdiplus {
 class Image;
@@ -86,8 +86,8 @@ Gdiplus::Image* GrabThumbnailByTool(CString toolFolder, CString input, CString t
 HBITMAP GrabThumbnailHBitmapByTool(CString toolFolder, CString input, CString tempFolder, int64_t timeMs);
 // 1 when the program reports that the input gave it nothing to write (no video stream), else 0.
 int GrabFrameByTool(CString toolFolder, CString tempFolder, CString input);
-int TranscodeByTool(CString toolFolder, CString tempFolder, CString input, CString output, CString extra,
-                    int64_t start, int64_t length, int waitForAudioEnd);
+int TranscodeByTool(CString toolFolder, CString tempFolder, CString input, CString output, CString extra, int64_t start,
+                    int64_t length, int waitForAudioEnd);
 // True when the program ran to its end (false: it could not start or was stopped).
 bool MixAudioByTool(CString toolFolder, CString tempFolder, CStringArray* inputs, CString output);
 void MergeAudioVideoByTool(int copyStreams, CString toolFolder, CString tempFolder, CStringArray* inputs,

@@ -114,7 +114,8 @@ void GetMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* au
       a.channels = ist->dec_ctx->ch_layout.nb_channels;
       a.sampleFormat = ist->dec_ctx->sample_fmt;
       // The stream's own duration: a frame count counts packets of many samples in most formats.
-      double duration = Valid(st->duration) && st->duration > 0 ? double(st->duration) * av_q2d(st->time_base) * 1000 : 0;
+      double duration =
+          Valid(st->duration) && st->duration > 0 ? double(st->duration) * av_q2d(st->time_base) * 1000 : 0;
       a.durationSeconds = float(duration < 0.000001 ? double(length) : duration);
       a.bitsPerSample = 8 * a.channels;
       a.streamIndex = i;

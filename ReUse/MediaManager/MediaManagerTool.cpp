@@ -83,7 +83,7 @@ std::vector<std::string> CutMediaArguments(const CString& toolFolder, const CStr
 bool CutMediaByTool(CString toolFolder, CString tempFolder, CString input, int64_t start, int64_t length,
                     CString output) {
   return RunToolAndWait(CutMediaArguments(toolFolder, input, start, length, output), InTemp(tempFolder, kCutReportName),
-                 kLongWaitMs);
+                        kLongWaitMs);
 }
 
 void ConvertToMp3ByTool(CString toolFolder, CString tempFolder, CString input, MediaClipInfo* clip,
@@ -111,8 +111,15 @@ void GetMediaInfoByTool(CString toolFolder, CString tempFolder, CString input, M
 std::vector<std::string> ExtractFramesArguments(const CString& toolFolder, const CString& tempFolder,
                                                 const CString& input, const CString& output, int64_t startMs,
                                                 int count) {
-  std::vector<std::string> argv{ToolPath(toolFolder), "-i",  std::string(input),       "-f", "image2", "-ss",
-                                Seconds(double(startMs) / 1000), "-vframes", std::to_string(count)};
+  std::vector<std::string> argv{ToolPath(toolFolder),
+                                "-i",
+                                std::string(input),
+                                "-f",
+                                "image2",
+                                "-ss",
+                                Seconds(double(startMs) / 1000),
+                                "-vframes",
+                                std::to_string(count)};
   if (output.IsEmpty()) {
     argv.push_back(InTemp(tempFolder, "%d.dat"));
     argv.push_back("-vcodec");
@@ -229,8 +236,8 @@ int TranscodeByTool(CString toolFolder, CString tempFolder, CString input, CStri
                     int64_t length, int) {
   if (input.Find('.') < 0) return 0;
   if (IsRecordingPath(input)) return 1;
-  std::vector<std::string> argv{ToolPath(toolFolder), "-i", std::string(input), "-ss", Seconds(double(start)), "-t",
-                                Seconds(double(length)), std::string(output)};
+  std::vector<std::string> argv{ToolPath(toolFolder),   "-i", std::string(input),      "-ss",
+                                Seconds(double(start)), "-t", Seconds(double(length)), std::string(output)};
   RunToolAndWait(argv, InTemp(tempFolder, kFrameReportName), kShortWaitMs);
   return 1;
 }

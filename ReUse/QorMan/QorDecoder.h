@@ -65,7 +65,7 @@ class CQorDecoder {
   int audioOffset = 0, audioSize = 0;
   int64_t audioPosition = 0;
   RecordingWindowSettings windowSettings = QorZeroRecord<RecordingWindowSettings>();
-  QorGdiplusBitmap windowPicture;   // null when the recording stores none or it is no picture
+  QorGdiplusBitmap windowPicture;  // null when the recording stores none or it is no picture
   RecordingTextOverlay textOverlay = QorZeroRecord<RecordingTextOverlay>();
   QorGdiplusBitmap overlayGraphic;  // likewise
   TimestampOverlaySettings stamp = QorZeroRecord<TimestampOverlaySettings>();

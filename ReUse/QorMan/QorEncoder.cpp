@@ -243,7 +243,8 @@ bool CQorEncoder::FinishFile(const CString& workPath, const CString& mp3Path, Au
   video.dataSize = static_cast<int32_t>(QorFileSize(f) - kQorDataStart);
   bool ok = QorWriteRecordAt(f, kQorVideoInfoOffset, video);
   f.reset();
-  if (ok && !mp3Path.IsEmpty() && QorPathSize(mp3Path) > 0) ok = ReplaceRecordingAudio(workPath, 0, mp3Path, &audio) == 0;
+  if (ok && !mp3Path.IsEmpty() && QorPathSize(mp3Path) > 0)
+    ok = ReplaceRecordingAudio(workPath, 0, mp3Path, &audio) == 0;
   ok = ok && WriteRecordingSettings(&settings_.captureRect, workPath, settingsIniPath, settingsIniPath) == 1;
   const BYTE stamp[sizeof(TimestampOverlaySettings)] = {};
   ok = ok && QorAppendToFile(workPath, stamp, sizeof(stamp));

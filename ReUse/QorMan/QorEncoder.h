@@ -70,9 +70,9 @@ class CQorEncoder {
 
   CArray<QorImage> cursorImagesA;
   CArray<QorImage> cursorImagesB;
-  CString mp3Folder;        // folder of the temporary MP3 file (the program's Temp when empty)
+  CString mp3Folder;  // folder of the temporary MP3 file (the program's Temp when empty)
   CString tempFolder;
-  CString settingsIniPath;  // INI the settings section is written from
+  CString settingsIniPath;                 // INI the settings section is written from
   int64_t maxFrameBytes = kMaxFrameBytes;  // the frames' byte limit (tests lower it)
 
   int GetFrameCount() const { return frameCount_; }

@@ -101,7 +101,8 @@ void DrawCaptureTime(QorPicture* picture, int32_t time, const TimestampOverlaySe
   if (!picture || time <= 0 || picture->width <= 0 || picture->height <= 0 || picture->stride % 4 != 0) return;
   const std::wstring text = CTime(static_cast<time_t>(time)).Format("%Y-%m-%d %H:%M:%S").ToWide();
   // The picture's own rows, drawn on in place.
-  Gdiplus::Bitmap target(picture->width, picture->height, picture->stride, Gdiplus::PixelFormat24bppRGB, picture->pixels.data());
+  Gdiplus::Bitmap target(picture->width, picture->height, picture->stride, Gdiplus::PixelFormat24bppRGB,
+                         picture->pixels.data());
   if (target.GetLastStatus() != Gdiplus::Ok) return;
   Gdiplus::Graphics g(&target);
   const Gdiplus::Font font(L"System", 32, Gdiplus::FontStyleRegular);

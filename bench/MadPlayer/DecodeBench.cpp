@@ -46,15 +46,12 @@ uint64_t g_pcmBytes = 0;
 
 int MemoryOutput(AudioControl* control) {
   switch (control->command) {
-    case AudioCommandConfig:
-      control->config.precision = 16;
-      return 0;
+    case AudioCommandConfig: control->config.precision = 16; return 0;
     case AudioCommandPlay:
       g_pcmBytes += PackPcmS16LE(g_pcm.data(), control->play.nsamples, control->play.samples[0],
                                  control->play.samples[1], control->play.mode, control->play.stats);
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

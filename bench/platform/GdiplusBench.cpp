@@ -44,8 +44,8 @@ cairo_surface_t* SurfaceLike(Bitmap& frame, cairo_format_t format) {
   Rect all(0, 0, w, h);
   frame.LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &d);
   for (int y = 0; y < h; ++y)
-    std::memcpy(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s), static_cast<BYTE*>(d.Scan0) + y * d.Stride,
-                size_t(w) * 4);
+    std::memcpy(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s),
+                static_cast<BYTE*>(d.Scan0) + y * d.Stride, size_t(w) * 4);
   frame.UnlockBits(&d);
   cairo_surface_mark_dirty(s);
   return s;

@@ -49,9 +49,10 @@ struct Fixture {
     wc.lpfnWndProc = OwnerProc;
     wc.lpszClassName = "BenchListOwner";
     RegisterClass(&wc);
-    top = CreateWindowEx(0, "BenchListOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-    list = CreateWindowEx(0, WC_LISTVIEW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, 0, 0, 640, 480, top,
-                          reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    top = CreateWindowEx(0, "BenchListOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                         nullptr);
+    list = CreateWindowEx(0, WC_LISTVIEW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, 0, 0, 640,
+                          480, top, reinterpret_cast<HMENU>(1), nullptr, nullptr);
     LVCOLUMNA col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH;
     col.pszText = const_cast<char*>("Name");

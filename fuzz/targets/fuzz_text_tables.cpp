@@ -18,8 +18,7 @@ void SampleMotions(CMotionManager* motions) {
     int keyCursor = 0, segmentCursor = 0;
     for (float t : {0.0f, 0.25f, 0.5f, 0.99f, 1.0f}) {
       CMotionManager::InterpolateKeyframe(t, &keyCursor, preset.keyframeCount, preset.keyframes);
-      CMotionManager::GetPathPosition(t, &segmentCursor, preset.segmentCount, preset.segments, &frame,
-                                      POINT{160, 120});
+      CMotionManager::GetPathPosition(t, &segmentCursor, preset.segmentCount, preset.segments, &frame, POINT{160, 120});
     }
   }
 }

@@ -166,7 +166,9 @@ ULONGLONG CFileFind::GetLength() const {
   return (static_cast<ULONGLONG>(m_current.nFileSizeHigh) << 32) | m_current.nFileSizeLow;
 }
 
-BOOL CFileFind::GetLastWriteTime(CTime& time) const { return m_hasCurrent && FindTime(m_current.ftLastWriteTime, time); }
+BOOL CFileFind::GetLastWriteTime(CTime& time) const {
+  return m_hasCurrent && FindTime(m_current.ftLastWriteTime, time);
+}
 
 BOOL CFileFind::GetCreationTime(CTime& time) const { return m_hasCurrent && FindTime(m_current.ftCreationTime, time); }
 

@@ -1,11 +1,11 @@
 #include "platform/base/CString.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -49,17 +49,36 @@ std::wstring CString::ToWide() const {
     unsigned char c = p[i];
     uint32_t cp;
     size_t extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-    else { out += L'\xFFFD'; ++i; continue; }
+    if (c < 0x80) {
+      cp = c;
+      extra = 0;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      extra = 3;
+    } else {
+      out += L'\xFFFD';
+      ++i;
+      continue;
+    }
     bool ok = true;
     for (size_t k = 1; k <= extra; ++k) {
-      if (i + k >= n || (p[i + k] & 0xC0) != 0x80) { ok = false; break; }
+      if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       cp = (cp << 6) | (p[i + k] & 0x3F);
     }
-    if (!ok) { out += L'\xFFFD'; ++i; continue; }
+    if (!ok) {
+      out += L'\xFFFD';
+      ++i;
+      continue;
+    }
     out += static_cast<wchar_t>(cp);
     i += extra + 1;
   }
@@ -107,9 +126,15 @@ CString CString::Tokenize(const char* delims, int& start) const {
   if (start < 0) return CString();
   const char* d = delims ? delims : "";
   size_t pos = static_cast<size_t>(start);
-  if (pos > s_.size()) { start = -1; return CString(); }
+  if (pos > s_.size()) {
+    start = -1;
+    return CString();
+  }
   pos = s_.find_first_not_of(d, pos);
-  if (pos == std::string::npos) { start = -1; return CString(); }
+  if (pos == std::string::npos) {
+    start = -1;
+    return CString();
+  }
   size_t end = s_.find_first_of(d, pos);
   if (end == std::string::npos) end = s_.size();
   start = static_cast<int>(end + (end < s_.size() ? 1 : 0));
@@ -146,7 +171,10 @@ int CString::Replace(char from, char to) {
   int n = 0;
   if (from == to) return static_cast<int>(std::count(s_.begin(), s_.end(), from));
   for (char& c : s_) {
-    if (c == from) { c = to; ++n; }
+    if (c == from) {
+      c = to;
+      ++n;
+    }
   }
   return n;
 }

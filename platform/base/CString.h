@@ -13,28 +13,42 @@ class CString {
   CString() = default;
   CString(const CString&) = default;
   CString(CString&&) noexcept = default;
-  CString(const char* s) : s_(s ? s : "") {}           // NOLINT: implicit as in MFC
+  CString(const char* s) : s_(s ? s : "") {}  // NOLINT: implicit as in MFC
   CString(const unsigned char* s) : CString(reinterpret_cast<const char*>(s)) {}
   CString(const char* s, int n) : s_(s ? std::string(s, n < 0 ? 0 : static_cast<size_t>(n)) : std::string()) {}
   CString(char c, int repeat = 1) : s_(repeat > 0 ? static_cast<size_t>(repeat) : 0, c) {}
-  CString(const std::string& s) : s_(s) {}             // NOLINT
-  CString(std::string&& s) : s_(std::move(s)) {}        // NOLINT
-  CString(std::string_view s) : s_(s) {}                // NOLINT
-  CString(const wchar_t* w);                            // NOLINT: converts UTF-32/UTF-16 wide text to UTF-8
+  CString(const std::string& s) : s_(s) {}        // NOLINT
+  CString(std::string&& s) : s_(std::move(s)) {}  // NOLINT
+  CString(std::string_view s) : s_(s) {}          // NOLINT
+  CString(const wchar_t* w);                      // NOLINT: converts UTF-32/UTF-16 wide text to UTF-8
 
   CString& operator=(const CString&) = default;
   CString& operator=(CString&&) noexcept = default;
-  CString& operator=(const char* s) { s_ = s ? s : ""; return *this; }
-  CString& operator=(char c) { s_.assign(1, c); return *this; }
-  CString& operator=(const std::string& s) { s_ = s; return *this; }
-  CString& operator=(const wchar_t* w) { *this = CString(w); return *this; }
+  CString& operator=(const char* s) {
+    s_ = s ? s : "";
+    return *this;
+  }
+  CString& operator=(char c) {
+    s_.assign(1, c);
+    return *this;
+  }
+  CString& operator=(const std::string& s) {
+    s_ = s;
+    return *this;
+  }
+  CString& operator=(const wchar_t* w) {
+    *this = CString(w);
+    return *this;
+  }
 
   // Access
   int GetLength() const { return static_cast<int>(s_.size()); }
   bool IsEmpty() const { return s_.empty(); }
   void Empty() { s_.clear(); }
   char GetAt(int i) const { return (i >= 0 && i < GetLength()) ? s_[static_cast<size_t>(i)] : '\0'; }
-  void SetAt(int i, char c) { if (i >= 0 && i < GetLength()) s_[static_cast<size_t>(i)] = c; }
+  void SetAt(int i, char c) {
+    if (i >= 0 && i < GetLength()) s_[static_cast<size_t>(i)] = c;
+  }
   char operator[](int i) const { return GetAt(i); }
   operator const char*() const { return s_.c_str(); }  // NOLINT: LPCTSTR conversion as in MFC
   const char* GetString() const { return s_.c_str(); }
@@ -42,17 +56,48 @@ class CString {
   std::string& str() { return s_; }
 
   // Concatenation
-  CString& operator+=(const CString& o) { s_ += o.s_; return *this; }
-  CString& operator+=(const char* o) { if (o) s_ += o; return *this; }
-  CString& operator+=(char c) { s_ += c; return *this; }
+  CString& operator+=(const CString& o) {
+    s_ += o.s_;
+    return *this;
+  }
+  CString& operator+=(const char* o) {
+    if (o) s_ += o;
+    return *this;
+  }
+  CString& operator+=(char c) {
+    s_ += c;
+    return *this;
+  }
   CString& Append(const char* o) { return *this += o; }
-  CString& Append(const char* o, int n) { if (o && n > 0) s_.append(o, static_cast<size_t>(n)); return *this; }
-  CString& AppendChar(char c) { s_ += c; return *this; }
+  CString& Append(const char* o, int n) {
+    if (o && n > 0) s_.append(o, static_cast<size_t>(n));
+    return *this;
+  }
+  CString& AppendChar(char c) {
+    s_ += c;
+    return *this;
+  }
   friend CString operator+(const CString& a, const CString& b) { return CString(a.s_ + b.s_); }
-  friend CString operator+(const CString& a, const char* b) { CString r(a); r += b; return r; }
-  friend CString operator+(const char* a, const CString& b) { CString r(a); r += b; return r; }
-  friend CString operator+(const CString& a, char b) { CString r(a); r += b; return r; }
-  friend CString operator+(char a, const CString& b) { CString r(a); r += b; return r; }
+  friend CString operator+(const CString& a, const char* b) {
+    CString r(a);
+    r += b;
+    return r;
+  }
+  friend CString operator+(const char* a, const CString& b) {
+    CString r(a);
+    r += b;
+    return r;
+  }
+  friend CString operator+(const CString& a, char b) {
+    CString r(a);
+    r += b;
+    return r;
+  }
+  friend CString operator+(char a, const CString& b) {
+    CString r(a);
+    r += b;
+    return r;
+  }
 
   // Comparison
   int Compare(const char* o) const;
@@ -117,8 +162,12 @@ class CString {
   char* GetBufferSetLength(int length);
   void ReleaseBuffer(int newLength = -1);
   void ReleaseBufferSetLength(int newLength) { ReleaseBuffer(newLength); }
-  void Truncate(int newLength) { if (newLength >= 0 && newLength < GetLength()) s_.resize(static_cast<size_t>(newLength)); }
-  void Preallocate(int length) { if (length > 0) s_.reserve(static_cast<size_t>(length)); }
+  void Truncate(int newLength) {
+    if (newLength >= 0 && newLength < GetLength()) s_.resize(static_cast<size_t>(newLength));
+  }
+  void Preallocate(int length) {
+    if (length > 0) s_.reserve(static_cast<size_t>(length));
+  }
   void FreeExtra() { s_.shrink_to_fit(); }
 
   // Wide conversions for the GDI+ and file borders (wchar_t is UTF-32 here).

@@ -26,13 +26,12 @@
 // elements written (or needed); 0 on failure with ERROR_INSUFFICIENT_BUFFER (output too small),
 // ERROR_INVALID_PARAMETER (bad arguments, unknown code page) or ERROR_NO_UNICODE_TRANSLATION
 // (MB_ERR_INVALID_CHARS with invalid input). Without that flag invalid input becomes U+FFFD.
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength, LPWSTR wide,
-                        int wideLength);
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength, LPWSTR wide, int wideLength);
 // A character that the code page cannot hold becomes `defaultChar` (default "?") and sets
 // *usedDefaultChar; both must be null for UTF-8, where every code point can be written (invalid
 // ones, such as lone surrogates, become U+FFFD).
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR multiByte,
-                        int multiByteLength, LPCSTR defaultChar, LPBOOL usedDefaultChar);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR multiByte, int multiByteLength,
+                        LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
 // UTF-16 little-endian bytes (as files hold them) to wide text: surrogate pairs are joined, a lone
 // surrogate becomes U+FFFD and an odd last byte is ignored. Zero code units are kept.

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 #include <utility>
 #include <vector>
-#include <unordered_map>
 
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
@@ -37,11 +37,26 @@ class CArray {
   void FreeExtra() { v_.shrink_to_fit(); }
   void RemoveAll() { v_.clear(); }
 
-  const TYPE& GetAt(INT_PTR i) const { assert(i >= 0 && i < GetSize()); return v_[static_cast<size_t>(i)]; }
-  TYPE& GetAt(INT_PTR i) { assert(i >= 0 && i < GetSize()); return v_[static_cast<size_t>(i)]; }
-  void SetAt(INT_PTR i, ARG_TYPE e) { assert(i >= 0 && i < GetSize()); v_[static_cast<size_t>(i)] = e; }
-  TYPE& ElementAt(INT_PTR i) { assert(i >= 0 && i < GetSize()); return v_[static_cast<size_t>(i)]; }
-  const TYPE& ElementAt(INT_PTR i) const { assert(i >= 0 && i < GetSize()); return v_[static_cast<size_t>(i)]; }
+  const TYPE& GetAt(INT_PTR i) const {
+    assert(i >= 0 && i < GetSize());
+    return v_[static_cast<size_t>(i)];
+  }
+  TYPE& GetAt(INT_PTR i) {
+    assert(i >= 0 && i < GetSize());
+    return v_[static_cast<size_t>(i)];
+  }
+  void SetAt(INT_PTR i, ARG_TYPE e) {
+    assert(i >= 0 && i < GetSize());
+    v_[static_cast<size_t>(i)] = e;
+  }
+  TYPE& ElementAt(INT_PTR i) {
+    assert(i >= 0 && i < GetSize());
+    return v_[static_cast<size_t>(i)];
+  }
+  const TYPE& ElementAt(INT_PTR i) const {
+    assert(i >= 0 && i < GetSize());
+    return v_[static_cast<size_t>(i)];
+  }
   TYPE& operator[](INT_PTR i) { return ElementAt(i); }
   const TYPE& operator[](INT_PTR i) const { return GetAt(i); }
   TYPE* GetData() { return v_.data(); }
@@ -52,13 +67,18 @@ class CArray {
     if (i >= GetSize()) v_.resize(static_cast<size_t>(i) + 1);
     v_[static_cast<size_t>(i)] = e;
   }
-  INT_PTR Add(ARG_TYPE e) { v_.push_back(e); return GetSize() - 1; }
+  INT_PTR Add(ARG_TYPE e) {
+    v_.push_back(e);
+    return GetSize() - 1;
+  }
   INT_PTR Append(const CArray& src) {
     INT_PTR old = GetSize();
     v_.insert(v_.end(), src.v_.begin(), src.v_.end());
     return old;
   }
-  void Copy(const CArray& src) { if (this != &src) v_ = src.v_; }
+  void Copy(const CArray& src) {
+    if (this != &src) v_ = src.v_;
+  }
   void InsertAt(INT_PTR i, ARG_TYPE e, INT_PTR count = 1) {
     if (i < 0 || count <= 0) return;
     if (i > GetSize()) v_.resize(static_cast<size_t>(i));
@@ -113,7 +133,9 @@ class CList {
 
  public:
   CList() = default;
-  CList(const CList& o) { for (Node* n = o.head_; n; n = n->next) AddTail(n->data); }
+  CList(const CList& o) {
+    for (Node* n = o.head_; n; n = n->next) AddTail(n->data);
+  }
   CList& operator=(const CList& o) {
     if (this != &o) {
       RemoveAll();
@@ -127,16 +149,31 @@ class CList {
   INT_PTR GetSize() const { return count_; }
   bool IsEmpty() const { return count_ == 0; }
 
-  TYPE& GetHead() { assert(head_); return head_->data; }
-  const TYPE& GetHead() const { assert(head_); return head_->data; }
-  TYPE& GetTail() { assert(tail_); return tail_->data; }
-  const TYPE& GetTail() const { assert(tail_); return tail_->data; }
+  TYPE& GetHead() {
+    assert(head_);
+    return head_->data;
+  }
+  const TYPE& GetHead() const {
+    assert(head_);
+    return head_->data;
+  }
+  TYPE& GetTail() {
+    assert(tail_);
+    return tail_->data;
+  }
+  const TYPE& GetTail() const {
+    assert(tail_);
+    return tail_->data;
+  }
 
   POSITION AddHead(ARG_TYPE e) {
     Node* n = new Node;
     n->data = e;
     n->next = head_;
-    if (head_) head_->prev = n; else tail_ = n;
+    if (head_)
+      head_->prev = n;
+    else
+      tail_ = n;
     head_ = n;
     ++count_;
     return n;
@@ -145,29 +182,68 @@ class CList {
     Node* n = new Node;
     n->data = e;
     n->prev = tail_;
-    if (tail_) tail_->next = n; else head_ = n;
+    if (tail_)
+      tail_->next = n;
+    else
+      head_ = n;
     tail_ = n;
     ++count_;
     return n;
   }
-  void AddTail(const CList* other) { if (other) for (Node* n = other->head_; n; n = n->next) AddTail(n->data); }
-  void AddHead(const CList* other) { if (other) for (Node* n = other->tail_; n; n = n->prev) AddHead(n->data); }
+  void AddTail(const CList* other) {
+    if (other)
+      for (Node* n = other->head_; n; n = n->next) AddTail(n->data);
+  }
+  void AddHead(const CList* other) {
+    if (other)
+      for (Node* n = other->tail_; n; n = n->prev) AddHead(n->data);
+  }
 
-  TYPE RemoveHead() { assert(head_); TYPE d = head_->data; Unlink(head_); return d; }
-  TYPE RemoveTail() { assert(tail_); TYPE d = tail_->data; Unlink(tail_); return d; }
+  TYPE RemoveHead() {
+    assert(head_);
+    TYPE d = head_->data;
+    Unlink(head_);
+    return d;
+  }
+  TYPE RemoveTail() {
+    assert(tail_);
+    TYPE d = tail_->data;
+    Unlink(tail_);
+    return d;
+  }
   void RemoveAll() {
     Node* n = head_;
-    while (n) { Node* next = n->next; delete n; n = next; }
+    while (n) {
+      Node* next = n->next;
+      delete n;
+      n = next;
+    }
     head_ = tail_ = nullptr;
     count_ = 0;
   }
 
   POSITION GetHeadPosition() const { return head_; }
   POSITION GetTailPosition() const { return tail_; }
-  TYPE& GetNext(POSITION& pos) { Node* n = AsNode(pos); pos = n->next; return n->data; }
-  const TYPE& GetNext(POSITION& pos) const { Node* n = AsNode(pos); pos = n->next; return n->data; }
-  TYPE& GetPrev(POSITION& pos) { Node* n = AsNode(pos); pos = n->prev; return n->data; }
-  const TYPE& GetPrev(POSITION& pos) const { Node* n = AsNode(pos); pos = n->prev; return n->data; }
+  TYPE& GetNext(POSITION& pos) {
+    Node* n = AsNode(pos);
+    pos = n->next;
+    return n->data;
+  }
+  const TYPE& GetNext(POSITION& pos) const {
+    Node* n = AsNode(pos);
+    pos = n->next;
+    return n->data;
+  }
+  TYPE& GetPrev(POSITION& pos) {
+    Node* n = AsNode(pos);
+    pos = n->prev;
+    return n->data;
+  }
+  const TYPE& GetPrev(POSITION& pos) const {
+    Node* n = AsNode(pos);
+    pos = n->prev;
+    return n->data;
+  }
   TYPE& GetAt(POSITION pos) { return AsNode(pos)->data; }
   const TYPE& GetAt(POSITION pos) const { return AsNode(pos)->data; }
   void SetAt(POSITION pos, ARG_TYPE e) { AsNode(pos)->data = e; }
@@ -180,7 +256,10 @@ class CList {
     n->data = e;
     n->next = at;
     n->prev = at->prev;
-    if (at->prev) at->prev->next = n; else head_ = n;
+    if (at->prev)
+      at->prev->next = n;
+    else
+      head_ = n;
     at->prev = n;
     ++count_;
     return n;
@@ -192,7 +271,10 @@ class CList {
     n->data = e;
     n->prev = at;
     n->next = at->next;
-    if (at->next) at->next->prev = n; else tail_ = n;
+    if (at->next)
+      at->next->prev = n;
+    else
+      tail_ = n;
     at->next = n;
     ++count_;
     return n;
@@ -213,10 +295,19 @@ class CList {
   }
 
  private:
-  static Node* AsNode(POSITION p) { assert(p); return static_cast<Node*>(p); }
+  static Node* AsNode(POSITION p) {
+    assert(p);
+    return static_cast<Node*>(p);
+  }
   void Unlink(Node* n) {
-    if (n->prev) n->prev->next = n->next; else head_ = n->next;
-    if (n->next) n->next->prev = n->prev; else tail_ = n->prev;
+    if (n->prev)
+      n->prev->next = n->next;
+    else
+      head_ = n->next;
+    if (n->next)
+      n->next->prev = n->prev;
+    else
+      tail_ = n->prev;
     delete n;
     --count_;
   }

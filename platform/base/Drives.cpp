@@ -33,9 +33,9 @@ std::string DecodeOctal(const std::string& s) {
 
 bool KernelOnly(const std::string& fs) {
   static const std::set<std::string> kinds = {
-      "proc",      "sysfs",     "devpts",   "cgroup",     "cgroup2", "securityfs", "debugfs",  "tracefs",
-      "mqueue",    "pstore",    "bpf",      "autofs",     "configfs", "fusectl",   "hugetlbfs", "binfmt_misc",
-      "devtmpfs",  "efivarfs",  "nsfs",     "rpc_pipefs", "selinuxfs", "ramfs_kernel"};
+      "proc",     "sysfs",    "devpts", "cgroup",     "cgroup2",   "securityfs",  "debugfs",   "tracefs",
+      "mqueue",   "pstore",   "bpf",    "autofs",     "configfs",  "fusectl",     "hugetlbfs", "binfmt_misc",
+      "devtmpfs", "efivarfs", "nsfs",   "rpc_pipefs", "selinuxfs", "ramfs_kernel"};
   return kinds.count(fs) > 0;
 }
 
@@ -91,7 +91,8 @@ std::vector<MountEntry> ParseMountTable(const std::string& text) {
 
 UINT DriveTypeOf(const MountEntry& m) {
   static const std::set<std::string> optical = {"iso9660", "udf"};
-  static const std::set<std::string> remote = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "9p", "afs", "ceph"};
+  static const std::set<std::string> remote = {"nfs",        "nfs4", "cifs", "smb3", "smbfs",
+                                               "fuse.sshfs", "9p",   "afs",  "ceph"};
   static const std::set<std::string> memory = {"tmpfs", "ramfs"};
   if (optical.count(m.fileSystem) || m.device.compare(0, 7, "/dev/sr") == 0) return DRIVE_CDROM;
   if (remote.count(m.fileSystem)) return DRIVE_REMOTE;

@@ -138,9 +138,7 @@ bool Seek(int fd, int64_t distance, DWORD method, int64_t* newPosition) {
     case FILE_END:
       if (!CurrentSize(fd, &base)) base = -1;
       break;
-    default:
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return false;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return false;
   }
   if (base < 0) return FailErrno();
   if ((distance > 0 && base > INT64_MAX - distance) || base + distance < 0) {
@@ -287,9 +285,10 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod) {
   auto f = LookupFile(file);
   if (!f) return INVALID_SET_FILE_POINTER;
-  int64_t move = distanceHigh ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
-                                                     static_cast<uint32_t>(distance))
-                              : static_cast<int64_t>(distance);
+  int64_t move = distanceHigh
+                     ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                            static_cast<uint32_t>(distance))
+                     : static_cast<int64_t>(distance);
   int fd = f->Descriptor();
   off_t before = lseek(fd, 0, SEEK_CUR);
   int64_t position;

@@ -15,7 +15,7 @@ struct Info {
   uint64_t size = 0;
   dev_t dev = 0;
   ino_t ino = 0;
-  bool link = false;  // the path names a symbolic link (mode and times are those of its target)
+  bool link = false;    // the path names a symbolic link (mode and times are those of its target)
   FILETIME creation{};  // the birth time where the file system keeps one, else the write time
   FILETIME access{};
   FILETIME write{};

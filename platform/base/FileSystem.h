@@ -54,8 +54,7 @@ inline BOOL CopyFile(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExi
 // source that is a symbolic link is copied as a new link to the same target (its target is not
 // read). The progress routine must be null; a cancel flag already set gives
 // ERROR_INVALID_PARAMETER.
-BOOL CopyFileExA(LPCSTR existingFileName, LPCSTR newFileName, LPVOID progress, LPVOID data, LPBOOL cancel,
-                 DWORD flags);
+BOOL CopyFileExA(LPCSTR existingFileName, LPCSTR newFileName, LPVOID progress, LPVOID data, LPBOOL cancel, DWORD flags);
 
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 #define MOVEFILE_COPY_ALLOWED 0x00000002u

@@ -45,8 +45,8 @@ HRESULT CoCreateGuid(GUID* guid) {
   if (!ReadRandom(b, sizeof b)) return E_FAIL;
   b[6] = static_cast<BYTE>((b[6] & 0x0F) | 0x40);  // version 4: random
   b[8] = static_cast<BYTE>((b[8] & 0x3F) | 0x80);  // variant 10xx
-  guid->Data1 = (static_cast<DWORD>(b[0]) << 24) | (static_cast<DWORD>(b[1]) << 16) |
-                (static_cast<DWORD>(b[2]) << 8) | b[3];
+  guid->Data1 =
+      (static_cast<DWORD>(b[0]) << 24) | (static_cast<DWORD>(b[1]) << 16) | (static_cast<DWORD>(b[2]) << 8) | b[3];
   guid->Data2 = static_cast<WORD>((b[4] << 8) | b[5]);
   guid->Data3 = static_cast<WORD>((b[6] << 8) | b[7]);
   for (int i = 0; i < 8; ++i) guid->Data4[i] = b[8 + i];

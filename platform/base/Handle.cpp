@@ -28,7 +28,8 @@ DWORD WaitOn(const std::vector<std::shared_ptr<kernel::Waitable>>& objects, bool
       if (all) {
         result = WAIT_OBJECT_0;
         for (size_t i = 0; i < objects.size(); ++i) {
-          if (objects[i]->Take(tid, tokens[i]) && result == WAIT_OBJECT_0) result = WAIT_ABANDONED_0 + static_cast<DWORD>(i);
+          if (objects[i]->Take(tid, tokens[i]) && result == WAIT_OBJECT_0)
+            result = WAIT_ABANDONED_0 + static_cast<DWORD>(i);
         }
         break;
       }
@@ -65,9 +66,7 @@ BOOL CloseHandle(HANDLE h) {
   return TRUE;
 }
 
-DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds) {
-  return WaitForMultipleObjects(1, &h, FALSE, milliseconds);
-}
+DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds) { return WaitForMultipleObjects(1, &h, FALSE, milliseconds); }
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
   if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {

@@ -137,8 +137,6 @@ std::shared_ptr<Object> FindNamed(const std::string& name) {
   return o;
 }
 
-void StoreNamed(const std::string& name, const std::shared_ptr<Object>& object) {
-  Named().byName[name] = object;
-}
+void StoreNamed(const std::string& name, const std::shared_ptr<Object>& object) { Named().byName[name] = object; }
 
 }  // namespace kernel

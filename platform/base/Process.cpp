@@ -134,8 +134,9 @@ bool CollectStdHandles(LPSTARTUPINFOA si, StdHandles* out) {
 }
 
 // Starts the program; fills processInfo. `environment` is the child's whole environment.
-BOOL Spawn(const std::string& program, const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-           LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo, LPPROCESS_INFORMATION processInfo) {
+BOOL Spawn(const std::string& program, const std::vector<std::string>& argv,
+           const std::vector<std::string>& environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
+           LPPROCESS_INFORMATION processInfo) {
   if (argv.empty() || program.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -287,8 +288,10 @@ std::vector<std::string> SplitCommandLine(const char* commandLine) {
   std::string program;
   bool quoted = false;
   for (; *p && (quoted || !IsBlank(*p)); ++p) {
-    if (*p == '"') quoted = !quoted;
-    else program += *p;
+    if (*p == '"')
+      quoted = !quoted;
+    else
+      program += *p;
   }
   args.push_back(program);
 

@@ -49,7 +49,8 @@ Line Classify(std::string_view text) {
   if (t[0] == ';') return {Line::kComment, {}, {}};
   if (t[0] == '[') {
     size_t close = t.find(']');
-    return {Line::kSection, Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)), {}};
+    return {
+        Line::kSection, Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)), {}};
   }
   size_t eq = t.find('=');
   if (eq == std::string_view::npos) return {Line::kOther, t, {}};
@@ -199,7 +200,8 @@ std::vector<std::pair<std::string, std::string>> Entries(IniFile& ini, std::stri
 }
 
 std::string_view Unquote(std::string_view v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
   return v;
 }
 
@@ -287,7 +289,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
       lines[i] = std::string(l.name) + "=" + value;
       return Save(ini, path);
     }
-    if (value) lines.insert(lines.begin() + static_cast<long>(ini.SectionContentEnd(header)), std::string(keyName) + "=" + value);
+    if (value)
+      lines.insert(lines.begin() + static_cast<long>(ini.SectionContentEnd(header)),
+                   std::string(keyName) + "=" + value);
   } else if (value) {
     lines.push_back(SectionLine(name));
     lines.push_back(std::string(keyName) + "=" + value);

@@ -87,8 +87,8 @@ class Event : public kernel::Waitable {
   bool manual_;
   bool signalled_;
   int waiters_ = 0;
-  uint64_t pulses_ = 0;      // PulseEvent count; waiters that began before a pulse are released
-  int pulseReleases_ = 0;    // how many of them an auto-reset pulse still releases
+  uint64_t pulses_ = 0;    // PulseEvent count; waiters that began before a pulse are released
+  int pulseReleases_ = 0;  // how many of them an auto-reset pulse still releases
 };
 
 class Mutex;
@@ -204,15 +204,24 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
 }
 
 BOOL SetEvent(HANDLE event) {
-  return kernel::WithLocked<Event>(event, FALSE, [](Event& e) { e.Set(); return TRUE; });
+  return kernel::WithLocked<Event>(event, FALSE, [](Event& e) {
+    e.Set();
+    return TRUE;
+  });
 }
 
 BOOL ResetEvent(HANDLE event) {
-  return kernel::WithLocked<Event>(event, FALSE, [](Event& e) { e.Reset(); return TRUE; });
+  return kernel::WithLocked<Event>(event, FALSE, [](Event& e) {
+    e.Reset();
+    return TRUE;
+  });
 }
 
 BOOL PulseEvent(HANDLE event) {
-  return kernel::WithLocked<Event>(event, FALSE, [](Event& e) { e.Pulse(); return TRUE; });
+  return kernel::WithLocked<Event>(event, FALSE, [](Event& e) {
+    e.Pulse();
+    return TRUE;
+  });
 }
 
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {

@@ -25,8 +25,8 @@ class ThreadObject : public kernel::Waitable {
 // Body of every thread. A thread created suspended holds its state only weakly while it waits at
 // the start gate, so that closing every handle of a never-resumed thread lets it end instead of
 // waiting for ever; once it runs it holds its state until it has stored its exit code.
-void ThreadMain(std::weak_ptr<ThreadObject> weak, std::shared_ptr<ThreadObject> strong,
-                LPTHREAD_START_ROUTINE start, LPVOID parameter) {
+void ThreadMain(std::weak_ptr<ThreadObject> weak, std::shared_ptr<ThreadObject> strong, LPTHREAD_START_ROUTINE start,
+                LPVOID parameter) {
   std::shared_ptr<ThreadObject> self;
   {
     std::unique_lock<std::mutex> lock(kernel::WaitLock());
@@ -69,7 +69,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
   auto object = std::make_shared<ThreadObject>();
   object->suspendCount = suspended ? 1 : 0;
   try {
-    std::thread(ThreadMain, std::weak_ptr<ThreadObject>(object), suspended ? nullptr : object, start, parameter).detach();
+    std::thread(ThreadMain, std::weak_ptr<ThreadObject>(object), suspended ? nullptr : object, start, parameter)
+        .detach();
   } catch (const std::system_error&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

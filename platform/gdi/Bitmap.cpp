@@ -14,9 +14,7 @@ namespace {
 constexpr int64_t kMaxPixels = int64_t(1) << 28;  // 1 GiB of 32-bit pixels
 constexpr int kMaxSide = 1 << 16;
 
-bool SizeOk(int w, int h) {
-  return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && int64_t(w) * h <= kMaxPixels;
-}
+bool SizeOk(int w, int h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && int64_t(w) * h <= kMaxPixels; }
 
 int Shift(DWORD mask) {
   if (!mask) return 0;
@@ -155,9 +153,7 @@ int NearestIndex(const std::vector<RGBQUAD>& table, DWORD px) {
 
 void DibFormat::WriteRow(const DWORD* in, BYTE* dst, int count) const {
   switch (bpp) {
-    case 32:
-      std::memcpy(dst, in, size_t(count) * 4);
-      break;
+    case 32: std::memcpy(dst, in, size_t(count) * 4); break;
     case 24:
       for (int x = 0; x < count; ++x) {
         dst[3 * x] = BYTE(in[x]);
@@ -193,10 +189,10 @@ std::vector<RGBQUAD> DefaultColorTable(int bpp) {
   if (bpp == 1) {
     t = {{0, 0, 0, 0}, {255, 255, 255, 0}};
   } else if (bpp == 4) {
-    static const BYTE k[16][3] = {{0, 0, 0},     {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
-                                  {128, 0, 0},   {128, 0, 128}, {128, 128, 0}, {128, 128, 128},
-                                  {192, 192, 192}, {0, 0, 255}, {0, 255, 0},   {0, 255, 255},
-                                  {255, 0, 0},   {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+    static const BYTE k[16][3] = {{0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
+                                  {128, 0, 0},     {128, 0, 128}, {128, 128, 0}, {128, 128, 128},
+                                  {192, 192, 192}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+                                  {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
     for (const auto& c : k) t.push_back({c[0], c[1], c[2], 0});
   } else if (bpp == 8) {
     for (int r = 0; r < 6; ++r)
@@ -333,7 +329,8 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
     b->bpp = f.bpp;
     b->topDown = f.topDown;
     b->colors = f.colors;
-    if (f.bpp <= 8 && b->colors.size() < (size_t(1) << f.bpp)) b->colors.resize(size_t(1) << f.bpp, RGBQUAD{0, 0, 0, 0});
+    if (f.bpp <= 8 && b->colors.size() < (size_t(1) << f.bpp))
+      b->colors.resize(size_t(1) << f.bpp, RGBQUAD{0, 0, 0, 0});
     if (bmi->bmiHeader.biCompression == BI_BITFIELDS) std::memcpy(b->masks, f.masks, sizeof(b->masks));
     b->dibSize = size_t(f.stride) * f.height;
     b->dibStorage.reset(new BYTE[b->dibSize]());
@@ -362,7 +359,8 @@ int PutDibRows(BitmapObj& bm, const DibFormat& f, UINT first, UINT lines, const 
     if (y < 0 || y >= bm.height) continue;
     f.ReadRow(bits + size_t(i) * f.stride, row.data(), int(f.width));
     DWORD* dst = s.Row(y);
-    for (int x = 0; x < w; ++x) dst[x] = bm.mono ? MonoColor(row[x]) : (row[x] & 0xFFFFFF) | (f.bpp == 32 ? row[x] & 0xFF000000u : 0);
+    for (int x = 0; x < w; ++x)
+      dst[x] = bm.mono ? MonoColor(row[x]) : (row[x] & 0xFFFFFF) | (f.bpp == 32 ? row[x] & 0xFF000000u : 0);
     ++done;
   }
   if (bm.Mirrored()) bm.Export();

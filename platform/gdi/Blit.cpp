@@ -122,11 +122,27 @@ BOOL Transfer(DcObj& dst, int x, int y, int w, int h, const Source* src, int xs,
   Surface d;
   if (!DcSurface(dst, &d)) return FALSE;
   bool mirrorX = false, mirrorY = false;
-  if (w < 0) { x += w; w = -w; mirrorX = !mirrorX; }
-  if (h < 0) { y += h; h = -h; mirrorY = !mirrorY; }
+  if (w < 0) {
+    x += w;
+    w = -w;
+    mirrorX = !mirrorX;
+  }
+  if (h < 0) {
+    y += h;
+    h = -h;
+    mirrorY = !mirrorY;
+  }
   if (src) {
-    if (ws < 0) { xs += ws; ws = -ws; mirrorX = !mirrorX; }
-    if (hs < 0) { ys += hs; hs = -hs; mirrorY = !mirrorY; }
+    if (ws < 0) {
+      xs += ws;
+      ws = -ws;
+      mirrorX = !mirrorX;
+    }
+    if (hs < 0) {
+      ys += hs;
+      hs = -hs;
+      mirrorY = !mirrorY;
+    }
   }
   if (w == 0 || h == 0) return TRUE;
   if (src && (ws == 0 || hs == 0)) return TRUE;
@@ -398,8 +414,7 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int xs, int ys, int ws, i
   auto dst = LookupDc(hdc);
   DibFormat f;
   std::vector<DWORD> image;
-  if (!dst || !DecodeDib(bits, bmi, usage, 0, bmi ? UINT(std::abs(bmi->bmiHeader.biHeight)) : 0, &f, &image))
-    return 0;
+  if (!dst || !DecodeDib(bits, bmi, usage, 0, bmi ? UINT(std::abs(bmi->bmiHeader.biHeight)) : 0, &f, &image)) return 0;
   Source src;
   src.s.bits = reinterpret_cast<BYTE*>(image.data());
   src.s.width = int(f.width);

@@ -96,7 +96,9 @@ static int ApplyClip(DcObj& dc, const Region* rgn, int mode) {
 using namespace gdi;
 
 HRGN CreateRectRgn(int l, int t, int r, int b) { return NewRegion(Region(Normalized(l, t, r, b))); }
-HRGN CreateRectRgnIndirect(const RECT* rc) { return rc ? CreateRectRgn(rc->left, rc->top, rc->right, rc->bottom) : nullptr; }
+HRGN CreateRectRgnIndirect(const RECT* rc) {
+  return rc ? CreateRectRgn(rc->left, rc->top, rc->right, rc->bottom) : nullptr;
+}
 HRGN CreateRoundRectRgn(int l, int t, int r, int b, int w, int h) {
   return NewRegion(RoundRectRegion(RECT{l, t, r, b}, w, h, kRegionLimit));
 }

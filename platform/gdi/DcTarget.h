@@ -15,7 +15,7 @@ struct DcTarget {
   BYTE* bits = nullptr;  // top-left pixel of the store
   int width = 0;
   int height = 0;
-  int stride = 0;        // bytes per row
+  int stride = 0;  // bytes per row
   // Device coordinates of logical (0,0): the window origin of a child drawn into its top-level
   // store, plus SetViewportOrgEx / SetWindowOrgEx offsets.
   POINT origin{0, 0};

@@ -229,8 +229,8 @@ void FillAndStrokeRegion(Ctx& c, const RECT& box, Shape shape) {
 Figure RectFigure(const Ctx& c, int l, int t, int r, int b, double inset) {
   PointF a = c.F(std::min(l, r), std::min(t, b));
   PointF z = c.F(std::max(l, r) - 1, std::max(t, b) - 1);
-  return Figure{{a.x + inset, a.y + inset}, {z.x - inset, a.y + inset}, {z.x - inset, z.y - inset},
-                {a.x + inset, z.y - inset}};
+  return Figure{
+      {a.x + inset, a.y + inset}, {z.x - inset, a.y + inset}, {z.x - inset, z.y - inset}, {a.x + inset, z.y - inset}};
 }
 
 double InsideInset(const DcObj& dc) {
@@ -520,8 +520,10 @@ BOOL ArcTo(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) 
   Figure arc = ArcFigure(c, l, t, r, b, xs, ys, xe, ye);
   Figure f{c.F(c.dc->st.cur.x, c.dc->st.cur.y)};
   f.insert(f.end(), arc.begin(), arc.end());
-  if (c.recording) RecordLineTo(c, Figure(f.begin() + 1, f.end()));
-  else StrokeFigure(c, f, false);
+  if (c.recording)
+    RecordLineTo(c, Figure(f.begin() + 1, f.end()));
+  else
+    StrokeFigure(c, f, false);
   PointF end = arc.back();
   c.dc->st.cur = POINT{LONG(std::lround(end.x - c.off.x)), LONG(std::lround(end.y - c.off.y))};
   return TRUE;
@@ -554,8 +556,10 @@ BOOL PolyBezier(HDC hdc, const POINT* pts, DWORD count) {
   for (DWORD i = 1; i + 2 < count; i += 3)
     AppendBezier(f, f.back(), c.F(pts[i].x, pts[i].y), c.F(pts[i + 1].x, pts[i + 1].y),
                  c.F(pts[i + 2].x, pts[i + 2].y));
-  if (c.recording) RecordFigure(c, f, false);
-  else StrokeFigure(c, f, false);
+  if (c.recording)
+    RecordFigure(c, f, false);
+  else
+    StrokeFigure(c, f, false);
   return TRUE;
 }
 
@@ -566,8 +570,10 @@ BOOL PolyBezierTo(HDC hdc, const POINT* pts, DWORD count) {
   for (DWORD i = 0; i + 2 < count; i += 3)
     AppendBezier(f, f.back(), c.F(pts[i].x, pts[i].y), c.F(pts[i + 1].x, pts[i + 1].y),
                  c.F(pts[i + 2].x, pts[i + 2].y));
-  if (c.recording) RecordLineTo(c, Figure(f.begin() + 1, f.end()));
-  else StrokeFigure(c, f, false);
+  if (c.recording)
+    RecordLineTo(c, Figure(f.begin() + 1, f.end()));
+  else
+    StrokeFigure(c, f, false);
   c.dc->st.cur = pts[count - 1];
   return TRUE;
 }
@@ -697,8 +703,10 @@ BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags) {
     bool raised = bits & ring.raised;
     COLORREF tl = SystemColor(raised ? ring.tlRaised : ring.tlSunken);
     COLORREF br = SystemColor(raised ? ring.brRaised : ring.brSunken);
-    if (flags & BF_MONO) tl = br = 0;
-    else if (flags & BF_FLAT) tl = br = SystemColor(kColorBtnShadow);
+    if (flags & BF_MONO)
+      tl = br = 0;
+    else if (flags & BF_FLAT)
+      tl = br = SystemColor(kColorBtnShadow);
     if (flags & BF_LEFT) line(RECT{r.left, r.top, r.left + 1, r.bottom}, tl);
     if (flags & BF_TOP) line(RECT{r.left, r.top, r.right, r.top + 1}, tl);
     if (flags & BF_RIGHT) line(RECT{r.right - 1, r.top, r.right, r.bottom}, br);

@@ -53,9 +53,7 @@ std::string ExpandTabs(const std::string& s, int tabChars) {
   return out;
 }
 
-size_t NextChar(const std::string& s, size_t i) {
-  return size_t(g_utf8_next_char(s.c_str() + i) - s.c_str());
-}
+size_t NextChar(const std::string& s, size_t i) { return size_t(g_utf8_next_char(s.c_str() + i) - s.c_str()); }
 
 // The longest prefix of `s` (whole characters) that fits `width`, at least one character.
 size_t FitChars(DcObj& dc, const std::string& s, int width) {
@@ -223,16 +221,20 @@ int DoDrawText(HDC hdc, const char* text, int count, LPRECT rc, UINT fmt, DRAWTE
   }
   if (params) params->uiLengthDrawn = UINT(n);
   if (fmt & DT_CALCRECT) {
-    if (!(fmt & DT_WORDBREAK) || (fmt & DT_SINGLELINE) || maxW > width) rc->right = rc->left + leftMargin + maxW + rightMargin;
-    else rc->right = rc->left + leftMargin + maxW + rightMargin;
+    if (!(fmt & DT_WORDBREAK) || (fmt & DT_SINGLELINE) || maxW > width)
+      rc->right = rc->left + leftMargin + maxW + rightMargin;
+    else
+      rc->right = rc->left + leftMargin + maxW + rightMargin;
     rc->bottom = rc->top + textH;
     return textH;
   }
 
   int top = box.top;
   if (fmt & DT_SINGLELINE) {
-    if (fmt & DT_VCENTER) top = box.top + ((box.bottom - box.top) - textH) / 2;
-    else if (fmt & DT_BOTTOM) top = box.bottom - textH;
+    if (fmt & DT_VCENTER)
+      top = box.top + ((box.bottom - box.top) - textH) / 2;
+    else if (fmt & DT_BOTTOM)
+      top = box.bottom - textH;
   }
   RECT clipStore{};
   const RECT* clip = nullptr;
@@ -243,8 +245,10 @@ int DoDrawText(HDC hdc, const char* text, int count, LPRECT rc, UINT fmt, DRAWTE
   }
   for (size_t i = 0; i < lines.size(); ++i) {
     int x = box.left;
-    if (fmt & DT_CENTER) x = box.left + (width - widths[i]) / 2;
-    else if (fmt & DT_RIGHT) x = box.right - widths[i];
+    if (fmt & DT_CENTER)
+      x = box.left + (width - widths[i]) / 2;
+    else if (fmt & DT_RIGHT)
+      x = box.right - widths[i];
     int y = top + int(i) * lineH;
     if (!(fmt & DT_PREFIXONLY)) DrawTextLine(hdc, x, y, lines[i].text, clip);
     if (lines[i].underline >= 0 && !(fmt & DT_HIDEPREFIX)) {

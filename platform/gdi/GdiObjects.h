@@ -18,10 +18,10 @@ namespace gdi {
 struct GdiObj {
   explicit GdiObj(int t) : type(t) {}
   virtual ~GdiObj() = default;
-  int type;             // OBJ_*
-  bool stock = false;   // stock objects are never deleted
-  int selected = 0;     // how many device contexts have it selected
-  int selectedBy = 0;   // for bitmaps: the id of the one memory DC holding it
+  int type;            // OBJ_*
+  bool stock = false;  // stock objects are never deleted
+  int selected = 0;    // how many device contexts have it selected
+  int selectedBy = 0;  // for bitmaps: the id of the one memory DC holding it
 };
 
 struct PaletteObj : GdiObj {
@@ -36,10 +36,10 @@ struct PaletteObj : GdiObj {
 struct BitmapObj : GdiObj {
   BitmapObj() : GdiObj(OBJ_BITMAP) {}
   int width = 0, height = 0;
-  int bpp = 32;            // depth as GetObject reports it
+  int bpp = 32;  // depth as GetObject reports it
   bool mono = false;
   bool dib = false;
-  bool topDown = true;     // DIB sections only
+  bool topDown = true;  // DIB sections only
   std::vector<DWORD> pixels;
   BYTE* dibBits = nullptr;  // DIB section bits (owned through dibStorage)
   std::unique_ptr<BYTE[]> dibStorage;
@@ -63,7 +63,7 @@ struct PenObj : GdiObj {
   int width = 1;
   COLORREF color = 0;
   bool ext = false;
-  bool dcPen = false;    // the stock DC_PEN: colour comes from the DC
+  bool dcPen = false;  // the stock DC_PEN: colour comes from the DC
   std::vector<DWORD> userStyle;
 };
 
@@ -118,7 +118,7 @@ struct DcState {
   POINT vpOrg{0, 0}, winOrg{0, 0}, brushOrg{0, 0}, cur{0, 0};
   COLORREF dcBrushColor = 0xFFFFFF, dcPenColor = 0;
   bool hasClip = false;
-  Region clip;  // device coordinates of this DC
+  Region clip;        // device coordinates of this DC
   int pathState = 0;  // 0 none, 1 being recorded, 2 closed and ready
   std::vector<PathFigure> path;
 };
@@ -130,7 +130,7 @@ struct DcObj : GdiObj {
   int id = 0;
   DcState st;
   std::vector<DcState> saved;
-  DcTarget target;     // kStore: the caller's store, origin and visible area
+  DcTarget target;  // kStore: the caller's store, origin and visible area
 };
 
 // ---- Handle table ----

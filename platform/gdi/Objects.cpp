@@ -1,8 +1,8 @@
 // The handle table, stock objects, device contexts and their attributes, pens, brushes and
 // palettes.
+#include <strings.h>
 #include <atomic>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Screen.h"
@@ -304,8 +304,7 @@ bool DcSurface(DcObj& dc, Surface* s) {
       s->mono = false;
       return s->bits != nullptr && s->width > 0 && s->height > 0;
     }
-    case DcObj::kDisplay:
-      return ScreenSurface(s);
+    case DcObj::kDisplay: return ScreenSurface(s);
   }
   return false;
 }
@@ -413,17 +412,22 @@ int GetDeviceCaps(HDC hdc, int index) {
   if (!dc) return 0;
   switch (index) {
     case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZRES: case DESKTOPHORZRES: return ScreenWidth();
-    case VERTRES: case DESKTOPVERTRES: return ScreenHeight();
-    case HORZSIZE: return ScreenWidth() * 254 / 960;   // millimetres at 96 pixels per inch
+    case HORZRES:
+    case DESKTOPHORZRES: return ScreenWidth();
+    case VERTRES:
+    case DESKTOPVERTRES: return ScreenHeight();
+    case HORZSIZE: return ScreenWidth() * 254 / 960;  // millimetres at 96 pixels per inch
     case VERTSIZE: return ScreenHeight() * 254 / 960;
     case BITSPIXEL: return 32;  // the device's depth, whatever bitmap a memory DC holds
     case PLANES: return 1;
     case NUMCOLORS: return -1;
-    case NUMBRUSHES: case NUMPENS: return -1;
+    case NUMBRUSHES:
+    case NUMPENS: return -1;
     case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT;
-    case LOGPIXELSX: case LOGPIXELSY: return 96;
-    case SIZEPALETTE: case NUMRESERVED: return 0;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    case SIZEPALETTE:
+    case NUMRESERVED: return 0;
     case COLORRES: return 24;
     default: return 0;
   }
@@ -486,8 +490,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
       int r = SelectClipRgn(hdc, static_cast<HRGN>(h));
       return reinterpret_cast<HGDIOBJ>(intptr_t(r == ERROR ? 0 : r));
     }
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 
@@ -507,7 +510,8 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   auto dc = LookupDc(hdc);
   if (!dc) return nullptr;
   switch (type) {
-    case OBJ_PEN: case OBJ_EXTPEN: return dc->st.hPen;
+    case OBJ_PEN:
+    case OBJ_EXTPEN: return dc->st.hPen;
     case OBJ_BRUSH: return dc->st.hBrush;
     case OBJ_FONT: return dc->st.hFont;
     case OBJ_BITMAP: return dc->st.hBitmap;
@@ -595,8 +599,7 @@ int GetObject(HGDIOBJ h, int size, LPVOID out) {
       std::memcpy(out, &n, sizeof(n));
       return int(sizeof(WORD));
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -760,17 +763,17 @@ UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* entri
 
 // ---- Attributes ----
 
-#define GDI_ATTR(setName, getName, field, type, fail)        \
-  type setName(HDC hdc, type v) {                            \
-    auto dc = LookupDc(hdc);                                 \
-    if (!dc) return fail;                                    \
-    type old = dc->st.field;                                 \
-    dc->st.field = v;                                        \
-    return old;                                              \
-  }                                                          \
-  type getName(HDC hdc) {                                    \
-    auto dc = LookupDc(hdc);                                 \
-    return dc ? dc->st.field : fail;                         \
+#define GDI_ATTR(setName, getName, field, type, fail) \
+  type setName(HDC hdc, type v) {                     \
+    auto dc = LookupDc(hdc);                          \
+    if (!dc) return fail;                             \
+    type old = dc->st.field;                          \
+    dc->st.field = v;                                 \
+    return old;                                       \
+  }                                                   \
+  type getName(HDC hdc) {                             \
+    auto dc = LookupDc(hdc);                          \
+    return dc ? dc->st.field : fail;                  \
   }
 
 GDI_ATTR(SetTextColor, GetTextColor, textColor, COLORREF, CLR_INVALID)
@@ -779,17 +782,17 @@ GDI_ATTR(SetTextAlign, GetTextAlign, textAlign, UINT, GDI_ERROR)
 GDI_ATTR(SetTextCharacterExtra, GetTextCharacterExtra, charExtra, int, int(0x80000000))
 #undef GDI_ATTR
 
-#define GDI_MODE(setName, getName, field, lo, hi)            \
-  int setName(HDC hdc, int v) {                              \
-    auto dc = LookupDc(hdc);                                 \
-    if (!dc || v < lo || v > hi) return 0;                   \
-    int old = dc->st.field;                                  \
-    dc->st.field = v;                                        \
-    return old;                                              \
-  }                                                          \
-  int getName(HDC hdc) {                                     \
-    auto dc = LookupDc(hdc);                                 \
-    return dc ? dc->st.field : 0;                            \
+#define GDI_MODE(setName, getName, field, lo, hi) \
+  int setName(HDC hdc, int v) {                   \
+    auto dc = LookupDc(hdc);                      \
+    if (!dc || v < lo || v > hi) return 0;        \
+    int old = dc->st.field;                       \
+    dc->st.field = v;                             \
+    return old;                                   \
+  }                                               \
+  int getName(HDC hdc) {                          \
+    auto dc = LookupDc(hdc);                      \
+    return dc ? dc->st.field : 0;                 \
   }
 
 GDI_MODE(SetBkMode, GetBkMode, bkMode, TRANSPARENT, OPAQUE)

@@ -97,8 +97,8 @@ Region FillPolygons(const std::vector<Figure>& figures, bool winding, const RECT
   return b.Build();
 }
 
-void StrokeThin(const std::vector<POINT>& pts, bool closed, const std::vector<int>& pattern, Region* on,
-                Region* gaps, const RECT& limit) {
+void StrokeThin(const std::vector<POINT>& pts, bool closed, const std::vector<int>& pattern, Region* on, Region* gaps,
+                const RECT& limit) {
   Region::Builder bon, bgap;
   int total = 0;
   for (int v : pattern) total += v;
@@ -122,28 +122,45 @@ void StrokeThin(const std::vector<POINT>& pts, bool closed, const std::vector<in
     auto clampRange = [&](int64_t lo, int64_t hi) {
       // k such that lo <= start + sMaj*k < hi
       int64_t a, c;
-      if (sMaj > 0) { a = lo - start; c = hi - start; }
-      else { a = start - hi + 1; c = start - lo + 1; }
+      if (sMaj > 0) {
+        a = lo - start;
+        c = hi - start;
+      } else {
+        a = start - hi + 1;
+        c = start - lo + 1;
+      }
       kFrom = std::max(kFrom, a);
       kTo = std::min(kTo, c);
     };
-    if (xMajor) clampRange(limit.left, limit.right);
-    else clampRange(limit.top, limit.bottom);
+    if (xMajor)
+      clampRange(limit.left, limit.right);
+    else
+      clampRange(limit.top, limit.bottom);
     for (int64_t k = kFrom; k < kTo; ++k) {
       int64_t m = steps ? (2 * k * minor + steps) / (2 * steps) : 0;
       int64_t px, py;
-      if (xMajor) { px = x0 + sMaj * k; py = y0 + sMin * m; }
-      else { py = y0 + sMaj * k; px = x0 + sMin * m; }
+      if (xMajor) {
+        px = x0 + sMaj * k;
+        py = y0 + sMin * m;
+      } else {
+        py = y0 + sMaj * k;
+        px = x0 + sMin * m;
+      }
       bool lit = true;
       if (styled) {
         int64_t pos = (phase + k) % total;
         size_t i = 0;
-        while (pos >= pattern[i]) { pos -= pattern[i]; ++i; }
+        while (pos >= pattern[i]) {
+          pos -= pattern[i];
+          ++i;
+        }
         lit = (i % 2) == 0;
       }
       if (py < limit.top || py >= limit.bottom || px < limit.left || px >= limit.right) continue;
-      if (lit) bon.Add(int(py), int(px), int(px) + 1);
-      else bgap.Add(int(py), int(px), int(px) + 1);
+      if (lit)
+        bon.Add(int(py), int(px), int(px) + 1);
+      else
+        bgap.Add(int(py), int(px), int(px) + 1);
     }
     phase += steps;
   }

@@ -30,12 +30,12 @@ struct Surface {
 // What fills a region: a solid colour or a repeating pattern (brushes), combined with the
 // destination through a binary raster operation (R2_*).
 struct Paint {
-  DWORD color = 0;            // xRGB, for a solid paint
-  const DWORD* pattern = nullptr;  // pw x ph pixels, for a pattern paint
+  DWORD color = 0;                    // xRGB, for a solid paint
+  const DWORD* pattern = nullptr;     // pw x ph pixels, for a pattern paint
   const BYTE* patternMask = nullptr;  // optional: 0 = leave the pixel (transparent hatch background)
   int pw = 0, ph = 0;
-  int orgX = 0, orgY = 0;     // store position of the pattern's (0,0)
-  int rop2 = 13;              // R2_COPYPEN
+  int orgX = 0, orgY = 0;  // store position of the pattern's (0,0)
+  int rop2 = 13;           // R2_COPYPEN
 };
 
 // Fills polygons (pixel-index coordinates) with the even-odd or the winding rule.

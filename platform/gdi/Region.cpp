@@ -100,10 +100,18 @@ void CombineSpans(const std::vector<int>* a, const std::vector<int>* b, Region::
   bool inA = false, inB = false, inOut = false;
   while (i < A.size() || j < B.size()) {
     int x;
-    if (j >= B.size() || (i < A.size() && A[i] <= B[j])) x = A[i];
-    else x = B[j];
-    while (i < A.size() && A[i] == x) { inA = !inA; ++i; }
-    while (j < B.size() && B[j] == x) { inB = !inB; ++j; }
+    if (j >= B.size() || (i < A.size() && A[i] <= B[j]))
+      x = A[i];
+    else
+      x = B[j];
+    while (i < A.size() && A[i] == x) {
+      inA = !inA;
+      ++i;
+    }
+    while (j < B.size() && B[j] == x) {
+      inB = !inB;
+      ++j;
+    }
     bool now;
     switch (op) {
       case Region::kAnd: now = inA && inB; break;
@@ -112,8 +120,10 @@ void CombineSpans(const std::vector<int>* a, const std::vector<int>* b, Region::
       default: now = inA && !inB; break;
     }
     if (now != inOut) {
-      if (!out.empty() && out.back() == x) out.pop_back();  // touching spans merge
-      else out.push_back(x);
+      if (!out.empty() && out.back() == x)
+        out.pop_back();  // touching spans merge
+      else
+        out.push_back(x);
       inOut = now;
     }
   }
@@ -129,8 +139,14 @@ Region Region::Combine(const Region& a, const Region& b, Op op) {
   if (a.Empty()) return out;
   std::vector<int> ys;
   ys.reserve((a.bands_.size() + b.bands_.size()) * 2);
-  for (const auto& x : a.bands_) { ys.push_back(x.y0); ys.push_back(x.y1); }
-  for (const auto& x : b.bands_) { ys.push_back(x.y0); ys.push_back(x.y1); }
+  for (const auto& x : a.bands_) {
+    ys.push_back(x.y0);
+    ys.push_back(x.y1);
+  }
+  for (const auto& x : b.bands_) {
+    ys.push_back(x.y0);
+    ys.push_back(x.y1);
+  }
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   size_t ia = 0, ib = 0;
@@ -151,8 +167,8 @@ Region Region::Combine(const Region& a, const Region& b, Op op) {
 Region Region::Intersect(const RECT& r) const {
   if (bands_.size() == 1 && bands_[0].xs.size() == 2) {
     const Band& b = bands_[0];
-    return Region(RECT{std::max(b.xs[0], r.left), std::max(b.y0, r.top), std::min(b.xs[1], r.right),
-                       std::min(b.y1, r.bottom)});
+    return Region(
+        RECT{std::max(b.xs[0], r.left), std::max(b.y0, r.top), std::min(b.xs[1], r.right), std::min(b.y1, r.bottom)});
   }
   return Combine(*this, Region(r), kAnd);
 }
@@ -166,9 +182,8 @@ void Region::Builder::AddRect(int l, int t, int r, int b) {
 }
 
 Region Region::Builder::Build() {
-  std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) {
-    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-  });
+  std::sort(spans_.begin(), spans_.end(),
+            [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
   Region out;
   size_t i = 0;
   while (i < spans_.size()) {
@@ -176,8 +191,12 @@ Region Region::Builder::Build() {
     std::vector<int> xs;
     for (; i < spans_.size() && spans_[i].y == y; ++i) {
       const Span& s = spans_[i];
-      if (!xs.empty() && s.x0 <= xs.back()) xs.back() = std::max(xs.back(), s.x1);
-      else { xs.push_back(s.x0); xs.push_back(s.x1); }
+      if (!xs.empty() && s.x0 <= xs.back())
+        xs.back() = std::max(xs.back(), s.x1);
+      else {
+        xs.push_back(s.x0);
+        xs.push_back(s.x1);
+      }
     }
     out.Append(y, y + 1, std::move(xs));
   }

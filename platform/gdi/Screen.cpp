@@ -11,8 +11,8 @@ namespace {
 
 struct ScreenState {
   std::mutex mu;
-  DcTarget supplied;            // from the window layer
-  std::vector<DWORD> own;       // the stand-in surface, made on first use
+  DcTarget supplied;       // from the window layer
+  std::vector<DWORD> own;  // the stand-in surface, made on first use
   CursorLocator locate = nullptr;
   CursorPainter paint = nullptr;
 };

@@ -230,8 +230,10 @@ void AlignTextCell(UINT align, double rx, double ry, int width, int ascent, int 
     case TA_CENTER: *left = rx - width / 2; break;
     default: break;
   }
-  if ((align & TA_BASELINE) == TA_BASELINE) *top = ry - ascent;
-  else if (align & TA_BOTTOM) *top = ry - height;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    *top = ry - ascent;
+  else if (align & TA_BOTTOM)
+    *top = ry - height;
 }
 
 // The outlines of laid-out text as closed figures of the path being recorded, in device
@@ -251,9 +253,7 @@ void AppendTextOutline(DcObj& dc, Laid& t, double left, double top, double ox, d
     for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
       const cairo_path_data_t* d = &path->data[i];
       switch (d->header.type) {
-        case CAIRO_PATH_MOVE_TO:
-          dc.st.path.push_back({Figure{PointF{d[1].point.x, d[1].point.y}}, false});
-          break;
+        case CAIRO_PATH_MOVE_TO: dc.st.path.push_back({Figure{PointF{d[1].point.x, d[1].point.y}}, false}); break;
         case CAIRO_PATH_LINE_TO:
           if (dc.st.path.empty()) dc.st.path.push_back({Figure{}, false});
           dc.st.path.back().pts.push_back(PointF{d[1].point.x, d[1].point.y});
@@ -261,8 +261,7 @@ void AppendTextOutline(DcObj& dc, Laid& t, double left, double top, double ox, d
         case CAIRO_PATH_CLOSE_PATH:
           if (!dc.st.path.empty()) dc.st.path.back().closed = true;
           break;
-        default:
-          break;
+        default: break;
       }
     }
   }
@@ -301,8 +300,10 @@ BOOL AddTextToPath(DcObj& dc, int x, int y, const char* text, size_t n, const IN
     }
   }
   if (align & TA_UPDATECP) {
-    if ((align & TA_CENTER) == TA_LEFT) dc.st.cur.x += width;
-    else if ((align & TA_CENTER) == TA_RIGHT) dc.st.cur.x -= width;
+    if ((align & TA_CENTER) == TA_LEFT)
+      dc.st.cur.x += width;
+    else if ((align & TA_CENTER) == TA_RIGHT)
+      dc.st.cur.x -= width;
   }
   return TRUE;
 }
@@ -337,8 +338,10 @@ BOOL DrawTextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, const char
   }
   std::vector<std::pair<std::string, int>> pieces;  // text and its x offset
   int width = 0;
-  if (dx) width = SplitByAdvances(str, n, dx, &pieces);
-  else pieces.push_back({str, 0});
+  if (dx)
+    width = SplitByAdvances(str, n, dx, &pieces);
+  else
+    pieces.push_back({str, 0});
   Laid whole;
   Lay(*font, str, dc->st.charExtra, &whole);
   if (!dx) width = whole.width;
@@ -365,8 +368,10 @@ BOOL DrawTextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, const char
     }
   }
   if (align & TA_UPDATECP) {
-    if ((align & TA_CENTER) == TA_LEFT) dc->st.cur.x += width;
-    else if ((align & TA_CENTER) == TA_RIGHT) dc->st.cur.x -= width;
+    if ((align & TA_CENTER) == TA_LEFT)
+      dc->st.cur.x += width;
+    else if ((align & TA_CENTER) == TA_RIGHT)
+      dc->st.cur.x -= width;
   }
   DcCommit(*dc);
   return TRUE;

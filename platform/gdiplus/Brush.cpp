@@ -9,9 +9,11 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 ARGB Lerp(ARGB a, ARGB b, double f) {
-  auto mix = [f](uint32_t x, uint32_t y) { return static_cast<uint32_t>(std::lround(x + (double(y) - double(x)) * f)); };
-  return (mix(a >> 24, b >> 24) << 24) | (mix((a >> 16) & 0xff, (b >> 16) & 0xff) << 16) | (mix((a >> 8) & 0xff, (b >> 8) & 0xff) << 8) |
-         mix(a & 0xff, b & 0xff);
+  auto mix = [f](uint32_t x, uint32_t y) {
+    return static_cast<uint32_t>(std::lround(x + (double(y) - double(x)) * f));
+  };
+  return (mix(a >> 24, b >> 24) << 24) | (mix((a >> 16) & 0xff, (b >> 16) & 0xff) << 16) |
+         (mix((a >> 8) & 0xff, (b >> 8) & 0xff) << 8) | mix(a & 0xff, b & 0xff);
 }
 
 bool ValidStops(const REAL* positions, INT count) {
@@ -119,9 +121,10 @@ LinearGradientBrush::LinearGradientBrush(const PointF& p1, const PointF& p2, con
 
 LinearGradientBrush::LinearGradientBrush(const RectF& rect, const Color& c1, const Color& c2, LinearGradientMode mode)
     : PatternBrush(BrushTypeLinearGradient, WrapModeTile), colors_{c1, c2} {
-  double angle = mode == LinearGradientModeVertical ? 90 : mode == LinearGradientModeForwardDiagonal ? 45
-                 : mode == LinearGradientModeBackwardDiagonal                                        ? 135
-                                                                                                     : 0;
+  double angle = mode == LinearGradientModeVertical           ? 90
+                 : mode == LinearGradientModeForwardDiagonal  ? 45
+                 : mode == LinearGradientModeBackwardDiagonal ? 135
+                                                              : 0;
   InitRect(rect, angle);
 }
 
@@ -171,8 +174,8 @@ Status LinearGradientBrush::GetRectangle(RectF* rect) const {
 
 Status LinearGradientBrush::GetRectangle(Rect* rect) const {
   if (!rect) return Fail(InvalidParameter);
-  *rect = Rect(detail::ToInt(std::round(rect_.X)), detail::ToInt(std::round(rect_.Y)), detail::ToInt(std::round(rect_.Width)),
-               detail::ToInt(std::round(rect_.Height)));
+  *rect = Rect(detail::ToInt(std::round(rect_.X)), detail::ToInt(std::round(rect_.Y)),
+               detail::ToInt(std::round(rect_.Width)), detail::ToInt(std::round(rect_.Height)));
   return Ok;
 }
 
@@ -256,11 +259,14 @@ void PathGradientBrush::InitBoundary(std::vector<detail::Polyline> figures) {
       sy += a.Y;
       ++n;
     }
-  if (std::fabs(area) > 1e-9) centerPoint_ = PointF(static_cast<REAL>(cx / (3 * area)), static_cast<REAL>(cy / (3 * area)));
-  else centerPoint_ = PointF(static_cast<REAL>(sx / n), static_cast<REAL>(sy / n));
+  if (std::fabs(area) > 1e-9)
+    centerPoint_ = PointF(static_cast<REAL>(cx / (3 * area)), static_cast<REAL>(cy / (3 * area)));
+  else
+    centerPoint_ = PointF(static_cast<REAL>(sx / n), static_cast<REAL>(sy / n));
 }
 
-PathGradientBrush::PathGradientBrush(const PointF* points, INT count, WrapMode wrapMode) : PatternBrush(BrushTypePathGradient, wrapMode) {
+PathGradientBrush::PathGradientBrush(const PointF* points, INT count, WrapMode wrapMode)
+    : PatternBrush(BrushTypePathGradient, wrapMode) {
   if (!points || count < 2) {
     last_ = InvalidParameter;
     return;
@@ -270,7 +276,8 @@ PathGradientBrush::PathGradientBrush(const PointF* points, INT count, WrapMode w
   InitBoundary({f});
 }
 
-PathGradientBrush::PathGradientBrush(const Point* points, INT count, WrapMode wrapMode) : PatternBrush(BrushTypePathGradient, wrapMode) {
+PathGradientBrush::PathGradientBrush(const Point* points, INT count, WrapMode wrapMode)
+    : PatternBrush(BrushTypePathGradient, wrapMode) {
   if (!points || count < 2) {
     last_ = InvalidParameter;
     return;
@@ -359,7 +366,8 @@ TextureBrush::TextureBrush(Image* image, WrapMode wrapMode) : PatternBrush(Brush
   if (!image_) last_ = OutOfMemory;
 }
 
-TextureBrush::TextureBrush(Image* image, WrapMode wrapMode, const RectF& dstRect) : PatternBrush(BrushTypeTextureFill, wrapMode) {
+TextureBrush::TextureBrush(Image* image, WrapMode wrapMode, const RectF& dstRect)
+    : PatternBrush(BrushTypeTextureFill, wrapMode) {
   if (!image || !image->Store()) {
     last_ = InvalidParameter;
     return;

@@ -18,7 +18,11 @@ class Brush {
   virtual ~Brush();
   virtual Brush* Clone() const = 0;
   BrushType GetType() const { return type_; }
-  Status GetLastStatus() const { Status s = last_; last_ = Ok; return s; }
+  Status GetLastStatus() const {
+    Status s = last_;
+    last_ = Ok;
+    return s;
+  }
 
  protected:
   explicit Brush(BrushType type) : type_(type) {}
@@ -33,7 +37,10 @@ class SolidBrush : public Brush {
   explicit SolidBrush(const Color& color) : Brush(BrushTypeSolidColor), color_(color) {}
   Brush* Clone() const override { return new SolidBrush(*this); }
   Status GetColor(Color* color) const;
-  Status SetColor(const Color& color) { color_ = color; return Ok; }
+  Status SetColor(const Color& color) {
+    color_ = color;
+    return Ok;
+  }
 
  private:
   Color color_;
@@ -58,8 +65,12 @@ class PatternBrush : public Brush {
   Status GetTransform(Matrix* matrix) const;
   Status ResetTransform() { return transform_.Reset(); }
   Status MultiplyTransform(const Matrix* matrix, MatrixOrder order = MatrixOrderPrepend);
-  Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend) { return transform_.Translate(dx, dy, order); }
-  Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend) { return transform_.Scale(sx, sy, order); }
+  Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend) {
+    return transform_.Translate(dx, dy, order);
+  }
+  Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend) {
+    return transform_.Scale(sx, sy, order);
+  }
   Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend) { return transform_.Rotate(angle, order); }
   const Matrix& Transform() const { return transform_; }
 
@@ -107,14 +118,25 @@ class LinearGradientBrush : public detail::PatternBrush {
   Status GetLinearColors(Color* colors) const;
   Status GetRectangle(RectF* rect) const;
   Status GetRectangle(Rect* rect) const;
-  Status SetGammaCorrection(BOOL useGamma) { gamma_ = useGamma; return Ok; }
+  Status SetGammaCorrection(BOOL useGamma) {
+    gamma_ = useGamma;
+    return Ok;
+  }
   BOOL GetGammaCorrection() const { return gamma_; }
   INT GetBlendCount() const { return ramp_.BlendCount(); }
-  Status SetBlend(const REAL* factors, const REAL* positions, INT count) { return ramp_.SetBlend(factors, positions, count) ? Ok : Fail(InvalidParameter); }
-  Status GetBlend(REAL* factors, REAL* positions, INT count) const { return ramp_.GetBlend(factors, positions, count) ? Ok : Fail(InvalidParameter); }
+  Status SetBlend(const REAL* factors, const REAL* positions, INT count) {
+    return ramp_.SetBlend(factors, positions, count) ? Ok : Fail(InvalidParameter);
+  }
+  Status GetBlend(REAL* factors, REAL* positions, INT count) const {
+    return ramp_.GetBlend(factors, positions, count) ? Ok : Fail(InvalidParameter);
+  }
   INT GetInterpolationColorCount() const { return ramp_.PresetCount(); }
-  Status SetInterpolationColors(const Color* colors, const REAL* positions, INT count) { return ramp_.SetPresets(colors, positions, count) ? Ok : Fail(InvalidParameter); }
-  Status GetInterpolationColors(Color* colors, REAL* positions, INT count) const { return ramp_.GetPresets(colors, positions, count) ? Ok : Fail(InvalidParameter); }
+  Status SetInterpolationColors(const Color* colors, const REAL* positions, INT count) {
+    return ramp_.SetPresets(colors, positions, count) ? Ok : Fail(InvalidParameter);
+  }
+  Status GetInterpolationColors(Color* colors, REAL* positions, INT count) const {
+    return ramp_.GetPresets(colors, positions, count) ? Ok : Fail(InvalidParameter);
+  }
   Status SetBlendBellShape(REAL focus, REAL scale = 1.0f);
   Status SetBlendTriangularShape(REAL focus, REAL scale = 1.0f);
 
@@ -140,11 +162,20 @@ class PathGradientBrush : public detail::PatternBrush {
   Brush* Clone() const override { return new PathGradientBrush(*this); }
 
   Status GetCenterColor(Color* color) const;
-  Status SetCenterColor(const Color& color) { center_ = color; return Ok; }
+  Status SetCenterColor(const Color& color) {
+    center_ = color;
+    return Ok;
+  }
   Status GetCenterPoint(PointF* point) const;
   Status GetCenterPoint(Point* point) const;
-  Status SetCenterPoint(const PointF& point) { centerPoint_ = point; return Ok; }
-  Status SetCenterPoint(const Point& point) { centerPoint_ = PointF(point); return Ok; }
+  Status SetCenterPoint(const PointF& point) {
+    centerPoint_ = point;
+    return Ok;
+  }
+  Status SetCenterPoint(const Point& point) {
+    centerPoint_ = PointF(point);
+    return Ok;
+  }
   INT GetPointCount() const;
   INT GetSurroundColorCount() const { return static_cast<INT>(surround_.size()); }
   Status GetSurroundColors(Color* colors, INT* count) const;
@@ -152,11 +183,19 @@ class PathGradientBrush : public detail::PatternBrush {
   Status SetSurroundColors(const Color* colors, INT* count);
   // Interpolation colours and blends run from the boundary (position 0) to the centre (1).
   INT GetInterpolationColorCount() const { return ramp_.PresetCount(); }
-  Status SetInterpolationColors(const Color* colors, const REAL* positions, INT count) { return ramp_.SetPresets(colors, positions, count) ? Ok : Fail(InvalidParameter); }
-  Status GetInterpolationColors(Color* colors, REAL* positions, INT count) const { return ramp_.GetPresets(colors, positions, count) ? Ok : Fail(InvalidParameter); }
+  Status SetInterpolationColors(const Color* colors, const REAL* positions, INT count) {
+    return ramp_.SetPresets(colors, positions, count) ? Ok : Fail(InvalidParameter);
+  }
+  Status GetInterpolationColors(Color* colors, REAL* positions, INT count) const {
+    return ramp_.GetPresets(colors, positions, count) ? Ok : Fail(InvalidParameter);
+  }
   INT GetBlendCount() const { return ramp_.BlendCount(); }
-  Status SetBlend(const REAL* factors, const REAL* positions, INT count) { return ramp_.SetBlend(factors, positions, count) ? Ok : Fail(InvalidParameter); }
-  Status GetBlend(REAL* factors, REAL* positions, INT count) const { return ramp_.GetBlend(factors, positions, count) ? Ok : Fail(InvalidParameter); }
+  Status SetBlend(const REAL* factors, const REAL* positions, INT count) {
+    return ramp_.SetBlend(factors, positions, count) ? Ok : Fail(InvalidParameter);
+  }
+  Status GetBlend(REAL* factors, REAL* positions, INT count) const {
+    return ramp_.GetBlend(factors, positions, count) ? Ok : Fail(InvalidParameter);
+  }
   Status GetRectangle(RectF* rect) const;
 
   // For the drawing code. The boundary as closed polylines, each boundary point with its colour.
@@ -182,7 +221,8 @@ class TextureBrush : public detail::PatternBrush {
   TextureBrush(Image* image, WrapMode wrapMode = WrapModeTile);
   TextureBrush(Image* image, WrapMode wrapMode, const RectF& dstRect);
   TextureBrush(Image* image, WrapMode wrapMode, const Rect& dstRect) : TextureBrush(image, wrapMode, RectF(dstRect)) {}
-  TextureBrush(Image* image, WrapMode wrapMode, REAL x, REAL y, REAL w, REAL h) : TextureBrush(image, wrapMode, RectF(x, y, w, h)) {}
+  TextureBrush(Image* image, WrapMode wrapMode, REAL x, REAL y, REAL w, REAL h)
+      : TextureBrush(image, wrapMode, RectF(x, y, w, h)) {}
   TextureBrush(Image* image, const RectF& dstRect) : TextureBrush(image, WrapModeTile, dstRect) {}
   TextureBrush(const TextureBrush& other);
   ~TextureBrush() override;

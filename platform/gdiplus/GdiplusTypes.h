@@ -124,7 +124,13 @@ enum CombineMode {
   CombineModeComplement = 5,
 };
 
-enum WrapMode { WrapModeTile = 0, WrapModeTileFlipX = 1, WrapModeTileFlipY = 2, WrapModeTileFlipXY = 3, WrapModeClamp = 4 };
+enum WrapMode {
+  WrapModeTile = 0,
+  WrapModeTileFlipX = 1,
+  WrapModeTileFlipY = 2,
+  WrapModeTileFlipXY = 3,
+  WrapModeClamp = 4
+};
 
 enum LinearGradientMode {
   LinearGradientModeHorizontal = 0,
@@ -150,7 +156,14 @@ enum PenType {
   PenTypeUnknown = -1,
 };
 
-enum DashStyle { DashStyleSolid = 0, DashStyleDash = 1, DashStyleDot = 2, DashStyleDashDot = 3, DashStyleDashDotDot = 4, DashStyleCustom = 5 };
+enum DashStyle {
+  DashStyleSolid = 0,
+  DashStyleDash = 1,
+  DashStyleDot = 2,
+  DashStyleDashDot = 3,
+  DashStyleDashDotDot = 4,
+  DashStyleCustom = 5
+};
 
 enum DashCap { DashCapFlat = 0, DashCapRound = 2, DashCapTriangle = 3 };
 
@@ -296,11 +309,14 @@ constexpr PixelFormat PixelFormat16bppARGB1555 = (7 | (16 << 8) | PixelFormatAlp
 constexpr PixelFormat PixelFormat24bppRGB = (8 | (24 << 8) | PixelFormatGDI);
 constexpr PixelFormat PixelFormat32bppRGB = (9 | (32 << 8) | PixelFormatGDI);
 // Straight (not premultiplied) alpha, B, G, R, A bytes; 32bppPARGB is the premultiplied form.
-constexpr PixelFormat PixelFormat32bppARGB = (10 | (32 << 8) | PixelFormatAlpha | PixelFormatGDI | PixelFormatCanonical);
+constexpr PixelFormat PixelFormat32bppARGB =
+    (10 | (32 << 8) | PixelFormatAlpha | PixelFormatGDI | PixelFormatCanonical);
 constexpr PixelFormat PixelFormat32bppPARGB = (11 | (32 << 8) | PixelFormatAlpha | PixelFormatPAlpha | PixelFormatGDI);
 constexpr PixelFormat PixelFormat48bppRGB = (12 | (48 << 8) | PixelFormatExtended);
-constexpr PixelFormat PixelFormat64bppARGB = (13 | (64 << 8) | PixelFormatAlpha | PixelFormatCanonical | PixelFormatExtended);
-constexpr PixelFormat PixelFormat64bppPARGB = (14 | (64 << 8) | PixelFormatAlpha | PixelFormatPAlpha | PixelFormatExtended);
+constexpr PixelFormat PixelFormat64bppARGB =
+    (13 | (64 << 8) | PixelFormatAlpha | PixelFormatCanonical | PixelFormatExtended);
+constexpr PixelFormat PixelFormat64bppPARGB =
+    (14 | (64 << 8) | PixelFormatAlpha | PixelFormatPAlpha | PixelFormatExtended);
 constexpr PixelFormat PixelFormatMax = 15;
 
 inline UINT GetPixelFormatSize(PixelFormat format) { return (static_cast<UINT>(format) >> 8) & 0xff; }
@@ -351,8 +367,8 @@ class Color {
   COLORREF ToCOLORREF() const { return RGB(GetRed(), GetGreen(), GetBlue()); }
 
   static ARGB MakeARGB(BYTE a, BYTE r, BYTE g, BYTE b) {
-    return (static_cast<ARGB>(b) << BlueShift) | (static_cast<ARGB>(g) << GreenShift) | (static_cast<ARGB>(r) << RedShift) |
-           (static_cast<ARGB>(a) << AlphaShift);
+    return (static_cast<ARGB>(b) << BlueShift) | (static_cast<ARGB>(g) << GreenShift) |
+           (static_cast<ARGB>(r) << RedShift) | (static_cast<ARGB>(a) << AlphaShift);
   }
 
  private:
@@ -418,9 +434,15 @@ class Rect {
   Rect(INT x, INT y, INT w, INT h) : X(x), Y(y), Width(w), Height(h) {}
   Rect(const Point& p, const Size& s) : X(p.X), Y(p.Y), Width(s.Width), Height(s.Height) {}
   Rect* Clone() const { return new Rect(X, Y, Width, Height); }
-  void GetLocation(Point* p) const { if (p) *p = Point(X, Y); }
-  void GetSize(Size* s) const { if (s) *s = Size(Width, Height); }
-  void GetBounds(Rect* r) const { if (r) *r = *this; }
+  void GetLocation(Point* p) const {
+    if (p) *p = Point(X, Y);
+  }
+  void GetSize(Size* s) const {
+    if (s) *s = Size(Width, Height);
+  }
+  void GetBounds(Rect* r) const {
+    if (r) *r = *this;
+  }
   INT GetLeft() const { return X; }
   INT GetTop() const { return Y; }
   INT GetRight() const { return X + Width; }
@@ -429,8 +451,15 @@ class Rect {
   BOOL Equals(const Rect& r) const { return X == r.X && Y == r.Y && Width == r.Width && Height == r.Height; }
   BOOL Contains(INT x, INT y) const { return x >= X && x < X + Width && y >= Y && y < Y + Height; }
   BOOL Contains(const Point& p) const { return Contains(p.X, p.Y); }
-  BOOL Contains(const Rect& r) const { return X <= r.X && r.GetRight() <= GetRight() && Y <= r.Y && r.GetBottom() <= GetBottom(); }
-  void Inflate(INT dx, INT dy) { X -= dx; Y -= dy; Width += 2 * dx; Height += 2 * dy; }
+  BOOL Contains(const Rect& r) const {
+    return X <= r.X && r.GetRight() <= GetRight() && Y <= r.Y && r.GetBottom() <= GetBottom();
+  }
+  void Inflate(INT dx, INT dy) {
+    X -= dx;
+    Y -= dy;
+    Width += 2 * dx;
+    Height += 2 * dy;
+  }
   void Inflate(const Point& p) { Inflate(p.X, p.Y); }
   BOOL Intersect(const Rect& r) { return Intersect(*this, *this, r); }
   static BOOL Intersect(Rect& c, const Rect& a, const Rect& b) {
@@ -448,7 +477,10 @@ class Rect {
     c = Rect(left, top, right - left, bottom - top);
     return !c.IsEmptyArea();
   }
-  void Offset(INT dx, INT dy) { X += dx; Y += dy; }
+  void Offset(INT dx, INT dy) {
+    X += dx;
+    Y += dy;
+  }
   void Offset(const Point& p) { Offset(p.X, p.Y); }
   INT X;
   INT Y;
@@ -462,11 +494,20 @@ class RectF {
   RectF(REAL x, REAL y, REAL w, REAL h) : X(x), Y(y), Width(w), Height(h) {}
   RectF(const PointF& p, const SizeF& s) : X(p.X), Y(p.Y), Width(s.Width), Height(s.Height) {}
   RectF(const Rect& r)  // NOLINT: GDI+ converts integer rectangles implicitly where it takes RectF
-      : X(static_cast<REAL>(r.X)), Y(static_cast<REAL>(r.Y)), Width(static_cast<REAL>(r.Width)), Height(static_cast<REAL>(r.Height)) {}
+      : X(static_cast<REAL>(r.X)),
+        Y(static_cast<REAL>(r.Y)),
+        Width(static_cast<REAL>(r.Width)),
+        Height(static_cast<REAL>(r.Height)) {}
   RectF* Clone() const { return new RectF(X, Y, Width, Height); }
-  void GetLocation(PointF* p) const { if (p) *p = PointF(X, Y); }
-  void GetSize(SizeF* s) const { if (s) *s = SizeF(Width, Height); }
-  void GetBounds(RectF* r) const { if (r) *r = *this; }
+  void GetLocation(PointF* p) const {
+    if (p) *p = PointF(X, Y);
+  }
+  void GetSize(SizeF* s) const {
+    if (s) *s = SizeF(Width, Height);
+  }
+  void GetBounds(RectF* r) const {
+    if (r) *r = *this;
+  }
   REAL GetLeft() const { return X; }
   REAL GetTop() const { return Y; }
   REAL GetRight() const { return X + Width; }
@@ -475,8 +516,15 @@ class RectF {
   BOOL Equals(const RectF& r) const { return X == r.X && Y == r.Y && Width == r.Width && Height == r.Height; }
   BOOL Contains(REAL x, REAL y) const { return x >= X && x < X + Width && y >= Y && y < Y + Height; }
   BOOL Contains(const PointF& p) const { return Contains(p.X, p.Y); }
-  BOOL Contains(const RectF& r) const { return X <= r.X && r.GetRight() <= GetRight() && Y <= r.Y && r.GetBottom() <= GetBottom(); }
-  void Inflate(REAL dx, REAL dy) { X -= dx; Y -= dy; Width += 2 * dx; Height += 2 * dy; }
+  BOOL Contains(const RectF& r) const {
+    return X <= r.X && r.GetRight() <= GetRight() && Y <= r.Y && r.GetBottom() <= GetBottom();
+  }
+  void Inflate(REAL dx, REAL dy) {
+    X -= dx;
+    Y -= dy;
+    Width += 2 * dx;
+    Height += 2 * dy;
+  }
   void Inflate(const PointF& p) { Inflate(p.X, p.Y); }
   BOOL Intersect(const RectF& r) { return Intersect(*this, *this, r); }
   static BOOL Intersect(RectF& c, const RectF& a, const RectF& b) {
@@ -494,7 +542,10 @@ class RectF {
     c = RectF(left, top, right - left, bottom - top);
     return !c.IsEmptyArea();
   }
-  void Offset(REAL dx, REAL dy) { X += dx; Y += dy; }
+  void Offset(REAL dx, REAL dy) {
+    X += dx;
+    Y += dy;
+  }
   void Offset(const PointF& p) { Offset(p.X, p.Y); }
   REAL X;
   REAL Y;
@@ -581,7 +632,8 @@ inline INT ToInt(double v) {
 }
 // Whether the rectangle lies inside a width x height picture and is not empty.
 inline bool InsidePicture(const Rect& r, INT width, INT height) {
-  return r.Width > 0 && r.Height > 0 && r.X >= 0 && r.Y >= 0 && int64_t{r.X} + r.Width <= width && int64_t{r.Y} + r.Height <= height;
+  return r.Width > 0 && r.Height > 0 && r.X >= 0 && r.Y >= 0 && int64_t{r.X} + r.Width <= width &&
+         int64_t{r.Y} + r.Height <= height;
 }
 }  // namespace detail
 
@@ -596,7 +648,10 @@ struct GdiplusStartupInput {
   BOOL SuppressBackgroundThread;
   BOOL SuppressExternalCodecs;
   GdiplusStartupInput(DebugEventProc cb = nullptr, BOOL suppressThread = FALSE, BOOL suppressCodecs = FALSE)
-      : GdiplusVersion(1), DebugEventCallback(cb), SuppressBackgroundThread(suppressThread), SuppressExternalCodecs(suppressCodecs) {}
+      : GdiplusVersion(1),
+        DebugEventCallback(cb),
+        SuppressBackgroundThread(suppressThread),
+        SuppressExternalCodecs(suppressCodecs) {}
 };
 
 struct GdiplusStartupOutput {

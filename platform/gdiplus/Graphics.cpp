@@ -49,12 +49,13 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 void SetSourceArgb(cairo_t* cr, ARGB c) {
-  cairo_set_source_rgba(cr, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0, (c >> 24) / 255.0);
+  cairo_set_source_rgba(cr, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0,
+                        (c >> 24) / 255.0);
 }
 
 void AddStop(cairo_pattern_t* p, double pos, ARGB c) {
-  cairo_pattern_add_color_stop_rgba(p, std::clamp(pos, 0.0, 1.0), ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0,
-                                    (c >> 24) / 255.0);
+  cairo_pattern_add_color_stop_rgba(p, std::clamp(pos, 0.0, 1.0), ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0,
+                                    (c & 0xff) / 255.0, (c >> 24) / 255.0);
 }
 
 cairo_matrix_t ToCairo(const Matrix& m) {
@@ -85,9 +86,11 @@ cairo_surface_t* CopyToSurface(const PixelStore& s, const Rect& r) {
   BYTE* data = cairo_image_surface_get_data(surf);
   INT stride = cairo_image_surface_get_stride(surf);
   if (s.format == PixelFormat32bppPARGB) {
-    ConvertBlock(s.Row(r.Y), s.stride, s.format, s.palette, r.X, data, stride, PixelFormat32bppPARGB, {}, 0, r.Width, r.Height);
+    ConvertBlock(s.Row(r.Y), s.stride, s.format, s.palette, r.X, data, stride, PixelFormat32bppPARGB, {}, 0, r.Width,
+                 r.Height);
   } else {
-    ConvertBlock(s.Row(r.Y), s.stride, s.format, s.palette, r.X, data, stride, PixelFormat32bppARGB, {}, 0, r.Width, r.Height);
+    ConvertBlock(s.Row(r.Y), s.stride, s.format, s.palette, r.X, data, stride, PixelFormat32bppARGB, {}, 0, r.Width,
+                 r.Height);
     for (INT y = 0; y < r.Height; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
       PremultiplyRow(row, row, r.Width);
@@ -131,18 +134,20 @@ ARGB ColorAt(const std::vector<GradientStop>& stops, double t) {
       const GradientStop& a = stops[i - 1];
       const GradientStop& b = stops[i];
       double f = b.position > a.position ? (t - a.position) / (b.position - a.position) : 1.0;
-      auto mix = [f](uint32_t x, uint32_t y) { return static_cast<uint32_t>(std::lround(x + (double(y) - double(x)) * f)); };
+      auto mix = [f](uint32_t x, uint32_t y) {
+        return static_cast<uint32_t>(std::lround(x + (double(y) - double(x)) * f));
+      };
       ARGB ca = a.color, cb = b.color;
-      return (mix(ca >> 24, cb >> 24) << 24) | (mix((ca >> 16) & 0xff, (cb >> 16) & 0xff) << 16) | (mix((ca >> 8) & 0xff, (cb >> 8) & 0xff) << 8) |
-             mix(ca & 0xff, cb & 0xff);
+      return (mix(ca >> 24, cb >> 24) << 24) | (mix((ca >> 16) & 0xff, (cb >> 16) & 0xff) << 16) |
+             (mix((ca >> 8) & 0xff, (cb >> 8) & 0xff) << 8) | mix(ca & 0xff, cb & 0xff);
     }
   }
   return stops.back().color;
 }
 
 void MeshCorner(cairo_pattern_t* p, int corner, ARGB c) {
-  cairo_mesh_pattern_set_corner_color_rgba(p, static_cast<unsigned>(corner), ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0,
-                                           (c & 0xff) / 255.0, (c >> 24) / 255.0);
+  cairo_mesh_pattern_set_corner_color_rgba(p, static_cast<unsigned>(corner), ((c >> 16) & 0xff) / 255.0,
+                                           ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0, (c >> 24) / 255.0);
 }
 
 cairo_pattern_t* PathGradientPattern(const PathGradientBrush& b) {
@@ -167,7 +172,9 @@ cairo_pattern_t* PathGradientPattern(const PathGradientBrush& b) {
       cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
       for (size_t k = 0; k + 1 < cuts.size(); ++k) {
         double t0 = cuts[k], t1 = cuts[k + 1];
-        auto at = [&](const PointF& e, double t) { return PointF(REAL(e.X + (c.X - e.X) * t), REAL(e.Y + (c.Y - e.Y) * t)); };
+        auto at = [&](const PointF& e, double t) {
+          return PointF(REAL(e.X + (c.X - e.X) * t), REAL(e.Y + (c.Y - e.Y) * t));
+        };
         PointF a0 = at(p0, t0), a1 = at(p1, t0), b1 = at(p1, t1), b0 = at(p0, t1);
         cairo_mesh_pattern_begin_patch(p);
         cairo_mesh_pattern_move_to(p, a0.X, a0.Y);
@@ -195,7 +202,8 @@ cairo_pattern_t* MakeBrushPattern(const Brush* brush, cairo_filter_t filter) {
       Color c;
       static_cast<const SolidBrush*>(brush)->GetColor(&c);
       ARGB v = c.GetValue();
-      return cairo_pattern_create_rgba(((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0, (v >> 24) / 255.0);
+      return cairo_pattern_create_rgba(((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0,
+                                       (v >> 24) / 255.0);
     }
     case BrushTypeLinearGradient: {
       const auto* b = static_cast<const LinearGradientBrush*>(brush);
@@ -210,8 +218,7 @@ cairo_pattern_t* MakeBrushPattern(const Brush* brush, cairo_filter_t filter) {
       SetBrushTransform(p, b->Transform());
       return p;
     }
-    case BrushTypePathGradient:
-      return PathGradientPattern(*static_cast<const PathGradientBrush*>(brush));
+    case BrushTypePathGradient: return PathGradientPattern(*static_cast<const PathGradientBrush*>(brush));
     case BrushTypeTextureFill: {
       const auto* b = static_cast<const TextureBrush*>(brush);
       const Image* img = b->Texture();
@@ -231,8 +238,7 @@ cairo_pattern_t* MakeBrushPattern(const Brush* brush, cairo_filter_t filter) {
       SetBrushTransform(p, b->Transform());
       return p;
     }
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 
@@ -254,10 +260,8 @@ cairo_pattern_t* CanvasPattern(const Canvas& c, const Brush* brush, cairo_filter
 
 bool IsSimpleClip(const RegionNode& n) {
   switch (n.kind) {
-    case RegionNode::Combine:
-      return n.op == CombineModeIntersect && IsSimpleClip(*n.a) && IsSimpleClip(*n.b);
-    default:
-      return true;
+    case RegionNode::Combine: return n.op == CombineModeIntersect && IsSimpleClip(*n.a) && IsSimpleClip(*n.b);
+    default: return true;
   }
 }
 
@@ -280,8 +284,7 @@ void AddRegionLeafPath(cairo_t* cr, const RegionNode& n) {
 // Intersects the context's clip with a region made only of shapes and intersections.
 void ClipSimple(cairo_t* cr, const RegionNode& n) {
   switch (n.kind) {
-    case RegionNode::Infinite:
-      return;
+    case RegionNode::Infinite: return;
     case RegionNode::Empty:
       cairo_new_path(cr);
       cairo_rectangle(cr, 0, 0, 0, 0);
@@ -291,9 +294,7 @@ void ClipSimple(cairo_t* cr, const RegionNode& n) {
       ClipSimple(cr, *n.a);
       ClipSimple(cr, *n.b);
       return;
-    default:
-      AddRegionLeafPath(cr, n);
-      cairo_clip(cr);
+    default: AddRegionLeafPath(cr, n); cairo_clip(cr);
   }
 }
 
@@ -301,10 +302,8 @@ void ClipSimple(cairo_t* cr, const RegionNode& n) {
 std::vector<BYTE> RasterRegion(const RegionNode& n, INT dx, INT dy, INT w, INT h) {
   size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
   switch (n.kind) {
-    case RegionNode::Empty:
-      return std::vector<BYTE>(size, 0);
-    case RegionNode::Infinite:
-      return std::vector<BYTE>(size, 255);
+    case RegionNode::Empty: return std::vector<BYTE>(size, 0);
+    case RegionNode::Infinite: return std::vector<BYTE>(size, 255);
     case RegionNode::Combine: {
       std::vector<BYTE> a = RasterRegion(*n.a, dx, dy, w, h);
       std::vector<BYTE> b = RasterRegion(*n.b, dx, dy, w, h);
@@ -332,7 +331,9 @@ std::vector<BYTE> RasterRegion(const RegionNode& n, INT dx, INT dy, INT w, INT h
       std::vector<BYTE> out(size);
       const BYTE* data = cairo_image_surface_get_data(s);
       INT stride = cairo_image_surface_get_stride(s);
-      for (INT y = 0; y < h; ++y) std::memcpy(&out[static_cast<size_t>(y) * static_cast<size_t>(w)], data + static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(w));
+      for (INT y = 0; y < h; ++y)
+        std::memcpy(&out[static_cast<size_t>(y) * static_cast<size_t>(w)], data + static_cast<ptrdiff_t>(y) * stride,
+                    static_cast<size_t>(w));
       cairo_surface_destroy(s);
       return out;
     }
@@ -444,9 +445,10 @@ Status Graphics::SetSmoothingMode(SmoothingMode mode) {
 
 Status Graphics::SetInterpolationMode(InterpolationMode mode) {
   if (mode < InterpolationModeDefault || mode > InterpolationModeHighQualityBicubic) return Fail(InvalidParameter);
-  state_.interpolation = mode == InterpolationModeDefault || mode == InterpolationModeLowQuality ? InterpolationModeBilinear
-                         : mode == InterpolationModeHighQuality                                  ? InterpolationModeHighQualityBicubic
-                                                                                                 : mode;
+  state_.interpolation = mode == InterpolationModeDefault || mode == InterpolationModeLowQuality
+                             ? InterpolationModeBilinear
+                         : mode == InterpolationModeHighQuality ? InterpolationModeHighQualityBicubic
+                                                                : mode;
   return Ok;
 }
 
@@ -514,7 +516,9 @@ Status Graphics::MultiplyTransform(const Matrix* matrix, MatrixOrder order) {
   return state_.world.Multiply(matrix, order);
 }
 
-Status Graphics::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) { return state_.world.Translate(dx, dy, order); }
+Status Graphics::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) {
+  return state_.world.Translate(dx, dy, order);
+}
 Status Graphics::ScaleTransform(REAL sx, REAL sy, MatrixOrder order) { return state_.world.Scale(sx, sy, order); }
 Status Graphics::RotateTransform(REAL angle, MatrixOrder order) { return state_.world.Rotate(angle, order); }
 
@@ -600,7 +604,8 @@ Status Graphics::GetClipBounds(RectF* rect) const {
   }
   Matrix back = DeviceMatrix();
   if (back.Invert() != Ok) return Fail(InvalidParameter);
-  PointF c[4] = {PointF(b.X, b.Y), PointF(b.GetRight(), b.Y), PointF(b.X, b.GetBottom()), PointF(b.GetRight(), b.GetBottom())};
+  PointF c[4] = {PointF(b.X, b.Y), PointF(b.GetRight(), b.Y), PointF(b.X, b.GetBottom()),
+                 PointF(b.GetRight(), b.GetBottom())};
   back.TransformPoints(c, 4);
   REAL x0 = c[0].X, y0 = c[0].Y, x1 = c[0].X, y1 = c[0].Y;
   for (const PointF& p : c) {
@@ -700,13 +705,15 @@ bool Graphics::ResolveTarget(Canvas& c) const {
   return true;
 }
 
-bool Graphics::OpenCanvas(Canvas& c, double x0, double y0, double x1, double y1, bool forShapes, const Region* extraClip) const {
+bool Graphics::OpenCanvas(Canvas& c, double x0, double y0, double x1, double y1, bool forShapes,
+                          const Region* extraClip) const {
   if (!ResolveTarget(c)) return false;
   Matrix device = DeviceMatrix();
   if (!device.IsInvertible()) return false;
   // The area: op bounds, target, DC clip and clip bounds.
   double ax0 = std::max(0.0, std::floor(x0) - 1 + c.origin.x), ay0 = std::max(0.0, std::floor(y0) - 1 + c.origin.y);
-  double ax1 = std::min<double>(c.width, std::ceil(x1) + 2 + c.origin.x), ay1 = std::min<double>(c.height, std::ceil(y1) + 2 + c.origin.y);
+  double ax1 = std::min<double>(c.width, std::ceil(x1) + 2 + c.origin.x),
+         ay1 = std::min<double>(c.height, std::ceil(y1) + 2 + c.origin.y);
   if (c.dcClipped) {
     double bx0 = 1e9, by0 = 1e9, bx1 = -1e9, by1 = -1e9;
     for (const RECT& r : c.dcClip) {
@@ -766,7 +773,8 @@ bool Graphics::OpenCanvas(Canvas& c, double x0, double y0, double x1, double y1,
     const std::vector<ARGB> none;
     const BYTE* src = c.bits + static_cast<ptrdiff_t>(c.ay0) * c.stride;
     const std::vector<ARGB>& pal = c.store ? c.store->palette : none;
-    detail::ConvertBlock(src, c.stride, c.format, pal, c.ax0, data, stride, alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB, none, 0, aw, ah);
+    detail::ConvertBlock(src, c.stride, c.format, pal, c.ax0, data, stride,
+                         alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB, none, 0, aw, ah);
     if (alpha)
       for (INT y = 0; y < ah; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
@@ -801,7 +809,9 @@ bool Graphics::OpenCanvas(Canvas& c, double x0, double y0, double x1, double y1,
     cairo_surface_flush(c.mask);
     BYTE* m = cairo_image_surface_get_data(c.mask);
     INT ms = cairo_image_surface_get_stride(c.mask);
-    for (INT y = 0; y < ah; ++y) std::memcpy(m + static_cast<ptrdiff_t>(y) * ms, &a8[static_cast<size_t>(y) * static_cast<size_t>(aw)], static_cast<size_t>(aw));
+    for (INT y = 0; y < ah; ++y)
+      std::memcpy(m + static_cast<ptrdiff_t>(y) * ms, &a8[static_cast<size_t>(y) * static_cast<size_t>(aw)],
+                  static_cast<size_t>(aw));
     cairo_surface_mark_dirty(c.mask);
     // Draw into a copy of the target; the mask decides what of it lands.
     cairo_push_group(cr);
@@ -814,8 +824,9 @@ bool Graphics::OpenCanvas(Canvas& c, double x0, double y0, double x1, double y1,
   cairo_set_operator(cr, copyMode ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
   cairo_set_antialias(cr, detail::Antialiased(state_.smoothing) ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
   cairo_matrix_t base;
-  cairo_matrix_init_translate(&base, c.origin.x - c.ox + ((forShapes && !detail::HalfPixelOffset(state_.pixelOffset)) ? 0.5 : 0.0),
-                              c.origin.y - c.oy + ((forShapes && !detail::HalfPixelOffset(state_.pixelOffset)) ? 0.5 : 0.0));
+  cairo_matrix_init_translate(
+      &base, c.origin.x - c.ox + ((forShapes && !detail::HalfPixelOffset(state_.pixelOffset)) ? 0.5 : 0.0),
+      c.origin.y - c.oy + ((forShapes && !detail::HalfPixelOffset(state_.pixelOffset)) ? 0.5 : 0.0));
   cairo_matrix_t world = detail::ToCairo(device);
   cairo_matrix_multiply(&c.op, &world, &base);
   cairo_set_matrix(cr, &c.op);
@@ -871,7 +882,8 @@ void Graphics::CloseCanvas(Canvas& c) const {
 
 // ---- Shapes ----
 
-Status Graphics::FillPathData(const Brush* brush, const std::vector<PointF>& points, const std::vector<BYTE>& types, FillMode mode) {
+Status Graphics::FillPathData(const Brush* brush, const std::vector<PointF>& points, const std::vector<BYTE>& types,
+                              FillMode mode) {
   if (!image_ && !hdc_) return Fail(InvalidParameter);
   if (!brush) return Fail(InvalidParameter);
   double b[4];
@@ -891,7 +903,8 @@ Status Graphics::FillPathData(const Brush* brush, const std::vector<PointF>& poi
   return Ok;
 }
 
-Status Graphics::StrokePath(const Pen* pen, const std::vector<PointF>& points, const std::vector<BYTE>& types, bool closedShape) {
+Status Graphics::StrokePath(const Pen* pen, const std::vector<PointF>& points, const std::vector<BYTE>& types,
+                            bool closedShape) {
   if (!image_ && !hdc_) return Fail(InvalidParameter);
   if (!pen) return Fail(InvalidParameter);
   Matrix device = DeviceMatrix();
@@ -901,7 +914,8 @@ Status Graphics::StrokePath(const Pen* pen, const std::vector<PointF>& points, c
   if (scale > 0 && width * scale < 1.0) width = 1.0 / scale;
   double b[4];
   if (!detail::PointBounds(points, device, b)) return Ok;
-  double grow = width * scale * (pen->GetLineJoin() == LineJoinMiter ? std::max<double>(1, pen->GetMiterLimit()) : 1.0) + 2;
+  double grow =
+      width * scale * (pen->GetLineJoin() == LineJoinMiter ? std::max<double>(1, pen->GetMiterLimit()) : 1.0) + 2;
   Canvas c;
   if (!OpenCanvas(c, b[0] - grow, b[1] - grow, b[2] + grow, b[3] + grow, true)) return Ok;
   cairo_t* cr = c.cr;
@@ -927,7 +941,7 @@ Status Graphics::StrokePath(const Pen* pen, const std::vector<PointF>& points, c
     LineCap cap = pen->GetEndCap();
     LineCap start = pen->GetStartCap();
     if (start == LineCapRound || start == LineCapRoundAnchor) cap = start;
-    cairo_set_line_cap(cr, cap == LineCapRound || cap == LineCapRoundAnchor ? CAIRO_LINE_CAP_ROUND
+    cairo_set_line_cap(cr, cap == LineCapRound || cap == LineCapRoundAnchor     ? CAIRO_LINE_CAP_ROUND
                            : cap == LineCapSquare || cap == LineCapSquareAnchor ? CAIRO_LINE_CAP_SQUARE
                                                                                 : CAIRO_LINE_CAP_BUTT);
     std::vector<double> dashes = pen->DashLengths();
@@ -1074,7 +1088,8 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
 }
 
 Status Graphics::FillRectangle(const Brush* brush, const RectF& rect) {
-  if (!std::isfinite(rect.X) || !std::isfinite(rect.Y) || !std::isfinite(rect.Width) || !std::isfinite(rect.Height)) return Fail(InvalidParameter);
+  if (!std::isfinite(rect.X) || !std::isfinite(rect.Y) || !std::isfinite(rect.Width) || !std::isfinite(rect.Height))
+    return Fail(InvalidParameter);
   if (rect.Width <= 0 || rect.Height <= 0) return brush ? Ok : Fail(InvalidParameter);
   GraphicsPath path;
   path.AddRectangle(rect);
@@ -1171,8 +1186,10 @@ Status Graphics::Clear(const Color& color) {
     const std::vector<ARGB> none;
     for (INT y = 0; y < c.height; ++y)
       detail::RowFromArgb(row.data(), c.width, c.format, 0, c.bits + static_cast<ptrdiff_t>(y) * c.stride, none);
-    if (c.store) c.store->opaqueKnown = (v >> 24) == 255 || !IsAlphaPixelFormat(c.format);
-    else gdi::CommitDcTarget(hdc_);
+    if (c.store)
+      c.store->opaqueKnown = (v >> 24) == 255 || !IsAlphaPixelFormat(c.format);
+    else
+      gdi::CommitDcTarget(hdc_);
     return Ok;
   }
   CompositingMode saved = state_.compositing;
@@ -1216,33 +1233,37 @@ Status Graphics::DrawImage(Image* image, const Point* destPoints, INT count) {
   return DrawImage(image, d, 3);
 }
 
-Status Graphics::DrawImage(Image* image, REAL x, REAL y, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight, Unit srcUnit) {
+Status Graphics::DrawImage(Image* image, REAL x, REAL y, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight,
+                           Unit srcUnit) {
   double k = detail::UnitToPixels(srcUnit, 96.0);
   PointF d[3] = {PointF(x, y), PointF(REAL(x + srcwidth * k), y), PointF(x, REAL(y + srcheight * k))};
   return DrawImageCore(image, d, RectF(srcx, srcy, srcwidth, srcheight), srcUnit, nullptr);
 }
 
-Status Graphics::DrawImage(Image* image, const RectF& destRect, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight, Unit srcUnit,
-                           const ImageAttributes* attributes, DrawImageAbort, VOID*) {
-  PointF d[3] = {PointF(destRect.X, destRect.Y), PointF(destRect.GetRight(), destRect.Y), PointF(destRect.X, destRect.GetBottom())};
+Status Graphics::DrawImage(Image* image, const RectF& destRect, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight,
+                           Unit srcUnit, const ImageAttributes* attributes, DrawImageAbort, VOID*) {
+  PointF d[3] = {PointF(destRect.X, destRect.Y), PointF(destRect.GetRight(), destRect.Y),
+                 PointF(destRect.X, destRect.GetBottom())};
   return DrawImageCore(image, d, RectF(srcx, srcy, srcwidth, srcheight), srcUnit, attributes);
 }
 
-Status Graphics::DrawImage(Image* image, const PointF* destPoints, INT count, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight,
-                           Unit srcUnit, const ImageAttributes* attributes, DrawImageAbort, VOID*) {
+Status Graphics::DrawImage(Image* image, const PointF* destPoints, INT count, REAL srcx, REAL srcy, REAL srcwidth,
+                           REAL srcheight, Unit srcUnit, const ImageAttributes* attributes, DrawImageAbort, VOID*) {
   if (!destPoints || count != 3) return Fail(InvalidParameter);
   return DrawImageCore(image, destPoints, RectF(srcx, srcy, srcwidth, srcheight), srcUnit, attributes);
 }
 
-Status Graphics::DrawImage(Image* image, const Point* destPoints, INT count, INT srcx, INT srcy, INT srcwidth, INT srcheight, Unit srcUnit,
-                           const ImageAttributes* attributes, DrawImageAbort, VOID*) {
+Status Graphics::DrawImage(Image* image, const Point* destPoints, INT count, INT srcx, INT srcy, INT srcwidth,
+                           INT srcheight, Unit srcUnit, const ImageAttributes* attributes, DrawImageAbort, VOID*) {
   if (!destPoints || count != 3) return Fail(InvalidParameter);
   PointF d[3] = {PointF(destPoints[0]), PointF(destPoints[1]), PointF(destPoints[2])};
   return DrawImageCore(image, d, RectF(REAL(srcx), REAL(srcy), REAL(srcwidth), REAL(srcheight)), srcUnit, attributes);
 }
 
-Status Graphics::DrawImage(Image* image, const RectF& destRect, const RectF& sourceRect, Unit srcUnit, const ImageAttributes* attributes) {
-  return DrawImage(image, destRect, sourceRect.X, sourceRect.Y, sourceRect.Width, sourceRect.Height, srcUnit, attributes);
+Status Graphics::DrawImage(Image* image, const RectF& destRect, const RectF& sourceRect, Unit srcUnit,
+                           const ImageAttributes* attributes) {
+  return DrawImage(image, destRect, sourceRect.X, sourceRect.Y, sourceRect.Width, sourceRect.Height, srcUnit,
+                   attributes);
 }
 
 namespace {
@@ -1254,7 +1275,8 @@ cairo_surface_t* RecolorToSurface(const PixelStore& s, const Rect& r, const Imag
   cairo_surface_flush(surf);
   BYTE* data = cairo_image_surface_get_data(surf);
   INT stride = cairo_image_surface_get_stride(surf);
-  detail::ConvertBlock(s.Row(r.Y), s.stride, s.format, s.palette, r.X, data, stride, PixelFormat32bppARGB, {}, 0, r.Width, r.Height);
+  detail::ConvertBlock(s.Row(r.Y), s.stride, s.format, s.palette, r.X, data, stride, PixelFormat32bppARGB, {}, 0,
+                       r.Width, r.Height);
   const ColorMatrix& m = attr.Matrix();
   bool matrix = attr.HasMatrix();
   // A matrix that scales and offsets each channel on its own works through lookup tables.
@@ -1273,8 +1295,8 @@ cairo_surface_t* RecolorToSurface(const PixelStore& s, const Rect& r, const Imag
     for (INT x = 0; x < r.Width; ++x) {
       uint32_t p = row[x];
       uint32_t a = p >> 24, cr = (p >> 16) & 0xff, cg = (p >> 8) & 0xff, cb = p & 0xff;
-      if (attr.HasKey() && cr >= ((lo >> 16) & 0xff) && cr <= ((hi >> 16) & 0xff) && cg >= ((lo >> 8) & 0xff) && cg <= ((hi >> 8) & 0xff) &&
-          cb >= (lo & 0xff) && cb <= (hi & 0xff)) {
+      if (attr.HasKey() && cr >= ((lo >> 16) & 0xff) && cr <= ((hi >> 16) & 0xff) && cg >= ((lo >> 8) & 0xff) &&
+          cg <= ((hi >> 8) & 0xff) && cb >= (lo & 0xff) && cb <= (hi & 0xff)) {
         row[x] = 0;
         continue;
       }
@@ -1311,14 +1333,17 @@ bool Graphics::TryCopyImage(Image* image, const double dev[6], const RectF& src)
   // Whole pixels, unscaled, unturned.
   double w = dev[2] - dev[0], h = dev[5] - dev[1];
   if (dev[3] != dev[1] || dev[4] != dev[0] || w != src.Width || h != src.Height) return false;
-  if (src.X != std::floor(src.X) || src.Y != std::floor(src.Y) || src.Width != std::floor(src.Width) || src.Height != std::floor(src.Height)) return false;
+  if (src.X != std::floor(src.X) || src.Y != std::floor(src.Y) || src.Width != std::floor(src.Width) ||
+      src.Height != std::floor(src.Height))
+    return false;
   if (dev[0] != std::floor(dev[0]) || dev[1] != std::floor(dev[1])) return false;
-  if (std::fabs(dev[0]) > 1e9 || std::fabs(dev[1]) > 1e9 || std::fabs(src.X) > 1e9 || std::fabs(src.Y) > 1e9 || src.Width > 1e9 ||
-      src.Height > 1e9)
+  if (std::fabs(dev[0]) > 1e9 || std::fabs(dev[1]) > 1e9 || std::fabs(src.X) > 1e9 || std::fabs(src.Y) > 1e9 ||
+      src.Width > 1e9 || src.Height > 1e9)
     return false;
   Rect sr(INT(src.X), INT(src.Y), INT(src.Width), INT(src.Height));
   if (!detail::InsidePicture(sr, s.width, s.height)) return false;
-  bool srcFrame = s.format == PixelFormat32bppRGB || s.format == PixelFormat32bppARGB || s.format == PixelFormat24bppRGB;
+  bool srcFrame =
+      s.format == PixelFormat32bppRGB || s.format == PixelFormat32bppARGB || s.format == PixelFormat24bppRGB;
   if (!srcFrame || s.stride <= 0) return false;
   Canvas c;
   if (!ResolveTarget(c) || c.store == &s || c.stride <= 0) return false;
@@ -1340,7 +1365,8 @@ bool Graphics::TryCopyImage(Image* image, const double dev[6], const RectF& src)
     if (clip.X != std::floor(clip.X) || clip.Y != std::floor(clip.Y) || clip.Width != std::floor(clip.Width) ||
         clip.Height != std::floor(clip.Height))
       return false;
-    Rect cr(detail::ToInt(clip.X) + c.origin.x, detail::ToInt(clip.Y) + c.origin.y, detail::ToInt(clip.Width), detail::ToInt(clip.Height));
+    Rect cr(detail::ToInt(clip.X) + c.origin.x, detail::ToInt(clip.Y) + c.origin.y, detail::ToInt(clip.Width),
+            detail::ToInt(clip.Height));
     if (!Rect::Intersect(area, area, cr)) return true;
   }
   std::vector<Rect> parts;
@@ -1355,15 +1381,16 @@ bool Graphics::TryCopyImage(Image* image, const double dev[6], const RectF& src)
   const std::vector<ARGB> none;
   for (const Rect& p : parts) {
     INT sx = sr.X + (p.X - dx), sy = sr.Y + (p.Y - dy);
-    detail::ConvertBlock(s.Row(sy), s.stride, s.format, s.palette, sx, c.bits + static_cast<ptrdiff_t>(p.Y) * c.stride, c.stride, c.format,
-                         none, p.X, p.Width, p.Height);
+    detail::ConvertBlock(s.Row(sy), s.stride, s.format, s.palette, sx, c.bits + static_cast<ptrdiff_t>(p.Y) * c.stride,
+                         c.stride, c.format, none, p.X, p.Width, p.Height);
   }
   if (c.store && !opaque) c.store->opaqueKnown = false;
   if (!c.store) gdi::CommitDcTarget(hdc_);
   return true;
 }
 
-Status Graphics::DrawImageCore(Image* image, const PointF dest[3], const RectF& srcIn, Unit srcUnit, const ImageAttributes* attributes) {
+Status Graphics::DrawImageCore(Image* image, const PointF dest[3], const RectF& srcIn, Unit srcUnit,
+                               const ImageAttributes* attributes) {
   if (!image_ && !hdc_) return Fail(InvalidParameter);
   if (!image || !image->Store() || !dest) return Fail(InvalidParameter);
   if (srcUnit < UnitWorld || srcUnit > UnitMillimeter) return Fail(InvalidParameter);
@@ -1371,8 +1398,8 @@ Status Graphics::DrawImageCore(Image* image, const PointF dest[3], const RectF& 
   if (s.locked) return Fail(WrongState);
   double k = detail::UnitToPixels(srcUnit, 96.0);
   RectF src(REAL(srcIn.X * k), REAL(srcIn.Y * k), REAL(srcIn.Width * k), REAL(srcIn.Height * k));
-  if (!std::isfinite(src.X) || !std::isfinite(src.Y) || src.Width == 0 || src.Height == 0 || !std::isfinite(src.Width) ||
-      !std::isfinite(src.Height))
+  if (!std::isfinite(src.X) || !std::isfinite(src.Y) || src.Width == 0 || src.Height == 0 ||
+      !std::isfinite(src.Width) || !std::isfinite(src.Height))
     return Fail(InvalidParameter);
   for (int i = 0; i < 3; ++i)
     if (!std::isfinite(dest[i].X) || !std::isfinite(dest[i].Y)) return Fail(InvalidParameter);
@@ -1409,7 +1436,8 @@ Status Graphics::DrawImageCore(Image* image, const PointF dest[3], const RectF& 
   // Source pixels -> world.
   Matrix toWorld(src, dest);
   if (!toWorld.IsInvertible()) return Ok;
-  PointF corners[4] = {PointF(REAL(vx0), REAL(vy0)), PointF(REAL(vx1), REAL(vy0)), PointF(REAL(vx1), REAL(vy1)), PointF(REAL(vx0), REAL(vy1))};
+  PointF corners[4] = {PointF(REAL(vx0), REAL(vy0)), PointF(REAL(vx1), REAL(vy0)), PointF(REAL(vx1), REAL(vy1)),
+                       PointF(REAL(vx0), REAL(vy1))};
   toWorld.TransformPoints(corners, 4);
   double b[4] = {1e300, 1e300, -1e300, -1e300};
   for (const PointF& p : corners) {
@@ -1433,9 +1461,9 @@ Status Graphics::DrawImageCore(Image* image, const PointF dest[3], const RectF& 
   } else if (!sameStore && s.stride > 0 &&
              (s.format == PixelFormat32bppRGB || s.format == PixelFormat32bppPARGB ||
               (s.format == PixelFormat32bppARGB && detail::StoreOpaque(s, cut.X, cut.Y, cut.Width, cut.Height)))) {
-    surf = cairo_image_surface_create_for_data(s.Row(cut.Y) + cut.X * 4,
-                                               s.format == PixelFormat32bppRGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, cut.Width,
-                                               cut.Height, s.stride);
+    surf = cairo_image_surface_create_for_data(
+        s.Row(cut.Y) + cut.X * 4, s.format == PixelFormat32bppRGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, cut.Width,
+        cut.Height, s.stride);
   } else {
     surf = detail::CopyToSurface(s, cut);
   }
@@ -1476,8 +1504,8 @@ bool TextAntialias(TextRenderingHint hint) {
 }
 }  // namespace
 
-Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect, const StringFormat* format,
-                            const Brush* brush) {
+Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect,
+                            const StringFormat* format, const Brush* brush) {
   if (!string || !font || !brush) return Fail(InvalidParameter);
   if (!image_ && !hdc_) return Fail(InvalidParameter);
   bool point = layoutRect.Width == 0 && layoutRect.Height == 0;
@@ -1485,15 +1513,16 @@ Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, c
   cairo_matrix_t dm = detail::ToCairo(DeviceMatrix());
   if (detail::Invertible(dm)) cairo_set_matrix(scratch, &dm);
   detail::TextBlock block;
-  bool ok = detail::LayoutText(scratch, string, length, font->Family(), font->GetStyle(), font->EmPixels(), layoutRect, point, format,
-                               TextAntialias(state_.textHint), &block);
+  bool ok = detail::LayoutText(scratch, string, length, font->Family(), font->GetStyle(), font->EmPixels(), layoutRect,
+                               point, format, TextAntialias(state_.textHint), &block);
   cairo_destroy(scratch);
   if (!ok) return Fail(InvalidParameter);
   if (block.width <= 0 && block.height <= 0) return Ok;
   // Device bounds of the text box (and of the clip rectangle when it clips).
   double bx0 = block.boxX - block.height, by0 = block.boxY - block.height;
   double bx1 = block.boxX + block.width + block.height, by1 = block.boxY + 2 * block.height;
-  PointF c4[4] = {PointF(REAL(bx0), REAL(by0)), PointF(REAL(bx1), REAL(by0)), PointF(REAL(bx0), REAL(by1)), PointF(REAL(bx1), REAL(by1))};
+  PointF c4[4] = {PointF(REAL(bx0), REAL(by0)), PointF(REAL(bx1), REAL(by0)), PointF(REAL(bx0), REAL(by1)),
+                  PointF(REAL(bx1), REAL(by1))};
   double b[4];
   std::vector<PointF> pts(c4, c4 + 4);
   if (!detail::PointBounds(pts, DeviceMatrix(), b)) return Ok;
@@ -1514,54 +1543,59 @@ Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, c
   return Ok;
 }
 
-Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, const PointF& origin, const Brush* brush) {
+Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, const PointF& origin,
+                            const Brush* brush) {
   return DrawString(string, length, font, RectF(origin.X, origin.Y, 0, 0), nullptr, brush);
 }
 
-Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, const PointF& origin, const StringFormat* format,
-                            const Brush* brush) {
+Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, const PointF& origin,
+                            const StringFormat* format, const Brush* brush) {
   return DrawString(string, length, font, RectF(origin.X, origin.Y, 0, 0), format, brush);
 }
 
-Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect, const StringFormat* format,
-                               RectF* boundingBox, INT* codepointsFitted, INT* linesFilled) const {
+Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect,
+                               const StringFormat* format, RectF* boundingBox, INT* codepointsFitted,
+                               INT* linesFilled) const {
   if (!string || !font || !boundingBox) return Fail(InvalidParameter);
   bool point = layoutRect.Width == 0 && layoutRect.Height == 0;
   cairo_t* scratch = detail::ScratchContext();
   detail::TextBlock block;
-  bool ok = detail::LayoutText(scratch, string, length, font->Family(), font->GetStyle(), font->EmPixels(), layoutRect, point, format,
-                               TextAntialias(state_.textHint), &block);
+  bool ok = detail::LayoutText(scratch, string, length, font->Family(), font->GetStyle(), font->EmPixels(), layoutRect,
+                               point, format, TextAntialias(state_.textHint), &block);
   cairo_destroy(scratch);
   if (!ok) return Fail(InvalidParameter);
   double w = block.width, h = block.height;
   if (!point && layoutRect.Width > 0) w = std::min<double>(w, layoutRect.Width);
-  if (!point && layoutRect.Height > 0 && format && (format->GetFormatFlags() & StringFormatFlagsLineLimit)) h = std::min<double>(h, layoutRect.Height);
+  if (!point && layoutRect.Height > 0 && format && (format->GetFormatFlags() & StringFormatFlagsLineLimit))
+    h = std::min<double>(h, layoutRect.Height);
   *boundingBox = RectF(REAL(block.boxX), REAL(block.boxY), REAL(w), REAL(h));
   if (codepointsFitted) *codepointsFitted = block.codepoints;
   if (linesFilled) *linesFilled = block.lines;
   return Ok;
 }
 
-Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font, const SizeF& layoutRectSize, const StringFormat* format,
-                               SizeF* size, INT* codepointsFitted, INT* linesFilled) const {
+Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font, const SizeF& layoutRectSize,
+                               const StringFormat* format, SizeF* size, INT* codepointsFitted, INT* linesFilled) const {
   if (!size) return Fail(InvalidParameter);
   RectF box;
-  Status s = MeasureString(string, length, font, RectF(0, 0, layoutRectSize.Width, layoutRectSize.Height), format, &box, codepointsFitted,
-                           linesFilled);
+  Status s = MeasureString(string, length, font, RectF(0, 0, layoutRectSize.Width, layoutRectSize.Height), format, &box,
+                           codepointsFitted, linesFilled);
   if (s == Ok) *size = SizeF(box.Width, box.Height);
   return s;
 }
 
-Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font, const PointF& origin, const StringFormat* format,
-                               RectF* boundingBox) const {
+Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font, const PointF& origin,
+                               const StringFormat* format, RectF* boundingBox) const {
   return MeasureString(string, length, font, RectF(origin.X, origin.Y, 0, 0), format, boundingBox);
 }
 
-Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect, RectF* boundingBox) const {
+Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect,
+                               RectF* boundingBox) const {
   return MeasureString(string, length, font, layoutRect, nullptr, boundingBox);
 }
 
-Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font, const PointF& origin, RectF* boundingBox) const {
+Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font, const PointF& origin,
+                               RectF* boundingBox) const {
   return MeasureString(string, length, font, RectF(origin.X, origin.Y, 0, 0), nullptr, boundingBox);
 }
 

@@ -43,7 +43,11 @@ class Graphics {
   Graphics(const Graphics&) = delete;
   Graphics& operator=(const Graphics&) = delete;
 
-  Status GetLastStatus() const { Status s = last_; last_ = Ok; return s; }
+  Status GetLastStatus() const {
+    Status s = last_;
+    last_ = Ok;
+    return s;
+  }
   void Flush(FlushIntention = FlushIntentionFlush) {}
 
   // ---- Rendering settings ----
@@ -111,7 +115,9 @@ class Graphics {
   Status Clear(const Color& color);
 
   Status DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2);
-  Status DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2) { return DrawLine(pen, REAL(x1), REAL(y1), REAL(x2), REAL(y2)); }
+  Status DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2) {
+    return DrawLine(pen, REAL(x1), REAL(y1), REAL(x2), REAL(y2));
+  }
   Status DrawLine(const Pen* pen, const PointF& a, const PointF& b) { return DrawLine(pen, a.X, a.Y, b.X, b.Y); }
   Status DrawLine(const Pen* pen, const Point& a, const Point& b) { return DrawLine(pen, a.X, a.Y, b.X, b.Y); }
   Status DrawLines(const Pen* pen, const PointF* points, INT count);
@@ -119,7 +125,9 @@ class Graphics {
   Status DrawRectangle(const Pen* pen, const RectF& rect);
   Status DrawRectangle(const Pen* pen, const Rect& rect) { return DrawRectangle(pen, RectF(rect)); }
   Status DrawRectangle(const Pen* pen, REAL x, REAL y, REAL w, REAL h) { return DrawRectangle(pen, RectF(x, y, w, h)); }
-  Status DrawRectangle(const Pen* pen, INT x, INT y, INT w, INT h) { return DrawRectangle(pen, RectF(Rect(x, y, w, h))); }
+  Status DrawRectangle(const Pen* pen, INT x, INT y, INT w, INT h) {
+    return DrawRectangle(pen, RectF(Rect(x, y, w, h)));
+  }
   Status DrawRectangles(const Pen* pen, const RectF* rects, INT count);
   Status DrawRectangles(const Pen* pen, const Rect* rects, INT count);
   Status DrawEllipse(const Pen* pen, const RectF& rect);
@@ -127,7 +135,9 @@ class Graphics {
   Status DrawEllipse(const Pen* pen, REAL x, REAL y, REAL w, REAL h) { return DrawEllipse(pen, RectF(x, y, w, h)); }
   Status DrawEllipse(const Pen* pen, INT x, INT y, INT w, INT h) { return DrawEllipse(pen, RectF(Rect(x, y, w, h))); }
   Status DrawArc(const Pen* pen, const RectF& rect, REAL startAngle, REAL sweepAngle);
-  Status DrawArc(const Pen* pen, const Rect& rect, REAL startAngle, REAL sweepAngle) { return DrawArc(pen, RectF(rect), startAngle, sweepAngle); }
+  Status DrawArc(const Pen* pen, const Rect& rect, REAL startAngle, REAL sweepAngle) {
+    return DrawArc(pen, RectF(rect), startAngle, sweepAngle);
+  }
   Status DrawArc(const Pen* pen, REAL x, REAL y, REAL w, REAL h, REAL startAngle, REAL sweepAngle) {
     return DrawArc(pen, RectF(x, y, w, h), startAngle, sweepAngle);
   }
@@ -135,7 +145,9 @@ class Graphics {
     return DrawArc(pen, RectF(Rect(x, y, w, h)), startAngle, sweepAngle);
   }
   Status DrawPie(const Pen* pen, const RectF& rect, REAL startAngle, REAL sweepAngle);
-  Status DrawPie(const Pen* pen, const Rect& rect, REAL startAngle, REAL sweepAngle) { return DrawPie(pen, RectF(rect), startAngle, sweepAngle); }
+  Status DrawPie(const Pen* pen, const Rect& rect, REAL startAngle, REAL sweepAngle) {
+    return DrawPie(pen, RectF(rect), startAngle, sweepAngle);
+  }
   Status DrawPie(const Pen* pen, REAL x, REAL y, REAL w, REAL h, REAL startAngle, REAL sweepAngle) {
     return DrawPie(pen, RectF(x, y, w, h), startAngle, sweepAngle);
   }
@@ -161,16 +173,26 @@ class Graphics {
 
   Status FillRectangle(const Brush* brush, const RectF& rect);
   Status FillRectangle(const Brush* brush, const Rect& rect) { return FillRectangle(brush, RectF(rect)); }
-  Status FillRectangle(const Brush* brush, REAL x, REAL y, REAL w, REAL h) { return FillRectangle(brush, RectF(x, y, w, h)); }
-  Status FillRectangle(const Brush* brush, INT x, INT y, INT w, INT h) { return FillRectangle(brush, RectF(Rect(x, y, w, h))); }
+  Status FillRectangle(const Brush* brush, REAL x, REAL y, REAL w, REAL h) {
+    return FillRectangle(brush, RectF(x, y, w, h));
+  }
+  Status FillRectangle(const Brush* brush, INT x, INT y, INT w, INT h) {
+    return FillRectangle(brush, RectF(Rect(x, y, w, h)));
+  }
   Status FillRectangles(const Brush* brush, const RectF* rects, INT count);
   Status FillRectangles(const Brush* brush, const Rect* rects, INT count);
   Status FillEllipse(const Brush* brush, const RectF& rect);
   Status FillEllipse(const Brush* brush, const Rect& rect) { return FillEllipse(brush, RectF(rect)); }
-  Status FillEllipse(const Brush* brush, REAL x, REAL y, REAL w, REAL h) { return FillEllipse(brush, RectF(x, y, w, h)); }
-  Status FillEllipse(const Brush* brush, INT x, INT y, INT w, INT h) { return FillEllipse(brush, RectF(Rect(x, y, w, h))); }
+  Status FillEllipse(const Brush* brush, REAL x, REAL y, REAL w, REAL h) {
+    return FillEllipse(brush, RectF(x, y, w, h));
+  }
+  Status FillEllipse(const Brush* brush, INT x, INT y, INT w, INT h) {
+    return FillEllipse(brush, RectF(Rect(x, y, w, h)));
+  }
   Status FillPie(const Brush* brush, const RectF& rect, REAL startAngle, REAL sweepAngle);
-  Status FillPie(const Brush* brush, const Rect& rect, REAL startAngle, REAL sweepAngle) { return FillPie(brush, RectF(rect), startAngle, sweepAngle); }
+  Status FillPie(const Brush* brush, const Rect& rect, REAL startAngle, REAL sweepAngle) {
+    return FillPie(brush, RectF(rect), startAngle, sweepAngle);
+  }
   Status FillPie(const Brush* brush, REAL x, REAL y, REAL w, REAL h, REAL startAngle, REAL sweepAngle) {
     return FillPie(brush, RectF(x, y, w, h), startAngle, sweepAngle);
   }
@@ -179,8 +201,10 @@ class Graphics {
   }
   Status FillPolygon(const Brush* brush, const PointF* points, INT count, FillMode fillMode = FillModeAlternate);
   Status FillPolygon(const Brush* brush, const Point* points, INT count, FillMode fillMode = FillModeAlternate);
-  Status FillClosedCurve(const Brush* brush, const PointF* points, INT count, FillMode fillMode = FillModeAlternate, REAL tension = 0.5f);
-  Status FillClosedCurve(const Brush* brush, const Point* points, INT count, FillMode fillMode = FillModeAlternate, REAL tension = 0.5f);
+  Status FillClosedCurve(const Brush* brush, const PointF* points, INT count, FillMode fillMode = FillModeAlternate,
+                         REAL tension = 0.5f);
+  Status FillClosedCurve(const Brush* brush, const Point* points, INT count, FillMode fillMode = FillModeAlternate,
+                         REAL tension = 0.5f);
   Status FillPath(const Brush* brush, const GraphicsPath* path);
   Status FillRegion(const Brush* brush, const Region* region);
 
@@ -201,32 +225,42 @@ class Graphics {
   Status DrawImage(Image* image, INT x, INT y, INT srcx, INT srcy, INT srcwidth, INT srcheight, Unit srcUnit) {
     return DrawImage(image, REAL(x), REAL(y), REAL(srcx), REAL(srcy), REAL(srcwidth), REAL(srcheight), srcUnit);
   }
-  Status DrawImage(Image* image, const RectF& destRect, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight, Unit srcUnit,
-                   const ImageAttributes* imageAttributes = nullptr, DrawImageAbort callback = nullptr, VOID* callbackData = nullptr);
+  Status DrawImage(Image* image, const RectF& destRect, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight,
+                   Unit srcUnit, const ImageAttributes* imageAttributes = nullptr, DrawImageAbort callback = nullptr,
+                   VOID* callbackData = nullptr);
   Status DrawImage(Image* image, const Rect& destRect, INT srcx, INT srcy, INT srcwidth, INT srcheight, Unit srcUnit,
-                   const ImageAttributes* imageAttributes = nullptr, DrawImageAbort callback = nullptr, VOID* callbackData = nullptr) {
-    return DrawImage(image, RectF(destRect), REAL(srcx), REAL(srcy), REAL(srcwidth), REAL(srcheight), srcUnit, imageAttributes, callback,
-                     callbackData);
+                   const ImageAttributes* imageAttributes = nullptr, DrawImageAbort callback = nullptr,
+                   VOID* callbackData = nullptr) {
+    return DrawImage(image, RectF(destRect), REAL(srcx), REAL(srcy), REAL(srcwidth), REAL(srcheight), srcUnit,
+                     imageAttributes, callback, callbackData);
   }
-  Status DrawImage(Image* image, const PointF* destPoints, INT count, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight, Unit srcUnit,
-                   const ImageAttributes* imageAttributes = nullptr, DrawImageAbort callback = nullptr, VOID* callbackData = nullptr);
-  Status DrawImage(Image* image, const Point* destPoints, INT count, INT srcx, INT srcy, INT srcwidth, INT srcheight, Unit srcUnit,
-                   const ImageAttributes* imageAttributes = nullptr, DrawImageAbort callback = nullptr, VOID* callbackData = nullptr);
-  Status DrawImage(Image* image, const RectF& destRect, const RectF& sourceRect, Unit srcUnit, const ImageAttributes* imageAttributes);
+  Status DrawImage(Image* image, const PointF* destPoints, INT count, REAL srcx, REAL srcy, REAL srcwidth,
+                   REAL srcheight, Unit srcUnit, const ImageAttributes* imageAttributes = nullptr,
+                   DrawImageAbort callback = nullptr, VOID* callbackData = nullptr);
+  Status DrawImage(Image* image, const Point* destPoints, INT count, INT srcx, INT srcy, INT srcwidth, INT srcheight,
+                   Unit srcUnit, const ImageAttributes* imageAttributes = nullptr, DrawImageAbort callback = nullptr,
+                   VOID* callbackData = nullptr);
+  Status DrawImage(Image* image, const RectF& destRect, const RectF& sourceRect, Unit srcUnit,
+                   const ImageAttributes* imageAttributes);
 
   // ---- Text ----
-  Status DrawString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect, const StringFormat* format,
-                    const Brush* brush);
+  Status DrawString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect,
+                    const StringFormat* format, const Brush* brush);
   Status DrawString(const WCHAR* string, INT length, const Font* font, const PointF& origin, const Brush* brush);
-  Status DrawString(const WCHAR* string, INT length, const Font* font, const PointF& origin, const StringFormat* format, const Brush* brush);
-  Status MeasureString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect, const StringFormat* format,
-                       RectF* boundingBox, INT* codepointsFitted = nullptr, INT* linesFilled = nullptr) const;
-  Status MeasureString(const WCHAR* string, INT length, const Font* font, const SizeF& layoutRectSize, const StringFormat* format,
-                       SizeF* size, INT* codepointsFitted = nullptr, INT* linesFilled = nullptr) const;
-  Status MeasureString(const WCHAR* string, INT length, const Font* font, const PointF& origin, const StringFormat* format,
+  Status DrawString(const WCHAR* string, INT length, const Font* font, const PointF& origin, const StringFormat* format,
+                    const Brush* brush);
+  Status MeasureString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect,
+                       const StringFormat* format, RectF* boundingBox, INT* codepointsFitted = nullptr,
+                       INT* linesFilled = nullptr) const;
+  Status MeasureString(const WCHAR* string, INT length, const Font* font, const SizeF& layoutRectSize,
+                       const StringFormat* format, SizeF* size, INT* codepointsFitted = nullptr,
+                       INT* linesFilled = nullptr) const;
+  Status MeasureString(const WCHAR* string, INT length, const Font* font, const PointF& origin,
+                       const StringFormat* format, RectF* boundingBox) const;
+  Status MeasureString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect,
                        RectF* boundingBox) const;
-  Status MeasureString(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect, RectF* boundingBox) const;
-  Status MeasureString(const WCHAR* string, INT length, const Font* font, const PointF& origin, RectF* boundingBox) const;
+  Status MeasureString(const WCHAR* string, INT length, const Font* font, const PointF& origin,
+                       RectF* boundingBox) const;
 
  private:
   struct State {
@@ -245,9 +279,12 @@ class Graphics {
   Status Fail(Status s) const { return last_ = s; }
   // World -> device: the world transform followed by the page scale.
   Matrix DeviceMatrix() const;
-  Status StrokePath(const Pen* pen, const std::vector<PointF>& points, const std::vector<BYTE>& types, bool closedShape);
-  Status FillPathData(const Brush* brush, const std::vector<PointF>& points, const std::vector<BYTE>& types, FillMode mode);
-  Status DrawImageCore(Image* image, const PointF dest[3], const RectF& src, Unit srcUnit, const ImageAttributes* attributes);
+  Status StrokePath(const Pen* pen, const std::vector<PointF>& points, const std::vector<BYTE>& types,
+                    bool closedShape);
+  Status FillPathData(const Brush* brush, const std::vector<PointF>& points, const std::vector<BYTE>& types,
+                      FillMode mode);
+  Status DrawImageCore(Image* image, const PointF dest[3], const RectF& src, Unit srcUnit,
+                       const ImageAttributes* attributes);
   // The 1:1 copy of an opaque picture to whole pixels: rows copied, no resampling. False when the
   // call needs the general path.
   bool TryCopyImage(Image* image, const double device[6], const RectF& src);

@@ -9,7 +9,9 @@ namespace Gdiplus {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
-bool ValidRect(const RectF& r) { return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height); }
+bool ValidRect(const RectF& r) {
+  return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height);
+}
 
 // Bézier control points of an elliptic arc from parameter t0 to t1 (|t1 - t0| <= 90 degrees).
 void ArcSegment(double cx, double cy, double rx, double ry, double t0, double t1, PointF out[3]) {
@@ -33,8 +35,8 @@ double ParamOfAngle(double angleRad, double rx, double ry) {
   return t;
 }
 
-void FlattenBezier(const PointF& p0, const PointF& p1, const PointF& p2, const PointF& p3, double flatness, std::vector<PointF>* out,
-                   int depth = 0) {
+void FlattenBezier(const PointF& p0, const PointF& p1, const PointF& p2, const PointF& p3, double flatness,
+                   std::vector<PointF>* out, int depth = 0) {
   // Distance of the control points from the chord decides whether to split.
   double dx = p3.X - p0.X, dy = p3.Y - p0.Y;
   double d1 = std::fabs((p1.X - p3.X) * dy - (p1.Y - p3.Y) * dx);
@@ -62,8 +64,8 @@ void FlattenBezier(const PointF& p0, const PointF& p1, const PointF& p2, const P
 
 namespace detail {
 
-std::vector<Polyline> FlattenFigures(const std::vector<PointF>& points, const std::vector<BYTE>& types, const Matrix* matrix,
-                                     double flatness) {
+std::vector<Polyline> FlattenFigures(const std::vector<PointF>& points, const std::vector<BYTE>& types,
+                                     const Matrix* matrix, double flatness) {
   std::vector<Polyline> figures;
   auto xf = [&](PointF p) {
     if (matrix) {
@@ -113,9 +115,11 @@ bool PolylinesContain(const std::vector<Polyline>& figures, double x, double y, 
 
 }  // namespace detail
 
-GraphicsPath::GraphicsPath(FillMode fillMode) : fillMode_(fillMode == FillModeWinding ? FillModeWinding : FillModeAlternate) {}
+GraphicsPath::GraphicsPath(FillMode fillMode)
+    : fillMode_(fillMode == FillModeWinding ? FillModeWinding : FillModeAlternate) {}
 
-GraphicsPath::GraphicsPath(const PointF* points, const BYTE* types, INT count, FillMode fillMode) : GraphicsPath(fillMode) {
+GraphicsPath::GraphicsPath(const PointF* points, const BYTE* types, INT count, FillMode fillMode)
+    : GraphicsPath(fillMode) {
   if (!points || !types || count < 0) {
     last_ = InvalidParameter;
     return;
@@ -124,7 +128,8 @@ GraphicsPath::GraphicsPath(const PointF* points, const BYTE* types, INT count, F
   types_.assign(types, types + count);
 }
 
-GraphicsPath::GraphicsPath(const Point* points, const BYTE* types, INT count, FillMode fillMode) : GraphicsPath(fillMode) {
+GraphicsPath::GraphicsPath(const Point* points, const BYTE* types, INT count, FillMode fillMode)
+    : GraphicsPath(fillMode) {
   if (!points || !types || count < 0) {
     last_ = InvalidParameter;
     return;
@@ -215,7 +220,8 @@ void GraphicsPath::AppendArcBeziers(const RectF& rect, double startAngle, double
   if (sweepAngle < 0 && t1 > t0) t1 -= 2 * kPi * std::ceil((t1 - t0) / (2 * kPi));
   // Whole turns, and start angles so large that the two ends lose their precision, sweep at most
   // one turn.
-  if (std::fabs(sweepAngle) >= 360 || std::fabs(t1 - t0) > 2 * kPi) t1 = t0 + (sweepAngle >= 0 ? 2 * kPi : -2 * kPi) * std::min(1.0, std::fabs(sweepAngle) / 360.0);
+  if (std::fabs(sweepAngle) >= 360 || std::fabs(t1 - t0) > 2 * kPi)
+    t1 = t0 + (sweepAngle >= 0 ? 2 * kPi : -2 * kPi) * std::min(1.0, std::fabs(sweepAngle) / 360.0);
   AddFirstPoint(PointF(static_cast<REAL>(cx + rx * std::cos(t0)), static_cast<REAL>(cy + ry * std::sin(t0))));
   int segments = std::max(1, static_cast<int>(std::ceil(std::fabs(t1 - t0) / (kPi / 2) - 1e-9)));
   for (int i = 0; i < segments; ++i) {
@@ -230,7 +236,8 @@ void GraphicsPath::AppendArcBeziers(const RectF& rect, double startAngle, double
 }
 
 Status GraphicsPath::AddArc(const RectF& rect, REAL startAngle, REAL sweepAngle) {
-  if (!ValidRect(rect) || rect.Width <= 0 || rect.Height <= 0 || !std::isfinite(startAngle) || !std::isfinite(sweepAngle))
+  if (!ValidRect(rect) || rect.Width <= 0 || rect.Height <= 0 || !std::isfinite(startAngle) ||
+      !std::isfinite(sweepAngle))
     return Fail(InvalidParameter);
   AppendArcBeziers(rect, startAngle, sweepAngle);
   return Ok;
@@ -265,7 +272,8 @@ void GraphicsPath::AppendCurveBeziers(const std::vector<PointF>& pts, double ten
   size_t n = pts.size();
   double k = tension / 3.0;
   auto at = [&](long i) -> const PointF& {
-    if (closed) return pts[static_cast<size_t>((i % static_cast<long>(n) + static_cast<long>(n)) % static_cast<long>(n))];
+    if (closed)
+      return pts[static_cast<size_t>((i % static_cast<long>(n) + static_cast<long>(n)) % static_cast<long>(n))];
     return pts[static_cast<size_t>(std::clamp(i, 0L, static_cast<long>(n) - 1))];
   };
   size_t segments = closed ? n : n - 1;
@@ -340,7 +348,8 @@ Status GraphicsPath::AddEllipse(const RectF& rect) {
 }
 
 Status GraphicsPath::AddPie(const RectF& rect, REAL startAngle, REAL sweepAngle) {
-  if (!ValidRect(rect) || rect.Width <= 0 || rect.Height <= 0 || !std::isfinite(startAngle) || !std::isfinite(sweepAngle))
+  if (!ValidRect(rect) || rect.Width <= 0 || rect.Height <= 0 || !std::isfinite(startAngle) ||
+      !std::isfinite(sweepAngle))
     return Fail(InvalidParameter);
   newFigure_ = true;
   AddFirstPoint(PointF(rect.X + rect.Width / 2, rect.Y + rect.Height / 2));
@@ -375,7 +384,8 @@ Status GraphicsPath::AddPath(const GraphicsPath* path, BOOL connect) {
   const auto& tps = path->types_;
   for (size_t i = 0; i < pts.size(); ++i) {
     BYTE t = tps[i];
-    if (i == 0 && connect && !newFigure_ && !points_.empty() && !(types_.back() & PathPointTypeCloseSubpath)) t = (t & ~PathPointTypePathTypeMask) | PathPointTypeLine;
+    if (i == 0 && connect && !newFigure_ && !points_.empty() && !(types_.back() & PathPointTypeCloseSubpath))
+      t = (t & ~PathPointTypePathTypeMask) | PathPointTypeLine;
     points_.push_back(pts[i]);
     types_.push_back(t);
   }
@@ -424,8 +434,8 @@ Status GraphicsPath::GetBounds(RectF* bounds, const Matrix* matrix, const Pen* p
     return Ok;
   }
   double grow = pen ? pen->GetWidth() / 2.0 : 0;
-  *bounds = RectF(static_cast<REAL>(minX - grow), static_cast<REAL>(minY - grow), static_cast<REAL>(maxX - minX + 2 * grow),
-                  static_cast<REAL>(maxY - minY + 2 * grow));
+  *bounds = RectF(static_cast<REAL>(minX - grow), static_cast<REAL>(minY - grow),
+                  static_cast<REAL>(maxX - minX + 2 * grow), static_cast<REAL>(maxY - minY + 2 * grow));
   return Ok;
 }
 

@@ -41,9 +41,15 @@ class GraphicsPath {
   Status AddLines(const Point* points, INT count);
 
   Status AddArc(const RectF& rect, REAL startAngle, REAL sweepAngle);
-  Status AddArc(REAL x, REAL y, REAL w, REAL h, REAL startAngle, REAL sweepAngle) { return AddArc(RectF(x, y, w, h), startAngle, sweepAngle); }
-  Status AddArc(const Rect& rect, REAL startAngle, REAL sweepAngle) { return AddArc(RectF(rect), startAngle, sweepAngle); }
-  Status AddArc(INT x, INT y, INT w, INT h, REAL startAngle, REAL sweepAngle) { return AddArc(RectF(Rect(x, y, w, h)), startAngle, sweepAngle); }
+  Status AddArc(REAL x, REAL y, REAL w, REAL h, REAL startAngle, REAL sweepAngle) {
+    return AddArc(RectF(x, y, w, h), startAngle, sweepAngle);
+  }
+  Status AddArc(const Rect& rect, REAL startAngle, REAL sweepAngle) {
+    return AddArc(RectF(rect), startAngle, sweepAngle);
+  }
+  Status AddArc(INT x, INT y, INT w, INT h, REAL startAngle, REAL sweepAngle) {
+    return AddArc(RectF(Rect(x, y, w, h)), startAngle, sweepAngle);
+  }
 
   Status AddBezier(const PointF& p1, const PointF& p2, const PointF& p3, const PointF& p4);
   Status AddBezier(REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3, REAL x4, REAL y4) {
@@ -75,25 +81,31 @@ class GraphicsPath {
   Status AddEllipse(const Rect& rect) { return AddEllipse(RectF(rect)); }
   Status AddEllipse(INT x, INT y, INT w, INT h) { return AddEllipse(RectF(Rect(x, y, w, h))); }
   Status AddPie(const RectF& rect, REAL startAngle, REAL sweepAngle);
-  Status AddPie(REAL x, REAL y, REAL w, REAL h, REAL startAngle, REAL sweepAngle) { return AddPie(RectF(x, y, w, h), startAngle, sweepAngle); }
-  Status AddPie(const Rect& rect, REAL startAngle, REAL sweepAngle) { return AddPie(RectF(rect), startAngle, sweepAngle); }
-  Status AddPie(INT x, INT y, INT w, INT h, REAL startAngle, REAL sweepAngle) { return AddPie(RectF(Rect(x, y, w, h)), startAngle, sweepAngle); }
+  Status AddPie(REAL x, REAL y, REAL w, REAL h, REAL startAngle, REAL sweepAngle) {
+    return AddPie(RectF(x, y, w, h), startAngle, sweepAngle);
+  }
+  Status AddPie(const Rect& rect, REAL startAngle, REAL sweepAngle) {
+    return AddPie(RectF(rect), startAngle, sweepAngle);
+  }
+  Status AddPie(INT x, INT y, INT w, INT h, REAL startAngle, REAL sweepAngle) {
+    return AddPie(RectF(Rect(x, y, w, h)), startAngle, sweepAngle);
+  }
   Status AddPolygon(const PointF* points, INT count);
   Status AddPolygon(const Point* points, INT count);
   Status AddPath(const GraphicsPath* path, BOOL connect);
 
   // The outlines of the text's glyphs, laid out as Graphics::DrawString lays them out; emSize is
   // the em height in the path's units.
-  Status AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize, const PointF& origin,
-                   const StringFormat* format);
-  Status AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize, const RectF& layoutRect,
-                   const StringFormat* format);
-  Status AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize, const Point& origin,
-                   const StringFormat* format) {
+  Status AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize,
+                   const PointF& origin, const StringFormat* format);
+  Status AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize,
+                   const RectF& layoutRect, const StringFormat* format);
+  Status AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize,
+                   const Point& origin, const StringFormat* format) {
     return AddString(string, length, family, style, emSize, PointF(origin), format);
   }
-  Status AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize, const Rect& layoutRect,
-                   const StringFormat* format) {
+  Status AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize,
+                   const Rect& layoutRect, const StringFormat* format) {
     return AddString(string, length, family, style, emSize, RectF(layoutRect), format);
   }
 
@@ -111,7 +123,11 @@ class GraphicsPath {
   BOOL IsVisible(const PointF& p, const Graphics* g = nullptr) const { return IsVisible(p.X, p.Y, g); }
   BOOL IsVisible(INT x, INT y, const Graphics* g = nullptr) const { return IsVisible(REAL(x), REAL(y), g); }
   BOOL IsVisible(const Point& p, const Graphics* g = nullptr) const { return IsVisible(REAL(p.X), REAL(p.Y), g); }
-  Status GetLastStatus() const { Status s = last_; last_ = Ok; return s; }
+  Status GetLastStatus() const {
+    Status s = last_;
+    last_ = Ok;
+    return s;
+  }
 
   // For the drawing code.
   const std::vector<PointF>& Points() const { return points_; }
@@ -141,8 +157,8 @@ struct Polyline {
   bool closed = false;
 };
 // The path's figures as polylines after the optional transform.
-std::vector<Polyline> FlattenFigures(const std::vector<PointF>& points, const std::vector<BYTE>& types, const Matrix* matrix,
-                                     double flatness);
+std::vector<Polyline> FlattenFigures(const std::vector<PointF>& points, const std::vector<BYTE>& types,
+                                     const Matrix* matrix, double flatness);
 // Point-in-polygons test with the fill rule (every figure taken as closed).
 bool PolylinesContain(const std::vector<Polyline>& figures, double x, double y, FillMode mode);
 }  // namespace detail

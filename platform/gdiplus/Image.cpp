@@ -10,12 +10,12 @@
 #include <new>
 #include <string>
 
+#include "platform/base/CString.h"
+#include "platform/base/PathCase.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/detail/Codecs.h"
 #include "platform/gdiplus/detail/GdiBridge.h"
 #include "platform/gdiplus/detail/Pixels.h"
-#include "platform/base/CString.h"
-#include "platform/base/PathCase.h"
 
 namespace Gdiplus {
 namespace detail {
@@ -32,10 +32,8 @@ bool SupportedFormat(PixelFormat format) {
     case PixelFormat24bppRGB:
     case PixelFormat32bppRGB:
     case PixelFormat32bppARGB:
-    case PixelFormat32bppPARGB:
-      return true;
-    default:
-      return false;
+    case PixelFormat32bppPARGB: return true;
+    default: return false;
   }
 }
 
@@ -120,12 +118,14 @@ Status WriteFileSafely(const std::string& path, const std::vector<BYTE>& bytes) 
 std::unique_ptr<PixelStore> CopyStore(const PixelStore& s, const Rect& r, PixelFormat format) {
   auto out = NewStore(r.Width, r.Height, format);
   if (!out) return nullptr;
-  if (IsIndexedPixelFormat(format) && IsIndexedPixelFormat(s.format) && GetPixelFormatSize(format) >= GetPixelFormatSize(s.format)) {
+  if (IsIndexedPixelFormat(format) && IsIndexedPixelFormat(s.format) &&
+      GetPixelFormatSize(format) >= GetPixelFormatSize(s.format)) {
     out->palette = s.palette;
     out->palette.resize(size_t{1} << GetPixelFormatSize(format), 0xFF000000u);
     out->paletteFlags = s.paletteFlags;
   }
-  ConvertBlock(s.Row(r.Y), s.stride, s.format, s.palette, r.X, out->scan0, out->stride, format, out->palette, 0, r.Width, r.Height);
+  ConvertBlock(s.Row(r.Y), s.stride, s.format, s.palette, r.X, out->scan0, out->stride, format, out->palette, 0,
+               r.Width, r.Height);
   out->dpiX = s.dpiX;
   out->dpiY = s.dpiY;
   if (IsAlphaPixelFormat(format)) out->opaqueKnown = s.OwnsPixels() && s.opaqueKnown;
@@ -173,7 +173,8 @@ Image::Image(IStream* stream, BOOL) {
   ULONGLONG size = 0;
   LARGE_INTEGER zero;
   zero.QuadPart = 0;
-  if (FAILED(stream->GetSize(&size)) || size > (ULONGLONG{1} << 31) || FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr))) {
+  if (FAILED(stream->GetSize(&size)) || size > (ULONGLONG{1} << 31) ||
+      FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr))) {
     last_ = InvalidParameter;
     return;
   }
@@ -227,7 +228,8 @@ ImageType Image::GetType() const { return store_ ? ImageTypeBitmap : ImageTypeUn
 UINT Image::GetFlags() {
   if (!store_) return SetStatus(InvalidParameter), 0;
   UINT flags = 0;
-  if (IsAlphaPixelFormat(store_->format) || (store_->paletteFlags & PaletteFlagsHasAlpha)) flags |= 0x0002;  // ImageFlagsHasAlpha
+  if (IsAlphaPixelFormat(store_->format) || (store_->paletteFlags & PaletteFlagsHasAlpha))
+    flags |= 0x0002;  // ImageFlagsHasAlpha
   return flags;
 }
 
@@ -344,10 +346,22 @@ Status Image::RotateFlip(RotateFlipType type) {
   INT bpp = static_cast<INT>(GetPixelFormatSize(s.format));
   auto dest = [&](INT x, INT y, INT* dx, INT* dy) {
     switch (turns) {
-      case 1: *dx = h - 1 - y; *dy = x; break;
-      case 2: *dx = w - 1 - x; *dy = h - 1 - y; break;
-      case 3: *dx = y; *dy = w - 1 - x; break;
-      default: *dx = x; *dy = y; break;
+      case 1:
+        *dx = h - 1 - y;
+        *dy = x;
+        break;
+      case 2:
+        *dx = w - 1 - x;
+        *dy = h - 1 - y;
+        break;
+      case 3:
+        *dx = y;
+        *dy = w - 1 - x;
+        break;
+      default:
+        *dx = x;
+        *dy = y;
+        break;
     }
     if (flipX) *dx = nw - 1 - *dx;
   };
@@ -444,7 +458,8 @@ Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan
     return;
   }
   INT minStride = detail::StrideFor(width, format);
-  if (width <= 0 || height <= 0 || !detail::SupportedFormat(format) || stride % 4 != 0 || std::abs(int64_t{stride}) < minStride) {
+  if (width <= 0 || height <= 0 || !detail::SupportedFormat(format) || stride % 4 != 0 ||
+      std::abs(int64_t{stride}) < minStride) {
     last_ = InvalidParameter;
     return;
   }
@@ -480,13 +495,20 @@ Bitmap::Bitmap(const BITMAPINFO* info, VOID* bits) {
     case 1: format = PixelFormat1bppIndexed; break;
     case 4: format = PixelFormat4bppIndexed; break;
     case 8: format = PixelFormat8bppIndexed; break;
-    case 16: format = bitfields && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F ? PixelFormat16bppRGB565 : PixelFormat16bppRGB555; break;
+    case 16:
+      format = bitfields && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F ? PixelFormat16bppRGB565
+                                                                                           : PixelFormat16bppRGB555;
+      break;
     case 24: format = PixelFormat24bppRGB; break;
     case 32: format = PixelFormat32bppRGB; break;
     default: return;
   }
-  if (bitfields && h.biBitCount != 16 && !(h.biBitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF)) return;
-  if (bitfields && h.biBitCount == 16 && format == PixelFormat16bppRGB555 && !(masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F)) return;
+  if (bitfields && h.biBitCount != 16 &&
+      !(h.biBitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF))
+    return;
+  if (bitfields && h.biBitCount == 16 && format == PixelFormat16bppRGB555 &&
+      !(masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F))
+    return;
   auto store = detail::NewStore(w, ht, format);
   if (!store) {
     last_ = OutOfMemory;
@@ -504,7 +526,8 @@ Bitmap::Bitmap(const BITMAPINFO* info, VOID* bits) {
   INT stride = detail::StrideFor(w, format);
   const BYTE* top = static_cast<const BYTE*>(bits) + (h.biHeight > 0 ? static_cast<ptrdiff_t>(ht - 1) * stride : 0);
   INT srcStride = h.biHeight > 0 ? -stride : stride;
-  detail::ConvertBlock(top, srcStride, format, store->palette, 0, store->scan0, store->stride, format, store->palette, 0, w, ht);
+  detail::ConvertBlock(top, srcStride, format, store->palette, 0, store->scan0, store->stride, format, store->palette,
+                       0, w, ht);
   store_ = std::move(store);
   last_ = Ok;
 }
@@ -518,7 +541,8 @@ Bitmap* Bitmap::FromHBITMAP(HBITMAP hbm, HPALETTE hpal) { return new (std::nothr
 Bitmap* Bitmap::Clone(const Rect& rect, PixelFormat format) {
   if (!store_) return SetStatus(InvalidParameter), nullptr;
   if (format == PixelFormatDontCare) format = store_->format;
-  if (!detail::InsidePicture(rect, store_->width, store_->height) || !detail::SupportedFormat(format)) return SetStatus(InvalidParameter), nullptr;
+  if (!detail::InsidePicture(rect, store_->width, store_->height) || !detail::SupportedFormat(format))
+    return SetStatus(InvalidParameter), nullptr;
   auto copy = detail::CopyStore(*store_, rect, format);
   if (!copy) return SetStatus(OutOfMemory), nullptr;
   copy->rawFormat = store_->rawFormat;
@@ -541,7 +565,8 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
   if (s.locked) return SetStatus(WrongState);
   INT rowBytes = detail::StrideFor(r.Width, format);
   INT packed = static_cast<INT>((static_cast<int64_t>(r.Width) * GetPixelFormatSize(format) + 7) / 8);
-  const std::vector<ARGB>& palette = IsIndexedPixelFormat(format) && IsIndexedPixelFormat(s.format) ? s.palette : detail::DefaultPalette(format);
+  const std::vector<ARGB>& palette =
+      IsIndexedPixelFormat(format) && IsIndexedPixelFormat(s.format) ? s.palette : detail::DefaultPalette(format);
   s.lockBuffer.reset();
   if (flags & ImageLockModeUserInputBuf) {
     if (!data->Scan0 || std::abs(int64_t{data->Stride}) < packed) return SetStatus(InvalidParameter);
@@ -558,8 +583,8 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
   }
   s.lockDirect = !(flags & ImageLockModeUserInputBuf) && !s.lockBuffer;
   if ((flags & ImageLockModeRead) && !s.lockDirect)
-    detail::ConvertBlock(s.Row(r.Y), s.stride, s.format, s.palette, r.X, static_cast<BYTE*>(s.lockScan0), s.lockStride, format, palette, 0,
-                         r.Width, r.Height);
+    detail::ConvertBlock(s.Row(r.Y), s.stride, s.format, s.palette, r.X, static_cast<BYTE*>(s.lockScan0), s.lockStride,
+                         format, palette, 0, r.Width, r.Height);
   s.locked = true;
   s.lockRect = r;
   s.lockFlags = flags;
@@ -580,10 +605,11 @@ Status Bitmap::UnlockBits(BitmapData* data) {
   if (!s.locked) return SetStatus(WrongState);
   const Rect& r = s.lockRect;
   if ((s.lockFlags & ImageLockModeWrite) && !s.lockDirect) {
-    const std::vector<ARGB>& palette =
-        IsIndexedPixelFormat(s.lockFormat) && IsIndexedPixelFormat(s.format) ? s.palette : detail::DefaultPalette(s.lockFormat);
-    detail::ConvertBlock(static_cast<const BYTE*>(s.lockScan0), s.lockStride, s.lockFormat, palette, 0, s.Row(r.Y), s.stride, s.format,
-                         s.palette, r.X, r.Width, r.Height);
+    const std::vector<ARGB>& palette = IsIndexedPixelFormat(s.lockFormat) && IsIndexedPixelFormat(s.format)
+                                           ? s.palette
+                                           : detail::DefaultPalette(s.lockFormat);
+    detail::ConvertBlock(static_cast<const BYTE*>(s.lockScan0), s.lockStride, s.lockFormat, palette, 0, s.Row(r.Y),
+                         s.stride, s.format, s.palette, r.X, r.Width, r.Height);
   }
   s.locked = false;
   s.lockBuffer.reset();
@@ -622,8 +648,8 @@ Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* hbmReturn) {
   if (!store_ || !hbmReturn) return SetStatus(InvalidParameter);
   const PixelStore& s = *store_;
   std::vector<uint32_t> pixels(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
-  detail::ConvertBlock(s.scan0, s.stride, s.format, s.palette, 0, reinterpret_cast<BYTE*>(pixels.data()), s.width * 4, PixelFormat32bppARGB,
-                       {}, 0, s.width, s.height);
+  detail::ConvertBlock(s.scan0, s.stride, s.format, s.palette, 0, reinterpret_cast<BYTE*>(pixels.data()), s.width * 4,
+                       PixelFormat32bppARGB, {}, 0, s.width, s.height);
   uint32_t bg = background.GetValue();
   uint32_t br = (bg >> 16) & 0xff, bgc = (bg >> 8) & 0xff, bb = bg & 0xff;
   for (uint32_t& p : pixels) {

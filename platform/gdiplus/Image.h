@@ -87,7 +87,8 @@ class Image {
   Status SelectActiveFrame(const GUID* dimensionID, UINT frameIndex);
   // A new picture of that size (the caller deletes it); 0 for width and height gives a default
   // thumbnail size.
-  Image* GetThumbnailImage(UINT thumbWidth, UINT thumbHeight, GetThumbnailImageAbort callback = nullptr, VOID* callbackData = nullptr);
+  Image* GetThumbnailImage(UINT thumbWidth, UINT thumbHeight, GetThumbnailImageAbort callback = nullptr,
+                           VOID* callbackData = nullptr);
   Status RotateFlip(RotateFlipType rotateFlipType);
   Status Save(const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters* encoderParams = nullptr);
   Status Save(IStream* stream, const CLSID* clsidEncoder, const EncoderParameters* encoderParams = nullptr);
@@ -125,9 +126,13 @@ class Bitmap : public Image {
 
   using Image::Clone;
   Bitmap* Clone(const Rect& rect, PixelFormat format);
-  Bitmap* Clone(INT x, INT y, INT width, INT height, PixelFormat format) { return Clone(Rect(x, y, width, height), format); }
+  Bitmap* Clone(INT x, INT y, INT width, INT height, PixelFormat format) {
+    return Clone(Rect(x, y, width, height), format);
+  }
   Bitmap* Clone(const RectF& rect, PixelFormat format);
-  Bitmap* Clone(REAL x, REAL y, REAL width, REAL height, PixelFormat format) { return Clone(RectF(x, y, width, height), format); }
+  Bitmap* Clone(REAL x, REAL y, REAL width, REAL height, PixelFormat format) {
+    return Clone(RectF(x, y, width, height), format);
+  }
 
   // The pixels of `rect` in `format` (converted when it is not the bitmap's own); 32bppARGB rows
   // hold straight alpha. One lock at a time; UnlockBits writes ImageLockModeWrite locks back.

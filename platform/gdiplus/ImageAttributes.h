@@ -20,7 +20,11 @@ class ImageAttributes {
   // How DrawImage samples outside the picture's edge (GDI+ clamps to the colour when `clamp`).
   Status SetWrapMode(WrapMode wrap, const Color& color = Color(), BOOL clamp = FALSE);
   Status Reset(ColorAdjustType type = ColorAdjustTypeDefault);
-  Status GetLastStatus() const { Status s = last_; last_ = Ok; return s; }
+  Status GetLastStatus() const {
+    Status s = last_;
+    last_ = Ok;
+    return s;
+  }
 
   // For the drawing code.
   bool HasMatrix() const { return hasMatrix_; }

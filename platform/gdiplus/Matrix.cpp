@@ -68,12 +68,8 @@ Matrix Matrix::Product(const Matrix& a, const Matrix& b) {
   const double* x = a.e_;
   const double* y = b.e_;
   double r[6] = {
-      x[0] * y[0] + x[1] * y[2],
-      x[0] * y[1] + x[1] * y[3],
-      x[2] * y[0] + x[3] * y[2],
-      x[2] * y[1] + x[3] * y[3],
-      x[4] * y[0] + x[5] * y[2] + y[4],
-      x[4] * y[1] + x[5] * y[3] + y[5],
+      x[0] * y[0] + x[1] * y[2], x[0] * y[1] + x[1] * y[3],        x[2] * y[0] + x[3] * y[2],
+      x[2] * y[1] + x[3] * y[3], x[4] * y[0] + x[5] * y[2] + y[4], x[4] * y[1] + x[5] * y[3] + y[5],
   };
   Matrix m;
   m.SetElementsD(r);
@@ -96,7 +92,9 @@ Status Matrix::Translate(REAL offsetX, REAL offsetY, MatrixOrder order) {
   return Combine(Matrix(1, 0, 0, 1, offsetX, offsetY), order);
 }
 
-Status Matrix::Scale(REAL scaleX, REAL scaleY, MatrixOrder order) { return Combine(Matrix(scaleX, 0, 0, scaleY, 0, 0), order); }
+Status Matrix::Scale(REAL scaleX, REAL scaleY, MatrixOrder order) {
+  return Combine(Matrix(scaleX, 0, 0, scaleY, 0, 0), order);
+}
 
 Status Matrix::Rotate(REAL angle, MatrixOrder order) {
   double a = angle * kPi / 180.0;
@@ -117,7 +115,9 @@ Status Matrix::RotateAt(REAL angle, const PointF& center, MatrixOrder order) {
   return Combine(m, order);
 }
 
-Status Matrix::Shear(REAL shearX, REAL shearY, MatrixOrder order) { return Combine(Matrix(1, shearY, shearX, 1, 0, 0), order); }
+Status Matrix::Shear(REAL shearX, REAL shearY, MatrixOrder order) {
+  return Combine(Matrix(1, shearY, shearX, 1, 0, 0), order);
+}
 
 Status Matrix::Invert() {
   double det = e_[0] * e_[3] - e_[1] * e_[2];
@@ -178,7 +178,9 @@ BOOL Matrix::IsInvertible() const {
   return det != 0 && Finite(det);
 }
 
-BOOL Matrix::IsIdentity() const { return e_[0] == 1 && e_[1] == 0 && e_[2] == 0 && e_[3] == 1 && e_[4] == 0 && e_[5] == 0; }
+BOOL Matrix::IsIdentity() const {
+  return e_[0] == 1 && e_[1] == 0 && e_[2] == 0 && e_[3] == 1 && e_[4] == 0 && e_[5] == 0;
+}
 
 BOOL Matrix::Equals(const Matrix* matrix) const {
   if (!matrix) return FALSE;

@@ -39,7 +39,11 @@ class Matrix {
   BOOL IsInvertible() const;
   BOOL IsIdentity() const;
   BOOL Equals(const Matrix* matrix) const;
-  Status GetLastStatus() const { Status s = last_; last_ = Ok; return s; }
+  Status GetLastStatus() const {
+    Status s = last_;
+    last_ = Ok;
+    return s;
+  }
 
   // Full-precision access for the drawing code.
   const double* Elements() const { return e_; }

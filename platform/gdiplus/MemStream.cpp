@@ -31,7 +31,7 @@ class MemStream final : public IStream {
     return S_OK;
   }
   HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULONGLONG* newPosition) override {
-    long long base = origin == STREAM_SEEK_CUR ? static_cast<long long>(pos_)
+    long long base = origin == STREAM_SEEK_CUR   ? static_cast<long long>(pos_)
                      : origin == STREAM_SEEK_END ? static_cast<long long>(bytes_.size())
                                                  : 0;
     if (origin > STREAM_SEEK_END) return E_INVALIDARG;

@@ -31,22 +31,41 @@ class Pen {
   Status SetDashPattern(const REAL* pattern, INT count);
   INT GetDashPatternCount() const;
   Status GetDashPattern(REAL* pattern, INT count) const;
-  Status SetDashOffset(REAL offset) { dashOffset_ = offset; return Ok; }
+  Status SetDashOffset(REAL offset) {
+    dashOffset_ = offset;
+    return Ok;
+  }
   REAL GetDashOffset() const { return dashOffset_; }
-  Status SetDashCap(DashCap cap) { dashCap_ = cap; return Ok; }
+  Status SetDashCap(DashCap cap) {
+    dashCap_ = cap;
+    return Ok;
+  }
   DashCap GetDashCap() const { return dashCap_; }
   Status SetLineJoin(LineJoin join);
   LineJoin GetLineJoin() const { return join_; }
-  Status SetMiterLimit(REAL limit) { miterLimit_ = limit; return Ok; }
+  Status SetMiterLimit(REAL limit) {
+    miterLimit_ = limit;
+    return Ok;
+  }
   REAL GetMiterLimit() const { return miterLimit_; }
-  Status SetStartCap(LineCap cap) { startCap_ = cap; return Ok; }
-  Status SetEndCap(LineCap cap) { endCap_ = cap; return Ok; }
+  Status SetStartCap(LineCap cap) {
+    startCap_ = cap;
+    return Ok;
+  }
+  Status SetEndCap(LineCap cap) {
+    endCap_ = cap;
+    return Ok;
+  }
   Status SetLineCap(LineCap startCap, LineCap endCap, DashCap dashCap);
   LineCap GetStartCap() const { return startCap_; }
   LineCap GetEndCap() const { return endCap_; }
   Status SetAlignment(PenAlignment alignment);
   PenAlignment GetAlignment() const { return alignment_; }
-  Status GetLastStatus() const { Status s = last_; last_ = Ok; return s; }
+  Status GetLastStatus() const {
+    Status s = last_;
+    last_ = Ok;
+    return s;
+  }
 
   // For the drawing code: the brush that paints the line (a solid brush for colour pens) and the
   // dash lengths in multiples of the width (empty for solid lines).

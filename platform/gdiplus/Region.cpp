@@ -28,14 +28,11 @@ RectF NormalizedRect(const RectF& r) {
 
 bool RegionContains(const RegionNode& node, double x, double y) {
   switch (node.kind) {
-    case RegionNode::Empty:
-      return false;
-    case RegionNode::Infinite:
-      return true;
+    case RegionNode::Empty: return false;
+    case RegionNode::Infinite: return true;
     case RegionNode::RectLeaf:
       return x >= node.rect.X && x < node.rect.GetRight() && y >= node.rect.Y && y < node.rect.GetBottom();
-    case RegionNode::PathLeaf:
-      return PolylinesContain(node.figures, x, y, node.fillMode);
+    case RegionNode::PathLeaf: return PolylinesContain(node.figures, x, y, node.fillMode);
     case RegionNode::Combine: {
       bool a = RegionContains(*node.a, x, y), b = RegionContains(*node.b, x, y);
       switch (node.op) {
@@ -54,15 +51,12 @@ bool RegionContains(const RegionNode& node, double x, double y) {
 bool RegionBounds(const RegionNode& node, RectF* bounds, bool* infinite) {
   *infinite = false;
   switch (node.kind) {
-    case RegionNode::Empty:
-      return false;
+    case RegionNode::Empty: return false;
     case RegionNode::Infinite:
       *infinite = true;
       *bounds = kInfiniteBounds;
       return true;
-    case RegionNode::RectLeaf:
-      *bounds = node.rect;
-      return !node.rect.IsEmptyArea();
+    case RegionNode::RectLeaf: *bounds = node.rect; return !node.rect.IsEmptyArea();
     case RegionNode::PathLeaf: {
       bool any = false;
       double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -93,8 +87,16 @@ bool RegionBounds(const RegionNode& node, RectF* bounds, bool* infinite) {
         case CombineModeUnion:
         case CombineModeXor:
           *infinite = (ha && ia) || (hb && ib);
-          if (!ha) { *bounds = bb; *infinite = ib; return hb; }
-          if (!hb) { *bounds = ba; *infinite = ia; return ha; }
+          if (!ha) {
+            *bounds = bb;
+            *infinite = ib;
+            return hb;
+          }
+          if (!hb) {
+            *bounds = ba;
+            *infinite = ia;
+            return ha;
+          }
           RectF::Union(*bounds, ba, bb);
           return true;
         case CombineModeExclude:
@@ -122,8 +124,7 @@ std::shared_ptr<const RegionNode> TransformNode(const std::shared_ptr<const Regi
   bool axisAligned = e[1] == 0 && e[2] == 0;
   switch (n->kind) {
     case RegionNode::Empty:
-    case RegionNode::Infinite:
-      break;
+    case RegionNode::Infinite: break;
     case RegionNode::RectLeaf:
       if (axisAligned) {
         double x0, y0, x1, y1;
@@ -134,7 +135,8 @@ std::shared_ptr<const RegionNode> TransformNode(const std::shared_ptr<const Regi
         Polyline f;
         f.closed = true;
         const RectF& r = n->rect;
-        for (PointF p : {PointF(r.X, r.Y), PointF(r.GetRight(), r.Y), PointF(r.GetRight(), r.GetBottom()), PointF(r.X, r.GetBottom())}) {
+        for (PointF p : {PointF(r.X, r.Y), PointF(r.GetRight(), r.Y), PointF(r.GetRight(), r.GetBottom()),
+                         PointF(r.X, r.GetBottom())}) {
           double x, y;
           m.Apply(p.X, p.Y, &x, &y);
           f.points.push_back(PointF(REAL(x), REAL(y)));
@@ -215,8 +217,8 @@ Region::Region(HRGN hRgn) {
     if (r.right <= r.left || r.bottom <= r.top) continue;
     detail::Polyline f;
     f.closed = true;
-    f.points = {PointF(REAL(r.left), REAL(r.top)), PointF(REAL(r.right), REAL(r.top)), PointF(REAL(r.right), REAL(r.bottom)),
-                PointF(REAL(r.left), REAL(r.bottom))};
+    f.points = {PointF(REAL(r.left), REAL(r.top)), PointF(REAL(r.right), REAL(r.top)),
+                PointF(REAL(r.right), REAL(r.bottom)), PointF(REAL(r.left), REAL(r.bottom))};
     leaf->figures.push_back(std::move(f));
   }
   if (leaf->figures.size() == 1) {
@@ -250,7 +252,10 @@ Status Region::Combine(const Region& other, CombineMode mode) {
   const RegionNode& a = *root_;
   const RegionNode& b = *other.root_;
   if (mode == CombineModeIntersect) {
-    if (a.kind == RegionNode::Infinite) { root_ = other.root_; return Ok; }
+    if (a.kind == RegionNode::Infinite) {
+      root_ = other.root_;
+      return Ok;
+    }
     if (b.kind == RegionNode::Infinite) return Ok;
     if (a.kind == RegionNode::RectLeaf && b.kind == RegionNode::RectLeaf) {
       RectF r;
@@ -266,7 +271,10 @@ Status Region::Combine(const Region& other, CombineMode mode) {
     }
   }
   if (mode == CombineModeUnion) {
-    if (a.kind == RegionNode::Empty) { root_ = other.root_; return Ok; }
+    if (a.kind == RegionNode::Empty) {
+      root_ = other.root_;
+      return Ok;
+    }
     if (b.kind == RegionNode::Empty) return Ok;
   }
   auto n = std::make_shared<RegionNode>();
@@ -278,16 +286,36 @@ Status Region::Combine(const Region& other, CombineMode mode) {
   return Ok;
 }
 
-Status Region::Intersect(const GraphicsPath* path) { return path ? Combine(Region(path), CombineModeIntersect) : last_ = InvalidParameter; }
-Status Region::Intersect(const Region* region) { return region ? Combine(*region, CombineModeIntersect) : last_ = InvalidParameter; }
-Status Region::Union(const GraphicsPath* path) { return path ? Combine(Region(path), CombineModeUnion) : last_ = InvalidParameter; }
-Status Region::Union(const Region* region) { return region ? Combine(*region, CombineModeUnion) : last_ = InvalidParameter; }
-Status Region::Xor(const GraphicsPath* path) { return path ? Combine(Region(path), CombineModeXor) : last_ = InvalidParameter; }
-Status Region::Xor(const Region* region) { return region ? Combine(*region, CombineModeXor) : last_ = InvalidParameter; }
-Status Region::Exclude(const GraphicsPath* path) { return path ? Combine(Region(path), CombineModeExclude) : last_ = InvalidParameter; }
-Status Region::Exclude(const Region* region) { return region ? Combine(*region, CombineModeExclude) : last_ = InvalidParameter; }
-Status Region::Complement(const GraphicsPath* path) { return path ? Combine(Region(path), CombineModeComplement) : last_ = InvalidParameter; }
-Status Region::Complement(const Region* region) { return region ? Combine(*region, CombineModeComplement) : last_ = InvalidParameter; }
+Status Region::Intersect(const GraphicsPath* path) {
+  return path ? Combine(Region(path), CombineModeIntersect) : last_ = InvalidParameter;
+}
+Status Region::Intersect(const Region* region) {
+  return region ? Combine(*region, CombineModeIntersect) : last_ = InvalidParameter;
+}
+Status Region::Union(const GraphicsPath* path) {
+  return path ? Combine(Region(path), CombineModeUnion) : last_ = InvalidParameter;
+}
+Status Region::Union(const Region* region) {
+  return region ? Combine(*region, CombineModeUnion) : last_ = InvalidParameter;
+}
+Status Region::Xor(const GraphicsPath* path) {
+  return path ? Combine(Region(path), CombineModeXor) : last_ = InvalidParameter;
+}
+Status Region::Xor(const Region* region) {
+  return region ? Combine(*region, CombineModeXor) : last_ = InvalidParameter;
+}
+Status Region::Exclude(const GraphicsPath* path) {
+  return path ? Combine(Region(path), CombineModeExclude) : last_ = InvalidParameter;
+}
+Status Region::Exclude(const Region* region) {
+  return region ? Combine(*region, CombineModeExclude) : last_ = InvalidParameter;
+}
+Status Region::Complement(const GraphicsPath* path) {
+  return path ? Combine(Region(path), CombineModeComplement) : last_ = InvalidParameter;
+}
+Status Region::Complement(const Region* region) {
+  return region ? Combine(*region, CombineModeComplement) : last_ = InvalidParameter;
+}
 
 Status Region::Translate(REAL dx, REAL dy) {
   Matrix m(1, 0, 0, 1, dx, dy);
@@ -322,7 +350,9 @@ BOOL Region::IsInfinite(const Graphics*) const {
   return detail::RegionBounds(*root_, &r, &infinite) && infinite && root_->kind == RegionNode::Infinite;
 }
 
-BOOL Region::IsVisible(REAL x, REAL y, const Graphics*) const { return detail::RegionContains(*root_, x, y) ? TRUE : FALSE; }
+BOOL Region::IsVisible(REAL x, REAL y, const Graphics*) const {
+  return detail::RegionContains(*root_, x, y) ? TRUE : FALSE;
+}
 
 BOOL Region::IsVisible(const RectF& rect, const Graphics*) const {
   RectF b;

@@ -77,7 +77,11 @@ class Region {
   BOOL IsVisible(const Point& p, const Graphics* g = nullptr) const { return IsVisible(REAL(p.X), REAL(p.Y), g); }
   BOOL IsVisible(const RectF& rect, const Graphics* g = nullptr) const;
   BOOL IsVisible(const Rect& rect, const Graphics* g = nullptr) const { return IsVisible(RectF(rect), g); }
-  Status GetLastStatus() const { Status s = last_; last_ = Ok; return s; }
+  Status GetLastStatus() const {
+    Status s = last_;
+    last_ = Ok;
+    return s;
+  }
 
   // For the drawing code.
   Status Combine(const Region& other, CombineMode mode);

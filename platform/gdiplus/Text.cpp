@@ -5,11 +5,11 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/base/CString.h"
 #include "platform/gdi/FontMatch.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/GraphicsPath.h"
 #include "platform/gdiplus/detail/Render.h"
-#include "platform/base/CString.h"
 
 namespace Gdiplus {
 namespace {
@@ -63,13 +63,14 @@ std::wstring StripPrefix(const std::wstring& s) {
   return out;
 }
 
-
 // Bytes in the longest stretch of the text with no blank or line break.
 size_t LongestUnbrokenRun(const std::string& text) {
   size_t longest = 0, run = 0;
   for (unsigned char c : text) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') run = 0;
-    else longest = std::max(longest, ++run);
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+      run = 0;
+    else
+      longest = std::max(longest, ++run);
   }
   return longest;
 }
@@ -165,8 +166,10 @@ REAL Font::GetHeight(const Graphics*) const { return GetHeight(96.0f); }
 StringFormat::StringFormat(INT formatFlags, LANGID) : flags_(formatFlags) {}
 
 StringFormat::StringFormat(const StringFormat* format) : flags_(0) {
-  if (format) *this = *format;
-  else last_ = InvalidParameter;
+  if (format)
+    *this = *format;
+  else
+    last_ = InvalidParameter;
 }
 
 const StringFormat* StringFormat::GenericDefault() {
@@ -221,8 +224,8 @@ cairo_t* OutlineContext() {
   return cr;
 }
 
-bool LayoutText(cairo_t* cr, const WCHAR* text, INT length, const FontFamily& family, INT style, double emSize, const RectF& rect,
-                bool pointLayout, const StringFormat* format, bool antialias, TextBlock* out) {
+bool LayoutText(cairo_t* cr, const WCHAR* text, INT length, const FontFamily& family, INT style, double emSize,
+                const RectF& rect, bool pointLayout, const StringFormat* format, bool antialias, TextBlock* out) {
   if (!text || !cr || !(emSize > 0) || !std::isfinite(emSize)) return false;
   size_t n = length < 0 ? std::wcslen(text) : static_cast<size_t>(length);
   // Text stops at an embedded zero, as the wide-string APIs do.
@@ -281,10 +284,12 @@ bool LayoutText(cairo_t* cr, const WCHAR* text, INT length, const FontFamily& fa
     pango_layout_set_wrap(layout, LongestUnbrokenRun(utf8) > kLongWordBytes ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
   }
   StringTrimming trim = f.GetTrimming();
-  bool ellipsis = trim == StringTrimmingEllipsisCharacter || trim == StringTrimmingEllipsisWord || trim == StringTrimmingEllipsisPath;
+  bool ellipsis = trim == StringTrimmingEllipsisCharacter || trim == StringTrimmingEllipsisWord ||
+                  trim == StringTrimmingEllipsisPath;
   if (ellipsis && hasWidth) {
     if (!wrapping) pango_layout_set_width(layout, static_cast<int>(rect.Width * PANGO_SCALE));
-    pango_layout_set_ellipsize(layout, trim == StringTrimmingEllipsisPath ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
+    pango_layout_set_ellipsize(layout,
+                               trim == StringTrimmingEllipsisPath ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
     if (hasHeight) pango_layout_set_height(layout, static_cast<int>(rect.Height * PANGO_SCALE));
   } else if (hasHeight && wrapping && (flags & StringFormatFlagsLineLimit)) {
     pango_layout_set_height(layout, static_cast<int>(rect.Height * PANGO_SCALE));
@@ -296,15 +301,24 @@ bool LayoutText(cairo_t* cr, const WCHAR* text, INT length, const FontFamily& fa
   double h = logical.height / double(PANGO_SCALE);
   bool widthSet = wrapping || (ellipsis && hasWidth);
   double fx = f.GetAlignment() == StringAlignmentCenter ? 0.5 : f.GetAlignment() == StringAlignmentFar ? 1.0 : 0.0;
-  double fy = f.GetLineAlignment() == StringAlignmentCenter ? 0.5 : f.GetLineAlignment() == StringAlignmentFar ? 1.0 : 0.0;
+  double fy = f.GetLineAlignment() == StringAlignmentCenter ? 0.5
+              : f.GetLineAlignment() == StringAlignmentFar  ? 1.0
+                                                            : 0.0;
   double x, y;
-  if (widthSet) x = rect.X;  // Pango aligns the lines inside the layout width
-  else if (hasWidth) x = rect.X + fx * (rect.Width - w);
-  else if (pointLayout) x = rect.X - fx * w;
-  else x = rect.X;
-  if (hasHeight) y = rect.Y + fy * (rect.Height - h);
-  else if (pointLayout) y = rect.Y - fy * h;
-  else y = rect.Y;
+  if (widthSet)
+    x = rect.X;  // Pango aligns the lines inside the layout width
+  else if (hasWidth)
+    x = rect.X + fx * (rect.Width - w);
+  else if (pointLayout)
+    x = rect.X - fx * w;
+  else
+    x = rect.X;
+  if (hasHeight)
+    y = rect.Y + fy * (rect.Height - h);
+  else if (pointLayout)
+    y = rect.Y - fy * h;
+  else
+    y = rect.Y;
   out->layout = layout;
   out->x = x;
   out->y = y;
@@ -323,8 +337,8 @@ bool LayoutText(cairo_t* cr, const WCHAR* text, INT length, const FontFamily& fa
 
 // ---- Glyph outlines into a path ----
 
-Status GraphicsPath::AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize, const RectF& layoutRect,
-                               const StringFormat* format) {
+Status GraphicsPath::AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize,
+                               const RectF& layoutRect, const StringFormat* format) {
   if (!string || !family || !(emSize > 0)) return Fail(InvalidParameter);
   cairo_t* cr = detail::OutlineContext();
   detail::TextBlock block;
@@ -334,12 +348,13 @@ Status GraphicsPath::AddString(const WCHAR* string, INT length, const FontFamily
   return ok ? Ok : Fail(InvalidParameter);
 }
 
-Status GraphicsPath::AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize, const PointF& origin,
-                               const StringFormat* format) {
+Status GraphicsPath::AddString(const WCHAR* string, INT length, const FontFamily* family, INT style, REAL emSize,
+                               const PointF& origin, const StringFormat* format) {
   if (!string || !family || !(emSize > 0)) return Fail(InvalidParameter);
   cairo_t* cr = detail::OutlineContext();
   detail::TextBlock block;
-  bool ok = detail::LayoutText(cr, string, length, *family, style, emSize, RectF(origin.X, origin.Y, 0, 0), true, format, true, &block);
+  bool ok = detail::LayoutText(cr, string, length, *family, style, emSize, RectF(origin.X, origin.Y, 0, 0), true,
+                               format, true, &block);
   if (ok) AppendGlyphs(cr, block.layout, block.x, block.y);
   cairo_destroy(cr);
   return ok ? Ok : Fail(InvalidParameter);

@@ -34,7 +34,11 @@ class FontFamily {
   WORD GetCellAscent(INT style) const;
   WORD GetCellDescent(INT style) const;
   WORD GetLineSpacing(INT style) const;
-  Status GetLastStatus() const { Status s = last_; last_ = Ok; return s; }
+  Status GetLastStatus() const {
+    Status s = last_;
+    last_ = Ok;
+    return s;
+  }
 
   // The family name handed to Pango.
   const std::string& ResolvedName() const { return resolved_; }
@@ -49,7 +53,8 @@ class FontFamily {
 // fontconfig; metrics come from the face found.
 class Font {
  public:
-  Font(const WCHAR* familyName, REAL emSize, INT style = FontStyleRegular, Unit unit = UnitPoint, const FontCollection* collection = nullptr);
+  Font(const WCHAR* familyName, REAL emSize, INT style = FontStyleRegular, Unit unit = UnitPoint,
+       const FontCollection* collection = nullptr);
   Font(const FontFamily* family, REAL emSize, INT style = FontStyleRegular, Unit unit = UnitPoint);
   virtual ~Font() = default;
   Font* Clone() const { return new Font(*this); }
@@ -62,7 +67,11 @@ class Font {
   REAL GetHeight(const Graphics* graphics) const;
   REAL GetHeight(REAL dpi) const;
   BOOL IsAvailable() const { return family_.IsAvailable(); }
-  Status GetLastStatus() const { Status s = last_; last_ = Ok; return s; }
+  Status GetLastStatus() const {
+    Status s = last_;
+    last_ = Ok;
+    return s;
+  }
 
   // The em height in pixels at 96 dots per inch (world units for UnitWorld and UnitPixel).
   double EmPixels() const;
@@ -86,7 +95,10 @@ class StringFormat {
   static const StringFormat* GenericDefault();
   static const StringFormat* GenericTypographic();
 
-  Status SetFormatFlags(INT flags) { flags_ = flags; return Ok; }
+  Status SetFormatFlags(INT flags) {
+    flags_ = flags;
+    return Ok;
+  }
   INT GetFormatFlags() const { return flags_; }
   Status SetAlignment(StringAlignment align);
   StringAlignment GetAlignment() const { return align_; }
@@ -94,9 +106,16 @@ class StringFormat {
   StringAlignment GetLineAlignment() const { return lineAlign_; }
   Status SetTrimming(StringTrimming trimming);
   StringTrimming GetTrimming() const { return trimming_; }
-  Status SetHotkeyPrefix(HotkeyPrefix prefix) { prefix_ = prefix; return Ok; }
+  Status SetHotkeyPrefix(HotkeyPrefix prefix) {
+    prefix_ = prefix;
+    return Ok;
+  }
   HotkeyPrefix GetHotkeyPrefix() const { return prefix_; }
-  Status GetLastStatus() const { Status s = last_; last_ = Ok; return s; }
+  Status GetLastStatus() const {
+    Status s = last_;
+    last_ = Ok;
+    return s;
+  }
 
  private:
   INT flags_;

@@ -37,7 +37,7 @@ bool GaussianBlurInterleaved(uint8_t* pixels, int width, int height, ptrdiff_t s
   reach = std::min(reach, std::max(width, height));
   const std::vector<int32_t> w = GaussianWeights(sigma, reach);
   const size_t rowValues = size_t(width) * channels;
-  std::vector<uint16_t> mid;   // the picture after the row pass, 8 fraction bits
+  std::vector<uint16_t> mid;  // the picture after the row pass, 8 fraction bits
   std::vector<int32_t> acc;
   try {
     mid.resize(rowValues * size_t(height));

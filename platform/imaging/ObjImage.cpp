@@ -76,7 +76,8 @@ bool FCObjImage::FromBitmap(Gdiplus::Bitmap* bitmap) {
   if (!img.Create(width, height, 32)) return false;
   Gdiplus::Rect all(0, 0, width, height);
   Gdiplus::BitmapData data;
-  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) return false;
+  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+    return false;
   for (int y = 0; y < height; ++y) {
     std::memcpy(img.GetBits(y), static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, size_t(width) * 4);
   }

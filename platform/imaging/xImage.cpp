@@ -15,10 +15,10 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 constexpr DWORD kMaxSide = 1u << 16;
 
 // The 16 standard colours of a 4-bit display.
-constexpr BYTE kStd16[16][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-                                {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-                                {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+constexpr BYTE kStd16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
 }  // namespace
 
@@ -214,23 +214,17 @@ bool CxImage::IsGrayScale() const {
 BYTE CxImage::RawIndex(long x, long y) const {
   const BYTE* row = Row(y);
   switch (m_bpp) {
-    case 8:
-      return row[x];
-    case 4:
-      return BYTE((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
-    case 1:
-      return BYTE((row[x >> 3] >> (7 - (x & 7))) & 1);
-    default:
-      return 0;
+    case 8: return row[x];
+    case 4: return BYTE((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
+    case 1: return BYTE((row[x >> 3] >> (7 - (x & 7))) & 1);
+    default: return 0;
   }
 }
 
 void CxImage::RawSetIndex(long x, long y, BYTE index) {
   BYTE* row = Row(y);
   switch (m_bpp) {
-    case 8:
-      row[x] = index;
-      break;
+    case 8: row[x] = index; break;
     case 4: {
       BYTE& b = row[x >> 1];
       if (x & 1) {
@@ -246,8 +240,7 @@ void CxImage::RawSetIndex(long x, long y, BYTE index) {
       b = (index & 1) ? BYTE(b | mask) : BYTE(b & ~mask);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -405,9 +398,10 @@ void CxImage::KeepUnselected(const CxImage& before) {
         RawSetColor(lx, ly, before.RawColor(lx, ly));
       } else {
         const RGBQUAD n = RawColor(lx, ly), o = before.RawColor(lx, ly);
-        RawSetColor(lx, ly, RGBQUAD{BYTE((n.rgbBlue * s + o.rgbBlue * (255 - s)) / 255),
-                                    BYTE((n.rgbGreen * s + o.rgbGreen * (255 - s)) / 255),
-                                    BYTE((n.rgbRed * s + o.rgbRed * (255 - s)) / 255), 0});
+        RawSetColor(lx, ly,
+                    RGBQUAD{BYTE((n.rgbBlue * s + o.rgbBlue * (255 - s)) / 255),
+                            BYTE((n.rgbGreen * s + o.rgbGreen * (255 - s)) / 255),
+                            BYTE((n.rgbRed * s + o.rgbRed * (255 - s)) / 255), 0});
       }
       if (!m_alpha.empty()) {
         const int na = m_alpha[size_t(y) * m_width + x], oa = before.AlphaGet(lx, ly);
@@ -560,9 +554,9 @@ HBITMAP CxImage::MakeBitmap(HDC dc, bool transparency) const {
       }
     }
   } else {
-    out = CreateDIBitmap(work, reinterpret_cast<const BITMAPINFOHEADER*>(m_dib.data()), CBM_INIT,
-                         m_dib.data() + m_bitsOffset, reinterpret_cast<const BITMAPINFO*>(m_dib.data()),
-                         DIB_RGB_COLORS);
+    out =
+        CreateDIBitmap(work, reinterpret_cast<const BITMAPINFOHEADER*>(m_dib.data()), CBM_INIT,
+                       m_dib.data() + m_bitsOffset, reinterpret_cast<const BITMAPINFO*>(m_dib.data()), DIB_RGB_COLORS);
   }
   if (!dc) DeleteDC(work);
   return out;

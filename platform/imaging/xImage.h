@@ -164,11 +164,17 @@ class CxImage {
   long GetTransIndex() const { return m_transIndex; }
   void SetTransIndex(long index) { m_transIndex = index; }
   RGBQUAD GetTransColor() const;
-  void SetTransColor(RGBQUAD color) { m_transColor = color; m_transColorSet = true; }
+  void SetTransColor(RGBQUAD color) {
+    m_transColor = color;
+    m_transColorSet = true;
+  }
   bool IsTransparent() const { return m_transIndex >= 0 || m_transColorSet; }
   long GetBkgndIndex() const { return m_bkgndIndex; }
   void SetBkgndIndex(long index) { m_bkgndIndex = index; }
-  void SetBkgndColor(RGBQUAD color) { m_bkgndColor = color; m_bkgndColorSet = true; }
+  void SetBkgndColor(RGBQUAD color) {
+    m_bkgndColor = color;
+    m_bkgndColorSet = true;
+  }
 
   // ---- Alpha plane ----
   bool AlphaCreate();
@@ -203,9 +209,8 @@ class CxImage {
   bool Flip(bool flipSelection = false, bool flipAlpha = true);
   bool RotateLeft(CxImage* dest = nullptr);
   bool RotateRight(CxImage* dest = nullptr);
-  bool Rotate2(float angle, InterpolationMethod interpolation = IM_BILINEAR,
-               OverflowMethod overflow = OM_BACKGROUND, const RGBQUAD* replacement = nullptr,
-               bool optimizeRightAngles = true, bool keepOriginalSize = false);
+  bool Rotate2(float angle, InterpolationMethod interpolation = IM_BILINEAR, OverflowMethod overflow = OM_BACKGROUND,
+               const RGBQUAD* replacement = nullptr, bool optimizeRightAngles = true, bool keepOriginalSize = false);
   // left, top, right and bottom counted from the top-left corner, right and bottom excluded.
   bool Crop(long left, long top, long right, long bottom, CxImage* dest = nullptr);
   bool Expand(long left, long top, long right, long bottom, RGBQUAD canvasColor, CxImage* dest = nullptr);
@@ -253,8 +258,8 @@ class CxImage {
   bool GaussianBlur(float radius = 1.0f, CxImage* dest = nullptr);
   bool UnsharpMask(float radius = 5.0f, float amount = 0.5f, int threshold = 0);
   bool SelectiveBlur(float radius = 1.0f, BYTE threshold = 25, CxImage* dest = nullptr);
-  bool TextBlur(BYTE threshold = 100, BYTE decay = 2, BYTE maxDepth = 5, bool horizontal = true,
-                bool vertical = true, CxImage* dest = nullptr);
+  bool TextBlur(BYTE threshold = 100, BYTE decay = 2, BYTE maxDepth = 5, bool horizontal = true, bool vertical = true,
+                CxImage* dest = nullptr);
 
   // ---- Depth ----
   bool DecreaseBpp(DWORD bits, bool errorDiffusion, const RGBQUAD* palette = nullptr, DWORD colorCount = 0);

@@ -52,7 +52,9 @@ Table StretchTable(int lo, int hi) {
 }  // namespace
 
 bool CxImage::Negative() {
-  return MapColors([](RGBQUAD c) { return RGBQUAD{BYTE(255 - c.rgbBlue), BYTE(255 - c.rgbGreen), BYTE(255 - c.rgbRed), 0}; });
+  return MapColors([](RGBQUAD c) {
+    return RGBQUAD{BYTE(255 - c.rgbBlue), BYTE(255 - c.rgbGreen), BYTE(255 - c.rgbRed), 0};
+  });
 }
 
 bool CxImage::GrayScale() {
@@ -83,7 +85,8 @@ bool CxImage::GrayScale() {
   if (m_alpha.empty() && m_alphaPalette && m_colors) {
     if (out.AlphaCreate()) {
       for (DWORD y = 0; y < m_height; ++y) {
-        for (DWORD x = 0; x < m_width; ++x) out.m_alpha[size_t(y) * m_width + x] = RawColor(long(x), long(y)).rgbReserved;
+        for (DWORD x = 0; x < m_width; ++x)
+          out.m_alpha[size_t(y) * m_width + x] = RawColor(long(x), long(y)).rgbReserved;
       }
     }
   } else {

@@ -9,7 +9,6 @@
 
 using imaging::Clamp8;
 
-
 bool CxImage::DecreaseBpp(DWORD bits, bool errorDiffusion, const RGBQUAD* palette, DWORD colorCount) {
   if (!IsValid() || (bits != 1 && bits != 4 && bits != 8) || bits > m_bpp) return false;
   CxImage out;

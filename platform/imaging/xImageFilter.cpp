@@ -1,8 +1,8 @@
 // CxImage neighbourhood filters: convolution, rank filters, blurs and jitter. Every filter reads
 // the picture as it was before and writes a copy; pixels beyond the border repeat the edge.
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>

@@ -21,16 +21,12 @@ constexpr RGBQUAD kTransparentWhite{255, 255, 255, 0};
 int KernelSupport(InterpolationMethod m) {
   switch (m) {
     case IM_BILINEAR:
-    case IM_HERMITE:
-      return 1;
+    case IM_HERMITE: return 1;
     case IM_BSPLINE:
     case IM_BICUBIC:
-    case IM_BICUBIC2:
-      return 2;
-    case IM_LANCZOS:
-      return 3;
-    default:
-      return 0;
+    case IM_BICUBIC2: return 2;
+    case IM_LANCZOS: return 3;
+    default: return 0;
   }
 }
 
@@ -43,10 +39,8 @@ double Sinc(double x) {
 double KernelWeight(InterpolationMethod m, double t) {
   t = std::fabs(t);
   switch (m) {
-    case IM_BILINEAR:
-      return t < 1 ? 1 - t : 0;
-    case IM_HERMITE:
-      return t < 1 ? (2 * t - 3) * t * t + 1 : 0;
+    case IM_BILINEAR: return t < 1 ? 1 - t : 0;
+    case IM_HERMITE: return t < 1 ? (2 * t - 3) * t * t + 1 : 0;
     case IM_BSPLINE:
       if (t < 1) return (4 - 6 * t * t + 3 * t * t * t) / 6;
       if (t < 2) return (2 - t) * (2 - t) * (2 - t) / 6;
@@ -65,10 +59,8 @@ double KernelWeight(InterpolationMethod m, double t) {
       }
       return 0;
     }
-    case IM_LANCZOS:
-      return t < 3 ? Sinc(t) * Sinc(t / 3) : 0;
-    default:
-      return t < 0.5 ? 1 : 0;
+    case IM_LANCZOS: return t < 3 ? Sinc(t) * Sinc(t / 3) : 0;
+    default: return t < 0.5 ? 1 : 0;
   }
 }
 
@@ -105,16 +97,11 @@ RGBQUAD CxImage::OverflowColor(long x, long y, OverflowMethod overflow, RGBQUAD 
   if (IsInside(x, y)) return RawColor(x, y);
   const long w = long(m_width), h = long(m_height);
   switch (overflow) {
-    case OM_WRAP:
-      return RawColor(Wrap(x, w), Wrap(y, h));
-    case OM_REPEAT:
-      return RawColor(std::clamp(x, 0L, w - 1), std::clamp(y, 0L, h - 1));
-    case OM_MIRROR:
-      return RawColor(Reflect(x, w), Reflect(y, h));
-    case OM_TRANSPARENT:
-      return kTransparentWhite;
-    default:
-      return replacement;
+    case OM_WRAP: return RawColor(Wrap(x, w), Wrap(y, h));
+    case OM_REPEAT: return RawColor(std::clamp(x, 0L, w - 1), std::clamp(y, 0L, h - 1));
+    case OM_MIRROR: return RawColor(Reflect(x, w), Reflect(y, h));
+    case OM_TRANSPARENT: return kTransparentWhite;
+    default: return replacement;
   }
 }
 
@@ -166,7 +153,8 @@ bool CxImage::Mirror(bool mirrorSelection, bool mirrorAlpha) {
   }
   auto mirrorPlane = [&](std::vector<BYTE>& plane) {
     if (plane.empty()) return;
-    for (DWORD y = 0; y < m_height; ++y) std::reverse(plane.begin() + long(y * m_width), plane.begin() + long((y + 1) * m_width));
+    for (DWORD y = 0; y < m_height; ++y)
+      std::reverse(plane.begin() + long(y * m_width), plane.begin() + long((y + 1) * m_width));
   };
   if (mirrorAlpha) mirrorPlane(m_alpha);
   if (mirrorSelection) mirrorPlane(m_selection);
@@ -327,14 +315,10 @@ bool CxImage::Expand(long left, long top, long right, long bottom, RGBQUAD canva
 
 bool CxImage::Resample(long newWidth, long newHeight, int mode, CxImage* dest) {
   switch (mode) {
-    case 0:
-      return Resample2(newWidth, newHeight, IM_NEAREST_NEIGHBOUR, OM_REPEAT, dest);
-    case 1:
-      return Resample2(newWidth, newHeight, IM_BILINEAR, OM_REPEAT, dest);
-    case 2:
-      return Resample2(newWidth, newHeight, IM_BICUBIC, OM_REPEAT, dest);
-    default:
-      return false;
+    case 0: return Resample2(newWidth, newHeight, IM_NEAREST_NEIGHBOUR, OM_REPEAT, dest);
+    case 1: return Resample2(newWidth, newHeight, IM_BILINEAR, OM_REPEAT, dest);
+    case 2: return Resample2(newWidth, newHeight, IM_BICUBIC, OM_REPEAT, dest);
+    default: return false;
   }
 }
 
@@ -356,7 +340,8 @@ bool CxImage::Resample2(long newWidth, long newHeight, InterpolationMethod inter
     if (!m_alpha.empty() && !out.AlphaCreate()) return false;
     for (long y = 0; y < newHeight; ++y) {
       const long sy = std::min(long((y + 0.5) * ys), long(m_height) - 1);
-      for (long x = 0; x < newWidth; ++x) out.CopyPixel(*this, std::min(long((x + 0.5) * xs), long(m_width) - 1), sy, x, y);
+      for (long x = 0; x < newWidth; ++x)
+        out.CopyPixel(*this, std::min(long((x + 0.5) * xs), long(m_width) - 1), sy, x, y);
     }
   } else {
     if (!MakeTrueColor()) return false;
@@ -432,8 +417,9 @@ bool CxImage::Resample2(long newWidth, long newHeight, InterpolationMethod inter
           for (int c = 0; c < 4; ++c) acc[c] += w * m[c];
         }
         const double norm = cy[size_t(y)].total != 0 ? 1 / cy[size_t(y)].total : 1;
-        out.PutColor(x, y, RGBQUAD{Clamp8(int(std::lround(acc[0] * norm))), Clamp8(int(std::lround(acc[1] * norm))),
-                                   Clamp8(int(std::lround(acc[2] * norm))), Clamp8(int(std::lround(acc[3] * norm)))});
+        out.PutColor(x, y,
+                     RGBQUAD{Clamp8(int(std::lround(acc[0] * norm))), Clamp8(int(std::lround(acc[1] * norm))),
+                             Clamp8(int(std::lround(acc[2] * norm))), Clamp8(int(std::lround(acc[3] * norm)))});
       }
     }
   }
@@ -468,8 +454,9 @@ bool CxImage::QIShrink(long newWidth, long newHeight, CxImage* dest) {
           acc[3] += c.rgbReserved;
         }
       }
-      out.PutColor(x, y, RGBQUAD{BYTE((acc[0] + n / 2) / n), BYTE((acc[1] + n / 2) / n), BYTE((acc[2] + n / 2) / n),
-                                 BYTE((acc[3] + n / 2) / n)});
+      out.PutColor(x, y,
+                   RGBQUAD{BYTE((acc[0] + n / 2) / n), BYTE((acc[1] + n / 2) / n), BYTE((acc[2] + n / 2) / n),
+                           BYTE((acc[3] + n / 2) / n)});
     }
   }
   Transfer(out);

@@ -19,7 +19,7 @@ struct AfxThreadState {
 
   CWnd* pWndInit = nullptr;  // the object the next window made on this thread is attached to
   HHOOK cbtHook = nullptr;
-  MSG lastSentMsg{};         // the message being handled (Default)
+  MSG lastSentMsg{};  // the message being handled (Default)
 
   std::unordered_map<HWND, CWnd*> permanentWnds;
   std::unordered_map<HWND, std::unique_ptr<CWnd>> tempWnds;

@@ -263,8 +263,8 @@ void DDX_CBString(CDataExchange* dx, int id, CString& value) {
   if (!h) return;
   if (dx->m_bSaveAndValidate) {
     value = TextOf(h).c_str();
-  } else if (::SendMessage(h, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value))) ==
-             CB_ERR) {
+  } else if (::SendMessage(h, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value))) == CB_ERR) {
     SetText(h, value);  // ignored by a drop-down list
   }
 }
@@ -276,7 +276,8 @@ void DDX_CBStringExact(CDataExchange* dx, int id, CString& value) {
     value = TextOf(h).c_str();
     return;
   }
-  LRESULT i = ::SendMessage(h, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value)));
+  LRESULT i = ::SendMessage(h, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value)));
   if (i != CB_ERR)
     ::SendMessage(h, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
   else
@@ -342,8 +343,8 @@ void DDV_MinMaxShort(CDataExchange* dx, short value, short minValue, short maxVa
              AFX_IDP_PARSE_INT_RANGE, "%d");
 }
 void DDV_MinMaxByte(CDataExchange* dx, BYTE value, BYTE minValue, BYTE maxValue) {
-  RangeCheck(dx, static_cast<unsigned>(value), static_cast<unsigned>(minValue), static_cast<unsigned>(maxValue), kIntRange,
-             AFX_IDP_PARSE_INT_RANGE, "%u");
+  RangeCheck(dx, static_cast<unsigned>(value), static_cast<unsigned>(minValue), static_cast<unsigned>(maxValue),
+             kIntRange, AFX_IDP_PARSE_INT_RANGE, "%u");
 }
 void DDV_MinMaxFloat(CDataExchange* dx, float value, float minValue, float maxValue) {
   RangeCheck(dx, static_cast<double>(value), static_cast<double>(minValue), static_cast<double>(maxValue), kRealRange,

@@ -113,11 +113,13 @@ INT_PTR CDialog::DoModal() {
       RunModalLoop(flags);
     }
     if (m_hWnd)
-      ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+      ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
   }
   m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
   if (enableParent && ::IsWindow(parent)) ::EnableWindow(parent, TRUE);
-  if (parent && ::IsWindow(parent) && (::GetActiveWindow() == m_hWnd || !::GetActiveWindow())) ::SetActiveWindow(parent);
+  if (parent && ::IsWindow(parent) && (::GetActiveWindow() == m_hWnd || !::GetActiveWindow()))
+    ::SetActiveWindow(parent);
   if (m_hWnd) DestroyWindow();
   return m_nModalResult;
 }

@@ -31,7 +31,7 @@ class CFileDialog : public CCommonDialog {
   BOOL m_bOpenFileDialog;
 
  private:
-  std::string m_filter;      // the filter with its '|' turned into zeros
+  std::string m_filter;  // the filter with its '|' turned into zeros
   std::string m_defExt;
   char m_szFileName[4096] = {};
   char m_szFileTitle[260] = {};

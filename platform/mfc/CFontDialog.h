@@ -9,8 +9,8 @@ class CFontDialog : public CCommonDialog {
   DECLARE_DYNAMIC(CFontDialog)
 
  public:
-  explicit CFontDialog(const LOGFONT* initial = nullptr, DWORD flags = CF_EFFECTS | CF_SCREENFONTS, CDC* printer = nullptr,
-                       CWnd* parent = nullptr);
+  explicit CFontDialog(const LOGFONT* initial = nullptr, DWORD flags = CF_EFFECTS | CF_SCREENFONTS,
+                       CDC* printer = nullptr, CWnd* parent = nullptr);
   INT_PTR DoModal() override;
 
   void GetCurrentFont(LPLOGFONT font) const;

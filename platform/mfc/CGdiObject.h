@@ -108,7 +108,9 @@ class CRgn : public CGdiObject {
   BOOL CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) {
     return Attach(::CreateRoundRectRgn(x1, y1, x2, y2, w, h));
   }
-  BOOL CreatePolygonRgn(const POINT* points, int count, int mode) { return Attach(::CreatePolygonRgn(points, count, mode)); }
+  BOOL CreatePolygonRgn(const POINT* points, int count, int mode) {
+    return Attach(::CreatePolygonRgn(points, count, mode));
+  }
   BOOL CreateFromPath(CDC* dc);
   int CombineRgn(const CRgn* a, const CRgn* b, int mode) {
     return ::CombineRgn(static_cast<HRGN>(m_hObject), a ? static_cast<HRGN>(a->m_hObject) : nullptr,

@@ -34,9 +34,7 @@ BOOL CImageList::Create(int cx, int cy, UINT flags, int initial, int grow) {
   return Attach(ImageList_Create(cx, cy, flags, initial, grow));
 }
 
-BOOL CImageList::Create(CImageList* other) {
-  return other ? Attach(ImageList_Duplicate(other->m_hImageList)) : FALSE;
-}
+BOOL CImageList::Create(CImageList* other) { return other ? Attach(ImageList_Duplicate(other->m_hImageList)) : FALSE; }
 
 BOOL CImageList::Attach(HIMAGELIST list) {
   if (!list || m_hImageList) return FALSE;

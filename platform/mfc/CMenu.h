@@ -34,7 +34,9 @@ class CMenu : public CObject {
   BOOL LoadMenu(LPCTSTR name);
   BOOL DestroyMenu();
 
-  BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCTSTR item = nullptr) { return ::AppendMenu(m_hMenu, flags, id, item); }
+  BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCTSTR item = nullptr) {
+    return ::AppendMenu(m_hMenu, flags, id, item);
+  }
   BOOL InsertMenu(UINT position, UINT flags, UINT_PTR id = 0, LPCTSTR item = nullptr) {
     return ::InsertMenu(m_hMenu, position, flags, id, item);
   }

@@ -36,8 +36,10 @@ BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCTSTR text, LPCRECT rect, UINT_PTR id) {
     ti.uFlags = TTF_IDISHWND;
   } else {
     ti = Record(window, id);
-    if (rect) ti.rect = *rect;
-    else ::GetClientRect(window, &ti.rect);
+    if (rect)
+      ti.rect = *rect;
+    else
+      ::GetClientRect(window, &ti.rect);
   }
   ti.lpszText = const_cast<LPSTR>(text);
   return static_cast<BOOL>(SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));

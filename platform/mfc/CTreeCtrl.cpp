@@ -20,8 +20,8 @@ HTREEITEM CTreeCtrl::InsertItem(UINT mask, LPCTSTR text, int image, int selected
   return InsertItem(&insert);
 }
 
-BOOL CTreeCtrl::SetItem(HTREEITEM item, UINT mask, LPCTSTR text, int image, int selectedImage, UINT state, UINT stateMask,
-                        LPARAM lParam) {
+BOOL CTreeCtrl::SetItem(HTREEITEM item, UINT mask, LPCTSTR text, int image, int selectedImage, UINT state,
+                        UINT stateMask, LPARAM lParam) {
   TVITEM it{};
   it.hItem = item;
   it.mask = mask;

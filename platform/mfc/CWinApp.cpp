@@ -8,8 +8,8 @@ namespace {
 CWinApp* g_app = nullptr;
 
 bool IsIdleMessage(const MSG& m) {
-  return m.message != WM_MOUSEMOVE && m.message != WM_NCMOUSEMOVE && m.message != WM_PAINT &&
-         m.message != WM_TIMER && m.message != 0x0118;
+  return m.message != WM_MOUSEMOVE && m.message != WM_NCMOUSEMOVE && m.message != WM_PAINT && m.message != WM_TIMER &&
+         m.message != 0x0118;
 }
 
 }  // namespace

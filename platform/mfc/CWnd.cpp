@@ -77,7 +77,8 @@ LRESULT CALLBACK AfxCbtHook(int code, WPARAM wParam, LPARAM lParam) {
     s.pWndInit = nullptr;
     wnd->Attach(hwnd);
     wnd->PreSubclassWindow();
-    WNDPROC old = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+    WNDPROC old =
+        reinterpret_cast<WNDPROC>(::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
     if (old != &AfxWndProc) *wnd->GetSuperWndProcAddr() = old;
   }
   return CallNextHookEx(s.cbtHook, code, wParam, lParam);
@@ -135,7 +136,8 @@ std::string& RegisteredDefaultClass() {
 
 LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {
   char name[96];
-  std::snprintf(name, sizeof name, "Afx:%x:%lx:%lx:%lx", classStyle, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(cursor)),
+  std::snprintf(name, sizeof name, "Afx:%x:%lx:%lx:%lx", classStyle,
+                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(cursor)),
                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(background)),
                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(icon)));
   // Names live as long as the process: classes are never unregistered.
@@ -236,7 +238,8 @@ HWND CWnd::Detach() {
 BOOL CWnd::SubclassWindow(HWND hwnd) {
   if (!::IsWindow(hwnd) || !Attach(hwnd)) return FALSE;
   PreSubclassWindow();
-  WNDPROC old = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+  WNDPROC old =
+      reinterpret_cast<WNDPROC>(::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
   WNDPROC* super = GetSuperWndProcAddr();
   if (old != &AfxWndProc && !*super) *super = old;
   return TRUE;
@@ -264,15 +267,15 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
 BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU idOrMenu, LPVOID param) {
   if (m_hWnd) return FALSE;
-  CREATESTRUCT cs{param, AfxGetInstanceHandle(), idOrMenu, parent, height, width, y, x, static_cast<LONG>(style),
-                  windowName, className, exStyle};
+  CREATESTRUCT cs{param, AfxGetInstanceHandle(),   idOrMenu,   parent,    height, width, y,
+                  x,     static_cast<LONG>(style), windowName, className, exStyle};
   if (!PreCreateWindow(cs)) {
     PostNcDestroy();
     return FALSE;
   }
   AfxHookWindowCreate(this);
-  HWND hwnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
-                               cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+  HWND hwnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx,
+                               cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
   AfxUnhookWindowCreate();
   return hwnd != nullptr && m_hWnd == hwnd;
 }
@@ -358,7 +361,7 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   int code = HIWORD(wParam);
   if (control) {
     if (AfxState().lockoutNotifyWindow == m_hWnd) return TRUE;  // UpdateData is running
-    if (ReflectLastMsg(control)) return TRUE;                    // the control took it
+    if (ReflectLastMsg(control)) return TRUE;                   // the control took it
     if (id == 0) return FALSE;
   } else {
     code = CN_COMMAND;
@@ -391,12 +394,11 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_DELETEITEM:
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM:
-    case WM_COMPAREITEM:
-      return CWnd::OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, result);
+    case WM_COMPAREITEM: return CWnd::OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, result);
     case WM_COMMAND: {
       int code = HIWORD(wParam);
-      if (CCmdTarget::OnCmdMsg(0, static_cast<int>(MAKELONG(static_cast<WORD>(code), WM_REFLECT_BASE + WM_COMMAND)), nullptr,
-                               nullptr)) {
+      if (CCmdTarget::OnCmdMsg(0, static_cast<int>(MAKELONG(static_cast<WORD>(code), WM_REFLECT_BASE + WM_COMMAND)),
+                               nullptr, nullptr)) {
         if (result) *result = 1;
         return TRUE;
       }
@@ -406,8 +408,8 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
       auto* nm = reinterpret_cast<NMHDR*>(lParam);
       LRESULT local = 0;
       AFX_NOTIFY notify{result ? result : &local, nm};
-      return CCmdTarget::OnCmdMsg(0, static_cast<int>(MAKELONG(static_cast<WORD>(nm->code), WM_REFLECT_BASE + WM_NOTIFY)),
-                                  &notify, nullptr);
+      return CCmdTarget::OnCmdMsg(
+          0, static_cast<int>(MAKELONG(static_cast<WORD>(nm->code), WM_REFLECT_BASE + WM_NOTIFY)), &notify, nullptr);
     }
     default:
       if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
@@ -468,8 +470,8 @@ namespace {
 
 bool IsIdleMessage(const MSG& m) {
   // Mouse moves that change nothing and the paint and caret timers do not end idle time.
-  return m.message != WM_MOUSEMOVE && m.message != WM_NCMOUSEMOVE && m.message != WM_PAINT &&
-         m.message != WM_TIMER && m.message != 0x0118;
+  return m.message != WM_MOUSEMOVE && m.message != WM_NCMOUSEMOVE && m.message != WM_PAINT && m.message != WM_TIMER &&
+         m.message != 0x0118;
 }
 
 }  // namespace
@@ -797,8 +799,10 @@ void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT mis) {
       CMenu* menu = FindPopupWithItem(s.trackingMenu, mis->itemID, 0);
       if (menu) {
         // The permanent object of the tracked menu measures its items (submenus included).
-        if (CMenu* owner = CMenu::FromHandlePermanent(s.trackingMenu)) owner->MeasureItem(mis);
-        else if (CMenu* permanent = CMenu::FromHandlePermanent(menu->m_hMenu)) permanent->MeasureItem(mis);
+        if (CMenu* owner = CMenu::FromHandlePermanent(s.trackingMenu))
+          owner->MeasureItem(mis);
+        else if (CMenu* permanent = CMenu::FromHandlePermanent(menu->m_hMenu))
+          permanent->MeasureItem(mis);
         return;
       }
     }

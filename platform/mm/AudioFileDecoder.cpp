@@ -25,9 +25,9 @@ struct CAudioFileDecoder::State {
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
   int stream = -1;
-  bool inputDone = false;    // no more packets
-  bool decoderDone = false;  // decoder drained
-  bool swrDone = false;      // resampler drained
+  bool inputDone = false;        // no more packets
+  bool decoderDone = false;      // decoder drained
+  bool swrDone = false;          // resampler drained
   std::vector<int16_t> pending;  // converted samples not yet read
   size_t pendingRead = 0;        // samples of pending already handed out
 
@@ -64,8 +64,7 @@ bool MakeResampler(SwrContext** swr, AVChannelLayout* inLayout, AVSampleFormat* 
   if (rate <= 0 || format == AV_SAMPLE_FMT_NONE || !UsableLayout(layout, inLayout)) return false;
   AVChannelLayout outLayout;
   av_channel_layout_default(&outLayout, outChannels);
-  const int made =
-      swr_alloc_set_opts2(swr, &outLayout, AV_SAMPLE_FMT_S16, outRate, inLayout, format, rate, 0, nullptr);
+  const int made = swr_alloc_set_opts2(swr, &outLayout, AV_SAMPLE_FMT_S16, outRate, inLayout, format, rate, 0, nullptr);
   av_channel_layout_uninit(&outLayout);
   if (made < 0 || swr_init(*swr) < 0) {
     swr_free(swr);

@@ -280,7 +280,8 @@ class AudioRenderer : public FilterBase {
       int slot = -1;
       {
         std::unique_lock<std::mutex> g(bufLock_);
-        bufFree_.wait(g, [this] { return stopFeeding_ || std::find(busy_, busy_ + kBuffers, false) != busy_ + kBuffers; });
+        bufFree_.wait(g,
+                      [this] { return stopFeeding_ || std::find(busy_, busy_ + kBuffers, false) != busy_ + kBuffers; });
         if (stopFeeding_) return;
         slot = static_cast<int>(std::find(busy_, busy_ + kBuffers, false) - busy_);
       }

@@ -198,8 +198,7 @@ MMRESULT mixerGetLineInfoA(HMIXEROBJ object, LPMIXERLINEA line, DWORD flags) {
         if (!found && !(l.flags & MIXERLINE_LINEF_SOURCE) && l.targetType == line->Target.dwType) found = &l;
       if (!found) return MIXERR_INVALLINE;
       break;
-    default:
-      return MMSYSERR_INVALFLAG;
+    default: return MMSYSERR_INVALFLAG;
   }
   FillLine(*found, line);
   return MMSYSERR_NOERROR;
@@ -242,8 +241,7 @@ MMRESULT mixerGetLineControlsA(HMIXEROBJ object, LPMIXERLINECONTROLSA controls, 
       }
       return MIXERR_INVALCONTROL;
     }
-    default:
-      return MMSYSERR_INVALFLAG;
+    default: return MMSYSERR_INVALFLAG;
   }
 }
 
@@ -282,8 +280,7 @@ MMRESULT mixerGetControlDetailsA(HMIXEROBJ object, LPMIXERCONTROLDETAILS details
         std::memcpy(out + static_cast<size_t>(k) * details->cbDetails, &text, sizeof(text));
       }
       return MMSYSERR_NOERROR;
-    default:
-      return MMSYSERR_INVALFLAG;
+    default: return MMSYSERR_INVALFLAG;
   }
 }
 

@@ -45,12 +45,9 @@ UINT CountAudioDevices(bool capture) {
 MMRESULT CheckCallbackFlags(DWORD flags) {
   switch (flags & CALLBACK_TYPEMASK) {
     case CALLBACK_NULL:
-    case CALLBACK_FUNCTION:
-      return MMSYSERR_NOERROR;
-    case CALLBACK_WINDOW:
-      return g_poster.load() ? MMSYSERR_NOERROR : MMSYSERR_NOTSUPPORTED;
-    default:
-      return MMSYSERR_INVALFLAG;
+    case CALLBACK_FUNCTION: return MMSYSERR_NOERROR;
+    case CALLBACK_WINDOW: return g_poster.load() ? MMSYSERR_NOERROR : MMSYSERR_NOTSUPPORTED;
+    default: return MMSYSERR_INVALFLAG;
   }
 }
 
@@ -162,12 +159,9 @@ uint32_t OpenCaptureDevice(UINT deviceId, const WAVEFORMATEX& format, SoundPump 
 
 uint16_t SdlSampleFormat(int bits) {
   switch (bits) {
-    case 8:
-      return AUDIO_U8;
-    case 16:
-      return AUDIO_S16LSB;
-    default:
-      return AUDIO_S32LSB;
+    case 8: return AUDIO_U8;
+    case 16: return AUDIO_S16LSB;
+    default: return AUDIO_S32LSB;
   }
 }
 
@@ -177,12 +171,8 @@ int SdlFrameBytes(const WAVEFORMATEX& f) {
 
 void FillTime(MMTIME* time, uint64_t bytes, const WAVEFORMATEX& f) {
   switch (time->wType) {
-    case TIME_MS:
-      time->u.ms = static_cast<DWORD>(bytes * 1000 / f.nSamplesPerSec / f.nBlockAlign);
-      break;
-    case TIME_SAMPLES:
-      time->u.sample = static_cast<DWORD>(bytes / f.nBlockAlign);
-      break;
+    case TIME_MS: time->u.ms = static_cast<DWORD>(bytes * 1000 / f.nSamplesPerSec / f.nBlockAlign); break;
+    case TIME_SAMPLES: time->u.sample = static_cast<DWORD>(bytes / f.nBlockAlign); break;
     default:
       time->wType = TIME_BYTES;
       time->u.cb = static_cast<DWORD>(bytes);

@@ -138,8 +138,8 @@ typedef void (*LPDRVCALLBACK)(HANDLE device, UINT msg, DWORD_PTR instance, DWORD
 
 // ---- waveOut ----
 UINT waveOutGetNumDevs();
-MMRESULT waveOutOpen(LPHWAVEOUT out, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback,
-                     DWORD_PTR instance, DWORD flags);
+MMRESULT waveOutOpen(LPHWAVEOUT out, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback, DWORD_PTR instance,
+                     DWORD flags);
 MMRESULT waveOutClose(HWAVEOUT device);
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size);
@@ -158,8 +158,8 @@ inline MMRESULT waveOutGetErrorText(MMRESULT error, LPSTR text, UINT size) {
 
 // ---- waveIn ----
 UINT waveInGetNumDevs();
-MMRESULT waveInOpen(LPHWAVEIN in, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback,
-                    DWORD_PTR instance, DWORD flags);
+MMRESULT waveInOpen(LPHWAVEIN in, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback, DWORD_PTR instance,
+                    DWORD flags);
 MMRESULT waveInClose(HWAVEIN device);
 MMRESULT waveInPrepareHeader(HWAVEIN device, LPWAVEHDR header, UINT size);
 MMRESULT waveInUnprepareHeader(HWAVEIN device, LPWAVEHDR header, UINT size);
@@ -361,7 +361,9 @@ MMRESULT mixerGetLineControlsA(HMIXEROBJ mixer, LPMIXERLINECONTROLSA controls, D
 MMRESULT mixerGetControlDetailsA(HMIXEROBJ mixer, LPMIXERCONTROLDETAILS details, DWORD flags);
 MMRESULT mixerSetControlDetails(HMIXEROBJ mixer, LPMIXERCONTROLDETAILS details, DWORD flags);
 inline MMRESULT mixerGetDevCaps(UINT_PTR id, LPMIXERCAPSA caps, UINT size) { return mixerGetDevCapsA(id, caps, size); }
-inline MMRESULT mixerGetLineInfo(HMIXEROBJ m, LPMIXERLINEA line, DWORD flags) { return mixerGetLineInfoA(m, line, flags); }
+inline MMRESULT mixerGetLineInfo(HMIXEROBJ m, LPMIXERLINEA line, DWORD flags) {
+  return mixerGetLineInfoA(m, line, flags);
+}
 inline MMRESULT mixerGetLineControls(HMIXEROBJ m, LPMIXERLINECONTROLSA c, DWORD flags) {
   return mixerGetLineControlsA(m, c, flags);
 }

@@ -67,7 +67,6 @@ void Push(void* user, uint8_t* stream, int len) {
   }
 }
 
-
 }  // namespace
 
 UINT waveInGetNumDevs() { return mm::CountAudioDevices(true); }
@@ -156,6 +155,4 @@ MMRESULT waveInReset(HWAVEIN h) {
   return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveInGetPosition(HWAVEIN h, LPMMTIME time, UINT size) {
-  return mm::GetDevicePosition(Find(h), time, size);
-}
+MMRESULT waveInGetPosition(HWAVEIN h, LPMMTIME time, UINT size) { return mm::GetDevicePosition(Find(h), time, size); }

@@ -101,8 +101,8 @@ size_t Pull(WaveDevice& d, size_t frames) {
   if (d.wide.size() < samples * 4) d.wide.resize(samples * 4);
   for (size_t i = 0; i < samples; ++i) {
     const BYTE* s = out + i * 3;
-    const uint32_t v = (static_cast<uint32_t>(s[0]) << 8) | (static_cast<uint32_t>(s[1]) << 16) |
-                       (static_cast<uint32_t>(s[2]) << 24);
+    const uint32_t v =
+        (static_cast<uint32_t>(s[0]) << 8) | (static_cast<uint32_t>(s[1]) << 16) | (static_cast<uint32_t>(s[2]) << 24);
     std::memcpy(d.wide.data() + i * 4, &v, 4);
   }
   return samples * 4;
@@ -275,9 +275,7 @@ MMRESULT waveOutReset(HWAVEOUT h) {
   return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutGetPosition(HWAVEOUT h, LPMMTIME time, UINT size) {
-  return mm::GetDevicePosition(Find(h), time, size);
-}
+MMRESULT waveOutGetPosition(HWAVEOUT h, LPMMTIME time, UINT size) { return mm::GetDevicePosition(Find(h), time, size); }
 
 MMRESULT waveOutSetVolume(HWAVEOUT h, DWORD volume) {
   auto d = Find(h);

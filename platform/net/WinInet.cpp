@@ -150,9 +150,7 @@ void Drive(Transfer& t, Pred enough) {
   if (t.done) t.started = true;
 }
 
-bool HttpScheme(const char* url) {
-  return strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0;
-}
+bool HttpScheme(const char* url) { return strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0; }
 
 // Sets up and starts a transfer of the URL (with `verb` and the body for an HTTP request) and runs
 // it until its response starts; null with the last error set when it failed before that.
@@ -182,7 +180,7 @@ std::shared_ptr<Transfer> StartTransfer(const Session& session, const char* url,
   curl_easy_setopt(c, CURLOPT_WRITEDATA, t.get());
   if (headers) {
     std::string all = headersLength == static_cast<DWORD>(-1) ? std::string(headers)
-                                                             : std::string(headers, strnlen(headers, headersLength));
+                                                              : std::string(headers, strnlen(headers, headersLength));
     size_t start = 0;
     while (start < all.size()) {
       size_t end = all.find_first_of("\r\n", start);
@@ -224,8 +222,7 @@ HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR, DW
   return AddEntry(out);
 }
 
-HINTERNET InternetOpenUrlA(HINTERNET session, LPCSTR url, LPCSTR headers, DWORD headersLength, DWORD,
-                           DWORD_PTR) {
+HINTERNET InternetOpenUrlA(HINTERNET session, LPCSTR url, LPCSTR headers, DWORD headersLength, DWORD, DWORD_PTR) {
   Entry e;
   if (!FindEntry(session, &e) || !e.session) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -360,11 +357,13 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LP
   const Request& r = *e.request;
   const std::string url = std::string(r.secure ? "https://" : "http://") + r.connection->host + ":" +
                           std::to_string(r.connection->port) + r.object;
-  std::string all = headers ? (headersLength == static_cast<DWORD>(-1) ? std::string(headers)
-                                                                      : std::string(headers, strnlen(headers, headersLength)))
-                            : std::string();
+  std::string all =
+      headers ? (headersLength == static_cast<DWORD>(-1) ? std::string(headers)
+                                                         : std::string(headers, strnlen(headers, headersLength)))
+              : std::string();
   // An accept list given as such ("Accept: text/*") stands as it is; a bare type is made a line.
-  if (!r.accept.empty()) all = (r.accept.find(':') != std::string::npos ? r.accept : "Accept: " + r.accept) + "\r\n" + all;
+  if (!r.accept.empty())
+    all = (r.accept.find(':') != std::string::npos ? r.accept : "Accept: " + r.accept) + "\r\n" + all;
   std::shared_ptr<Transfer> t = StartTransfer(*r.connection->session, url.c_str(), all.c_str(), static_cast<DWORD>(-1),
                                               r.verb.c_str(), optional, optional ? optionalLength : 0);
   if (!t) return FALSE;

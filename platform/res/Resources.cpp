@@ -247,9 +247,11 @@ bool ImageKindFromType(LPCSTR type, ImageKind* kind) {
   if (value == 0) return false;
   if (value < 0x10000) {  // an integer resource type
     switch (value) {
-      case 1: case 12: *kind = ImageKind::Cursor; return true;
+      case 1:
+      case 12: *kind = ImageKind::Cursor; return true;
       case 2: *kind = ImageKind::Bitmap; return true;
-      case 3: case 14: *kind = ImageKind::Icon; return true;
+      case 3:
+      case 14: *kind = ImageKind::Icon; return true;
       default: return false;
     }
   }

@@ -18,9 +18,8 @@ constexpr int kMaxMenuDepth = 16;
 constexpr int kMaxParenDepth = 32;
 constexpr int64_t kMaxMagnitude = 0xFFFFFFFFll;
 
-constexpr DWORD kWsPopup = 0x80000000, kWsChild = 0x40000000, kWsVisible = 0x10000000,
-                kWsBorder = 0x00800000, kWsSysMenu = 0x00080000, kWsGroup = 0x00020000,
-                kWsTabStop = 0x00010000, kDsSetFont = 0x40;
+constexpr DWORD kWsPopup = 0x80000000, kWsChild = 0x40000000, kWsVisible = 0x10000000, kWsBorder = 0x00800000,
+                kWsSysMenu = 0x00080000, kWsGroup = 0x00020000, kWsTabStop = 0x00010000, kDsSetFont = 0x40;
 
 // A fault found while reading; caught at the border of ParseScript.
 struct Fault {
@@ -33,7 +32,7 @@ enum class Tok { End, EndOfDirective, Ident, Number, String, Punct };
 
 struct Token {
   Tok kind = Tok::End;
-  std::string text;     // identifier or string contents
+  std::string text;  // identifier or string contents
   int64_t number = 0;
   char punct = 0;
   int line = 1;
@@ -47,8 +46,10 @@ std::string Upper(std::string s) {
 std::string Printable(char c) {
   auto u = static_cast<unsigned char>(c);
   char buf[16];
-  if (u >= 0x20 && u < 0x7F) snprintf(buf, sizeof buf, "'%c'", c);
-  else snprintf(buf, sizeof buf, "byte 0x%02X", u);
+  if (u >= 0x20 && u < 0x7F)
+    snprintf(buf, sizeof buf, "'%c'", c);
+  else
+    snprintf(buf, sizeof buf, "byte 0x%02X", u);
   return buf;
 }
 
@@ -65,13 +66,23 @@ int FindBadText(std::string_view t, const char** what) {
       *what = "NUL byte in the text";
       return line;
     }
-    if (c < 0x80) { ++i; continue; }
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
     size_t extra;
     uint32_t min;
-    if (c >= 0xC2 && c <= 0xDF) { extra = 1; min = 0x80; }
-    else if (c >= 0xE0 && c <= 0xEF) { extra = 2; min = 0x800; }
-    else if (c >= 0xF0 && c <= 0xF4) { extra = 3; min = 0x10000; }
-    else return line;
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      min = 0x10000;
+    } else
+      return line;
     if (i + extra >= n) return line;
     uint32_t cp = c & (0x3F >> extra);
     for (size_t k = 1; k <= extra; ++k) {
@@ -115,7 +126,10 @@ class Lexer {
         ++line_;
         continue;
       }
-      if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') { ++p_; continue; }
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+        ++p_;
+        continue;
+      }
       if (c == '/' && Peek(1) == '/') {
         while (p_ < t_.size() && t_[p_] != '\n') ++p_;
         continue;
@@ -124,7 +138,8 @@ class Lexer {
         int start = line_;
         size_t end = t_.find("*/", p_ + 2);
         if (end == std::string_view::npos) Fail(start, "unterminated comment");
-        for (size_t k = p_; k < end; ++k) if (t_[k] == '\n') ++line_;
+        for (size_t k = p_; k < end; ++k)
+          if (t_[k] == '\n') ++line_;
         p_ = end + 2;
         continue;
       }
@@ -267,9 +282,16 @@ constexpr ControlStatement kControlStatements[] = {
 class Parser {
  public:
   Parser(const ParseOptions& options, ModuleData* out) : opt_(options), out_(out) {
-    for (auto [name, value] : {std::pair<const char*, int64_t>{"IDOK", 1}, {"IDCANCEL", 2}, {"IDABORT", 3},
-                               {"IDRETRY", 4}, {"IDIGNORE", 5}, {"IDYES", 6}, {"IDNO", 7}, {"IDCLOSE", 8},
-                               {"IDHELP", 9}, {"IDC_STATIC", -1}})
+    for (auto [name, value] : {std::pair<const char*, int64_t>{"IDOK", 1},
+                               {"IDCANCEL", 2},
+                               {"IDABORT", 3},
+                               {"IDRETRY", 4},
+                               {"IDIGNORE", 5},
+                               {"IDYES", 6},
+                               {"IDNO", 7},
+                               {"IDCLOSE", 8},
+                               {"IDHELP", 9},
+                               {"IDC_STATIC", -1}})
       symbols_[name] = value;
   }
 
@@ -429,8 +451,7 @@ class Parser {
       if (tok_.kind == Tok::EndOfDirective) Fail("#define " + symbol + " needs a value");
       int64_t v = Expr();
       auto it = symbols_.find(symbol);
-      if (it != symbols_.end() && it->second != v)
-        lx_->Fail(line, "'" + symbol + "' redefined with another value");
+      if (it != symbols_.end() && it->second != v) lx_->Fail(line, "'" + symbol + "' redefined with another value");
       symbols_[symbol] = v;
     } else if (name == "include") {
       std::string file = ExpectString("a header name");
@@ -562,10 +583,10 @@ class Parser {
     std::string kw = Upper(tok_.text);
     if (kw == "ITEMS") {
       Advance();
-      if (d.items.empty() || d.items.back().className != "ComboBox")
-        lx_->Fail(line, "ITEMS must follow a combo box");
+      if (d.items.empty() || d.items.back().className != "ComboBox") lx_->Fail(line, "ITEMS must follow a combo box");
       auto& items = d.items.back().initItems;
-      do items.push_back(ExpectString("an item")); while (Accept(','));
+      do items.push_back(ExpectString("an item"));
+      while (Accept(','));
       return;
     }
     const ControlStatement* st = nullptr;
@@ -724,8 +745,8 @@ class Parser {
 
   UINT MenuOptions() {
     static constexpr std::pair<const char*, UINT> kOptions[] = {
-        {"GRAYED", kMenuGrayed}, {"INACTIVE", kMenuInactive}, {"CHECKED", kMenuChecked},
-        {"MENUBARBREAK", kMenuBarBreak}, {"MENUBREAK", kMenuBreak}, {"HELP", kMenuHelp}};
+        {"GRAYED", kMenuGrayed},         {"INACTIVE", kMenuInactive}, {"CHECKED", kMenuChecked},
+        {"MENUBARBREAK", kMenuBarBreak}, {"MENUBREAK", kMenuBreak},   {"HELP", kMenuHelp}};
     UINT flags = 0;
     for (;;) {
       if (Accept(',')) continue;

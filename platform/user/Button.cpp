@@ -10,9 +10,9 @@ namespace {
 
 struct ButtonState : ControlState {
   UINT check = BST_UNCHECKED;
-  bool pushed = false;     // shown pressed (BM_SETSTATE, mouse or space)
+  bool pushed = false;  // shown pressed (BM_SETSTATE, mouse or space)
   bool focused = false;
-  bool tracking = false;   // the left button went down on the button and it holds the capture
+  bool tracking = false;  // the left button went down on the button and it holds the capture
   bool spaceDown = false;
   HANDLE image = nullptr;  // BM_SETIMAGE
 };
@@ -186,7 +186,8 @@ void PaintCheck(HWND h, HDC dc, const ButtonState& st, DWORD style, RECT rc) {
       RECT calc = text;
       DrawText(dc, label.c_str(), static_cast<int>(label.size()), &calc, format | DT_CALCRECT);
       int height = calc.bottom - calc.top;
-      RECT f{text.left - 1, text.top + (text.bottom - text.top - height) / 2 - 1, std::min(text.right, calc.right) + 1, 0};
+      RECT f{text.left - 1, text.top + (text.bottom - text.top - height) / 2 - 1, std::min(text.right, calc.right) + 1,
+             0};
       f.bottom = f.top + height + 2;
       DrawFocusRect(dc, &f);
     }
@@ -289,7 +290,11 @@ void Click(HWND h) {
   switch (type) {
     case BS_AUTOCHECKBOX: SendMessage(h, BM_SETCHECK, check ? BST_UNCHECKED : BST_CHECKED, 0); break;
     case BS_AUTO3STATE:
-      SendMessage(h, BM_SETCHECK, check == BST_UNCHECKED ? BST_CHECKED : check == BST_CHECKED ? BST_INDETERMINATE : BST_UNCHECKED, 0);
+      SendMessage(h, BM_SETCHECK,
+                  check == BST_UNCHECKED ? BST_CHECKED
+                  : check == BST_CHECKED ? BST_INDETERMINATE
+                                         : BST_UNCHECKED,
+                  0);
       break;
     case BS_AUTORADIOBUTTON:
       SendMessage(h, BM_SETCHECK, BST_CHECKED, 0);
@@ -313,8 +318,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DialogCode(style);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, dc); });
     case WM_NCHITTEST:
       if (type == BS_GROUPBOX) return HTTRANSPARENT;
       return DefWindowProc(h, msg, wParam, lParam);

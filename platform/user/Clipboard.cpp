@@ -75,7 +75,8 @@ HBITMAP BitmapFromDib(HGLOBAL g) {
   std::memcpy(&bih, p, sizeof bih);
   HBITMAP out = nullptr;
   int64_t w = bih.biWidth, h = bih.biHeight < 0 ? -static_cast<int64_t>(bih.biHeight) : bih.biHeight;
-  size_t palette = bih.biBitCount <= 8 ? static_cast<size_t>(bih.biClrUsed ? bih.biClrUsed : (1u << bih.biBitCount)) * 4 : 0;
+  size_t palette =
+      bih.biBitCount <= 8 ? static_cast<size_t>(bih.biClrUsed ? bih.biClrUsed : (1u << bih.biBitCount)) * 4 : 0;
   size_t stride = static_cast<size_t>(((w * bih.biBitCount + 31) / 32) * 4);
   bool sane = bih.biSize >= sizeof bih && w > 0 && h > 0 && w <= 32768 && h <= 32768 && bih.biPlanes == 1 &&
               (bih.biBitCount == 1 || bih.biBitCount == 4 || bih.biBitCount == 8 || bih.biBitCount == 16 ||
@@ -88,7 +89,8 @@ HBITMAP BitmapFromDib(HGLOBAL g) {
     HDC screen = GetDC(nullptr);
     out = CreateCompatibleBitmap(screen, static_cast<int>(w), static_cast<int>(h));
     if (out)
-      SetDIBits(screen, out, 0, static_cast<UINT>(h), p + header, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+      SetDIBits(screen, out, 0, static_cast<UINT>(h), p + header, reinterpret_cast<BITMAPINFO*>(info.data()),
+                DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
   }
   GlobalUnlock(g);

@@ -15,14 +15,14 @@ constexpr int kEditId = 1001;
 struct ComboState : ControlState {
   std::shared_ptr<ListModel> model = std::make_shared<ListModel>();
   HWND edit = nullptr;
-  HWND list = nullptr;     // the pop-up list, or the list child of a simple combo box
+  HWND list = nullptr;  // the pop-up list, or the list child of a simple combo box
   bool dropped = false;
   bool buttonPushed = false;
   bool focused = false;
   bool settingText = false;  // the combo box itself changes its edit field's text
   bool extendedUi = false;
   int droppedWidth = 0;
-  int listHeight = 0;      // the height the template gave the dropped list
+  int listHeight = 0;  // the height the template gave the dropped list
   int fieldHeight = 0;
   int selAtDrop = -1;
 };
@@ -79,8 +79,10 @@ void Layout(HWND h, ComboState& st) {
   }
   if (st.edit) {
     RECT f = FieldRect(h, st);
-    if (kind == CBS_SIMPLE) InflateRect(&f, -2, -2);
-    else InflateRect(&f, -1, -1);
+    if (kind == CBS_SIMPLE)
+      InflateRect(&f, -2, -2);
+    else
+      InflateRect(&f, -1, -1);
     MoveWindow(st.edit, f.left, f.top, f.right - f.left, f.bottom - f.top, TRUE);
   }
   if (kind == CBS_SIMPLE && st.list)
@@ -440,18 +442,24 @@ bool OnKeyDown(HWND h, ComboState& st, UINT vk) {
   }
   int rows = 8;
   switch (vk) {
-    case VK_UP: case VK_LEFT:
+    case VK_UP:
+    case VK_LEFT:
       if (st.edit && vk == VK_LEFT) return true;
       KeySelect(h, st, m.cur < 0 ? 0 : m.cur - 1);
       return true;
-    case VK_DOWN: case VK_RIGHT:
+    case VK_DOWN:
+    case VK_RIGHT:
       if (st.edit && vk == VK_RIGHT) return true;
       KeySelect(h, st, m.cur < 0 ? 0 : m.cur + 1);
       return true;
     case VK_PRIOR: KeySelect(h, st, m.cur - rows); return true;
     case VK_NEXT: KeySelect(h, st, m.cur + rows); return true;
-    case VK_HOME: if (!st.edit) KeySelect(h, st, 0); return true;
-    case VK_END: if (!st.edit) KeySelect(h, st, m.Count() - 1); return true;
+    case VK_HOME:
+      if (!st.edit) KeySelect(h, st, 0);
+      return true;
+    case VK_END:
+      if (!st.edit) KeySelect(h, st, m.Count() - 1);
+      return true;
     default: return false;
   }
 }

@@ -76,8 +76,8 @@ typedef HDITEMA* LPHDITEMA;
 typedef HDITEMA* LPHDITEM;
 
 struct HDLAYOUT {
-  RECT* prc;          // in: the parent's area; out: what is left below the header
-  WINDOWPOS* pwpos;   // out: where the header goes
+  RECT* prc;         // in: the parent's area; out: what is left below the header
+  WINDOWPOS* pwpos;  // out: where the header goes
 };
 typedef HDLAYOUT* LPHDLAYOUT;
 

@@ -19,20 +19,20 @@ struct OPENFILENAMEA {
   DWORD lStructSize;
   HWND hwndOwner;
   HINSTANCE hInstance;
-  LPCSTR lpstrFilter;        // pairs of zero-terminated texts (description, patterns), ended by an empty text
+  LPCSTR lpstrFilter;  // pairs of zero-terminated texts (description, patterns), ended by an empty text
   LPSTR lpstrCustomFilter;
   DWORD nMaxCustFilter;
-  DWORD nFilterIndex;        // the pair chosen, from 1
-  LPSTR lpstrFile;           // in: the initial name; out: the answer
+  DWORD nFilterIndex;  // the pair chosen, from 1
+  LPSTR lpstrFile;     // in: the initial name; out: the answer
   DWORD nMaxFile;
-  LPSTR lpstrFileTitle;      // out: the chosen name without its folder
+  LPSTR lpstrFileTitle;  // out: the chosen name without its folder
   DWORD nMaxFileTitle;
   LPCSTR lpstrInitialDir;
   LPCSTR lpstrTitle;
   DWORD Flags;
-  WORD nFileOffset;          // where the name starts in lpstrFile
-  WORD nFileExtension;       // where its extension starts (after the '.'), 0 when it has none
-  LPCSTR lpstrDefExt;        // appended (after a '.') to a typed name without an extension
+  WORD nFileOffset;     // where the name starts in lpstrFile
+  WORD nFileExtension;  // where its extension starts (after the '.'), 0 when it has none
+  LPCSTR lpstrDefExt;   // appended (after a '.') to a typed name without an extension
   LPARAM lCustData;
   LPOFNHOOKPROC lpfnHook;
   LPCSTR lpTemplateName;
@@ -77,8 +77,8 @@ struct CHOOSECOLORA {
   DWORD lStructSize;
   HWND hwndOwner;
   HWND hInstance;
-  COLORREF rgbResult;       // in with CC_RGBINIT; out: the chosen colour
-  COLORREF* lpCustColors;   // 16 custom colours, kept up to date by "Add to Custom Colors"
+  COLORREF rgbResult;      // in with CC_RGBINIT; out: the chosen colour
+  COLORREF* lpCustColors;  // 16 custom colours, kept up to date by "Add to Custom Colors"
   DWORD Flags;
   LPARAM lCustData;
   LPCCHOOKPROC lpfnHook;
@@ -104,10 +104,10 @@ struct CHOOSEFONTA {
   DWORD lStructSize;
   HWND hwndOwner;
   HDC hDC;
-  LOGFONTA* lpLogFont;      // in with CF_INITTOLOGFONTSTRUCT; out: the chosen font
-  INT iPointSize;           // out: the size in tenths of a point
+  LOGFONTA* lpLogFont;  // in with CF_INITTOLOGFONTSTRUCT; out: the chosen font
+  INT iPointSize;       // out: the size in tenths of a point
   DWORD Flags;
-  COLORREF rgbColors;       // the text colour (CF_EFFECTS)
+  COLORREF rgbColors;  // the text colour (CF_EFFECTS)
   LPARAM lCustData;
   LPCFHOOKPROC lpfnHook;
   LPCSTR lpTemplateName;
@@ -134,10 +134,10 @@ BOOL ChooseFontA(LPCHOOSEFONTA cf);
 inline BOOL ChooseFont(LPCHOOSEFONTA cf) { return ChooseFontA(cf); }
 
 // The control ids of the dialogs, for tests and callers that look inside them.
-#define IDC_FILE_NAME 1152      // the file name field (open and save)
-#define IDC_FILE_LIST 1120      // the entries of the current folder
-#define IDC_FILE_TYPES 1136     // the filter pairs
-#define IDC_FILE_FOLDER 1137    // the current folder
+#define IDC_FILE_NAME 1152    // the file name field (open and save)
+#define IDC_FILE_LIST 1120    // the entries of the current folder
+#define IDC_FILE_TYPES 1136   // the filter pairs
+#define IDC_FILE_FOLDER 1137  // the current folder
 #define IDC_COLOR_RED 706
 #define IDC_COLOR_GREEN 707
 #define IDC_COLOR_BLUE 708

@@ -26,7 +26,6 @@ namespace {
 
 thread_local DWORD t_lastError = 0;
 
-
 bool IsFolder(const std::string& p) {
   std::error_code ec;
   return fs::is_directory(p, ec);
@@ -212,7 +211,9 @@ bool WriteAnswer(FileDialog& d, HWND dlg, const std::string& folder, const std::
   return true;
 }
 
-void Complain(HWND dlg, const std::string& text) { MessageBox(dlg, text.c_str(), WindowTextOf(dlg).c_str(), MB_OK | MB_ICONEXCLAMATION); }
+void Complain(HWND dlg, const std::string& text) {
+  MessageBox(dlg, text.c_str(), WindowTextOf(dlg).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
 
 // The OK button: enters a folder, or checks the names and answers.
 void AcceptFileDialog(HWND dlg, FileDialog& d) {
@@ -301,7 +302,8 @@ INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
         for (size_t i = 0; i < d->entries.size(); ++i)
           if (SendMessage(list, LB_GETSEL, i, 0) > 0 && !d->entries[i].folder) chosen.push_back(d->entries[i].name);
         std::string text;
-        if (chosen.size() == 1) text = chosen[0];
+        if (chosen.size() == 1)
+          text = chosen[0];
         else
           for (auto& c : chosen) text += (text.empty() ? "\"" : " \"") + c + "\"";
         if (!chosen.empty()) SetDlgItemText(dlg, IDC_FILE_NAME, text.c_str());
@@ -344,7 +346,8 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
     p += pat.size() + (*p ? 1 : 0);
     d.filters.emplace_back(desc, pat.empty() ? "*.*" : pat);
   }
-  std::string initial = ofn->lpstrFile && ofn->nMaxFile > 0 ? std::string(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile)) : "";
+  std::string initial =
+      ofn->lpstrFile && ofn->nMaxFile > 0 ? std::string(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile)) : "";
   if (ofn->lpstrInitialDir && IsFolder(ofn->lpstrInitialDir))
     d.folder = Normal(ofn->lpstrInitialDir);
   else if (initial.find('/') != std::string::npos && IsFolder(ParentOf(initial)))
@@ -356,8 +359,8 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
   TemplateBuilder b(caption, 280, 160);
   b.Add("Static", -1, "Look &in:", SS_LEFT, 7, 8, 40, 9);
   b.Add("Edit", IDC_FILE_FOLDER, "", ES_AUTOHSCROLL | ES_READONLY | WS_BORDER, 50, 6, 223, 12);
-  b.Add("ListBox", IDC_FILE_LIST, "",
-        LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | (multi ? LBS_EXTENDEDSEL : 0), 7, 22, 266, 90);
+  b.Add("ListBox", IDC_FILE_LIST, "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | (multi ? LBS_EXTENDEDSEL : 0),
+        7, 22, 266, 90);
   b.Add("Static", -1, "File &name:", SS_LEFT, 7, 120, 50, 9);
   b.Add("Edit", IDC_FILE_NAME, NameOf(initial), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 118, 150, 12);
   b.Add("Static", -1, save ? "Save as &type:" : "Files of &type:", SS_LEFT, 7, 138, 50, 9);
@@ -387,7 +390,8 @@ void RefreshBrowser(HWND dlg, Browser& b) {
 
 bool InsideRoot(const std::string& path, const std::string& root) {
   if (root == "/") return true;
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+  return path == root ||
+         (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 INT_PTR CALLBACK BrowserProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {

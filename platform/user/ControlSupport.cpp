@@ -196,10 +196,26 @@ void DrawArrowGlyph(HDC dc, RECT r, int dir, COLORREF color) {
   int cx = r.left + w / 2, cy = r.top + h / 2;
   POINT pts[3];
   switch (dir) {
-    case 0: pts[0] = {cx, cy - size / 2 - 1}; pts[1] = {cx - size, cy + size / 2}; pts[2] = {cx + size, cy + size / 2}; break;
-    case 1: pts[0] = {cx, cy + size / 2 + 1}; pts[1] = {cx - size, cy - size / 2}; pts[2] = {cx + size, cy - size / 2}; break;
-    case 2: pts[0] = {cx - size / 2 - 1, cy}; pts[1] = {cx + size / 2, cy - size}; pts[2] = {cx + size / 2, cy + size}; break;
-    default: pts[0] = {cx + size / 2 + 1, cy}; pts[1] = {cx - size / 2, cy - size}; pts[2] = {cx - size / 2, cy + size}; break;
+    case 0:
+      pts[0] = {cx, cy - size / 2 - 1};
+      pts[1] = {cx - size, cy + size / 2};
+      pts[2] = {cx + size, cy + size / 2};
+      break;
+    case 1:
+      pts[0] = {cx, cy + size / 2 + 1};
+      pts[1] = {cx - size, cy - size / 2};
+      pts[2] = {cx + size, cy - size / 2};
+      break;
+    case 2:
+      pts[0] = {cx - size / 2 - 1, cy};
+      pts[1] = {cx + size / 2, cy - size};
+      pts[2] = {cx + size / 2, cy + size};
+      break;
+    default:
+      pts[0] = {cx + size / 2 + 1, cy};
+      pts[1] = {cx - size / 2, cy - size};
+      pts[2] = {cx - size / 2, cy + size};
+      break;
   }
   HPEN pen = CreatePen(PS_SOLID, 1, color);
   HBRUSH brush = CreateSolidBrush(color);

@@ -20,7 +20,7 @@ struct DialogState : WindowData {
   HFONT font = nullptr;
   bool ownsFont = false;
   res::BaseUnits units = res::kSystemBaseUnits;
-  int defId = 0;           // the default push button's id; 0 when there is none
+  int defId = 0;  // the default push button's id; 0 when there is none
   HWND savedFocus = nullptr;
   bool ended = false;
   INT_PTR result = 0;
@@ -84,8 +84,7 @@ namespace {
 
 const DLGTEMPLATE* FindTemplate(HINSTANCE instance, LPCSTR name) {
   if (!name) return nullptr;
-  if (IS_INTRESOURCE(name))
-    return res::FindDialog(instance, static_cast<UINT>(reinterpret_cast<uintptr_t>(name)));
+  if (IS_INTRESOURCE(name)) return res::FindDialog(instance, static_cast<UINT>(reinterpret_cast<uintptr_t>(name)));
   return res::FindDialog(instance, name);
 }
 
@@ -93,7 +92,8 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
   switch (msg) {
     case WM_ERASEBKGND: {
       HDC dc = reinterpret_cast<HDC>(wParam);
-      HBRUSH b = reinterpret_cast<HBRUSH>(SendMessage(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+      HBRUSH b =
+          reinterpret_cast<HBRUSH>(SendMessage(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
       if (b && dc) {
         RECT rc;
         GetClientRect(dialog, &rc);
@@ -110,9 +110,7 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
       else if (!HIWORD(wParam))
         RestoreFocus(dialog);
       return 0;
-    case WM_SETFOCUS:
-      RestoreFocus(dialog);
-      return 0;
+    case WM_SETFOCUS: RestoreFocus(dialog); return 0;
     case WM_CLOSE: {
       HWND cancel = GetDlgItem(dialog, IDCANCEL);
       if (!cancel || IsWindowEnabled(cancel))

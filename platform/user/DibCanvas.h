@@ -63,7 +63,9 @@ class DibCanvas {
   DibCanvas& operator=(const DibCanvas&) = delete;
 
   bool ok() const { return bits_ != nullptr; }
-  uint32_t& at(int x, int y) { return bits_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)]; }
+  uint32_t& at(int x, int y) {
+    return bits_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)];
+  }
   HDC dc() const { return dc_; }
   // Call after writing pixels, before the canvas is drawn.
   void Flush() { GdiFlush(); }

@@ -199,8 +199,13 @@ class Editor {
 
   void UpdateScrollBars() {
     if (!Multi() || !(style_ & WS_VSCROLL)) return;
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
-                  static_cast<int>(Lines().size()) - 1, static_cast<UINT>(VisibleLines()), st_.firstLine, 0};
+    SCROLLINFO si{sizeof si,
+                  SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
+                  0,
+                  static_cast<int>(Lines().size()) - 1,
+                  static_cast<UINT>(VisibleLines()),
+                  st_.firstLine,
+                  0};
     SetScrollInfo(h_, SB_VERT, &si, TRUE);
   }
 
@@ -412,26 +417,23 @@ class Editor {
     switch (vk) {
       case VK_LEFT:
         if (!shift && SelMin() != SelMax() && !ctrl) return MoveTo(SelMin(), false), true;
-        MoveTo(ctrl ? WordLeft(st_.caret) : (st_.caret > 0 && t[st_.caret - 1] == '\n' && st_.caret > 1 &&
-                                                     t[st_.caret - 2] == '\r'
-                                                 ? st_.caret - 2
-                                                 : PrevChar(t, st_.caret)),
+        MoveTo(ctrl ? WordLeft(st_.caret)
+                    : (st_.caret > 0 && t[st_.caret - 1] == '\n' && st_.caret > 1 && t[st_.caret - 2] == '\r'
+                           ? st_.caret - 2
+                           : PrevChar(t, st_.caret)),
                shift);
         return true;
       case VK_RIGHT:
         if (!shift && SelMin() != SelMax() && !ctrl) return MoveTo(SelMax(), false), true;
-        MoveTo(ctrl ? WordRight(st_.caret) : (st_.caret < t.size() && t[st_.caret] == '\r' && st_.caret + 1 < t.size() &&
-                                                      t[st_.caret + 1] == '\n'
-                                                  ? st_.caret + 2
-                                                  : NextChar(t, st_.caret)),
-               shift);
+        MoveTo(
+            ctrl ? WordRight(st_.caret)
+                 : (st_.caret < t.size() && t[st_.caret] == '\r' && st_.caret + 1 < t.size() && t[st_.caret + 1] == '\n'
+                        ? st_.caret + 2
+                        : NextChar(t, st_.caret)),
+            shift);
         return true;
-      case VK_HOME:
-        MoveTo(ctrl ? 0 : Lines()[static_cast<size_t>(LineOf(st_.caret))].start, shift);
-        return true;
-      case VK_END:
-        MoveTo(ctrl ? t.size() : Lines()[static_cast<size_t>(LineOf(st_.caret))].end, shift);
-        return true;
+      case VK_HOME: MoveTo(ctrl ? 0 : Lines()[static_cast<size_t>(LineOf(st_.caret))].start, shift); return true;
+      case VK_END: MoveTo(ctrl ? t.size() : Lines()[static_cast<size_t>(LineOf(st_.caret))].end, shift); return true;
       case VK_UP:
         if (Multi()) VerticalMove(-1, shift);
         return true;
@@ -452,8 +454,10 @@ class Editor {
         }
         return true;
       case VK_INSERT:
-        if (ctrl) Copy();
-        else if (shift) Paste();
+        if (ctrl)
+          Copy();
+        else if (shift)
+          Paste();
         return true;
       default: return false;
     }
@@ -909,7 +913,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_CANUNDO: return st.canUndo ? TRUE : FALSE;
     case EM_UNDO:
     case WM_UNDO: Editor(h, st).Undo(); return TRUE;
-    case EM_EMPTYUNDOBUFFER: st.canUndo = false; st.undoText.clear(); return 0;
+    case EM_EMPTYUNDOBUFFER:
+      st.canUndo = false;
+      st.undoText.clear();
+      return 0;
     case EM_POSFROMCHAR: return PosFromChar(h, st, wParam);
     case EM_CHARFROMPOS: return CharFromPos(h, st, point);
     case EM_SETMARGINS: return SetMargins(h, st, wParam, lParam);

@@ -25,9 +25,9 @@ struct HeaderItem {
 
 struct HeaderState : ControlState {
   std::vector<HeaderItem> items;
-  int tracking = -1;     // the item whose divider is being dragged
-  int trackOffset = 0;   // pointer x minus the divider's x when the drag began
-  int pressed = -1;      // the item pressed for a click
+  int tracking = -1;            // the item whose divider is being dragged
+  int trackOffset = 0;          // pointer x minus the divider's x when the drag began
+  int pressed = -1;             // the item pressed for a click
   HIMAGELIST images = nullptr;  // kept for the owner; the cells draw no pictures of it
 };
 
@@ -138,7 +138,9 @@ void Paint(HWND h, HeaderState& st, HDC dc) {
     RECT edge = r;
     DrawEdge(dc, &edge, pushed ? BDR_SUNKENOUTER : EDGE_RAISED, BF_RECT | (pushed ? BF_FLAT : 0));
     RECT text{r.left + 6 + (pushed ? 1 : 0), r.top + (pushed ? 1 : 0), r.right - 6, r.bottom};
-    UINT align = (it.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT ? DT_RIGHT : (it.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER : DT_LEFT;
+    UINT align = (it.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT    ? DT_RIGHT
+                 : (it.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
+                                                            : DT_LEFT;
     DrawText(dc, it.text.c_str(), static_cast<int>(it.text.size()), &text,
              align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   }

@@ -36,8 +36,7 @@ bool SideOk(int64_t side) { return side > 0 && side <= kMaxIconSide; }
 
 // Alpha 255 where the mask is clear, 0 where it is set: the picture as straight-alpha pixels.
 void AlphaFromMask(IconFrame* f) {
-  for (size_t i = 0; i < f->argb.size(); ++i)
-    f->argb[i] = (f->argb[i] & 0xFFFFFFu) | (f->mask[i] ? 0u : 0xFF000000u);
+  for (size_t i = 0; i < f->argb.size(); ++i) f->argb[i] = (f->argb[i] & 0xFFFFFFu) | (f->mask[i] ? 0u : 0xFF000000u);
 }
 
 bool DecodePng(const uint8_t* data, size_t size, IconFrame* out) {
@@ -78,8 +77,9 @@ bool RowPixel(const uint8_t* row, int x, int bpp, const std::vector<uint32_t>& p
     case 1: index = (row[x >> 3] >> (7 - (x & 7))) & 1u; break;
     case 4: index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu; break;
     case 8: index = row[x]; break;
-    case 24: *out = static_cast<uint32_t>(row[3 * x]) | (static_cast<uint32_t>(row[3 * x + 1]) << 8) |
-                    (static_cast<uint32_t>(row[3 * x + 2]) << 16);
+    case 24:
+      *out = static_cast<uint32_t>(row[3 * x]) | (static_cast<uint32_t>(row[3 * x + 1]) << 8) |
+             (static_cast<uint32_t>(row[3 * x + 2]) << 16);
       return true;
     case 32: *out = U32(row + 4 * x); return true;
     default: return false;
@@ -169,9 +169,7 @@ bool IsPng(const uint8_t* data, size_t size) {
 bool EntryShape(const uint8_t* data, size_t size, int* w, int* h, int* bpp) {
   if (IsPng(data, size)) {
     if (size < 24) return false;
-    auto be32 = [](const uint8_t* p) {
-      return (static_cast<int64_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-    };
+    auto be32 = [](const uint8_t* p) { return (static_cast<int64_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; };
     const int64_t pw = be32(data + 16), ph = be32(data + 20);
     if (!SideOk(pw) || !SideOk(ph)) return false;
     *w = static_cast<int>(pw);
@@ -320,7 +318,8 @@ bool ReadAni(const uint8_t* data, size_t size, int cx, int cy, IconPicture* out)
   }
   if (!rates.empty()) {
     if (rates.size() < stepCount) return false;
-    for (uint32_t i = 0; i < stepCount; ++i) picture.rates.push_back(static_cast<int>(std::min<uint32_t>(rates[i], 600)));
+    for (uint32_t i = 0; i < stepCount; ++i)
+      picture.rates.push_back(static_cast<int>(std::min<uint32_t>(rates[i], 600)));
   }
   picture.defaultRate = static_cast<int>(std::min<uint32_t>(rate, 600));
   *out = std::move(picture);
@@ -365,8 +364,7 @@ IconFrame ScaleFrame(const IconFrame& frame, int w, int h) {
 }
 
 bool ReadIconFile(const uint8_t* data, size_t size, int cx, int cy, bool scale, IconPicture* out) {
-  if (!data || !out || size > kMaxFileBytes || cx < 0 || cy < 0 || cx > kMaxIconSide || cy > kMaxIconSide)
-    return false;
+  if (!data || !out || size > kMaxFileBytes || cx < 0 || cy < 0 || cx > kMaxIconSide || cy > kMaxIconSide) return false;
   IconPicture picture;
   bool ok = false;
   if (size >= 4 && std::memcmp(data, "RIFF", 4) == 0)

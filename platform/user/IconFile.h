@@ -23,19 +23,19 @@ constexpr int kMaxIconSide = 1024;
 // One picture of an icon or cursor.
 struct IconFrame {
   int width = 0, height = 0;
-  POINT hotspot{};              // cursors: the point that the mouse position names
-  std::vector<uint32_t> argb;   // rows top-down; 0xAARRGGBB, alpha not premultiplied
-  std::vector<uint8_t> mask;    // the AND mask: 1 where the screen shows through (or is inverted)
-  bool hasAlpha = false;        // the pixels carry their own alpha (32-bit pictures and PNG)
+  POINT hotspot{};             // cursors: the point that the mouse position names
+  std::vector<uint32_t> argb;  // rows top-down; 0xAARRGGBB, alpha not premultiplied
+  std::vector<uint8_t> mask;   // the AND mask: 1 where the screen shows through (or is inverted)
+  bool hasAlpha = false;       // the pixels carry their own alpha (32-bit pictures and PNG)
 };
 
 // An icon or cursor; an animated cursor shows its frames in steps.
 struct IconPicture {
   bool cursor = false;
   std::vector<IconFrame> frames;
-  std::vector<int> steps;       // frame shown at each step; empty: frame i at step i
-  std::vector<int> rates;       // length of each step in jiffies (1/60 s); empty: one rate for all
-  int defaultRate = 0;          // jiffies per step when `rates` is empty
+  std::vector<int> steps;  // frame shown at each step; empty: frame i at step i
+  std::vector<int> rates;  // length of each step in jiffies (1/60 s); empty: one rate for all
+  int defaultRate = 0;     // jiffies per step when `rates` is empty
 
   int StepCount() const { return steps.empty() ? static_cast<int>(frames.size()) : static_cast<int>(steps.size()); }
   // The frame shown at a step (0 for a picture without steps); null for a step past the end.

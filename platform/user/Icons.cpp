@@ -167,7 +167,8 @@ HICON CreateIconIndirect(PICONINFO info) {
   if (info->hbmColor) {
     int cw = 0, ch = 0, cbpp = 0;
     std::vector<uint32_t> color;
-    if (!ReadBitmap(info->hbmColor, &cw, &ch, &cbpp, &color) || cw != mw || ch != mh || ch > kMaxIconSide) return nullptr;
+    if (!ReadBitmap(info->hbmColor, &cw, &ch, &cbpp, &color) || cw != mw || ch != mh || ch > kMaxIconSide)
+      return nullptr;
     f.width = cw;
     f.height = ch;
     f.argb = std::move(color);
@@ -269,9 +270,9 @@ HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UIN
     path = name;
   } else {
     if (!IS_INTRESOURCE(name)) return nullptr;  // images are known by number only
-    const res::ImageEntry* entry = res::FindImage(instance ? instance : res::BuiltinModule(),
-                                                  LOWORD(reinterpret_cast<uintptr_t>(name)),
-                                                  type == IMAGE_ICON ? res::ImageKind::Icon : res::ImageKind::Cursor);
+    const res::ImageEntry* entry =
+        res::FindImage(instance ? instance : res::BuiltinModule(), LOWORD(reinterpret_cast<uintptr_t>(name)),
+                       type == IMAGE_ICON ? res::ImageKind::Icon : res::ImageKind::Cursor);
     if (!entry) return nullptr;
     path = entry->path;
   }

@@ -22,8 +22,8 @@ namespace {
 
 constexpr uintptr_t kListTag = 0x00D10000;
 constexpr uintptr_t kIndexMask = 0xFFFF;
-constexpr int kMaxSide = 4096;        // pictures larger than this are refused
-constexpr int kMaxPictures = 65536;   // and lists longer than this
+constexpr int kMaxSide = 4096;       // pictures larger than this are refused
+constexpr int kMaxPictures = 65536;  // and lists longer than this
 
 struct Picture {
   std::vector<uint32_t> pixels;  // xRGB, rows top-down
@@ -66,7 +66,6 @@ std::shared_ptr<List> ListOf(HIMAGELIST h) {
   return it == T().lists.end() ? nullptr : it->second;
 }
 
-
 HIMAGELIST AddList(std::shared_ptr<List> list) {
   std::lock_guard<std::mutex> l(T().mutex);
   uintptr_t i = NextFree(T().lists, T().nextList);
@@ -107,8 +106,11 @@ std::vector<Picture> Cut(const List& list, HBITMAP image, HBITMAP mask, const CO
         size_t i = static_cast<size_t>(y * list.cx + x);
         uint32_t c = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x0 + x)];
         bool clear = false;
-        if (key) clear = c == ToPixel(*key);
-        else if (mask) clear = (maskPixels[static_cast<size_t>(y) * static_cast<size_t>(mw) + static_cast<size_t>(x0 + x)] & 0xFFFFFF) != 0;
+        if (key)
+          clear = c == ToPixel(*key);
+        else if (mask)
+          clear = (maskPixels[static_cast<size_t>(y) * static_cast<size_t>(mw) + static_cast<size_t>(x0 + x)] &
+                   0xFFFFFF) != 0;
         p.pixels[i] = c;
         p.clear[i] = clear ? 1 : 0;
       }
@@ -126,7 +128,8 @@ int Append(List& list, std::vector<Picture> pictures) {
 
 using Canvas = DibCanvas;
 
-BOOL DrawPicture(const Picture& p, int cx, int cy, HDC dc, int x, int y, int dx, int dy, COLORREF back, COLORREF fore, UINT style) {
+BOOL DrawPicture(const Picture& p, int cx, int cy, HDC dc, int x, int y, int dx, int dy, COLORREF back, COLORREF fore,
+                 UINT style) {
   int w = dx > 0 ? std::min(dx, cx) : cx;
   int h = dy > 0 ? std::min(dy, cy) : cy;
   if (w <= 0 || h <= 0) return FALSE;
@@ -182,9 +185,9 @@ struct Drag {
   std::mutex mutex;
   HIMAGELIST list = nullptr;  // a copy of the dragged picture, owned by the drag
   POINT hotspot{};
-  POINT pos{};                // the last position, in `lock`'s window coordinates
+  POINT pos{};  // the last position, in `lock`'s window coordinates
   HWND lock = nullptr;
-  HWND window = nullptr;      // shows the picture
+  HWND window = nullptr;  // shows the picture
   bool entered = false;
   bool shown = false;
 };
@@ -365,7 +368,8 @@ BOOL ImageList_DrawEx(HIMAGELIST h, int index, HDC dc, int x, int y, int dx, int
   auto list = ListOf(h);
   if (!list || !dc || index < 0 || index >= static_cast<int>(list->pictures.size())) return FALSE;
   COLORREF back = background == CLR_DEFAULT ? list->back : background;
-  return DrawPicture(list->pictures[static_cast<size_t>(index)], list->cx, list->cy, dc, x, y, dx, dy, back, foreground, style);
+  return DrawPicture(list->pictures[static_cast<size_t>(index)], list->cx, list->cy, dc, x, y, dx, dy, back, foreground,
+                     style);
 }
 
 BOOL ImageList_Draw(HIMAGELIST h, int index, HDC dc, int x, int y, UINT style) {
@@ -444,8 +448,10 @@ BOOL ImageList_BeginDrag(HIMAGELIST h, int index, int dxHotspot, int dyHotspot) 
       CombineRgn(shape, shape, run, RGN_OR);
       DeleteObject(run);
     }
-  if (window) SetWindowRgn(window, shape, FALSE);
-  else DeleteObject(shape);
+  if (window)
+    SetWindowRgn(window, shape, FALSE);
+  else
+    DeleteObject(shape);
   std::lock_guard<std::mutex> l(D().mutex);
   D().list = dragged;
   D().hotspot = POINT{dxHotspot, dyHotspot};

@@ -56,19 +56,22 @@ UINT ScanCode(UINT vk) {
     case VK_OEM_4: return 26;
     case VK_OEM_6: return 27;
     case VK_RETURN: return 28;
-    case VK_CONTROL: case VK_LCONTROL: return 29;
+    case VK_CONTROL:
+    case VK_LCONTROL: return 29;
     case VK_RCONTROL: return 0x100 | 29;
     case VK_OEM_1: return 39;
     case VK_OEM_7: return 40;
     case VK_OEM_3: return 41;
-    case VK_SHIFT: case VK_LSHIFT: return 42;
+    case VK_SHIFT:
+    case VK_LSHIFT: return 42;
     case VK_OEM_5: return 43;
     case VK_OEM_COMMA: return 51;
     case VK_OEM_PERIOD: return 52;
     case VK_OEM_2: return 53;
     case VK_RSHIFT: return 54;
     case VK_MULTIPLY: return 55;
-    case VK_MENU: case VK_LMENU: return 56;
+    case VK_MENU:
+    case VK_LMENU: return 56;
     case VK_RMENU: return 0x100 | 56;
     case VK_SPACE: return 57;
     case VK_CAPITAL: return 58;
@@ -227,13 +230,21 @@ Cooked CookMoveSize(const InputEvent& ev) {
   int minW = GetSystemMetrics(SM_CXMINTRACK), minH = GetSystemMetrics(SM_CYMINTRACK);
   switch (ms.hit) {
     case HTCAPTION: r = RectOffset(r, dx, dy); break;
-    case HTLEFT: case HTTOPLEFT: case HTBOTTOMLEFT: r.left = std::min(r.left + dx, r.right - minW); break;
-    case HTRIGHT: case HTTOPRIGHT: case HTBOTTOMRIGHT: r.right = std::max(r.right + dx, r.left + minW); break;
+    case HTLEFT:
+    case HTTOPLEFT:
+    case HTBOTTOMLEFT: r.left = std::min(r.left + dx, r.right - minW); break;
+    case HTRIGHT:
+    case HTTOPRIGHT:
+    case HTBOTTOMRIGHT: r.right = std::max(r.right + dx, r.left + minW); break;
     default: break;
   }
   switch (ms.hit) {
-    case HTTOP: case HTTOPLEFT: case HTTOPRIGHT: r.top = std::min(r.top + dy, r.bottom - minH); break;
-    case HTBOTTOM: case HTBOTTOMLEFT: case HTBOTTOMRIGHT: r.bottom = std::max(r.bottom + dy, r.top + minH); break;
+    case HTTOP:
+    case HTTOPLEFT:
+    case HTTOPRIGHT: r.top = std::min(r.top + dy, r.bottom - minH); break;
+    case HTBOTTOM:
+    case HTBOTTOMLEFT:
+    case HTBOTTOMRIGHT: r.bottom = std::max(r.bottom + dy, r.top + minH); break;
     default: break;
   }
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (ms.hit == HTCAPTION ? SWP_NOSIZE : 0);
@@ -349,8 +360,9 @@ Cooked CookMouse(ThreadQueue& q, InputEvent& ev, HWND* elsewhere) {
     ev.msg = MSG{target, msg, ev.keys, MAKELPARAM(ev.pt.x - o.x, ev.pt.y - o.y), ev.time, ev.pt};
   } else {
     // Non-client messages: WM_NCMOUSEMOVE is WM_MOUSEMOVE - 0x160, the buttons - 0x160 as well.
-    ev.msg = MSG{target, msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE), static_cast<WPARAM>(hit), MAKELPARAM(ev.pt.x, ev.pt.y),
-                 ev.time, ev.pt};
+    ev.msg = MSG{
+        target, msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE), static_cast<WPARAM>(hit), MAKELPARAM(ev.pt.x, ev.pt.y), ev.time,
+        ev.pt};
   }
   return Cooked::kMessage;
 }
@@ -423,7 +435,7 @@ bool TakeInput(ThreadQueue& q, MSG* out, HWND filter, UINT lo, UINT hi, bool rem
     }
     HWND elsewhere = nullptr;
     Cooked c = (ev.kind == InputEvent::kKey || ev.kind == InputEvent::kText) ? CookKey(q, ev, &elsewhere)
-                                                                              : CookMouse(q, ev, &elsewhere);
+                                                                             : CookMouse(q, ev, &elsewhere);
     std::shared_ptr<ThreadQueue> other;
     {
       std::lock_guard<std::mutex> l(q.m);
@@ -634,16 +646,22 @@ void InjectKey(UINT vk, bool down, const std::string& text, DWORD time) {
     set(static_cast<int>(vk), down);
     // The generic and the sided names of the modifier keys move together.
     if (vk == VK_SHIFT || vk == VK_LSHIFT || vk == VK_RSHIFT) {
-      if (vk != VK_SHIFT) set(VK_SHIFT, down);
-      else set(VK_LSHIFT, down);
+      if (vk != VK_SHIFT)
+        set(VK_SHIFT, down);
+      else
+        set(VK_LSHIFT, down);
     }
     if (vk == VK_CONTROL || vk == VK_LCONTROL || vk == VK_RCONTROL) {
-      if (vk != VK_CONTROL) set(VK_CONTROL, down);
-      else set(VK_LCONTROL, down);
+      if (vk != VK_CONTROL)
+        set(VK_CONTROL, down);
+      else
+        set(VK_LCONTROL, down);
     }
     if (vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) {
-      if (vk != VK_MENU) set(VK_MENU, down);
-      else set(VK_LMENU, down);
+      if (vk != VK_MENU)
+        set(VK_MENU, down);
+      else
+        set(VK_LMENU, down);
     }
     UINT scan = ScanCode(vk);
     ev.keyLParam = static_cast<LPARAM>(1 | ((scan & 0xFF) << 16) | ((scan & 0x100) ? (1u << 24) : 0) |
@@ -713,13 +731,13 @@ std::string KeyText(UINT vk, bool shift, bool caps, bool control) {
     UINT vk;
     char plain, shifted;
   };
-  static const Oem oem[] = {{VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'},  {VK_OEM_COMMA, ',', '<'},
-                            {VK_OEM_MINUS, '-', '_'},  {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
-                            {VK_OEM_3, '`', '~'},      {VK_OEM_4, '[', '{'},     {VK_OEM_5, '\\', '|'},
-                            {VK_OEM_6, ']', '}'},      {VK_OEM_7, '\'', '"'},    {VK_SPACE, ' ', ' '},
-                            {VK_MULTIPLY, '*', '*'},   {VK_ADD, '+', '+'},       {VK_SUBTRACT, '-', '-'},
-                            {VK_DECIMAL, '.', '.'},    {VK_DIVIDE, '/', '/'},    {VK_RETURN, '\r', '\r'},
-                            {VK_BACK, '\b', '\b'},     {VK_TAB, '\t', '\t'},     {VK_ESCAPE, '\x1b', '\x1b'}};
+  static const Oem oem[] = {{VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},   {VK_OEM_COMMA, ',', '<'},
+                            {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
+                            {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},
+                            {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},     {VK_SPACE, ' ', ' '},
+                            {VK_MULTIPLY, '*', '*'},  {VK_ADD, '+', '+'},        {VK_SUBTRACT, '-', '-'},
+                            {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'},     {VK_RETURN, '\r', '\r'},
+                            {VK_BACK, '\b', '\b'},    {VK_TAB, '\t', '\t'},      {VK_ESCAPE, '\x1b', '\x1b'}};
   for (const Oem& o : oem)
     if (o.vk == vk) return std::string(1, shift ? o.shifted : o.plain);
   return std::string();
@@ -888,7 +906,8 @@ BOOL TranslateMessage(const MSG* msg) {
   auto q = CurrentQueue();
   const MSG& k = q->lastKeyMsg;
   std::string text;
-  if (k.hwnd == msg->hwnd && k.message == m && k.wParam == msg->wParam && k.lParam == msg->lParam && k.time == msg->time)
+  if (k.hwnd == msg->hwnd && k.message == m && k.wParam == msg->wParam && k.lParam == msg->lParam &&
+      k.time == msg->time)
     text = q->lastKeyText;
   if (text.empty()) {
     // Keys that type control characters; printable characters come with the key from the screen.

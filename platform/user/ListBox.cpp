@@ -26,7 +26,8 @@ int CompareNoCase(const std::string& a, const std::string& b) {
 int ListModel::Add(const std::string& text, bool sorted) {
   int at = Count();
   if (sorted) {
-    auto it = std::find_if(items.begin(), items.end(), [&](const ListItem& x) { return CompareNoCase(x.text, text) > 0; });
+    auto it =
+        std::find_if(items.begin(), items.end(), [&](const ListItem& x) { return CompareNoCase(x.text, text) > 0; });
     at = static_cast<int>(it - items.begin());
   }
   return Insert(at, text);
@@ -44,10 +45,14 @@ int ListModel::Insert(int index, const std::string& text) {
 int ListModel::Remove(int index) {
   if (!Valid(index)) return -1;
   items.erase(items.begin() + index);
-  if (cur == index) cur = -1;
-  else if (cur > index) --cur;
-  if (anchor == index) anchor = -1;
-  else if (anchor > index) --anchor;
+  if (cur == index)
+    cur = -1;
+  else if (cur > index)
+    --cur;
+  if (anchor == index)
+    anchor = -1;
+  else if (anchor > index)
+    --anchor;
   top = std::clamp(top, 0, std::max(0, Count() - 1));
   return Count();
 }
@@ -90,7 +95,9 @@ LRESULT ListModel::SetData(int i, ULONG_PTR data) {
   return TRUE;
 }
 
-LRESULT ListModel::Data(int i) const { return Valid(i) ? static_cast<LRESULT>(items[static_cast<size_t>(i)].data) : -1; }
+LRESULT ListModel::Data(int i) const {
+  return Valid(i) ? static_cast<LRESULT>(items[static_cast<size_t>(i)].data) : -1;
+}
 
 // ---- The list window -------------------------------------------------------------------------
 
@@ -112,7 +119,8 @@ void ListUpdateScroll(HWND list, ListModel& m, HFONT font) {
   m.top = std::clamp(m.top, 0, std::max(0, m.Count() - rows));
   auto ls = ListStateOf(list);
   if (!ls || !ls->vscroll) return;
-  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, m.Count() - 1), static_cast<UINT>(rows), m.top, 0};
+  SCROLLINFO si{
+      sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, m.Count() - 1), static_cast<UINT>(rows), m.top, 0};
   if (WindowStyle(list) & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
   SetScrollInfo(list, SB_VERT, &si, TRUE);
 }
@@ -154,7 +162,9 @@ void DrawItems(HWND h, ListState& st, HDC dc) {
   HWND parent = NotifyTarget(owner);
   HGDIOBJ oldFont = SelectObject(dc, DrawingFont(st.font));
   HBRUSH back = nullptr;
-  if (parent) back = reinterpret_cast<HBRUSH>(SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
+  if (parent)
+    back = reinterpret_cast<HBRUSH>(
+        SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
   if (!back) back = reinterpret_cast<HBRUSH>(DefWindowProc(h, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), 0));
   RECT rc;
   GetClientRect(h, &rc);
@@ -176,7 +186,8 @@ void DrawItems(HWND h, ListState& st, HDC dc) {
       dis.CtlID = static_cast<UINT>(GetDlgCtrlID(owner));
       dis.itemID = static_cast<UINT>(i);
       dis.itemAction = ODA_DRAWENTIRE;
-      dis.itemState = (selected ? ODS_SELECTED : 0) | (caret ? ODS_FOCUS : 0) | ((style & WS_DISABLED) ? ODS_DISABLED : 0);
+      dis.itemState =
+          (selected ? ODS_SELECTED : 0) | (caret ? ODS_FOCUS : 0) | ((style & WS_DISABLED) ? ODS_DISABLED : 0);
       dis.hwndItem = owner;
       dis.hDC = dc;
       dis.rcItem = row;
@@ -229,8 +240,10 @@ void KeyMove(HWND h, ListState& st, UINT vk) {
   int rows = ListVisibleRows(h, m, st.font);
   int i = m.cur;
   switch (vk) {
-    case VK_UP: case VK_LEFT: i = i < 0 ? 0 : i - 1; break;
-    case VK_DOWN: case VK_RIGHT: i = i < 0 ? 0 : i + 1; break;
+    case VK_UP:
+    case VK_LEFT: i = i < 0 ? 0 : i - 1; break;
+    case VK_DOWN:
+    case VK_RIGHT: i = i < 0 ? 0 : i + 1; break;
     case VK_PRIOR: i = i < 0 ? 0 : i - (rows - 1); break;
     case VK_NEXT: i = i < 0 ? 0 : i + (rows - 1); break;
     case VK_HOME: i = 0; break;
@@ -255,8 +268,8 @@ LRESULT OnCreate(HWND h, ListState& st, DWORD style) {
   st.vscroll = (style & WS_VSCROLL) != 0;
   if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
     HWND parent = NotifyTarget(h);
-    MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(h)), 0, 0,
-                          static_cast<UINT>(TextMeasure(st.font).Height()), 0};
+    MEASUREITEMSTRUCT mis{
+        ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(h)), 0, 0, static_cast<UINT>(TextMeasure(st.font).Height()), 0};
     if (parent) SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
     if (mis.itemHeight > 0) st.model->itemHeight = static_cast<int>(mis.itemHeight);
   }
@@ -370,16 +383,12 @@ LRESULT SetCurSel(HWND h, ListState& st, int i, bool multi) {
   return st.model->Valid(i) ? i : LB_ERR;
 }
 
-
-
 LRESULT SelectString(HWND h, ListState& st, int after, const std::string& text, bool multi) {
   if (multi) return LB_ERR;
   int i = st.model->Find(after, text, false);
   if (i >= 0) Select(h, st, i);
   return i >= 0 ? i : LB_ERR;
 }
-
-
 
 LRESULT GetSel(const ListModel& m, int i, bool multi) {
   if (!m.Valid(i)) return LB_ERR;
@@ -566,8 +575,7 @@ LRESULT CALLBACK ComboListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(h, msg, wParam, [&](HDC dc) { DrawItems(h, st, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { DrawItems(h, st, dc); });
     case WM_MOUSEMOVE: {
       int i = itemAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       if (i >= 0 && i != st.hot) {
@@ -595,7 +603,8 @@ LRESULT CALLBACK ComboListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONUP:
       if (st.combo)
-        ComboListMouse(st.combo, WM_LBUTTONUP, screenPoint(), itemAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+        ComboListMouse(st.combo, WM_LBUTTONUP, screenPoint(),
+                       itemAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
       return 0;
     case WM_CAPTURECHANGED:
       if (st.combo && reinterpret_cast<HWND>(lParam) != h) ComboListMouse(st.combo, WM_CAPTURECHANGED, POINT{}, -1);

@@ -18,8 +18,8 @@ struct ListItem {
 
 struct ListModel {
   std::vector<ListItem> items;
-  int cur = -1;     // the selection (single selection) or the caret item (multiple selection)
-  int top = 0;      // the first item shown
+  int cur = -1;  // the selection (single selection) or the caret item (multiple selection)
+  int top = 0;   // the first item shown
   int anchor = -1;
   int itemHeight = 0;  // 0: the font's height + 2
 

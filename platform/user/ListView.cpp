@@ -32,11 +32,11 @@ struct ListState : ControlState {
   HWND header = nullptr;
   std::vector<Item> items;
   DWORD exStyle = 0;
-  int top = 0;         // first visible row
-  int xOffset = 0;     // horizontal scroll in pixels
-  int rowHeight = 0;   // 0 until measured
-  int anchor = -1;     // the start of a shift-range selection
-  int clicked = -1;    // the row pressed with the left button, for NM_CLICK
+  int top = 0;        // first visible row
+  int xOffset = 0;    // horizontal scroll in pixels
+  int rowHeight = 0;  // 0 until measured
+  int anchor = -1;    // the start of a shift-range selection
+  int clicked = -1;   // the row pressed with the left button, for NM_CLICK
   int clickedSub = -1;
   COLORREF back = CLR_DEFAULT, text = CLR_DEFAULT, textBack = CLR_DEFAULT;
   HANDLE imageLists[3] = {};
@@ -104,7 +104,9 @@ int PerPage(HWND h, ListState& st) {
   return std::max(0, static_cast<int>(a.bottom - a.top) / RowHeight(h, st));
 }
 
-int MaxTop(HWND h, ListState& st) { return std::max(0, static_cast<int>(st.items.size()) - std::max(1, PerPage(h, st))); }
+int MaxTop(HWND h, ListState& st) {
+  return std::max(0, static_cast<int>(st.items.size()) - std::max(1, PerPage(h, st)));
+}
 
 void UpdateScrollBars(HWND h, ListState& st) {
   SCROLLINFO si{};
@@ -221,10 +223,12 @@ void SetState(HWND h, ListState& st, int row, UINT state, UINT mask) {
   if (next == it.state) return;
   if ((next & LVIS_FOCUSED) && !(it.state & LVIS_FOCUSED))
     for (size_t i = 0; i < st.items.size(); ++i)
-      if (static_cast<int>(i) != row && (st.items[i].state & LVIS_FOCUSED)) SetState(h, st, static_cast<int>(i), 0, LVIS_FOCUSED);
+      if (static_cast<int>(i) != row && (st.items[i].state & LVIS_FOCUSED))
+        SetState(h, st, static_cast<int>(i), 0, LVIS_FOCUSED);
   if ((next & LVIS_SELECTED) && !(it.state & LVIS_SELECTED) && (Style(h) & LVS_SINGLESEL))
     for (size_t i = 0; i < st.items.size(); ++i)
-      if (static_cast<int>(i) != row && (st.items[i].state & LVIS_SELECTED)) SetState(h, st, static_cast<int>(i), 0, LVIS_SELECTED);
+      if (static_cast<int>(i) != row && (st.items[i].state & LVIS_SELECTED))
+        SetState(h, st, static_cast<int>(i), 0, LVIS_SELECTED);
   UINT old = it.state;
   NMLISTVIEW ask{};
   ask.iItem = row;
@@ -240,7 +244,8 @@ void SetState(HWND h, ListState& st, int row, UINT state, UINT mask) {
 
 void SelectOnly(HWND h, ListState& st, int row) {
   for (size_t i = 0; i < st.items.size(); ++i)
-    if (static_cast<int>(i) != row && (st.items[i].state & LVIS_SELECTED)) SetState(h, st, static_cast<int>(i), 0, LVIS_SELECTED);
+    if (static_cast<int>(i) != row && (st.items[i].state & LVIS_SELECTED))
+      SetState(h, st, static_cast<int>(i), 0, LVIS_SELECTED);
   SetState(h, st, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
@@ -383,8 +388,10 @@ void DrawRowDefault(HWND h, ListState& st, HDC dc, int row, DWORD drawFlags, COL
     DeleteObject(back);
     if (c == 0 && (st.exStyle & LVS_EX_CHECKBOXES))
       DrawCheck(dc, CheckRect(cell), ((it.state & LVIS_STATEIMAGEMASK) >> 12) == 2);
-    const std::string text = static_cast<size_t>(c) < it.texts.size() ? it.texts[static_cast<size_t>(c)] : std::string();
-    RECT tr{label.left + kCellPad / 2 + (c == 0 ? 0 : kCellPad / 2), label.top, label.right - kCellPad / 2, label.bottom};
+    const std::string text =
+        static_cast<size_t>(c) < it.texts.size() ? it.texts[static_cast<size_t>(c)] : std::string();
+    RECT tr{label.left + kCellPad / 2 + (c == 0 ? 0 : kCellPad / 2), label.top, label.right - kCellPad / 2,
+            label.bottom};
     int fmt = ColumnFormat(st, c);
     UINT align = fmt == LVCFMT_RIGHT ? DT_RIGHT : fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
     SetTextColor(dc, lit ? selText : Resolve(textColor, COLOR_WINDOWTEXT));
@@ -404,7 +411,8 @@ void Paint(HWND h, ListState& st, HDC dc, const RECT& update) {
   SetBkMode(dc, TRANSPARENT);
   int rowH = RowHeight(h, st);
   int first = st.top + std::max(0, static_cast<int>(update.top - area.top)) / rowH;
-  int last = std::min(static_cast<int>(st.items.size()) - 1, st.top + static_cast<int>(update.bottom - area.top) / rowH);
+  int last =
+      std::min(static_cast<int>(st.items.size()) - 1, st.top + static_cast<int>(update.bottom - area.top) / rowH);
   bool owner = OwnerDraw(h);
   DWORD flags = 0;
   NMLVCUSTOMDRAW cd{};
@@ -427,7 +435,8 @@ void Paint(HWND h, ListState& st, HDC dc, const RECT& update) {
         dis.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
         dis.itemID = static_cast<UINT>(row);
         dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = ((it.state & LVIS_SELECTED) ? ODS_SELECTED : 0) | ((it.state & LVIS_FOCUSED) && GetFocus() == h ? ODS_FOCUS : 0);
+        dis.itemState = ((it.state & LVIS_SELECTED) ? ODS_SELECTED : 0) |
+                        ((it.state & LVIS_FOCUSED) && GetFocus() == h ? ODS_FOCUS : 0);
         dis.hwndItem = h;
         dis.hDC = dc;
         dis.rcItem = r;
@@ -456,7 +465,8 @@ void Paint(HWND h, ListState& st, HDC dc, const RECT& update) {
     }
   }
   // Below the last row.
-  int end = st.items.empty() ? static_cast<int>(area.top) : static_cast<int>(RowRect(h, st, static_cast<int>(st.items.size()) - 1).bottom);
+  int end = st.items.empty() ? static_cast<int>(area.top)
+                             : static_cast<int>(RowRect(h, st, static_cast<int>(st.items.size()) - 1).bottom);
   if (end < area.bottom) {
     RECT rest{area.left, std::max<LONG>(end, area.top), area.right, area.bottom};
     FillRect(dc, &rest, back);
@@ -627,7 +637,8 @@ void ButtonDown(HWND h, ListState& st, POINT p, bool right) {
   }
   bool multi = !(Style(h) & LVS_SINGLESEL);
   if (!right && multi && GetKeyState(VK_CONTROL) < 0) {
-    SetState(h, st, row, (st.items[static_cast<size_t>(row)].state & LVIS_SELECTED) ? LVIS_FOCUSED : LVIS_SELECTED | LVIS_FOCUSED,
+    SetState(h, st, row,
+             (st.items[static_cast<size_t>(row)].state & LVIS_SELECTED) ? LVIS_FOCUSED : LVIS_SELECTED | LVIS_FOCUSED,
              LVIS_SELECTED | LVIS_FOCUSED);
     st.anchor = row;
   } else if (!right && multi && GetKeyState(VK_SHIFT) < 0) {
@@ -791,7 +802,8 @@ LRESULT SetColumnWidth(const ListState& st, WPARAM index, int width) {
     TextMeasure tm(DrawingFont(st.font));
     width = 0;
     for (const Item& it : st.items)
-      if (static_cast<size_t>(col) < it.texts.size()) width = std::max(width, tm.Width(it.texts[static_cast<size_t>(col)]));
+      if (static_cast<size_t>(col) < it.texts.size())
+        width = std::max(width, tm.Width(it.texts[static_cast<size_t>(col)]));
     width += 2 * kCellPad;
   }
   HDITEMA hd{};
@@ -805,8 +817,9 @@ LRESULT GetItem(const ListState& st, LVITEMA* out) {
   if (!out || out->iItem < 0 || static_cast<size_t>(out->iItem) >= st.items.size()) return FALSE;
   const Item& it = st.items[static_cast<size_t>(out->iItem)];
   if (out->mask & LVIF_TEXT)
-    CopyItemText(static_cast<size_t>(out->iSubItem) < it.texts.size() ? it.texts[static_cast<size_t>(out->iSubItem)] : "",
-             out->pszText, out->cchTextMax);
+    CopyItemText(
+        static_cast<size_t>(out->iSubItem) < it.texts.size() ? it.texts[static_cast<size_t>(out->iSubItem)] : "",
+        out->pszText, out->cchTextMax);
   if (out->mask & LVIF_IMAGE) out->iImage = it.image;
   if (out->mask & LVIF_PARAM) out->lParam = it.lParam;
   if (out->mask & LVIF_STATE) out->state = it.state & out->stateMask;
@@ -825,7 +838,8 @@ LRESULT SetItemText(HWND h, ListState& st, WPARAM row, const LVITEMA* in) {
 LRESULT GetItemText(const ListState& st, WPARAM row, LVITEMA* out) {
   if (!out || row >= st.items.size() || out->iSubItem < 0) return 0;
   const Item& it = st.items[row];
-  std::string text = static_cast<size_t>(out->iSubItem) < it.texts.size() ? it.texts[static_cast<size_t>(out->iSubItem)] : "";
+  std::string text =
+      static_cast<size_t>(out->iSubItem) < it.texts.size() ? it.texts[static_cast<size_t>(out->iSubItem)] : "";
   CopyItemText(text, out->pszText, out->cchTextMax);
   return out->pszText && out->cchTextMax > 0 ? static_cast<LRESULT>(strlen(out->pszText)) : 0;
 }
@@ -872,7 +886,8 @@ LRESULT SortItems(HWND h, ListState& st, PFNLVCOMPARE compare, LPARAM data) {
 }
 
 LRESULT SelectedCount(const ListState& st) {
-  return std::count_if(st.items.begin(), st.items.end(), [](const Item& it) { return (it.state & LVIS_SELECTED) != 0; });
+  return std::count_if(st.items.begin(), st.items.end(),
+                       [](const Item& it) { return (it.state & LVIS_SELECTED) != 0; });
 }
 
 // ---- Geometry and scrolling ----
@@ -881,9 +896,13 @@ LRESULT GetItemRect(HWND h, ListState& st, WPARAM index, RECT* r) {
   if (!r || index >= st.items.size()) return FALSE;
   int code = r->left;
   int row = static_cast<int>(index);
-  if (code == LVIR_LABEL) *r = LabelRect(h, st, row);
-  else if (code == LVIR_ICON) *r = RECT{LabelRect(h, st, row).left, RowRect(h, st, row).top, LabelRect(h, st, row).left, RowRect(h, st, row).bottom};
-  else *r = RowRect(h, st, row);
+  if (code == LVIR_LABEL)
+    *r = LabelRect(h, st, row);
+  else if (code == LVIR_ICON)
+    *r = RECT{LabelRect(h, st, row).left, RowRect(h, st, row).top, LabelRect(h, st, row).left,
+              RowRect(h, st, row).bottom};
+  else
+    *r = RowRect(h, st, row);
   return TRUE;
 }
 
@@ -892,7 +911,8 @@ LRESULT GetSubItemRect(HWND h, ListState& st, WPARAM index, RECT* r) {
   if (!r || index >= st.items.size() || r->top < 0 || r->top >= ColumnCount(st)) return FALSE;
   int sub = r->top, code = r->left, row = static_cast<int>(index);
   // Sub-item 0 with LVIR_BOUNDS is the whole row.
-  *r = (sub == 0 && code == LVIR_BOUNDS) ? RowRect(h, st, row) : (sub == 0 ? LabelRect(h, st, row) : CellRect(h, st, row, sub));
+  *r = (sub == 0 && code == LVIR_BOUNDS) ? RowRect(h, st, row)
+                                         : (sub == 0 ? LabelRect(h, st, row) : CellRect(h, st, row, sub));
   return TRUE;
 }
 
@@ -960,7 +980,8 @@ void RegisterListClasses(std::vector<std::shared_ptr<WndClass>>& classes) {
   const struct {
     const char* name;
     WNDPROC proc;
-  } defs[] = {{WC_LISTVIEW, ListViewProc}, {WC_HEADER, HeaderProc}, {WC_TREEVIEW, TreeViewProc}, {TOOLTIPS_CLASS, ToolTipProc}};
+  } defs[] = {
+      {WC_LISTVIEW, ListViewProc}, {WC_HEADER, HeaderProc}, {WC_TREEVIEW, TreeViewProc}, {TOOLTIPS_CLASS, ToolTipProc}};
   ATOM atom = 0x8040;
   for (const auto& d : defs) {
     auto c = std::make_shared<WndClass>();
@@ -988,8 +1009,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED: OnWindowPosChanged(h, st); return DefWindowProc(h, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(h, msg, wParam, [&](HDC dc, const RECT& rc) { Paint(h, st, dc, rc); });
+    case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc, const RECT& rc) { Paint(h, st, dc, rc); });
     case WM_NOTIFY: return OnHeaderNotify(h, st, wParam, lParam);
     case WM_DRAWITEM: return ForwardToParent(h, msg, wParam, lParam);
     case WM_SETFOCUS:

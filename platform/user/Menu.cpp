@@ -101,7 +101,8 @@ bool Locate(HMENU menu, UINT item, bool byPosition, MenuObj** owner, size_t* pos
 // An item made from MF_ flags and the id / text arguments of AppendMenu and its companions.
 MenuEntry EntryFrom(UINT flags, UINT_PTR idNewItem, LPCSTR newItem) {
   MenuEntry e;
-  e.type = flags & (MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP | MF_MENUBREAK | MF_MENUBARBREAK | MF_HELP | MFT_RADIOCHECK);
+  e.type =
+      flags & (MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP | MF_MENUBREAK | MF_MENUBARBREAK | MF_HELP | MFT_RADIOCHECK);
   e.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT);
   if (flags & MF_POPUP) {
     e.sub = reinterpret_cast<HMENU>(idNewItem);
@@ -279,7 +280,8 @@ bool FromInfo(MenuEntry& e, LPCMENUITEMINFO info) {
     if (e.sub) e.id = static_cast<UINT>(reinterpret_cast<uintptr_t>(e.sub));
   }
   if (info->fMask & (MIIM_TYPE | MIIM_FTYPE)) e.type = info->fType;
-  if (info->fMask & MIIM_STATE) e.state = info->fState & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT);
+  if (info->fMask & MIIM_STATE)
+    e.state = info->fState & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT);
   if (info->fMask & MIIM_ID) e.id = info->wID;
   if (info->fMask & MIIM_DATA) e.data = info->dwItemData;
   if (info->fMask & MIIM_BITMAP) e.bitmap = info->hbmpItem;

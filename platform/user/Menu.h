@@ -11,9 +11,9 @@
 namespace user {
 
 struct MenuEntry {
-  UINT type = MFT_STRING;   // MF_SEPARATOR, MF_OWNERDRAW, MF_BITMAP, MF_MENUBREAK, MF_MENUBARBREAK, ...
-  UINT state = 0;           // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_HILITE, MF_DEFAULT
-  UINT id = 0;              // for a popup item, the submenu's handle value (as Win32 reports it)
+  UINT type = MFT_STRING;  // MF_SEPARATOR, MF_OWNERDRAW, MF_BITMAP, MF_MENUBREAK, MF_MENUBARBREAK, ...
+  UINT state = 0;          // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_HILITE, MF_DEFAULT
+  UINT id = 0;             // for a popup item, the submenu's handle value (as Win32 reports it)
   HMENU sub = nullptr;
   std::string text;
   ULONG_PTR data = 0;

@@ -33,8 +33,13 @@ std::vector<ButtonDef> ButtonsFor(UINT type) {
 }
 
 void DrawIcon(HDC dc, RECT r, UINT kind) {
-  COLORREF fill = kind == MB_ICONHAND ? RGB(200, 0, 0) : kind == MB_ICONEXCLAMATION ? RGB(240, 200, 0) : RGB(0, 64, 200);
-  const char* glyph = kind == MB_ICONHAND ? "X" : kind == MB_ICONQUESTION ? "?" : kind == MB_ICONEXCLAMATION ? "!" : "i";
+  COLORREF fill = kind == MB_ICONHAND          ? RGB(200, 0, 0)
+                  : kind == MB_ICONEXCLAMATION ? RGB(240, 200, 0)
+                                               : RGB(0, 64, 200);
+  const char* glyph = kind == MB_ICONHAND          ? "X"
+                      : kind == MB_ICONQUESTION    ? "?"
+                      : kind == MB_ICONEXCLAMATION ? "!"
+                                                   : "i";
   HBRUSH b = CreateSolidBrush(fill);
   HPEN p = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
   HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, p);
@@ -75,8 +80,10 @@ INT_PTR CALLBACK MessageBoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
       else
         area = RECT{0, 0, screen.cx, screen.cy};
       int w = wr.right - wr.left, h = wr.bottom - wr.top;
-      int x = std::clamp<int>(area.left + (area.right - area.left - w) / 2, 0, std::max(0, static_cast<int>(screen.cx) - w));
-      int y = std::clamp<int>(area.top + (area.bottom - area.top - h) / 2, 0, std::max(0, static_cast<int>(screen.cy) - h));
+      int x = std::clamp<int>(area.left + (area.right - area.left - w) / 2, 0,
+                              std::max(0, static_cast<int>(screen.cx) - w));
+      int y =
+          std::clamp<int>(area.top + (area.bottom - area.top - h) / 2, 0, std::max(0, static_cast<int>(screen.cy) - h));
       SetWindowPos(dlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       auto buttons = ButtonsFor(type);
       size_t def = std::min<size_t>(((type & MB_DEFMASK) >> 8), buttons.size() - 1);

@@ -297,7 +297,8 @@ void PurgeWindow(ThreadQueue& q, HWND hwnd) {
   auto& p = q.posted;
   p.erase(std::remove_if(p.begin(), p.end(), [&](const MSG& m) { return m.hwnd == hwnd; }), p.end());
   auto& t = q.timers;
-  t.erase(std::remove_if(t.begin(), t.end(), [&](const TimerEntry& e) { return !e.system && e.hwnd == hwnd; }), t.end());
+  t.erase(std::remove_if(t.begin(), t.end(), [&](const TimerEntry& e) { return !e.system && e.hwnd == hwnd; }),
+          t.end());
 }
 
 void WakeForPaint(const std::shared_ptr<ThreadQueue>& q) {
@@ -500,8 +501,7 @@ LRESULT DispatchMessage(const MSG* msg) {
     {
       std::lock_guard<std::mutex> l(q->m);
       for (auto& t : q->timers)
-        if (!t.system && t.hwnd == msg->hwnd && t.id == msg->wParam &&
-            reinterpret_cast<LPARAM>(t.proc) == msg->lParam)
+        if (!t.system && t.hwnd == msg->hwnd && t.id == msg->wParam && reinterpret_cast<LPARAM>(t.proc) == msg->lParam)
           proc = t.proc;
     }
     if (proc) proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
@@ -536,17 +536,15 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   if (!q->alive) return 0;
   auto& timers = q->timers;
   if (!hwnd) {
-    bool known = id && std::any_of(timers.begin(), timers.end(), [&](const TimerEntry& t) {
-      return !t.system && !t.hwnd && t.id == id;
-    });
+    bool known = id && std::any_of(timers.begin(), timers.end(),
+                                   [&](const TimerEntry& t) { return !t.system && !t.hwnd && t.id == id; });
     if (!known) {
       // A new thread timer gets an id of its own that no other thread timer holds.
       do {
         id = ++g_nextThreadTimer;
         if (id > 0xFFFF) id = g_nextThreadTimer = 0x7FF0;
-      } while (std::any_of(timers.begin(), timers.end(), [&](const TimerEntry& t) {
-        return !t.system && !t.hwnd && t.id == id;
-      }));
+      } while (std::any_of(timers.begin(), timers.end(),
+                           [&](const TimerEntry& t) { return !t.system && !t.hwnd && t.id == id; }));
     }
   }
   timers.erase(std::remove_if(timers.begin(), timers.end(),
@@ -575,7 +573,8 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   }
   std::lock_guard<std::mutex> l(q->m);
   auto& t = q->timers;
-  auto it = std::remove_if(t.begin(), t.end(), [&](const TimerEntry& e) { return !e.system && e.hwnd == hwnd && e.id == id; });
+  auto it = std::remove_if(t.begin(), t.end(),
+                           [&](const TimerEntry& e) { return !e.system && e.hwnd == hwnd && e.id == id; });
   bool found = it != t.end();
   t.erase(it, t.end());
   return found ? TRUE : FALSE;

@@ -45,12 +45,12 @@ struct TimerEntry {
 // Raw input as the screen or the test driver delivers it, before it becomes a message.
 struct InputEvent {
   enum Kind { kMouseMove, kMouseButton, kMouseWheel, kKey, kText } kind = kMouseMove;
-  UINT button = 0;     // WM_LBUTTONDOWN / WM_RBUTTONDOWN / WM_MBUTTONDOWN for kMouseButton
-  bool down = false;   // button or key pressed
-  POINT pt{};          // screen
-  int wheel = 0;       // wheel delta
+  UINT button = 0;    // WM_LBUTTONDOWN / WM_RBUTTONDOWN / WM_MBUTTONDOWN for kMouseButton
+  bool down = false;  // button or key pressed
+  POINT pt{};         // screen
+  int wheel = 0;      // wheel delta
   UINT vk = 0;
-  std::string text;    // characters the key produced (UTF-8), or the byte of kText
+  std::string text;  // characters the key produced (UTF-8), or the byte of kText
   DWORD time = 0;
   // The state of the keys and buttons just after this event, taken when it arrived: the MK_
   // flags of its message, GetKeyState while it is handled, and the key message's lParam.
@@ -76,9 +76,9 @@ struct ThreadQueue {
   std::vector<TimerEntry> timers;
   bool quit = false;
   int quitCode = 0;
-  bool paintHint = false;   // a window of this thread may need WM_PAINT
-  uint64_t arrivals = 0;    // counts new posted, input, sent and paint work, for WaitMessage
-  uint64_t seen = 0;        // `arrivals` at the last look of the owner thread
+  bool paintHint = false;  // a window of this thread may need WM_PAINT
+  uint64_t arrivals = 0;   // counts new posted, input, sent and paint work, for WaitMessage
+  uint64_t seen = 0;       // `arrivals` at the last look of the owner thread
   bool alive = true;
   // Owner thread only:
   MSG last{};               // the last message retrieved (GetMessagePos, GetMessageTime)

@@ -193,13 +193,15 @@ BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
 }
 
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags) {
-  Children children = (flags & RDW_ALLCHILDREN) ? Children::kAll
+  Children children = (flags & RDW_ALLCHILDREN)  ? Children::kAll
                       : (flags & RDW_NOCHILDREN) ? Children::kNone
                                                  : Children::kDefault;
   Region area;
   bool whole = !rgn && !rect;
-  if (rgn) area = Region::FromHrgn(rgn);
-  else if (rect) area = Region(*rect);
+  if (rgn)
+    area = Region::FromHrgn(rgn);
+  else if (rect)
+    area = Region(*rect);
   std::vector<HWND> targets;
   std::vector<std::shared_ptr<ThreadQueue>> wake;
   {

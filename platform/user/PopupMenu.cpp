@@ -155,12 +155,16 @@ void PaintMenu(HWND h, HDC dc) {
       OffsetRect(&b, dx, dx);
       DrawText(dc, label.c_str(), static_cast<int>(label.size()), &a, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
       if (!accel.empty())
-        DrawText(dc, accel.c_str(), static_cast<int>(accel.size()), &b, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+        DrawText(dc, accel.c_str(), static_cast<int>(accel.size()), &b,
+                 DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     };
     if (grey && !hot) drawText(GetSysColor(COLOR_BTNHIGHLIGHT), 1);
     drawText(grey ? GetSysColor(COLOR_GRAYTEXT) : text, 0);
-    if (e.state & MF_CHECKED) DrawTick(dc, r, grey ? GetSysColor(COLOR_GRAYTEXT) : text, (e.type & MFT_RADIOCHECK) != 0);
-    if (e.sub) DrawArrowGlyph(dc, RECT{r.right - 16, r.top, r.right - 4, r.bottom}, 3, grey ? GetSysColor(COLOR_GRAYTEXT) : text);
+    if (e.state & MF_CHECKED)
+      DrawTick(dc, r, grey ? GetSysColor(COLOR_GRAYTEXT) : text, (e.type & MFT_RADIOCHECK) != 0);
+    if (e.sub)
+      DrawArrowGlyph(dc, RECT{r.right - 16, r.top, r.right - 4, r.bottom}, 3,
+                     grey ? GetSysColor(COLOR_GRAYTEXT) : text);
   }
   SelectObject(dc, oldFont);
 }
@@ -185,10 +189,14 @@ HWND OpenWindow(Tracker& t, HMENU menu, int x, int y, UINT align, const RECT* be
   ms->items = SnapshotMenu(menu).items;
   SIZE c = Layout(*ms);
   int cx = c.cx + 2 * kFrame, cy = c.cy + 2 * kFrame;
-  if (align & TPM_CENTERALIGN) x -= cx / 2;
-  else if (align & TPM_RIGHTALIGN) x -= cx;
-  if (align & TPM_VCENTERALIGN) y -= cy / 2;
-  else if (align & TPM_BOTTOMALIGN) y -= cy;
+  if (align & TPM_CENTERALIGN)
+    x -= cx / 2;
+  else if (align & TPM_RIGHTALIGN)
+    x -= cx;
+  if (align & TPM_VCENTERALIGN)
+    y -= cy / 2;
+  else if (align & TPM_BOTTOMALIGN)
+    y -= cy;
   SIZE screen = GetScreen().Size();
   if (x + cx > screen.cx) x = beside ? beside->left - cx + kFrame : screen.cx - cx;
   if (y + cy > screen.cy) y = beside ? screen.cy - cy : (y - cy >= 0 ? y - cy : screen.cy - cy);
@@ -335,7 +343,9 @@ void Key(Tracker& t, UINT vk) {
   size_t level = t.levels.size() - 1;
   auto ms = StateOf(t.levels[level]);
   if (!ms) return;
-  const MenuEntry* hot = (ms->hot >= 0 && static_cast<size_t>(ms->hot) < ms->items.size()) ? &ms->items[static_cast<size_t>(ms->hot)] : nullptr;
+  const MenuEntry* hot = (ms->hot >= 0 && static_cast<size_t>(ms->hot) < ms->items.size())
+                             ? &ms->items[static_cast<size_t>(ms->hot)]
+                             : nullptr;
   switch (vk) {
     case VK_DOWN: Step(t, 1); break;
     case VK_UP: Step(t, -1); break;
@@ -426,8 +436,7 @@ LRESULT CALLBACK MenuWindowProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) 
       return 1;
     }
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(h, msg, wParam, [&](HDC dc) { PaintMenu(h, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { PaintMenu(h, dc); });
     case WM_CANCELMODE:
       if (Tracker* t = t_tracker; t && IsOurWindow(*t, h)) t->done = true;
       return 0;
@@ -484,8 +493,10 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
       case WM_RBUTTONDBLCLK:
       case WM_NCLBUTTONDOWN:
       case WM_NCRBUTTONDOWN:
-        if (LevelAt(t, msg.pt) < 0) t.done = true;  // a press outside the menus closes them
-        else MouseMove(t, msg.pt);
+        if (LevelAt(t, msg.pt) < 0)
+          t.done = true;  // a press outside the menus closes them
+        else
+          MouseMove(t, msg.pt);
         break;
       case WM_LBUTTONUP:
       case WM_NCLBUTTONUP: ButtonUp(t, msg.pt); break;

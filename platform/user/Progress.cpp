@@ -21,7 +21,9 @@ struct ProgressState : ControlState {
 
 std::shared_ptr<ProgressState> StateOf(HWND h) { return WindowDataOf<ProgressState>(h, &Wnd::control); }
 
-int Clamp(const ProgressState& st, int v) { return std::clamp(v, std::min(st.low, st.high), std::max(st.low, st.high)); }
+int Clamp(const ProgressState& st, int v) {
+  return std::clamp(v, std::min(st.low, st.high), std::max(st.low, st.high));
+}
 
 void Paint(HWND h, ProgressState& st, HDC dc) {
   DWORD style = WindowStyle(h);
@@ -29,7 +31,8 @@ void Paint(HWND h, ProgressState& st, HDC dc) {
   GetClientRect(h, &rc);
   RECT inner = rc;
   DrawEdge(dc, &inner, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-  HBRUSH back = st.back == ProgressState::CLR_DEFAULT_COLOR ? GetSysColorBrush(COLOR_BTNFACE) : CreateSolidBrush(st.back);
+  HBRUSH back =
+      st.back == ProgressState::CLR_DEFAULT_COLOR ? GetSysColorBrush(COLOR_BTNFACE) : CreateSolidBrush(st.back);
   FillRect(dc, &inner, back);
   if (st.back != ProgressState::CLR_DEFAULT_COLOR) DeleteObject(back);
   int64_t span = static_cast<int64_t>(st.high) - st.low;
@@ -39,7 +42,8 @@ void Paint(HWND h, ProgressState& st, HDC dc) {
   int filled = static_cast<int>((static_cast<int64_t>(st.pos) - st.low) * len / span);
   filled = std::clamp(filled, 0, len);
   if (filled <= 0) return;
-  HBRUSH bar = st.bar == ProgressState::CLR_DEFAULT_COLOR ? GetSysColorBrush(COLOR_HIGHLIGHT) : CreateSolidBrush(st.bar);
+  HBRUSH bar =
+      st.bar == ProgressState::CLR_DEFAULT_COLOR ? GetSysColorBrush(COLOR_HIGHLIGHT) : CreateSolidBrush(st.bar);
   RECT part = inner;
   if (vertical)
     part.top = inner.bottom - filled;
@@ -79,8 +83,7 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, st, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, st, dc); });
     case WM_NCHITTEST: return HTCLIENT;
     case PBM_SETRANGE: {
       LRESULT old = MAKELONG(static_cast<WORD>(st.low), static_cast<WORD>(st.high));

@@ -62,7 +62,9 @@ void Fill(const ScrollModel& m, SCROLLINFO* si) {
 }
 
 // Whether a standard bar is needed for its range and page.
-bool Needed(const ScrollModel& m) { return m.max > m.min && (m.page == 0 || static_cast<int64_t>(m.page) <= static_cast<int64_t>(m.max) - m.min); }
+bool Needed(const ScrollModel& m) {
+  return m.max > m.min && (m.page == 0 || static_cast<int64_t>(m.page) <= static_cast<int64_t>(m.max) - m.min);
+}
 
 void RedrawStandard(HWND h) {
   if (IsWindowVisible(h)) DrawNonClient(h);
@@ -141,14 +143,19 @@ void DrawScrollBar(HDC dc, const ScrollModel& m, RECT r, bool vertical, bool ena
   DrawArrowBox(dc, g.arrowBack, vertical ? 0 : 2, m.tracking && m.pressedPart == kArrowBack, backOff);
   DrawArrowBox(dc, g.arrowForward, vertical ? 1 : 3, m.tracking && m.pressedPart == kArrowForward, fwdOff);
   RECT t = vertical ? RECT{r.left, g.trackStart, r.right, g.trackEnd} : RECT{g.trackStart, r.top, g.trackEnd, r.bottom};
-  if (t.right > t.left && t.bottom > t.top)
-    FillRect(dc, &t, track ? track : GetSysColorBrush(COLOR_SCROLLBAR));
+  if (t.right > t.left && t.bottom > t.top) FillRect(dc, &t, track ? track : GetSysColorBrush(COLOR_SCROLLBAR));
   if (m.tracking && (m.pressedPart == kPageBack || m.pressedPart == kPageForward) && g.thumbShown) {
     RECT p = t;
     if (m.pressedPart == kPageBack) {
-      if (vertical) p.bottom = g.thumb.top; else p.right = g.thumb.left;
+      if (vertical)
+        p.bottom = g.thumb.top;
+      else
+        p.right = g.thumb.left;
     } else {
-      if (vertical) p.top = g.thumb.bottom; else p.left = g.thumb.right;
+      if (vertical)
+        p.top = g.thumb.bottom;
+      else
+        p.left = g.thumb.right;
     }
     FillRect(dc, &p, GetSysColorBrush(COLOR_3DDKSHADOW));
   }
@@ -213,8 +220,10 @@ void TrackScroll(HWND hwnd, ScrollModel& model, RECT r, bool vertical, bool nonC
         int offset = Along(last, vertical) - grab - g.trackStart;
         int pos = model.min;
         if (trackLen > 0)
-          pos = model.min + static_cast<int>((static_cast<int64_t>(std::clamp(offset, 0, trackLen)) * (maxPos - model.min) +
-                                              trackLen / 2) / trackLen);
+          pos = model.min +
+                static_cast<int>(
+                    (static_cast<int64_t>(std::clamp(offset, 0, trackLen)) * (maxPos - model.min) + trackLen / 2) /
+                    trackLen);
         pos = std::clamp(pos, model.min, maxPos);
         if (pos != model.trackPos) {
           model.trackPos = pos;
@@ -307,8 +316,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(h, msg, wParam, [&](HDC dc) { PaintControl(h, st, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { PaintControl(h, st, dc); });
     case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_SETFOCUS: st.focused = true; return 0;
     case WM_KILLFOCUS: st.focused = false; return 0;
@@ -318,14 +326,17 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((style & WS_TABSTOP) && GetFocus() != h) SetFocus(h);
       RECT rc;
       GetClientRect(h, &rc);
-      TrackScroll(h, st.model, rc, vertical, false, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, toParent, redraw);
+      TrackScroll(h, st.model, rc, vertical, false, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, toParent,
+                  redraw);
       return 0;
     }
     case WM_KEYDOWN: {
       int code = -1;
       switch (wParam) {
-        case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
-        case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
+        case VK_UP:
+        case VK_LEFT: code = SB_LINEUP; break;
+        case VK_DOWN:
+        case VK_RIGHT: code = SB_LINEDOWN; break;
         case VK_PRIOR: code = SB_PAGEUP; break;
         case VK_NEXT: code = SB_PAGEDOWN; break;
         case VK_HOME: code = SB_TOP; break;
@@ -381,7 +392,8 @@ using namespace user;
 
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   if (!info) return 0;
-  if (bar == SB_CTL) return static_cast<int>(SendMessage(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
+  if (bar == SB_CTL)
+    return static_cast<int>(SendMessage(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
   if (bar != SB_HORZ && bar != SB_VERT) return 0;
   auto st = StandardOf(hwnd);
   if (!st) return 0;
@@ -441,7 +453,10 @@ BOOL GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos) {
 
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   if (bar == SB_CTL) return ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE), TRUE;
-  DWORD bits = bar == SB_VERT ? WS_VSCROLL : bar == SB_HORZ ? WS_HSCROLL : bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL) : 0;
+  DWORD bits = bar == SB_VERT   ? WS_VSCROLL
+               : bar == SB_HORZ ? WS_HSCROLL
+               : bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL)
+                                : 0;
   if (!bits || !IsWindow(hwnd)) return FALSE;
   DWORD style = WindowStyle(hwnd);
   DWORD next = show ? (style | bits) : (style & ~bits);

@@ -41,7 +41,8 @@ UINT VirtualKey(SDL_Keycode k) {
   if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<UINT>(VK_NUMPAD1 + (k - SDLK_KP_1));
   switch (k) {
     case SDLK_KP_0: return VK_NUMPAD0;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
     case SDLK_ESCAPE: return VK_ESCAPE;
     case SDLK_BACKSPACE: return VK_BACK;
     case SDLK_TAB: return VK_TAB;
@@ -99,7 +100,8 @@ SDL_SystemCursor SdlCursor(int id) {
     case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
     case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
     case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
-    case 32640: case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32640:
+    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
     case 32648: return SDL_SYSTEM_CURSOR_NO;
     case 32649: return SDL_SYSTEM_CURSOR_HAND;
     case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
@@ -324,8 +326,8 @@ class SdlScreen : public Screen {
       int cw = std::min(s.width, dst->w), ch = std::min(s.height, dst->h);
       if (cw <= 0 || ch <= 0) return;
       if (SDL_MUSTLOCK(dst)) SDL_LockSurface(dst);
-      SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_XRGB8888, s.Data(), s.width * 4, dst->format->format,
-                        dst->pixels, dst->pitch);
+      SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_XRGB8888, s.Data(), s.width * 4, dst->format->format, dst->pixels,
+                        dst->pitch);
       if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
     }
     SDL_UpdateWindowSurface(win);
@@ -338,9 +340,7 @@ class SdlScreen : public Screen {
 
   void Translate(const SDL_Event& e) {
     switch (e.type) {
-      case SDL_MOUSEMOTION:
-        InjectMouseMove(GlobalMouse(), GetTickCount());
-        break;
+      case SDL_MOUSEMOTION: InjectMouseMove(GlobalMouse(), GetTickCount()); break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         UINT button = e.button.button == SDL_BUTTON_RIGHT    ? WM_RBUTTONDOWN
@@ -377,7 +377,8 @@ class SdlScreen : public Screen {
           case SDL_WINDOWEVENT_MOVED: {
             RECT r{};
             GetWindowRect(h, &r);
-            if (r.left != e.window.data1 || r.top != e.window.data2) ScreenMovedWindow(h, e.window.data1, e.window.data2);
+            if (r.left != e.window.data1 || r.top != e.window.data2)
+              ScreenMovedWindow(h, e.window.data1, e.window.data2);
             break;
           }
           case SDL_WINDOWEVENT_SIZE_CHANGED: {

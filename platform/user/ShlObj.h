@@ -13,9 +13,9 @@ typedef int(CALLBACK* BFFCALLBACK)(HWND, UINT, LPARAM, LPARAM);
 
 struct BROWSEINFOA {
   HWND hwndOwner;
-  LPCITEMIDLIST pidlRoot;   // the folder the browser cannot leave; null for the whole tree
-  LPSTR pszDisplayName;     // out: the chosen entry's name (MAX_PATH bytes)
-  LPCSTR lpszTitle;         // the text above the folders
+  LPCITEMIDLIST pidlRoot;  // the folder the browser cannot leave; null for the whole tree
+  LPSTR pszDisplayName;    // out: the chosen entry's name (MAX_PATH bytes)
+  LPCSTR lpszTitle;        // the text above the folders
   UINT ulFlags;
   BFFCALLBACK lpfn;
   LPARAM lParam;

@@ -105,8 +105,10 @@ void Paint(HWND h, HDC dc) {
       UINT format = DT_EXPANDTABS;
       if (type == SS_CENTER) format |= DT_CENTER;
       if (type == SS_RIGHT) format |= DT_RIGHT;
-      if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) format |= DT_SINGLELINE;
-      else if (!(style & SS_CENTERIMAGE)) format |= DT_WORDBREAK;
+      if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP)
+        format |= DT_SINGLELINE;
+      else if (!(style & SS_CENTERIMAGE))
+        format |= DT_WORDBREAK;
       if (style & SS_CENTERIMAGE) format |= DT_SINGLELINE | DT_VCENTER;
       if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
       switch (style & SS_ELLIPSISMASK) {
@@ -155,8 +157,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST: return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, dc); });
     case WM_LBUTTONDOWN:
     case WM_NCLBUTTONDOWN:
       if (style & SS_NOTIFY) NotifyParent(h, STN_CLICKED);

@@ -89,8 +89,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, st, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, st, dc); });
     case WM_NCHITTEST: return HTCLIENT;
     case WM_LBUTTONDOWN: {
       const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -111,8 +110,10 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (item->mask & TCIF_PARAM) entry.param = item->lParam;
       const size_t at = std::min(static_cast<size_t>(wParam), st.items.size());
       st.items.insert(st.items.begin() + static_cast<std::ptrdiff_t>(at), entry);
-      if (st.current < 0) st.current = 0;
-      else if (static_cast<int>(at) <= st.current) ++st.current;
+      if (st.current < 0)
+        st.current = 0;
+      else if (static_cast<int>(at) <= st.current)
+        ++st.current;
       InvalidateRect(h, nullptr, TRUE);
       return static_cast<LRESULT>(at);
     }

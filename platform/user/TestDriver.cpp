@@ -35,9 +35,10 @@ UINT KeyFor(char c, bool* shift) {
     return static_cast<UINT>(c);
   }
   if (c >= '0' && c <= '9') return static_cast<UINT>(c);
-  static const UINT keys[] = {VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, VK_OEM_3,
+  static const UINT keys[] = {VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2,  VK_OEM_3,
                               VK_OEM_4, VK_OEM_5,    VK_OEM_6,     VK_OEM_7,     VK_SPACE,      VK_RETURN, VK_TAB,
-                              VK_BACK,  '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+                              VK_BACK,  '0',         '1',          '2',          '3',           '4',       '5',
+                              '6',      '7',         '8',          '9'};
   for (UINT vk : keys)
     for (bool s : {false, true})
       if (KeyText(vk, s, false, false) == std::string(1, c)) {
@@ -58,7 +59,9 @@ POINT TestDriver::ToScreen(HWND hwnd, POINT p) {
 
 void TestDriver::MouseMove(HWND hwnd, POINT p) { InjectMouseMove(ToScreen(hwnd, p), now_); }
 
-void TestDriver::MouseDown(HWND hwnd, POINT p, UINT button) { InjectMouseButton(button, true, ToScreen(hwnd, p), now_); }
+void TestDriver::MouseDown(HWND hwnd, POINT p, UINT button) {
+  InjectMouseButton(button, true, ToScreen(hwnd, p), now_);
+}
 
 void TestDriver::MouseUp(HWND hwnd, POINT p, UINT button) { InjectMouseButton(button, false, ToScreen(hwnd, p), now_); }
 

@@ -19,7 +19,7 @@ namespace {
 
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kPopTimer = 2;
-constexpr int kTextMax = 80;      // the documented size of a tool's text buffer
+constexpr int kTextMax = 80;  // the documented size of a tool's text buffer
 constexpr int kMarginX = 4;
 constexpr int kMarginY = 2;
 constexpr int kBelowCursor = 20;  // the tip's top edge below the cursor's hot spot
@@ -180,19 +180,26 @@ void Show(HWND h, TipState& st) {
 
 void Relay(HWND h, TipState& st, const MSG& m) {
   switch (m.message) {
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
       Pop(h, st);
       st.suppressed = st.current >= 0;
       return;
-    case WM_MOUSEMOVE: case WM_NCMOUSEMOVE: break;
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE: break;
     default: return;
   }
   if (!st.active || !m.hwnd) return;
   POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
   POINT screen = p;
-  if (m.message == WM_MOUSEMOVE) ClientToScreen(m.hwnd, &screen);
-  else ScreenToClient(m.hwnd, &p);
+  if (m.message == WM_MOUSEMOVE)
+    ClientToScreen(m.hwnd, &screen);
+  else
+    ScreenToClient(m.hwnd, &p);
   bool moved = screen.x != st.cursor.x || screen.y != st.cursor.y;
   st.cursor = screen;
   int hit = HitTool(st, m.hwnd, p);
@@ -243,14 +250,15 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* ti = reinterpret_cast<TOOLINFOA*>(lParam);
   switch (msg) {
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, st, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, st, dc); });
     case WM_ERASEBKGND: return 1;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_TIMER:
-      if (wParam == kShowTimer) Show(h, st);
-      else if (wParam == kPopTimer) Pop(h, st);
+      if (wParam == kShowTimer)
+        Show(h, st);
+      else if (wParam == kPopTimer)
+        Pop(h, st);
       return 0;
     case WM_DESTROY:
       KillTimer(h, kShowTimer);
@@ -270,7 +278,9 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
           for (int& d : st.delays) d = -1;
           st.delays[TTDT_INITIAL] = ms;
           break;
-        case TTDT_RESHOW: case TTDT_AUTOPOP: case TTDT_INITIAL: st.delays[wParam] = ms; break;
+        case TTDT_RESHOW:
+        case TTDT_AUTOPOP:
+        case TTDT_INITIAL: st.delays[wParam] = ms; break;
         default: break;
       }
       return 0;
@@ -362,8 +372,14 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TTM_UPDATE:
       if (st.shown) Show(h, st);
       return 0;
-    case TTM_SETTIPBKCOLOR: st.bk = static_cast<COLORREF>(wParam); InvalidateRect(h, nullptr, TRUE); return 0;
-    case TTM_SETTIPTEXTCOLOR: st.fg = static_cast<COLORREF>(wParam); InvalidateRect(h, nullptr, TRUE); return 0;
+    case TTM_SETTIPBKCOLOR:
+      st.bk = static_cast<COLORREF>(wParam);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case TTM_SETTIPTEXTCOLOR:
+      st.fg = static_cast<COLORREF>(wParam);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
     case TTM_GETTIPBKCOLOR: return BackColor(st);
     case TTM_GETTIPTEXTCOLOR: return TextColor(st);
     case TTM_SETMAXTIPWIDTH: {

@@ -21,10 +21,10 @@ struct TrackbarState : ControlState {
   int ticFreq = 1;
   std::vector<int> tics;
   int selStart = 0, selEnd = 0;
-  int thumbLength = 0;   // 0: from the control's size
+  int thumbLength = 0;  // 0: from the control's size
   bool focused = false;
   enum Mode { kIdle, kDrag, kPage } mode = kIdle;
-  int grab = 0;          // cursor offset inside the thumb while dragging
+  int grab = 0;  // cursor offset inside the thumb while dragging
   int pageCode = 0;
   POINT pagePoint{};
 };
@@ -57,15 +57,16 @@ Geometry Layout(HWND h, const TrackbarState& st) {
   g.end = std::max(g.start, along - 2 - thumbAlong / 2 - 2);
   int mid = thumbTop + thumbAcross / 2;
   int64_t span = static_cast<int64_t>(st.max) - st.min;
-  int c = g.start + (span > 0 ? static_cast<int>((static_cast<int64_t>(st.pos) - st.min) * (g.end - g.start) / span) : 0);
+  int c =
+      g.start + (span > 0 ? static_cast<int>((static_cast<int64_t>(st.pos) - st.min) * (g.end - g.start) / span) : 0);
   if (vert) {
     g.channel = RECT{rc.left + mid - 2, rc.top + g.start - thumbAlong / 2, rc.left + mid + 2,
                      rc.top + g.end - thumbAlong / 2 + thumbAlong};
     g.thumb = RECT{rc.left + thumbTop, rc.top + c - thumbAlong / 2, rc.left + thumbTop + thumbAcross,
                    rc.top + c - thumbAlong / 2 + thumbAlong};
   } else {
-    g.channel = RECT{rc.left + g.start - thumbAlong / 2, rc.top + mid - 2, rc.left + g.end - thumbAlong / 2 + thumbAlong,
-                     rc.top + mid + 2};
+    g.channel = RECT{rc.left + g.start - thumbAlong / 2, rc.top + mid - 2,
+                     rc.left + g.end - thumbAlong / 2 + thumbAlong, rc.top + mid + 2};
     g.thumb = RECT{rc.left + c - thumbAlong / 2, rc.top + thumbTop, rc.left + c - thumbAlong / 2 + thumbAlong,
                    rc.top + thumbTop + thumbAcross};
   }
@@ -153,14 +154,27 @@ void Paint(HWND h, TrackbarState& st, HDC dc) {
     bool above = (style & (TBS_TOP | TBS_BOTH)) != 0;
     for (int v : at) {
       if (v < st.min || v > st.max) continue;
-      int c = g.start + (span > 0 ? static_cast<int>((static_cast<int64_t>(v) - st.min) * (g.end - g.start) / span) : 0);
+      int c =
+          g.start + (span > 0 ? static_cast<int>((static_cast<int64_t>(v) - st.min) * (g.end - g.start) / span) : 0);
       int len = (v == st.min || v == st.max) ? 4 : 3;
       if (vert) {
-        if (below) { MoveToEx(dc, g.thumb.right + 2, rc.top + c, nullptr); LineTo(dc, g.thumb.right + 2 + len, rc.top + c); }
-        if (above) { MoveToEx(dc, g.thumb.left - 3, rc.top + c, nullptr); LineTo(dc, g.thumb.left - 3 - len, rc.top + c); }
+        if (below) {
+          MoveToEx(dc, g.thumb.right + 2, rc.top + c, nullptr);
+          LineTo(dc, g.thumb.right + 2 + len, rc.top + c);
+        }
+        if (above) {
+          MoveToEx(dc, g.thumb.left - 3, rc.top + c, nullptr);
+          LineTo(dc, g.thumb.left - 3 - len, rc.top + c);
+        }
       } else {
-        if (below) { MoveToEx(dc, rc.left + c, g.thumb.bottom + 2, nullptr); LineTo(dc, rc.left + c, g.thumb.bottom + 2 + len); }
-        if (above) { MoveToEx(dc, rc.left + c, g.thumb.top - 3, nullptr); LineTo(dc, rc.left + c, g.thumb.top - 3 - len); }
+        if (below) {
+          MoveToEx(dc, rc.left + c, g.thumb.bottom + 2, nullptr);
+          LineTo(dc, rc.left + c, g.thumb.bottom + 2 + len);
+        }
+        if (above) {
+          MoveToEx(dc, rc.left + c, g.thumb.top - 3, nullptr);
+          LineTo(dc, rc.left + c, g.thumb.top - 3 - len);
+        }
       }
     }
     SelectObject(dc, op);
@@ -240,12 +254,32 @@ LRESULT OnPageTimer(HWND h, TrackbarState& st) {
 bool OnKeyDown(HWND h, TrackbarState& st, WPARAM vk) {
   int code = -1, pos = st.pos;
   switch (vk) {
-    case VK_LEFT: case VK_UP: code = TB_LINEUP; pos -= st.line; break;
-    case VK_RIGHT: case VK_DOWN: code = TB_LINEDOWN; pos += st.line; break;
-    case VK_PRIOR: code = TB_PAGEUP; pos -= st.page; break;
-    case VK_NEXT: code = TB_PAGEDOWN; pos += st.page; break;
-    case VK_HOME: code = TB_TOP; pos = st.min; break;
-    case VK_END: code = TB_BOTTOM; pos = st.max; break;
+    case VK_LEFT:
+    case VK_UP:
+      code = TB_LINEUP;
+      pos -= st.line;
+      break;
+    case VK_RIGHT:
+    case VK_DOWN:
+      code = TB_LINEDOWN;
+      pos += st.line;
+      break;
+    case VK_PRIOR:
+      code = TB_PAGEUP;
+      pos -= st.page;
+      break;
+    case VK_NEXT:
+      code = TB_PAGEDOWN;
+      pos += st.page;
+      break;
+    case VK_HOME:
+      code = TB_TOP;
+      pos = st.min;
+      break;
+    case VK_END:
+      code = TB_BOTTOM;
+      pos = st.max;
+      break;
     default: return false;
   }
   SetPosition(h, st, pos);
@@ -256,9 +290,14 @@ bool OnKeyDown(HWND h, TrackbarState& st, WPARAM vk) {
 // False for a key the trackbar does not move with.
 bool OnKeyUp(HWND h, WPARAM vk) {
   switch (vk) {
-    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
-      Notify(h, TB_ENDTRACK, 0);
-      return true;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END: Notify(h, TB_ENDTRACK, 0); return true;
     default: return false;
   }
 }

@@ -11,8 +11,8 @@
 //
 // Item handles are numbers given out by the tree and never reused, so a deleted item's handle
 // is simply not found.
-#include <algorithm>
 #include <strings.h>
+#include <algorithm>
 
 #include <cstring>
 #include <string>
@@ -51,10 +51,10 @@ struct TreeState : ControlState {
   uintptr_t nextId = 1;
   uintptr_t caret = 0;
   uintptr_t dropTarget = 0;
-  int top = 0;          // first visible row
+  int top = 0;  // first visible row
   int xOffset = 0;
   int indent = kDefaultIndent;
-  int itemHeight = 0;   // set by TVM_SETITEMHEIGHT; 0: from the font and pictures
+  int itemHeight = 0;           // set by TVM_SETITEMHEIGHT; 0: from the font and pictures
   std::vector<uintptr_t> rows;  // the visible items in order
   bool rowsDirty = true;
   HIMAGELIST normal = nullptr, stateList = nullptr;
@@ -195,7 +195,8 @@ SIZE ListSize(HIMAGELIST list) {
 int ItemHeight(HWND h, TreeState& st) {
   if (st.itemHeight > 0) return st.itemHeight;
   TextMeasure tm(DrawingFont(st.font));
-  int height = std::max({tm.Height() + 3, static_cast<int>(ListSize(st.normal).cy), static_cast<int>(ListSize(st.stateList).cy)});
+  int height = std::max(
+      {tm.Height() + 3, static_cast<int>(ListSize(st.normal).cy), static_cast<int>(ListSize(st.stateList).cy)});
   if (!(Style(h) & TVS_NONEVENHEIGHT)) height &= ~1;
   return std::max(1, height);
 }
@@ -206,7 +207,9 @@ int PerPage(HWND h, TreeState& st) {
   return std::max(0, static_cast<int>(rc.bottom) / ItemHeight(h, st));
 }
 
-int MaxTop(HWND h, TreeState& st) { return std::max(0, static_cast<int>(Rows(st).size()) - std::max(1, PerPage(h, st))); }
+int MaxTop(HWND h, TreeState& st) {
+  return std::max(0, static_cast<int>(Rows(st).size()) - std::max(1, PerPage(h, st)));
+}
 
 // The number of indent columns before an item's pictures.
 int Columns(HWND h, TreeState& st, uintptr_t id) {
@@ -216,9 +219,9 @@ int Columns(HWND h, TreeState& st, uintptr_t id) {
 }
 
 struct RowGeometry {
-  RECT row;         // the whole row
-  RECT button;      // the indent column with the button (empty when there is none)
-  int indentEnd;    // where the indent columns end
+  RECT row;       // the whole row
+  RECT button;    // the indent column with the button (empty when there is none)
+  int indentEnd;  // where the indent columns end
   RECT stateIcon, icon, label;
 };
 
@@ -312,8 +315,10 @@ void EnsureVisible(HWND h, TreeState& st, uintptr_t id) {
     if (!(NodeOf(st, p).state & TVIS_EXPANDED)) Expand(h, st, p, TVE_EXPAND, false);
   int row = RowOf(st, id);
   int page = std::max(1, PerPage(h, st));
-  if (row < st.top) ScrollRowsTo(h, st, row);
-  else if (row >= st.top + page) ScrollRowsTo(h, st, row - page + 1);
+  if (row < st.top)
+    ScrollRowsTo(h, st, row);
+  else if (row >= st.top + page)
+    ScrollRowsTo(h, st, row - page + 1);
 }
 
 bool Select(HWND h, TreeState& st, uintptr_t id, UINT action) {
@@ -370,7 +375,8 @@ bool Expand(HWND h, TreeState& st, uintptr_t id, UINT code, bool byUser) {
   }
   Changed(h, st);
   // A collapsed item takes the selection from the items it hides.
-  if (action == TVE_COLLAPSE && st.caret && st.caret != id && IsAncestor(st, id, st.caret)) Select(h, st, id, TVC_UNKNOWN);
+  if (action == TVE_COLLAPSE && st.caret && st.caret != id && IsAncestor(st, id, st.caret))
+    Select(h, st, id, TVC_UNKNOWN);
   Describe(st, id, &nm.itemNew);
   if (notify) SendNotify(h, &nm.hdr, TVN_ITEMEXPANDED);
   return true;
@@ -385,14 +391,18 @@ HTREEITEM Insert(HWND h, TreeState& st, const TVINSERTSTRUCTA& in) {
   Node n;
   n.parent = parent;
   if (item.mask & TVIF_TEXT) {
-    if (item.pszText == LPSTR_TEXTCALLBACK) n.textCallback = true;
-    else if (item.pszText) n.text = item.pszText;
+    if (item.pszText == LPSTR_TEXTCALLBACK)
+      n.textCallback = true;
+    else if (item.pszText)
+      n.text = item.pszText;
   }
   if (item.mask & TVIF_IMAGE) n.image = item.iImage;
   if (item.mask & TVIF_SELECTEDIMAGE) n.selectedImage = item.iSelectedImage;
   if (item.mask & TVIF_PARAM) n.lParam = item.lParam;
-  if (item.mask & TVIF_STATE) n.state = item.state & item.stateMask & ~static_cast<UINT>(TVIS_SELECTED | TVIS_DROPHILITED);
-  if (item.mask & TVIF_CHILDREN) n.children = item.cChildren == I_CHILDRENCALLBACK ? I_CHILDRENCALLBACK : (item.cChildren ? 1 : 0);
+  if (item.mask & TVIF_STATE)
+    n.state = item.state & item.stateMask & ~static_cast<UINT>(TVIS_SELECTED | TVIS_DROPHILITED);
+  if (item.mask & TVIF_CHILDREN)
+    n.children = item.cChildren == I_CHILDRENCALLBACK ? I_CHILDRENCALLBACK : (item.cChildren ? 1 : 0);
   auto& kids = NodeOf(st, parent).kids;
   size_t at = kids.size();
   if (in.hInsertAfter == TVI_FIRST) {
@@ -448,9 +458,12 @@ BOOL Delete(HWND h, TreeState& st, HTREEITEM item) {
     const Node& n = NodeOf(st, id);
     const auto& sib = NodeOf(st, n.parent).kids;
     auto it = std::find(sib.begin(), sib.end(), id);
-    if (it + 1 != sib.end()) next = *(it + 1);
-    else if (it != sib.begin()) next = *(it - 1);
-    else next = n.parent;
+    if (it + 1 != sib.end())
+      next = *(it + 1);
+    else if (it != sib.begin())
+      next = *(it - 1);
+    else
+      next = n.parent;
   }
   bool hadCaret = st.caret && IsAncestor(st, id, st.caret);
   Remove(h, st, id);
@@ -522,11 +535,16 @@ uintptr_t HitTest(HWND h, TreeState& st, POINT p, UINT* flags) {
   }
   uintptr_t id = Rows(st)[static_cast<size_t>(row)];
   RowGeometry g = Geometry(h, st, id, row);
-  if (p.x < g.indentEnd) *flags = (g.button.right > g.button.left && p.x >= g.button.left) ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
-  else if (p.x < g.stateIcon.right) *flags = TVHT_ONITEMSTATEICON;
-  else if (p.x < g.icon.right || (g.icon.right > g.icon.left && p.x < g.label.left)) *flags = TVHT_ONITEMICON;
-  else if (p.x < g.label.right) *flags = TVHT_ONITEMLABEL;
-  else *flags = TVHT_ONITEMRIGHT;
+  if (p.x < g.indentEnd)
+    *flags = (g.button.right > g.button.left && p.x >= g.button.left) ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
+  else if (p.x < g.stateIcon.right)
+    *flags = TVHT_ONITEMSTATEICON;
+  else if (p.x < g.icon.right || (g.icon.right > g.icon.left && p.x < g.label.left))
+    *flags = TVHT_ONITEMICON;
+  else if (p.x < g.label.right)
+    *flags = TVHT_ONITEMLABEL;
+  else
+    *flags = TVHT_ONITEMRIGHT;
   return id;
 }
 
@@ -729,13 +747,17 @@ void KeyDown(HWND h, TreeState& st, UINT vk) {
     case VK_NEXT: target = std::min(static_cast<int>(rows.size()) - 1, std::max(0, row) + page - 1); break;
     case VK_LEFT:
       if (!st.caret) return;
-      if (NodeOf(st, st.caret).state & TVIS_EXPANDED) Expand(h, st, st.caret, TVE_COLLAPSE, true);
-      else if (NodeOf(st, st.caret).parent != kRootId) Select(h, st, NodeOf(st, st.caret).parent, TVC_BYKEYBOARD);
+      if (NodeOf(st, st.caret).state & TVIS_EXPANDED)
+        Expand(h, st, st.caret, TVE_COLLAPSE, true);
+      else if (NodeOf(st, st.caret).parent != kRootId)
+        Select(h, st, NodeOf(st, st.caret).parent, TVC_BYKEYBOARD);
       return;
     case VK_RIGHT:
       if (!st.caret) return;
-      if (!(NodeOf(st, st.caret).state & TVIS_EXPANDED)) Expand(h, st, st.caret, TVE_EXPAND, true);
-      else if (!NodeOf(st, st.caret).kids.empty()) Select(h, st, NodeOf(st, st.caret).kids.front(), TVC_BYKEYBOARD);
+      if (!(NodeOf(st, st.caret).state & TVIS_EXPANDED))
+        Expand(h, st, st.caret, TVE_EXPAND, true);
+      else if (!NodeOf(st, st.caret).kids.empty())
+        Select(h, st, NodeOf(st, st.caret).kids.front(), TVC_BYKEYBOARD);
       return;
     case VK_ADD:
       if (st.caret) Expand(h, st, st.caret, TVE_EXPAND, true);
@@ -745,7 +767,8 @@ void KeyDown(HWND h, TreeState& st, UINT vk) {
       return;
     default: return;
   }
-  if (target >= 0 && target < static_cast<int>(Rows(st).size())) Select(h, st, Rows(st)[static_cast<size_t>(target)], TVC_BYKEYBOARD);
+  if (target >= 0 && target < static_cast<int>(Rows(st).size()))
+    Select(h, st, Rows(st)[static_cast<size_t>(target)], TVC_BYKEYBOARD);
 }
 
 bool OnItem(HWND h, UINT flags) {
@@ -780,8 +803,10 @@ LRESULT OnButtonDown(HWND h, TreeState& st, POINT p, bool right) {
   UINT flags = 0;
   uintptr_t id = HitTest(h, st, p, &flags);
   st.pressed = !right ? id : 0;
-  if (!right && (flags & TVHT_ONITEMBUTTON)) Expand(h, st, id, TVE_TOGGLE, true);
-  else if (!right && id && OnItem(h, flags)) Select(h, st, id, TVC_BYMOUSE);
+  if (!right && (flags & TVHT_ONITEMBUTTON))
+    Expand(h, st, id, TVE_TOGGLE, true);
+  else if (!right && id && OnItem(h, flags))
+    Select(h, st, id, TVC_BYMOUSE);
   return 0;
 }
 
@@ -798,7 +823,8 @@ LRESULT OnDoubleClick(HWND h, TreeState& st, POINT p) {
   NMHDR nm{};
   // A parent that answers non-zero keeps the item as it is.
   if (SendNotify(h, &nm, NM_DBLCLK)) return 0;
-  if (id && st.nodes.count(id) && ((flags & TVHT_ONITEMBUTTON) || OnItem(h, flags))) Expand(h, st, id, TVE_TOGGLE, true);
+  if (id && st.nodes.count(id) && ((flags & TVHT_ONITEMBUTTON) || OnItem(h, flags)))
+    Expand(h, st, id, TVE_TOGGLE, true);
   return 0;
 }
 
@@ -857,7 +883,8 @@ LRESULT GetItem(HWND h, TreeState& st, TVITEMA* out) {
   if (out->mask & TVIF_SELECTEDIMAGE) out->iSelectedImage = n->selectedImage;
   if (out->mask & TVIF_PARAM) out->lParam = n->lParam;
   if (out->mask & TVIF_STATE) out->state = n->state & out->stateMask;
-  if (out->mask & TVIF_CHILDREN) out->cChildren = n->children == I_CHILDRENCALLBACK ? I_CHILDRENCALLBACK : (HasChildren(h, st, id) ? 1 : 0);
+  if (out->mask & TVIF_CHILDREN)
+    out->cChildren = n->children == I_CHILDRENCALLBACK ? I_CHILDRENCALLBACK : (HasChildren(h, st, id) ? 1 : 0);
   return TRUE;
 }
 
@@ -868,15 +895,19 @@ void SetItemState(HWND h, TreeState& st, Node* n, uintptr_t id, UINT state, UINT
   if (mask & TVIS_EXPANDED) {
     bool want = (state & TVIS_EXPANDED) != 0;
     if (want != ((n->state & TVIS_EXPANDED) != 0)) {
-      if (want) n->state |= TVIS_EXPANDED;
-      else n->state &= ~static_cast<UINT>(TVIS_EXPANDED);
+      if (want)
+        n->state |= TVIS_EXPANDED;
+      else
+        n->state &= ~static_cast<UINT>(TVIS_EXPANDED);
       st.rowsDirty = true;
     }
   }
   if (mask & TVIS_SELECTED) {
     bool want = (state & TVIS_SELECTED) != 0;
-    if (want && st.caret != id) Select(h, st, id, TVC_UNKNOWN);
-    else if (!want && st.caret == id) Select(h, st, 0, TVC_UNKNOWN);
+    if (want && st.caret != id)
+      Select(h, st, id, TVC_UNKNOWN);
+    else if (!want && st.caret == id)
+      Select(h, st, 0, TVC_UNKNOWN);
   }
 }
 
@@ -892,7 +923,8 @@ LRESULT SetItem(HWND h, TreeState& st, const TVITEMA* in) {
   if (in->mask & TVIF_IMAGE) n->image = in->iImage;
   if (in->mask & TVIF_SELECTEDIMAGE) n->selectedImage = in->iSelectedImage;
   if (in->mask & TVIF_PARAM) n->lParam = in->lParam;
-  if (in->mask & TVIF_CHILDREN) n->children = in->cChildren == I_CHILDRENCALLBACK ? I_CHILDRENCALLBACK : (in->cChildren ? 1 : 0);
+  if (in->mask & TVIF_CHILDREN)
+    n->children = in->cChildren == I_CHILDRENCALLBACK ? I_CHILDRENCALLBACK : (in->cChildren ? 1 : 0);
   if (in->mask & TVIF_STATE) SetItemState(h, st, n, id, in->state, in->stateMask);
   Changed(h, st);
   return TRUE;
@@ -975,9 +1007,8 @@ LRESULT SortChildrenBy(HWND h, TreeState& st, const TVSORTCB* sort, bool recurse
   if (id == static_cast<uintptr_t>(-1)) return FALSE;
   PFNTVCOMPARE compare = sort->lpfnCompare;
   LPARAM data = sort->lParam;
-  SortKids(st, id, recurse, [&](uintptr_t a, uintptr_t b) {
-    return compare(st.nodes.at(a).lParam, st.nodes.at(b).lParam, data) < 0;
-  });
+  SortKids(st, id, recurse,
+           [&](uintptr_t a, uintptr_t b) { return compare(st.nodes.at(a).lParam, st.nodes.at(b).lParam, data) < 0; });
   Changed(h, st);
   return TRUE;
 }
@@ -1068,7 +1099,10 @@ LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: KeyDown(h, st, static_cast<UINT>(wParam)); return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: return OnButtonDown(h, st, MousePoint(lParam), msg == WM_RBUTTONDOWN);
-    case WM_LBUTTONUP: NotifyMouse(h, NM_CLICK); st.pressed = 0; return 0;
+    case WM_LBUTTONUP:
+      NotifyMouse(h, NM_CLICK);
+      st.pressed = 0;
+      return 0;
     case WM_RBUTTONUP: return NotifyMouse(h, NM_RCLICK);
     case WM_LBUTTONDBLCLK: return OnDoubleClick(h, st, MousePoint(lParam));
     case WM_RBUTTONDBLCLK: return NotifyMouse(h, NM_RDBLCLK);
@@ -1103,7 +1137,9 @@ LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TVM_SETITEMHEIGHT: return SetItemHeight(h, st, static_cast<short>(LOWORD(wParam)));
     case TVM_SETIMAGELIST: return SetImageList(h, st, wParam, reinterpret_cast<HIMAGELIST>(lParam));
     case TVM_GETIMAGELIST:
-      return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE ? st.stateList : wParam == TVSIL_NORMAL ? st.normal : nullptr);
+      return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE    ? st.stateList
+                                       : wParam == TVSIL_NORMAL ? st.normal
+                                                                : nullptr);
 
     // ---- Colours ----
     case TVM_SETBKCOLOR: return SetColor(h, st.back, static_cast<COLORREF>(lParam));

@@ -14,7 +14,7 @@
 #include "platform/base/WinTypes.h"
 
 struct ICONINFO {
-  BOOL fIcon;        // TRUE for an icon, FALSE for a cursor
+  BOOL fIcon;  // TRUE for an icon, FALSE for a cursor
   DWORD xHotspot;
   DWORD yHotspot;
   HBITMAP hbmMask;   // the AND mask; twice as high when hbmColor is null (mask above, XOR below)

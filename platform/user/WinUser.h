@@ -26,10 +26,10 @@ ULONG_PTR GetClassLongPtr(HWND hwnd, int index);
 ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value);
 
 // ---- Creation and destruction ----------------------------------------------------------------
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
-inline HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                         int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+inline HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+                         HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);
 }
 BOOL DestroyWindow(HWND hwnd);
@@ -231,7 +231,9 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM 
 // MB_CANCELTRYCONTINUE (and MB_DEFBUTTONn) and the result IDOK, IDCANCEL, IDYES, ...; Escape gives
 // IDCANCEL only when the box has a Cancel button (or only an OK button, which then answers IDOK).
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-inline int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) { return MessageBox(owner, text, caption, type); }
+inline int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  return MessageBox(owner, text, caption, type);
+}
 
 // ---- Scroll bars -----------------------------------------------------------------------------
 // SB_HORZ / SB_VERT: the standard scroll bars of a WS_HSCROLL / WS_VSCROLL window; SB_CTL: a
@@ -317,12 +319,18 @@ inline LRESULT DefWindowProcA(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWi
 inline BOOL SetWindowTextA(HWND h, LPCSTR text) { return SetWindowText(h, text); }
 inline int GetWindowTextA(HWND h, LPSTR buf, int n) { return GetWindowText(h, buf, n); }
 inline HCURSOR LoadCursorA(HINSTANCE inst, LPCSTR name) { return LoadCursor(inst, name); }
-inline HWND CreateDialogParamA(HINSTANCE i, LPCSTR t, HWND p, DLGPROC f, LPARAM l) { return CreateDialogParam(i, t, p, f, l); }
-inline INT_PTR DialogBoxParamA(HINSTANCE i, LPCSTR t, HWND p, DLGPROC f, LPARAM l) { return DialogBoxParam(i, t, p, f, l); }
+inline HWND CreateDialogParamA(HINSTANCE i, LPCSTR t, HWND p, DLGPROC f, LPARAM l) {
+  return CreateDialogParam(i, t, p, f, l);
+}
+inline INT_PTR DialogBoxParamA(HINSTANCE i, LPCSTR t, HWND p, DLGPROC f, LPARAM l) {
+  return DialogBoxParam(i, t, p, f, l);
+}
 inline LRESULT DefDlgProcA(HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProc(h, m, w, l); }
 inline BOOL SetDlgItemTextA(HWND h, int id, LPCSTR t) { return SetDlgItemText(h, id, t); }
 inline UINT GetDlgItemTextA(HWND h, int id, LPSTR b, int n) { return GetDlgItemText(h, id, b, n); }
-inline LRESULT SendDlgItemMessageA(HWND h, int id, UINT m, WPARAM w, LPARAM l) { return SendDlgItemMessage(h, id, m, w, l); }
+inline LRESULT SendDlgItemMessageA(HWND h, int id, UINT m, WPARAM w, LPARAM l) {
+  return SendDlgItemMessage(h, id, m, w, l);
+}
 inline BOOL AppendMenuA(HMENU m, UINT f, UINT_PTR id, LPCSTR t) { return AppendMenu(m, f, id, t); }
 inline BOOL InsertMenuA(HMENU m, UINT p, UINT f, UINT_PTR id, LPCSTR t) { return InsertMenu(m, p, f, id, t); }
 inline BOOL ModifyMenuA(HMENU m, UINT p, UINT f, UINT_PTR id, LPCSTR t) { return ModifyMenu(m, p, f, id, t); }

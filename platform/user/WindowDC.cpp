@@ -18,7 +18,7 @@ struct DcRecord {
   HWND hwnd = nullptr;  // null: the screen
   HWND top = nullptr;
   std::shared_ptr<std::vector<uint32_t>> buffer;  // keeps the pixels alive while the DC is out
-  RECT touched{};                                  // what the DC may draw, screen coordinates
+  RECT touched{};                                 // what the DC may draw, screen coordinates
 };
 
 std::map<HDC, DcRecord>& Records() {

@@ -64,8 +64,7 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
   if (exStyle & WS_EX_CLIENTEDGE) f += GetSystemMetrics(SM_CXEDGE);
   if (exStyle & WS_EX_STATICEDGE) f += GetSystemMetrics(SM_CXBORDER);
   RECT in{f, f, f, f};
-  if (HasCaption(style))
-    in.top += GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+  if (HasCaption(style)) in.top += GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
   if (style & WS_VSCROLL) in.right += GetSystemMetrics(SM_CXVSCROLL);
   if (style & WS_HSCROLL) in.bottom += GetSystemMetrics(SM_CYHSCROLL);
   return in;
@@ -113,8 +112,7 @@ LRESULT DefaultHitTest(HWND hwnd, POINT pt) {
           right -= bw;
           if (pt.x >= right - bw) return HTMINBUTTON;
         }
-        if (!(w->exStyle & WS_EX_TOOLWINDOW) && pt.x < r.left + f + GetSystemMetrics(SM_CXSMICON) + 2)
-          return HTSYSMENU;
+        if (!(w->exStyle & WS_EX_TOOLWINDOW) && pt.x < r.left + f + GetSystemMetrics(SM_CXSMICON) + 2) return HTSYSMENU;
       }
       return HTCAPTION;
     }
@@ -229,7 +227,8 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     oldScreen = WindowRectOnScreen(w);
     wasVisible = ReallyVisible(w);
     newRect = oldRect;
-    if (!(flags & SWP_NOMOVE)) newRect = RECT{wp.x, wp.y, wp.x + (oldRect.right - oldRect.left), wp.y + (oldRect.bottom - oldRect.top)};
+    if (!(flags & SWP_NOMOVE))
+      newRect = RECT{wp.x, wp.y, wp.x + (oldRect.right - oldRect.left), wp.y + (oldRect.bottom - oldRect.top)};
     if (!(flags & SWP_NOSIZE)) {
       newRect.right = newRect.left + std::max(wp.cx, 0);
       newRect.bottom = newRect.top + std::max(wp.cy, 0);
@@ -408,7 +407,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         SetWindowPos(hwnd, HWND_TOP, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
                      SWP_SHOWWINDOW | SWP_FRAMECHANGED | act);
       } else {
-        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | act | (child ? SWP_NOZORDER : 0));
+        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | act | (child ? SWP_NOZORDER : 0));
       }
       break;
     }
@@ -418,8 +418,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       UINT act = (cmd == SW_SHOWNA) ? SWP_NOACTIVATE : noAct;
       if (wasVisible && (act & SWP_NOACTIVATE)) break;
       showing();
-      SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
-                   SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | act | (child || (act & SWP_NOACTIVATE) ? SWP_NOZORDER : 0));
+      SetWindowPos(
+          hwnd, HWND_TOP, 0, 0, 0, 0,
+          SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | act | (child || (act & SWP_NOACTIVATE) ? SWP_NOZORDER : 0));
       break;
     }
   }
@@ -453,7 +454,9 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
   if (!w) return FALSE;
   wp->length = sizeof(WINDOWPLACEMENT);
   wp->flags = w->restoreToMaximized ? WPF_RESTORETOMAXIMIZED : 0;
-  wp->showCmd = (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  wp->showCmd = (w->style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
+                : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                           : SW_SHOWNORMAL;
   wp->ptMinPosition = w->minPos;
   wp->ptMaxPosition = w->maxPos;
   wp->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->normalRect : w->rect;

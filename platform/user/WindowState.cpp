@@ -1,8 +1,8 @@
 #include "platform/user/WindowState.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/base/Thread.h"
 #include "platform/user/ListControls.h"

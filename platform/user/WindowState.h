@@ -39,7 +39,7 @@ struct WndClass {
   HBRUSH background = nullptr;
   LPCSTR menuName = nullptr;  // kept as given: an integer id or a pointer to the caller's text
   std::vector<BYTE> extra;
-  bool system = false;        // a class of the layer itself: never unregistered
+  bool system = false;  // a class of the layer itself: never unregistered
 };
 
 // A top-level window's backing store: 32-bit xRGB pixels, rows top-down, covering the whole window
@@ -74,13 +74,13 @@ struct Wnd {
   RECT rect{};                 // window rectangle in the parent's client coordinates
   RECT client{};               // client rectangle relative to the window's top-left corner
   bool destroying = false;
-  bool created = false;        // WM_CREATE succeeded
+  bool created = false;  // WM_CREATE succeeded
   bool hasShape = false;
-  Region shape;                // window region in window coordinates, when hasShape
+  Region shape;  // window region in window coordinates, when hasShape
   BYTE alpha = 255;
   COLORREF colorKey = 0;
   DWORD layeredFlags = 0;
-  RECT normalRect{};           // restored position while minimised or maximised
+  RECT normalRect{};  // restored position while minimised or maximised
   POINT minPos{-1, -1};
   POINT maxPos{-1, -1};
   bool restoreToMaximized = false;
@@ -91,7 +91,7 @@ struct Wnd {
   bool eraseNeeded = false;
   bool ncPaintNeeded = false;
   bool internalPaint = false;
-  bool paintDone = false;      // validated since WM_PAINT was dispatched
+  bool paintDone = false;            // validated since WM_PAINT was dispatched
   std::unique_ptr<Surface> surface;  // top-level windows only
   // What the screen was last told about this window (top-level windows only).
   bool surfaceMade = false;
@@ -112,14 +112,14 @@ struct Wnd {
 // Moving or sizing a window with the mouse (caption drag, border drag).
 struct MoveSizeState {
   HWND hwnd = nullptr;
-  int hit = 0;          // HTCAPTION or a border code
-  POINT start{};        // cursor at the start, screen
-  RECT startRect{};     // window rectangle at the start, parent coordinates
+  int hit = 0;       // HTCAPTION or a border code
+  POINT start{};     // cursor at the start, screen
+  RECT startRect{};  // window rectangle at the start, parent coordinates
 };
 
 struct MouseTracking {
   HWND hwnd = nullptr;
-  DWORD flags = 0;      // TME_LEAVE / TME_HOVER / TME_NONCLIENT
+  DWORD flags = 0;  // TME_LEAVE / TME_HOVER / TME_NONCLIENT
   DWORD hoverTime = 400;
   POINT hoverOrigin{};
   DWORD hoverStart = 0;
@@ -127,10 +127,10 @@ struct MouseTracking {
 
 struct ClickRecord {
   HWND hwnd = nullptr;
-  UINT button = 0;      // the WM_xBUTTONDOWN message
+  UINT button = 0;  // the WM_xBUTTONDOWN message
   bool client = true;
   DWORD time = 0;
-  POINT pt{};           // screen
+  POINT pt{};  // screen
   bool valid = false;
 };
 
@@ -138,7 +138,7 @@ struct HookEntry {
   HHOOK handle = nullptr;
   int kind = 0;
   HOOKPROC proc = nullptr;
-  DWORD threadId = 0;   // 0: every thread
+  DWORD threadId = 0;  // 0: every thread
 };
 
 struct State {

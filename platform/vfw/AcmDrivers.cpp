@@ -39,12 +39,11 @@ bool IsOpen(HACMDRIVER driver) {
 
 // A null object, the driver id or an open driver.
 bool IsAcmObject(HACMOBJ object) {
-  return !object || reinterpret_cast<HACMDRIVERID>(object) == kPcmDriver || IsOpen(reinterpret_cast<HACMDRIVER>(object));
+  return !object || reinterpret_cast<HACMDRIVERID>(object) == kPcmDriver ||
+         IsOpen(reinterpret_cast<HACMDRIVER>(object));
 }
 
-void CopyText(char* to, size_t size, const char* text) {
-  std::snprintf(to, size, "%s", text);
-}
+void CopyText(char* to, size_t size, const char* text) { std::snprintf(to, size, "%s", text); }
 
 }  // namespace
 
@@ -131,8 +130,8 @@ MMRESULT acmFormatEnumA(HACMDRIVER driver, LPACMFORMATDETAILSA details, ACMFORMA
         details->dwFormatTag = WAVE_FORMAT_PCM;
         details->fdwSupport = ACMDRIVERDETAILS_SUPPORTF_CONVERTER;
         std::snprintf(details->szFormat, sizeof details->szFormat, "%u.%03u kHz, %u Bit, %s",
-                      static_cast<unsigned>(rate / 1000), static_cast<unsigned>(rate % 1000), static_cast<unsigned>(bits),
-                      channels == 1 ? "Mono" : "Stereo");
+                      static_cast<unsigned>(rate / 1000), static_cast<unsigned>(rate % 1000),
+                      static_cast<unsigned>(bits), channels == 1 ? "Mono" : "Stereo");
         if (!callback(kPcmDriver, details, instance, details->fdwSupport)) return MMSYSERR_NOERROR;
       }
   return MMSYSERR_NOERROR;

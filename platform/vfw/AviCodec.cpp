@@ -91,7 +91,8 @@ struct CompressingStream : AviStreamObject {
   HRESULT ReadFormat(LONG position, LPVOID format, LONG* size) override {
     if (!size) return AVIERR_BADPARAM;
     if (inputFormat.empty()) return target->ReadFormat(position, format, size);
-    if (format) std::memcpy(format, inputFormat.data(), std::min<size_t>(size_t(std::max<LONG>(*size, 0)), inputFormat.size()));
+    if (format)
+      std::memcpy(format, inputFormat.data(), std::min<size_t>(size_t(std::max<LONG>(*size, 0)), inputFormat.size()));
     *size = LONG(inputFormat.size());
     return AVIERR_OK;
   }
@@ -106,8 +107,10 @@ struct CompressingStream : AviStreamObject {
     if (input.biBitCount != 16 && input.biBitCount != 24 && input.biBitCount != 32) return AVIERR_BADFORMAT;
     int width = input.biWidth, height = DibRows(input.biHeight);
     if (width % 4 || height % 4 || width > 8192 || height > 8192) return AVIERR_BADFORMAT;
-    keyEvery = (options.dwFlags & AVICOMPRESSF_KEYFRAMES) && options.dwKeyFrameEvery > 0 &&
-                       options.dwKeyFrameEvery < 100000 ? int(options.dwKeyFrameEvery) : 12;
+    keyEvery =
+        (options.dwFlags & AVICOMPRESSF_KEYFRAMES) && options.dwKeyFrameEvery > 0 && options.dwKeyFrameEvery < 100000
+            ? int(options.dwKeyFrameEvery)
+            : 12;
     HRESULT hr = OpenEncoder(width, height);
     if (hr != AVIERR_OK) return hr;
     frame.reset(av_frame_alloc());
@@ -239,7 +242,8 @@ struct AviGetFrameObject {
     LONG bytes = 0;
     if (AVIStreamRead(stream, position, 1, nullptr, 0, &bytes, nullptr) != AVIERR_OK) return false;
     sample.assign(size_t(bytes) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    if (bytes > 0 && AVIStreamRead(stream, position, 1, sample.data(), bytes, nullptr, nullptr) != AVIERR_OK) return false;
+    if (bytes > 0 && AVIStreamRead(stream, position, 1, sample.data(), bytes, nullptr, nullptr) != AVIERR_OK)
+      return false;
     if (bytes == 0) return decoded >= 0;  // an empty sample repeats the frame before it
     packet->data = sample.data();
     packet->size = bytes;

@@ -15,9 +15,9 @@ constexpr uint32_t FourCC(const char* s) { return mmioFOURCC(s[0], s[1], s[2], s
 
 // Space kept in front of the data for the header list (padded with a JUNK chunk).
 constexpr uint64_t kHeaderSpace = 16384;
-constexpr uint64_t kMoviList = 12 + kHeaderSpace;     // "LIST" of the data
+constexpr uint64_t kMoviList = 12 + kHeaderSpace;  // "LIST" of the data
 constexpr uint64_t kFirstChunk = kMoviList + 12;
-constexpr uint64_t kMaxFileSize = 0x7FF00000u;        // AVI 1.0 sizes are 32-bit
+constexpr uint64_t kMaxFileSize = 0x7FF00000u;  // AVI 1.0 sizes are 32-bit
 constexpr size_t kMaxStreams = 8;
 constexpr LONG kMaxFormat = 4096;
 constexpr size_t kStreamHeaderSize = 56;
@@ -33,7 +33,9 @@ void Put16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(uint8_t(v));
   out.push_back(uint8_t(v >> 8));
 }
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Get32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 void PutStreamHeader(std::vector<uint8_t>& out, const AVISTREAMINFOA& si, int64_t length, uint32_t bufferSize) {
@@ -167,7 +169,8 @@ bool AviFileObject::Finish() {
   Put32(hdrl, FourCC("hdrl"));
   Put32(hdrl, FourCC("avih"));
   Put32(hdrl, kMainHeaderSize);
-  uint32_t usPerFrame = video && video->info.dwRate ? uint32_t(uint64_t(video->info.dwScale) * 1000000 / video->info.dwRate) : 0;
+  uint32_t usPerFrame =
+      video && video->info.dwRate ? uint32_t(uint64_t(video->info.dwScale) * 1000000 / video->info.dwRate) : 0;
   Put32(hdrl, usPerFrame);
   Put32(hdrl, uint32_t(bytesPerSecond));
   Put32(hdrl, 0);
@@ -211,9 +214,10 @@ bool AviFileObject::Finish() {
   Put32(head, uint32_t(writeEnd - kMoviList - 8));
   Put32(head, FourCC("movi"));
 
-  bool ok = fseeko(store, off_t(writeEnd), SEEK_SET) == 0 && std::fwrite(tail.data(), 1, tail.size(), store) == tail.size() &&
-            fseeko(store, 0, SEEK_SET) == 0 && std::fwrite(head.data(), 1, head.size(), store) == head.size() &&
-            std::fflush(store) == 0 && fsync(fileno(store)) == 0;
+  bool ok = fseeko(store, off_t(writeEnd), SEEK_SET) == 0 &&
+            std::fwrite(tail.data(), 1, tail.size(), store) == tail.size() && fseeko(store, 0, SEEK_SET) == 0 &&
+            std::fwrite(head.data(), 1, head.size(), store) == head.size() && std::fflush(store) == 0 &&
+            fsync(fileno(store)) == 0;
   std::fclose(store);
   store = nullptr;
   if (!ok || rename(storePath.c_str(), path.c_str()) != 0) return false;
@@ -337,7 +341,7 @@ HRESULT AVIFileOpenA(PAVIFILE* out, LPCSTR path, UINT mode, void*) {
   auto file = std::make_unique<AviFileObject>();
   file->path = path;
   file->writable = (mode & (OF_WRITE | OF_READWRITE | OF_CREATE)) != 0;
-  struct stat st{};
+  struct stat st {};
   bool exists = stat(path, &st) == 0 && S_ISREG(st.st_mode);
   if (!file->writable) {
     if (!exists) return AVIERR_FILEOPEN;
@@ -467,8 +471,8 @@ HRESULT AVIFileCreateStreamA(PAVIFILE file, PAVISTREAM* out, const AVISTREAMINFO
 
 int64_t AviFileStream::ChunkOf(int64_t sample) const {
   if (sample < 0 || sample >= length) return -1;
-  auto it = std::upper_bound(chunks.begin(), chunks.end(), sample,
-                             [](int64_t v, const AviChunk& c) { return v < c.first; });
+  auto it =
+      std::upper_bound(chunks.begin(), chunks.end(), sample, [](int64_t v, const AviChunk& c) { return v < c.first; });
   if (it == chunks.begin()) return -1;
   return int64_t(it - chunks.begin()) - 1;
 }

@@ -15,8 +15,8 @@ struct AviChunk {
   uint64_t offset = 0;  // of the chunk's data (behind its 8-byte header)
   uint32_t size = 0;
   uint32_t flags = 0;
-  int64_t first = 0;    // first sample it holds
-  uint32_t count = 1;   // samples it holds
+  int64_t first = 0;   // first sample it holds
+  uint32_t count = 1;  // samples it holds
 };
 
 struct AviStreamObject {

@@ -18,11 +18,11 @@ namespace {
 
 struct SaveStream {
   PAVISTREAM source = nullptr;
-  PAVISTREAM out = nullptr;       // the stream samples are written to (compressing or stored)
-  PAVISTREAM stored = nullptr;    // the stream in the new file
+  PAVISTREAM out = nullptr;     // the stream samples are written to (compressing or stored)
+  PAVISTREAM stored = nullptr;  // the stream in the new file
   AVISTREAMINFOA info{};
   LONG next = 0, end = 0;
-  LONG step = 1;                  // samples per write
+  LONG step = 1;  // samples per write
 };
 
 double SampleTime(const AVISTREAMINFOA& si, LONG sample) {

@@ -33,8 +33,8 @@ typedef HACMDRIVER* LPHACMDRIVER;
 #define WAVE_FORMAT_UNKNOWN 0x0000
 
 struct ACMDRIVERDETAILSA {
-  DWORD cbStruct;   // the caller sets it; details are written up to that size
-  DWORD fccType;    // "audc"
+  DWORD cbStruct;  // the caller sets it; details are written up to that size
+  DWORD fccType;   // "audc"
   DWORD fccComp;
   WORD wMid;
   WORD wPid;
@@ -56,9 +56,9 @@ typedef ACMDRIVERDETAILSA* LPACMDRIVERDETAILSA;
 struct ACMFORMATDETAILSA {
   DWORD cbStruct;
   DWORD dwFormatIndex;
-  DWORD dwFormatTag;     // the tag to list with ACM_FORMATENUMF_WFORMATTAG
+  DWORD dwFormatTag;  // the tag to list with ACM_FORMATENUMF_WFORMATTAG
   DWORD fdwSupport;
-  LPWAVEFORMATEX pwfx;   // the caller's buffer, cbwfx bytes (at least ACM_METRIC_MAX_SIZE_FORMAT)
+  LPWAVEFORMATEX pwfx;  // the caller's buffer, cbwfx bytes (at least ACM_METRIC_MAX_SIZE_FORMAT)
   DWORD cbwfx;
   char szFormat[128];
 };
@@ -67,8 +67,7 @@ typedef ACMFORMATDETAILSA* LPACMFORMATDETAILSA;
 
 // A callback answers FALSE to stop the enumeration.
 typedef BOOL (*ACMDRIVERENUMCB)(HACMDRIVERID driverId, DWORD_PTR instance, DWORD support);
-typedef BOOL (*ACMFORMATENUMCBA)(HACMDRIVERID driverId, LPACMFORMATDETAILSA details, DWORD_PTR instance,
-                                 DWORD support);
+typedef BOOL (*ACMFORMATENUMCBA)(HACMDRIVERID driverId, LPACMFORMATDETAILSA details, DWORD_PTR instance, DWORD support);
 
 MMRESULT acmDriverEnum(ACMDRIVERENUMCB callback, DWORD_PTR instance, DWORD flags);
 MMRESULT acmDriverDetailsA(HACMDRIVERID driverId, LPACMDRIVERDETAILSA details, DWORD flags);

@@ -122,7 +122,7 @@ struct AVICOMPRESSOPTIONS {
   DWORD dwFlags;
   LPVOID lpFormat;  // a GlobalAlloc block, freed by AVISaveOptionsFree
   DWORD cbFormat;
-  LPVOID lpParms;   // a GlobalAlloc block, freed by AVISaveOptionsFree
+  LPVOID lpParms;  // a GlobalAlloc block, freed by AVISaveOptionsFree
   DWORD cbParms;
   DWORD dwInterleaveEvery;
 };
@@ -204,8 +204,7 @@ BOOL AVIStreamIsKeyFrame(PAVISTREAM stream, LONG position);
 // A stream that compresses the frames written to it into `source`: handler 0 or "DIB " keeps
 // them as they are, "msvc" (or "cram") encodes them with Microsoft Video 1 (width and height
 // multiples of 4; 15- to 32-bit frames). AVIERR_NOCOMPRESSOR for any other handler.
-HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source, AVICOMPRESSOPTIONS* options,
-                                void* handler);
+HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source, AVICOMPRESSOPTIONS* options, void* handler);
 // No compressor choice is offered here: the options are kept as they are and TRUE is returned.
 BOOL AVISaveOptions(HWND parent, UINT flags, int streamCount, PAVISTREAM* streams, LPAVICOMPRESSOPTIONS* options);
 HRESULT AVISaveOptionsFree(int count, LPAVICOMPRESSOPTIONS* options);

@@ -91,14 +91,9 @@ void AppendText(pugi::xml_node n, std::string* out) {
     if (IsOutsideHolder(c)) continue;
     switch (c.type()) {
       case pugi::node_pcdata:
-      case pugi::node_cdata:
-        *out += c.value();
-        break;
-      case pugi::node_element:
-        AppendText(c, out);
-        break;
-      default:
-        break;
+      case pugi::node_cdata: *out += c.value(); break;
+      case pugi::node_element: AppendText(c, out); break;
+      default: break;
     }
   }
 }
@@ -207,8 +202,8 @@ IXMLDOMNodeListPtr IXMLDOMNode::selectNodes(const char* xpath) const {
     try {
       pugi::xpath_query query(xpath);
       if (query) {
-        pugi::xpath_node context = ref_.attr ? pugi::xpath_node(AttrOf(ref_), NodeOf(ref_))
-                                             : pugi::xpath_node(NodeOf(ref_));
+        pugi::xpath_node context =
+            ref_.attr ? pugi::xpath_node(AttrOf(ref_), NodeOf(ref_)) : pugi::xpath_node(NodeOf(ref_));
         const bool fromOutside = xmldom::IsOutside(NodeOf(ref_));
         pugi::xpath_node_set set = query.evaluate_node_set(context);
         set.sort();
@@ -332,11 +327,11 @@ VARIANT_BOOL IXMLDOMDocument::load(const char* path) {
   if (ref_.empty()) return VARIANT_FALSE;
   try {
     auto tree = std::make_unique<pugi::xml_document>();
-    const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi |
-                             pugi::parse_doctype;
+    const unsigned options =
+        pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
     // Names spelt with other capitals than on disk are found as the file functions find them.
-    pugi::xml_parse_result result = path ? tree->load_file(ResolvePathCase(path).c_str(), options, pugi::encoding_auto)
-                                         : pugi::xml_parse_result();
+    pugi::xml_parse_result result =
+        path ? tree->load_file(ResolvePathCase(path).c_str(), options, pugi::encoding_auto) : pugi::xml_parse_result();
     if (!path || !result) tree->reset();  // a failed load leaves an empty document
     ref_.doc->trees.push_back(std::move(tree));
     return path && result ? VARIANT_TRUE : VARIANT_FALSE;

@@ -59,7 +59,7 @@ struct Ref {
   std::shared_ptr<Document> doc;
   pugi::xml_node_struct* node = nullptr;
   pugi::xml_attribute_struct* attr = nullptr;  // set for an attribute node; `node` is its element
-  bool document = false;  // the document itself, whatever tree its last load made
+  bool document = false;                       // the document itself, whatever tree its last load made
   bool empty() const { return !doc || (!node && !attr && !document); }
 };
 
@@ -211,8 +211,10 @@ class Ptr {
   const T* operator->() const { return &obj_; }
   const T& Get() const { return obj_; }
   explicit operator bool() const {
-    if constexpr (kIsNode<T>) return set_ && !obj_.ref().empty();
-    else return set_;
+    if constexpr (kIsNode<T>)
+      return set_ && !obj_.ref().empty();
+    else
+      return set_;
   }
   bool operator==(std::nullptr_t) const { return !static_cast<bool>(*this); }
   bool operator!=(std::nullptr_t) const { return static_cast<bool>(*this); }

@@ -3,7 +3,8 @@
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 
 bool MontaroBeforeTests(int argc, char** argv, int* exitCode) {
-  const e2e::ProgramCopyPlan plan{MONTARO_PROGRAM_DIR, E2E_RUNS_DIR, "montaro", {{"lumivo/lumivo", E2E_LUMIVO_PROGRAM}}};
+  const e2e::ProgramCopyPlan plan{
+      MONTARO_PROGRAM_DIR, E2E_RUNS_DIR, "montaro", {{"lumivo/lumivo", E2E_LUMIVO_PROGRAM}}};
   return e2e::EnterProgramCopy(argc, argv, plan, exitCode);
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tests/EndToEnd/kit/Editor.h"
-#include "tests/EndToEnd/kit/Projects.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Projects.h"
 #include "tests/EndToEnd/kit/Recordings.h"
 #include "tests/support/LibavProbe.h"
 
@@ -49,7 +49,9 @@ void CheckVideoOutput(const std::string& path, const Format& format, double seco
   const RgbPicture early = ReadPictureAt(path, 1.0), late = ReadPictureAt(path, 4.5);
   ASSERT_FALSE(early.empty());
   ASSERT_FALSE(late.empty());
-  const auto middle = [](const RgbPicture& p) { return p.Mean(p.width / 4, p.height / 4, 3 * p.width / 4, 3 * p.height / 4); };
+  const auto middle = [](const RgbPicture& p) {
+    return p.Mean(p.width / 4, p.height / 4, 3 * p.width / 4, 3 * p.height / 4);
+  };
   EXPECT_LE(ColourDistance(middle(early), e2e::kVideoColour), 40) << path << std::hex << " at 1 s: " << middle(early);
   EXPECT_LE(ColourDistance(middle(late), e2e::kPictureColour), 40) << path << std::hex << " at 4.5 s: " << middle(late);
   // Sound.
@@ -120,13 +122,14 @@ TEST(EndToEndExportOwnFormat, TheRecordingIsTheProject) {
   EXPECT_NEAR(facts.audioSeconds, seconds, 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EndToEndExport, Formats,
-    ::testing::Values(FormatGroup{"Mp4", {{".mp4", 320, 240, 10}}},
-                      FormatGroup{"AviWmv", {{".avi", 320, 240, 10}, {".wmv", 320, 240, 10}}},
-                      FormatGroup{"FlvMpg", {{".flv", 320, 240, 10}, {".mpg", 352, 288, 25}}},
-                      FormatGroup{"Mov3gp", {{".mov", 320, 240, 10}, {".3gp", 176, 144, 15}}},
-                      FormatGroup{"Mp3Wav", {{".mp3"}, {".wav"}}}),
-    [](const ::testing::TestParamInfo<FormatGroup>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EndToEndExport, Formats,
+                         ::testing::Values(FormatGroup{"Mp4", {{".mp4", 320, 240, 10}}},
+                                           FormatGroup{"AviWmv", {{".avi", 320, 240, 10}, {".wmv", 320, 240, 10}}},
+                                           FormatGroup{"FlvMpg", {{".flv", 320, 240, 10}, {".mpg", 352, 288, 25}}},
+                                           FormatGroup{"Mov3gp", {{".mov", 320, 240, 10}, {".3gp", 176, 144, 15}}},
+                                           FormatGroup{"Mp3Wav", {{".mp3"}, {".wav"}}}),
+                         [](const ::testing::TestParamInfo<FormatGroup>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

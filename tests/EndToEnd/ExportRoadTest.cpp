@@ -105,8 +105,8 @@ TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::ExportChoice choice{.format = ".mp4", .name = std::string("stopped ") + c.name, .resolution = "640*480",
-                             .frameRate = "25 fps"};
+    e2e::ExportChoice choice{
+        .format = ".mp4", .name = std::string("stopped ") + c.name, .resolution = "640*480", .frameRate = "25 fps"};
     choice.stop = c.stop;
     const e2e::ExportResult out = editor.Export(choice);
     EXPECT_TRUE(out.stopped) << "The run ended before it was stopped: " << out.status;
@@ -133,7 +133,8 @@ TEST(EndToEndExportPlay, LumivoPlaysTheExportToItsEnd) {
   ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
 
   // The player's report comes when it has played the file to its end and closed.
-  ASSERT_TRUE(e2e::WaitFor([&] { return ReadText(report).find("</testsuites>") != std::string::npos; }, e2e::kLongLimit))
+  ASSERT_TRUE(
+      e2e::WaitFor([&] { return ReadText(report).find("</testsuites>") != std::string::npos; }, e2e::kLongLimit))
       << "The player did not report";
   const std::string text = ReadText(report);
   EXPECT_NE(text.find("tests=\"1\""), std::string::npos) << text;

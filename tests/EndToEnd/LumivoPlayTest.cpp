@@ -44,7 +44,8 @@ TEST(EndToEndLumivo, PlaysTheFileItIsGivenToItsEnd) {
   e2e::Player::PlayState shown;
   EXPECT_TRUE(e2e::WaitFor([&] { return (shown = player.State()).picture; }, e2e::kStepLimit, e2e::kUiLookPace))
       << "No picture is shown";
-  EXPECT_LE(ColourDistance(shown.colour, colour), 24) << std::hex << shown.colour << " shown, " << colour << " in the file";
+  EXPECT_LE(ColourDistance(shown.colour, colour), 24)
+      << std::hex << shown.colour << " shown, " << colour << " in the file";
   // The play window's time follows the library's clock to the file's length.
   EXPECT_NEAR(static_cast<double>(seen.duration), static_cast<double>(length), 250.0);
   EXPECT_GE(seen.position, length / 2) << "The play ended early";

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Montaro/Common/EditorMessages.h"
 #include "Montaro/Annotation/CaptionsDlg.h"
+#include "Montaro/Common/EditorMessages.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/DataManPanels.h"
 #include "Montaro/Shell/MainChildren.h"
@@ -53,7 +53,8 @@ void AddBackToBack(e2e::Editor& editor, const JoinMedia& media) {
 void SplitAt(e2e::Editor& editor, int64_t ms) {
   editor.OnUi([&] {
     auto* timeline = dynamic_cast<CTimelineDlg*>(editor.Main().m_pTimeline);
-    if (timeline) ::SendMessage(timeline->GetSafeHwnd(), UM_SPLIT_AT_TIME, static_cast<WPARAM>(ms), static_cast<LPARAM>(-1));
+    if (timeline)
+      ::SendMessage(timeline->GetSafeHwnd(), UM_SPLIT_AT_TIME, static_cast<WPARAM>(ms), static_cast<LPARAM>(-1));
   });
   editor.Idle();
 }
@@ -67,14 +68,16 @@ void AddCaptionAtStart(e2e::Editor& editor) {
     main.m_projManager.NotifyPositionChanged();
     main.m_children->ShowPage(kPageCaptions, TRUE);
     CDataManDlg* host = main.m_children->TaskPanelHost();
-    return host && host->m_pPanels && host->m_pPanels->m_dlgCaptions ? host->m_pPanels->m_dlgCaptions->GetSafeHwnd() : nullptr;
+    return host && host->m_pPanels && host->m_pPanels->m_dlgCaptions ? host->m_pPanels->m_dlgCaptions->GetSafeHwnd()
+                                                                     : nullptr;
   });
   ASSERT_NE(panel, nullptr) << "No captions panel";
   editor.Idle();
   // The panel's Add button, as its click notifies the panel.
   constexpr int kAddButton = 6571;
   editor.OnUi([&] {
-    ::SendMessage(panel, WM_COMMAND, MAKEWPARAM(kAddButton, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(panel, kAddButton)));
+    ::SendMessage(panel, WM_COMMAND, MAKEWPARAM(kAddButton, BN_CLICKED),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(panel, kAddButton)));
   });
   editor.Idle();
   const e2e::Box box = editor.ShowingBox();
@@ -136,8 +139,10 @@ TEST(EndToEndPlayback, ASplitClipAJoinAndACaptionExportWithTheCaptionInItsSpanAn
   const RgbPicture after = ReadPictureAt(out.outputPath, 4.6);
   ASSERT_FALSE(after.empty());
   EXPECT_EQ(CaptionBand(after).dark, 0);
-  EXPECT_LT(ColourDistance(after.Mean(after.width / 10, after.height * 8 / 10, after.width * 9 / 10, after.height * 9 / 10),
-                           kSecondColour), 40);
+  EXPECT_LT(
+      ColourDistance(after.Mean(after.width / 10, after.height * 8 / 10, after.width * 9 / 10, after.height * 9 / 10),
+                     kSecondColour),
+      40);
   const RgbPicture before = ReadPictureAt(out.outputPath, 0.5);
   EXPECT_LT(ColourDistance(before.Mean(0, 0, before.width, before.height / 2), kFirstColour), 40);
 

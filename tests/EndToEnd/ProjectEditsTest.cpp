@@ -123,9 +123,7 @@ TEST(EndToEndProjectFiles, AFileThatCannotBeReadLeavesTheProjectAsItWasAndSaysWh
     fs::copy_file(project, damaged, fs::copy_options::overwrite_existing);
     fs::resize_file(damaged, fs::file_size(project) / 2);
     std::ofstream(foreign) << "hi";
-    const struct {
-      std::string path, why;
-    } cases[] = {{damaged, "damaged"}, {foreign, "not a project file"}};
+    const struct { std::string path, why; } cases[] = {{damaged, "damaged"}, {foreign, "not a project file"}};
     for (const auto& c : cases) {
       const auto size = fs::file_size(c.path);
       const std::string said = editor.OpenProjectRefused(c.path);
@@ -148,7 +146,8 @@ TEST(EndToEndProjectFiles, TheClipBinsItemsFollowNewAndOpenWhileItStillLoads) {
   // A handful of clips that keep the bin's loader busy for a while.
   std::vector<std::string> batch;
   for (int i = 0; i < 6; ++i) {
-    batch.push_back(maker.Video("batch " + std::to_string(i) + ".mp4", e2e::VideoSpec{.seconds = 1, .width = 160, .height = 120}));
+    batch.push_back(
+        maker.Video("batch " + std::to_string(i) + ".mp4", e2e::VideoSpec{.seconds = 1, .width = 160, .height = 120}));
     ASSERT_FALSE(batch.back().empty()) << maker.LastLog();
   }
   std::string first, second;
@@ -185,7 +184,8 @@ TEST(EndToEndProjectFiles, TheClipBinsItemsFollowNewAndOpenWhileItStillLoads) {
     EXPECT_EQ(editor.ClipBinFiles(), firstBin);
   }
   Reopen(first, [&](e2e::Editor& editor) { EXPECT_EQ(editor.ClipBinFiles(), firstBin); });
-  Reopen(second, [&](e2e::Editor& editor) { EXPECT_EQ(editor.ClipBinFiles(), std::vector<std::string>{media.picture}); });
+  Reopen(second,
+         [&](e2e::Editor& editor) { EXPECT_EQ(editor.ClipBinFiles(), std::vector<std::string>{media.picture}); });
 }
 
 // ---- Annotations ----
@@ -262,7 +262,8 @@ TEST(EndToEndAnnotations, ItemsMovedAndStretchedOnTheTimelineAreSaved) {
     ASSERT_EQ(editor.CursorItems().size(), 1u);
     ASSERT_EQ(editor.SurveyItems().size(), 1u);
 
-    const auto before = std::make_tuple(editor.Captions(), editor.Callouts(), editor.CursorItems(), editor.SurveyItems());
+    const auto before =
+        std::make_tuple(editor.Captions(), editor.Callouts(), editor.CursorItems(), editor.SurveyItems());
     editor.DragTimelineItem(kTrackText, 0, 1500);
     editor.StretchTimelineItem(kTrackText, 0, 1000);
     editor.DragTimelineItem(kTrackCallout, 0, 1000);
@@ -295,8 +296,9 @@ TEST(EndToEndAnnotations, ThePreviewItemEditorFollowsCaptionsImportedAndRemoved)
   const e2e::BasicMedia media = e2e::MakeBasicMedia(maker);
   ASSERT_TRUE(media.Made());
   const std::string subtitles = UserFiles() + "/lines.srt";
-  std::ofstream(subtitles) << "1\r\n00:00:00,200 --> 00:00:01,000\r\nOne\r\n\r\n2\r\n00:00:01,000 --> 00:00:02,000\r\nTwo\r\n\r\n"
-                              "3\r\n00:00:02,000 --> 00:00:03,000\r\nThree\r\n\r\n";
+  std::ofstream(subtitles)
+      << "1\r\n00:00:00,200 --> 00:00:01,000\r\nOne\r\n\r\n2\r\n00:00:01,000 --> 00:00:02,000\r\nTwo\r\n\r\n"
+         "3\r\n00:00:02,000 --> 00:00:03,000\r\nThree\r\n\r\n";
   std::string project;
   std::vector<e2e::ProjectItem> captions;
   {

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "tests/EndToEnd/kit/Editor.h"
-#include "tests/EndToEnd/kit/Projects.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Projects.h"
 
 namespace fs = std::filesystem;
 

@@ -20,8 +20,12 @@ uint32_t Le32(const std::vector<unsigned char>& b, size_t at) {
 uint32_t Be32(const std::vector<unsigned char>& b, size_t at) {
   return (static_cast<uint32_t>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
 }
-uint16_t Le16(const std::vector<unsigned char>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-uint16_t Be16(const std::vector<unsigned char>& b, size_t at) { return static_cast<uint16_t>((b[at] << 8) | b[at + 1]); }
+uint16_t Le16(const std::vector<unsigned char>& b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+uint16_t Be16(const std::vector<unsigned char>& b, size_t at) {
+  return static_cast<uint16_t>((b[at] << 8) | b[at + 1]);
+}
 
 int Send(AudioModuleFn module, AudioCommand command) {
   AudioControl control;
@@ -65,13 +69,27 @@ TEST(AudioOutput, SelectsTheModuleOfAPath) {
     const char* rest;  // the path afterwards
   };
   const Case cases[] = {
-      {"WAV:out", audio_wave, "out"},   {"x.WaV", audio_wave, "x.WaV"},    {"x.wave", nullptr, "x.wave"},
-      {"/dev/dsp", audio_win32, "/dev/dsp"}, {"/dev/null", audio_null, "/dev/null"}, {"au", nullptr, "au"},
-      {"C:\\music\\a.wav", nullptr, "C:\\music\\a.wav"}, {"cdda:x", audio_cdda, "x"}, {"a.cdr", audio_cdda, "a.cdr"},
-      {"aiff:x", audio_aiff, "x"},     {"b.aif", audio_aiff, "b.aif"},    {"snd:x", audio_snd, "x"},
-      {"b.au", audio_snd, "b.au"},     {"pcm:x", audio_raw, "x"},         {"b.bin", audio_raw, "b.bin"},
-      {"b.out", audio_raw, "b.out"},   {"hex:x", audio_hex, "x"},         {"b.txt", audio_hex, "b.txt"},
-      {"nul:x", audio_null, "x"},      {"NULL:x", audio_null, "x"},       {"avi:x.wav", nullptr, "avi:x.wav"},
+      {"WAV:out", audio_wave, "out"},
+      {"x.WaV", audio_wave, "x.WaV"},
+      {"x.wave", nullptr, "x.wave"},
+      {"/dev/dsp", audio_win32, "/dev/dsp"},
+      {"/dev/null", audio_null, "/dev/null"},
+      {"au", nullptr, "au"},
+      {"C:\\music\\a.wav", nullptr, "C:\\music\\a.wav"},
+      {"cdda:x", audio_cdda, "x"},
+      {"a.cdr", audio_cdda, "a.cdr"},
+      {"aiff:x", audio_aiff, "x"},
+      {"b.aif", audio_aiff, "b.aif"},
+      {"snd:x", audio_snd, "x"},
+      {"b.au", audio_snd, "b.au"},
+      {"pcm:x", audio_raw, "x"},
+      {"b.bin", audio_raw, "b.bin"},
+      {"b.out", audio_raw, "b.out"},
+      {"hex:x", audio_hex, "x"},
+      {"b.txt", audio_hex, "b.txt"},
+      {"nul:x", audio_null, "x"},
+      {"NULL:x", audio_null, "x"},
+      {"avi:x.wav", nullptr, "avi:x.wav"},
       {"noextension", nullptr, "noextension"},
   };
   for (const Case& c : cases) {
@@ -205,10 +223,9 @@ TEST(AudioOutput, Extended80) {
     uint32_t value;
     std::vector<unsigned char> bytes;
   };
-  for (const Case& c : {Case{44100, {0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0}},
-                        Case{0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-                        Case{1, {0x3F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}},
-                        Case{8000, {0x40, 0x0B, 0xFA, 0, 0, 0, 0, 0, 0, 0}}}) {
+  for (const Case& c :
+       {Case{44100, {0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0}}, Case{0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        Case{1, {0x3F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}}, Case{8000, {0x40, 0x0B, 0xFA, 0, 0, 0, 0, 0, 0, 0}}}) {
     unsigned char out[10];
     WriteExtended80(out, c.value);
     EXPECT_EQ(std::vector<unsigned char>(out, out + 10), c.bytes) << c.value;
@@ -263,7 +280,8 @@ TEST(AudioOutput, RawPrecisionAndBytes) {
     uint32_t given;
     size_t bytesPerSample;
   };
-  for (const Case& c : {Case{0, 16, 2}, Case{7, 16, 2}, Case{8, 8, 1}, Case{20, 16, 2}, Case{24, 24, 3}, Case{40, 32, 4}}) {
+  for (const Case& c :
+       {Case{0, 16, 2}, Case{7, 16, 2}, Case{8, 8, 1}, Case{20, 16, 2}, Case{24, 24, 3}, Case{40, 32, 4}}) {
     ASSERT_EQ(Init(audio_raw, path), 0);
     int result = 0;
     EXPECT_EQ(Config(audio_raw, 2, 44100, c.asked, &result).config.precision, c.given);

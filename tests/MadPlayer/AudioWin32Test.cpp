@@ -1,6 +1,6 @@
 // The sound-device output through waveOut (the device plays into nothing in real time here).
-#include "MadPlayer/AudioPlayer_win32.h"
 #include "MadPlayer/AudioOutput.h"
+#include "MadPlayer/AudioPlayer_win32.h"
 #include "MadPlayer/WaveOutQueue.h"
 
 #include <gtest/gtest.h>

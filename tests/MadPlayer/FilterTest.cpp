@@ -184,8 +184,8 @@ TEST(Filter, ResampleKeepsTheRateOverManyBlocks) {
     unsigned from;
     unsigned to;
   };
-  for (const Case& c : {Case{44100, 48000}, Case{48000, 44100}, Case{22050, 44100}, Case{8000, 48000},
-                        Case{32000, 11025}}) {
+  for (const Case& c :
+       {Case{44100, 48000}, Case{48000, 44100}, Case{22050, 44100}, Case{8000, 48000}, Case{32000, 11025}}) {
     ResampleState state;
     ASSERT_EQ(ResampleInit(&state, c.from, c.to), 0);
     std::vector<mad_fixed_t> in(1152), out(kMadplayResampleCapacity);

@@ -104,7 +104,8 @@ struct HandFrame {
   std::vector<unsigned char> bytes = std::vector<unsigned char>(417, 0);
   struct mad_stream stream {};
 
-  HandFrame(const char* magic, const char* encoder, uint16_t radioGain, uint16_t audiophileGain, size_t frameLength = 417) {
+  HandFrame(const char* magic, const char* encoder, uint16_t radioGain, uint16_t audiophileGain,
+            size_t frameLength = 417) {
     bytes.resize(frameLength);
     bytes[0] = 0xFF;
     bytes[1] = 0xFB;
@@ -124,10 +125,10 @@ struct HandFrame {
     };
     put(magic, 4);
     put32(0xF);
-    put32(1234);     // frames
-    put32(500000);   // bytes
+    put32(1234);    // frames
+    put32(500000);  // bytes
     for (int i = 0; i < 100; ++i) bytes[p++] = static_cast<unsigned char>(i * 2);
-    put32(40);       // scale
+    put32(40);  // scale
     put(encoder, 9);
     bytes[p++] = 0x03;  // revision 0, method 3
     bytes[p++] = 160;   // lowpass 16000 Hz
@@ -139,8 +140,8 @@ struct HandFrame {
     bytes[p++] = 0x24;  // delay 576, padding 1000
     bytes[p++] = 0x03;
     bytes[p++] = 0xE8;
-    bytes[p++] = 0x4F;  // source 1, unwise 0, stereo 3, noise 3
-    bytes[p++] = 0xFE;  // gain -2
+    bytes[p++] = 0x4F;                 // source 1, unwise 0, stereo 3, noise 3
+    bytes[p++] = 0xFE;                 // gain -2
     put16(0x0000 | (2 << 11) | 1001);  // surround 2, preset 1001
     put32(499000);
     put16(0xBEEF);
@@ -250,12 +251,12 @@ TEST(FrameTag, DamagedTags) {
     int32_t flags;
   };
   const Case cases[] = {
-      {{'X', 'i', 'n'}, -1, 0},                                  // shorter than a magic
-      {{'A', 'B', 'C', 'D', 0, 0, 0, 0}, -1, 0},                 // no magic
-      {{'I', 'n', 'f', 'o', 0, 0, 0}, 0, 0},                     // flags cut short
-      {{'I', 'n', 'f', 'o', 0, 0, 0, 1, 0, 0}, 0, 0},            // frame count cut short
+      {{'X', 'i', 'n'}, -1, 0},                                    // shorter than a magic
+      {{'A', 'B', 'C', 'D', 0, 0, 0, 0}, -1, 0},                   // no magic
+      {{'I', 'n', 'f', 'o', 0, 0, 0}, 0, 0},                       // flags cut short
+      {{'I', 'n', 'f', 'o', 0, 0, 0, 1, 0, 0}, 0, 0},              // frame count cut short
       {{'X', 'i', 'n', 'g', 0, 0, 0, 4, 1, 2, 3}, 0, TagFlagVbr},  // seek table cut short
-      {{'I', 'n', 'f', 'o', 0, 0, 0, 0}, 0, TagFlagXing},        // no fields at all
+      {{'I', 'n', 'f', 'o', 0, 0, 0, 0}, 0, TagFlagXing},          // no fields at all
   };
   for (const Case& c : cases) {
     struct mad_stream stream {};

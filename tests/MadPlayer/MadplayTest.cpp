@@ -27,11 +27,12 @@ TEST(MadplayArguments, TimeTexts) {
     long millis;
   };
   const Case cases[] = {
-      {"1:30", 0, 90000},        {"1:2:3", 0, 3723000},   {"0:0:1.000", 0, 1000}, {"0:1:5.250", 0, 65250},
-      {".25", 0, 250},           {"  2.5  ", 0, 2500},    {"1:00-0.5", 0, 59500}, {"-0.5", 0, -500},
-      {"+3", 0, 3000},           {"1+1+1", 0, 3000},      {"0", 0, 0},            {"", 0, 0},
-      {"1:-5", -1, 0},           {"abc", -1, 0},          {"1.5x", -1, 0},        {"1.-5", -1, 0},
-      {"1/0", -1, 0},            {"99999999999999999999", -1, 0},
+      {"1:30", 0, 90000},      {"1:2:3", 0, 3723000}, {"0:0:1.000", 0, 1000},
+      {"0:1:5.250", 0, 65250}, {".25", 0, 250},       {"  2.5  ", 0, 2500},
+      {"1:00-0.5", 0, 59500},  {"-0.5", 0, -500},     {"+3", 0, 3000},
+      {"1+1+1", 0, 3000},      {"0", 0, 0},           {"", 0, 0},
+      {"1:-5", -1, 0},         {"abc", -1, 0},        {"1.5x", -1, 0},
+      {"1.-5", -1, 0},         {"1/0", -1, 0},        {"99999999999999999999", -1, 0},
   };
   for (const Case& c : cases) {
     mad_timer_t time = mad_timer_zero;
@@ -85,10 +86,32 @@ int ParseList(std::vector<const char*> argv, MadplayPlayer* player) {
 
 TEST(MadplayArguments, OptionsFillTheRecord) {
   MadplayPlayer player;
-  ASSERT_EQ(ParseList({"prog", "-v", "-i", "-b", "24", "-R", "48 kHz", "-d", "-a", "-3", "-A", "2 dB", "-1", "-s",
-                   "10", "-t", "1", "-z", "-r5", "--downsample", "--fade-in", "--display-time=c",
-                   "--ancillary-output", "anc.bin", "--no-tty-control"},
-                  &player),
+  ASSERT_EQ(ParseList({"prog",
+                       "-v",
+                       "-i",
+                       "-b",
+                       "24",
+                       "-R",
+                       "48 kHz",
+                       "-d",
+                       "-a",
+                       "-3",
+                       "-A",
+                       "2 dB",
+                       "-1",
+                       "-s",
+                       "10",
+                       "-t",
+                       "1",
+                       "-z",
+                       "-r5",
+                       "--downsample",
+                       "--fade-in",
+                       "--display-time=c",
+                       "--ancillary-output",
+                       "anc.bin",
+                       "--no-tty-control"},
+                      &player),
             1);
   EXPECT_EQ(player.verbosity, 1);
   EXPECT_EQ(player.options, PlayerOptionIgnoreCrc | PlayerOptionIgnoreVolAdj | PlayerOptionSkip | PlayerOptionTimed |
@@ -144,8 +167,10 @@ TEST(MadplayArguments, ReplayGainAndDisplayWords) {
     EXPECT_DOUBLE_EQ(player.output.attenuation, c.attenuation);
     EXPECT_TRUE(player.options & PlayerOptionIgnoreVolAdj);
   }
-  for (const auto& [word, show] : std::vector<std::pair<const char*, int>>{
-           {"r", StatsShowRemaining}, {"c", StatsShowCurrent}, {"o", StatsShowOverall}, {"remaining", StatsShowRemaining}}) {
+  for (const auto& [word, show] : std::vector<std::pair<const char*, int>>{{"r", StatsShowRemaining},
+                                                                           {"c", StatsShowCurrent},
+                                                                           {"o", StatsShowOverall},
+                                                                           {"remaining", StatsShowRemaining}}) {
     MadplayPlayer player;
     const std::string option = std::string("--display-time=") + word;
     ParseList({"p", option.c_str()}, &player);
@@ -332,7 +357,8 @@ TEST(MadplayEntries, CopyRangeWritesTheLeadingTag) {
     const std::string out = folder.Path("tags.bin");
     EXPECT_EQ(CopyTags(file.path, "0:0:0.500", out), 0);
     const std::vector<unsigned char> copied = ReadFile(out);
-    EXPECT_EQ(copied, std::vector<unsigned char>(file.bytes.begin(), file.bytes.begin() + static_cast<long>(file.tagSize)))
+    EXPECT_EQ(copied,
+              std::vector<unsigned char>(file.bytes.begin(), file.bytes.begin() + static_cast<long>(file.tagSize)))
         << pad;
   }
 

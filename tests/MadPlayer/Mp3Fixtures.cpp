@@ -133,8 +133,8 @@ size_t Id3v2Size(const std::vector<unsigned char>& bytes) {
 
 std::vector<FrameInfo> ScanFrames(const std::vector<unsigned char>& bytes, size_t start) {
   static const int kBitrates[2][16] = {
-      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},   // MPEG-1 layer III
-      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};      // MPEG-2/2.5 layer III
+      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},  // MPEG-1 layer III
+      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};     // MPEG-2/2.5 layer III
   static const int kRates[3] = {44100, 48000, 32000};
   std::vector<FrameInfo> frames;
   size_t pos = start;
@@ -220,4 +220,3 @@ double Rms(const std::vector<int16_t>& samples, int channels, int channel) {
 }
 
 }  // namespace mp3fixture
-

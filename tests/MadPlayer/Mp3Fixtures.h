@@ -15,9 +15,9 @@ struct ToneOptions {
   double seconds = 2.0;
   double frequency = 1000.0;  // of the left channel; the right plays 1.5 times as high
   double amplitude = 0.5;
-  int bitrate = 128;           // kbps for constant bit rate
-  bool vbr = false;            // variable bit rate instead
-  bool infoTag = true;         // the Xing/Info frame with the LAME extension first
+  int bitrate = 128;    // kbps for constant bit rate
+  bool vbr = false;     // variable bit rate instead
+  bool infoTag = true;  // the Xing/Info frame with the LAME extension first
   bool errorProtection = false;
   bool reservoir = true;
 };
@@ -27,8 +27,7 @@ std::vector<unsigned char> EncodeTone(const ToneOptions& tone);
 
 // An ID3v2 tag with the given text frames ({"TIT2", "Title"}, ...) and, when `padTo` is above its
 // size, padding up to that many bytes.
-std::vector<unsigned char> MakeId3v2(const std::vector<std::pair<std::string, std::string>>& frames,
-                                     size_t padTo = 0);
+std::vector<unsigned char> MakeId3v2(const std::vector<std::pair<std::string, std::string>>& frames, size_t padTo = 0);
 // A 128-byte ID3v1 tag ("TAG", title, ...).
 std::vector<unsigned char> MakeId3v1(const std::string& title);
 

@@ -32,13 +32,13 @@ TEST_P(RoundTest, QuantisesAndKeepsStatistics) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoundTest,
-    testing::Values(RoundCase{16, 0x08000000, 16384, 0, 0, 0x08001000},             // 0.5
-                    RoundCase{16, 0x10000000, 32767, 1, 4097, 0x0FFFFFFF},          // 1.0 clips
-                    RoundCase{16, 0x18000000, 32767, 1, 0x08001001, 0x0FFFFFFF},    // 1.5
-                    RoundCase{16, -0x10000000, -32768, 0, 0, 0x0FFFF000},           // -1.0 does not clip
-                    RoundCase{8, 0x08000000, 64, 0, 0, 0x08100000},                 // 0.5 at 8 bits
-                    RoundCase{24, 0x08000000, 4194304, 0, 0, 0x08000010},           // 0.5 at 24 bits
-                    RoundCase{16, 0x7FFFFFFF, 32767, 1, 0x70001000, 0x0FFFFFFF},    // libmad's largest value
+    testing::Values(RoundCase{16, 0x08000000, 16384, 0, 0, 0x08001000},           // 0.5
+                    RoundCase{16, 0x10000000, 32767, 1, 4097, 0x0FFFFFFF},        // 1.0 clips
+                    RoundCase{16, 0x18000000, 32767, 1, 0x08001001, 0x0FFFFFFF},  // 1.5
+                    RoundCase{16, -0x10000000, -32768, 0, 0, 0x0FFFF000},         // -1.0 does not clip
+                    RoundCase{8, 0x08000000, 64, 0, 0, 0x08100000},               // 0.5 at 8 bits
+                    RoundCase{24, 0x08000000, 4194304, 0, 0, 0x08000010},         // 0.5 at 24 bits
+                    RoundCase{16, 0x7FFFFFFF, 32767, 1, 0x70001000, 0x0FFFFFFF},  // libmad's largest value
                     RoundCase{16, static_cast<mad_fixed_t>(0x80000000), -32768, 1, 0x6FFFF000, 0x10000000}));
 
 TEST(PcmPack, DitherOfSilenceFromZeroStateFollowsTheGenerator) {

@@ -53,8 +53,8 @@ TEST(PlayerDisplay, DetailsAreLabelledAndWrapped) {
   text[55] = ' ';
   CaptureStderr();
   MadplayDetail("Comment", nullptr, text.c_str());
-  EXPECT_EQ(GetCapturedStderr(), "        Comment: " + std::string(55, 'x') + "\n" + std::string(17, ' ') +
-                                     std::string(44, 'x') + "\n");
+  EXPECT_EQ(GetCapturedStderr(),
+            "        Comment: " + std::string(55, 'x') + "\n" + std::string(17, ' ') + std::string(44, 'x') + "\n");
 
   CaptureStderr();
   MadplayDetail("Lines", nullptr, "one\ntwo");
@@ -212,11 +212,11 @@ TEST(PlayerDisplay, KeysSteerThePlaylist) {
     int control;
   };
   const Case cases[] = {
-      {"", 0, MAD_FLOW_CONTINUE, PlayerControlDefault},  {"q", 0, MAD_FLOW_STOP, PlayerControlStop},
-      {"f", 0, MAD_FLOW_STOP, PlayerControlNext},        {">", 0, MAD_FLOW_STOP, PlayerControlNext},
-      {"b", 3, MAD_FLOW_STOP, PlayerControlPrevious},    {"b", 5, MAD_FLOW_STOP, PlayerControlReplay},
+      {"", 0, MAD_FLOW_CONTINUE, PlayerControlDefault},   {"q", 0, MAD_FLOW_STOP, PlayerControlStop},
+      {"f", 0, MAD_FLOW_STOP, PlayerControlNext},         {">", 0, MAD_FLOW_STOP, PlayerControlNext},
+      {"b", 3, MAD_FLOW_STOP, PlayerControlPrevious},     {"b", 5, MAD_FLOW_STOP, PlayerControlReplay},
       {"pp", 5, MAD_FLOW_CONTINUE, PlayerControlDefault}, {"sb", 5, MAD_FLOW_STOP, PlayerControlPrevious},
-      {"sp", 5, MAD_FLOW_STOP, PlayerControlReplay},     {"z", 0, MAD_FLOW_CONTINUE, PlayerControlDefault},
+      {"sp", 5, MAD_FLOW_STOP, PlayerControlReplay},      {"z", 0, MAD_FLOW_CONTINUE, PlayerControlDefault},
   };
   for (const Case& c : cases) {
     player.control = PlayerControlDefault;

@@ -249,7 +249,7 @@ TEST(PlayerGain, TagsReadFromAStreamThatCannotSeek) {
 
 #ifdef __SANITIZE_ADDRESS__
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                        void (*free_hook)(const volatile void*));
+                                                         void (*free_hook)(const volatile void*));
 std::atomic<size_t> g_largestAllocation{0};
 void NoteAllocation(const volatile void*, size_t size) {
   size_t seen = g_largestAllocation.load();

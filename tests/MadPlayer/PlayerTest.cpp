@@ -114,12 +114,8 @@ TEST(Player, ChannelChoices) {
     int channels;
     double frequency;  // of the first output channel; 0 when both tones are mixed
   };
-  const Case cases[] = {{stereoFile, "-1", 1, 1000.0},
-                        {stereoFile, "-2", 1, 1500.0},
-                        {stereoFile, "-m", 1, 0.0},
-                        {stereoFile, "-S", 2, 1000.0},
-                        {monoFile, "-S", 2, 1000.0},
-                        {monoFile, "-2", 1, 1000.0}};
+  const Case cases[] = {{stereoFile, "-1", 1, 1000.0}, {stereoFile, "-2", 1, 1500.0}, {stereoFile, "-m", 1, 0.0},
+                        {stereoFile, "-S", 2, 1000.0}, {monoFile, "-S", 2, 1000.0},   {monoFile, "-2", 1, 1000.0}};
   for (const Case& c : cases) {
     const Decoded d = Decode(folder, {c.file}, {c.option, "-d"});
     ASSERT_EQ(d.result, 0) << c.option;
@@ -174,9 +170,9 @@ TEST(Player, NegativeStartPlaysSilenceFirst) {
   ASSERT_EQ(d.result, 0);
   EXPECT_EQ(Frames(d.wav), Frames(plain.wav) + 22050);
   for (size_t i = 0; i < 22050 * 2; ++i) ASSERT_EQ(d.wav.samples[i], 0) << i;
-  EXPECT_NEAR(EstimateFrequency(std::vector<int16_t>(d.wav.samples.begin() + 22050 * 2, d.wav.samples.end()), 2, 0,
-                                44100),
-              1000.0, 10.0);
+  EXPECT_NEAR(
+      EstimateFrequency(std::vector<int16_t>(d.wav.samples.begin() + 22050 * 2, d.wav.samples.end()), 2, 0, 44100),
+      1000.0, 10.0);
 }
 
 // An output that only accepts a fixed rate.
@@ -324,9 +320,9 @@ TEST(Player, TagsClaimingMoreThanTheFileAreNotAllocatedWhole) {
   // ID3v2 headers and footers that claim 256 MB, in files of some kilobytes.
   const std::vector<unsigned char> header = {'I', 'D', '3', 4, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F};
   const std::vector<unsigned char> footer = {'3', 'D', 'I', 4, 0, 0x10, 0x7F, 0x7F, 0x7F, 0x7F};
-  for (const auto& [name, bytes] : {std::pair{"header", Concat({header, audio})},
-                                    std::pair{"footer", Concat({audio, footer})},
-                                    std::pair{"footer before ID3v1", Concat({audio, footer, MakeId3v1("x")})}}) {
+  for (const auto& [name, bytes] :
+       {std::pair{"header", Concat({header, audio})}, std::pair{"footer", Concat({audio, footer})},
+        std::pair{"footer before ID3v1", Concat({audio, footer, MakeId3v1("x")})}}) {
     const std::string path = folder.Path("claims.mp3");
     WriteFile(path, bytes);
     allocation_watch::LargestAllocation largest;

@@ -10,12 +10,12 @@ namespace iconfiles {
 
 struct Picture {
   int width = 0, height = 0;
-  std::vector<uint32_t> argb;   // rows top-down
-  std::vector<uint8_t> mask;    // 1 where the AND mask is set; empty: set where alpha is 0
-  int bitsPerPixel = 32;        // 32, 24, 4 or 1 (4 and 1 take `palette`)
+  std::vector<uint32_t> argb;  // rows top-down
+  std::vector<uint8_t> mask;   // 1 where the AND mask is set; empty: set where alpha is 0
+  int bitsPerPixel = 32;       // 32, 24, 4 or 1 (4 and 1 take `palette`)
   std::vector<uint32_t> palette;
-  int hotX = 0, hotY = 0;       // cursors
-  std::string png;              // when not empty, the entry's bytes are this PNG file instead
+  int hotX = 0, hotY = 0;  // cursors
+  std::string png;         // when not empty, the entry's bytes are this PNG file instead
 };
 
 inline void Put16(std::string* out, uint32_t v) {
@@ -117,8 +117,8 @@ inline std::string Chunk(const char* id, const std::string& body) {
 
 // An .ani file: each frame a one-picture cursor file; `rates` (jiffies per step) and `sequence`
 // (frame per step) are written when not empty.
-inline std::string Animated(const std::vector<Picture>& frames, uint32_t defaultRate, const std::vector<uint32_t>& rates,
-                            const std::vector<uint32_t>& sequence) {
+inline std::string Animated(const std::vector<Picture>& frames, uint32_t defaultRate,
+                            const std::vector<uint32_t>& rates, const std::vector<uint32_t>& sequence) {
   const uint32_t steps = static_cast<uint32_t>(sequence.empty() ? frames.size() : sequence.size());
   std::string header;
   Put32(&header, 36);

@@ -6,8 +6,8 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 #include <libavutil/channel_layout.h>
+#include <libswscale/swscale.h>
 }
 
 std::vector<ProbedStream> ProbeWithLibav(const std::string& path) {
@@ -174,7 +174,7 @@ MediaFacts ReadMediaFacts(const std::string& path) {
       media.Decode(video, [&](AVFrame* f) {
         const double t = media.Seconds(video, f->best_effort_timestamp);
         const double length = f->pkt_duration > 0 ? media.Seconds(video, f->pkt_duration)
-                                               : (facts.frameRate > 0 ? 1.0 / facts.frameRate : 0);
+                                                  : (facts.frameRate > 0 ? 1.0 / facts.frameRate : 0);
         if (first < 0) first = t;
         end = std::max(end, t + length);
         ++facts.videoFrames;

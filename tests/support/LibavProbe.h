@@ -25,14 +25,14 @@ std::vector<ProbedStream> ProbeWithLibav(const std::string& path);
 // libavcodec read them (every stream decoded from the start).
 struct MediaFacts {
   bool opened = false;
-  std::string format;      // the container's short name
-  double duration = 0;     // seconds, as the container gives it (0 when it gives none)
-  bool hasVideo = false;   // a video stream that is not a still attached picture
+  std::string format;     // the container's short name
+  double duration = 0;    // seconds, as the container gives it (0 when it gives none)
+  bool hasVideo = false;  // a video stream that is not a still attached picture
   std::string videoCodec;
   int width = 0, height = 0;
-  double frameRate = 0;    // the stream's average rate
-  int videoFrames = 0;     // frames decoded
-  double videoSeconds = 0; // from the first frame's time to the end of the last one
+  double frameRate = 0;     // the stream's average rate
+  int videoFrames = 0;      // frames decoded
+  double videoSeconds = 0;  // from the first frame's time to the end of the last one
   bool hasAudio = false;
   std::string audioCodec;
   int sampleRate = 0, channels = 0;
@@ -45,8 +45,8 @@ MediaFacts ReadMediaFacts(const std::string& path);
 // first frame for earlier times). Empty when the file has no video or does not open.
 struct RgbPicture {
   int width = 0, height = 0;
-  double time = -1;           // the frame's own time, seconds
-  std::vector<uint8_t> rgb;   // RGB24, rows top-down
+  double time = -1;          // the frame's own time, seconds
+  std::vector<uint8_t> rgb;  // RGB24, rows top-down
   bool empty() const { return rgb.empty(); }
   // Red, green and blue at a pixel (0 outside the picture).
   uint32_t At(int x, int y) const;

@@ -24,10 +24,11 @@ class LoopbackHttp {
   // Answers a request for a path (the whole request text is passed too); unknown paths get 404.
   using Handler = std::function<Reply(const std::string& path, const std::string& request)>;
 
-  explicit LoopbackHttp(std::map<std::string, Reply> table) : LoopbackHttp([table](const std::string& p, const std::string&) {
-    auto it = table.find(p);
-    return it == table.end() ? Reply{404, "not here", ""} : it->second;
-  }) {}
+  explicit LoopbackHttp(std::map<std::string, Reply> table)
+      : LoopbackHttp([table](const std::string& p, const std::string&) {
+          auto it = table.find(p);
+          return it == table.end() ? Reply{404, "not here", ""} : it->second;
+        }) {}
   explicit LoopbackHttp(Handler handler) : handler_(std::move(handler)) {
     listen_ = socket(AF_INET, SOCK_STREAM, 0);
     int yes = 1;
@@ -73,10 +74,12 @@ class LoopbackHttp {
       ++requests_;
       size_t sp = request.find(' ');
       size_t sp2 = request.find(' ', sp + 1);
-      std::string path = sp == std::string::npos || sp2 == std::string::npos ? "/" : request.substr(sp + 1, sp2 - sp - 1);
+      std::string path =
+          sp == std::string::npos || sp2 == std::string::npos ? "/" : request.substr(sp + 1, sp2 - sp - 1);
       Reply r = handler_(path, request);
-      std::string head = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nContent-Length: " +
-                         std::to_string(r.body.size()) + "\r\nConnection: close\r\n" + r.extraHeaders + "\r\n";
+      std::string head = "HTTP/1.1 " + std::to_string(r.status) +
+                         " X\r\nContent-Length: " + std::to_string(r.body.size()) + "\r\nConnection: close\r\n" +
+                         r.extraHeaders + "\r\n";
       SendAll(c, head);
       SendAll(c, r.body);
       shutdown(c, SHUT_WR);

@@ -90,7 +90,8 @@ void DrawDayScene(Graphics* g, REAL w, REAL h, const std::string& badge) {
 
 // A night scene: dark sky, moon, stars and a city skyline, with a badge letter at the other corner.
 void DrawNightScene(Graphics* g, REAL w, REAL h, const std::string& badge) {
-  LinearGradientBrush sky(RectF(0, 0, w, h), Color(255, 10, 15, 50), Color(255, 80, 40, 110), LinearGradientModeVertical);
+  LinearGradientBrush sky(RectF(0, 0, w, h), Color(255, 10, 15, 50), Color(255, 80, 40, 110),
+                          LinearGradientModeVertical);
   g->FillRectangle(&sky, 0.0f, 0.0f, w, h);
   SolidBrush star(Color(255, 255, 255, 230));
   for (int i = 0; i < 40; ++i) {
@@ -141,13 +142,20 @@ struct FormatIcon {
 };
 
 const FormatIcon kFormatIcons[] = {
-    {"mp4", "MP4", Color(255, 40, 110, 200), Glyph::Film},     {"avi", "AVI", Color(255, 200, 80, 40), Glyph::Film},
-    {"wmv", "WMV", Color(255, 30, 140, 120), Glyph::Film},     {"flv", "FLV", Color(255, 200, 40, 40), Glyph::Film},
-    {"mpg", "MPG", Color(255, 110, 70, 170), Glyph::Film},     {"mov", "MOV", Color(255, 90, 90, 100), Glyph::Film},
-    {"3gp", "3GP", Color(255, 60, 150, 60), Glyph::Phone},     {"mp3", "MP3", Color(255, 220, 130, 20), Glyph::Note},
-    {"wav", "WAV", Color(255, 150, 110, 40), Glyph::Note},     {"ipod", "iPod", Color(255, 120, 120, 130), Glyph::Player},
-    {"iphone", "iPhone", Color(255, 50, 50, 60), Glyph::Phone}, {"psp", "PSP", Color(255, 30, 60, 140), Glyph::Console},
-    {"mobile", "Mobile", Color(255, 0, 120, 170), Glyph::Phone}, {"xbox", "Xbox", Color(255, 40, 140, 40), Glyph::Console},
+    {"mp4", "MP4", Color(255, 40, 110, 200), Glyph::Film},
+    {"avi", "AVI", Color(255, 200, 80, 40), Glyph::Film},
+    {"wmv", "WMV", Color(255, 30, 140, 120), Glyph::Film},
+    {"flv", "FLV", Color(255, 200, 40, 40), Glyph::Film},
+    {"mpg", "MPG", Color(255, 110, 70, 170), Glyph::Film},
+    {"mov", "MOV", Color(255, 90, 90, 100), Glyph::Film},
+    {"3gp", "3GP", Color(255, 60, 150, 60), Glyph::Phone},
+    {"mp3", "MP3", Color(255, 220, 130, 20), Glyph::Note},
+    {"wav", "WAV", Color(255, 150, 110, 40), Glyph::Note},
+    {"ipod", "iPod", Color(255, 120, 120, 130), Glyph::Player},
+    {"iphone", "iPhone", Color(255, 50, 50, 60), Glyph::Phone},
+    {"psp", "PSP", Color(255, 30, 60, 140), Glyph::Console},
+    {"mobile", "Mobile", Color(255, 0, 120, 170), Glyph::Phone},
+    {"xbox", "Xbox", Color(255, 40, 140, 40), Glyph::Console},
 };
 
 void DrawGlyph(Graphics* g, Glyph glyph, REAL s) {
@@ -170,7 +178,11 @@ void DrawGlyph(Graphics* g, Glyph glyph, REAL s) {
       g->FillEllipse(&white, s * 0.56f, s * 0.34f, s * 0.16f, s * 0.12f);
       g->DrawLine(&pen, s * 0.45f, s * 0.46f, s * 0.45f, s * 0.16f);
       g->DrawLine(&pen, s * 0.71f, s * 0.4f, s * 0.71f, s * 0.1f);
-      g->FillPolygon(&white, std::vector<PointF>{{s * 0.43f, s * 0.14f}, {s * 0.73f, s * 0.08f}, {s * 0.73f, s * 0.16f}, {s * 0.43f, s * 0.22f}}.data(), 4);
+      g->FillPolygon(&white,
+                     std::vector<PointF>{
+                         {s * 0.43f, s * 0.14f}, {s * 0.73f, s * 0.08f}, {s * 0.73f, s * 0.16f}, {s * 0.43f, s * 0.22f}}
+                         .data(),
+                     4);
       break;
     case Glyph::Player:
       FillRoundRect(g, &white, s * 0.34f, s * 0.08f, s * 0.32f, s * 0.5f, s * 0.05f);

@@ -41,8 +41,10 @@ KESTRUM_EXPORT int32_t StartPlay(int32_t count, char** arguments, int32_t, int32
   p->areaWidth = p->areaHeight = 0;
   for (int i = 1; i + 1 < count; ++i) {
     if (!arguments[i]) continue;
-    if (std::strcmp(arguments[i], "-x") == 0) p->areaWidth = std::atoi(arguments[++i]);
-    else if (std::strcmp(arguments[i], "-y") == 0) p->areaHeight = std::atoi(arguments[++i]);
+    if (std::strcmp(arguments[i], "-x") == 0)
+      p->areaWidth = std::atoi(arguments[++i]);
+    else if (std::strcmp(arguments[i], "-y") == 0)
+      p->areaHeight = std::atoi(arguments[++i]);
   }
   p->path = arguments[count - 1];
   // The host's window, where the pictures go (through its picture surface).
@@ -146,29 +148,29 @@ KESTRUM_HANDLE_CALLS_EXCEPT_PAUSE(HANDLE_CALL)
 KESTRUM_PAIR_CALLS(PAIR_CALL)
 
 // Properties: kept per player by name; Mute, AudioVolume and the Disable switches act on the play.
-#define BOOL_PROPERTY(name)                                     \
-  KESTRUM_EXPORT uint8_t Get##name(int32_t handle) {            \
-    KestrumPlayer* p = PlayerOf(handle);                        \
-    return p ? p->Bool("Get" #name) : 0;                        \
-  }                                                             \
+#define BOOL_PROPERTY(name)                                      \
+  KESTRUM_EXPORT uint8_t Get##name(int32_t handle) {             \
+    KestrumPlayer* p = PlayerOf(handle);                         \
+    return p ? p->Bool("Get" #name) : 0;                         \
+  }                                                              \
   KESTRUM_EXPORT void Set##name(uint8_t value, int32_t handle) { \
-    if (KestrumPlayer* p = PlayerOf(handle)) {                  \
-      std::lock_guard<std::mutex> g(p->lock);                   \
-      p->bools["Get" #name] = value;                            \
-    }                                                           \
+    if (KestrumPlayer* p = PlayerOf(handle)) {                   \
+      std::lock_guard<std::mutex> g(p->lock);                    \
+      p->bools["Get" #name] = value;                             \
+    }                                                            \
   }
 KESTRUM_BOOL_PROPERTIES(BOOL_PROPERTY)
 
-#define INT_PROPERTY(name)                                      \
-  KESTRUM_EXPORT int32_t Get##name(int32_t handle) {            \
-    KestrumPlayer* p = PlayerOf(handle);                        \
-    return p ? p->Int("Get" #name, 0) : 0;                      \
-  }                                                             \
+#define INT_PROPERTY(name)                                       \
+  KESTRUM_EXPORT int32_t Get##name(int32_t handle) {             \
+    KestrumPlayer* p = PlayerOf(handle);                         \
+    return p ? p->Int("Get" #name, 0) : 0;                       \
+  }                                                              \
   KESTRUM_EXPORT void Set##name(int32_t value, int32_t handle) { \
-    if (KestrumPlayer* p = PlayerOf(handle)) {                  \
-      std::lock_guard<std::mutex> g(p->lock);                   \
-      p->ints["Get" #name] = value;                             \
-    }                                                           \
+    if (KestrumPlayer* p = PlayerOf(handle)) {                   \
+      std::lock_guard<std::mutex> g(p->lock);                    \
+      p->ints["Get" #name] = value;                              \
+    }                                                            \
   }
 KESTRUM_INT_PROPERTIES(INT_PROPERTY)
 

@@ -137,8 +137,8 @@ void KestrumPlayer::Run() {
     if (f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0 || f->format < 0 || f->nb_samples < 0) return false;
     AVChannelLayout out{};
     KCALL(av_channel_layout_default)(&out, deviceChannels);
-    if (KCALL(swr_alloc_set_opts2)(&swr, &out, AV_SAMPLE_FMT_S16, deviceRate, &f->ch_layout,
-                                   AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0 ||
+    if (KCALL(swr_alloc_set_opts2)(&swr, &out, AV_SAMPLE_FMT_S16, deviceRate, &f->ch_layout, AVSampleFormat(f->format),
+                                   f->sample_rate, 0, nullptr) < 0 ||
         KCALL(swr_init)(swr) < 0) {
       if (swr) KCALL(swr_free)(&swr);
       return false;
@@ -194,7 +194,9 @@ void KestrumPlayer::Run() {
   Clock::time_point started = Clock::now();
   int64_t baseUs = 0;
   int64_t skipUntilUs = -1;  // after a seek: what lies before the target is decoded, not played
-  auto now = [&] { return baseUs + std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count(); };
+  auto now = [&] {
+    return baseUs + std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+  };
   Clock::time_point lastProgress = Clock::now() - std::chrono::seconds(1);
   auto report = [&](int64_t positionUsNow) {
     positionUs = positionUsNow;
@@ -251,7 +253,8 @@ void KestrumPlayer::Run() {
         const size_t row = size_t(fitted->width);
         surfacePixels.resize(row * size_t(fitted->height));
         for (int y = 0; y < fitted->height; ++y)
-          std::memcpy(&surfacePixels[size_t(y) * row], fitted->data[0] + size_t(y) * size_t(fitted->linesize[0]), row * 4);
+          std::memcpy(&surfacePixels[size_t(y) * row], fitted->data[0] + size_t(y) * size_t(fitted->linesize[0]),
+                      row * 4);
         surface->Publish(surfacePixels.data());
       }
     }
@@ -286,8 +289,8 @@ void KestrumPlayer::Run() {
       return;
     }
     if (skipUntilUs >= 0 && f->best_effort_timestamp != AV_NOPTS_VALUE) {
-      int64_t at = KCALL(av_rescale_q)(f->best_effort_timestamp, fmt->streams[audio.stream]->time_base,
-                                       AVRational{1, 1000000});
+      int64_t at =
+          KCALL(av_rescale_q)(f->best_effort_timestamp, fmt->streams[audio.stream]->time_base, AVRational{1, 1000000});
       if (fmt->start_time != AV_NOPTS_VALUE) at -= fmt->start_time;
       if (at < skipUntilUs) return;
     }
@@ -367,7 +370,9 @@ void KestrumPlayer::Run() {
       atEnd = true;
       break;
     }
-    Decoder* d = packet->stream_index == video.stream ? &video : packet->stream_index == audio.stream ? &audio : nullptr;
+    Decoder* d = packet->stream_index == video.stream   ? &video
+                 : packet->stream_index == audio.stream ? &audio
+                                                        : nullptr;
     if (d) {
       const int sent = KCALL(avcodec_send_packet)(d->ctx, packet);
       if (sent >= 0 || sent == AVERROR(EAGAIN)) {

@@ -41,14 +41,15 @@ int CMp3_PCM::DecodeMp3Buffer(const BYTE* mp3, int length, const char* tempFolde
   }
   if (pcmBytes) *pcmBytes = static_cast<int>(bytes);
   if (durationMs)
-    *durationMs = static_cast<uint32_t>(samples.size() / channelCount * 1000 / static_cast<size_t>(decoder.SampleRate()));
+    *durationMs =
+        static_cast<uint32_t>(samples.size() / channelCount * 1000 / static_cast<size_t>(decoder.SampleRate()));
   decoder.Close();
   std::remove(path);
   return 0;
 }
 
-int CMp3_PCM::DecodeMp3WithHelper(const BYTE* mp3, int length, const char* toolFolder, const char* tempFolder, int,
-                                  int, int, BYTE** pcm, int* pcmBytes) {
+int CMp3_PCM::DecodeMp3WithHelper(const BYTE* mp3, int length, const char* toolFolder, const char* tempFolder, int, int,
+                                  int, BYTE** pcm, int* pcmBytes) {
   if (pcm) *pcm = nullptr;
   if (pcmBytes) *pcmBytes = 0;
   char mp3Path[MAX_PATH];
@@ -64,9 +65,9 @@ int CMp3_PCM::DecodeMp3WithHelper(const BYTE* mp3, int length, const char* toolF
   DWORD status = 1;
   const bool written = CFileManager::WriteFileAt(mp3Path, mp3, 0, length, nullptr) != 0;
   // Started from an argument vector: no file name can change the command.
-  const bool ran = written && CProcessManager::RunAndWait({std::string(toolFolder) + "/" + kMp3HelperName, "--decode",
-                                                           mp3Path, wavPath},
-                                                          report.c_str(), 20000, TRUE, &status);
+  const bool ran = written && CProcessManager::RunAndWait(
+                                  {std::string(toolFolder) + "/" + kMp3HelperName, "--decode", mp3Path, wavPath},
+                                  report.c_str(), 20000, TRUE, &status);
   std::remove(mp3Path);
   if (ran && status == 0 && CFileManager::GetFileLength(wavPath) > 0) {
     CAudioManager loader;

@@ -23,8 +23,8 @@ class CMp3_PCM {
   // the program at most 20 s, keeping the calling thread's window messages below WM_USER moving; a
   // program that has not ended by then is ended. Nothing is handed out when the program fails
   // (its exit status is not 0) or leaves no WAV file. Every temporary file is removed. Returns 0.
-  static int DecodeMp3WithHelper(const BYTE* mp3, int length, const char* toolFolder, const char* tempFolder, int,
-                                 int, int, BYTE** pcm, int* pcmBytes);
+  static int DecodeMp3WithHelper(const BYTE* mp3, int length, const char* toolFolder, const char* tempFolder, int, int,
+                                 int, BYTE** pcm, int* pcmBytes);
 };
 
 // File name of the MP3 decoder program in the program folder; started as

@@ -278,9 +278,9 @@ int CMp3MadPlayer::AppendMp3File(CString source, CString destination) {
     delete[] frames;
     return 0;
   }
-  const bool replaced = ReplaceWhole(destination, {{existing.data(), at},
-                                                   {frames, static_cast<size_t>(n)},
-                                                   {existing.data() + at, existing.size() - at}});
+  const bool replaced = ReplaceWhole(
+      destination,
+      {{existing.data(), at}, {frames, static_cast<size_t>(n)}, {existing.data() + at, existing.size() - at}});
   delete[] frames;
   return replaced ? 1 : 0;
 }
@@ -293,7 +293,7 @@ int CMp3MadPlayer::CutMp3ToFile(CString input, double start, double end, CString
 
   const CString startText = TimeText(start > 0 ? start : 0);
   const CString outputArgument = "avi:" + temporary;
-  const char* argv[] = {"progfile", "-s", startText.GetString(), "-t", "00:00:01",
+  const char* argv[] = {"progfile",        "-s", startText.GetString(),     "-t", "00:00:01",
                         input.GetString(), "-o", outputArgument.GetString()};
   {
     std::lock_guard<std::mutex> guard(LibraryLock());
@@ -306,14 +306,16 @@ int CMp3MadPlayer::CutMp3ToFile(CString input, double start, double end, CString
   char trailer[kTrailerSize];
   bool haveTrailer = false;
   if (FILE* in = std::fopen(input.GetString(), "rb")) {
-    haveTrailer = std::fseek(in, -kTrailerSize, SEEK_END) == 0 && std::fread(trailer, 1, kTrailerSize, in) == kTrailerSize;
+    haveTrailer =
+        std::fseek(in, -kTrailerSize, SEEK_END) == 0 && std::fread(trailer, 1, kTrailerSize, in) == kTrailerSize;
     std::fclose(in);
   }
 
   bool complete = false;
   if (FILE* out = std::fopen(temporary.GetString(), "ab")) {
     complete = true;
-    if (frames != nullptr && n > 0) complete = std::fwrite(frames, 1, static_cast<size_t>(n), out) == static_cast<size_t>(n);
+    if (frames != nullptr && n > 0)
+      complete = std::fwrite(frames, 1, static_cast<size_t>(n), out) == static_cast<size_t>(n);
     if (complete && haveTrailer) complete = std::fwrite(trailer, 1, kTrailerSize, out) == kTrailerSize;
     if (std::fclose(out) != 0) complete = false;
   }
@@ -406,7 +408,8 @@ UINT CMp3MadPlayer::FileThreadProc(LPVOID parameter) {
   // The playback obeys this worker's gate (SuspendPlayback and ResumePlayback).
   g_madplayPauseGate = job->gate.get();
   if (job->duration > 0) {
-    const char* argv[] = {"progfile", "-s", startText.GetString(), "-t", durationText.GetString(), job->file.GetString()};
+    const char* argv[] = {"progfile",           "-s", startText.GetString(), "-t", durationText.GetString(),
+                          job->file.GetString()};
     MadplayPlayFileNoTags(6, argv);
   } else {
     const char* argv[] = {"progfile", "-s", startText.GetString(), job->file.GetString()};

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "ReUse/Control/Support/BitmapResource.h"
 #include "ReUse/GdiDrawing.h"
 #include "ReUse/GdiplusDrawing.h"
-#include "ReUse/Control/Support/BitmapResource.h"
 #include "ReUse/SystemInfo.h"
 #include "platform/base/CodePage.h"
 
@@ -50,7 +50,8 @@ void CxSkinButton::PreSubclassWindow() {
   CButton::PreSubclassWindow();
 }
 
-void CxSkinButton::SetStateColors(COLORREF normal, COLORREF pressed, COLORREF hover, COLORREF disabled, COLORREF fifth) {
+void CxSkinButton::SetStateColors(COLORREF normal, COLORREF pressed, COLORREF hover, COLORREF disabled,
+                                  COLORREF fifth) {
   m_clrNormal = normal;
   m_clrPressed = pressed;
   m_clrHover = hover;
@@ -419,12 +420,8 @@ void CxSkinButton::DrawGlyph(CDC* dc, const CRect& r) {
       line(in.right, in.top, in.left, in.bottom);
       break;
     }
-    case 3:
-      line(l + 4, b - 4, rt - 4, b - 4);
-      break;
-    case 4:
-      outline(l + 3, t + 3, rt - 3, b - 3);
-      break;
+    case 3: line(l + 4, b - 4, rt - 4, b - 4); break;
+    case 4: outline(l + 3, t + 3, rt - 3, b - 3); break;
     case 6:
     case 7: {
       int y = t + H / 2, x1 = l + W / 4, x2 = rt - W / 4;
@@ -468,8 +465,7 @@ void CxSkinButton::DrawGlyph(CDC* dc, const CRect& r) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   dc->SelectObject(oldBrush);
   dc->SelectObject(oldPen);

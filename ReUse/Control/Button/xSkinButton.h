@@ -5,9 +5,9 @@
 // unchecks the other radio buttons of its dialog group, and can shape its window from a mask.
 #pragma once
 
-#include "platform/mfc/CToolTipCtrl.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/CGdiObject.h"
+#include "platform/mfc/CToolTipCtrl.h"
 #include "platform/mfc/Controls.h"
 
 // Posted to the other radio buttons of a group when one becomes checked.

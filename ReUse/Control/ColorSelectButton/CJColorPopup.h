@@ -4,8 +4,8 @@
 // an accept or a cancel, and deletes itself when its window goes.
 #pragma once
 
-#include "platform/mfc/CToolTipCtrl.h"
 #include "platform/mfc/CGdiObject.h"
+#include "platform/mfc/CToolTipCtrl.h"
 #include "platform/mfc/CWnd.h"
 
 #define CELL_NONE (-1)

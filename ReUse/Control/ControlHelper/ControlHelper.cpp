@@ -22,7 +22,8 @@ std::vector<int> ScannedRows(CListCtrl* list, int nRow, int first, int last) {
   } else if (nRow == -1) {
     for (int r = std::max(first, 0); r <= last && r < count; ++r) rows.push_back(r);
   } else {
-    for (int r = list->GetNextItem(-1, LVNI_SELECTED); r >= 0; r = list->GetNextItem(r, LVNI_SELECTED)) rows.push_back(r);
+    for (int r = list->GetNextItem(-1, LVNI_SELECTED); r >= 0; r = list->GetNextItem(r, LVNI_SELECTED))
+      rows.push_back(r);
   }
   return rows;
 }
@@ -151,7 +152,8 @@ int CControlHelper::DeleteSelectedItems(CListCtrl* pList, BOOL bFirstOnly) {
 
 // ---- Copying rows ----
 
-BOOL CControlHelper::CopyRowTexts(CListCtrl* pSrc, CListCtrl* pDst, int nSrcRow, int nDstRow, int nFirstCol, int nLastCol) {
+BOOL CControlHelper::CopyRowTexts(CListCtrl* pSrc, CListCtrl* pDst, int nSrcRow, int nDstRow, int nFirstCol,
+                                  int nLastCol) {
   if (!pSrc || !pDst) return FALSE;
   for (int col = nFirstCol; col <= nLastCol; ++col) pDst->SetItemText(nDstRow, col, pSrc->GetItemText(nSrcRow, col));
   return TRUE;

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "ReUse/Control/Edit/EditLstCtrl.h"
-#include "platform/mfc/CListCtrl.h"
-#include "platform/mfc/CImageList.h"
-#include "platform/mfc/CTreeCtrl.h"
 #include "platform/base/Collections.h"
+#include "platform/mfc/CImageList.h"
+#include "platform/mfc/CListCtrl.h"
+#include "platform/mfc/CTreeCtrl.h"
 #include "platform/mfc/Controls.h"
 
 class CControlHelper {

@@ -102,7 +102,8 @@ int LoadList(CListCtrl* list, CUIntArray* columns, BOOL headerRow, BOOL clear, c
       if (clear)
         while (ColumnCount(list) > 0 && list->DeleteColumn(0)) {
         }
-      for (INT_PTR k = 0; k < cells.GetSize(); ++k) list->InsertColumn(static_cast<int>(k), cells[k], LVCFMT_LEFT, 80, -1);
+      for (INT_PTR k = 0; k < cells.GetSize(); ++k)
+        list->InsertColumn(static_cast<int>(k), cells[k], LVCFMT_LEFT, 80, -1);
       continue;
     }
     int want = static_cast<int>(headerRow ? i - 1 : i);
@@ -171,7 +172,8 @@ int CControlHelper::LoadListFromTextFile(CListCtrl* pList, CUIntArray* pColumns,
 }
 
 CString CControlHelper::GetSelectedRowsText(CListCtrl* pList, CUIntArray* pFlags) {
-  return SelectedRowsText(pList, [pFlags](int col) { return pFlags && col < pFlags->GetSize() && pFlags->GetAt(col) != 0; });
+  return SelectedRowsText(pList,
+                          [pFlags](int col) { return pFlags && col < pFlags->GetSize() && pFlags->GetAt(col) != 0; });
 }
 
 CString CControlHelper::GetSelectedRowsTextRange(CListCtrl* pList, int nFirstCol, int nLastCol) {
@@ -179,11 +181,13 @@ CString CControlHelper::GetSelectedRowsTextRange(CListCtrl* pList, int nFirstCol
 }
 
 void CControlHelper::PasteTextToList(CListCtrl* pList, CUIntArray* pFlags, CString text) {
-  Paste(pList, [pFlags](int col) { return pFlags && col < pFlags->GetSize() && pFlags->GetAt(col) != 0; }, text);
+  Paste(
+      pList, [pFlags](int col) { return pFlags && col < pFlags->GetSize() && pFlags->GetAt(col) != 0; }, text);
 }
 
 void CControlHelper::PasteTextToListRange(CListCtrl* pList, int nFirstCol, int nLastCol, CString text) {
-  Paste(pList, [=](int col) { return col >= nFirstCol && col <= nLastCol; }, text);
+  Paste(
+      pList, [=](int col) { return col >= nFirstCol && col <= nLastCol; }, text);
 }
 
 int CControlHelper::FillListFromFile(CListCtrl* pList, CString path, CString separator) {

@@ -307,7 +307,8 @@ void CSkinScrollbarBase::DrawBox(CDC* dc, Gdiplus::Graphics& g, Gdiplus::Image* 
   ShadedFill(dc, box, color, m_vertical);
   if (!arrow) return;
   int w = box.Width(), h = box.Height();
-  Gdiplus::Pen pen(Gdiplus::Color(255, GetRValue(m_crArrowLine), GetGValue(m_crArrowLine), GetBValue(m_crArrowLine)), 1);
+  Gdiplus::Pen pen(Gdiplus::Color(255, GetRValue(m_crArrowLine), GetGValue(m_crArrowLine), GetBValue(m_crArrowLine)),
+                   1);
   Gdiplus::Point p[3];
   if (!m_vertical && arrow == 1) {
     p[0] = {box.right - w / 4, box.top + h / 4};

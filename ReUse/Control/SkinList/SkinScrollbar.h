@@ -47,9 +47,9 @@ class CSkinScrollbarBase : public CStatic {
   Gdiplus::Image* m_pImgLineForward = nullptr;  // drawn instead of the forward arrow; not owned
   Gdiplus::Image* m_pImgTrack = nullptr;        // drawn instead of the track; not owned
   Gdiplus::Image* m_pImgThumb = nullptr;        // drawn instead of the thumb; not owned
-  BOOL m_bCornerGap = FALSE;  // the far end leaves a square of the bar's thickness free
-  BOOL m_bRepeating = FALSE;  // auto-repeat is running
-  int m_nLastMouse = 0;       // last pointer coordinate along the bar while the thumb is dragged
+  BOOL m_bCornerGap = FALSE;                    // the far end leaves a square of the bar's thickness free
+  BOOL m_bRepeating = FALSE;                    // auto-repeat is running
+  int m_nLastMouse = 0;                         // last pointer coordinate along the bar while the thumb is dragged
   HCURSOR m_hCursor = nullptr;
   int m_nGrabOffset = 0;  // pointer minus m_nThumbPos when the thumb was pressed
 

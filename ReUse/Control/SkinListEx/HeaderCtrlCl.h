@@ -4,8 +4,8 @@
 // with one entry per column. It can stretch its height by m_heightScale at layout time.
 #pragma once
 
-#include "platform/mfc/CHeaderCtrl.h"
 #include "platform/base/Collections.h"
+#include "platform/mfc/CHeaderCtrl.h"
 
 class CHeaderCtrlCl : public CHeaderCtrl {
   DECLARE_DYNAMIC(CHeaderCtrlCl)

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/mfc/CImageList.h"
 #include "platform/mfc/CGdiObject.h"
+#include "platform/mfc/CImageList.h"
 
 namespace {
 
@@ -98,7 +98,9 @@ void CSkinListCtrlEx::SetItemHeight(int height) {
   SendMessage(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
 }
 
-void CSkinListCtrlEx::SetColumnBkColor(int col, COLORREF colour) { m_columnBkColors.AddTail(new ListColorEntry{0, col, colour}); }
+void CSkinListCtrlEx::SetColumnBkColor(int col, COLORREF colour) {
+  m_columnBkColors.AddTail(new ListColorEntry{0, col, colour});
+}
 void CSkinListCtrlEx::SetColumnTextColor(int col, COLORREF colour) {
   m_columnTextColors.AddTail(new ListColorEntry{0, col, colour});
 }
@@ -108,9 +110,15 @@ void CSkinListCtrlEx::SetCellBkColor(int col, int item, COLORREF colour) {
 void CSkinListCtrlEx::SetCellTextColor(int col, int item, COLORREF colour) {
   m_cellTextColors.AddTail(new ListColorEntry{item, col, colour});
 }
-BOOL CSkinListCtrlEx::GetColumnBkColor(int col, COLORREF* out) { return FindColour(m_columnBkColors, col, 0, false, out); }
-BOOL CSkinListCtrlEx::GetColumnTextColor(int col, COLORREF* out) { return FindColour(m_columnTextColors, col, 0, false, out); }
-BOOL CSkinListCtrlEx::GetCellBkColor(int col, int item, COLORREF* out) { return FindColour(m_cellBkColors, col, item, true, out); }
+BOOL CSkinListCtrlEx::GetColumnBkColor(int col, COLORREF* out) {
+  return FindColour(m_columnBkColors, col, 0, false, out);
+}
+BOOL CSkinListCtrlEx::GetColumnTextColor(int col, COLORREF* out) {
+  return FindColour(m_columnTextColors, col, 0, false, out);
+}
+BOOL CSkinListCtrlEx::GetCellBkColor(int col, int item, COLORREF* out) {
+  return FindColour(m_cellBkColors, col, item, true, out);
+}
 BOOL CSkinListCtrlEx::GetCellTextColor(int col, int item, COLORREF* out) {
   return FindColour(m_cellTextColors, col, item, true, out);
 }
@@ -140,7 +148,8 @@ void CSkinListCtrlEx::DrawItem(LPDRAWITEMSTRUCT dis) {
     GetItem(&item);
 
     CImageList* small = GetImageList(LVSIL_SMALL);
-    if (i == 0 && item.iImage >= 0 && small) small->Draw(dc, item.iImage, CPoint(cell.left - 18, cell.top), ILD_TRANSPARENT);
+    if (i == 0 && item.iImage >= 0 && small)
+      small->Draw(dc, item.iImage, CPoint(cell.left - 18, cell.top), ILD_TRANSPARENT);
 
     COLORREF back = GetBkColor();
     if (selected) {
@@ -329,7 +338,8 @@ void CSkinListCtrlEx::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
   CListCtrl::OnKeyDown(ch, repeat, flags);
   int selected = GetNextItem(-1, LVNI_SELECTED);
   if (selected >= 0)
-    ::SendMessage(::GetParent(m_hWnd), UM_LIST_KEYSEL_CHANGED, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(m_hWnd));
+    ::SendMessage(::GetParent(m_hWnd), UM_LIST_KEYSEL_CHANGED, static_cast<WPARAM>(selected),
+                  reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CSkinListCtrlEx::OnLButtonDown(UINT flags, CPoint point) {

@@ -7,8 +7,8 @@
 
 #include "ReUse/Control/SkinList/SkinScrollbar.h"
 #include "ReUse/Control/SkinListEx/HeaderCtrlCl.h"
-#include "platform/mfc/CListCtrl.h"
 #include "platform/base/Collections.h"
+#include "platform/mfc/CListCtrl.h"
 
 // Sent to the list's parent after a key moved the selection: wParam the first selected item,
 // lParam the list's window.

@@ -45,12 +45,9 @@ LRESULT CALLBACK SkinMenuWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       ::CallWindowProc(old, hwnd, message, wParam, lParam);
       return 0;
     }
-    case WM_GETICON:
-      return 0;
-    case WM_PRINT:
-      return ::CallWindowProc(old, hwnd, WM_PRINTCLIENT, wParam, lParam);
-    default:
-      return ::CallWindowProc(old, hwnd, message, wParam, lParam);
+    case WM_GETICON: return 0;
+    case WM_PRINT: return ::CallWindowProc(old, hwnd, WM_PRINTCLIENT, wParam, lParam);
+    default: return ::CallWindowProc(old, hwnd, message, wParam, lParam);
   }
 }
 
@@ -72,7 +69,8 @@ CSkinMenu::CSkinMenu() = default;
 
 void CSkinMenu::InstallHook(HINSTANCE hInstance, BOOL bEnable) {
   m_bHookInstalled = bEnable;
-  if (bEnable) g_hSkinMenuHook = ::SetWindowsHookEx(WH_CALLWNDPROC, &SkinMenuCallWndProc, hInstance, ::GetCurrentThreadId());
+  if (bEnable)
+    g_hSkinMenuHook = ::SetWindowsHookEx(WH_CALLWNDPROC, &SkinMenuCallWndProc, hInstance, ::GetCurrentThreadId());
 }
 
 void CSkinMenu::RemoveHook() {

@@ -7,9 +7,9 @@
 // RemoveHook. The owner window forwards WM_DRAWITEM / WM_MEASUREITEM of menu items here.
 #pragma once
 
-#include "platform/mfc/CImageList.h"
 #include "platform/base/Collections.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/mfc/CImageList.h"
 #include "platform/mfc/CMenu.h"
 
 struct SkinMenuItem {

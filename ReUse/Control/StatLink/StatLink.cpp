@@ -40,7 +40,8 @@ ON_WM_SETCURSOR()
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CStaticLink::CStaticLink(LPCTSTR lpszURL, BOOL bDeleteOnDestroy) : m_link(lpszURL), m_bDeleteOnDestroy(bDeleteOnDestroy) {}
+CStaticLink::CStaticLink(LPCTSTR lpszURL, BOOL bDeleteOnDestroy)
+    : m_link(lpszURL), m_bDeleteOnDestroy(bDeleteOnDestroy) {}
 
 HBRUSH CStaticLink::CtlColor(CDC* dc, UINT) {
   if ((GetStyle() & 0xFF) > SS_RIGHT) return nullptr;
@@ -104,7 +105,8 @@ void CStaticLink::OnLButtonDown(UINT, CPoint) {
   HINSTANCE result = m_link.Navigate();
   if (reinterpret_cast<INT_PTR>(result) <= 32) {
     ::MessageBeep(0);
-    std::fprintf(stderr, "*** WARNING: CStaticLink: unable to navigate link %s\n", static_cast<LPCTSTR>(m_link.m_strUrl));
+    std::fprintf(stderr, "*** WARNING: CStaticLink: unable to navigate link %s\n",
+                 static_cast<LPCTSTR>(m_link.m_strUrl));
   } else {
     m_crLink = kColorVisited;
     Invalidate();

@@ -3,9 +3,9 @@
 // list. With m_bAutoFit it can stretch its columns to fill its parent's width.
 #pragma once
 
-#include "platform/mfc/CImageList.h"
-#include "platform/mfc/CHeaderCtrl.h"
 #include "platform/base/Collections.h"
+#include "platform/mfc/CHeaderCtrl.h"
+#include "platform/mfc/CImageList.h"
 
 class CNewHeaderCtrl : public CHeaderCtrl {
   DECLARE_DYNAMIC(CNewHeaderCtrl)
@@ -14,7 +14,7 @@ class CNewHeaderCtrl : public CHeaderCtrl {
   CNewHeaderCtrl() = default;
   ~CNewHeaderCtrl() override = default;
 
-  CImageList* m_pImageList = nullptr;  // not owned
+  CImageList* m_pImageList = nullptr;    // not owned
   CMap<int, int, int, int> m_mapImages;  // picture index per column
   BOOL m_bAutoFit = FALSE;
   int m_gradientRed = 171;

@@ -10,8 +10,8 @@
 #include <unordered_set>
 
 #include "ReUse/Control/SkinListEx/HeaderCtrlCl.h"
-#include "platform/mfc/CTreeCtrl.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/mfc/CTreeCtrl.h"
 
 struct TreeListItem {
   TreeListItem();
@@ -48,7 +48,7 @@ class CNewTreeListCtrl : public CTreeCtrl {
 
   int m_nColumns = 0;
   int m_nColumnsWidth = 0;
-  int m_nInserted = 0;  // items inserted by the three insert operations; never decreased
+  int m_nInserted = 0;                       // items inserted by the three insert operations; never decreased
   Gdiplus::Image* m_pImgCollapse = nullptr;  // not drawn by the control
   Gdiplus::Image* m_pImgExpand = nullptr;
   int m_nImages = 0;

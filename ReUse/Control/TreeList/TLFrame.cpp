@@ -50,7 +50,8 @@ void CTLFrame::Initialize() {
   LOGFONT lf{};
   CWnd* parent = GetParent();
   CFont* parentFont = parent ? parent->GetFont() : nullptr;
-  HGDIOBJ source = parentFont && parentFont->GetSafeHandle() ? parentFont->GetSafeHandle() : ::GetStockObject(DEFAULT_GUI_FONT);
+  HGDIOBJ source =
+      parentFont && parentFont->GetSafeHandle() ? parentFont->GetSafeHandle() : ::GetStockObject(DEFAULT_GUI_FONT);
   ::GetObject(source, sizeof lf, &lf);
   m_tree.m_font.CreateFontIndirect(&lf);
   header.SetFont(&m_tree.m_font, TRUE);
@@ -162,7 +163,8 @@ void CTLFrame::OnSize(UINT type, int cx, int cy) {
   ScreenToClient(&header);
   m_tree.m_wndHeader.SetWindowPos(nullptr, header.left, header.top, client.Width() - header.left, header.Height(),
                                   SWP_NOZORDER);
-  m_tree.MoveWindow(client.left, header.bottom, client.right - 14 - client.left, client.bottom - 14 - header.bottom, TRUE);
+  m_tree.MoveWindow(client.left, header.bottom, client.right - 14 - client.left, client.bottom - 14 - header.bottom,
+                    TRUE);
   PositionScrollBars(TRUE);
 }
 

@@ -171,10 +171,10 @@ int ReplaceRecordingAudio(CString recordingPath, int audioOrdinal, CString mp3Pa
 
   RecordingHeader header = head.header;
   AudioStreamInfo record = head.audio;
-  int64_t prefixEnd = head.AudioDataStart();  // bytes kept in front of the new data
+  int64_t prefixEnd = head.AudioDataStart();   // bytes kept in front of the new data
   int64_t recordOffset = kQorAudioInfoOffset;  // where the record is written
-  bool recordInPrefix = true;                 // false: the record goes right before the data
-  int64_t tailStart = 0;                      // bytes kept behind the new data
+  bool recordInPrefix = true;                  // false: the record goes right before the data
+  int64_t tailStart = 0;                       // bytes kept behind the new data
   if (header.audioStreamCount <= 0) {
     record.ordinal = 0;
     header.audioStreamCount = 1;
@@ -241,8 +241,7 @@ int RemoveRecordingAudio(CString recordingPath, int audioOrdinal) {
   const int64_t fileSize = QorPathSize(recordingPath);
   if (fileSize <= 0) return 0;
   const QorHead head = QorLoadHead(recordingPath, 0, CString(), false);
-  if (!head.ok || head.header.audioStreamCount < 1 || audioOrdinal < 0 ||
-      audioOrdinal >= head.header.audioStreamCount)
+  if (!head.ok || head.header.audioStreamCount < 1 || audioOrdinal < 0 || audioOrdinal >= head.header.audioStreamCount)
     return 0;
   QorFile f = QorOpenRead(recordingPath);
   const AudioStreamPlace place = FindAudioStream(head, f, audioOrdinal);

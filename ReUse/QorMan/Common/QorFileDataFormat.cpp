@@ -260,8 +260,8 @@ int ReadFrameIndex(CString path, int32_t* table, int capacity) {
   return 1;
 }
 
-int ReadRecordingBlock(CString path, int offset, int hasTail16, int hasTail1, BYTE* buffer, int* size,
-                       BYTE tail16[16], BYTE* tail1) {
+int ReadRecordingBlock(CString path, int offset, int hasTail16, int hasTail1, BYTE* buffer, int* size, BYTE tail16[16],
+                       BYTE* tail1) {
   if (buffer) std::memset(buffer, 0, kQorBlockBufferBytes);
   if (size) *size = 0;
   QorFile f = QorOpenRead(path);

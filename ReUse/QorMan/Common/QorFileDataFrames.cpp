@@ -220,8 +220,8 @@ int ExportRecordingFrames(CString path, int frameNumber, CString bmpPath) {
   ReadTextOverlay(path, CString(), &settings, &text, nullptr);
   ReadSettingsBlock84(path, &settings, &stamp);
   const QorFile file(DecodeRecordingFrames(path, nullptr, &head.video, &stamp, CString(), start,
-                                           rate > 0 ? start + 1 / rate : 0, table.data(), kQorDataStart, &first,
-                                           &count, &cache, &record));
+                                           rate > 0 ? start + 1 / rate : 0, table.data(), kQorDataStart, &first, &count,
+                                           &cache, &record));
   if (count == 1 && record.picture) {
     HBITMAP bitmap = QorPictureToBitmap(*record.picture);
     QorDeleteFile(bmpPath);
@@ -284,8 +284,8 @@ int ExtractRecordingFrameBlock(CString path, int frameNumber, int hasTail16, int
                                BYTE tail16[16], BYTE* tail1) {
   std::vector<BYTE> buffer(kQorBlockBufferBytes);
   int bytes = 0;
-  const int result = ReadRecordingFrameBlock(path, frameNumber, hasTail16, hasTail1, buffer.data(), &bytes, tail16,
-                                             tail1);
+  const int result =
+      ReadRecordingFrameBlock(path, frameNumber, hasTail16, hasTail1, buffer.data(), &bytes, tail16, tail1);
   if (result) {
     QorDeleteFile(outPath);
     CFileManager::WriteFileAt(outPath, buffer.data(), 0, bytes, nullptr);

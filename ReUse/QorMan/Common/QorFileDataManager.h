@@ -67,8 +67,8 @@ constexpr int kQorBlockBufferBytes = 20971520;
 // first): int32 n, n bytes, then the 16-byte tail when hasTail16 and the 1-byte tail when hasTail1.
 // *size = n. 1 when the block and the requested tails were read; 0 on a short read or a block
 // larger than the buffer.
-int ReadRecordingBlock(CString path, int offset, int hasTail16, int hasTail1, BYTE* buffer, int* size,
-                       BYTE tail16[16], BYTE* tail1);
+int ReadRecordingBlock(CString path, int offset, int hasTail16, int hasTail1, BYTE* buffer, int* size, BYTE tail16[16],
+                       BYTE* tail1);
 
 // Reads cursor sections A (images, records, the records' own images) and B (images). Returns 1.
 int LoadCursorTrack(CString path, CString tempPath, CArray<QorImage>* imagesA, CArray<QorImage>* imagesB,
@@ -138,8 +138,7 @@ int WriteRecordingSettings(const CRect* captureArea, CString recordingPath, CStr
 // *offset past both. A picture that does not lie inside the file is not read.
 void ReadWindowSettings(CString recordingPath, CString tempPath, int* offset, RecordingWindowSettings* out,
                         QorImage* image);
-void ReadTextOverlay(CString recordingPath, CString tempPath, int* offset, RecordingTextOverlay* out,
-                     QorImage* image);
+void ReadTextOverlay(CString recordingPath, CString tempPath, int* offset, RecordingTextOverlay* out, QorImage* image);
 void ReadSettingsBlock84(CString recordingPath, int* offset, TimestampOverlaySettings* out);
 // The offset behind the settings section, where survey data may follow.
 int GetRecordingEndOffset(CString recordingPath, CString notRead);
@@ -295,8 +294,8 @@ int TrimRecordingFile(CString outPath, CString sourcePath, int64_t startMs, int6
 int JoinRecordings(CString outPath, CString firstPath, CString secondPath);
 // Appends the bytes of a time range of one audio stream to outPath. Returns 0; *info receives the
 // stream's record. A negative length means the rest of the stream.
-int ExtractRecordingAudioRange(CString sourcePath, int audioOrdinal, int64_t startMs, int64_t lengthMs,
-                               CString outPath, AudioStreamInfo* info);
+int ExtractRecordingAudioRange(CString sourcePath, int audioOrdinal, int64_t startMs, int64_t lengthMs, CString outPath,
+                               AudioStreamInfo* info);
 
 // ---- Quiz and survey data file ----
 
@@ -324,7 +323,7 @@ struct SurveyAnswerSlot {
 struct SurveyQuestion {
   BYTE record[128] = {};  // the question's own fields; lengths, counts and pointer slots are set on saving
   SurveyBlock text, feedback;
-  std::vector<SurveyAnswer> answers;  // at most 127 are stored
+  std::vector<SurveyAnswer> answers;      // at most 127 are stored
   std::vector<SurveyAnswerSlot> results;  // the playback quiz page's answers: empty, or one slot per answer
 
   int8_t answerKind() const { return static_cast<int8_t>(record[8]); }  // read by the playback quiz page

@@ -164,8 +164,7 @@ void ReadWindowSettings(CString recordingPath, CString tempPath, int* offset, Re
                      [](const RecordingWindowSettings& r) { return static_cast<int64_t>(r.pictureSize); });
 }
 
-void ReadTextOverlay(CString recordingPath, CString tempPath, int* offset, RecordingTextOverlay* out,
-                     QorImage* image) {
+void ReadTextOverlay(CString recordingPath, CString tempPath, int* offset, RecordingTextOverlay* out, QorImage* image) {
   (void)tempPath;
   RecordingTextOverlay local;
   ReadRecordWithFile(recordingPath, offset, out ? out : &local, image, kMaxOverlayGraphic,
@@ -260,5 +259,6 @@ int UpdateRecordingTextOverlay(CString recordingPath, CString key, const UserInf
   text.transparentColour = values->transparentColour;
   const int32_t size = StoredFileSize(values->graphicPath);
   if (size > 0) text.graphicSize = size;
-  return ReplaceSettingsRecord(recordingPath, p, std::max<int32_t>(old.graphicSize, 0), text, values->graphicPath, size);
+  return ReplaceSettingsRecord(recordingPath, p, std::max<int32_t>(old.graphicSize, 0), text, values->graphicPath,
+                               size);
 }

@@ -30,9 +30,9 @@ void AudioByteRange(const AudioStreamInfo& info, int64_t videoDurationMs, int64_
     if (lengthMs < 0 && startMs <= 0) *count = size;
     return;
   }
-  *from = std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(size) * std::max<int64_t>(startMs, 0) /
-                                                   static_cast<double>(durationMs)),
-                              0, size);
+  *from = std::clamp<int64_t>(
+      static_cast<int64_t>(static_cast<double>(size) * std::max<int64_t>(startMs, 0) / static_cast<double>(durationMs)),
+      0, size);
   *count = lengthMs < 0 ? size - *from
                         : std::min<int64_t>(size - *from, static_cast<int64_t>(static_cast<double>(size) * lengthMs /
                                                                                static_cast<double>(durationMs)));
@@ -72,7 +72,7 @@ int64_t AppendAudioRange(const QorHead& head, HANDLE source, const AudioStreamRe
   int64_t copied = 0;
   while (copied < count) {
     const int64_t got = QorReadAt(source, start + copied, chunk.data(),
-                                       std::min<int64_t>(static_cast<int64_t>(chunk.size()), count - copied));
+                                  std::min<int64_t>(static_cast<int64_t>(chunk.size()), count - copied));
     if (got <= 0 || !QorWriteAt(out, -1, chunk.data(), got)) break;
     copied += got;
   }
@@ -234,8 +234,8 @@ int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int
   // The range's frame records, then the output ends behind them.
   const int64_t landing = frameDataEnd;
   const int64_t rangeBytes = rangeEndRel - rangeStartRel;
-  ok = ok && QorCopyRange(dest, kQorDataStart + landing, source, src.DataStart() + rangeStartRel, rangeBytes) ==
-                 rangeBytes;
+  ok = ok &&
+       QorCopyRange(dest, kQorDataStart + landing, source, src.DataStart() + rangeStartRel, rangeBytes) == rangeBytes;
   frameDataEnd += rangeBytes;
   ok = ok && QorSetFileSize(dest, kQorDataStart + frameDataEnd);
 
@@ -266,9 +266,7 @@ int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int
   const double rangeSeconds = static_cast<double>(endMs - startMs) / 1000;
   int64_t furtherAudio = 0;
   for (size_t k = 0; ok && k < streamCount; ++k) {
-    AudioStreamInfo record = k < oldStreams.size() ? oldStreams[k].info
-                             : k == 0               ? audio0
-                                                    : srcStreams[k].info;
+    AudioStreamInfo record = k < oldStreams.size() ? oldStreams[k].info : k == 0 ? audio0 : srcStreams[k].info;
     if (k >= oldStreams.size()) {
       record.dataSize = 0;
       record.durationSeconds = 0;
@@ -305,8 +303,8 @@ int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int
   header.furtherVideoBytes = 0;
   header.furtherAudioBytes = static_cast<int32_t>(furtherAudio);
   header.audioStreamCount = static_cast<int32_t>(streamCount);
-  ok = ok && QorWriteRecordAt(dest, kQorVideoInfoOffset, video) && QorWriteRecordAt(dest, kQorAudioInfoOffset, audio0) &&
-       QorWriteRecordAt(dest, kQorHeaderOffset, header);
+  ok = ok && QorWriteRecordAt(dest, kQorVideoInfoOffset, video) &&
+       QorWriteRecordAt(dest, kQorAudioInfoOffset, audio0) && QorWriteRecordAt(dest, kQorHeaderOffset, header);
   return ok ? 1 : 0;
 }
 
@@ -359,8 +357,8 @@ int JoinRecordings(CString outPath, CString firstPath, CString secondPath) {
   return TrimAll(outPath, {&firstPath, &secondPath}, -1, -1);
 }
 
-int ExtractRecordingAudioRange(CString sourcePath, int audioOrdinal, int64_t startMs, int64_t lengthMs,
-                               CString outPath, AudioStreamInfo* info) {
+int ExtractRecordingAudioRange(CString sourcePath, int audioOrdinal, int64_t startMs, int64_t lengthMs, CString outPath,
+                               AudioStreamInfo* info) {
   const QorHead head = QorLoadHead(sourcePath, 0, CString(), false);
   if (!head.ok || audioOrdinal < 0 || audioOrdinal >= head.header.audioStreamCount) return 0;
   QorFile source = QorOpenRead(sourcePath);

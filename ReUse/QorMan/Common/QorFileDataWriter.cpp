@@ -128,7 +128,8 @@ int CQorFileDataManager::BeginRecording() {
     w->keptSettings = QorReadRange(source, head.SettingsOffset(), head.fileLength - head.SettingsOffset());
     w->continued = true;
     w->file = QorCreateFile(w->workPath);
-    if (!w->file || QorCopyRange(w->file, 0, source, 0, head.DataStart() + w->dataBytes) != head.DataStart() + w->dataBytes) {
+    if (!w->file ||
+        QorCopyRange(w->file, 0, source, 0, head.DataStart() + w->dataBytes) != head.DataStart() + w->dataBytes) {
       w->file.reset();
       QorDeleteFile(w->workPath);
       return 0;
@@ -242,7 +243,8 @@ int CQorFileDataManager::FinishRecording() {
   w->header.durationMs = w->video.durationMs;
   if (const QorPicture* key = w->coder.KeyFrame()) w->video.imageBytes = static_cast<int32_t>(key->pixels.size());
   ok = ok && QorWriteRecordAt(w->file, kQorHeaderOffset, w->header) &&
-       QorWriteRecordAt(w->file, kQorVideoInfoOffset, w->video) && QorWriteRecordAt(w->file, kQorAudioInfoOffset, w->audio);
+       QorWriteRecordAt(w->file, kQorVideoInfoOffset, w->video) &&
+       QorWriteRecordAt(w->file, kQorAudioInfoOffset, w->audio);
   // The settings section: a continued recording keeps its own; a new one gets an empty window
   // record, the text overlay and the time-stamp settings.
   if (ok && w->continued) {

@@ -154,8 +154,7 @@ inline bool QorWriteRecordAt(HANDLE f, int64_t offset, const T& record) {
 
 // Reads the tails of an image block at offset: 16 bytes when hasTail16, then 1 byte when
 // hasTail1 (each into its target when not null). false on a short read.
-inline bool QorReadBlockTails(HANDLE f, int64_t offset, int hasTail16, int hasTail1, BYTE tail16[16],
-                              BYTE* tail1) {
+inline bool QorReadBlockTails(HANDLE f, int64_t offset, int hasTail16, int hasTail1, BYTE tail16[16], BYTE* tail1) {
   if (hasTail16) {
     BYTE t[16] = {};
     const bool whole = QorReadAt(f, offset, t, 16) == 16;

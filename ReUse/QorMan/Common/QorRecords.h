@@ -35,10 +35,10 @@ constexpr int kQorHeadAreaBytes = 2048;
 
 struct RecordingHeader {
   BYTE byte0;
-  char text1[32];         // +1: read only from an enciphered head
-  char headerText[527];   // +33: the recording settings' header text
-  int64_t startMs;        // +560
-  int64_t durationMs;     // +568
+  char text1[32];        // +1: read only from an enciphered head
+  char headerText[527];  // +33: the recording settings' header text
+  int64_t startMs;       // +560
+  int64_t durationMs;    // +568
   BYTE bytes576[168];
   int32_t videoStreamCount;   // +744
   int32_t furtherVideoBytes;  // +748: 100-byte info plus data of each further video stream
@@ -53,12 +53,12 @@ struct RecordingHeader {
 };
 
 struct VideoStreamInfo {
-  int32_t formatWord;        // +0
-  int32_t width;             // +4
-  int32_t height;            // +8
-  int32_t imageBytes;        // +12: bytes of one raw picture (row stride x height)
-  int32_t formatWord2;       // +16
-  float frameRate;           // +20
+  int32_t formatWord;   // +0
+  int32_t width;        // +4
+  int32_t height;       // +8
+  int32_t imageBytes;   // +12: bytes of one raw picture (row stride x height)
+  int32_t formatWord2;  // +16
+  float frameRate;      // +20
   BYTE bytes24[16];
   int32_t dataSize;          // +40: bytes of the stream's data
   int32_t frameTableOffset;  // +44: relative to the data start
@@ -74,25 +74,25 @@ struct VideoStreamInfo {
 };
 
 struct AudioStreamInfo {
-  int32_t sampleRate;       // +0
-  int32_t bitsPerSample;    // +4: eight times the channel count for ordinary media
-  int32_t channels;         // +8
-  int32_t sampleFormat;     // +12
+  int32_t sampleRate;     // +0
+  int32_t bitsPerSample;  // +4: eight times the channel count for ordinary media
+  int32_t channels;       // +8
+  int32_t sampleFormat;   // +12
   BYTE bytes16[4];
-  int32_t ordinal;          // +20: ordinal of an appended stream
-  float durationSeconds;    // +24
-  int32_t dataSize;         // +28: bytes of the stream's MP3 data
-  int32_t dataOffset;       // +32: file offset of the data (in memory only)
+  int32_t ordinal;        // +20: ordinal of an appended stream
+  float durationSeconds;  // +24
+  int32_t dataSize;       // +28: bytes of the stream's MP3 data
+  int32_t dataOffset;     // +32: file offset of the data (in memory only)
   BYTE bytes36[4];
-  int32_t startMs;          // +40
-  int32_t streamIndex;      // +44: counting the video streams first
+  int32_t startMs;      // +40
+  int32_t streamIndex;  // +44: counting the video streams first
   BYTE bytes48[20];
 };
 
 struct RecordingWindowSettings {
-  char title[101];           // +0
-  BYTE windowMode;           // +101: 0 maximised, 1 normal, 2 full screen
-  BYTE borderless;           // +102
+  char title[101];  // +0
+  BYTE windowMode;  // +101: 0 maximised, 1 normal, 2 full screen
+  BYTE borderless;  // +102
   BYTE byte103;
   int32_t backgroundColour;  // +104
   int32_t controlCount;      // +108
@@ -101,22 +101,22 @@ struct RecordingWindowSettings {
 };
 
 struct RecordingTextOverlay {
-  int32_t showText;          // +0
-  int32_t textLeft;          // +4, thousandths of the frame width
-  int32_t textTop;           // +8, thousandths of the frame height
-  int32_t textWidth;         // +12
-  int32_t textHeight;        // +16
-  BYTE font[60];             // +20: LOGFONTA
-  int32_t textColour;        // +80
-  int32_t textBackColour;    // +84
-  char text[1028];           // +88
-  int32_t showGraphic;       // +1116
-  int32_t graphicLeft;       // +1120
-  int32_t graphicTop;        // +1124
-  int32_t changeTime;        // +1128
-  int32_t transparency;      // +1132
-  int32_t transparentColour; // +1136
-  int32_t graphicSize;       // +1140: graphic bytes following the record
+  int32_t showText;           // +0
+  int32_t textLeft;           // +4, thousandths of the frame width
+  int32_t textTop;            // +8, thousandths of the frame height
+  int32_t textWidth;          // +12
+  int32_t textHeight;         // +16
+  BYTE font[60];              // +20: LOGFONTA
+  int32_t textColour;         // +80
+  int32_t textBackColour;     // +84
+  char text[1028];            // +88
+  int32_t showGraphic;        // +1116
+  int32_t graphicLeft;        // +1120
+  int32_t graphicTop;         // +1124
+  int32_t changeTime;         // +1128
+  int32_t transparency;       // +1132
+  int32_t transparentColour;  // +1136
+  int32_t graphicSize;        // +1140: graphic bytes following the record
 };
 
 struct TimestampOverlaySettings {
@@ -131,20 +131,20 @@ struct TimestampOverlaySettings {
 
 // A cursor effect as recordings store it (cursor section A).
 struct RecordingCursorRecord {
-  int64_t start;            // +0, milliseconds
+  int64_t start;  // +0, milliseconds
   BYTE bytes8[4];
-  int32_t image;            // +12: not 0 = the record has its own image in the following list
-  int32_t width;            // +16
-  int32_t height;           // +20
+  int32_t image;   // +12: not 0 = the record has its own image in the following list
+  int32_t width;   // +16
+  int32_t height;  // +20
   BYTE bytes24[8];
   int32_t highlightShape;   // +32
   int32_t highlightColour;  // +36
   BYTE bytes40[12];
-  int32_t leftShape;        // +52
-  int32_t leftColour;       // +56
+  int32_t leftShape;   // +52
+  int32_t leftColour;  // +56
   BYTE bytes60[12];
-  int32_t rightShape;       // +72
-  int32_t rightColour;      // +76
+  int32_t rightShape;   // +72
+  int32_t rightColour;  // +76
   BYTE bytes80[16];
 };
 

@@ -30,7 +30,8 @@ std::unique_ptr<Bitmap> VideoFrame() {
   frame->LockBits(&all, ImageLockModeWrite, PixelFormat32bppRGB, &data);
   for (INT y = 0; y < kClipHeight; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
-    for (INT x = 0; x < kClipWidth; ++x) row[x] = 0xFF000000u | ((x * 255 / kClipWidth) << 16) | ((y * 255 / kClipHeight) << 8) | ((x ^ y) & 0xFF);
+    for (INT x = 0; x < kClipWidth; ++x)
+      row[x] = 0xFF000000u | ((x * 255 / kClipWidth) << 16) | ((y * 255 / kClipHeight) << 8) | ((x ^ y) & 0xFF);
   }
   frame->UnlockBits(&data);
   return frame;
@@ -113,7 +114,8 @@ void RunAdjustment(benchmark::State& state, ColorAdjustment adjustment) {
   }
   BYTE table[256];
   for (int v = 0; v < 256; ++v) {
-    const int mapped = static_cast<int>((v - 128) * (100 + adjustment.contrast) / 100.0 + 128 + adjustment.brightness + 0.5);
+    const int mapped =
+        static_cast<int>((v - 128) * (100 + adjustment.contrast) / 100.0 + 128 + adjustment.brightness + 0.5);
     table[v] = static_cast<BYTE>(std::clamp(mapped, 0, 255));
   }
   double adjusted = 0, baseline = 0;

@@ -51,7 +51,8 @@ Gdiplus::Bitmap* SourceFrame() {
 }
 
 std::unique_ptr<Gdiplus::Bitmap> CopyOfSource() {
-  return std::unique_ptr<Gdiplus::Bitmap>(SourceFrame()->Clone(Gdiplus::Rect(0, 0, kWidth, kHeight), Gdiplus::PixelFormat32bppARGB));
+  return std::unique_ptr<Gdiplus::Bitmap>(
+      SourceFrame()->Clone(Gdiplus::Rect(0, 0, kWidth, kHeight), Gdiplus::PixelFormat32bppARGB));
 }
 
 void EffectAgainstCopy(benchmark::State& state) {

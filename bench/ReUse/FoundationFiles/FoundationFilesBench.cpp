@@ -98,7 +98,8 @@ void BM_ReadIniInt(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = Clock::now();
     for (int i = 0; i < 10; ++i) {
-      sum += CFileDataManager::ReadIniInt(file.c_str(), "Production_EditConfig", ("key" + std::to_string(i * keys / 10)).c_str());
+      sum += CFileDataManager::ReadIniInt(file.c_str(), "Production_EditConfig",
+                                          ("key" + std::to_string(i * keys / 10)).c_str());
     }
     auto t1 = Clock::now();
     for (int i = 0; i < 10; ++i) {

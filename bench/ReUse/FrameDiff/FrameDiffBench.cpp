@@ -55,8 +55,8 @@ Frames& GetFrames() {
 
 int Diff(Frames& f) {
   int length = 0;
-  int ok = CGdiDrawing::DiffFrameBuffers(kTotal, f.reference.data(), f.current.data(), 16, 20,
-                                         f.out.data(), &length, kTotal);
+  int ok = CGdiDrawing::DiffFrameBuffers(kTotal, f.reference.data(), f.current.data(), 16, 20, f.out.data(), &length,
+                                         kTotal);
   return ok ? length : -1;
 }
 

@@ -44,13 +44,15 @@ void Bind() {
   (void)done;
 }
 
-std::string OutputPath(const char* name) { return std::string("/tmp/montaro-bench-") + std::to_string(getpid()) + name; }
+std::string OutputPath(const char* name) {
+  return std::string("/tmp/montaro-bench-") + std::to_string(getpid()) + name;
+}
 
 bool RunEngine(const std::string& out) {
   CFFMpeg engine;
   engine.m_opt.ResetOptions(engine.m_globals);
-  std::vector<std::string> words{"-y", "-f", "lavfi", "-i", kSource, "-c:v", "libx264", "-preset", "ultrafast",
-                                 "-pix_fmt", "yuv420p", out};
+  std::vector<std::string> words{"-y",      "-f",      "lavfi",     "-i",       kSource,   "-c:v",
+                                 "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", out};
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   return engine.main(static_cast<int>(argv.size()), argv.data()) == 0;

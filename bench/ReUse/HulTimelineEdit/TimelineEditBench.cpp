@@ -200,7 +200,8 @@ void BM_RandomEditsWithUndo(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     m.ClearProject();
   }
-  state.counters["edits_per_s"] = modelSeconds > 0 ? kEdits * static_cast<double>(state.iterations()) / modelSeconds : 0;
+  state.counters["edits_per_s"] =
+      modelSeconds > 0 ? kEdits * static_cast<double>(state.iterations()) / modelSeconds : 0;
   state.counters["plain_edits_per_s"] =
       plainSeconds > 0 ? kEdits * static_cast<double>(state.iterations()) / plainSeconds : 0;
   state.counters["time_ratio_vs_plain"] = plainSeconds > 0 ? modelSeconds / plainSeconds : 0;

@@ -189,4 +189,8 @@ void ProductionLine(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ProductionLine)->Name("Production/ProducerVsWriter")->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ProductionLine)
+    ->Name("Production/ProducerVsWriter")
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -33,8 +33,10 @@ struct Scene {
   Scene() : outgoing(size_t(kWidth) * kHeight), incoming(size_t(kWidth) * kHeight) {
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
-        outgoing[size_t(y) * kWidth + x] = 0xFF000000u | uint32_t((x * 7) & 0xFF) << 16 | uint32_t((y * 3) & 0xFF) << 8 | 0x40;
-        incoming[size_t(y) * kWidth + x] = 0xFF000000u | 0x200000u | uint32_t((x + y) & 0xFF) << 8 | uint32_t((x * y) & 0xFF);
+        outgoing[size_t(y) * kWidth + x] =
+            0xFF000000u | uint32_t((x * 7) & 0xFF) << 16 | uint32_t((y * 3) & 0xFF) << 8 | 0x40;
+        incoming[size_t(y) * kWidth + x] =
+            0xFF000000u | 0x200000u | uint32_t((x + y) & 0xFF) << 8 | uint32_t((x * y) & 0xFF);
       }
     picture = std::make_unique<Gdiplus::Bitmap>(kWidth, kHeight, kWidth * 4, Gdiplus::PixelFormat32bppARGB,
                                                 reinterpret_cast<BYTE*>(incoming.data()));
@@ -88,7 +90,16 @@ void BM_TransitionStep(benchmark::State& state) {
 }
 BENCHMARK(BM_TransitionStep)
     ->ArgName("code")
-    ->Arg(1)->Arg(5)->Arg(7)->Arg(9)->Arg(16)->Arg(22)->Arg(28)->Arg(33)->Arg(35)->Arg(43)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(7)
+    ->Arg(9)
+    ->Arg(16)
+    ->Arg(22)
+    ->Arg(28)
+    ->Arg(33)
+    ->Arg(35)
+    ->Arg(43)
     ->Iterations(kSteps)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

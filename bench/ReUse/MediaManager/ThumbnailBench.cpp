@@ -36,8 +36,8 @@ struct Fixtures {
     av_log_set_level(AV_LOG_ERROR);
     for (int i = 0; i < kFiles; ++i) {
       std::string path = "/tmp/montaro-thumbbench-" + std::to_string(getpid()) + "-" + std::to_string(i) + ".avi";
-      std::vector<std::string> words{"-y", "-f", "lavfi", "-i",
-                                     "testsrc=size=320x240:rate=25:duration=2", "-vcodec", "mpeg4", path};
+      std::vector<std::string> words{"-y",      "-f",    "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2",
+                                     "-vcodec", "mpeg4", path};
       std::vector<char*> argv;
       for (auto& w : words) argv.push_back(w.data());
       CFFMpeg engine;

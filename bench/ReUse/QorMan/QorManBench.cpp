@@ -71,8 +71,7 @@ class ScreenSource {
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_RecordAndPlay1080p(benchmark::State& state) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("qorbench-" + std::to_string(getpid()));
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qorbench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const CString path((dir / "bench.dqz").string());
   ScreenSource source;

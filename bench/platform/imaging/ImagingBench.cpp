@@ -45,7 +45,8 @@ void ReferenceFilter(const std::vector<BYTE>& src, std::vector<BYTE>& dst, int s
           for (int c = 0; c < 3; ++c) sum[c] += kKernel[ky * 5 + kx] * p[c];
         }
       }
-      for (int c = 0; c < 3; ++c) dst[size_t(y) * stride + size_t(x) * 3 + c] = BYTE(std::clamp(sum[c] / 256, 0L, 255L));
+      for (int c = 0; c < 3; ++c)
+        dst[size_t(y) * stride + size_t(x) * 3 + c] = BYTE(std::clamp(sum[c] / 256, 0L, 255L));
     }
   }
 }
@@ -57,7 +58,8 @@ void BM_Convolution5x5_1080p(benchmark::State& state) {
     BYTE* row = frame.GetBits(DWORD(y));
     for (int i = 0; i < kW * 3; ++i) row[i] = Noise(size_t(y) * stride + size_t(i));
   }
-  std::vector<BYTE> src(static_cast<BYTE*>(frame.GetBits(0)), static_cast<BYTE*>(frame.GetBits(0)) + size_t(stride) * kH);
+  std::vector<BYTE> src(static_cast<BYTE*>(frame.GetBits(0)),
+                        static_cast<BYTE*>(frame.GetBits(0)) + size_t(stride) * kH);
   std::vector<BYTE> ref(src.size());
   CxImage work;
   double kit = 0, base = 0;

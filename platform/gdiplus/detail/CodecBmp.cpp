@@ -10,7 +10,9 @@ namespace Gdiplus::detail {
 namespace {
 
 uint16_t U16(const BYTE* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const BYTE* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t U32(const BYTE* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 void Put16(std::vector<BYTE>* o, uint32_t v) {
   o->push_back(static_cast<BYTE>(v));
   o->push_back(static_cast<BYTE>(v >> 8));
@@ -83,7 +85,8 @@ std::unique_ptr<PixelStore> DecodeBmp(const BYTE* data, size_t size, Status* sta
     *status = UnknownImageFormat;  // run-length and embedded JPEG/PNG data are not read
     return nullptr;
   }
-  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return nullptr;
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+    return nullptr;
   if (compression != kBiRgb && bitCount != 16 && bitCount != 32) return nullptr;
 
   INT w = static_cast<INT>(width), h = static_cast<INT>(height);
@@ -150,14 +153,29 @@ Status EncodeBmp(const PixelStore& store, std::vector<BYTE>* out) {
   int bitCount;
   PixelFormat rowFormat;
   switch (store.format) {
-    case PixelFormat1bppIndexed: bitCount = 1; rowFormat = store.format; break;
-    case PixelFormat4bppIndexed: bitCount = 4; rowFormat = store.format; break;
-    case PixelFormat8bppIndexed: bitCount = 8; rowFormat = store.format; break;
+    case PixelFormat1bppIndexed:
+      bitCount = 1;
+      rowFormat = store.format;
+      break;
+    case PixelFormat4bppIndexed:
+      bitCount = 4;
+      rowFormat = store.format;
+      break;
+    case PixelFormat8bppIndexed:
+      bitCount = 8;
+      rowFormat = store.format;
+      break;
     case PixelFormat24bppRGB:
     case PixelFormat16bppRGB555:
     case PixelFormat16bppRGB565:
-    case PixelFormat16bppGrayScale: bitCount = 24; rowFormat = PixelFormat24bppRGB; break;
-    default: bitCount = 32; rowFormat = PixelFormat32bppARGB; break;
+    case PixelFormat16bppGrayScale:
+      bitCount = 24;
+      rowFormat = PixelFormat24bppRGB;
+      break;
+    default:
+      bitCount = 32;
+      rowFormat = PixelFormat32bppARGB;
+      break;
   }
   uint64_t rowBytes = ((static_cast<uint64_t>(w) * static_cast<uint64_t>(bitCount) + 31) / 32) * 4;
   uint32_t paletteEntries = bitCount <= 8 ? (1u << bitCount) : 0;

@@ -77,8 +77,9 @@ std::unique_ptr<PixelStore> DecodeGif(const BYTE* data, size_t size, Status* sta
       }
       if (transparent >= 0) store->paletteFlags = PaletteFlagsHasAlpha;
       // Outside the frame: the transparent entry, else the background colour.
-      BYTE fill = static_cast<BYTE>(transparent >= 0 && transparent < map->ColorCount ? transparent
-                                                                                      : std::min(gif->SBackGroundColor, map->ColorCount - 1));
+      BYTE fill = static_cast<BYTE>(transparent >= 0 && transparent < map->ColorCount
+                                        ? transparent
+                                        : std::min(gif->SBackGroundColor, map->ColorCount - 1));
       for (INT y = 0; y < height; ++y) std::memset(store->Row(y), fill, static_cast<size_t>(width));
       std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
       auto put = [&](int row) -> bool {
@@ -88,7 +89,8 @@ std::unique_ptr<PixelStore> DecodeGif(const BYTE* data, size_t size, Status* sta
         BYTE* dst = store->Row(y);
         for (int x = 0; x < d.Width; ++x) {
           INT dx = d.Left + x;
-          if (dx >= 0 && dx < width) dst[dx] = line[static_cast<size_t>(x)] < map->ColorCount ? line[static_cast<size_t>(x)] : fill;
+          if (dx >= 0 && dx < width)
+            dst[dx] = line[static_cast<size_t>(x)] < map->ColorCount ? line[static_cast<size_t>(x)] : fill;
         }
         return true;
       };
@@ -119,10 +121,12 @@ Status EncodeGif(const PixelStore& store, std::vector<BYTE>* out) {
   if (store.format == PixelFormat8bppIndexed && !store.palette.empty()) {
     for (size_t i = 0; i < store.palette.size() && i < 256; ++i) {
       ARGB c = store.palette[i];
-      colors.push_back(GifColorType{static_cast<GifByteType>(c >> 16), static_cast<GifByteType>(c >> 8), static_cast<GifByteType>(c)});
+      colors.push_back(GifColorType{static_cast<GifByteType>(c >> 16), static_cast<GifByteType>(c >> 8),
+                                    static_cast<GifByteType>(c)});
       if (transparent < 0 && (c >> 24) < 128) transparent = static_cast<int>(i);
     }
-    for (INT y = 0; y < h; ++y) std::memcpy(&indices[static_cast<size_t>(y) * static_cast<size_t>(w)], store.Row(y), static_cast<size_t>(w));
+    for (INT y = 0; y < h; ++y)
+      std::memcpy(&indices[static_cast<size_t>(y) * static_cast<size_t>(w)], store.Row(y), static_cast<size_t>(w));
   } else {
     std::vector<BYTE> bgra = ToBgra(store);
     // Exact palette when the picture has at most 256 colours (all clear pixels share one entry).
@@ -132,8 +136,10 @@ Status EncodeGif(const PixelStore& store, std::vector<BYTE>* out) {
       const BYTE* p = &bgra[i * 4];
       uint32_t key = p[3] < 128 ? 0xFFFFFFFFu : (uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
       if (!seen.count(key)) {
-        if (seen.size() == 256) exact = false;
-        else seen[key] = static_cast<int>(seen.size());
+        if (seen.size() == 256)
+          exact = false;
+        else
+          seen[key] = static_cast<int>(seen.size());
       }
     }
     if (exact) {
@@ -143,7 +149,8 @@ Status EncodeGif(const PixelStore& store, std::vector<BYTE>* out) {
           transparent = idx;
           colors[static_cast<size_t>(idx)] = GifColorType{0, 0, 0};
         } else {
-          colors[static_cast<size_t>(idx)] = GifColorType{static_cast<GifByteType>(key >> 16), static_cast<GifByteType>(key >> 8), static_cast<GifByteType>(key)};
+          colors[static_cast<size_t>(idx)] = GifColorType{
+              static_cast<GifByteType>(key >> 16), static_cast<GifByteType>(key >> 8), static_cast<GifByteType>(key)};
         }
       }
       for (size_t i = 0; i < n; ++i) {
@@ -160,8 +167,8 @@ Status EncodeGif(const PixelStore& store, std::vector<BYTE>* out) {
       }
       int count = 256;
       colors.resize(256);
-      if (GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &count, r.data(), g.data(), b.data(), indices.data(),
-                            colors.data()) == GIF_ERROR)
+      if (GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &count, r.data(), g.data(), b.data(),
+                            indices.data(), colors.data()) == GIF_ERROR)
         return GenericError;
       colors.resize(static_cast<size_t>(std::max(count, 1)));
     }
@@ -192,7 +199,8 @@ Status EncodeGif(const PixelStore& store, std::vector<BYTE>* out) {
     ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) != GIF_ERROR;
   }
   ok = ok && EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) != GIF_ERROR;
-  for (INT y = 0; ok && y < h; ++y) ok = EGifPutLine(gif, &indices[static_cast<size_t>(y) * static_cast<size_t>(w)], w) != GIF_ERROR;
+  for (INT y = 0; ok && y < h; ++y)
+    ok = EGifPutLine(gif, &indices[static_cast<size_t>(y) * static_cast<size_t>(w)], w) != GIF_ERROR;
   ok = (EGifCloseFile(gif, &err) != GIF_ERROR) && ok;
   GifFreeMapObject(map);
   return ok ? Ok : GenericError;

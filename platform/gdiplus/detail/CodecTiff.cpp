@@ -12,8 +12,8 @@ namespace Gdiplus::detail {
 namespace {
 
 struct MemFile {
-  std::vector<BYTE> bytes;        // for writing
-  const BYTE* data = nullptr;     // for reading
+  std::vector<BYTE> bytes;     // for writing
+  const BYTE* data = nullptr;  // for reading
   size_t size = 0;
   size_t pos = 0;
   bool writing = false;
@@ -43,7 +43,9 @@ tsize_t WriteProc(thandle_t h, tdata_t buf, tsize_t len) {
 toff_t SeekProc(thandle_t h, toff_t off, int whence) {
   MemFile* f = static_cast<MemFile*>(h);
   size_t size = f->writing ? f->bytes.size() : f->size;
-  int64_t base = whence == SEEK_CUR ? static_cast<int64_t>(f->pos) : whence == SEEK_END ? static_cast<int64_t>(size) : 0;
+  int64_t base = whence == SEEK_CUR   ? static_cast<int64_t>(f->pos)
+                 : whence == SEEK_END ? static_cast<int64_t>(size)
+                                      : 0;
   int64_t target = base + static_cast<int64_t>(off);
   if (target < 0) return static_cast<toff_t>(-1);
   if (!f->writing && static_cast<size_t>(target) > size) target = static_cast<int64_t>(size);
@@ -105,7 +107,8 @@ std::unique_ptr<PixelStore> DecodeTiff(const BYTE* data, size_t size, Status* st
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
   bool straight = extra == 1 && extraTypes && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
   if (photometric == PHOTOMETRIC_RGB && bits == 8 && planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tif.get()) &&
-      ((samples == 3 && extra == 0) || (samples == 4 && straight)) && TIFFScanlineSize(tif.get()) == static_cast<tmsize_t>(w) * samples) {
+      ((samples == 3 && extra == 0) || (samples == 4 && straight)) &&
+      TIFFScanlineSize(tif.get()) == static_cast<tmsize_t>(w) * samples) {
     std::vector<BYTE> line(static_cast<size_t>(w) * samples);
     bool ok = true;
     for (uint32_t y = 0; y < h && ok; ++y) {

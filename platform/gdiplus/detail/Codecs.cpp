@@ -15,7 +15,8 @@ bool PlausibleSize(INT width, INT height, INT bytesPerPixel, size_t fileSize, si
 
 std::vector<BYTE> ToBgra(const PixelStore& s) {
   std::vector<BYTE> out(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4);
-  ConvertBlock(s.scan0, s.stride, s.format, s.palette, 0, out.data(), s.width * 4, PixelFormat32bppARGB, {}, 0, s.width, s.height);
+  ConvertBlock(s.scan0, s.stride, s.format, s.palette, 0, out.data(), s.width * 4, PixelFormat32bppARGB, {}, 0, s.width,
+               s.height);
   return out;
 }
 
@@ -61,7 +62,8 @@ size_t WideBytes(const wchar_t* s) { return (std::wcslen(s) + 1) * sizeof(WCHAR)
 UINT DescriptionBytes() {
   size_t total = kCodecCount * sizeof(ImageCodecInfo);
   for (const CodecEntry& c : kCodecs)
-    total += WideBytes(c.name) + WideBytes(L"") + WideBytes(c.description) + WideBytes(c.extensions) + WideBytes(c.mime);
+    total +=
+        WideBytes(c.name) + WideBytes(L"") + WideBytes(c.description) + WideBytes(c.extensions) + WideBytes(c.mime);
   return static_cast<UINT>(total);
 }
 
@@ -100,14 +102,16 @@ int JpegQuality(const EncoderParameters* params) {
   if (!params) return quality;
   for (UINT i = 0; i < params->Count; ++i) {
     const EncoderParameter& p = params->Parameter[i];
-    if (IsEqualGUID(p.Guid, EncoderQuality) && p.NumberOfValues >= 1 && p.Value && p.Type == EncoderParameterValueTypeLong)
+    if (IsEqualGUID(p.Guid, EncoderQuality) && p.NumberOfValues >= 1 && p.Value &&
+        p.Type == EncoderParameterValueTypeLong)
       quality = static_cast<int>(std::min<ULONG>(100, *static_cast<const ULONG*>(p.Value)));
   }
   return quality;
 }
 }  // namespace
 
-Status EncodeImage(const PixelStore& store, const CLSID& encoder, const EncoderParameters* params, std::vector<BYTE>* out) {
+Status EncodeImage(const PixelStore& store, const CLSID& encoder, const EncoderParameters* params,
+                   std::vector<BYTE>* out) {
   if (!store.scan0 || store.width <= 0 || store.height <= 0) return InvalidParameter;
   if (IsEqualGUID(encoder, kPngEncoder)) return EncodePng(store, out);
   if (IsEqualGUID(encoder, kJpegEncoder)) return EncodeJpeg(store, JpegQuality(params), out);

@@ -15,7 +15,8 @@ namespace Gdiplus::detail {
 std::unique_ptr<PixelStore> DecodeImage(const BYTE* data, size_t size, Status* status);
 
 // Encodes with the encoder of that class id; UnknownImageFormat for an unknown id.
-Status EncodeImage(const PixelStore& store, const CLSID& encoder, const EncoderParameters* params, std::vector<BYTE>* out);
+Status EncodeImage(const PixelStore& store, const CLSID& encoder, const EncoderParameters* params,
+                   std::vector<BYTE>* out);
 
 // Per-format codecs.
 std::unique_ptr<PixelStore> DecodePng(const BYTE* data, size_t size, Status* status);

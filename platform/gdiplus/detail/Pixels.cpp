@@ -53,7 +53,8 @@ void PremultiplyRow(const uint32_t* in, uint32_t* out, INT count) {
     } else if (a == 0) {
       out[i] = 0;
     } else {
-      out[i] = (a << 24) | (Mul255((p >> 16) & 0xff, a) << 16) | (Mul255((p >> 8) & 0xff, a) << 8) | Mul255(p & 0xff, a);
+      out[i] =
+          (a << 24) | (Mul255((p >> 16) & 0xff, a) << 16) | (Mul255((p >> 8) & 0xff, a) << 8) | Mul255(p & 0xff, a);
     }
   }
 }
@@ -95,35 +96,30 @@ bool StoreOpaque(const PixelStore& s, INT x, INT y, INT w, INT h) {
         s.opaqueKnown = true;
       return opaque;
     }
-    case PixelFormat16bppARGB1555:
-      return false;
+    case PixelFormat16bppARGB1555: return false;
     case PixelFormat1bppIndexed:
     case PixelFormat4bppIndexed:
     case PixelFormat8bppIndexed:
       for (ARGB c : s.palette)
         if ((c >> 24) != 255) return false;
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 
 void RowToArgb(const BYTE* row, PixelFormat format, INT x0, INT count, const std::vector<ARGB>& palette, ARGB* out) {
   switch (format) {
-    case PixelFormat32bppARGB:
-      std::memcpy(out, row + x0 * 4, static_cast<size_t>(count) * 4);
-      break;
+    case PixelFormat32bppARGB: std::memcpy(out, row + x0 * 4, static_cast<size_t>(count) * 4); break;
     case PixelFormat32bppRGB: {
       const uint32_t* p = reinterpret_cast<const uint32_t*>(row) + x0;
       for (INT i = 0; i < count; ++i) out[i] = p[i] | 0xff000000u;
       break;
     }
-    case PixelFormat32bppPARGB:
-      UnpremultiplyRow(reinterpret_cast<const uint32_t*>(row) + x0, out, count);
-      break;
+    case PixelFormat32bppPARGB: UnpremultiplyRow(reinterpret_cast<const uint32_t*>(row) + x0, out, count); break;
     case PixelFormat24bppRGB: {
       const BYTE* p = row + x0 * 3;
-      for (INT i = 0; i < count; ++i, p += 3) out[i] = 0xff000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+      for (INT i = 0; i < count; ++i, p += 3)
+        out[i] = 0xff000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
       break;
     }
     case PixelFormat16bppRGB555:
@@ -141,7 +137,8 @@ void RowToArgb(const BYTE* row, PixelFormat format, INT x0, INT count, const std
     case PixelFormat16bppARGB1555:
       for (INT i = 0; i < count; ++i) {
         uint32_t v = Rd16(row + (x0 + i) * 2);
-        out[i] = ((v & 0x8000) ? 0xff000000u : 0) | (Expand5((v >> 10) & 31) << 16) | (Expand5((v >> 5) & 31) << 8) | Expand5(v & 31);
+        out[i] = ((v & 0x8000) ? 0xff000000u : 0) | (Expand5((v >> 10) & 31) << 16) | (Expand5((v >> 5) & 31) << 8) |
+                 Expand5(v & 31);
       }
       break;
     case PixelFormat16bppGrayScale:
@@ -166,25 +163,19 @@ void RowToArgb(const BYTE* row, PixelFormat format, INT x0, INT count, const std
         out[i] = PaletteAt(palette, (row[x >> 3] >> (7 - (x & 7))) & 1);
       }
       break;
-    default:
-      std::memset(out, 0, static_cast<size_t>(count) * 4);
-      break;
+    default: std::memset(out, 0, static_cast<size_t>(count) * 4); break;
   }
 }
 
 void RowFromArgb(const ARGB* in, INT count, PixelFormat format, INT x0, BYTE* row, const std::vector<ARGB>& palette) {
   switch (format) {
-    case PixelFormat32bppARGB:
-      std::memcpy(row + x0 * 4, in, static_cast<size_t>(count) * 4);
-      break;
+    case PixelFormat32bppARGB: std::memcpy(row + x0 * 4, in, static_cast<size_t>(count) * 4); break;
     case PixelFormat32bppRGB: {
       uint32_t* p = reinterpret_cast<uint32_t*>(row) + x0;
       for (INT i = 0; i < count; ++i) p[i] = in[i] | 0xff000000u;
       break;
     }
-    case PixelFormat32bppPARGB:
-      PremultiplyRow(in, reinterpret_cast<uint32_t*>(row) + x0, count);
-      break;
+    case PixelFormat32bppPARGB: PremultiplyRow(in, reinterpret_cast<uint32_t*>(row) + x0, count); break;
     case PixelFormat24bppRGB: {
       BYTE* p = row + x0 * 3;
       for (INT i = 0; i < count; ++i, p += 3) {
@@ -197,20 +188,23 @@ void RowFromArgb(const ARGB* in, INT count, PixelFormat format, INT x0, BYTE* ro
     case PixelFormat16bppRGB555:
       for (INT i = 0; i < count; ++i) {
         ARGB c = in[i];
-        Wr16(row + (x0 + i) * 2, static_cast<uint16_t>((((c >> 19) & 31) << 10) | (((c >> 11) & 31) << 5) | ((c >> 3) & 31)));
+        Wr16(row + (x0 + i) * 2,
+             static_cast<uint16_t>((((c >> 19) & 31) << 10) | (((c >> 11) & 31) << 5) | ((c >> 3) & 31)));
       }
       break;
     case PixelFormat16bppRGB565:
       for (INT i = 0; i < count; ++i) {
         ARGB c = in[i];
-        Wr16(row + (x0 + i) * 2, static_cast<uint16_t>((((c >> 19) & 31) << 11) | (((c >> 10) & 63) << 5) | ((c >> 3) & 31)));
+        Wr16(row + (x0 + i) * 2,
+             static_cast<uint16_t>((((c >> 19) & 31) << 11) | (((c >> 10) & 63) << 5) | ((c >> 3) & 31)));
       }
       break;
     case PixelFormat16bppARGB1555:
       for (INT i = 0; i < count; ++i) {
         ARGB c = in[i];
         uint16_t a = (c >> 24) >= 128 ? 0x8000 : 0;
-        Wr16(row + (x0 + i) * 2, static_cast<uint16_t>(a | (((c >> 19) & 31) << 10) | (((c >> 11) & 31) << 5) | ((c >> 3) & 31)));
+        Wr16(row + (x0 + i) * 2,
+             static_cast<uint16_t>(a | (((c >> 19) & 31) << 10) | (((c >> 11) & 31) << 5) | ((c >> 3) & 31)));
       }
       break;
     case PixelFormat16bppGrayScale:
@@ -249,16 +243,17 @@ void RowFromArgb(const ARGB* in, INT count, PixelFormat format, INT x0, BYTE* ro
         b = v ? static_cast<BYTE>(b | mask) : static_cast<BYTE>(b & ~mask);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
-void ConvertBlock(const BYTE* src, INT srcStride, PixelFormat srcFormat, const std::vector<ARGB>& srcPalette, INT srcX, BYTE* dst,
-                  INT dstStride, PixelFormat dstFormat, const std::vector<ARGB>& dstPalette, INT dstX, INT w, INT h) {
+void ConvertBlock(const BYTE* src, INT srcStride, PixelFormat srcFormat, const std::vector<ARGB>& srcPalette, INT srcX,
+                  BYTE* dst, INT dstStride, PixelFormat dstFormat, const std::vector<ARGB>& dstPalette, INT dstX, INT w,
+                  INT h) {
   if (w <= 0 || h <= 0) return;
   INT bpp = static_cast<INT>(GetPixelFormatSize(srcFormat));
-  bool sameLayout = srcFormat == dstFormat && bpp >= 8 && (!IsIndexedPixelFormat(srcFormat) || srcPalette == dstPalette);
+  bool sameLayout =
+      srcFormat == dstFormat && bpp >= 8 && (!IsIndexedPixelFormat(srcFormat) || srcPalette == dstPalette);
   if (srcFormat == dstFormat && bpp < 8 && srcX == 0 && dstX == 0 && srcPalette == dstPalette) {
     size_t bytes = (static_cast<size_t>(w) * static_cast<size_t>(bpp) + 7) / 8;
     for (INT y = 0; y < h; ++y)
@@ -268,7 +263,8 @@ void ConvertBlock(const BYTE* src, INT srcStride, PixelFormat srcFormat, const s
   if (sameLayout) {
     size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(bpp / 8);
     for (INT y = 0; y < h; ++y)
-      std::memcpy(dst + static_cast<ptrdiff_t>(y) * dstStride + dstX * (bpp / 8), src + static_cast<ptrdiff_t>(y) * srcStride + srcX * (bpp / 8), bytes);
+      std::memcpy(dst + static_cast<ptrdiff_t>(y) * dstStride + dstX * (bpp / 8),
+                  src + static_cast<ptrdiff_t>(y) * srcStride + srcX * (bpp / 8), bytes);
     return;
   }
   // Direct loops for the frame formats.

@@ -18,8 +18,9 @@ void RowToArgb(const BYTE* row, PixelFormat format, INT x0, INT count, const std
 void RowFromArgb(const ARGB* in, INT count, PixelFormat format, INT x0, BYTE* row, const std::vector<ARGB>& palette);
 
 // Copies a w x h block between two pixel layouts, converting the format.
-void ConvertBlock(const BYTE* src, INT srcStride, PixelFormat srcFormat, const std::vector<ARGB>& srcPalette, INT srcX, BYTE* dst,
-                  INT dstStride, PixelFormat dstFormat, const std::vector<ARGB>& dstPalette, INT dstX, INT w, INT h);
+void ConvertBlock(const BYTE* src, INT srcStride, PixelFormat srcFormat, const std::vector<ARGB>& srcPalette, INT srcX,
+                  BYTE* dst, INT dstStride, PixelFormat dstFormat, const std::vector<ARGB>& dstPalette, INT dstX, INT w,
+                  INT h);
 
 // Straight alpha <-> premultiplied (Cairo's ARGB32 layout), in place or between buffers.
 void PremultiplyRow(const uint32_t* in, uint32_t* out, INT count);

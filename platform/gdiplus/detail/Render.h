@@ -20,8 +20,8 @@ cairo_pattern_t* MakeBrushPattern(const Brush* brush, cairo_filter_t filter);
 // rectangle that clips it (when clip is true).
 struct TextBlock {
   PangoLayout* layout = nullptr;
-  double x = 0, y = 0;          // where the layout's origin goes
-  double boxX = 0, boxY = 0;    // the text's logical box
+  double x = 0, y = 0;        // where the layout's origin goes
+  double boxX = 0, boxY = 0;  // the text's logical box
   double width = 0, height = 0;
   bool clip = false;
   RectF clipRect;
@@ -37,8 +37,8 @@ struct TextBlock {
 
 // Lays the text out for a cairo context. `rect` is the layout rectangle; `pointLayout` means
 // only its X and Y count (an origin). `emSize` is the em height in world units.
-bool LayoutText(cairo_t* cr, const WCHAR* text, INT length, const FontFamily& family, INT style, double emSize, const RectF& rect,
-                bool pointLayout, const StringFormat* format, bool antialias, TextBlock* out);
+bool LayoutText(cairo_t* cr, const WCHAR* text, INT length, const FontFamily& family, INT style, double emSize,
+                const RectF& rect, bool pointLayout, const StringFormat* format, bool antialias, TextBlock* out);
 
 // A 1x1 context for measuring.
 cairo_t* ScratchContext();

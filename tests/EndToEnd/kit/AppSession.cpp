@@ -101,15 +101,16 @@ AppSession::AppSession(std::function<void(CQorEditorApp*)> prepare, std::vector<
   invoker_ = invoker.load();
   // The main window comes up behind the start-up's progress window (when there is one), which
   // goes once the start-up's loading has ended.
-  const bool up = WaitFor([&] {
-    if (ended_) return true;
-    const HWND main = OnUi([&]() -> HWND { return app_->m_pMainWnd ? app_->m_pMainWnd->GetSafeHwnd() : nullptr; });
-    const bool loading = OnUi([&] {
-      return app_->m_dlgProgress.GetSafeHwnd() && ::IsWindowVisible(app_->m_dlgProgress.GetSafeHwnd());
-    });
-    if (Visible(main) && !loading) main_ = main;
-    return main_ != nullptr;
-  }, kStepLimit, kUiLookPace);
+  const bool up = WaitFor(
+      [&] {
+        if (ended_) return true;
+        const HWND main = OnUi([&]() -> HWND { return app_->m_pMainWnd ? app_->m_pMainWnd->GetSafeHwnd() : nullptr; });
+        const bool loading = OnUi(
+            [&] { return app_->m_dlgProgress.GetSafeHwnd() && ::IsWindowVisible(app_->m_dlgProgress.GetSafeHwnd()); });
+        if (Visible(main) && !loading) main_ = main;
+        return main_ != nullptr;
+      },
+      kStepLimit, kUiLookPace);
   if (!up || !main_) {
     ADD_FAILURE() << "The program's main window did not come up";
     return;
@@ -224,7 +225,8 @@ HWND AppSession::WaitForWindow(const std::function<bool(HWND)>& match, std::chro
   HWND found = nullptr;
   WaitFor(
       [&] {
-        for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h; h = FindWindowEx(nullptr, h, nullptr, nullptr))
+        for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h;
+             h = FindWindowEx(nullptr, h, nullptr, nullptr))
           if (Visible(h) && match(h)) {
             found = h;
             return true;

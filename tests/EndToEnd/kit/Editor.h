@@ -18,7 +18,7 @@ namespace e2e {
 // One clip on the timeline.
 struct TimelineClip {
   std::string path;
-  int mediaKind = 0;  // 0 video, 1 audio, 2 picture
+  int mediaKind = 0;              // 0 video, 1 audio, 2 picture
   int64_t start = 0, length = 0;  // on the timeline, ms
 };
 struct TimelineTrack {
@@ -28,8 +28,8 @@ struct TimelineTrack {
 
 // An annotation item of the project, as the project holds it.
 struct ProjectItem {
-  int64_t start = 0, duration = 0;  // ms; a cursor or survey item has no duration (0)
-  std::string text;                 // a caption's text, a callout's name
+  int64_t start = 0, duration = 0;            // ms; a cursor or survey item has no duration (0)
+  std::string text;                           // a caption's text, a callout's name
   float x = 0, y = 0, width = 0, height = 0;  // where a caption or callout lies, percent of the frame
   bool operator==(const ProjectItem&) const = default;
 };
@@ -47,7 +47,7 @@ struct ExportChoice {
   std::string name;             // the file name without extension; empty: the page's own
   std::string resolution = "320*240";
   std::string frameRate = "10 fps";
-  bool device = false;          // the device page instead of the file page
+  bool device = false;  // the device page instead of the file page
   // An output the pages cannot name: the system's own recording format (".dqz"), which the
   // production makes when the output path ends so but no profile offers. It replaces the wizard's
   // output path on the create page, before Start.
@@ -60,12 +60,12 @@ struct ExportChoice {
 
 // What an export came to.
 struct ExportResult {
-  std::string outputPath;   // the file the wizard names
+  std::string outputPath;      // the file the wizard names
   bool offeredToPlay = false;  // the page said the file is made and offered to play it
-  std::string boxText;      // what that box said
-  std::string status;       // the page's status line at the end
-  bool stopped = false;     // the user ended the run at the chosen point (ExportChoice::stop)
-  bool Made() const;        // offered and the file is there
+  std::string boxText;         // what that box said
+  std::string status;          // the page's status line at the end
+  bool stopped = false;        // the user ended the run at the chosen point (ExportChoice::stop)
+  bool Made() const;           // offered and the file is there
 };
 
 class Editor : public AppSession {

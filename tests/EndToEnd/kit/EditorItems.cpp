@@ -87,7 +87,9 @@ void Editor::SetPlayPosition(int64_t ms) {
   Idle();
 }
 
-int64_t Editor::PlayPosition() { return OnUi([&] { return Main().m_projManager.position; }); }
+int64_t Editor::PlayPosition() {
+  return OnUi([&] { return Main().m_projManager.position; });
+}
 
 // ---- Timeline items ----
 
@@ -155,7 +157,8 @@ void Editor::DragTimelineItem(int rowKind, int index, int64_t deltaMs) {
   MouseDown(timeline, from);
   MouseMove(timeline, from);
   // The drag starts when the button has been held a moment.
-  EXPECT_TRUE(WaitFor([&] { return OnUi([&] { return TimelineOf(Main())->m_moving != FALSE; }); }, kStepLimit, kUiLookPace))
+  EXPECT_TRUE(
+      WaitFor([&] { return OnUi([&] { return TimelineOf(Main())->m_moving != FALSE; }); }, kStepLimit, kUiLookPace))
       << "The drag did not start";
   const POINT to{from.x + dx, from.y};
   MouseMove(timeline, to);
@@ -175,8 +178,9 @@ void Editor::StretchTimelineItem(int rowKind, int index, int64_t deltaMs) {
   MouseMove(timeline, from);
   MouseDown(timeline, from);
   MouseMove(timeline, from);
-  EXPECT_TRUE(WaitFor([&] { return OnUi([&] { return TimelineOf(Main())->m_moving && TimelineOf(Main())->m_resizing; }); },
-                      kStepLimit, kUiLookPace))
+  EXPECT_TRUE(
+      WaitFor([&] { return OnUi([&] { return TimelineOf(Main())->m_moving && TimelineOf(Main())->m_resizing; }); },
+              kStepLimit, kUiLookPace))
       << "The stretch did not start";
   const POINT to{from.x + dx, from.y};
   MouseMove(timeline, to);
@@ -266,7 +270,9 @@ void Editor::ShowTaskPage(int page) {
   EXPECT_EQ(ShownTaskPage(), page);
 }
 
-int Editor::ShownTaskPage() { return OnUi([&] { return Main().m_children->CurrentPage(); }); }
+int Editor::ShownTaskPage() {
+  return OnUi([&] { return Main().m_children->CurrentPage(); });
+}
 
 void Editor::PageCommand(int page, UINT id) {
   if (ShownTaskPage() != page) ShowTaskPage(page);
@@ -350,7 +356,8 @@ std::vector<std::pair<std::string, int>> Editor::EffectParameterSliders() {
     if (!zoom || !zoom->m_dlgParam.GetSafeHwnd() || !zoom->m_dlgParam.IsWindowVisible()) return sliders;
     CImageEffectConfigDlg& column = zoom->m_dlgParam;
     for (INT_PTR i = 0; i < column.m_arrSliders.GetSize(); ++i)
-      sliders.emplace_back(std::string(column.m_arrSliderLabels[i]), static_cast<CBitSlider*>(column.m_arrSliders[i])->GetPos());
+      sliders.emplace_back(std::string(column.m_arrSliderLabels[i]),
+                           static_cast<CBitSlider*>(column.m_arrSliders[i])->GetPos());
     return sliders;
   });
 }
@@ -387,7 +394,8 @@ void Editor::StepEffectParameterSlider(const std::string& label) {
 std::vector<ProjectItem> Editor::Captions() {
   return OnUi([&] {
     std::vector<ProjectItem> items;
-    for (const CaptionRecord& c : Main().m_projManager.captionList) items.push_back(ItemOf(c.start, c.duration, c.text, c.position));
+    for (const CaptionRecord& c : Main().m_projManager.captionList)
+      items.push_back(ItemOf(c.start, c.duration, c.text, c.position));
     return items;
   });
 }
@@ -395,7 +403,8 @@ std::vector<ProjectItem> Editor::Captions() {
 std::vector<ProjectItem> Editor::Callouts() {
   return OnUi([&] {
     std::vector<ProjectItem> items;
-    for (const CalloutRecord& c : Main().m_projManager.calloutList) items.push_back(ItemOf(c.start, c.duration, c.name, c.position));
+    for (const CalloutRecord& c : Main().m_projManager.calloutList)
+      items.push_back(ItemOf(c.start, c.duration, c.name, c.position));
     return items;
   });
 }
@@ -420,7 +429,8 @@ std::vector<ProjectEffect> Editor::Effects() {
   return OnUi([&] {
     std::vector<ProjectEffect> effects;
     for (const EffectList& list : Main().m_projManager.effectLists)
-      for (const EffectEntry& e : list.entries) effects.push_back(ProjectEffect{e.effectId, e.start, e.duration, e.params});
+      for (const EffectEntry& e : list.entries)
+        effects.push_back(ProjectEffect{e.effectId, e.start, e.duration, e.params});
     return effects;
   });
 }
@@ -451,7 +461,8 @@ std::vector<std::string> Editor::RecentProjects() {
     // What opening the main menu reads.
     Main().ReadRecentProjects();
     std::vector<std::string> paths;
-    for (INT_PTR i = 0; i < Main().m_arrRecentProjects.GetSize(); ++i) paths.emplace_back(Main().m_arrRecentProjects[i]);
+    for (INT_PTR i = 0; i < Main().m_arrRecentProjects.GetSize(); ++i)
+      paths.emplace_back(Main().m_arrRecentProjects[i]);
     return paths;
   });
 }

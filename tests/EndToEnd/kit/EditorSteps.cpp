@@ -177,7 +177,9 @@ std::vector<TimelineTrack> Editor::Timeline() {
   });
 }
 
-int64_t Editor::ProjectDuration() { return OnUi([&] { return Main().m_projManager.GetDuration(); }); }
+int64_t Editor::ProjectDuration() {
+  return OnUi([&] { return Main().m_projManager.GetDuration(); });
+}
 
 // ---- Projects ----
 
@@ -186,7 +188,9 @@ std::string Editor::SaveProject() {
   return AnswerBox();
 }
 
-std::string Editor::ProjectFile() { return OnUi([&] { return std::string(Main().m_strProjectFile); }); }
+std::string Editor::ProjectFile() {
+  return OnUi([&] { return std::string(Main().m_strProjectFile); });
+}
 
 void Editor::OpenProject(const std::string& path) {
   ClickCaption(Caption::kOpen);
@@ -214,9 +218,11 @@ COutputDlg* Wizard(HWND wizard) { return dynamic_cast<COutputDlg*>(CWnd::FromHan
 // Picks the item that starts with `text` in a drop-down list, as a choice in its list does.
 void ChooseInList(HWND list, const std::string& text) {
   if (!list || text.empty()) return;
-  const LRESULT index = SendMessage(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+  const LRESULT index =
+      SendMessage(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
   EXPECT_NE(index, CB_ERR) << "No item " << text;
-  SendMessage(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  SendMessage(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
+              reinterpret_cast<LPARAM>(list));
 }
 
 }  // namespace
@@ -274,8 +280,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
           auto* grid = dynamic_cast<CSelectGridBase*>(CWnd::FromHandlePermanent(h));
           // The grid is a pop-up of the page (owned by the page's top-level window).
           const HWND owner = ::GetWindow(h, GW_OWNER), parent = ::GetParent(h);
-          if (!grid || !::IsWindowVisible(h) || (owner != p.profile && owner != wizard && parent != p.profile))
-            return;
+          if (!grid || !::IsWindowVisible(h) || (owner != p.profile && owner != wizard && parent != p.profile)) return;
           const int index = p.wanted - grid->m_nPage * grid->CellsPerPage();
           if (index < 0 || index >= grid->m_arrCells.GetSize()) return;
           const Gdiplus::RectF& c = grid->m_arrCells[index];
@@ -283,7 +288,8 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
                            static_cast<LONG>(c.Y + c.Height)}};
         };
         ForEachWindow(wizard, look);
-        for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h; h = FindWindowEx(nullptr, h, nullptr, nullptr))
+        for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h;
+             h = FindWindowEx(nullptr, h, nullptr, nullptr))
           look(h);
         return found;
       });
@@ -309,7 +315,8 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
     OnUi([&] {
       if (COutputDlg* w = Wizard(wizard)) CopyOutputText(w->m_settings.outputPath, choice.ownFormatPath.c_str());
     });
-  result.outputPath = OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_settings.outputPath) : std::string(); });
+  result.outputPath =
+      OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_settings.outputPath) : std::string(); });
 
   // Step 3: start, and wait for the end: the offer to play the file, or the page at rest.
   ClickChild(p.create, IDC_CREATE_START);
@@ -358,7 +365,8 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
     Answer(box, play);
   }
   Idle();
-  result.status = OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_dlgCreate.GetStatus()) : std::string(); });
+  result.status =
+      OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_dlgCreate.GetStatus()) : std::string(); });
   ClickChild(wizard, IDC_OUTPUT_EXIT);
   EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";
   Idle();

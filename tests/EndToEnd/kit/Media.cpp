@@ -109,9 +109,9 @@ std::string MediaMaker::Wav(const std::string& name, double seconds, int toneHz)
 }
 
 std::string MediaMaker::Png(const std::string& name, int width, int height, const std::string& colour) {
-  return Make(name, {"-f", "lavfi", "-i",
-                     "color=c=" + colour + ":size=" + std::to_string(width) + "x" + std::to_string(height),
-                     "-frames:v", "1"});
+  return Make(
+      name, {"-f", "lavfi", "-i", "color=c=" + colour + ":size=" + std::to_string(width) + "x" + std::to_string(height),
+             "-frames:v", "1"});
 }
 
 }  // namespace e2e

@@ -60,7 +60,8 @@ Player::PlayState Player::State() {
     s.colour = MiddleColour(host);
     s.picture = host && s.colour != (RGB(GetBValue(play->m_wndVideoHost.m_crBackground),
                                          GetGValue(play->m_wndVideoHost.m_crBackground),
-                                         GetRValue(play->m_wndVideoHost.m_crBackground)) & 0xFFFFFF);
+                                         GetRValue(play->m_wndVideoHost.m_crBackground)) &
+                                     0xFFFFFF);
     return s;
   });
 }

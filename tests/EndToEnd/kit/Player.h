@@ -24,11 +24,11 @@ class Player : public AppSession {
   // What the play window shows.
   struct PlayState {
     std::string file;
-    bool started = false;    // a play is under way
-    int64_t position = 0;    // ms
-    int64_t duration = 0;    // ms
-    bool picture = false;    // the video area shows a picture (not its bare background)
-    uint32_t colour = 0;     // the mean colour of the middle of the video area, 0xRRGGBB
+    bool started = false;  // a play is under way
+    int64_t position = 0;  // ms
+    int64_t duration = 0;  // ms
+    bool picture = false;  // the video area shows a picture (not its bare background)
+    uint32_t colour = 0;   // the mean colour of the middle of the video area, 0xRRGGBB
   };
   PlayState State();
   // Follows the play until it has come to rest at its end (after having started); the furthest

@@ -96,7 +96,8 @@ bool EnterProgramCopy(int argc, char** argv, const ProgramCopyPlan& plan, int* e
   fs::remove_all(root, ec);
   std::set<std::string> skip{plan.ownPlace};
   for (const auto& standIn : plan.standIns) skip.insert(standIn.first);
-  bool made = CopyFolder(plan.builtFolder, root, fs::path(), skip) && PlaceProgram(RunningProgram(), root / plan.ownPlace);
+  bool made =
+      CopyFolder(plan.builtFolder, root, fs::path(), skip) && PlaceProgram(RunningProgram(), root / plan.ownPlace);
   for (const auto& standIn : plan.standIns) made = made && PlaceProgram(standIn.second, root / standIn.first);
   if (!made) {
     std::fprintf(stderr, "Could not make the program folder %s from %s\n", root.c_str(), plan.builtFolder.c_str());

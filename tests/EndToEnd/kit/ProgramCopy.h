@@ -16,9 +16,9 @@
 namespace e2e {
 
 struct ProgramCopyPlan {
-  std::string builtFolder;   // the program folder the build assembled
-  std::string runsFolder;    // where the copies are made, one folder per run
-  std::string ownPlace;      // where the test program stands in the copy ("montaro", "lumivo/lumivo")
+  std::string builtFolder;  // the program folder the build assembled
+  std::string runsFolder;   // where the copies are made, one folder per run
+  std::string ownPlace;     // where the test program stands in the copy ("montaro", "lumivo/lumivo")
   // Further files of the copy replaced by other programs: (place in the copy, program).
   std::vector<std::pair<std::string, std::string>> standIns;
 };

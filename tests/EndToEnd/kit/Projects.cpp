@@ -50,7 +50,8 @@ void AddRecordingRows(Editor& editor, const std::string& projectFile) {
     if (!model.LoadProject(projectFile.c_str())) return false;
     ProjectRecord* project = model.GetCurrentProject();
     if (!project) return false;
-    for (int8_t kind : {kTrackCallout, kTrackCursor, kTrackSurvey}) model.InsertTrack(project->trackCount(), kind, project);
+    for (int8_t kind : {kTrackCallout, kTrackCursor, kTrackSurvey})
+      model.InsertTrack(project->trackCount(), kind, project);
     if (!model.WriteProjectFile(projectFile.c_str())) return false;
 
     std::string base = projectFile;

@@ -11,8 +11,8 @@ struct RecordingFacts {
   int width = 0, height = 0;
   double frameRate = 0;
   int frames = 0;
-  double seconds = 0;      // the video stream's duration
-  bool hasAudio = false;   // an audio stream with data
+  double seconds = 0;     // the video stream's duration
+  bool hasAudio = false;  // an audio stream with data
   double audioSeconds = 0;
 };
 RecordingFacts ReadRecordingFacts(const std::string& path);

@@ -56,7 +56,8 @@ class AnnotationTest : public usertest::UserTest {
       broadcasts.push_back({msg, w, l});
       return ::SendMessage(hwnd, msg, w, l);
     });
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, CRect(20, 20, 620, 420), nullptr, 0));
+    ASSERT_TRUE(
+        host.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, CRect(20, 20, 620, 420), nullptr, 0));
   }
   void TearDown() override {
     if (host.GetSafeHwnd()) host.DestroyWindow();

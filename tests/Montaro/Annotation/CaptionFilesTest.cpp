@@ -48,7 +48,10 @@ TEST(CaptionFiles, PlainTextGivesOneUntimedCaptionPerLine) {
   Case cases[] = {
       {"word, empty line, blanks", "first\n\n   two words  \n", {{-1, 4000, "first"}, {-1, 4000, "two words"}}},
       {"CRLF and tabs", "a\r\n\t\r\nb\r\n", {{-1, 4000, "a"}, {-1, 4000, "b"}}},
-      {"UTF-8 mark", "\xEF\xBB\xBF" "caf\xC3\xA9\n", {{-1, 4000, "caf\xC3\xA9"}}},
+      {"UTF-8 mark",
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9\n",
+       {{-1, 4000, "caf\xC3\xA9"}}},
       {"UTF-8 mark alone", "\xEF\xBB\xBF", {}},
       {"UTF-16 with a mark", utf16, {{-1, 4000, "A"}, {-1, 4000, "B"}}},
       {"no final line break", "last", {{-1, 4000, "last"}}},
@@ -61,13 +64,19 @@ TEST(CaptionFiles, PlainTextGivesOneUntimedCaptionPerLine) {
 TEST(CaptionFiles, SubRipBlocksGiveTimedCaptions) {
   Case cases[] = {
       {"one block", "1\n00:00:01,500 --> 00:00:04,000\nHello\n", {{1500, 2500, "Hello"}}},
-      {"two text lines keep the first", "1\n00:00:01,000 --> 00:00:02,000\nline one\nline two\n\n2\n00:00:03,000 --> 00:00:04,000\nnext\n",
+      {"two text lines keep the first",
+       "1\n00:00:01,000 --> 00:00:02,000\nline one\nline two\n\n2\n00:00:03,000 --> 00:00:04,000\nnext\n",
        {{1000, 1000, "line one"}, {3000, 1000, "next"}}},
-      {"three text lines", "1\n00:00:01,000 --> 00:00:02,000\none\ntwo\nthree\n\n2\n00:00:05,000 --> 00:00:06,000\nfive\n",
+      {"three text lines",
+       "1\n00:00:01,000 --> 00:00:02,000\none\ntwo\nthree\n\n2\n00:00:05,000 --> 00:00:06,000\nfive\n",
        {{1000, 1000, "one"}, {5000, 1000, "five"}}},
-      {"CRLF and a mark", "\xEF\xBB\xBF" "1\r\n00:01:00,250 --> 00:01:02,000\r\n  Hi  \r\n\r\n", {{60250, 1750, "Hi"}}},
+      {"CRLF and a mark",
+       "\xEF\xBB\xBF"
+       "1\r\n00:01:00,250 --> 00:01:02,000\r\n  Hi  \r\n\r\n",
+       {{60250, 1750, "Hi"}}},
       {"hours and a decimal point", "7\n01:02:03.004 --> 01:02:04.005\nx\n", {{3723004, 1001, "x"}}},
-      {"overlapping times stay as given", "1\n00:00:05,000 --> 00:00:09,000\nA\n\n2\n00:00:02,000 --> 00:00:06,000\nB\n",
+      {"overlapping times stay as given",
+       "1\n00:00:05,000 --> 00:00:09,000\nA\n\n2\n00:00:02,000 --> 00:00:06,000\nB\n",
        {{5000, 4000, "A"}, {2000, 4000, "B"}}},
       {"end before start", "1\n00:00:05,000 --> 00:00:01,000\nback\n", {{5000, 0, "back"}}},
       {"number then a blank line", "1\n\n2\n00:00:01,000 --> 00:00:02,000\nok\n", {{1000, 1000, "ok"}}},
@@ -83,12 +92,14 @@ TEST(CaptionFiles, SubRipBlocksGiveTimedCaptions) {
 
 TEST(CaptionFiles, SamiParagraphsGiveCaptionsWithoutLength) {
   Case cases[] = {
-      {"one paragraph", "<SAMI><BODY><SYNC Start=2000><P Class=enCC>Hello <i>there</i>\n&nbsp;</P></SYNC></BODY></SAMI>",
+      {"one paragraph",
+       "<SAMI><BODY><SYNC Start=2000><P Class=enCC>Hello <i>there</i>\n&nbsp;</P></SYNC></BODY></SAMI>",
        {{2000, 0, "Hello <i>there</i>\n&nbsp;"}}},
       {"another class runs on to the next enCC paragraph",
        "<BODY><SYNC Start=1000><P Class=frCC>Bonjour</P><SYNC Start=3000><P Class=enCC>Later</P></BODY>",
        {{1000, 0, "Later"}}},
-      {"two blocks", "<BODY><SYNC Start=0><P Class=enCC>a</P><SYNC Start=500><P Class=enCC>b</P></BODY>",
+      {"two blocks",
+       "<BODY><SYNC Start=0><P Class=enCC>a</P><SYNC Start=500><P Class=enCC>b</P></BODY>",
        {{0, 0, "a"}, {500, 0, "b"}}},
       {"no body", "<SYNC Start=10><P Class=enCC>x</P>", {}},  // the search begins at position 5
       {"no body, later block", "<SAMI><SYNC Start=10><P Class=enCC>x</P>", {{10, 0, "x"}}},
@@ -110,7 +121,7 @@ TEST(CaptionFiles, TheExtensionChoosesTheReader) {
     CaptionFileKind kind;
     size_t captions;
   } cases[] = {
-      {"a.srt", kCaptionFileSrt, 1},  {"a.SRT", kCaptionFileSrt, 1}, {"a.b.srt", kCaptionFileSrt, 1},
+      {"a.srt", kCaptionFileSrt, 1},  {"a.SRT", kCaptionFileSrt, 1},  {"a.b.srt", kCaptionFileSrt, 1},
       {"a.txt", kCaptionFileText, 3}, {"a.sub", kCaptionFileNone, 0}, {"a.smi", kCaptionFileSami, 0},
       {"a.cap", kCaptionFileList, 0}, {"a", kCaptionFileNone, 0},     {"a.srt.bak", kCaptionFileNone, 0},
   };
@@ -141,7 +152,9 @@ TEST(CaptionFiles, ImportedCaptionsFollowTheExistingOnes) {
   existing.start = 90000;
   existing.text = "existing";
   list.Add(existing);
-  EXPECT_EQ(ImportCaptionFile(&manager, dir.Write("early.srt", "1\n00:00:01,000 --> 00:00:02,000\nearly\n").c_str(), &list), 1);
+  EXPECT_EQ(
+      ImportCaptionFile(&manager, dir.Write("early.srt", "1\n00:00:01,000 --> 00:00:02,000\nearly\n").c_str(), &list),
+      1);
   EXPECT_EQ(ImportCaptionFile(&manager, capPath.c_str(), &list), 1);
   EXPECT_EQ(Captions(list), (std::vector<Caption>{{90000, 0, "existing"}, {1000, 1000, "early"}, {100, 50, "stored"}}));
   EXPECT_EQ(list[2].colour, RGB(1, 2, 3));  // a caption list keeps every field
@@ -168,13 +181,16 @@ TEST(CaptionFiles, ExportedFilesReadBack) {
   add(0, 0, "");
 
   ASSERT_EQ(ExportCaptionFile(&manager, (dir / "out.srt").c_str(), list), 1);
-  EXPECT_EQ(TempFolder::Read(dir / "out.srt").substr(0, 48), "1\r\n00:00:01,500 --> 00:00:04,000\r\nfirst\r\n\r\n2\r\n01");
+  EXPECT_EQ(TempFolder::Read(dir / "out.srt").substr(0, 48),
+            "1\r\n00:00:01,500 --> 00:00:04,000\r\nfirst\r\n\r\n2\r\n01");
   EXPECT_EQ(Import("out.srt", TempFolder::Read(dir / "out.srt")),
-            (std::vector<Caption>{{1500, 2500, "first"}, {3723004, 1001, "two  lines"}, {5000, 0, "negative length"}, {0, 0, ""}}));
+            (std::vector<Caption>{
+                {1500, 2500, "first"}, {3723004, 1001, "two  lines"}, {5000, 0, "negative length"}, {0, 0, ""}}));
 
   ASSERT_EQ(ExportCaptionFile(&manager, (dir / "out.TXT").c_str(), list), 1);
   EXPECT_EQ(Import("out.txt", TempFolder::Read(dir / "out.TXT")),
-            (std::vector<Caption>{{-1, 4000, "first"}, {-1, 4000, "untimed"}, {-1, 4000, "two  lines"}, {-1, 4000, "negative length"}}));
+            (std::vector<Caption>{
+                {-1, 4000, "first"}, {-1, 4000, "untimed"}, {-1, 4000, "two  lines"}, {-1, 4000, "negative length"}}));
 
   ASSERT_EQ(ExportCaptionFile(&manager, (dir / "out.cap").c_str(), list), 1);
   CArray<CaptionRecord> back;

@@ -6,8 +6,8 @@
 
 #include "AnnotationTestSupport.h"
 #include "Montaro/Annotation/CaptionStyleFields.h"
-#include "Montaro/Annotation/Captions_BatchSettingTime.h"
 #include "Montaro/Annotation/CaptionsDlg.h"
+#include "Montaro/Annotation/Captions_BatchSettingTime.h"
 #include "Montaro/Annotation/TextEffectDlg.h"
 
 using usertest::ModalDriver;
@@ -171,7 +171,7 @@ TEST_F(CaptionsDlgTest, BatchRetimingModes) {
   Command(33112);
   for (int64_t t : {1000, 2000, 3000}) AddAt(t);
   Select({0});
-  Batch(1, 0, IDC_BATCH_MODE_INCREASE, "2s", 1, "01:20:07:18");  // the end time reads as 1 s...
+  Batch(1, 0, IDC_BATCH_MODE_INCREASE, "2s", 1, "01:20:07:18");   // the end time reads as 1 s...
   EXPECT_EQ(Starts(), (std::vector<int64_t>{1000, 2000, 3000}));  // ...so the first step passes it
   Batch(1, 0, IDC_BATCH_MODE_INCREASE, "2", 1, "");
   EXPECT_EQ(Starts(), (std::vector<int64_t>{3000, 4000, 3000}));
@@ -188,7 +188,8 @@ TEST_F(CaptionsDlgTest, BatchRetimingModes) {
 TEST_F(CaptionsDlgTest, ImportAppendsCaptionsAfterTheExistingOnesAndRewritesTheFile) {
   AddTextTrack();
   AddAt(9000);
-  const std::string path = folder.Write("lines.srt", "1\n00:00:01,500 --> 00:00:04,000\nHello\n\n2\n00:00:05,000 --> 00:00:06,000\nWorld\n");
+  const std::string path =
+      folder.Write("lines.srt", "1\n00:00:01,500 --> 00:00:04,000\nHello\n\n2\n00:00:05,000 --> 00:00:06,000\nWorld\n");
   Pickers().chooseOpenFile = [&](CWnd*, const char*, CString* chosen) {
     *chosen = path.c_str();
     return TRUE;

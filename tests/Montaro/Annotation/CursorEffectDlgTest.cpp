@@ -41,7 +41,8 @@ void WriteBmp(const std::filesystem::path& path, int width, int height, uint8_t 
       p[1] = g;
       p[2] = r;
     }
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Chooses item `index` of a combo box and tells the dialog as the user's choice would.
@@ -311,8 +312,10 @@ TEST_F(CursorEffectDlgTest, ImportedPicturesLoadByKind) {
 
 TEST_F(CursorEffectDlgTest, CursorAndIconFilesShowInThePreviewButReachNoRecord) {
   folder.Write("red.cur", iconfiles::Directory({iconfiles::Solid(32, 0xFFFF0000u)}, true));
-  folder.Write("busy.ani", iconfiles::Animated({iconfiles::Solid(32, 0xFF00FF00u), iconfiles::Solid(32, 0xFFFF0000u)}, 6, {}, {}));
-  folder.Write("blue.ico", iconfiles::Directory({iconfiles::Solid(16, 0xFF0000FFu), iconfiles::Solid(48, 0xFF0000FFu)}, false));
+  folder.Write("busy.ani",
+               iconfiles::Animated({iconfiles::Solid(32, 0xFF00FF00u), iconfiles::Solid(32, 0xFFFF0000u)}, 6, {}, {}));
+  folder.Write("blue.ico",
+               iconfiles::Directory({iconfiles::Solid(16, 0xFF0000FFu), iconfiles::Solid(48, 0xFF0000FFu)}, false));
   folder.Write("broken.ani", iconfiles::Chunk("RIFF", "ACON"));
   struct Case {
     const char* name;

@@ -52,9 +52,9 @@ class EnginePlayback : public ::testing::Test {
     m.blue = m.dir.File("blue.mkv");
     m.sample = m.dir.File("sample.mp4");
     // The picture's brightness counts the frames, by fours, over and over every 40 frames.
-    ASSERT_TRUE(RunTool({"-f", "lavfi", "-i",
-                         "nullsrc=s=64x48:r=25:d=70,format=yuv420p,geq=lum=40+4*mod(N\\,40):cb=128:cr=128", "-c:v",
-                         "mpeg4", "-qscale:v", "2", m.longRamp}));
+    ASSERT_TRUE(
+        RunTool({"-f", "lavfi", "-i", "nullsrc=s=64x48:r=25:d=70,format=yuv420p,geq=lum=40+4*mod(N\\,40):cb=128:cr=128",
+                 "-c:v", "mpeg4", "-qscale:v", "2", m.longRamp}));
     ASSERT_TRUE(MakeTone(m.longTone, 70.0, kRate, 2));
     RampOptions ramp;
     ramp.frames = 200;
@@ -98,8 +98,8 @@ class EnginePlayback : public ::testing::Test {
 
 struct DeviceLog {
   std::mutex lock;
-  uint64_t bytes = 0;             // taken by the device since the log started
-  std::vector<int16_t> left;      // the first channel of what it took
+  uint64_t bytes = 0;         // taken by the device since the log started
+  std::vector<int16_t> left;  // the first channel of what it took
 };
 DeviceLog* g_device = nullptr;
 
@@ -130,7 +130,8 @@ LRESULT CALLBACK ClockWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     }
     const COLORREF c = GetPixel(g_playDC, 32, 24);
     const double luma = GetGValue(c) * 219.0 / 255.0 + 16;
-    g_ticks->push_back({static_cast<int64_t>(static_cast<int32_t>(l)), heard, static_cast<int>(std::lround((luma - 40) / 4))});
+    g_ticks->push_back(
+        {static_cast<int64_t>(static_cast<int32_t>(l)), heard, static_cast<int>(std::lround((luma - 40) / 4))});
     return 0;
   }
   return DefWindowProc(h, m, w, l);

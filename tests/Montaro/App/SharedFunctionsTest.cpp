@@ -60,8 +60,8 @@ TEST_F(SharedFunctionsTest, BackgroundsGradientAndMenuButtonsDrawTheSkin) {
   app.LoadSkinImages();
   app.DrawMenuButton(&dc, CRect(0, 40, 40, 80));
   app.DrawMenuButtonHot(&dc, CRect(40, 40, 80, 80));
-  EXPECT_EQ(Pixel(6, 46), RGB(110, 110, 110));   // the button's face, stretched
-  EXPECT_EQ(Pixel(46, 46), RGB(70, 112, 27));    // the hot face
+  EXPECT_EQ(Pixel(6, 46), RGB(110, 110, 110));  // the button's face, stretched
+  EXPECT_EQ(Pixel(46, 46), RGB(70, 112, 27));   // the hot face
 }
 
 TEST_F(SharedFunctionsTest, TheMenuButtonHoverEndsOneTickAfterTheCursorLeft) {

@@ -45,31 +45,32 @@ class StartupTest : public usertest::UserTest {
 TEST_F(StartupTest, WithoutSettingsTheEditorStartsInEnglishAndPreparesEverythingBeforeTheMainWindow) {
   EditorTestApp app(folder.path());
   bool checked = false;
-  EXPECT_EQ(Run(app, [&] {
-              checked = true;
-              EXPECT_EQ(std::string(app.m_strAppPath), folder.path());
-              EXPECT_EQ(std::string(app.m_strTempPath), folder / "Temp");
-              EXPECT_TRUE(std::filesystem::is_directory(folder / "Temp"));
-              EXPECT_EQ(std::string(app.m_strGlobalConfigPath), folder / "globalconfig.dat");
-              EXPECT_EQ(std::string(app.m_strProdConfigPath), folder / "prodconfig.dat");
-              EXPECT_EQ(std::string(app.m_strProductTitle), "Corvalt Video Editor");
-              EXPECT_EQ(app.m_nLangSel, 0);
-              EXPECT_EQ(std::string(app.m_strLangCode), "eng");
-              EXPECT_EQ(app.m_hLangModule, nullptr);  // no module file: the built-in resources stay
-              // The progress window shows the start.
-              ASSERT_NE(app.m_dlgProgress.GetSafeHwnd(), nullptr);
-              EXPECT_TRUE(::IsWindowVisible(app.m_dlgProgress.GetSafeHwnd()));
-              EXPECT_EQ(::GetParent(app.m_dlgProgress.GetSafeHwnd()), nullptr);
-              EXPECT_EQ(std::string(app.m_dlgProgress.m_strStatus), "Initializing  ...");
-              EXPECT_EQ(std::string(app.m_dlgProgress.m_strPercent), "5%");
-              // The playback engine has its renderers.
-              const PlaybackHooks& hooks = GetPlaybackHooks();
-              EXPECT_TRUE(hooks.adjustFrameColors && hooks.applyEffect && hooks.compositeClipFrame && hooks.viewMotion &&
-                          hooks.pathPosition && hooks.interpolateKeyframe && hooks.drawShapePaths &&
-                          hooks.renderTransition);
-              // ... and the quiz page it opens at a quiz item.
-              EXPECT_TRUE(hooks.showSurvey && hooks.hideSurvey);
-            }),
+  EXPECT_EQ(Run(app,
+                [&] {
+                  checked = true;
+                  EXPECT_EQ(std::string(app.m_strAppPath), folder.path());
+                  EXPECT_EQ(std::string(app.m_strTempPath), folder / "Temp");
+                  EXPECT_TRUE(std::filesystem::is_directory(folder / "Temp"));
+                  EXPECT_EQ(std::string(app.m_strGlobalConfigPath), folder / "globalconfig.dat");
+                  EXPECT_EQ(std::string(app.m_strProdConfigPath), folder / "prodconfig.dat");
+                  EXPECT_EQ(std::string(app.m_strProductTitle), "Corvalt Video Editor");
+                  EXPECT_EQ(app.m_nLangSel, 0);
+                  EXPECT_EQ(std::string(app.m_strLangCode), "eng");
+                  EXPECT_EQ(app.m_hLangModule, nullptr);  // no module file: the built-in resources stay
+                  // The progress window shows the start.
+                  ASSERT_NE(app.m_dlgProgress.GetSafeHwnd(), nullptr);
+                  EXPECT_TRUE(::IsWindowVisible(app.m_dlgProgress.GetSafeHwnd()));
+                  EXPECT_EQ(::GetParent(app.m_dlgProgress.GetSafeHwnd()), nullptr);
+                  EXPECT_EQ(std::string(app.m_dlgProgress.m_strStatus), "Initializing  ...");
+                  EXPECT_EQ(std::string(app.m_dlgProgress.m_strPercent), "5%");
+                  // The playback engine has its renderers.
+                  const PlaybackHooks& hooks = GetPlaybackHooks();
+                  EXPECT_TRUE(hooks.adjustFrameColors && hooks.applyEffect && hooks.compositeClipFrame &&
+                              hooks.viewMotion && hooks.pathPosition && hooks.interpolateKeyframe &&
+                              hooks.drawShapePaths && hooks.renderTransition);
+                  // ... and the quiz page it opens at a quiz item.
+                  EXPECT_TRUE(hooks.showSurvey && hooks.hideSurvey);
+                }),
             0);
   EXPECT_TRUE(checked);
   EXPECT_EQ(app.mainWindows, 1);
@@ -84,11 +85,11 @@ TEST_F(StartupTest, TheSkinPicturesAreLoadedAtTheirSizes) {
   struct Case {
     Gdiplus::Image* image;
     UINT cx, cy;
-  } cases[] = {{app.m_pImgTreeExpand, 20, 20},    {app.m_pImgTreeCollapse, 20, 20}, {app.m_pImgItemIcons[0], 16, 16},
-               {app.m_pImgItemIcons[1], 16, 16},  {app.m_pImgItemIcons[2], 16, 16}, {app.m_pImgCaptionIcon, 32, 32},
-               {app.m_pImgMenuButton, 20, 20},    {app.m_pImgMenuButtonHot, 20, 20}, {app.m_pImgTrackVideo, 20, 20},
-               {app.m_pImgTrackAudio, 20, 20},    {app.m_pImgTrackText, 20, 20},    {app.m_pImgTrackCursor, 20, 20},
-               {app.m_pImgTrackCallout, 20, 20},  {app.m_pImgTrackSurvey, 20, 20},  {app.m_pImgRotateHandle, 20, 20},
+  } cases[] = {{app.m_pImgTreeExpand, 20, 20},   {app.m_pImgTreeCollapse, 20, 20},  {app.m_pImgItemIcons[0], 16, 16},
+               {app.m_pImgItemIcons[1], 16, 16}, {app.m_pImgItemIcons[2], 16, 16},  {app.m_pImgCaptionIcon, 32, 32},
+               {app.m_pImgMenuButton, 20, 20},   {app.m_pImgMenuButtonHot, 20, 20}, {app.m_pImgTrackVideo, 20, 20},
+               {app.m_pImgTrackAudio, 20, 20},   {app.m_pImgTrackText, 20, 20},     {app.m_pImgTrackCursor, 20, 20},
+               {app.m_pImgTrackCallout, 20, 20}, {app.m_pImgTrackSurvey, 20, 20},   {app.m_pImgRotateHandle, 20, 20},
                {app.m_pImgMagnifier, 24, 24}};
   int index = 0;
   for (const Case& c : cases) {

@@ -85,7 +85,9 @@ TEST_F(AudioEditTest, CancelPutsTheBlockBackEscapeAndOkKeepTheChanges) {
     End end;
     INT_PTR result;
     bool restored;
-  } cases[] = {{End::Ok, IDOK, false}, {End::Cancel, IDCANCEL, true}, {End::Escape, IDCANCEL, false},
+  } cases[] = {{End::Ok, IDOK, false},
+               {End::Cancel, IDCANCEL, true},
+               {End::Escape, IDCANCEL, false},
                {End::Close, IDCANCEL, false}};
   for (const Case& c : cases) {
     ClipAudioSettings block{{100, 100, 10, 20}};
@@ -103,7 +105,8 @@ TEST_F(AudioEditTest, CancelPutsTheBlockBackEscapeAndOkKeepTheChanges) {
       }
     });
     EXPECT_EQ(dlg.DoModal(), c.result);
-    const ClipAudioSettings expected = c.restored ? ClipAudioSettings{{100, 100, 10, 20}} : ClipAudioSettings{{150, 151, 152, 153}};
+    const ClipAudioSettings expected =
+        c.restored ? ClipAudioSettings{{100, 100, 10, 20}} : ClipAudioSettings{{150, 151, 152, 153}};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(block.values[i], expected.values[i]) << static_cast<int>(c.end) << " " << i;
   }
 }

@@ -97,10 +97,10 @@ TEST_F(ObjectCanvasTest, PercentRectanglesBecomePixelsOfTheCanvas) {
     CRect expected;
   } cases[] = {
       {{10, 20, 50, 25}, {0, 0, 200, 100}, {20, 20, 120, 45}},
-      {{0, 0, 0, 0}, {0, 0, 200, 100}, {0, 0, 200, 100}},          // no area: the whole canvas
-      {{5, 5, 0, 10}, {10, 20, 210, 120}, {20, 25, 220, 125}},     // no width: 100 x 100 percent from X, Y
+      {{0, 0, 0, 0}, {0, 0, 200, 100}, {0, 0, 200, 100}},         // no area: the whole canvas
+      {{5, 5, 0, 10}, {10, 20, 210, 120}, {20, 25, 220, 125}},    // no width: 100 x 100 percent from X, Y
       {{-10, 50, 30, 60}, {0, 0, 200, 100}, {-20, 50, 40, 110}},  // may lie outside the canvas
-      {{33.3f, 0, 33.3f, 10}, {0, 0, 10, 10}, {3, 0, 6, 1}},       // truncated toward zero
+      {{33.3f, 0, 33.3f, 10}, {0, 0, 10, 10}, {3, 0, 6, 1}},      // truncated toward zero
   };
   for (auto& c : cases) {
     StoredRectF r = c.in;
@@ -195,7 +195,8 @@ TEST_F(ObjectCanvasTest, TurningAnglesAndTheRotateHandleAnchor) {
     double dx, dy;
     int expected;
   } angles[] = {{1, 1, 45}, {-1, 1, 135}, {-1, -1, 225}, {1, -1, 315}, {1, 0, 360}, {0, 1, 90}, {0, -1, 270}};
-  for (const auto& c : angles) EXPECT_EQ(CGraphicDesignerBaseDlg::CornerAngle(c.dx, c.dy), c.expected) << c.dx << "," << c.dy;
+  for (const auto& c : angles)
+    EXPECT_EQ(CGraphicDesignerBaseDlg::CornerAngle(c.dx, c.dy), c.expected) << c.dx << "," << c.dy;
 
   POINT p[4];
   CGraphicDesignerBaseDlg::TurnCorners(CRect(0, 0, 20, 20), CPoint(10, 10), 90, p);

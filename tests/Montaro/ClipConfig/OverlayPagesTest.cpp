@@ -92,10 +92,10 @@ TEST_F(OverlayPagesTest, ThePartialTransparencyPreviewCutsOutTheKeyColourRange) 
     StoredRectF placement;
     COLORREF leftHalf;  // what shows in the left half of the clip rectangle
   } cases[] = {
-      {0, false, {}, RGB(250, 246, 255)},              // level 0: drawn plainly, 20/20/60/60
-      {10, true, {10, 10, 50, 50}, RGB(0, 0, 255)},     // white +- 10 cut out: the blue background shows
-      {10, true, {0, 0, 0, 0}, RGB(0, 0, 255)},         // no area: 30/30/30/30
-      {3, false, {}, RGB(250, 246, 255)},               // 246 lies outside white less 3
+      {0, false, {}, RGB(250, 246, 255)},            // level 0: drawn plainly, 20/20/60/60
+      {10, true, {10, 10, 50, 50}, RGB(0, 0, 255)},  // white +- 10 cut out: the blue background shows
+      {10, true, {0, 0, 0, 0}, RGB(0, 0, 255)},      // no area: 30/30/30/30
+      {3, false, {}, RGB(250, 246, 255)},            // 246 lies outside white less 3
   };
   for (const Case& c : cases) {
     CPartsTransparentDlg page(&host);
@@ -113,7 +113,8 @@ TEST_F(OverlayPagesTest, ThePartialTransparencyPreviewCutsOutTheKeyColourRange) 
     driver.PumpUntilIdle();
     EXPECT_EQ(page.m_rcParams, CRect(0, 0, 300, 100));
     EXPECT_EQ(page.m_rcPreview, CRect(52, 105, 247, 300));
-    const StoredRectF expected = !c.hasPlacement ? StoredRectF{20, 20, 60, 60} : (placement.IsEmpty() ? StoredRectF{30, 30, 30, 30} : placement);
+    const StoredRectF expected =
+        !c.hasPlacement ? StoredRectF{20, 20, 60, 60} : (placement.IsEmpty() ? StoredRectF{30, 30, 30, 30} : placement);
     const CRect r = page.ClipRect();
     EXPECT_EQ(r.left, static_cast<int>(52 + 195.0 * expected.X / 100)) << c.level;
     EXPECT_EQ(r.Width(), static_cast<int>(195.0 * expected.Width / 100));

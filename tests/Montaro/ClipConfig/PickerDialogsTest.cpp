@@ -212,8 +212,10 @@ TEST_F(PickerTest, GradientBarStopsAndTypeList) {
   const int y = dlg.m_rcBar.CenterPoint().y;
   EXPECT_TRUE(Near(ClientPixel(dlg.m_hWnd, dlg.m_rcBar.left + 1, y), RGB(255, 0, 0), 12));
   EXPECT_TRUE(Near(ClientPixel(dlg.m_hWnd, dlg.m_rcBar.right - 2, y), RGB(0, 255, 0), 12));
-  EXPECT_EQ(dlg.StopSquare(1), CRect(dlg.m_rcBar.right - 5, dlg.m_rcBar.bottom + 10, dlg.m_rcBar.right + 5, dlg.m_rcBar.bottom + 20));
-  EXPECT_EQ(ClientPixel(dlg.m_hWnd, dlg.StopSquare(1).CenterPoint().x, dlg.StopSquare(1).CenterPoint().y), RGB(0, 255, 0));
+  EXPECT_EQ(dlg.StopSquare(1),
+            CRect(dlg.m_rcBar.right - 5, dlg.m_rcBar.bottom + 10, dlg.m_rcBar.right + 5, dlg.m_rcBar.bottom + 20));
+  EXPECT_EQ(ClientPixel(dlg.m_hWnd, dlg.StopSquare(1).CenterPoint().x, dlg.StopSquare(1).CenterPoint().y),
+            RGB(0, 255, 0));
   EXPECT_EQ(dlg.m_btnColor.GetColor(), 0x0000FFu);
 
   // Pressing the second square makes it current; a colour taken from the picker goes to it.
@@ -230,11 +232,13 @@ TEST_F(PickerTest, GradientBarStopsAndTypeList) {
   driver.Click(dlg.m_hWnd, dlg.m_rcType.CenterPoint());
   driver.PumpUntilIdle();
   EXPECT_TRUE(dlg.m_dlgTypeList.IsWindowVisible());
-  EXPECT_EQ(dlg.m_rcTypeList, CRect(dlg.m_rcType.left, dlg.m_rcType.bottom + 1, dlg.m_rcType.right, dlg.m_rcType.bottom + 161));
+  EXPECT_EQ(dlg.m_rcTypeList,
+            CRect(dlg.m_rcType.left, dlg.m_rcType.bottom + 1, dlg.m_rcType.right, dlg.m_rcType.bottom + 161));
   EXPECT_EQ(dlg.m_dlgTypeList.m_nItemCount, 4);
   ASSERT_GE(dlg.m_dlgTypeList.m_arrCells.GetSize(), 4);
   const Gdiplus::RectF cell = dlg.m_dlgTypeList.m_arrCells[3];
-  driver.Click(dlg.m_dlgTypeList.m_hWnd, POINT{static_cast<int>(cell.X + cell.Width / 2), static_cast<int>(cell.Y + cell.Height / 2)});
+  driver.Click(dlg.m_dlgTypeList.m_hWnd,
+               POINT{static_cast<int>(cell.X + cell.Width / 2), static_cast<int>(cell.Y + cell.Height / 2)});
   driver.PumpUntilIdle();
   EXPECT_FALSE(dlg.m_dlgTypeList.IsWindowVisible());
   EXPECT_EQ(dlg.m_nGradientType, 3);

@@ -68,7 +68,8 @@ class PositionEditorTest : public usertest::UserTest {
     AddCallout(1000, 2000, {50, 40, 30, 30});
     AddCallout(5000, 1000, {0, 0, 50, 50});
     manager.position = 1500;
-    manager.SetMessageSender([](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return ::SendMessage(w, m, wp, lp); });
+    manager.SetMessageSender(
+        [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return ::SendMessage(w, m, wp, lp); });
     manager.stoppedFlag = 1;
     ASSERT_TRUE(host.Create(360));
     host.MoveWindow(0, 0, 500, 400);

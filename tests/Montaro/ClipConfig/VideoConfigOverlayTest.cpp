@@ -3,12 +3,12 @@
 // file, and what Cancel puts back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <thread>
-#include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClipConfigTestApp.h"
@@ -85,7 +85,9 @@ class VideoConfigOverlayTest : public usertest::UserTest {
     manager.currentClip = 0;
     manager.projectPath = CString((folder + "/p.umproj").c_str());
   }
-  ClipRecord& Clip(CQorProjManager& pm, int track) { return pm.projectList.projects[0].tracks[static_cast<size_t>(track)].clips[0]; }
+  ClipRecord& Clip(CQorProjManager& pm, int track) {
+    return pm.projectList.projects[0].tracks[static_cast<size_t>(track)].clips[0];
+  }
 
   // Opens the dialog on the picture-in-picture clip and runs `actions` in it, then ends it with
   // the button given.
@@ -267,17 +269,23 @@ TEST_F(VideoConfigOverlayTest, OkCommitsTheGridChoicesAndTheProjectFileKeepsEver
     int offset, size;
     uint32_t value;
   } fields[] = {
-      {84, 4, 2},                    // the mask index
-      {88, 4, RGB(10, 200, 30)},     // key colour
-      {92, 4, 12},                   // key level
-      {96, 1, 7},   {97, 1, 0},   {98, 1, 55},  {99, 1, 0},  // shadow distance, blur, transparency
-      {100, 4, RGB(1, 2, 3)},        // shadow colour
-      {108, 4, 8},                   // shadow direction
-      {112, 1, 0},  {113, 1, 4},  {114, 1, 0},  // border distance, blur, transparency
-      {116, 4, 0},                   // gradient from
-      {120, 4, RGB(200, 100, 50)},   // gradient to
-      {128, 4, 3},                   // three quarter turns
-      {132, 4, 0},  {136, 4, 1},     // flips
+      {84, 4, 2},                 // the mask index
+      {88, 4, RGB(10, 200, 30)},  // key colour
+      {92, 4, 12},                // key level
+      {96, 1, 7},
+      {97, 1, 0},
+      {98, 1, 55},
+      {99, 1, 0},              // shadow distance, blur, transparency
+      {100, 4, RGB(1, 2, 3)},  // shadow colour
+      {108, 4, 8},             // shadow direction
+      {112, 1, 0},
+      {113, 1, 4},
+      {114, 1, 0},                  // border distance, blur, transparency
+      {116, 4, 0},                  // gradient from
+      {120, 4, RGB(200, 100, 50)},  // gradient to
+      {128, 4, 3},                  // three quarter turns
+      {132, 4, 0},
+      {136, 4, 1},  // flips
   };
   for (const Field& f : fields) {
     uint32_t v = 0;
@@ -348,7 +356,8 @@ TEST_F(VideoConfigOverlayTest, TheTabsSwitchPagesAndTheCropCanvasGoesWithItsPage
     cropOnBlur = ::IsWindowVisible(dlg.m_dlgCrop.m_hWnd) != FALSE;
     blurShown = ::IsWindowVisible(dlg.m_dlgBlur.m_hWnd) != FALSE;
     ClickAt(h, dlg.m_arrTabRects[3].CenterPoint());
-    for (int i = 0; i < 100 && !::IsWindowVisible(dlg.m_dlgPIP.m_hWnd); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 100 && !::IsWindowVisible(dlg.m_dlgPIP.m_hWnd); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     pipShown = ::IsWindowVisible(dlg.m_dlgPIP.m_hWnd) != FALSE;
   });
   EXPECT_TRUE(cropOnFrame);

@@ -44,7 +44,8 @@ class VideoConfigTest : public usertest::UserTest {
       child->Create("Static", "", WS_CHILD, CRect(0, 0, 10, 10), parent, 4002);
       return child;
     };
-    manager.SetMessageSender([](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return ::SendMessage(w, m, wp, lp); });
+    manager.SetMessageSender(
+        [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return ::SendMessage(w, m, wp, lp); });
     ASSERT_TRUE(listener.Create(360));
     manager.AddNotifyWindow(listener.m_hWnd);
   }
@@ -86,8 +87,8 @@ TEST_F(VideoConfigTest, TheVideoFramePageBindsSixSlidersAndTheCropCanvas) {
     const char* label;
     int* field;
     int minimum, maximum;
-  } rows[6] = {{"Rotate", &config.rotation, 0, 360},       {"Flip", &config.flip, 0, 2},
-               {"Contrast", &config.contrast, -100, 100},  {"Saturation", &config.saturation, -100, 100},
+  } rows[6] = {{"Rotate", &config.rotation, 0, 360},          {"Flip", &config.flip, 0, 2},
+               {"Contrast", &config.contrast, -100, 100},     {"Saturation", &config.saturation, -100, 100},
                {"Brightness", &config.brightness, -100, 100}, {"Hues", &config.hue, -100, 100}};
   for (int i = 0; i < 6; ++i) {
     EXPECT_STREQ(made.sliders[i].label, rows[i].label);

@@ -47,7 +47,10 @@ ARGB Px(Bitmap& b, INT x, INT y) {
 // A 4 x 4 clip of four 2 x 2 quadrants: red top-left, green top-right, blue bottom-left, yellow
 // bottom-right.
 std::unique_ptr<Bitmap> Quadrants() {
-  return Pixels({{kRed, kRed, kGreen, kGreen}, {kRed, kRed, kGreen, kGreen}, {kBlue, kBlue, kYellow, kYellow}, {kBlue, kBlue, kYellow, kYellow}});
+  return Pixels({{kRed, kRed, kGreen, kGreen},
+                 {kRed, kRed, kGreen, kGreen},
+                 {kBlue, kBlue, kYellow, kYellow},
+                 {kBlue, kBlue, kYellow, kYellow}});
 }
 
 struct Overlay {
@@ -204,8 +207,11 @@ TEST(ClipMask, NoMaskWithoutAValidIndexOrPicture) {
     const char* name;
     int32_t index;
     bool list;
-  } cases[] = {{"index 0", 0, true}, {"negative index", -3, true}, {"index past the list", 3, true},
-               {"no picture at the index", 2, true}, {"no mask list", 1, false}};
+  } cases[] = {{"index 0", 0, true},
+               {"negative index", -3, true},
+               {"index past the list", 3, true},
+               {"no picture at the index", 2, true},
+               {"no mask list", 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Composer composer(8, 8, kBlue);
@@ -461,7 +467,8 @@ TEST(ClipCompositing, APartlyTransparentClipIsBlendedOverTheFrame) {
     composer.Draw(clip.get(), RECT{0, 0, 4, 4}, nullptr);
     const ARGB got = Px(*composer.frame, 2, 2);
     for (int shift : {0, 8, 16, 24}) {
-      EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.expected >> shift) & 0xFF), 1) << "shift " << shift;
+      EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.expected >> shift) & 0xFF), 1)
+          << "shift " << shift;
     }
   }
 }

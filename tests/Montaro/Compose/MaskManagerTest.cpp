@@ -27,7 +27,9 @@ std::unique_ptr<Bitmap> Solid(INT w, INT h, Gdiplus::ARGB colour) {
   return b;
 }
 
-void SavePicture(Bitmap* b, const std::string& path) { ASSERT_EQ(CGdiplusDrawing::SaveImageAs(b, "image/png", path.c_str()), 1) << path; }
+void SavePicture(Bitmap* b, const std::string& path) {
+  ASSERT_EQ(CGdiplusDrawing::SaveImageAs(b, "image/png", path.c_str()), 1) << path;
+}
 
 Gdiplus::ARGB Px(Bitmap& b, INT x, INT y) {
   Color c;
@@ -148,8 +150,8 @@ TEST(MaskDrawing, NothingIsDrawnWithoutAMaskChoice) {
     int index;
     bool image, settings;
   } cases[] = {
-      {"index 0", 0, true, true},           {"negative index", -1, true, true}, {"index past the list", 3, true, true},
-      {"no image", 1, false, true},         {"no settings", 1, true, false},
+      {"index 0", 0, true, true},   {"negative index", -1, true, true}, {"index past the list", 3, true, true},
+      {"no image", 1, false, true}, {"no settings", 1, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

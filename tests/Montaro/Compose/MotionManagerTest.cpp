@@ -103,7 +103,8 @@ struct Path {
   }
   POINT At(float t, RECT rect, POINT def = {0, 0}, int* cursorOut = nullptr) {
     int cursor = 0;
-    POINT p = CMotionManager::GetPathPosition(t, &cursor, static_cast<int>(segments.size()), segments.data(), &rect, def);
+    POINT p =
+        CMotionManager::GetPathPosition(t, &cursor, static_cast<int>(segments.size()), segments.data(), &rect, def);
     if (cursorOut) *cursorOut = cursor;
     return p;
   }
@@ -121,7 +122,11 @@ TEST(MotionPaths, TwoPointSegmentMovesTowardTheSecondPointThenHoldsIt) {
     float t;
     LONG x, y;
   } cases[] = {
-      {0.0f, 0, 0}, {0.4f, 40, 40}, {0.49f, 49, 49}, {0.5f, 100, 100}, {0.6f, 100, 100},
+      {0.0f, 0, 0},
+      {0.4f, 40, 40},
+      {0.49f, 49, 49},
+      {0.5f, 100, 100},
+      {0.6f, 100, 100},
       {1.0f, kNowhere, kNowhere},   // the only segment lasts 1.0
       {-0.1f, kNowhere, kNowhere},  // before the path starts
   };
@@ -230,8 +235,9 @@ TEST(MotionPaths, BrokenSegmentsAndMissingArgumentsHoldNothing) {
 
 TEST(MotionPresets, LinesBecomePresetsWithTheFirstAsTheEmptyOne) {
   CMotionManager m;
-  CStringArray lines = Lines({"// clip motions", "", "  None\tnone\tignored\tignored  ", "Slide\tslide\t1,0,2;0,0;1,1\t0,1,1,0,100;1,2,2,90,0",
-                              "Two fields\ttwo", "Path only\tpath\t1,0,2;0.25,0.5;-1,-1 2,0.5,0 ", "Keys only\tkeys\t\t0,1,1,0,100;"});
+  CStringArray lines = Lines({"// clip motions", "", "  None\tnone\tignored\tignored  ",
+                              "Slide\tslide\t1,0,2;0,0;1,1\t0,1,1,0,100;1,2,2,90,0", "Two fields\ttwo",
+                              "Path only\tpath\t1,0,2;0.25,0.5;-1,-1 2,0.5,0 ", "Keys only\tkeys\t\t0,1,1,0,100;"});
   m.LoadPresets(&lines, "/nowhere");
   ASSERT_EQ(m.presets.GetSize(), 4);
   ASSERT_EQ(m.names.GetSize(), 4);
@@ -314,7 +320,8 @@ TEST(MotionPresets, LinesThatBreakThePathNotationAddNothing) {
   for (const char* path : paths) {
     SCOPED_TRACE(path);
     CMotionManager m;
-    CStringArray lines = Lines({"None\tnone\t0", std::string("Bad\tbad\t") + path + "\t0,1,1,0,100;1,1,1,0,100", "Good\tgood\t1,0,2;0,0;1,1"});
+    CStringArray lines = Lines(
+        {"None\tnone\t0", std::string("Bad\tbad\t") + path + "\t0,1,1,0,100;1,1,1,0,100", "Good\tgood\t1,0,2;0,0;1,1"});
     m.LoadPresets(&lines, "/nowhere");
     ASSERT_EQ(m.presets.GetSize(), 2);
     EXPECT_EQ(m.names[1], CString("Good"));
@@ -325,8 +332,8 @@ TEST(MotionPresets, LinesThatBreakThePathNotationAddNothing) {
 
 TEST(MotionPresets, OddNumbersReadAsPlainDecimalsAndMissingOnesAsZero) {
   CMotionManager m;
-  CStringArray lines = Lines({"None\tnone\t0",
-                              "Odd\todd\t257,1e999,2;nan,inf;0x10,+.5e1junk\t0.5;,2,,;1,1,1,99999999999,-99999999999"});
+  CStringArray lines =
+      Lines({"None\tnone\t0", "Odd\todd\t257,1e999,2;nan,inf;0x10,+.5e1junk\t0.5;,2,,;1,1,1,99999999999,-99999999999"});
   m.LoadPresets(&lines, "/nowhere");
   ASSERT_EQ(m.presets.GetSize(), 2);
   const MotionPreset& odd = m.presets[1];
@@ -508,7 +515,7 @@ TEST(MotionPreview, StepsThroughThePointsAndSegments) {
   CMotionManager::StepPreview(nullptr, rect, &picture, &state);
   CMotionManager::StepPreview(nullptr, rect, &picture, &state);
   EXPECT_EQ(state.segmentCursor, 2);
-  EXPECT_EQ(state.keyframeCursor, 2);  // stays at the last keyframe
+  EXPECT_EQ(state.keyframeCursor, 2);                            // stays at the last keyframe
   CMotionManager::StepPreview(nullptr, rect, &picture, &state);  // past the last segment: nothing
   EXPECT_EQ(state.segmentCursor, 2);
   CMotionManager::StepPreview(nullptr, rect, nullptr, &state);

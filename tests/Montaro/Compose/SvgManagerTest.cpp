@@ -76,9 +76,9 @@ TEST(SvgCommands, FindCommandLetterSearchesTheLettersInItsOwnOrder) {
     const char* piece;
     int start, position, kind;
   } cases[] = {
-      {"L10 20", 0, 0, 3},  {"c1 2 3 4 5 6", 0, 0, 0}, {"S1 2", 0, 0, 1}, {"a5 5", 0, 0, 2}, {"A5 5", 0, 0, 2},
-      {"h5", 0, 0, 5},      {"V5", 0, 0, 4},           {"10 20", 0, -1, -7}, {"hL", 0, 1, 3},  // L comes before h
-      {"L1 L2", 1, 3, 3},   {"M10 20", 0, -1, -7},     {"Z", 0, -1, -7},
+      {"L10 20", 0, 0, 3}, {"c1 2 3 4 5 6", 0, 0, 0}, {"S1 2", 0, 0, 1},    {"a5 5", 0, 0, 2}, {"A5 5", 0, 0, 2},
+      {"h5", 0, 0, 5},     {"V5", 0, 0, 4},           {"10 20", 0, -1, -7}, {"hL", 0, 1, 3},  // L comes before h
+      {"L1 L2", 1, 3, 3},  {"M10 20", 0, -1, -7},     {"Z", 0, -1, -7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.piece);
@@ -96,8 +96,8 @@ TEST(SvgBounds, CoordinatesOfEveryCommandWithTheOriginIncluded) {
       {"M0 0;L100 0 100 100 0 100", RectF(0, 0, 100, 100)},
       {"M10 20;L50 60", RectF(0, 0, 50, 60)},  // the origin is always inside
       {"M-10 -20;L30 40", RectF(-10, -20, 40, 60)},
-      {"M0 0;H50;V70", RectF(0, 0, 50, 70)},  // H gives x only, V y only
-      {"m10 10;l5 5", RectF(0, 0, 15, 15)},    // lower case adds to the current point
+      {"M0 0;H50;V70", RectF(0, 0, 50, 70)},     // H gives x only, V y only
+      {"m10 10;l5 5", RectF(0, 0, 15, 15)},      // lower case adds to the current point
       {"M0 0; L 50 100", RectF(0, 0, 50, 100)},  // a space after the letter
       {"M0 0;C0 100 100 100 100 0", RectF(0, 0, 100, 100)},
       {"M0 0;L50 60Z", RectF(0, 0, 50, 60)},
@@ -300,7 +300,8 @@ TEST(SvgShapes, SeveralSubpathsAreEachFittedToTheWholeTarget) {
   ShapeStyle style = FillOnly();
   RectF target(10, 10, 50, 50), bounds;
   CArray<CPoint> points;
-  CSvgManager::DrawShapePaths(nullptr, &target, &bounds, 0, "M0 0;L100 0;L100 100; M0 50;L50 0", &style, &points, canvas.get());
+  CSvgManager::DrawShapePaths(nullptr, &target, &bounds, 0, "M0 0;L100 0;L100 100; M0 50;L50 0", &style, &points,
+                              canvas.get());
   std::vector<POINT> all = Points(points);
   EXPECT_TRUE(Has(all, 10, 10));
   EXPECT_TRUE(Has(all, 60, 60));  // the first subpath's (100, 100)
@@ -329,11 +330,19 @@ TEST(SvgShapes, DrawsOnADeviceContext) {
 TEST(SvgShapes, MalformedPathsDrawNothingAndReturnNoPoints) {
   const std::string hugePiece = "M0 0;" + std::string(5000, ';') + "L100 0 100 100 0";
   const char* paths[] = {
-      "",           "   ",          ";;;",          "L10 10 20 20",  // no move first
-      "M",          "Mx y",         "M0 0",         "M0 0;H100",     // no width or height to fit
-      "M0 0;L1e999 5 10 10",        "M0 0;Lnan 5 10 10", "M0 0;Linf 5 10 10",
-      "M0 0;C10 10 20 20",          // a Bézier without its third pair
-      "M0 0;C10 10 20 20 30 30 40", // and with pairs that are no whole segments
+      "",
+      "   ",
+      ";;;",
+      "L10 10 20 20",  // no move first
+      "M",
+      "Mx y",
+      "M0 0",
+      "M0 0;H100",  // no width or height to fit
+      "M0 0;L1e999 5 10 10",
+      "M0 0;Lnan 5 10 10",
+      "M0 0;Linf 5 10 10",
+      "M0 0;C10 10 20 20",           // a Bézier without its third pair
+      "M0 0;C10 10 20 20 30 30 40",  // and with pairs that are no whole segments
   };
   for (const char* path : paths) {
     SCOPED_TRACE(path);
@@ -383,7 +392,9 @@ TEST(SvgShapes, PiecesWithoutTheirPairsAreSkippedAndTheRestIsDrawn) {
 
 TEST(SvgShapes, ShippedCalloutShapesAllDrawInsideTheirCell) {
   CStringArray lines, names, ids, paths;
-  ASSERT_EQ(CEncryptAppDataManager::ReadLines((std::string(MONTARO_PROGRAM_DATAS) + "/cltShapes.dat").c_str(), "\r\n", &lines), 1);
+  ASSERT_EQ(CEncryptAppDataManager::ReadLines((std::string(MONTARO_PROGRAM_DATAS) + "/cltShapes.dat").c_str(), "\r\n",
+                                              &lines),
+            1);
   CPtrArray columns;
   columns.Add(&names);
   columns.Add(&ids);
@@ -418,7 +429,8 @@ TEST(SvgShapes, ShippedCalloutShapesAllDrawInsideTheirCell) {
 
 TEST(SvgFiles, SplitsTheElementLinesFromTheSvgElementOn) {
   CStringArray lines;
-  CSvgManager::SplitSvgLines("<?xml?>\n<svg width=\"10\">\n<g>\n  <path d=\"M0 0;L10 10\"/>  \n\n</g>\n</svg>\n", &lines);
+  CSvgManager::SplitSvgLines("<?xml?>\n<svg width=\"10\">\n<g>\n  <path d=\"M0 0;L10 10\"/>  \n\n</g>\n</svg>\n",
+                             &lines);
   ASSERT_EQ(lines.GetSize(), 3);
   EXPECT_EQ(lines[0], CString("<svg width=\"10\">"));
   EXPECT_EQ(lines[1], CString("<g>"));

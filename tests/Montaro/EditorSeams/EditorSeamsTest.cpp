@@ -1,14 +1,12 @@
 // The editor's seams filled with the real dialogs: the effect-parameter child of the clip settings
-// (byte sliders included), the caption editor's font and grid pages, the output wizard's profile picker, the camera recorder, the frame-item editor over
-// the play window and the preview popup's services.
+// (byte sliders included), the caption editor's font and grid pages, the output wizard's profile picker, the camera
+// recorder, the frame-item editor over the play window and the preview popup's services.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "ModalDriver.h"
 #include "Montaro/Annotation/AnnotationShared.h"
-#include "ReUse/HulTimeline/AnnotationRecords.h"
-#include "ReUse/HulTimeline/ByteLayout.h"
 #include "Montaro/App/EditorSeams.h"
 #include "Montaro/App/EngineServices.h"
 #include "Montaro/App/QorEditor.h"
@@ -21,6 +19,8 @@
 #include "Montaro/Play/PreviewMediaDlg.h"
 #include "Montaro/Shell/MainChildren.h"
 #include "Montaro/Timeline/TimelineSeams.h"
+#include "ReUse/HulTimeline/AnnotationRecords.h"
+#include "ReUse/HulTimeline/ByteLayout.h"
 #include "UserTestSupport.h"
 
 using usertest::ClickAt;

@@ -93,7 +93,8 @@ TEST_F(VideoSettingsPagesTest, TheFourPagesAndAShadowByteSlider) {
     auto* shadePage = static_cast<CImageEffectConfigDlg*>(dlg.m_dlgPIP.m_dlgShade.get());
     EXPECT_TRUE(WaitShown(shadePage->m_hWnd));
     shadeSliders = static_cast<int>(shadePage->m_arrSliderIds.GetSize());
-    rotateButtons = static_cast<int>(static_cast<CImageEffectConfigDlg*>(dlg.m_dlgPIP.m_dlgRotate.get())->m_arrButtonIds.GetSize());
+    rotateButtons =
+        static_cast<int>(static_cast<CImageEffectConfigDlg*>(dlg.m_dlgPIP.m_dlgRotate.get())->m_arrButtonIds.GetSize());
     if (shadeSliders > 0) ::SendMessage(shadePage->m_hWnd, UM_SLIDER_POS_CHANGED, shadePage->m_arrSliderIds[1], 6);
     std::memcpy(shade, overlay.compositing + ClipOverlaySettings::kShade, sizeof shade);
     Settle();
@@ -114,4 +115,3 @@ TEST_F(VideoSettingsPagesTest, TheFourPagesAndAShadowByteSlider) {
   // Cancel put the block back.
   EXPECT_EQ(overlay.compositing[ClipOverlaySettings::kShade + 1], 0xAA);
 }
-

@@ -156,7 +156,7 @@ TEST_F(ImageEffectConfigDlgTest, ButtonKindsShowAndStepTheirValues) {
     const char* upText;
     const char* downText;
   };
-  const Step steps[] = {{up, 90, "90", "0"}, {up, 180, "180", "0"}, {down, 90, "180", "90"},
+  const Step steps[] = {{up, 90, "90", "0"},    {up, 180, "180", "0"},  {down, 90, "180", "90"},
                         {up, 180, "180", "90"}, {up, 270, "270", "90"}, {up, 0, "0", "90"}};
   for (const Step& s : steps) {
     Click(s.id);

@@ -272,7 +272,8 @@ TEST_F(SelectEffectDlgTest, TheParticlePickerReturnsTheChosenPicture) {
       ASSERT_NE(h, nullptr);
       user::TestDriver().PumpUntilIdle();
       const Gdiplus::RectF& r = picker.m_selectDlg.m_arrCells[2];
-      usertest::ClickAt(picker.m_selectDlg.m_hWnd, {static_cast<int>(r.X + r.Width / 2), static_cast<int>(r.Y + r.Height / 2)});
+      usertest::ClickAt(picker.m_selectDlg.m_hWnd,
+                        {static_cast<int>(r.X + r.Width / 2), static_cast<int>(r.Y + r.Height / 2)});
       user::TestDriver().PumpUntilIdle();
       if (button == IDOK) SavePicture(h, "particle_picker.png");
       ClickControl(h, button);

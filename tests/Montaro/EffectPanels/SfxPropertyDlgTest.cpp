@@ -56,8 +56,8 @@ class SpecialEffectPropertyDlgTest : public AnnotationTest {
         if (f.rate) SetText(page, IDC_ZOOM_RATE, f.rate);
         if (f.tilt) SetText(page, IDC_ZOOM_TILT, f.tilt);
       }
-      const std::pair<int, const char*> edits[] = {{IDC_EFFECT_NAME, f.name},   {IDC_EFFECT_X, f.x},
-                                                   {IDC_EFFECT_Y, f.y},         {IDC_EFFECT_WIDTH, f.width},
+      const std::pair<int, const char*> edits[] = {{IDC_EFFECT_NAME, f.name},     {IDC_EFFECT_X, f.x},
+                                                   {IDC_EFFECT_Y, f.y},           {IDC_EFFECT_WIDTH, f.width},
                                                    {IDC_EFFECT_HEIGHT, f.height}, {IDC_EFFECT_DURATION, f.duration}};
       for (auto [id, text] : edits)
         if (text) SetText(h, id, text);

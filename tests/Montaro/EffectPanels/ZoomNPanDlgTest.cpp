@@ -222,7 +222,8 @@ TEST_F(ZoomNPanDlgTest, ASpecialEffectSelectionSwapsTheGalleryForTheParameters) 
   EXPECT_FALSE(Visible(page.m_dlgGallery));
   EXPECT_TRUE(Visible(page.m_dlgParam));
   std::vector<std::string> labels;
-  for (INT_PTR i = 0; i < page.m_dlgParam.m_arrSliderLabels.GetSize(); ++i) labels.push_back(page.m_dlgParam.m_arrSliderLabels[i].str());
+  for (INT_PTR i = 0; i < page.m_dlgParam.m_arrSliderLabels.GetSize(); ++i)
+    labels.push_back(page.m_dlgParam.m_arrSliderLabels[i].str());
   EXPECT_EQ(labels, (std::vector<std::string>{"Angle", "Curvature", "SquareSize", "Duration"}));
   EXPECT_EQ(static_cast<CBitSlider*>(page.m_dlgParam.m_arrSliders[0])->GetPos(), 45);
   CRect client, child;
@@ -264,8 +265,10 @@ TEST_F(ZoomNPanDlgTest, NoListNoEntryOrNoBlockLeavesTheParameterColumnEmpty) {
     int current;
     bool clearBlock;
   };
-  const Case cases[] = {{"no list", false, 0, false}, {"index past the list", true, 3, false},
-                        {"negative index", true, -1, false}, {"entry without a block", true, 0, true}};
+  const Case cases[] = {{"no list", false, 0, false},
+                        {"index past the list", true, 3, false},
+                        {"negative index", true, -1, false},
+                        {"entry without a block", true, 0, true}};
   for (const Case& c : cases) {
     manager.effectLists.RemoveAll();
     manager.currentEffectList = -1;
@@ -345,7 +348,8 @@ TEST_F(ParticleTest, AChoiceStoresThePictureAndANameCopyAndASecondChoiceFreesThe
   EffectEntry& e = SelectParticleEntry();
   broadcasts.clear();
   ChooseWithTheButton(2);
-  EXPECT_EQ(CEffectReferences::Resolve(static_cast<uint32_t>(Slot(e, 8)), EffectRefKind::Picture), effects.folderImages[2]);
+  EXPECT_EQ(CEffectReferences::Resolve(static_cast<uint32_t>(Slot(e, 8)), EffectRefKind::Picture),
+            effects.folderImages[2]);
   const uint32_t firstName = static_cast<uint32_t>(Slot(e, 12));
   auto* name = static_cast<CString*>(CEffectReferences::Resolve(firstName, EffectRefKind::Text));
   ASSERT_NE(name, nullptr);
@@ -357,7 +361,8 @@ TEST_F(ParticleTest, AChoiceStoresThePictureAndANameCopyAndASecondChoiceFreesThe
   name = static_cast<CString*>(CEffectReferences::Resolve(static_cast<uint32_t>(Slot(e, 12)), EffectRefKind::Text));
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->str(), "spark");
-  EXPECT_EQ(CEffectReferences::Resolve(static_cast<uint32_t>(Slot(e, 8)), EffectRefKind::Picture), effects.folderImages[0]);
+  EXPECT_EQ(CEffectReferences::Resolve(static_cast<uint32_t>(Slot(e, 8)), EffectRefKind::Picture),
+            effects.folderImages[0]);
   // Once the page is gone its copies name nothing.
   const uint32_t last = static_cast<uint32_t>(Slot(e, 12));
   // (The fixture's page is replaced by a fresh one for the rest of the test.)

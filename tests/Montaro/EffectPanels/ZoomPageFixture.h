@@ -21,7 +21,9 @@ namespace zoomtest {
 class EffectServices : public NullModelServices {
  public:
   explicit EffectServices(CVideoEffectManager* effects) : m_effects(effects) {}
-  std::vector<uint8_t> CreateDefaultEffectParams(int effectId) override { return m_effects->CreateDefaultParams(effectId); }
+  std::vector<uint8_t> CreateDefaultEffectParams(int effectId) override {
+    return m_effects->CreateDefaultParams(effectId);
+  }
 
  private:
   CVideoEffectManager* m_effects;
@@ -113,7 +115,8 @@ class ZoomPageTest : public AnnotationTest {
   }
   std::vector<std::string> Rows() {
     std::vector<std::string> out;
-    for (int i = 0; i < page.m_listEffects.GetItemCount(); ++i) out.push_back(page.m_listEffects.GetItemText(i, 0).str());
+    for (int i = 0; i < page.m_listEffects.GetItemCount(); ++i)
+      out.push_back(page.m_listEffects.GetItemText(i, 0).str());
     return out;
   }
   // The start of every entry of the current list.

@@ -24,8 +24,8 @@ class LumivoTestApp : public CQorEditorApp {
   explicit LumivoTestApp(std::string folder) : m_folder(std::move(folder)) { m_bPlayerMode = TRUE; }
 
   std::function<void()> onMainWindow;  // runs where the main window would
-  std::vector<std::string> prompts;     // the first line of every message box
-  std::deque<int> answers;              // IDOK or IDCANCEL for the coming boxes; IDOK when empty
+  std::vector<std::string> prompts;    // the first line of every message box
+  std::deque<int> answers;             // IDOK or IDCANCEL for the coming boxes; IDOK when empty
   int helpPages = 0;
 
   void OpenHelpPage(CWnd*) override { ++helpPages; }
@@ -87,8 +87,8 @@ inline bool MakeClip(const std::string& path, int seconds) {
 
 // A tone alone.
 inline bool MakeSound(const std::string& path, int seconds) {
-  return RunEngine({"-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=" + std::to_string(seconds),
-                    path});
+  return RunEngine(
+      {"-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=" + std::to_string(seconds), path});
 }
 
 // Pumps the calling thread's messages until `done` holds or the limit passes; the result of done.
@@ -99,9 +99,9 @@ using testkit::PumpUntil;
 inline void ShipPlayerData(const std::string& folder) {
   namespace fs = std::filesystem;
   const fs::path data(MONTARO_DATA_DIR);
-  for (const char* name : {"metal_back_01.dat", "metal_back_02.dat", "dropdown.dat", "DataManFunc.dat",
-                           "playdata/fullscreen.dat", "playdata/fullscreen_exit.dat", "Datas/Tips/maintips.dat",
-                           "Datas/Tips/playctrltips.dat"}) {
+  for (const char* name :
+       {"metal_back_01.dat", "metal_back_02.dat", "dropdown.dat", "DataManFunc.dat", "playdata/fullscreen.dat",
+        "playdata/fullscreen_exit.dat", "Datas/Tips/maintips.dat", "Datas/Tips/playctrltips.dat"}) {
     fs::create_directories(fs::path(folder) / fs::path(name).parent_path());
     fs::copy_file(data / name, fs::path(folder) / name, fs::copy_options::overwrite_existing);
   }

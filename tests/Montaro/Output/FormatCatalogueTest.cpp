@@ -77,7 +77,12 @@ TEST(FormatCatalogue, DefaultsSelectTheirItems) {
       {"empty frame rate", [](FormatProfile* p) { p->frameRate = ""; }, kBoxFrameRate, "0 fps"},
       {"bit rate in kbps", [](FormatProfile* p) { p->videoBitrate = "1500000"; }, kBoxVideoBitrate, "1500 kbps"},
       {"bit rate below 1000", [](FormatProfile* p) { p->videoBitrate = "999"; }, kBoxVideoBitrate, "0 kbps"},
-      {"resolution", [](FormatProfile* p) { p->width = "1280"; p->height = "720"; }, kBoxResolution, "1280*720"},
+      {"resolution",
+       [](FormatProfile* p) {
+         p->width = "1280";
+         p->height = "720";
+       },
+       kBoxResolution, "1280*720"},
       {"channels by prefix", [](FormatProfile* p) { p->channels = "2"; }, kBoxChannels, "2 (Stereo)"},
       {"no matching item", [](FormatProfile* p) { p->sampleRate = "96000"; }, kBoxSampleRate, "<none>"},
       {"empty video encoder: first item", [](FormatProfile* p) { p->videoEncoder = ""; }, kBoxVideoEncoder, "MPEG-4"},
@@ -186,7 +191,7 @@ TEST(FormatCatalogue, LoadsProfilesAndSkipsIncompleteOnes) {
   EXPECT_EQ(mp4.videoBitrate, "800000");
 
   FormatProfile twice = catalogue.GetProfile(1);
-  EXPECT_EQ(twice.format, ".last");  // of two matching attributes the last wins
+  EXPECT_EQ(twice.format, ".last");       // of two matching attributes the last wins
   EXPECT_EQ(twice.videoEncoderList, "");  // missing children give empty texts
   EXPECT_EQ(twice.frameRate, "");
 

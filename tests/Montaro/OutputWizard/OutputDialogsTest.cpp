@@ -41,7 +41,12 @@ class OutputDialogsTest : public usertest::UserTest {
 TEST_F(OutputDialogsTest, VideoDimensionAcceptsOneTo3000) {
   CVideoDemensionSettingDlg dlg;
   ASSERT_TRUE(dlg.Create(IDD_VIDEO_DIMENSION));
-  EXPECT_EQ(std::string([&] { CString t; dlg.GetDlgItemText(IDC_DIMENSION_WIDTH, t); return t; }()), "100");
+  EXPECT_EQ(std::string([&] {
+              CString t;
+              dlg.GetDlgItemText(IDC_DIMENSION_WIDTH, t);
+              return t;
+            }()),
+            "100");
   EXPECT_EQ(dlg.m_cmbSize.GetCount(), 3);
   struct Case {
     const char* width;

@@ -157,7 +157,8 @@ TEST_F(OutputWizardTest, AnOutputPathTooLongIsRefusedNotCut) {
   page.SetDlgItemText(IDC_DEVICE_NAME, tooLong.c_str());
   Click(wizard, IDC_OUTPUT_NEXT);
   ASSERT_EQ(theApp.prompts.size(), 1u);
-  EXPECT_EQ(theApp.prompts[0], "The output path is longer than 259 characters. Please choose a shorter name or folder.");
+  EXPECT_EQ(theApp.prompts[0],
+            "The output path is longer than 259 characters. Please choose a shorter name or folder.");
   EXPECT_EQ(wizard.m_nStep, 1);
   EXPECT_EQ(wizard.m_pCurrentPage, &page);
   EXPECT_STREQ(wizard.m_settings.outputPath, "");

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "MediaFixtures.h"
-#include "tests/support/LibavProbe.h"
 #include "Montaro/Output/OutputDlg.h"
 #include "OutputTestApp.h"
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
 #include "UserTestSupport.h"
+#include "tests/support/LibavProbe.h"
 #include "tests/support/MessagePump.h"
 
 namespace {
@@ -351,15 +351,16 @@ TEST_F(ProductionRunTest, DiscRunStopsAtTheFirstStepThatFails) {
       "while [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then mkdir -p \"$2/VIDEO_TS\"; "
       "echo ifo > \"$2/VIDEO_TS/VIDEO_TS.IFO\"; fi; shift; done\n";
   const fs::path imaged = folder / "imaged.txt", burnt = folder / "burnt.txt";
-  const std::string imageTool = "echo run > \"" + imaged.string() +
-                                "\"\nwhile [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then echo iso > \"$2\"; fi; shift; done\n"
-                                "echo ' 176 extents written (0 MB)'\n";
+  const std::string imageTool =
+      "echo run > \"" + imaged.string() +
+      "\"\nwhile [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then echo iso > \"$2\"; fi; shift; done\n"
+      "echo ' 176 extents written (0 MB)'\n";
   struct Case {
     const char* name;
     std::string author;    // the authoring tool's script
     std::string recorder;  // the burner's script
     bool removeTemplate;
-    const char* status;    // the start of the status line
+    const char* status;  // the start of the status line
     bool imageRuns;
   };
   const Case cases[] = {
@@ -393,8 +394,9 @@ TEST_F(ProductionRunTest, DiscRunStopsAtTheFirstStepThatFails) {
     COutput_CreateDlg& page = wizard.m_dlgCreate;
     page.OnStart();
     const std::string video = wizard.m_settings.outputPath;
-    ASSERT_TRUE(PumpUntil([&] { return std::string(page.GetStatus()).rfind(c.status, 0) == 0 && !page.WorkersRunning(); }))
-        << page.GetStatus();
+    ASSERT_TRUE(PumpUntil([&] {
+      return std::string(page.GetStatus()).rfind(c.status, 0) == 0 && !page.WorkersRunning();
+    })) << page.GetStatus();
     EXPECT_LT(page.m_fDiscPercent.load(), 100.0f);
     EXPECT_EQ(fs::exists(imaged), c.imageRuns);
     EXPECT_EQ(fs::exists(burnt), c.imageRuns);
@@ -473,7 +475,8 @@ class SystemDiscToolsTest : public ProductionRunTest {
 
 TEST_F(SystemDiscToolsTest, AuthorsADvdFolderAndAnImageThatListsIt) {
   COutputDlg wizard;
-  ASSERT_NO_FATAL_FAILURE(RunDisc(&wizard, [](COutput_DiskDlg& disk) { disk.CheckDlgButton(IDC_DISK_IMAGE, BST_CHECKED); }));
+  ASSERT_NO_FATAL_FAILURE(
+      RunDisc(&wizard, [](COutput_DiskDlg& disk) { disk.CheckDlgButton(IDC_DISK_IMAGE, BST_CHECKED); }));
   COutput_CreateDlg& page = wizard.m_dlgCreate;
   EXPECT_EQ(std::string(page.GetStatus()), "Ready");
   EXPECT_FLOAT_EQ(page.m_fDiscPercent.load(), 100.0f);

@@ -251,7 +251,8 @@ TEST_F(ProductionWizardTest, ThumbnailSizeChoiceFillsWidthAndHeight) {
   } cases[] = {{"640 x 480", "640", "480"}, {"80 x 60", "80", "60"}, {"1600 x 1200", "1600", "1200"}};
   for (const Case& c : cases) {
     others.m_cbSize.SetCurSel(others.m_cbSize.FindStringExact(-1, c.size));
-    others.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROD_SIZE, CBN_SELENDOK), reinterpret_cast<LPARAM>(others.m_cbSize.GetSafeHwnd()));
+    others.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROD_SIZE, CBN_SELENDOK),
+                       reinterpret_cast<LPARAM>(others.m_cbSize.GetSafeHwnd()));
     EXPECT_EQ(std::string(ItemText(others, IDC_PROD_WIDTH)), c.width);
     EXPECT_EQ(std::string(ItemText(others, IDC_PROD_HEIGHT)), c.height);
   }
@@ -274,7 +275,8 @@ TEST_F(ProductionWizardTest, FormatPageListsFormatsAndSavesOnlyItsKeys) {
   EXPECT_EQ(edit.m_arrFormatLines.GetSize(), 12);  // the empty piece after the last line lists nothing
   EXPECT_EQ(std::string(ItemText(edit, IDC_PROD_FORMAT_INFO)), "MP4 video");
   edit.m_cbFormat.SetCurSel(5);
-  edit.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROD_FORMAT, CBN_SELENDOK), reinterpret_cast<LPARAM>(edit.m_cbFormat.GetSafeHwnd()));
+  edit.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROD_FORMAT, CBN_SELENDOK),
+                   reinterpret_cast<LPARAM>(edit.m_cbFormat.GetSafeHwnd()));
   EXPECT_EQ(std::string(ItemText(edit, IDC_PROD_FORMAT_INFO)), "MOV video");
   edit.SetDlgItemText(IDC_PROD_NAME, "Name");
   edit.m_cbMp3Quality.SetCurSel(3);
@@ -288,11 +290,20 @@ TEST_F(ProductionWizardTest, FormatPageListsFormatsAndSavesOnlyItsKeys) {
 }
 
 TEST_F(ProductionWizardTest, ParametersPicksTheFormatsOptionDialog) {
-  const int expected[] = {IDD_ENCODE_MP4, IDD_ENCODE_MP4, IDD_ENCODE_MP4, IDD_FLASH_OPTIONS, IDD_ENCODE_WMV,
-                          IDD_ENCODE_MOV, IDD_ENCODE_AVI, IDD_ENCODE_M4V, IDD_ENCODE_MP3, IDD_ENCODE_RM,
-                          IDD_ENCODE_GIF, 0, 0};
-  for (int i = -1; i < 13; ++i)
-    EXPECT_EQ(CProduction_EditConfigDlg::OptionDialogFor(i), i < 0 ? 0 : expected[i]) << i;
+  const int expected[] = {IDD_ENCODE_MP4,
+                          IDD_ENCODE_MP4,
+                          IDD_ENCODE_MP4,
+                          IDD_FLASH_OPTIONS,
+                          IDD_ENCODE_WMV,
+                          IDD_ENCODE_MOV,
+                          IDD_ENCODE_AVI,
+                          IDD_ENCODE_M4V,
+                          IDD_ENCODE_MP3,
+                          IDD_ENCODE_RM,
+                          IDD_ENCODE_GIF,
+                          0,
+                          0};
+  for (int i = -1; i < 13; ++i) EXPECT_EQ(CProduction_EditConfigDlg::OptionDialogFor(i), i < 0 ? 0 : expected[i]) << i;
   Open();
   CProduction_EditConfigDlg& edit = wizard.m_pageEditConfig;
   edit.m_cbFormat.SetCurSel(2);

@@ -57,7 +57,11 @@ TEST_F(RecordCameraTest, PickerChoiceBecomesTheCaptureAndIsOfferedAgain) {
   EXPECT_EQ(dlg.m_settings.captureHeight, 480);
   EXPECT_EQ(dlg.m_settings.cameraQuality, 1);
   const std::vector<std::string> args = CCameraRecorder::BuildCaptureArguments(&dlg.m_settings);
-  const std::string joined = [&] { std::string s; for (const auto& a : args) s += a + " "; return s; }();
+  const std::string joined = [&] {
+    std::string s;
+    for (const auto& a : args) s += a + " ";
+    return s;
+  }();
   EXPECT_NE(joined.find("15"), std::string::npos) << joined;
   EXPECT_NE(joined.find("640x480"), std::string::npos) << joined;
   EXPECT_EQ(joined.find("audio"), std::string::npos) << joined;  // the sound box changes nothing
@@ -70,7 +74,10 @@ TEST_F(RecordCameraTest, PickerChoiceBecomesTheCaptureAndIsOfferedAgain) {
   EXPECT_EQ(offered[1].nQuality, 1);
 
   // A cancelled picker changes nothing; without a picker nothing changes either.
-  SetWebCapPicker([](WebCapChoice* choice) { choice->nDevice = 7; return IDCANCEL; });
+  SetWebCapPicker([](WebCapChoice* choice) {
+    choice->nDevice = 7;
+    return IDCANCEL;
+  });
   Click(IDC_CAMERA_WEBCAP_SETTINGS);
   SetWebCapPicker(nullptr);
   Click(IDC_CAMERA_WEBCAP_SETTINGS);
@@ -87,7 +94,8 @@ TEST_F(RecordCameraTest, RecordWithoutACameraNamesTheFileAndSaysWhy) {
   EXPECT_EQ(fs::path(file).parent_path(), folder / "Temp");
   const std::string name = fs::path(file).filename().string();  // YYYYmmdd_HHMMSS.mp4
   ASSERT_EQ(name.size(), 19u) << name;
-  for (size_t i = 0; i < 15; ++i) EXPECT_TRUE(i == 8 ? name[i] == '_' : isdigit(static_cast<unsigned char>(name[i]))) << name;
+  for (size_t i = 0; i < 15; ++i)
+    EXPECT_TRUE(i == 8 ? name[i] == '_' : isdigit(static_cast<unsigned char>(name[i]))) << name;
   EXPECT_EQ(name.substr(15), ".mp4");
   EXPECT_EQ(std::string(dlg.m_settings.outputPath), file);
   ASSERT_TRUE(WaitIdle());

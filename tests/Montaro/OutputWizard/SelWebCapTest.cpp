@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "ModalDriver.h"
 #include "Montaro/Output/RecordCameraDlg.h"
 #include "Montaro/Output/SelWebCapDlg.h"
-#include "ModalDriver.h"
 #include "OutputTestApp.h"
 #include "UserTestSupport.h"
 
@@ -43,7 +43,8 @@ class FakeDevices : public IWebCamDevices {
     return listable;
   }
   bool Open(int device) override {
-    if (device < 0 || device >= static_cast<int>(cameras.size()) || !cameras[static_cast<size_t>(device)].opens) return false;
+    if (device < 0 || device >= static_cast<int>(cameras.size()) || !cameras[static_cast<size_t>(device)].opens)
+      return false;
     open = device;
     return true;
   }
@@ -192,13 +193,14 @@ TEST_F(SelWebCapTest, ClickingCamerasFillsSizesNumberAndQuality) {
   EXPECT_EQ(std::string(ItemText(dlg, IDC_WEBCAP_QUALITY)), "一般");
   EXPECT_EQ(devices.shownIn, dlg.m_hPreviewWnd);
   driver.PumpUntilIdle();
-  EXPECT_TRUE(user::TestDriver::SavePng(dlg.m_hWnd, false, (std::filesystem::temp_directory_path() / "sel_webcap.png").string()));
+  EXPECT_TRUE(user::TestDriver::SavePng(dlg.m_hWnd, false,
+                                        (std::filesystem::temp_directory_path() / "sel_webcap.png").string()));
 
   // A second camera adds its sizes after those of the first; the first camera's again adds none.
   ClickRow(dlg, 1);
   EXPECT_EQ(dlg.m_nDevice, 1);
-  EXPECT_EQ(Sizes(dlg), (std::vector<std::string>{"320 * 240", "320 * 180", "640 * 480", "1280 * 720", "160 * 120",
-                                                  "800 * 600"}));
+  EXPECT_EQ(Sizes(dlg),
+            (std::vector<std::string>{"320 * 240", "320 * 180", "640 * 480", "1280 * 720", "160 * 120", "800 * 600"}));
   ClickRow(dlg, 0);
   EXPECT_EQ(Sizes(dlg).size(), 6u);
   // A camera that cannot be opened is still the chosen one; its preview stays empty.

@@ -34,7 +34,8 @@ std::vector<std::string> Pieces(const std::string& file, const std::string& sepa
 std::vector<std::string> Fields(const std::string& text) {
   std::vector<std::string> out;
   size_t at = 0;
-  for (size_t tab; (tab = text.find('\t', at)) != std::string::npos; at = tab + 1) out.push_back(text.substr(at, tab - at));
+  for (size_t tab; (tab = text.find('\t', at)) != std::string::npos; at = tab + 1)
+    out.push_back(text.substr(at, tab - at));
   out.push_back(text.substr(at));
   return out;
 }

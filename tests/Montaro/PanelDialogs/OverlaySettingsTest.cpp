@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "ShellTestApp.h"
 #include "Montaro/PanelDialogs/UserInfoEditDlg.h"
 #include "Montaro/PanelDialogs/WaterMarkConfigDlg.h"
 #include "ReUse/FileDataManager.h"
 #include "ReUse/GdiplusDrawing.h"
+#include "ShellTestApp.h"
 #include "TempFolder.h"
 #include "UserTestSupport.h"
 
@@ -95,16 +95,20 @@ TEST_F(OverlaySettingsTest, StoredSettingsComeBackAndEscapeSavesChanges) {
 TEST_F(OverlaySettingsTest, CornersAndTheTransparencySlider) {
   CUserInfoEditDlg dlg;
   ASSERT_TRUE(dlg.Create(IDD_USERINFOEDIT));
-  const std::string w = std::to_string(::GetSystemMetrics(SM_CXSCREEN)), h = std::to_string(::GetSystemMetrics(SM_CYSCREEN));
+  const std::string w = std::to_string(::GetSystemMetrics(SM_CXSCREEN)),
+                    h = std::to_string(::GetSystemMetrics(SM_CYSCREEN));
   const struct {
     int combo, index, x, y;
     std::string ex, ey;
-  } cases[] = {{6402, 3, 6403, 6404, w, h}, {6402, 1, 6403, 6404, w, "0"}, {6411, 2, 6409, 6410, "0", h},
+  } cases[] = {{6402, 3, 6403, 6404, w, h},
+               {6402, 1, 6403, 6404, w, "0"},
+               {6411, 2, 6409, 6410, "0", h},
                {6411, 0, 6409, 6410, "0", "0"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
     ::SendDlgItemMessage(dlg.m_hWnd, c.combo, CB_SETCURSEL, c.index, 0);
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(c.combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, c.combo)));
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(c.combo, CBN_SELENDOK),
+                    reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, c.combo)));
     EXPECT_EQ(Text(dlg, c.x), c.ex);
     EXPECT_EQ(Text(dlg, c.y), c.ey);
   }
@@ -135,7 +139,8 @@ TEST_F(OverlaySettingsTest, ThePreviewPictureGivesTheTransparentColour) {
   driver.PumpUntilIdle();
   EXPECT_EQ(dlg.m_btnTransparentColor.GetColor(), RGB(10, 120, 230));
   dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
-  EXPECT_EQ(CFileDataManager::ReadIniInt(ini.c_str(), "UserInfoEdit", "toumingse"), static_cast<int>(RGB(10, 120, 230)));
+  EXPECT_EQ(CFileDataManager::ReadIniInt(ini.c_str(), "UserInfoEdit", "toumingse"),
+            static_cast<int>(RGB(10, 120, 230)));
   dlg.DestroyWindow();
 }
 

@@ -20,9 +20,6 @@
 #include "Montaro/PanelDialogs/TutorialDlg.h"
 #include "UserTestSupport.h"
 
-
-
-
 namespace {
 
 struct Case {
@@ -51,12 +48,22 @@ TEST_F(UnopenedDialogs, EachComesUpWithItsControlsAndEndsAsItsClassSays) {
       {"AddBackMusic", [] { return new CAddBackMusicDlg; }, IDD_ADDBACKMUSICDLG, "Add background music",
        Range(6627, 6635), true, true},
       {"ClipProperty", [] { return new CClipPropertyDlg; }, IDD_CLIPPROPERTYDLG, "Clip Properties", {}, true, true},
-      {"OverlayProperty", [] { return new COverlayPropertyDlg; }, IDD_OVERLAYPROPERTYDLG, "Overlay property", {1, 2},
-       false, true},
+      {"OverlayProperty",
+       [] { return new COverlayPropertyDlg; },
+       IDD_OVERLAYPROPERTYDLG,
+       "Overlay property",
+       {1, 2},
+       false,
+       true},
       {"QorSliderCtrl", [] { return new CQorSliderCtrlDlg; }, IDD_QORSLIDERCTRLDLG, nullptr, {}, false, false},
       {"PIP", [] { return new CPIPDlg; }, IDD_PIPDLG, nullptr, {}, true, true},
       {"PIPEdit", [] { return new CPIPEditDlg; }, IDD_PIPEDITDLG, "Settings of PIP", Range(6650, 6654), true, true},
-      {"EditFrame", [] { return new CEditFrameDlg; }, IDD_EDITFRAMEDLG, "Edit frame", {6538, 6639, 6640, 6641}, true,
+      {"EditFrame",
+       [] { return new CEditFrameDlg; },
+       IDD_EDITFRAMEDLG,
+       "Edit frame",
+       {6538, 6639, 6640, 6641},
+       true,
        true},
       {"Start", [] { return new CStartDlg; }, IDD_STARTDLG, "Dialog", {1, 2}, true, true},
       {"Tutorial", [] { return new CTutorialDlg; }, IDD_TUTORIALDLG, "Dialog", {1, 2}, true, true},

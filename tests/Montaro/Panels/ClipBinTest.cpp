@@ -173,8 +173,8 @@ TEST_F(ClipBinTest, AddingToTheTimelineChoosesTheTrackByExtension) {
   struct Case {
     const char* name;
     WPARAM wParam;
-  } cases[] = {{"a.MP3", 3}, {"b.wav", 3}, {"c.Aac", 3}, {"d.wma", 3}, {"e.mpa", 3}, {"f.mpg", 2}, {"g.png", 2},
-               {"h.avi", 2}};
+  } cases[] = {{"a.MP3", 3}, {"b.wav", 3}, {"c.Aac", 3}, {"d.wma", 3},
+               {"e.mpa", 3}, {"f.mpg", 2}, {"g.png", 2}, {"h.avi", 2}};
   // Real media of each kind under each name: the sound, the picture or the video.
   std::vector<std::string> paths;
   for (const Case& c : cases) {
@@ -277,7 +277,7 @@ TEST_F(ClipBinTest, OpeningAProjectShowsExactlyTheFilesOfItsItemFile) {
   EXPECT_EQ(std::string(bin.m_arrNames[1]), "tone.wav");
   EXPECT_EQ(manager.clipBinItems.size(), 2u);
   EXPECT_NE(PanelText(manager.clipBinItems[0]->id, 32), CString("0123456789ABCDEF0123456789ABCDEF"));  // new ids
-  EXPECT_EQ(TempFolder::Read(other), bytes);  // not rewritten
+  EXPECT_EQ(TempFolder::Read(other), bytes);                                                           // not rewritten
   // A missing item file leaves the bin empty.
   bin.m_strItemFile = (folder / "none.clx").c_str();
   bin.LoadItemList();

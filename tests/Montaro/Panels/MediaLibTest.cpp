@@ -14,9 +14,9 @@
 #include "ModalDriver.h"
 #include "Montaro/Panels/MediaLib.h"
 #include "Montaro/Panels/PanelSeams.h"
-#include "PanelFixture.h"
 #include "Montaro/Skin/HelpTipDlg.h"
 #include "Montaro/Skin/RenameDlg.h"
+#include "PanelFixture.h"
 #include "platform/user/CommDlg.h"
 
 using usertest::ModalDriver;
@@ -123,9 +123,7 @@ class MediaLibTest : public PanelFixture {
       records.push_back(DecodeMediaLibItem(reinterpret_cast<const uint8_t*>(bytes.data()) + off));
     return records;
   }
-  std::string Record(const MediaLibItem& item, bool folder) {
-    return Field(item.name, 260) + (folder ? "/" : "");
-  }
+  std::string Record(const MediaLibItem& item, bool folder) { return Field(item.name, 260) + (folder ? "/" : ""); }
   std::string FileNames(const std::string& path) {
     std::string out;
     for (const MediaLibItem& item : FileRecords(path)) out += Record(item, item.isFolder == 1) + " ";
@@ -239,7 +237,8 @@ TEST_F(MediaLibTest, ImportedFilesComeFirstInTheirFolderAndAreWrittenAtOnce) {
   TopFolder("Audio");
   Select(video);
   const std::string a = Media("a.avi"), b = Media("b.mp4");
-  WithFileDialog("\"a.avi\" \"b.mp4\"", [&] { Command(ID_LIB_IMPORT_MEDIAS); }, folder / "media");
+  WithFileDialog(
+      "\"a.avi\" \"b.mp4\"", [&] { Command(ID_LIB_IMPORT_MEDIAS); }, folder / "media");
   EXPECT_EQ(Shape(), "Video[b.mp4,a.avi],Audio");
   ASSERT_EQ(lib.ItemCount(), 4);
   EXPECT_EQ(Field(lib.Item(1).path, 260), b);
@@ -313,8 +312,8 @@ TEST_F(MediaLibTest, AddingToTheTimelineChoosesTheTrackByExtension) {
   struct Case {
     const char* name;
     WPARAM wParam;
-  } cases[] = {{"a.wav", 3}, {"b.mp3", 3}, {"c.MP3", 3}, {"d.aac", 3}, {"e.mpa", 3}, {"f.wma", 3},
-               {"g.mp4", 2}, {"h.png", 2}, {"i.DQZ", 2}, {"noext", 2}};
+  } cases[] = {{"a.wav", 3}, {"b.mp3", 3}, {"c.MP3", 3}, {"d.aac", 3}, {"e.mpa", 3},
+               {"f.wma", 3}, {"g.mp4", 2}, {"h.png", 2}, {"i.DQZ", 2}, {"noext", 2}};
   HTREEITEM media = TopFolder("Media");
   std::vector<std::string> paths;
   for (const Case& c : cases) {
@@ -433,8 +432,7 @@ TEST_F(MediaLibTest, DamagedMissingAndEmptyLibraryFiles) {
       {"empty into missing", "-", "", "Video,Audio,Image"},
       {"partial record only", "-", std::string(100, 'x'), "Video,Audio,Image"},
       {"partial tail dropped", "-",
-       RecordBytes(kIdA, "", "Kept", "", 1) + RecordBytes(kIdB, kIdA, "a.avi", "/m/a.avi", 0) + "tail",
-       "Kept[a.avi]"},
+       RecordBytes(kIdA, "", "Kept", "", 1) + RecordBytes(kIdB, kIdA, "a.avi", "/m/a.avi", 0) + "tail", "Kept[a.avi]"},
       {"records that are no library records", "",
        RecordBytes(kIdA, "", "F", "", 1) + RecordBytes(kIdB, "", "bad", "", 7) + RecordBytes(kIdB, "", "", "", 0) +
            std::string(MediaLibItem::kSize, '\0'),
@@ -555,7 +553,8 @@ TEST_F(MediaLibTest, ExportingAnEntryKeepsItsExtensionAndAsksBeforeReplacing) {
   struct Case {
     const char* typed;
     const char* result;
-  } cases[] = {{"copy1.mp4", "copy1.mp4"}, {"copy2", "copy2.mp4"}, {"copy3.MP4", "copy3.MP4"}, {"copy4.avi", "copy4.avi.mp4"}};
+  } cases[] = {
+      {"copy1.mp4", "copy1.mp4"}, {"copy2", "copy2.mp4"}, {"copy3.MP4", "copy3.MP4"}, {"copy4.avi", "copy4.avi.mp4"}};
   for (const Case& c : cases) {
     WithFileDialog(folder / c.typed, [&] { Command(ID_LIB_EXPORT_ITEM); });
     EXPECT_EQ(TempFolder::Read(folder / c.result), "the clip") << c.typed;

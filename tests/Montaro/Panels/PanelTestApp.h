@@ -18,7 +18,8 @@ class PanelTestApp : public EditorTestApp {
   // The first line of every message box shown so far.
   std::vector<std::string> Messages() const {
     std::vector<std::string> v;
-    for (TipBoxContent* box : tipBoxes) v.emplace_back(box->lines.GetSize() ? static_cast<const char*>(box->lines[0]) : "");
+    for (TipBoxContent* box : tipBoxes)
+      v.emplace_back(box->lines.GetSize() ? static_cast<const char*>(box->lines[0]) : "");
     return v;
   }
 

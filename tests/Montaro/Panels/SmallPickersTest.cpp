@@ -92,9 +92,9 @@ TEST_F(SmallPickersTest, DirectionPickerClosesOnAClickOutsideOrOnEsc) {
     INT_PTR result;
   };
   const Case cases[] = {
-      {{20, 5}, IDOK},        // the gap between two squares
-      {{150, 150}, IDOK},     // outside the window, which holds the capture
-      {{-1, -1}, IDCANCEL},   // Esc
+      {{20, 5}, IDOK},       // the gap between two squares
+      {{150, 150}, IDOK},    // outside the window, which holds the capture
+      {{-1, -1}, IDCANCEL},  // Esc
   };
   for (const Case& c : cases) {
     CSelectDirectionDlg dlg;
@@ -172,9 +172,8 @@ TEST_F(SmallPickersTest, DurationBoxRefusesValuesBelowATenThousandthOfASecond) {
     float value;
   };
   const Case cases[] = {
-      {nullptr, true, 4.0f},  {"0.0002", true, 0.0002f}, {"2.5", true, 2.5f},
-      {"0", false, 0.0f},     {"-3", false, -3.0f},
-      {"0.0001", false, 0.0001f},  // held as the float just below the double 0.0001
+      {nullptr, true, 4.0f}, {"0.0002", true, 0.0002f},  {"2.5", true, 2.5f}, {"0", false, 0.0f},
+      {"-3", false, -3.0f},  {"0.0001", false, 0.0001f},  // held as the float just below the double 0.0001
   };
   for (const Case& c : cases) {
     for (TipBoxContent* box : app.tipBoxes) delete box;
@@ -316,7 +315,7 @@ TEST_F(SmallPickersTest, MenuClosesWithCancelOnAClickOutsideAndMismatchedListsSe
   ShownDriver drive([&](HWND h) {
     ASSERT_NE(h, nullptr);
     ::SetCapture(h);
-    ClickAt(h, POINT{40, 5});  // inside, between no items: stays open
+    ClickAt(h, POINT{40, 5});        // inside, between no items: stays open
     ClickAt(h, POINT{40, 60 + 10});  // the second item: ends without a command
   });
   EXPECT_EQ(menu.DoModal(), IDOK);

@@ -133,8 +133,8 @@ TEST_F(StoryBoardTest, SettingATransitionThroughTheGallery) {
   int shownRow = -1;
   ModalDriver again("#32770", nullptr, [&](HWND h) {
     ASSERT_NE(h, nullptr);
-    shownRow = static_cast<int>(::SendDlgItemMessage(h, IDC_TRANSITION_TYPES, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
-                                                     LVNI_SELECTED));
+    shownRow = static_cast<int>(
+        ::SendDlgItemMessage(h, IDC_TRANSITION_TYPES, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     ChooseRow(h, 0, false);
   });
   board.OnSetTransition();
@@ -190,7 +190,8 @@ TEST_F(StoryBoardTest, PageButtonsScrollTheStripWithinItsEnds) {
   EXPECT_EQ(board.m_nScrollX, 0);  // never past the start
   board.ScrollStrip(3);
   const float lastRight = board.m_arrClipCells[3].X + 100;
-  EXPECT_EQ(board.m_nScrollX, std::max(-static_cast<int>(std::ceil(lastRight / 400)) * 400, -static_cast<int>(lastRight + 20)));
+  EXPECT_EQ(board.m_nScrollX,
+            std::max(-static_cast<int>(std::ceil(lastRight / 400)) * 400, -static_cast<int>(lastRight + 20)));
   EXPECT_LE(board.m_nScrollX, -static_cast<int>(lastRight) + 1);
   board.ScrollStrip(0);
   EXPECT_EQ(board.m_nScrollX, 0);
@@ -245,7 +246,8 @@ TEST_F(StoryBoardTest, TheGalleryShowsTheShippedSamplePictureOfEveryType) {
     std::vector<uint32_t> area;
     const CRect r = gallery.m_rcPreview;
     for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, ht); ++y)
-      for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, w); ++x) area.push_back(pixels[size_t(y) * w + x]);
+      for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, w); ++x)
+        area.push_back(pixels[size_t(y) * w + x]);
     return area;
   };
   // Both scenes of the animation are there before any row is clicked; the starting one shows.
@@ -278,7 +280,8 @@ TEST_F(StoryBoardTest, TheGalleryShowsTheShippedSamplePictureOfEveryType) {
   // Every type shows a picture of its own, unlike the starting scene and one another.
   EXPECT_EQ(shown.size(), static_cast<size_t>(names.GetSize()) + 1);
   for (INT_PTR i = 0; i < names.GetSize(); ++i) {
-    std::unique_ptr<Gdiplus::Image> sample(LoadAppDataImage(CString(MONTARO_PROGRAM_DIR "/Datas/Transitions/") + names[i] + ".dat"));
+    std::unique_ptr<Gdiplus::Image> sample(
+        LoadAppDataImage(CString(MONTARO_PROGRAM_DIR "/Datas/Transitions/") + names[i] + ".dat"));
     ASSERT_NE(sample, nullptr) << names[i];
     EXPECT_EQ(sample->GetWidth(), 240u);
     EXPECT_EQ(sample->GetHeight(), 180u);

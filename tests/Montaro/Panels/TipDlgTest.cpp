@@ -80,7 +80,8 @@ TEST_F(TipDlgTest, ShortLinesTakeOneRowEachInABoxOfTheTemplateSize) {
   int chars = (templ.cx - 40) / aw;
   if (chars % 2) --chars;
   EXPECT_EQ(dlg.m_nWrapChars, chars);
-  EXPECT_EQ(dlg.m_rcText, CRect(20, dlg.m_rcTitle.bottom + 2, 20 + (aw + 1) * chars, dlg.m_rcTitle.bottom + 2 + 3 * (h + 10)));
+  EXPECT_EQ(dlg.m_rcText,
+            CRect(20, dlg.m_rcTitle.bottom + 2, 20 + (aw + 1) * chars, dlg.m_rcTitle.bottom + 2 + 3 * (h + 10)));
   // Ok alone, centred near the bottom; Cancel and the check box hidden.
   const CRect ok = ChildRect(dlg.m_hWnd, IDC_TIP_OK);
   EXPECT_EQ(ok.bottom, client.cy - 10);
@@ -193,7 +194,9 @@ TEST_F(TipDlgTest, AnswersOfTheButtonsKeysAndNoTipsBox) {
     int action;  // 0 Ok, 1 Cancel, 2 Esc, 3 close button
     INT_PTR result;
     BOOL noTips;
-  } cases[] = {{"ok", 0, IDOK, TRUE}, {"cancel", 1, IDCANCEL, FALSE}, {"escape", 2, IDCANCEL, FALSE},
+  } cases[] = {{"ok", 0, IDOK, TRUE},
+               {"cancel", 1, IDCANCEL, FALSE},
+               {"escape", 2, IDCANCEL, FALSE},
                {"close", 3, IDCANCEL, FALSE}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

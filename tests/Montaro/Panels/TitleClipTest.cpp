@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <functional>
+#include <thread>
 
 #include "ModalDriver.h"
 #include "Montaro/Annotation/CaptionStyleFields.h"

@@ -50,8 +50,8 @@ TEST_F(PlayerModePlayWin, TheExtensionChoosesThePlayer) {
   const std::string w = std::to_string(host.Width()), h = std::to_string(host.Height());
   struct Case {
     const char* path;
-    int mode;       // m_nPlayMode afterwards (starting from 2)
-    bool library;   // handed to the player library
+    int mode;      // m_nPlayMode afterwards (starting from 2)
+    bool library;  // handed to the player library
   } cases[] = {
       {"/media/a.PNG", 3, true},  // capitals are not a picture here
       {"/media/a.png", 0, false},

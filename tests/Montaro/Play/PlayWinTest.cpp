@@ -107,7 +107,7 @@ TEST_F(PlayWin, ThePaintedWindowShowsItsBandsTheThumbAndABlackVideoArea) {
   HWND h = win.m_hWnd;
   EXPECT_EQ(ClientPixel(h, 5, 2), RGB(0x7A, 0x7A, 0x7A));  // the title strip
   EXPECT_EQ(ClientPixel(h, 5, 15), RGB(0x1F, 0x1F, 0x1F));
-  EXPECT_EQ(ClientPixel(h, 300, 100), RGB(0, 0, 0));  // no manager: a black video area
+  EXPECT_EQ(ClientPixel(h, 300, 100), RGB(0, 0, 0));         // no manager: a black video area
   EXPECT_EQ(ClientPixel(h, 5, 100), RGB(0x40, 0x40, 0x40));  // the margin beside it
   EXPECT_EQ(ClientPixel(h, 300, 400 - 45 + 2), RGB(0x82, 0x82, 0x82));
   EXPECT_EQ(ClientPixel(h, 300, 400 - 3), RGB(0x26, 0x26, 0x26));
@@ -129,8 +129,10 @@ TEST_F(PlayWin, StepButtonsMoveFortyMillisecondsAndStopAtTheEnds) {
     int64_t from;
     int button;
     int64_t to;
-  } cases[] = {{1000, kPlayButtonStepBack, 960}, {20, kPlayButtonStepBack, 0},
-               {1000, kPlayButtonStepForward, 1040}, {9990, kPlayButtonStepForward, 10000}};
+  } cases[] = {{1000, kPlayButtonStepBack, 960},
+               {20, kPlayButtonStepBack, 0},
+               {1000, kPlayButtonStepForward, 1040},
+               {9990, kPlayButtonStepForward, 10000}};
   for (const Case& c : cases) {
     pm.position = c.from;
     win.PressButton(c.button);
@@ -328,8 +330,8 @@ TEST_F(PlayWin, FilePlaysDispatchOnTheExtension) {
   std::vector<std::string> argv;
   CString output, environment;
   win.BuildHelperCommand(clip, &argv, &output, &environment);
-  const std::vector<std::string> expected = {std::string(playtest::DataFolder() + "/QorPlay2"), "-i",
-                                             std::string(clip), "-x", "600", "-y", "335"};
+  const std::vector<std::string> expected = {
+      std::string(playtest::DataFolder() + "/QorPlay2"), "-i", std::string(clip), "-x", "600", "-y", "335"};
   EXPECT_EQ(argv, expected);  // the file name stays one argument, whatever it holds
   EXPECT_EQ(std::string(output), std::string(CString(temp.path().c_str()) + "/cmdtemp.dat"));
   EXPECT_EQ(std::string(environment), "SDL_WINDOWID=" + std::string(id));

@@ -43,7 +43,9 @@ class OneClipServices : public QorModelServices {
     probe->videos.push_back(v);
     return true;
   }
-  Gdiplus::Bitmap* CloneBitmap(Gdiplus::Bitmap* b) override { return b ? b->Clone(0, 0, b->GetWidth(), b->GetHeight(), b->GetPixelFormat()) : nullptr; }
+  Gdiplus::Bitmap* CloneBitmap(Gdiplus::Bitmap* b) override {
+    return b ? b->Clone(0, 0, b->GetWidth(), b->GetHeight(), b->GetPixelFormat()) : nullptr;
+  }
   Gdiplus::Bitmap* MakeThumbnail(Gdiplus::Bitmap* b, int w, int h) override {
     return b ? static_cast<Gdiplus::Bitmap*>(b->GetThumbnailImage(w, h, nullptr, nullptr)) : nullptr;
   }
@@ -54,7 +56,8 @@ class PreviewPopup : public PlayWindowTest {
   void SetUp() override {
     PlayWindowTest::SetUp();
     dlg.m_projManager.SetServices(&services);
-    dlg.m_projManager.SetMessageSender([](HWND w, UINT m, WPARAM wp, LPARAM lp) { return ::SendMessage(w, m, wp, lp); });
+    dlg.m_projManager.SetMessageSender(
+        [](HWND w, UINT m, WPARAM wp, LPARAM lp) { return ::SendMessage(w, m, wp, lp); });
     dlg.m_strProgramFolder = playtest::DataFolder();
     ASSERT_TRUE(dlg.Create(IDD_PREVIEWMEDIA));
   }
@@ -70,7 +73,7 @@ class PreviewPopup : public PlayWindowTest {
 
 TEST_F(PreviewPopup, APreviewPlaysTheFileAsAOneFileProjectAndClosingStopsItFirst) {
   EXPECT_FALSE(dlg.IsWindowVisible());  // hidden until a preview
-  ASSERT_TRUE(dlg.m_wndPlay.m_hWnd);     // made at the first layout
+  ASSERT_TRUE(dlg.m_wndPlay.m_hWnd);    // made at the first layout
   dlg.m_strTempFolder = CString(temp.path().c_str());
   dlg.m_strFile = CString(temp.path().c_str()) + "/clip.mp4";
   EXPECT_TRUE(dlg.ResetPreviewState());

@@ -34,7 +34,8 @@ TEST(OctreeQuantizer, FewColoursComeOutExactly) {
 
 TEST(OctreeQuantizer, ManyColoursStayWithinTheLimit) {
   std::srand(5);
-  CxImage img = MakeImage(64, 48, [](int, int) { return Rgb(std::rand() % 256, std::rand() % 256, std::rand() % 256); });
+  CxImage img =
+      MakeImage(64, 48, [](int, int) { return Rgb(std::rand() % 256, std::rand() % 256, std::rand() % 256); });
   for (unsigned limit : {16u, 64u, 256u}) {
     COctreeQuantizer q(limit, 8);
     ASSERT_TRUE(q.ProcessImage(Dib(img)));

@@ -70,7 +70,7 @@ TEST(WaterRipple, PropagationRemovesAThirtySecondOfEachValue) {
   CWaterRipple r;
   r.Create(5, 5);
   r.AddDisc(2, 2, 1, -64, 0);  // older map A for map argument 0
-  r.Propagate(0, 5);            // newer B is flat: v = 0 - (-64) = 64, minus 64 >> 5
+  r.Propagate(0, 5);           // newer B is flat: v = 0 - (-64) = 64, minus 64 >> 5
   EXPECT_EQ(At(r, 0, 2, 2), 62);
   r.Clear();
   r.AddDisc(2, 2, 1, 64, 0);

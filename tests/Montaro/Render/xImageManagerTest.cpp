@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "tests/platform/imaging/ImagingTestSupport.h"
 #include "platform/gdi/gdi.h"
+#include "tests/platform/imaging/ImagingTestSupport.h"
 
 namespace {
 
@@ -19,9 +19,7 @@ void Load(CxImageManager& m, const CxImage& img) {
   m.m_image = new CxImage(img);
 }
 
-bool SameImage(const CxImage& a, const CxImage& b) {
-  return a.GetBpp() == b.GetBpp() && SamePixels(a, b);
-}
+bool SameImage(const CxImage& a, const CxImage& b) { return a.GetBpp() == b.GetBpp() && SamePixels(a, b); }
 
 struct CommandCase {
   int id;
@@ -48,32 +46,101 @@ TEST(CxImageManager, EveryCommandRunsItsOperation) {
       {32775, None, [](CxImage& i) { return i.Flip(false, true); }},
       {32777, None, [](CxImage& i) { return i.Negative(); }},
       {32778, None, [](CxImage& i) { return i.GrayScale(); }},
-      {32779, [](CxImageSettings& s) { s.rotateAngle = 33; s.rotateInterpolation = 2; s.rotateEdgeMode = 1; },
-       [](CxImage& i) { const RGBQUAD black{0, 0, 0, 255}; return i.Rotate2(33, IM_BICUBIC, OM_BACKGROUND, &black, true, false); }},
-      {32779, [](CxImageSettings& s) { s.rotateAngle = 20; s.rotateInterpolation = 4; s.rotateEdgeMode = 4; s.rotateKeepSize = TRUE; },
+      {32779,
+       [](CxImageSettings& s) {
+         s.rotateAngle = 33;
+         s.rotateInterpolation = 2;
+         s.rotateEdgeMode = 1;
+       },
+       [](CxImage& i) {
+         const RGBQUAD black{0, 0, 0, 255};
+         return i.Rotate2(33, IM_BICUBIC, OM_BACKGROUND, &black, true, false);
+       }},
+      {32779,
+       [](CxImageSettings& s) {
+         s.rotateAngle = 20;
+         s.rotateInterpolation = 4;
+         s.rotateEdgeMode = 4;
+         s.rotateKeepSize = TRUE;
+       },
        [](CxImage& i) { return i.Rotate2(20, IM_BSPLINE, OM_REPEAT, nullptr, true, true); }},
-      {32779, [](CxImageSettings& s) { s.rotateAngle = 10; s.rotateInterpolation = 6; s.rotateEdgeMode = 0; },
-       [](CxImage& i) { const RGBQUAD c = i.GetPixelColor(0, 0); return i.Rotate2(10, IM_HERMITE, OM_BACKGROUND, &c, true, false); }},
-      {32794, [](CxImageSettings& s) { s.resizeWidth = 30; s.resizeHeight = 9; s.resizeMode = 0; },
+      {32779,
+       [](CxImageSettings& s) {
+         s.rotateAngle = 10;
+         s.rotateInterpolation = 6;
+         s.rotateEdgeMode = 0;
+       },
+       [](CxImage& i) {
+         const RGBQUAD c = i.GetPixelColor(0, 0);
+         return i.Rotate2(10, IM_HERMITE, OM_BACKGROUND, &c, true, false);
+       }},
+      {32794,
+       [](CxImageSettings& s) {
+         s.resizeWidth = 30;
+         s.resizeHeight = 9;
+         s.resizeMode = 0;
+       },
        [](CxImage& i) { return i.Resample(30, 9, 1); }},
-      {32794, [](CxImageSettings& s) { s.resizeWidth = 30; s.resizeHeight = 9; s.resizeMode = 1; },
+      {32794,
+       [](CxImageSettings& s) {
+         s.resizeWidth = 30;
+         s.resizeHeight = 9;
+         s.resizeMode = 1;
+       },
        [](CxImage& i) { return i.Resample(30, 9, 0); }},
-      {32794, [](CxImageSettings& s) { s.resizeWidth = 10; s.resizeHeight = 8; s.resizeMode = 2; },
+      {32794,
+       [](CxImageSettings& s) {
+         s.resizeWidth = 10;
+         s.resizeHeight = 8;
+         s.resizeMode = 2;
+       },
        [](CxImage& i) { return i.QIShrink(10, 8); }},
-      {32794, [](CxImageSettings& s) { s.resizeWidth = 30; s.resizeHeight = 8; s.resizeMode = 2; },
+      {32794,
+       [](CxImageSettings& s) {
+         s.resizeWidth = 30;
+         s.resizeHeight = 8;
+         s.resizeMode = 2;
+       },
        [](CxImage& i) { return i.Resample2(30, 8, IM_BILINEAR, OM_REPEAT); }},
-      {32794, [](CxImageSettings& s) { s.resizeWidth = 31; s.resizeHeight = 21; s.resizeMode = 5; },
+      {32794,
+       [](CxImageSettings& s) {
+         s.resizeWidth = 31;
+         s.resizeHeight = 21;
+         s.resizeMode = 5;
+       },
        [](CxImage& i) { return i.Resample2(31, 21, IM_BSPLINE, OM_REPEAT); }},
       {32796, [](CxImageSettings& s) { s.increaseDepth = 24; }, [](CxImage& i) { return i.IncreaseBpp(24); }},
       {32798, [](CxImageSettings& s) { s.ditherMethod = 1; }, [](CxImage& i) { return i.Dither(1); }},
       {32799, [](CxImageSettings& s) { s.thresholdLevel = 90; }, [](CxImage& i) { return i.Threshold(90); }},
-      {32799, [](CxImageSettings& s) { s.thresholdLevel = 90; s.thresholdMode = 1; },
-       [](CxImage& i) { return i.Threshold2(90, true, RGBQUAD{255, 255, 255, 0}, true); }},
-      {32808, [](CxImageSettings& s) { s.colorMode = 1; s.colorizeHue = 30; s.colorizeSaturation = 90; s.colorizeBlend = 50; },
+      {32799,
+       [](CxImageSettings& s) {
+         s.thresholdLevel = 90;
+         s.thresholdMode = 1;
+       },
+       [](CxImage& i) {
+         return i.Threshold2(90, true, RGBQUAD{255, 255, 255, 0}, true);
+       }},
+      {32808,
+       [](CxImageSettings& s) {
+         s.colorMode = 1;
+         s.colorizeHue = 30;
+         s.colorizeSaturation = 90;
+         s.colorizeBlend = 50;
+       },
        [](CxImage& i) { return i.Colorize(30, 90, 0.5f); }},
-      {32808, [](CxImageSettings& s) { s.colorMode = 2; s.solarizeLevel = 100; s.solarizeLinked = 1; },
+      {32808,
+       [](CxImageSettings& s) {
+         s.colorMode = 2;
+         s.solarizeLevel = 100;
+         s.solarizeLinked = 1;
+       },
        [](CxImage& i) { return i.Solarize(100, true); }},
-      {32808, [](CxImageSettings& s) { s.shiftRed = 5; s.shiftGreen = -9; s.shiftBlue = 40; },
+      {32808,
+       [](CxImageSettings& s) {
+         s.shiftRed = 5;
+         s.shiftGreen = -9;
+         s.shiftBlue = 40;
+       },
        [](CxImage& i) { return i.ShiftRGB(5, -9, 40); }},
       {32809, None, [](CxImage& i) { return i.Light(10); }},
       {32810, None, [](CxImage& i) { return i.Light(-10); }},
@@ -89,7 +156,13 @@ TEST(CxImageManager, EveryCommandRunsItsOperation) {
       {32855, None, [](CxImage& i) { return i.RotateLeft(); }},
       {32856, None, [](CxImage& i) { return i.RotateRight(); }},
       {32863, [](CxImageSettings& s) { s.gamma = 1.8f; }, [](CxImage& i) { return i.Gamma(1.8f); }},
-      {32863, [](CxImageSettings& s) { s.gammaPerChannel = 1; s.gammaRed = 0.5f; s.gammaGreen = 1; s.gammaBlue = 2; },
+      {32863,
+       [](CxImageSettings& s) {
+         s.gammaPerChannel = 1;
+         s.gammaRed = 0.5f;
+         s.gammaGreen = 1;
+         s.gammaBlue = 2;
+       },
        [](CxImage& i) { return i.GammaRGB(0.5f, 1, 2); }},
       {32864, None, [](CxImage& i) { return i.Median(3); }},
       {32865, None, [](CxImage& i) { return i.Noise(25); }},
@@ -110,16 +183,34 @@ TEST(CxImageManager, EveryCommandRunsItsOperation) {
       {32911, None, [](CxImage& i) { return i.HistogramStretch(1, 0); }},
       {32912, None, [](CxImage& i) { return i.HistogramStretch(2, 0); }},
       {32914, None, [](CxImage& i) { return i.Edge(2); }},
-      {32915, [](CxImageSettings& s) { s.skewGainX = 0.2f; s.skewGainY = -0.1f; s.skewPivotX = 3; s.skewPivotY = 4; s.skewInterpolation = 1; },
+      {32915,
+       [](CxImageSettings& s) {
+         s.skewGainX = 0.2f;
+         s.skewGainY = -0.1f;
+         s.skewPivotX = 3;
+         s.skewPivotY = 4;
+         s.skewInterpolation = 1;
+       },
        [](CxImage& i) { return i.Skew(0.2f, -0.1f, 3, 4, true); }},
       {32932, None, [](CxImage& i) { return i.UnsharpMask(5, 0.5f, 0); }},
       {32933, None, [](CxImage& i) { return i.TextBlur(100, 2, 3, true, true); }},
       {32934, None, [](CxImage& i) { return i.RedEyeRemove(0.8f); }},
       {32935, None, [](CxImage& i) { return i.GaussianBlur(1); }},  // without a selection
       {32936, None, [](CxImage& i) { return i.SelectiveBlur(1, 25); }},
-      {32948, [&](CxImageSettings& s) { s.kernelSize = 3; for (int k = 0; k < 9; ++k) s.kernel3[k] = int(custom3[k]); s.kernelDivisor = 6; s.kernelOffset = 3; },
+      {32948,
+       [&](CxImageSettings& s) {
+         s.kernelSize = 3;
+         for (int k = 0; k < 9; ++k) s.kernel3[k] = int(custom3[k]);
+         s.kernelDivisor = 6;
+         s.kernelOffset = 3;
+       },
        [&](CxImage& i) { return i.Filter(custom3, 3, 6, 3); }},
-      {32948, [&](CxImageSettings& s) { s.kernelSize = 5; for (int k = 0; k < 25; ++k) s.kernel5[k] = int(custom5[k]); s.kernelDivisor = 20; },
+      {32948,
+       [&](CxImageSettings& s) {
+         s.kernelSize = 5;
+         for (int k = 0; k < 25; ++k) s.kernel5[k] = int(custom5[k]);
+         s.kernelDivisor = 20;
+       },
        [&](CxImage& i) { return i.Filter(custom5, 5, 20, 0); }},
       {32999, None, [](CxImage& i) { return i.Saturate(25, 1); }},
       {33000, None, [](CxImage& i) { return i.Saturate(25, 2); }},
@@ -128,12 +219,16 @@ TEST(CxImageManager, EveryCommandRunsItsOperation) {
       {33021, None, [](CxImage& i) { return i.HistogramStretch(1, 0.005); }},
       {33022, None, [](CxImage& i) { return i.HistogramStretch(2, 0.005); }},
       {33026, None, [](CxImage& i) { return i.AdaptiveThreshold(0, 64, nullptr, 0, 0.5f); }},
-      {33035, None, [](CxImage& i) { return i.Trace(RGBQUAD{0, 0, 0, 0}, RGBQUAD{0, 0, 0, 0}); }},
+      {33035, None,
+       [](CxImage& i) {
+         return i.Trace(RGBQUAD{0, 0, 0, 0}, RGBQUAD{0, 0, 0, 0});
+       }},
   };
   const CxImage src = MakeImage(24, 18, [](int x, int y) {
     // Levels kept within 20..219 so that the stretches have room; one black pixel for the trace.
-    return (x == 5 && y == 5) ? Rgb(0, 0, 0)
-                              : Rgb(20 + (x * 37 + y * 11) % 200, 20 + (x * 5 + y * 53) % 200, 20 + (x * y * 7 + 3) % 200);
+    return (x == 5 && y == 5)
+               ? Rgb(0, 0, 0)
+               : Rgb(20 + (x * 37 + y * 11) % 200, 20 + (x * 5 + y * 53) % 200, 20 + (x * y * 7 + 3) % 200);
   });
   for (const CommandCase& c : cases) {
     CxImageManager m;
@@ -168,10 +263,24 @@ TEST(CxImageManager, IdsThatAreNotCommandsChangeNothing) {
 TEST(CxImageManager, ModesOutOfRangeChangeNothing) {
   const CxImage src = Pattern(8, 6);
   const std::function<void(CxImageSettings&)> settings[] = {
-      [](CxImageSettings& s) { s.rotateAngle = 10; s.rotateInterpolation = 7; },
-      [](CxImageSettings& s) { s.rotateAngle = 10; s.rotateEdgeMode = -1; },
-      [](CxImageSettings& s) { s.resizeWidth = 4; s.resizeHeight = 4; s.resizeMode = 8; },
-      [](CxImageSettings& s) { s.resizeWidth = 0; s.resizeHeight = 4; s.resizeMode = 1; },
+      [](CxImageSettings& s) {
+        s.rotateAngle = 10;
+        s.rotateInterpolation = 7;
+      },
+      [](CxImageSettings& s) {
+        s.rotateAngle = 10;
+        s.rotateEdgeMode = -1;
+      },
+      [](CxImageSettings& s) {
+        s.resizeWidth = 4;
+        s.resizeHeight = 4;
+        s.resizeMode = 8;
+      },
+      [](CxImageSettings& s) {
+        s.resizeWidth = 0;
+        s.resizeHeight = 4;
+        s.resizeMode = 1;
+      },
   };
   const int ids[] = {32779, 32779, 32794, 32794};
   for (int k = 0; k < 4; ++k) {

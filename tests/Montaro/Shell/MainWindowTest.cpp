@@ -107,9 +107,9 @@ TEST_F(MainWindowTest, ConstructionMakesTheFirstProjectsFolderAndPaths) {
   EXPECT_EQ(std::string(dlg->m_projManager.projectPath), std::string(dlg->m_strProjectFile));
   EXPECT_EQ(std::string(dlg->m_projManager.projectName), name);
   // Each companion list has its path in its panel and in the project manager.
-  const CString* managerPaths[] = {&dlg->m_projManager.calloutListPath, &dlg->m_projManager.captionListPath,
-                                   &dlg->m_projManager.effectListPath,  &dlg->m_projManager.cursorListPath,
-                                   &dlg->m_projManager.surveyDataPath,  &dlg->m_projManager.markerListPath,
+  const CString* managerPaths[] = {&dlg->m_projManager.calloutListPath,   &dlg->m_projManager.captionListPath,
+                                   &dlg->m_projManager.effectListPath,    &dlg->m_projManager.cursorListPath,
+                                   &dlg->m_projManager.surveyDataPath,    &dlg->m_projManager.markerListPath,
                                    &dlg->m_projManager.transitionListPath};
   for (int list = 0; list < kPanelListCount; ++list) {
     const std::string expected = projectFolder + "/" + name + kListExtensions[list];
@@ -226,8 +226,9 @@ TEST_F(MainWindowTest, FirstUseNoticeIsShownAndTickingItsBoxSwitchesItOff) {
     children->noticeTicked = ticked;
     Open();
     ASSERT_FALSE(log.empty());
-    EXPECT_TRUE(Logged("Notice Welcome to Corvalt Video Editor! If this is your first time, we recommend reading the "
-                       "starting guide on our web site first."));
+    EXPECT_TRUE(
+        Logged("Notice Welcome to Corvalt Video Editor! If this is your first time, we recommend reading the "
+               "starting guide on our web site first."));
     EXPECT_EQ(CFileDataManager::ReadIniInt(settings.c_str(), "LogConfig", "ShowThank_Install"), ticked ? 0 : 1);
     ASSERT_EQ(dlg->webPages.size(), 1u);
     EXPECT_NE(dlg->webPages[0].find("start"), std::string::npos);
@@ -284,7 +285,7 @@ TEST_F(MainWindowTest, LayoutGivesEachChildItsPlaceAtEverySize) {
     EXPECT_EQ(dlg->m_rcMinimizeButton, CRect(R - 40, 4, R - 24, 20));
     EXPECT_EQ(dlg->m_rcMaximizeButton, CRect(R - 60, 4, R - 44, 20));
     EXPECT_EQ(dlg->m_rcCreateButton, CRect(R - 60 - 184, 4, R - 60 - 120, 36));
-    const CRect commands[] = {dlg->m_rcNewButton,  dlg->m_rcOpenButton,  dlg->m_rcSaveButton,
+    const CRect commands[] = {dlg->m_rcNewButton,  dlg->m_rcOpenButton, dlg->m_rcSaveButton,
                               dlg->m_rcHelpButton, dlg->m_rcWebButton1, dlg->m_rcWebButton2};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(commands[i], CRect(72 + 36 * i, 4, 104 + 36 * i, 36)) << i;
     const CRect order[] = {dlg->m_rcCloseButton, dlg->m_rcMaximizeButton, dlg->m_rcMinimizeButton,
@@ -427,15 +428,16 @@ TEST_F(MainWindowTest, SaveNewOpenRoundTripOfAGeneratedProject) {
   // The preview stops and the clip bin's loader ends before anything of the old project goes; the
   // panels show the new project.
   EXPECT_EQ(LogFrom(mark), (std::vector<std::string>{"StopPlayback", "ClipBinFinishLoading", "ClearClipBin",
-                                                      "RemoveTrackRows", "RebuildRows", "Refresh 0", "Refresh 1",
-                                                      "Refresh 2", "Refresh 3", "Refresh 4", "Refresh 5", "Refresh 6"}));
+                                                     "RemoveTrackRows", "RebuildRows", "Refresh 0", "Refresh 1",
+                                                     "Refresh 2", "Refresh 3", "Refresh 4", "Refresh 5", "Refresh 6"}));
   EXPECT_EQ(dlg->m_projManager.GetCurrentProject()->tracks.size(), 3u);
   EXPECT_EQ(dlg->m_projManager.GetCurrentProject()->videoInfo.width, 640);
   EXPECT_EQ(dlg->m_projManager.markerList.GetSize(), 0);
   EXPECT_EQ(dlg->m_projManager.effectLists.GetSize(), 0);
   // The clip bin keeps the new project's items beside the new project file.
   EXPECT_EQ(std::string(children->ClipBinItemPath()), std::string(dlg->m_strClxFile));
-  EXPECT_EQ(fs::path(std::string(dlg->m_strClxFile)).parent_path(), fs::path(std::string(dlg->m_strProjectFile)).parent_path());
+  EXPECT_EQ(fs::path(std::string(dlg->m_strClxFile)).parent_path(),
+            fs::path(std::string(dlg->m_strProjectFile)).parent_path());
 
   // A cancelled open changes nothing.
   mark = log.size();
@@ -464,10 +466,13 @@ TEST_F(MainWindowTest, SaveNewOpenRoundTripOfAGeneratedProject) {
   EXPECT_EQ(std::string(dlg->m_strClxFile), savedFolder + "/" + name + ".clx");
   EXPECT_EQ(std::string(dlg->m_projManager.projectName), name);
   const std::vector<std::string> opened = {
-      "StopPlayback",    "ClipBinFinishLoading", "RemoveTrackRows", "ResetEditState", "RebuildRows",
-      "ClipBinLoadItemList " + savedFolder + "/" + name + ".clx",
-      "Refresh 0",       "Refresh 1",      "Refresh 2",   "Refresh 3",
-      "Refresh 4",       "Refresh 5",      "Refresh 6",   "RepaintFromRulerRow"};
+      "StopPlayback",    "ClipBinFinishLoading",
+      "RemoveTrackRows", "ResetEditState",
+      "RebuildRows",     "ClipBinLoadItemList " + savedFolder + "/" + name + ".clx",
+      "Refresh 0",       "Refresh 1",
+      "Refresh 2",       "Refresh 3",
+      "Refresh 4",       "Refresh 5",
+      "Refresh 6",       "RepaintFromRulerRow"};
   EXPECT_EQ(LogFrom(mark), opened);
 }
 
@@ -621,7 +626,8 @@ TEST_F(MainWindowTest, AProjectFileThatCannotBeReadWholeLeavesTheProjectAsItWas)
   const struct {
     std::string name, content, said;
   } cases[] = {
-      {"cut.umproj", bytes.substr(0, bytes.size() - 100), "The project could not be opened: the file is damaged (it ends inside its records)."},
+      {"cut.umproj", bytes.substr(0, bytes.size() - 100),
+       "The project could not be opened: the file is damaged (it ends inside its records)."},
       {"short.umproj", "ab", "The project could not be opened: it is not a project file."},
       {"none.umproj", std::string(8, '\0'), "The project could not be opened: it is not a project file."},
       {"missing.umproj", "", "The project could not be opened: the file cannot be read."},
@@ -692,7 +698,8 @@ TEST_F(MainWindowTest, SaveWritesEveryListTheUserCanChange) {
   dlg->openPaths.push_back(dlg->m_strProjectFile);
   dlg->OnCommand(ID_OPEN_PROJECT, 0);
   EXPECT_EQ(m.captionList.GetSize(), 0);
-  EXPECT_FALSE(fs::exists(std::string(dlg->m_strProjectFolder) + "/" + std::string(dlg->m_projManager.projectName) + ".tsn"));
+  EXPECT_FALSE(
+      fs::exists(std::string(dlg->m_strProjectFolder) + "/" + std::string(dlg->m_projManager.projectName) + ".tsn"));
 }
 
 TEST_F(MainWindowTest, TaskPageCommandsShowTheirPages) {
@@ -894,8 +901,8 @@ TEST_F(MainWindowTest, CaptionButtonClicks) {
   // The preview stops and the clip bin's loader ends before anything of the old project goes; the
   // panels show the new project.
   EXPECT_EQ(LogFrom(mark), (std::vector<std::string>{"StopPlayback", "ClipBinFinishLoading", "ClearClipBin",
-                                                      "RemoveTrackRows", "RebuildRows", "Refresh 0", "Refresh 1",
-                                                      "Refresh 2", "Refresh 3", "Refresh 4", "Refresh 5", "Refresh 6"}));
+                                                     "RemoveTrackRows", "RebuildRows", "Refresh 0", "Refresh 1",
+                                                     "Refresh 2", "Refresh 3", "Refresh 4", "Refresh 5", "Refresh 6"}));
   ClickAt(Centre(dlg->m_rcSaveButton));
   EXPECT_TRUE(fs::exists(std::string(dlg->m_strProjectFile)));
   ASSERT_EQ(app.prompts.size(), 1u);
@@ -982,8 +989,7 @@ TEST_F(MainWindowTest, ExitCleansTheTemporaryAndEmptyProjectFolders) {
   driver.PumpUntilIdle();
   ASSERT_EQ(app.prompts.size(), 1u);
   EXPECT_FALSE(::IsWindowVisible(Hwnd()));
-  const std::vector<std::string> ordered = {"DestroyFrameEditor", "StopPlayback", "RemoveTrackRows",
-                                            "DestroyTimeline"};
+  const std::vector<std::string> ordered = {"DestroyFrameEditor", "StopPlayback", "RemoveTrackRows", "DestroyTimeline"};
   auto at = std::search(log.begin(), log.end(), ordered.begin(), ordered.end());
   EXPECT_NE(at, log.end());
   EXPECT_FALSE(fs::exists(folder / "Temp"));

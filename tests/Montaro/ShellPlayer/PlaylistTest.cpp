@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "ShellTestApp.h"
 #include "Montaro/Shell/DataManDlg.h"
+#include "ShellTestApp.h"
 #include "TempFolder.h"
 #include "UserTestSupport.h"
 

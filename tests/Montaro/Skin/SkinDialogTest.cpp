@@ -215,7 +215,8 @@ TEST_F(SkinDialogTest, EditorButtonsAreShadedDarkGreyWithLightText) {
   EXPECT_EQ(b.m_clrHover, 0xA0A0A0u);
   EXPECT_TRUE(b.m_bShadedFill);
   CWnd parent;
-  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr));
+  ASSERT_TRUE(
+      parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr));
   ASSERT_TRUE(b.Create("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 90, 26), &parent, 5));
   driver.PumpUntilIdle();
   EXPECT_EQ(Pixel(b.m_hWnd, 40, 0), RGB(100, 100, 100));

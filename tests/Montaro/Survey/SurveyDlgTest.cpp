@@ -29,7 +29,8 @@ namespace {
 HWND WaitDialogWith(int controlId) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {
-    for (HWND h = FindWindowEx(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowEx(nullptr, h, "#32770", nullptr)) {
+    for (HWND h = FindWindowEx(nullptr, nullptr, "#32770", nullptr); h;
+         h = FindWindowEx(nullptr, h, "#32770", nullptr)) {
       if (!IsWindowVisible(h) || !GetDlgItem(h, controlId)) continue;
       HWND f = GetFocus();
       if (f && (f == h || IsChild(h, f))) return h;
@@ -312,7 +313,8 @@ TEST_F(SurveyDlgTest, AnswersAreEditedMovedAndDeletedInTheQuestionDialog) {
     ClickControl(items, IDC_ITEMS_EDIT);
     HWND answer = WaitDialogWith(IDC_ANSWER_TEXT);
     ASSERT_NE(answer, nullptr);
-    shown = {GetText(answer, IDC_ANSWER_TEXT), GetText(answer, IDC_ANSWER_FEEDBACK), GetText(answer, IDC_ANSWER_DETAIL)};
+    shown = {GetText(answer, IDC_ANSWER_TEXT), GetText(answer, IDC_ANSWER_FEEDBACK),
+             GetText(answer, IDC_ANSWER_DETAIL)};
     SetText(answer, IDC_ANSWER_TEXT, "B2");
     ClickControl(answer, IDC_ANSWER_DEFAULT_FEEDBACK);
     Settle(answer);
@@ -342,9 +344,9 @@ TEST_F(SurveyDlgTest, AnswersAreEditedMovedAndDeletedInTheQuestionDialog) {
   EXPECT_EQ(Text(answers[1].text), "B2");
   EXPECT_TRUE(answers[1].feedback.empty());
   EXPECT_TRUE(answers[1].detail.empty());
-  EXPECT_EQ(app.messages, (std::vector<std::string>{"Please select an item.", "Please select an item.",
-                                                    "Please select an item.", "Please select an item.",
-                                                    "Are you sure to delete selected items?"}));
+  EXPECT_EQ(app.messages,
+            (std::vector<std::string>{"Please select an item.", "Please select an item.", "Please select an item.",
+                                      "Please select an item.", "Are you sure to delete selected items?"}));
   // The answer edit saved the file.
   CArray<SurveyRecord> stored = Stored();
   ASSERT_EQ(stored.GetSize(), 1);
@@ -620,7 +622,7 @@ TEST_F(SurveyDlgTest, DamagedFilesAndRecordsGiveAnEmptyOrPartialTreeAndNoCrash) 
   huge[4 + 159] = 0x7f;
   cases.push_back({"question count too large", huge});
   std::vector<char> negative = whole;
-  negative[4 + 20] = static_cast<char>(0xff);  // the first record's name length field is rewritten on saving,
+  negative[4 + 20] = static_cast<char>(0xff);   // the first record's name length field is rewritten on saving,
   negative[4 + 168] = static_cast<char>(0xff);  // but the length before the name bytes is what is read
   negative[4 + 171] = static_cast<char>(0xff);
   cases.push_back({"negative name length", negative});

@@ -88,8 +88,8 @@ TEST_F(DevDialogsTest, TheColourTestPaintsBothTypedColours) {
   char caption[32] = {};
   dlg.GetWindowText(caption, sizeof(caption));
   EXPECT_STREQ(caption, "ColorTest");
-  dlg.SetDlgItemText(IDC_COLOR_VALUE1, "255");        // red
-  dlg.SetDlgItemText(IDC_COLOR_VALUE2, "16711680");   // blue
+  dlg.SetDlgItemText(IDC_COLOR_VALUE1, "255");       // red
+  dlg.SetDlgItemText(IDC_COLOR_VALUE2, "16711680");  // blue
   CRect button;
   ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, IDC_COLOR_TEST), &button);
   dlg.ScreenToClient(&button);

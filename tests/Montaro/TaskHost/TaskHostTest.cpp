@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "ShellTestApp.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "ShellTestApp.h"
 #include "TempFolder.h"
 #include "UserTestSupport.h"
 
@@ -230,7 +230,7 @@ TEST_F(TaskHostTest, WithoutPicturesOrNamesTheHeaderDrawsOnlyWhatItHas) {
   EXPECT_EQ(host.m_pImgHeader, nullptr);
   EXPECT_EQ(host.m_pImgDropdown, nullptr);
   EXPECT_GT(CountColour(host.m_hWnd, host.m_rcHeader, RGB(245, 245, 245)), 0);  // "Clip Bin"
-  host.ShowPage(3, FALSE);  // no name for page 3
+  host.ShowPage(3, FALSE);                                                      // no name for page 3
   host.Invalidate();
   driver.PumpUntilIdle();
   EXPECT_EQ(CountColour(host.m_hWnd, host.m_rcHeader, RGB(245, 245, 245)), 0);

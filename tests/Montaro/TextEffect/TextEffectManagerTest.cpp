@@ -183,7 +183,8 @@ TEST(CaptionStylePresets, PicturesComeFromTheMotionFolderBesideTheFile) {
   TempFolder dir;
   std::filesystem::create_directories(dir / "Caption/Motion");
   auto picture = Solid(8, 6, Color(255, 0, 128, 255));
-  ASSERT_EQ(CGdiplusDrawing::SaveImageAs(picture.get(), "image/png", CString((dir / "Caption/Motion/Good.dat").c_str())), 1);
+  ASSERT_EQ(
+      CGdiplusDrawing::SaveImageAs(picture.get(), "image/png", CString((dir / "Caption/Motion/Good.dat").c_str())), 1);
   dir.Write("Caption/Motion/Broken.dat", std::string("\x89PNG\r\n\x1a\n garbage", 17));
   std::string styles = dir.Write("Caption/capStyle.dat",
                                  "None\tGood\r\nGood\tGood\t1,2,3\r\nBroken\tBroken\t1\r\nMissing\tMissing\t1\r\n");
@@ -300,8 +301,12 @@ TEST_F(CaptionDrawing, BackBoxFillsTheTextRectangleWithItsTransparency) {
     int32_t back;
     int wantRed;  // -1: no box
   };
-  const Case cases[] = {{0, RGB(255, 0, 0), 255}, {50, RGB(255, 0, 0), 127}, {100, RGB(255, 0, 0), -1},
-                        {120, RGB(255, 0, 0), -1}, {0, -1, -1},          {-50, RGB(255, 0, 0), 255}};
+  const Case cases[] = {{0, RGB(255, 0, 0), 255},
+                        {50, RGB(255, 0, 0), 127},
+                        {100, RGB(255, 0, 0), -1},
+                        {120, RGB(255, 0, 0), -1},
+                        {0, -1, -1},
+                        {-50, RGB(255, 0, 0), 255}};
   for (const Case& k : cases) {
     auto frame = BlackFrame(100, 50);
     std::string empty;
@@ -589,17 +594,21 @@ TEST_F(CaptionDrawing, OddTextsAreDrawnInsideTheirRectangleOnly) {
       {"broken UTF-8", "A\xFF\xFE\xC3(\xE2\x82 B", false},
       {"control characters", "\t\x01\x1B[31m\r\nH\r\n\r\n", false},
       {"only blanks", "      ", false},
-      {"one long line of words", [] {
+      {"one long line of words",
+       [] {
          std::string t;
          for (int i = 0; i < 500; ++i) t += "word ";
          return t;
-       }(), true},
+       }(),
+       true},
       {"one long word", std::string(400, 'W'), true},
-      {"many lines", [] {
+      {"many lines",
+       [] {
          std::string t;
          for (int i = 0; i < 2000; ++i) t += "line\r\n";
          return t;
-       }(), true},
+       }(),
+       true},
   };
   for (const Case& k : cases) {
     auto frame = BlackFrame(200, 100);
@@ -719,17 +728,27 @@ TEST_F(CaptionDrawing, HostileValuesDrawNothingOrStayInsideTheFrame) {
       {"nan position", [&](CaptionStyle& s, RECT&) { s.position.X = nan; }},
       {"infinite size", [&](CaptionStyle& s, RECT&) { s.position.Width = inf; }},
       {"huge position", [&](CaptionStyle& s, RECT&) { s.position.Y = 3e38f; }},
-      {"inverted frame", [&](CaptionStyle&, RECT& r) { r = RECT{200, 100, 0, 0}; }},
-      {"extreme frame", [&](CaptionStyle&, RECT& r) { r = RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}; }},
+      {"inverted frame",
+       [&](CaptionStyle&, RECT& r) {
+         r = RECT{200, 100, 0, 0};
+       }},
+      {"extreme frame",
+       [&](CaptionStyle&, RECT& r) {
+         r = RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+       }},
       {"most negative height", [&](CaptionStyle& s, RECT&) { s.font.lfHeight = INT32_MIN; }},
       {"negative outline", [&](CaptionStyle& s, RECT&) { s.outlineWidth = -50; }},
       {"huge outline", [&](CaptionStyle& s, RECT&) { s.outlineWidth = INT32_MAX; }},
       {"wild effect", [&](CaptionStyle& s, RECT&) { s.effect = &wild; }},
-      {"most negative transparency", [&](CaptionStyle& s, RECT&) {
+      {"most negative transparency",
+       [&](CaptionStyle& s, RECT&) {
          s.transparency = INT32_MIN;
          s.backColour = 0xFF;
        }},
-      {"extreme picture rectangle", [&](CaptionStyle& s, RECT&) { s.pictureRect = RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}; }},
+      {"extreme picture rectangle",
+       [&](CaptionStyle& s, RECT&) {
+         s.pictureRect = RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+       }},
   };
   auto picture = Solid(4, 4, Color(255, 0, 0, 255));
   for (const Case& k : cases) {

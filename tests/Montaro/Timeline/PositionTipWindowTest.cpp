@@ -18,7 +18,8 @@ class PositionTipWindowTest : public usertest::UserTest {
 
 // The visible tip windows: popups of the owner whose class is the dialog class.
 HWND FindTip(HWND owner) {
-  for (HWND h = ::FindWindowEx(nullptr, nullptr, "#32770", nullptr); h; h = ::FindWindowEx(nullptr, h, "#32770", nullptr))
+  for (HWND h = ::FindWindowEx(nullptr, nullptr, "#32770", nullptr); h;
+       h = ::FindWindowEx(nullptr, h, "#32770", nullptr))
     if (::GetWindow(h, GW_OWNER) == owner || ::GetParent(h) == owner) return h;
   return nullptr;
 }

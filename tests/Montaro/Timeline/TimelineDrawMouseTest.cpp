@@ -42,8 +42,8 @@ TEST_F(TimelineEditTest, PaintShowsBandsClipsBarsAndMarkers) {
   Click(XOf(2000), RowMid(0));  // selects the video clip
   Paint();
   ASSERT_TRUE(user::TestDriver::SavePng(tl.m_hWnd, true, PicturePath("timeline.png")));
-  EXPECT_EQ(Pixel(5, 5), RGB(0x16, 0x16, 0x16));         // top band
-  EXPECT_EQ(Pixel(60, 300), RGB(0x2A, 0x2A, 0x2A));      // header column
+  EXPECT_EQ(Pixel(5, 5), RGB(0x16, 0x16, 0x16));              // top band
+  EXPECT_EQ(Pixel(60, 300), RGB(0x2A, 0x2A, 0x2A));           // header column
   EXPECT_EQ(Pixel(XOf(100000), 230), RGB(0x50, 0x50, 0x50));  // empty track area below the rows
   EXPECT_EQ(Pixel(kWidth - 40, 30), RGB(0x2B, 0x2B, 0x2B));   // toolbar row
   EXPECT_EQ(Pixel(XOf(102500), 55), RGB(0x2F, 0x2F, 0x2F));   // upper ruler between two ticks

@@ -75,9 +75,8 @@ TEST_F(TimelineTest, TimeAndXMapBothWays) {
   MakeProject({kTrackVideo});
   Open();
   const MappingCase cases[] = {
-      {0, 1.0f, 0, 118},        {5000, 1.0f, 0, 168},      {120000, 1.0f, 0, 1318},
-      {10000, 2.0f, 0, 318},    {10000, 2.0f, -200, 118},  {60000, 0.5f, 0, 418},
-      {30000, 10.0f, -2400, 718}, {1234, 1.0f, 0, 130},
+      {0, 1.0f, 0, 118},        {5000, 1.0f, 0, 168},  {120000, 1.0f, 0, 1318},    {10000, 2.0f, 0, 318},
+      {10000, 2.0f, -200, 118}, {60000, 0.5f, 0, 418}, {30000, 10.0f, -2400, 718}, {1234, 1.0f, 0, 130},
   };
   for (const MappingCase& c : cases) {
     tl.m_zoom = c.zoom;
@@ -114,9 +113,8 @@ struct ZoomCase {
 TEST_F(TimelineTest, ZoomButtonsStepThroughTheLevels) {
   MakeProject({kTrackVideo});
   Open();
-  const ZoomCase cases[] = {{10, 12, 9, 0.1f},  {10, 13, 11, 10.0f}, {2, 12, 1, 0.02f},
-                            {1, 12, 1, 0.02f},  {18, 13, 19, 50.0f}, {19, 13, 19, 50.0f},
-                            {9, 13, 10, 1.0f}};
+  const ZoomCase cases[] = {{10, 12, 9, 0.1f},   {10, 13, 11, 10.0f}, {2, 12, 1, 0.02f}, {1, 12, 1, 0.02f},
+                            {18, 13, 19, 50.0f}, {19, 13, 19, 50.0f}, {9, 13, 10, 1.0f}};
   for (const ZoomCase& c : cases) {
     tl.m_zoomLevel = c.from;
     tl.OnToolbarClick(tl.m_toolButtons[c.button].CenterPoint().x, tl.m_toolButtons[c.button].CenterPoint().y);

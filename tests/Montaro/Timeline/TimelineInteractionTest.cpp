@@ -84,7 +84,7 @@ TEST_F(TimelineInteractionTest, RightButtonDragCopiesTheClipboardClipToTheRowUnd
   driver.MouseUp(tl.m_hWnd, {XOf(3000), RowMid(1)}, WM_RBUTTONDOWN);
   driver.PumpUntilIdle();
   EXPECT_FALSE(tl.m_copying);
-  EXPECT_TRUE(tl.menus.empty());  // no menu: the drop took the release
+  EXPECT_TRUE(tl.menus.empty());       // no menu: the drop took the release
   EXPECT_EQ(Track(0).clipCount(), 1);  // copied, not moved
   ASSERT_EQ(Track(1).clipCount(), 2);
   EXPECT_STREQ(Track(1).clips[0].sourcePath, "/m/a.avi");

@@ -19,10 +19,10 @@ using fxtest::ShippedManager;
 const std::set<int> kHonoursArea = {0, 1, 2, 6, 14, 19, 44, 45, 46, 47, 48, 49, 66, 67, 68, 71, 72, 91, 95};
 // Effects that change the whole frame whatever the area (the random scatters aside, and the zoom
 // blur, whose default length of 10 % of this small frame moves no sample by a whole pixel).
-const std::set<int> kWholeFrame = {3,  5,  8,  9,  10, 11, 12, 13, 15, 16, 18, 20, 21, 22,  23,  24,  25,  26,  27, 28,
-                                   29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,  43,  50,  51,  52,  53, 54,
-                                   55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 70, 73,  74,  75,  76,  77,  78, 79,
-                                   80, 81, 82, 83, 85, 86, 88, 89, 90, 92, 93, 94, 96, 98,  99, 100, 101, 102, 103, 104, 105};
+const std::set<int> kWholeFrame = {
+    3,  5,  8,  9,  10, 11, 12, 13, 15, 16, 18, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,  30,  31,  32,  33,  34, 35,
+    36, 37, 38, 39, 40, 41, 42, 43, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62,  63,  64,  65,  70,  73, 74,
+    75, 76, 77, 78, 79, 80, 81, 82, 83, 85, 86, 88, 89, 90, 92, 93, 94, 96, 98, 99, 100, 101, 102, 103, 104, 105};
 
 std::vector<int> AllIds() {
   std::vector<int> ids;
@@ -80,8 +80,12 @@ INSTANTIATE_TEST_SUITE_P(VideoEffects, EveryEffect, ::testing::ValuesIn(AllIds()
 // the ends of the int range. Nothing may crash or touch memory it does not own.
 TEST(EveryEffectOddInput, FramesAndAreas) {
   CVideoEffectManager& m = ShippedManager();
-  const RECT areas[] = {{0, 0, 0, 0},           {-50, -50, 500, 500},     {5, 5, 2, 2},
-                        {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX}, {1000, 1000, 1010, 1010}};
+  const RECT areas[] = {{0, 0, 0, 0},
+                        {-50, -50, 500, 500},
+                        {5, 5, 2, 2},
+                        {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                        {INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX},
+                        {1000, 1000, 1010, 1010}};
   for (int id : AllIds()) {
     std::vector<uint8_t> block = m.CreateDefaultParams(id);
     void* params = block.empty() ? nullptr : block.data();
@@ -112,8 +116,8 @@ TEST(EveryEffectOddInput, HostileBlocks) {
     const EffectDesc* d = FindEffect(id);
     if (d->size == 0) continue;
     std::vector<std::vector<uint8_t>> blocks;
-    for (uint32_t word : {0u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x7F7FFFFFu /* largest float */, 0x7FC00000u /* NaN */,
-                          0xFF800000u /* -infinity */, 1000000u}) {
+    for (uint32_t word : {0u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x7F7FFFFFu /* largest float */,
+                          0x7FC00000u /* NaN */, 0xFF800000u /* -infinity */, 1000000u}) {
       std::vector<uint8_t> b(static_cast<size_t>(d->size));
       for (size_t i = 0; i + 4 <= b.size(); i += 4) std::memcpy(&b[i], &word, 4);
       for (size_t i = b.size() / 4 * 4; i < b.size(); ++i) b[i] = static_cast<uint8_t>(word);

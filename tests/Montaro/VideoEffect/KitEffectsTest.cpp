@@ -71,12 +71,14 @@ TEST(KitEffects, TintAndBrighten) {
   const auto before = Pixels(frame.get());
   RECT area = {10, 5, 20, 15};
   Apply(m, 0, frame.get(), area, block.data());
-  ExpectChannelMap(before, Pixels(frame.get()), 30, area, [](int v) { return std::min(255, v + 80); }, "brighten by 80");
+  ExpectChannelMap(
+      before, Pixels(frame.get()), 30, area, [](int v) { return std::min(255, v + 80); }, "brighten by 80");
   // Brightness -128 (the byte 0x80) darkens by 128.
   block[4] = 0x80;
   auto dark = MakeFrame(30, 20);
   Apply(m, 0, dark.get(), area, block.data());
-  ExpectChannelMap(before, Pixels(dark.get()), 30, area, [](int v) { return std::max(0, v - 128); }, "darken by 128");
+  ExpectChannelMap(
+      before, Pixels(dark.get()), 30, area, [](int v) { return std::max(0, v - 128); }, "darken by 128");
   // The default paints (128, 255, 229, 216) over the area and raises every channel by 80.
   auto black = MakeFlatFrame(6, 6, 0xFF000000);
   Apply(m, 0, black.get(), RECT{0, 0, 6, 6}, m.CreateDefaultParams(0).data());
@@ -156,7 +158,8 @@ TEST(KitEffects, RowJitterOfLevelOneShiftsAtMostOnePixelAndKeepsTheGenerator) {
     int shift = 99;
     for (int s = -1; s <= 1 && shift == 99; ++s) {
       bool match = true;
-      for (int x = 2; x < 38 && match; ++x) match = a[static_cast<size_t>(y) * 40 + x] == before[static_cast<size_t>(y) * 40 + x + s];
+      for (int x = 2; x < 38 && match; ++x)
+        match = a[static_cast<size_t>(y) * 40 + x] == before[static_cast<size_t>(y) * 40 + x + s];
       if (match) shift = s;
     }
     EXPECT_NE(shift, 99) << "row " << y;
@@ -230,7 +233,8 @@ TEST(KitEffects, SkewWithoutSlopeKeepsTheArea) {
     Apply(m, 95, frame.get(), RECT{5, 5, 25, 25}, block.data());
     const auto after = Pixels(frame.get());
     for (size_t i = 0; i < before.size(); ++i) {
-      for (int shift : {0, 8, 16}) ASSERT_NEAR(Channel(after[i], shift), Channel(before[i], shift), 1) << interpolate << " " << i;
+      for (int shift : {0, 8, 16})
+        ASSERT_NEAR(Channel(after[i], shift), Channel(before[i], shift), 1) << interpolate << " " << i;
     }
   }
 }
@@ -245,7 +249,8 @@ TEST(KitEffects, FilterEdges) {
   const auto before = Pixels(rows.get());
   Apply(m, 88, rows.get(), RECT{}, wave.data());
   const auto waved = Pixels(rows.get());
-  for (int x = 0; x < 60; ++x) EXPECT_EQ(waved[static_cast<size_t>(30) * 60 + x], before[static_cast<size_t>(30) * 60 + x]);
+  for (int x = 0; x < 60; ++x)
+    EXPECT_EQ(waved[static_cast<size_t>(30) * 60 + x], before[static_cast<size_t>(30) * 60 + x]);
   // A curtain of swing 0 changes nothing.
   std::vector<uint8_t> curtain = m.CreateDefaultParams(70);
   WriteBlockInt(curtain.data(), 0, 0);

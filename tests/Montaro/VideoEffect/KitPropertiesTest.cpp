@@ -48,42 +48,73 @@ const RECT kWhole = {0, 0, 0, 0};
 void SetInt(std::vector<uint8_t>& b, int offset, int32_t v) { WriteBlockInt(b.data(), offset, v); }
 
 const PropertyCase kCases[] = {
-    {"equalisation spreads two greys to black and white", 45, [] { return TwoTones(20, 10, 0xFF3C3C3C, 0xFF646464); }, {},
+    {"equalisation spreads two greys to black and white",
+     45,
+     [] { return TwoTones(20, 10, 0xFF3C3C3C, 0xFF646464); },
+     {},
      RECT{0, 0, 20, 10},
      [](const PixelList&, const PixelList& after, int w) {
        EXPECT_EQ(after[2], 0xFF000000u);
        EXPECT_EQ(after[static_cast<size_t>(w - 2)], 0xFFFFFFFFu);
      }},
-    {"equalisation keeps a flat picture", 45, [] { return MakeFlatFrame(12, 8, 0xFF507090); }, {}, RECT{0, 0, 12, 8},
+    {"equalisation keeps a flat picture",
+     45,
+     [] { return MakeFlatFrame(12, 8, 0xFF507090); },
+     {},
+     RECT{0, 0, 12, 8},
      [](const PixelList& before, const PixelList& after, int) { EXPECT_EQ(after, before); }},
-    {"colourise tints grey pixels", 46, [] { return MakeFlatFrame(12, 8, 0xFF808080); }, {}, RECT{0, 0, 12, 8},
+    {"colourise tints grey pixels",
+     46,
+     [] { return MakeFlatFrame(12, 8, 0xFF808080); },
+     {},
+     RECT{0, 0, 12, 8},
      [](const PixelList&, const PixelList& after, int) {
        for (uint32_t p : after) ASSERT_FALSE(IsGrey(p));
      }},
-    {"pencil sketch gives grey pixels and keeps alpha", 8, [] { return MakeFrame(24, 16); }, {}, kWhole,
+    {"pencil sketch gives grey pixels and keeps alpha",
+     8,
+     [] { return MakeFrame(24, 16); },
+     {},
+     kWhole,
      [](const PixelList&, const PixelList& after, int) {
        for (uint32_t p : after) {
          ASSERT_TRUE(IsGrey(p));
          ASSERT_EQ(p >> 24, 0xFFu);
        }
      }},
-    {"sketch gives grey pixels", 90, [] { return MakeFrame(24, 16); }, {}, kWhole,
+    {"sketch gives grey pixels",
+     90,
+     [] { return MakeFrame(24, 16); },
+     {},
+     kWhole,
      [](const PixelList&, const PixelList& after, int) {
        for (uint32_t p : after) ASSERT_TRUE(IsGrey(p));
      }},
-    {"soft glow screens: no channel gets darker", 9, [] { return MakeFrame(24, 16); }, {}, kWhole,
+    {"soft glow screens: no channel gets darker",
+     9,
+     [] { return MakeFrame(24, 16); },
+     {},
+     kWhole,
      [](const PixelList& before, const PixelList& after, int) {
        for (size_t i = 0; i < before.size(); ++i) {
          for (int s : {0, 8, 16}) ASSERT_GE(Channel(after[i], s), Channel(before[i], s)) << i;
        }
      }},
-    {"light soft glow screens too", 10, [] { return MakeFrame(24, 16); }, {}, kWhole,
+    {"light soft glow screens too",
+     10,
+     [] { return MakeFrame(24, 16); },
+     {},
+     kWhole,
      [](const PixelList& before, const PixelList& after, int) {
        for (size_t i = 0; i < before.size(); ++i) {
          for (int s : {0, 8, 16}) ASSERT_GE(Channel(after[i], s), Channel(before[i], s)) << i;
        }
      }},
-    {"blur keeps a flat picture", 51, [] { return MakeFlatFrame(20, 12, 0xFF305070); }, {}, kWhole,
+    {"blur keeps a flat picture",
+     51,
+     [] { return MakeFlatFrame(20, 12, 0xFF305070); },
+     {},
+     kWhole,
      [](const PixelList& before, const PixelList& after, int) { EXPECT_EQ(after, before); }},
     {"blur turns a step into a ramp", 51, [] { return TwoTones(40, 6, 0xFF000000, 0xFFFFFFFF); },
      [](std::vector<uint8_t>& b) { SetInt(b, 0, 6); }, kWhole,
@@ -93,24 +124,40 @@ const PropertyCase kCases[] = {
        EXPECT_GT(Channel(row[w / 2 - 1], 16), 0);
        EXPECT_LT(Channel(row[w / 2], 16), 255);
      }},
-    {"full red in the highlights", 57, [] { return MakeFlatFrame(6, 6, 0xFFDCDCDC); }, {}, kWhole,
+    {"full red in the highlights",
+     57,
+     [] { return MakeFlatFrame(6, 6, 0xFFDCDCDC); },
+     {},
+     kWhole,
      [](const PixelList&, const PixelList& after, int) { EXPECT_GT(Channel(after[0], 16), Channel(after[0], 8)); }},
-    {"magenta in the highlights takes green away", 59, [] { return MakeFlatFrame(6, 6, 0xFFDCDCDC); }, {}, kWhole,
+    {"magenta in the highlights takes green away",
+     59,
+     [] { return MakeFlatFrame(6, 6, 0xFFDCDCDC); },
+     {},
+     kWhole,
      [](const PixelList&, const PixelList& after, int) {
        EXPECT_LT(Channel(after[0], 8), Channel(after[0], 16));
        EXPECT_LT(Channel(after[0], 8), Channel(after[0], 0));
      }},
-    {"warm midtones change a mid grey", 58, [] { return MakeFlatFrame(6, 6, 0xFF808080); }, {}, kWhole,
+    {"warm midtones change a mid grey",
+     58,
+     [] { return MakeFlatFrame(6, 6, 0xFF808080); },
+     {},
+     kWhole,
      [](const PixelList& before, const PixelList& after, int) { EXPECT_NE(after, before); }},
-    {"fish eye ignores its level", 66, [] { return MakeFrame(30, 20); }, [](std::vector<uint8_t>& b) { SetInt(b, 4, 400); },
-     RECT{0, 0, 30, 20},
+    {"fish eye ignores its level", 66, [] { return MakeFrame(30, 20); },
+     [](std::vector<uint8_t>& b) { SetInt(b, 4, 400); }, RECT{0, 0, 30, 20},
      [](const PixelList&, const PixelList& after, int) {
        CVideoEffectManager m;
        const std::vector<uint8_t> block = m.CreateDefaultParams(66);
        EXPECT_EQ(fxtest::ResultOn(m, 66, block, 30, 20, RECT{0, 0, 30, 20}), after);
        EXPECT_EQ(fxtest::ResultOn(m, 67, block, 30, 20, RECT{0, 0, 30, 20}), after);
      }},
-    {"cylinder mirror puts the bottom-left pixel at the centre", 65, [] { return MakeFrame(60, 40); }, {}, RECT{5, 5, 9, 9},
+    {"cylinder mirror puts the bottom-left pixel at the centre",
+     65,
+     [] { return MakeFrame(60, 40); },
+     {},
+     RECT{5, 5, 9, 9},
      [](const PixelList& before, const PixelList& after, int w) {
        // The kit counts rows from the bottom: its centre row 20 is the frame's row 19.
        EXPECT_EQ(after[static_cast<size_t>(19 * w + 30)], before[static_cast<size_t>(39 * w)]);
@@ -131,13 +178,22 @@ const PropertyCase kCases[] = {
        EXPECT_EQ(after[static_cast<size_t>(20 * w + 100)], before[static_cast<size_t>(20 * w + 100)]);
        EXPECT_NE(after[static_cast<size_t>(20 * w + 5)], before[static_cast<size_t>(20 * w + 5)]);
      }},
-    {"curtain wave lifts its first column by the swing over black", 70, [] { return MakeFrame(30, 40); }, {}, kWhole,
+    {"curtain wave lifts its first column by the swing over black",
+     70,
+     [] { return MakeFrame(30, 40); },
+     {},
+     kWhole,
      [](const PixelList& before, const PixelList& after, int w) {
        // A = 40 x 20 x 75 / 100 / 100 = 6 rows; column 0 is not bent.
-       for (int y = 0; y < 34; ++y) ASSERT_EQ(after[static_cast<size_t>(y * w)], before[static_cast<size_t>((y + 6) * w)]) << y;
+       for (int y = 0; y < 34; ++y)
+         ASSERT_EQ(after[static_cast<size_t>(y * w)], before[static_cast<size_t>((y + 6) * w)]) << y;
        for (int y = 34; y < 40; ++y) ASSERT_EQ(after[static_cast<size_t>(y * w)], 0xFF000000u) << y;
      }},
-    {"scatter takes every pixel from its neighbourhood", 83, [] { return MakeFrame(24, 20); }, {}, kWhole,
+    {"scatter takes every pixel from its neighbourhood",
+     83,
+     [] { return MakeFrame(24, 20); },
+     {},
+     kWhole,
      [](const PixelList& before, const PixelList& after, int w) {
        const int h = static_cast<int>(after.size()) / w, half = 10 / 2;
        for (int y = 0; y < h; ++y) {
@@ -167,14 +223,26 @@ const PropertyCase kCases[] = {
          ASSERT_TRUE(rotated) << "row " << y;
        }
      }},
-    {"ripple keeps its centre", 89, [] { return MakeFrame(40, 30); }, {}, kWhole,
+    {"ripple keeps its centre",
+     89,
+     [] { return MakeFrame(40, 30); },
+     {},
+     kWhole,
      [](const PixelList& before, const PixelList& after, int w) {
        EXPECT_EQ(after[static_cast<size_t>(15 * w + 20)], before[static_cast<size_t>(15 * w + 20)]);
        EXPECT_NE(after, before);
      }},
-    {"tile reflection keeps a flat picture", 105, [] { return MakeFlatFrame(50, 40, 0xFF7799BB); }, {}, kWhole,
+    {"tile reflection keeps a flat picture",
+     105,
+     [] { return MakeFlatFrame(50, 40, 0xFF7799BB); },
+     {},
+     kWhole,
      [](const PixelList& before, const PixelList& after, int) { EXPECT_EQ(after, before); }},
-    {"tile reflection bends a picture", 105, [] { return MakeFrame(50, 40); }, {}, kWhole,
+    {"tile reflection bends a picture",
+     105,
+     [] { return MakeFrame(50, 40); },
+     {},
+     kWhole,
      [](const PixelList& before, const PixelList& after, int) { EXPECT_NE(after, before); }},
 };
 

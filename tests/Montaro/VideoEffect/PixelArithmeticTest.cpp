@@ -27,22 +27,20 @@ struct PixelCase {
 
 // One pixel through a per-pixel effect with its default block.
 const PixelCase kPixelCases[] = {
-    {14, 0xFF808080, 0xFFFFFFFF},  // 128^3 reaches the threshold
-    {14, 0xFF7F8080, 0xFF000000},  // 127 * 128 * 128 does not
-    {14, 0x10FFFFFF, 0xFFFFFFFF},  // the result is opaque
-    {12, 0xFF0A141E, 0xFF121212},  // 0.3 * 10 + 0.59 * 20 + 0.11 * 30 = 18.1
-    {12, 0x80FF0000, 0xFF4C4C4C},  // 76.5, opaque
-    {19, 0xFF000000, 0xFFFFFFFF},  // "From" black becomes "To" white
-    {19, 0xFE000000, 0xFE000000},  // alpha 254 does not match
-    {19, 0xFF000001, 0xFF000001},
-    {44, 0x80123456, 0x80EDCBA9},  // alpha stays
-    {48, 0x40C83264, 0xFF323232},  // the smallest channel, opaque
-    {74, 0x80F8CDCD, 0x80FFFFFF},  // (248, 205, 205) lifts to white
-    {74, 0xFFF9CECE, 0xFFFFFFFF},
-    {74, 0xFF000000, 0xFF073232},  // (7, 50, 50)
-    {75, 0xFF9B9B9B, 0xFFA2FFFF},  // 155 + 7, 155 + 100, 155 + 100
-    {75, 0xFF9C9C9C, 0xFFA3FFFF},  // green and blue above 155 become 255
-    {73, 0xFFD5E2E2, 0xFFFFFFFF},  // (213, 226, 226): +42, +29, +29
+    {14, 0xFF808080, 0xFFFFFFFF},                                // 128^3 reaches the threshold
+    {14, 0xFF7F8080, 0xFF000000},                                // 127 * 128 * 128 does not
+    {14, 0x10FFFFFF, 0xFFFFFFFF},                                // the result is opaque
+    {12, 0xFF0A141E, 0xFF121212},                                // 0.3 * 10 + 0.59 * 20 + 0.11 * 30 = 18.1
+    {12, 0x80FF0000, 0xFF4C4C4C},                                // 76.5, opaque
+    {19, 0xFF000000, 0xFFFFFFFF},                                // "From" black becomes "To" white
+    {19, 0xFE000000, 0xFE000000},                                // alpha 254 does not match
+    {19, 0xFF000001, 0xFF000001}, {44, 0x80123456, 0x80EDCBA9},  // alpha stays
+    {48, 0x40C83264, 0xFF323232},                                // the smallest channel, opaque
+    {74, 0x80F8CDCD, 0x80FFFFFF},                                // (248, 205, 205) lifts to white
+    {74, 0xFFF9CECE, 0xFFFFFFFF}, {74, 0xFF000000, 0xFF073232},  // (7, 50, 50)
+    {75, 0xFF9B9B9B, 0xFFA2FFFF},                                // 155 + 7, 155 + 100, 155 + 100
+    {75, 0xFF9C9C9C, 0xFFA3FFFF},                                // green and blue above 155 become 255
+    {73, 0xFFD5E2E2, 0xFFFFFFFF},                                // (213, 226, 226): +42, +29, +29
     {73, 0xFFD4E1E1, 0xFFFEFEFE},
 };
 
@@ -247,7 +245,8 @@ TEST(DrawnEffects, ParticleSizeBelowOneTakesThePicturesAndKeepsIt) {
   WriteBlockInt(block.data(), 20, -4);
   auto frame = MakeFrame(64, 64);
   Apply(m, 17, frame.get(), RECT{0, 0, 64, 64}, block.data());
-  auto* picture = static_cast<Gdiplus::Image*>(CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(block.data(), 8)), EffectRefKind::Picture));
+  auto* picture = static_cast<Gdiplus::Image*>(
+      CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(block.data(), 8)), EffectRefKind::Picture));
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(ReadBlockInt(block.data(), 16), static_cast<int>(picture->GetWidth()));
   EXPECT_EQ(ReadBlockInt(block.data(), 20), static_cast<int>(picture->GetHeight()));
@@ -269,7 +268,8 @@ TEST(OverlayEffects, FrameAtThirtyFivePercentOverThePartPicture) {
   Apply(m, 20, frame.get(), RECT{0, 0, 2, 2}, block.data());
   const auto after = Pixels(frame.get());
   for (size_t i = 0; i < before.size(); ++i) {
-    for (int shift : {0, 8, 16}) ASSERT_NEAR(Channel(after[i], shift), 0.35 * Channel(before[i], shift) + 0.65 * 255, 1.01) << i;
+    for (int shift : {0, 8, 16})
+      ASSERT_NEAR(Channel(after[i], shift), 0.35 * Channel(before[i], shift) + 0.65 * 255, 1.01) << i;
     ASSERT_EQ(Channel(after[i], 24), 255);
   }
   // A picture beyond the list: the frame at 35 % over black.
@@ -284,7 +284,8 @@ TEST(OverlayEffects, FrameAtThirtyFivePercentOverThePartPicture) {
 TEST(OverlayEffects, TwinGivesTheSameFrame) {
   CVideoEffectManager& m = fxtest::ShippedManager();
   std::vector<uint8_t> block = m.CreateDefaultParams(42);
-  EXPECT_EQ(fxtest::ResultOn(m, 42, block, 30, 20, RECT{0, 0, 3, 3}), fxtest::ResultOn(m, 85, block, 30, 20, RECT{0, 0, 3, 3}));
+  EXPECT_EQ(fxtest::ResultOn(m, 42, block, 30, 20, RECT{0, 0, 3, 3}),
+            fxtest::ResultOn(m, 85, block, 30, 20, RECT{0, 0, 3, 3}));
 }
 
 TEST(CompositionEffects, TileGridCells) {
@@ -417,8 +418,10 @@ TEST(MirrorEffects, MirrorStripTypes) {
     auto frame = MakeFrame(40, 30);
     const auto before = Pixels(frame.get());
     Apply(m, 100, frame.get(), RECT{}, block.data());
-    EXPECT_NE(PixelAt(frame.get(), c.changedX, c.changedY), before[static_cast<size_t>(c.changedY) * 40 + c.changedX]) << int{c.type};
-    EXPECT_EQ(PixelAt(frame.get(), c.keptX, c.keptY), before[static_cast<size_t>(c.keptY) * 40 + c.keptX]) << int{c.type};
+    EXPECT_NE(PixelAt(frame.get(), c.changedX, c.changedY), before[static_cast<size_t>(c.changedY) * 40 + c.changedX])
+        << int{c.type};
+    EXPECT_EQ(PixelAt(frame.get(), c.keptX, c.keptY), before[static_cast<size_t>(c.keptY) * 40 + c.keptX])
+        << int{c.type};
   }
   for (uint8_t type : {4, 5, 255}) {
     std::vector<uint8_t> block = m.CreateDefaultParams(100);

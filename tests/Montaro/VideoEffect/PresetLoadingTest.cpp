@@ -8,8 +8,8 @@
 #include "Montaro/VideoEffect/EffectReferences.h"
 #include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/FileDataManager.h"
-#include "ReUse/StringManager.h"
 #include "ReUse/GdiplusDrawing.h"
+#include "ReUse/StringManager.h"
 #include "TempFolder.h"
 #include "VideoEffectTestSupport.h"
 
@@ -64,16 +64,25 @@ TEST(ShippedEffectData, NewParticleAndPictureBlocksReferToTheLoadedPictures) {
   std::vector<uint8_t> particles = m.CreateDefaultParams(17);
   int index = CStringManager::FindInStringArray(&m.folderImageTitles, "16", TRUE);
   ASSERT_GE(index, 0);
-  EXPECT_EQ(CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(particles.data(), 0)), EffectRefKind::FolderImages), &m.folderImages);
-  EXPECT_EQ(CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(particles.data(), 4)), EffectRefKind::FolderTable), &m.folderTable);
-  EXPECT_EQ(CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(particles.data(), 8)), EffectRefKind::Picture), m.folderImages[index]);
-  auto* title = static_cast<CString*>(CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(particles.data(), 12)), EffectRefKind::Text));
+  EXPECT_EQ(
+      CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(particles.data(), 0)), EffectRefKind::FolderImages),
+      &m.folderImages);
+  EXPECT_EQ(
+      CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(particles.data(), 4)), EffectRefKind::FolderTable),
+      &m.folderTable);
+  EXPECT_EQ(
+      CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(particles.data(), 8)), EffectRefKind::Picture),
+      m.folderImages[index]);
+  auto* title = static_cast<CString*>(
+      CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(particles.data(), 12)), EffectRefKind::Text));
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(*title, CString("16"));
 
   std::vector<uint8_t> picture = m.CreateDefaultParams(612);
-  EXPECT_EQ(CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(picture.data(), 0)), EffectRefKind::Picture), m.defaultImage);
-  auto* path = static_cast<CString*>(CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(picture.data(), 4)), EffectRefKind::Text));
+  EXPECT_EQ(CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(picture.data(), 0)), EffectRefKind::Picture),
+            m.defaultImage);
+  auto* path = static_cast<CString*>(
+      CEffectReferences::Resolve(static_cast<uint32_t>(ReadBlockInt(picture.data(), 4)), EffectRefKind::Text));
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(*path, m.defaultImagePath);
 }
@@ -197,7 +206,9 @@ TEST(EffectLoading, DamagedListFilesLoadWhatTheyHold) {
   std::string junk(3000, '\0');
   for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 131) % 255 + 1);
   dir.Write("Datas/Effect/effect.dat", junk + "\r\nplain line\r\n" + std::string(100000, 'x') + "\tname\r\n");
-  dir.Write("Datas/Effect/lang_ef/eng.dat", std::string("\xFF\xFE" "A\0\t\0B\0\r\0\n\0", 12));
+  dir.Write("Datas/Effect/lang_ef/eng.dat", std::string("\xFF\xFE"
+                                                        "A\0\t\0B\0\r\0\n\0",
+                                                        12));
   dir.Write("Datas/Effect/fpinfo.dat", "\t\t\t\r\n\r\n");
   dir.Write("Datas/Effect/DefaultImdr.dat", "GIF89a");
   CVideoEffectManager m;

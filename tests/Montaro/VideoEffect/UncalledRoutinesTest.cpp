@@ -168,7 +168,9 @@ TEST(UncalledRoutines, DrawnRoutines) {
   auto cells = MakeFlatFrame(40, 40, 0xFF808080);
   RunOn(EffectCellOutlines, cells.get(), area, octagon.data());
   // The boundary at x = 20 falls on one of the two pixel columns beside it.
-  auto either = [&](int y, uint32_t colour) { return PixelAt(cells.get(), 19, y) == colour || PixelAt(cells.get(), 20, y) == colour; };
+  auto either = [&](int y, uint32_t colour) {
+    return PixelAt(cells.get(), 19, y) == colour || PixelAt(cells.get(), 20, y) == colour;
+  };
   EXPECT_TRUE(either(0, 0xFF000000u)) << "the boundary line at a cut corner";
   EXPECT_TRUE(either(10, 0xFFFFFFFFu)) << "a cell's side";
   EXPECT_EQ(PixelAt(cells.get(), 10, 10), 0xFF808080u) << "cells are not filled";
@@ -232,8 +234,8 @@ TEST(UncalledRoutines, BubblesBounceAndRingsGrowAndGo) {
     Bubble in;
     int x, y, dx, dy;
   } cases[] = {
-      {{0, 10, 10, 8, 8, 3, 4}, 13, 14, 3, 4},   // free
-      {{0, 2, 10, 8, 8, -4, 1}, 0, 11, 4, 1},    // the left edge
+      {{0, 10, 10, 8, 8, 3, 4}, 13, 14, 3, 4},    // free
+      {{0, 2, 10, 8, 8, -4, 1}, 0, 11, 4, 1},     // the left edge
       {{0, 90, 40, 8, 8, 4, 4}, 92, 42, -4, -4},  // the right and bottom edges
   };
   for (const Case& c : cases) {

@@ -42,7 +42,8 @@ inline std::vector<uint32_t> Pixels(Gdiplus::Bitmap* bitmap) {
   std::vector<uint32_t> out(static_cast<size_t>(w) * h);
   Gdiplus::BitmapData data{};
   Gdiplus::Rect all(0, 0, w, h);
-  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) return {};
+  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+    return {};
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data.Scan0) + y * data.Stride);
     for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = row[x];
@@ -57,7 +58,9 @@ inline uint32_t PixelAt(Gdiplus::Bitmap* bitmap, int x, int y) {
   return c.GetValue();
 }
 
-inline void SetPixelAt(Gdiplus::Bitmap* bitmap, int x, int y, uint32_t argb) { bitmap->SetPixel(x, y, Gdiplus::Color(argb)); }
+inline void SetPixelAt(Gdiplus::Bitmap* bitmap, int x, int y, uint32_t argb) {
+  bitmap->SetPixel(x, y, Gdiplus::Color(argb));
+}
 
 inline int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
 

@@ -47,7 +47,8 @@ BYTE RefSBox(BYTE x) {
   BYTE out = 0;
   for (int i = 0; i < 8; ++i) {
     int bit = ((inv >> i) ^ (inv >> ((i + 4) % 8)) ^ (inv >> ((i + 5) % 8)) ^ (inv >> ((i + 6) % 8)) ^
-               (inv >> ((i + 7) % 8)) ^ (0x63 >> i)) & 1;
+               (inv >> ((i + 7) % 8)) ^ (0x63 >> i)) &
+              1;
     out = static_cast<BYTE>(out | (bit << i));
   }
   return out;
@@ -326,12 +327,11 @@ TEST_F(AesFiles, BadSourcesAreRefusedAndWriteNothing) {
     int start;
     int end;
   } cases[] = {
-      {"missing", 0, 0},  // a missing file
-      {"missing", 0, 15},
-      {"short", 0, 15},   // a region past the end of the file
-      {"short", 8, 3},    // a reversed region
-      {"short", -1, 4},   // a negative start
-      {"short", 11, 0},   // a whole-file start past the end
+      {"missing", 0, 0},                     // a missing file
+      {"missing", 0, 15}, {"short", 0, 15},  // a region past the end of the file
+      {"short", 8, 3},                       // a reversed region
+      {"short", -1, 4},                      // a negative start
+      {"short", 11, 0},                      // a whole-file start past the end
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CAesManager::EncryptFile(Path(c.source), Path("out"), "k", c.start, c.end, 0), 0)
@@ -355,7 +355,8 @@ TEST_F(AesFiles, DamagedWholeFilesAreRefused) {
   } cases[] = {
       {"shorter than the trailer", Bytes(7, 0)},
       {"length beyond the data", Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0, 0, 0, 0, 0, 0, 0}},
-      {"negative length", Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
+      {"negative length",
+       Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     Write(Path("bad"), c.content);

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 void PatternColour(int x, int y, int seed, uint8_t* b, uint8_t* g, uint8_t* r) {
   // Flat 4 x 4 blocks, so a block coder keeps the colours.
   int bx = x / 4, by = y / 4;
@@ -58,4 +57,3 @@ std::string MakeWav(int rate, int channels, int frames) {
   for (int i = 0; i < frames * channels; ++i) put16(44 + size_t(i) * 2, uint16_t((i * 37) & 0x3FFF));
   return wav;
 }
-

@@ -13,7 +13,9 @@ TEST(AppDataReader, LinesAreAppendedInEitherEncoding) {
   TempFolder dir;
   dir.Write("plain.dat", "// comment\r\nfirst\tline\r\n\r\nsecond\r\n");
   // "a\r\nb" in UTF-16 little-endian with its mark.
-  dir.Write("wide.dat", std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10));
+  dir.Write("wide.dat", std::string("\xFF\xFE"
+                                    "a\0\r\0\n\0b\0",
+                                    10));
   CStringArray lines;
   lines.Add("kept");
   ASSERT_EQ(CEncryptAppDataManager::ReadLines((dir / "plain.dat").c_str(), "\r\n", &lines), 1);

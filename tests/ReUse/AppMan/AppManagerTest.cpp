@@ -31,9 +31,7 @@ std::string ReadFile(const fs::path& path) {
   return s.str();
 }
 
-std::string Module(const std::string& title) {
-  return "STRINGTABLE\nBEGIN\n 215 \"" + title + "\"\nEND\n";
-}
+std::string Module(const std::string& title) { return "STRINGTABLE\nBEGIN\n 215 \"" + title + "\"\nEND\n"; }
 
 // A program folder in a temporary folder, with language modules and data files.
 class LoadLanguage : public ::testing::Test {
@@ -193,8 +191,8 @@ TEST_F(LoadLanguage, CopyDataCreatesMissingTargets) {
 
 TEST_F(LoadLanguage, FilesWithoutTheLanguagesCopyStayInPlace) {
   MakeLanguageData();
-  fs::remove_all(app_ / "lang01");                // no folder
-  fs::remove(app_ / "lang02/ger.dat");            // folder without the language's copy
+  fs::remove_all(app_ / "lang01");      // no folder
+  fs::remove(app_ / "lang02/ger.dat");  // folder without the language's copy
   WriteFile(app_ / "lang02/fre.dat", "image tools fre");
   fs::remove(app_ / "Datas/Effect/lang_ef/ger.dat");
   CString code;

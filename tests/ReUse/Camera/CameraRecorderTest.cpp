@@ -16,15 +16,47 @@ struct ArgumentCase {
 
 TEST(CameraRecorderTest, ArgumentWords) {
   const ArgumentCase cases[] = {
-      {0, 0, 640, 480, 0, 0, 0, "", "/tmp/a.mp4",
+      {0,
+       0,
+       640,
+       480,
+       0,
+       0,
+       0,
+       "",
+       "/tmp/a.mp4",
        {"-r", "25", "-f", "v4l2", "-s", "640x480", "-i", "/dev/video0", "-pix_fmt", "yuv420p", "/tmp/a.mp4"}},
-      {1, 2, 320, 240, 1, 2, 44100, "hw:1,0", "/tmp/b.avi",
+      {1,
+       2,
+       320,
+       240,
+       1,
+       2,
+       44100,
+       "hw:1,0",
+       "/tmp/b.avi",
        {"-r", "15", "-f", "v4l2", "-s", "320x240", "-i", "/dev/video2", "-f", "alsa", "-ac", "2", "-ar", "44100", "-i",
         "hw:1,0", "-pix_fmt", "yuv420p", "/tmp/b.avi"}},
-      {7, 0, 160, 120, 1, 1, 22050, "pulse:USB Mic \"front\"", "/tmp/my clip; $(x).mp4",
+      {7,
+       0,
+       160,
+       120,
+       1,
+       1,
+       22050,
+       "pulse:USB Mic \"front\"",
+       "/tmp/my clip; $(x).mp4",
        {"-r", "5", "-f", "v4l2", "-s", "160x120", "-i", "/dev/video0", "-f", "pulse", "-ac", "1", "-ar", "22050", "-i",
         "USB Mic \"front\"", "-pix_fmt", "yuv420p", "/tmp/my clip; $(x).mp4"}},
-      {0, 0, 640, 480, 1, 2, 48000, "", "o.mp4",
+      {0,
+       0,
+       640,
+       480,
+       1,
+       2,
+       48000,
+       "",
+       "o.mp4",
        {"-r", "25", "-f", "v4l2", "-s", "640x480", "-i", "/dev/video0", "-f", "alsa", "-ac", "2", "-ar", "48000", "-i",
         "default", "-pix_fmt", "yuv420p", "o.mp4"}},
   };
@@ -54,8 +86,7 @@ TEST(CameraRecorderTest, WithoutACameraTheRecordingFailsWithAClearMessage) {
   EXPECT_EQ(recorder.InitRecorder(), 1);
   EXPECT_EQ(recorder.StartRecording(&s), 0);
   EXPECT_EQ(recorder.ReleaseRecorder(), 1);
-  EXPECT_EQ(recorder.GetLastErrorText(),
-            "No camera was found: the video capture device /dev/video97 does not exist.");
+  EXPECT_EQ(recorder.GetLastErrorText(), "No camera was found: the video capture device /dev/video97 does not exist.");
   EXPECT_EQ(recorder.StartRecording(nullptr), 0);
   EXPECT_EQ(recorder.StopRecording(), 1);
 }

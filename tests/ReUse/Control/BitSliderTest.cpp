@@ -32,7 +32,8 @@ void WriteBmp(const std::string& path, int w, int h) {
   put32(22, static_cast<uint32_t>(h));
   file[26] = 1;
   file[28] = 24;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<long>(file.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<long>(file.size()));
 }
 
 class BitSliderTest : public controltest::ControlTest {
@@ -123,14 +124,14 @@ TEST_F(BitSliderTest, PaintingOfTheBackgroundChannelAndFill) {
   slider.GetBitmapThumbRect(&thumb);
   const int x = thumb.left;
   ASSERT_GT(x, 20);
-  EXPECT_EQ(PixelAt(slider.m_hWnd, 1, 1), RGB(117, 117, 117));      // background
-  EXPECT_EQ(PixelAt(slider.m_hWnd, 10, 10), RGB(144, 238, 144));    // filled part
+  EXPECT_EQ(PixelAt(slider.m_hWnd, 1, 1), RGB(117, 117, 117));    // background
+  EXPECT_EQ(PixelAt(slider.m_hWnd, 10, 10), RGB(144, 238, 144));  // filled part
   EXPECT_EQ(PixelAt(slider.m_hWnd, x - 1, 6), RGB(144, 238, 144));
-  EXPECT_EQ(PixelAt(slider.m_hWnd, 150, 10), RGB(157, 157, 157));   // channel right of the thumb
-  EXPECT_EQ(PixelAt(slider.m_hWnd, 150, 4), RGB(117, 117, 117));    // above the channel (y = 5)
-  EXPECT_EQ(PixelAt(slider.m_hWnd, 3, 5), RGB(117, 117, 117));      // the rounded corner
+  EXPECT_EQ(PixelAt(slider.m_hWnd, 150, 10), RGB(157, 157, 157));  // channel right of the thumb
+  EXPECT_EQ(PixelAt(slider.m_hWnd, 150, 4), RGB(117, 117, 117));   // above the channel (y = 5)
+  EXPECT_EQ(PixelAt(slider.m_hWnd, 3, 5), RGB(117, 117, 117));     // the rounded corner
   EXPECT_EQ(PixelAt(slider.m_hWnd, 196, 10), RGB(157, 157, 157));
-  EXPECT_EQ(PixelAt(slider.m_hWnd, 198, 10), RGB(117, 117, 117));   // the channel ends at 197
+  EXPECT_EQ(PixelAt(slider.m_hWnd, 198, 10), RGB(117, 117, 117));  // the channel ends at 197
   EXPECT_TRUE(user::TestDriver::SavePng(slider.m_hWnd, false, controltest::PicturePath("bit_slider.png")));
 }
 

@@ -74,8 +74,14 @@ TEST_F(ColorPickerTest, CellIndexesRowsAndColumns) {
   ASSERT_NE(popup, nullptr);
   struct Case {
     int row, column, index;
-  } cases[] = {{0, 0, 0},   {1, 3, 13},          {3, 9, 39},           {4, 0, CELL_NONE}, {0, 10, CELL_NONE},
-               {-1, 0, CELL_NONE}, {CELL_CUSTOM, 0, CELL_CUSTOM}, {0, CELL_DEFAULT, CELL_DEFAULT}};
+  } cases[] = {{0, 0, 0},
+               {1, 3, 13},
+               {3, 9, 39},
+               {4, 0, CELL_NONE},
+               {0, 10, CELL_NONE},
+               {-1, 0, CELL_NONE},
+               {CELL_CUSTOM, 0, CELL_CUSTOM},
+               {0, CELL_DEFAULT, CELL_DEFAULT}};
   for (const Case& c : cases) EXPECT_EQ(popup->GetCellIndex(c.row, c.column), c.index) << c.row << "," << c.column;
   EXPECT_EQ(popup->CellRow(13), 1);
   EXPECT_EQ(popup->CellColumn(13), 3);
@@ -152,9 +158,18 @@ TEST_F(ColorPickerTest, KeyboardWalkOverTheGridAndTheBoxes) {
   struct Step {
     UINT vk;
     int hot;
-  } steps[] = {{VK_RIGHT, CELL_CUSTOM}, {VK_RIGHT, CELL_DEFAULT}, {VK_RIGHT, 0},  {VK_RIGHT, 1},
-               {VK_DOWN, 11},           {VK_LEFT, 10},           {VK_LEFT, 9},   {VK_UP, CELL_DEFAULT},
-               {VK_LEFT, CELL_CUSTOM},  {VK_LEFT, 39},           {VK_RIGHT, CELL_CUSTOM}, {VK_UP, 39},
+  } steps[] = {{VK_RIGHT, CELL_CUSTOM},
+               {VK_RIGHT, CELL_DEFAULT},
+               {VK_RIGHT, 0},
+               {VK_RIGHT, 1},
+               {VK_DOWN, 11},
+               {VK_LEFT, 10},
+               {VK_LEFT, 9},
+               {VK_UP, CELL_DEFAULT},
+               {VK_LEFT, CELL_CUSTOM},
+               {VK_LEFT, 39},
+               {VK_RIGHT, CELL_CUSTOM},
+               {VK_UP, 39},
                {VK_DOWN, CELL_CUSTOM}};
   // The walk starts with no hot cell: Right from "none" counts as the end of the grid.
   for (const Step& s : steps) {

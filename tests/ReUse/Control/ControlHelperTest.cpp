@@ -24,10 +24,12 @@ class ControlHelperTest : public controltest::ControlTest {
     ControlTest::TearDown();
   }
   void Make(CListCtrl& l, std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    for (size_t c = 0; c < columns.size(); ++c) l.InsertColumn(static_cast<int>(c), columns[c].c_str(), LVCFMT_LEFT, 60);
+    for (size_t c = 0; c < columns.size(); ++c)
+      l.InsertColumn(static_cast<int>(c), columns[c].c_str(), LVCFMT_LEFT, 60);
     for (size_t r = 0; r < rows.size(); ++r) {
       l.InsertItem(static_cast<int>(r), rows[r][0].c_str());
-      for (size_t c = 1; c < rows[r].size(); ++c) l.SetItemText(static_cast<int>(r), static_cast<int>(c), rows[r][c].c_str());
+      for (size_t c = 1; c < rows[r].size(); ++c)
+        l.SetItemText(static_cast<int>(r), static_cast<int>(c), rows[r][c].c_str());
     }
   }
   static std::vector<std::vector<std::string>> Rows(CListCtrl& l) {
@@ -138,17 +140,16 @@ TEST_F(ControlHelperTest, ConditionalCopiesTestOneCell) {
     std::vector<std::string> copied;  // names
   } cases[] = {
       {-1, 99, 1, 10, {"a", "d"}},  // 12abc counts as 12, abc as 0
-      {-1, 99, 0, 0, {"b"}},
-      {-1, 99, -2, 10, {"b", "c"}},
-      {-1, 1, 2, 0, {"a", "b"}},  // up to nLastRow
-      {2, 99, 2, 10, {"c"}},      // one row only
-      {-1, 99, 7, 10, {}},        // no such mode
+      {-1, 99, 0, 0, {"b"}},       {-1, 99, -2, 10, {"b", "c"}}, {-1, 1, 2, 0, {"a", "b"}},  // up to nLastRow
+      {2, 99, 2, 10, {"c"}},                                                                 // one row only
+      {-1, 99, 7, 10, {}},                                                                   // no such mode
   };
   for (const Case& c : cases) {
     CListCtrl dst;
     ASSERT_TRUE(dst.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 100, 100), &parent, 502));
     Make(dst, {"A", "B", "C"}, {});
-    EXPECT_TRUE(CControlHelper::CopyRowsWhereNumber(&list, &dst, FALSE, 0, c.row, 0, c.lastRow, 0, 3, 1, c.mode, c.value));
+    EXPECT_TRUE(
+        CControlHelper::CopyRowsWhereNumber(&list, &dst, FALSE, 0, c.row, 0, c.lastRow, 0, 3, 1, c.mode, c.value));
     std::vector<std::string> names;
     for (auto& r : Rows(dst)) names.push_back(r[0]);
     EXPECT_EQ(names, c.copied) << c.mode << "/" << c.value;

@@ -65,7 +65,7 @@ TEST_F(EditLstTest, ACellOutOfViewIsScrolledInAndTheEditKeepsToTheClientArea) {
   list.GetSubItemRect(0, 2, LVIR_BOUNDS, cell);
   EXPECT_GE(cell.left, 0);  // the list scrolled as far as it goes toward the cell
   EXPECT_LT(cell.left, client.right);
-  EXPECT_EQ(r.left, cell.left);  // the edit lies over the cell
+  EXPECT_EQ(r.left, cell.left);      // the edit lies over the cell
   EXPECT_EQ(r.right, client.right);  // cut at the client area's edge
 }
 
@@ -75,11 +75,8 @@ TEST_F(EditLstTest, EndingTheEditWritesTheCell) {
     BOOL upper, lettersOnly;
     const char* cell;
   } cases[] = {
-      {"abc", TRUE, TRUE, "ABC"},
-      {"ab1", TRUE, TRUE, "row0"},  // refused: the cell keeps its text
-      {"ab1", FALSE, FALSE, "ab1"},
-      {"Mixed", FALSE, TRUE, "Mixed"},
-      {"", TRUE, TRUE, ""},
+      {"abc", TRUE, TRUE, "ABC"},   {"ab1", TRUE, TRUE, "row0"},  // refused: the cell keeps its text
+      {"ab1", FALSE, FALSE, "ab1"}, {"Mixed", FALSE, TRUE, "Mixed"}, {"", TRUE, TRUE, ""},
   };
   for (const Case& c : cases) {
     list.SetItemText(0, 0, "row0");

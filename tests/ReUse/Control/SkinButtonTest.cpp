@@ -28,8 +28,8 @@ TEST_F(SkinButtonTest, KindComesFromTheLowBitsOfTheStyle) {
   struct Case {
     DWORD style;
     int kind;
-  } cases[] = {{BS_AUTOCHECKBOX, 2}, {BS_AUTORADIOBUTTON, 4}, {BS_PUSHBUTTON, 0},
-               {BS_DEFPUSHBUTTON, 0}, {BS_CHECKBOX, 0},      {BS_RADIOBUTTON, 0}};
+  } cases[] = {{BS_AUTOCHECKBOX, 2},  {BS_AUTORADIOBUTTON, 4}, {BS_PUSHBUTTON, 0},
+               {BS_DEFPUSHBUTTON, 0}, {BS_CHECKBOX, 0},        {BS_RADIOBUTTON, 0}};
   UINT id = 100;
   for (const Case& c : cases) {
     CxSkinButton b;

@@ -59,7 +59,7 @@ TEST_F(SkinHeaderTest, TheGradientDarkensPerLineAndStopsAtZero) {
     int line;
     COLORREF colour;
   } cases[] = {{0, RGB(171, 199, 235)}, {5, RGB(131, 159, 195)}, {21, RGB(3, 31, 67)}, {22, RGB(0, 23, 59)},
-               {25, RGB(0, 0, 35)},    {30, RGB(0, 0, 0)},      {35, RGB(0, 0, 0)}};
+               {25, RGB(0, 0, 35)},     {30, RGB(0, 0, 0)},      {35, RGB(0, 0, 0)}};
   for (const Case& c : cases) EXPECT_EQ(canvas.At(2, c.line), c.colour) << c.line;
 
   // Step 0 is a flat fill; the line at y = bottom is painted too.
@@ -195,7 +195,8 @@ TEST_F(NewHeaderTest, PicturesStandBesideTheTitle) {
     CRect box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
     for (int y = 0; y < c.h; ++y)
       for (int x = 0; x < c.w; ++x)
-        if (c.At(x, y) == RGB(255, 0, 0)) box.UnionRect(box.left == INT_MAX ? CRect(x, y, x + 1, y + 1) : box, CRect(x, y, x + 1, y + 1));
+        if (c.At(x, y) == RGB(255, 0, 0))
+          box.UnionRect(box.left == INT_MAX ? CRect(x, y, x + 1, y + 1) : box, CRect(x, y, x + 1, y + 1));
     return box.left == INT_MAX ? CRect() : box;
   };
   // Right-aligned: the picture at the left margin, the title right of it.
@@ -230,10 +231,8 @@ TEST_F(NewHeaderTest, FitToParentStretchesInProportion) {
     int except, exceptWidth;
     std::vector<int> before, after;
   } cases[] = {
-      {TRUE, -1, 0, {100, 300}, {100, 300}},
-      {TRUE, -1, 0, {100, 100}, {200, 200}},
-      {FALSE, -1, 0, {100, 100}, {100, 100}},
-      {TRUE, 1, 100, {50, 100, 100}, {100, 100, 200}},
+      {TRUE, -1, 0, {100, 300}, {100, 300}},  {TRUE, -1, 0, {100, 100}, {200, 200}},
+      {FALSE, -1, 0, {100, 100}, {100, 100}}, {TRUE, 1, 100, {50, 100, 100}, {100, 100, 200}},
       {TRUE, -1, 0, {0, 0}, {0, 0}},  // nothing to share out
   };
   for (const Case& c : cases) {

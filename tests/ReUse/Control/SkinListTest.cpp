@@ -14,7 +14,8 @@ class SkinListTest : public controltest::ControlTest {
  protected:
   void SetUp() override {
     ControlTest::SetUp();
-    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(10, 10, 210, 130), &parent, 300));
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(10, 10, 210, 130), &parent, 300));
     list.SetHeaderGradient(180, 180, 180, 0);
   }
   void Fill(std::initializer_list<std::pair<const char*, const char*>> rows) {

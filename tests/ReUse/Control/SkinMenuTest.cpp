@@ -59,7 +59,7 @@ TEST_F(SkinMenuTest, ConversionReachesEveryLevel) {
     int id;
     const char* text;
   } cases[] = {{menu.m_hMenu, 0, -2, "Edit"}, {popup, 0, 100, "Cut"}, {popup, 1, 0, ""},
-               {popup, 2, 101, "Paste"},     {popup, 3, -1, "More"}, {sub, 0, 300, "Deep"}};
+               {popup, 2, 101, "Paste"},      {popup, 3, -1, "More"}, {sub, 0, 300, "Deep"}};
   for (const Case& c : cases) {
     SkinMenuItem* item = Record(c.m, c.pos);
     ASSERT_NE(item, nullptr);
@@ -111,10 +111,10 @@ TEST_F(SkinMenuTest, DrawingOfSeparatorsCommandsAndSelection) {
   draw(&command, 0, 24, 0);
   draw(&separator, 24, 2, 0);
   draw(&checked, 26, 24, ODS_SELECTED | ODS_CHECKED);
-  draw(nullptr, 50, 24, 0);  // no item data: nothing drawn
-  EXPECT_EQ(dc.GetPixel(5, 2), RGB(100, 100, 100));   // the image column
-  EXPECT_EQ(dc.GetPixel(190, 2), RGB(89, 89, 89));    // the text area
-  EXPECT_EQ(dc.GetPixel(21, 25), RGB(89, 89, 89));    // the separator line starts at 22
+  draw(nullptr, 50, 24, 0);                          // no item data: nothing drawn
+  EXPECT_EQ(dc.GetPixel(5, 2), RGB(100, 100, 100));  // the image column
+  EXPECT_EQ(dc.GetPixel(190, 2), RGB(89, 89, 89));   // the text area
+  EXPECT_EQ(dc.GetPixel(21, 25), RGB(89, 89, 89));   // the separator line starts at 22
   EXPECT_EQ(dc.GetPixel(22, 25), RGB(200, 200, 200));
   EXPECT_EQ(dc.GetPixel(190, 40), RGB(70, 112, 27));  // the selection bar, inset by 1
   EXPECT_EQ(dc.GetPixel(0, 40), RGB(255, 255, 255));
@@ -270,10 +270,10 @@ TEST_F(SkinMenuTest, ToolbarPicturesComeFromTheToolbarResource) {
   EXPECT_EQ(menu.LoadToolbarImages(nullptr, 16, 1, &other, &otherIds), -1);
   EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(128), 16, 1, nullptr, &otherIds), -1);
   EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(128), 16, 1, &other, nullptr), -1);
-  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(127), 16, 1, &other, &otherIds), -1);  // no such toolbar
-  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(129), 16, 1, &other, &otherIds), -1);  // no buttons
-  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(130), 16, 1, &other, &otherIds), -1);  // no bitmap
-  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(128), 16, 1, &images, &otherIds), -1); // a list made already
+  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(127), 16, 1, &other, &otherIds), -1);   // no such toolbar
+  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(129), 16, 1, &other, &otherIds), -1);   // no buttons
+  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(130), 16, 1, &other, &otherIds), -1);   // no bitmap
+  EXPECT_EQ(menu.LoadToolbarImages(MAKEINTRESOURCE(128), 16, 1, &images, &otherIds), -1);  // a list made already
   EXPECT_EQ(otherIds.GetSize(), 0);
   EXPECT_EQ(other.GetSafeHandle(), nullptr);
 
@@ -301,7 +301,8 @@ TEST_F(SkinMenuTest, AnAttachedMenuShowsTheToolbarPicturesOfItsCommands) {
 
   MenuOwner owner;
   owner.skin = &menu;
-  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr));
+  ASSERT_TRUE(
+      owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr));
   menu.InstallHook(nullptr, TRUE);
   COLORREF first = 0, second = 0, grayed = 0, plain = 0;
   {

@@ -67,10 +67,9 @@ TEST_F(SkinScrollbarTest, TheThumbMapsPositionsOntoTheTrack) {
     int limit, pos, thumb;
     double perStep;
   } cases[] = {
-      {11, 5, 74, 12.4},   // 124 track pixels over 10 steps
-      {11, 10, 136, 12.4},  // flush against the right arrow
-      {11, 0, 12, 12.4},
-      {1, 0, 12, 7.0},  // nothing recomputed: the value set before stays
+      {11, 5, 74, 12.4},                     // 124 track pixels over 10 steps
+      {11, 10, 136, 12.4},                   // flush against the right arrow
+      {11, 0, 12, 12.4},   {1, 0, 12, 7.0},  // nothing recomputed: the value set before stays
       {0, 0, 12, 7.0},
   };
   for (const Case& c : cases) {

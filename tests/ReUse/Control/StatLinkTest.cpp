@@ -9,7 +9,6 @@
 #include "ControlTestSupport.h"
 #include "ReUse/Control/StatLink/StatLink.h"
 
-
 namespace {
 
 // Puts a stand-in desktop opener first on PATH: it writes its argument into a file, or there is
@@ -136,7 +135,8 @@ TEST_F(StatLinkTest, OnlyTextStaticsTakeTheLinkColours) {
   EXPECT_EQ(text.CtlColor(&dc, CTLCOLOR_STATIC), static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH)));
   EXPECT_EQ(dc.GetTextColor(), CStaticLink::kColorUnvisited);
   EXPECT_NE(text.m_fontLink.GetSafeHandle(), nullptr);
-  EXPECT_TRUE(text.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(text.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+  EXPECT_TRUE(
+      text.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(text.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
   EXPECT_TRUE(g_bLinkCursorLoaded);
 }
 

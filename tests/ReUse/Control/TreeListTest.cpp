@@ -19,9 +19,8 @@ TEST(TreeListItemTest, ColumnPiecesAreSeparatedByApostrophes) {
     const char* text;
     const char* after;
   } cases[] = {
-      {"a'b'c", 1, "X", "a'X'c"}, {"a", 2, "X", "a''X"},   {"'b", 1, "X", "'X"},
-      {"a", 3, "X", "a'''X"},     {"a'b", 0, "Z", "Z'b"}, {"", 0, "Q", "Q"},
-      {"a''c", 1, "B", "a'B'c"},
+      {"a'b'c", 1, "X", "a'X'c"}, {"a", 2, "X", "a''X"}, {"'b", 1, "X", "'X"},      {"a", 3, "X", "a'''X"},
+      {"a'b", 0, "Z", "Z'b"},     {"", 0, "Q", "Q"},     {"a''c", 1, "B", "a'B'c"},
   };
   for (const Case& c : cases) {
     TreeListItem item;
@@ -181,12 +180,9 @@ TEST_F(TreeListTest, SortOrderComparesNumbersAfterEqualLetters) {
     BOOL ascending;
     std::vector<std::string> order;
   } cases[] = {
-      {{"Clip10", "Clip2"}, TRUE, {"Clip2", "Clip10"}},
-      {{"Clip2", "clip10"}, TRUE, {"clip10", "Clip2"}},
-      {{"Clip2", "Clip10"}, FALSE, {"Clip10", "Clip2"}},
-      {{"clip10", "Clip2"}, FALSE, {"Clip2", "clip10"}},
-      {{"b", "A", "c"}, TRUE, {"A", "b", "c"}},
-      {{"x007", "x7", "x10"}, TRUE, {"x007", "x7", "x10"}},
+      {{"Clip10", "Clip2"}, TRUE, {"Clip2", "Clip10"}},  {{"Clip2", "clip10"}, TRUE, {"clip10", "Clip2"}},
+      {{"Clip2", "Clip10"}, FALSE, {"Clip10", "Clip2"}}, {{"clip10", "Clip2"}, FALSE, {"Clip2", "clip10"}},
+      {{"b", "A", "c"}, TRUE, {"A", "b", "c"}},          {{"x007", "x7", "x10"}, TRUE, {"x007", "x7", "x10"}},
   };
   for (const Case& c : cases) {
     tree().DeleteAllItems();

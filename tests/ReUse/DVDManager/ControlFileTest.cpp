@@ -87,8 +87,8 @@ TEST(DvdAuthorXml, TwoMenuPagesAndThreeTitles) {
   EXPECT_EQ(Attr(doc, "//titleset/titles/video", "format"), "ntsc");
   IXMLDOMNodeListPtr pgcs = doc->selectNodes("//titleset/titles/pgc");
   ASSERT_EQ(pgcs->Getlength(), 3);
-  const char* posts[] = {"if (g0==1) jump title 2;call menu entry root;", "if (g0==1) jump title 3;call menu entry root;",
-                         "call menu entry root;"};
+  const char* posts[] = {"if (g0==1) jump title 2;call menu entry root;",
+                         "if (g0==1) jump title 3;call menu entry root;", "call menu entry root;"};
   const char* files[] = {"/t/a.mpg", "/t/b.mpg", "/t/c.mpg"};
   for (long k = 0; k < 3; ++k) {
     IXMLDOMNodePtr pgc = pgcs->Getitem(k);
@@ -152,8 +152,7 @@ TEST(DvdAuthorXml, WithoutMenuPagesTheTitlesPlayOneAfterAnother) {
   EXPECT_EQ(Attr(doc, "//titleset/menus/subpicture", "lang"), "fr");
   IXMLDOMNodeListPtr programs = doc->selectNodes("//titleset/titles/pgc");
   ASSERT_EQ(programs->Getlength(), 2);
-  EXPECT_EQ(Children(programs->Getitem(0), "file"),
-            (std::vector<std::string>{"vob[/one.mpg]", "post=jump title 2;"}));
+  EXPECT_EQ(Children(programs->Getitem(0), "file"), (std::vector<std::string>{"vob[/one.mpg]", "post=jump title 2;"}));
   EXPECT_EQ(Children(programs->Getitem(1), "file"), (std::vector<std::string>{"vob[/two.mpg]"}));
 }
 
@@ -193,7 +192,8 @@ TEST(DvdAuthorXml, UnusableTemplatesAreLeftAlone) {
 const char kSpumux[] =
     "<subpictures format=\"NTSC\">\n"
     "  <stream>\n"
-    "    <spu start=\"00:00:00.0\" end=\"00:00:00.0\" image=\"old.png\" highlight=\"h.png\" select=\"s.png\" force=\"no\">\n"
+    "    <spu start=\"00:00:00.0\" end=\"00:00:00.0\" image=\"old.png\" highlight=\"h.png\" select=\"s.png\" "
+    "force=\"no\">\n"
     "      <button name=\"old\" x0=\"0\" y0=\"0\" x1=\"1\" y1=\"1\"/>\n"
     "      <action name=\"a\"/>\n"
     "    </spu>\n"

@@ -25,7 +25,8 @@ const std::string kAuthorFolder = std::string(MONTARO_PROGRAM_DIR) + "/author";
 std::string SavePicture(const TempFolder& dir, const char* name, int w, int h) {
   Gdiplus::Bitmap picture(w, h, Gdiplus::PixelFormat32bppARGB);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) picture.SetPixel(x, y, x < w / 2 ? Gdiplus::Color(255, 220, 30, 30) : Gdiplus::Color(255, 30, 30, 220));
+    for (int x = 0; x < w; ++x)
+      picture.SetPixel(x, y, x < w / 2 ? Gdiplus::Color(255, 220, 30, 30) : Gdiplus::Color(255, 30, 30, 220));
   const std::string path = dir / name;
   EXPECT_EQ(CGdiplusDrawing::SaveImageAs(&picture, "image/png", CString(path.c_str())), 1);
   return path;
@@ -101,7 +102,8 @@ TEST_F(StillClipTest, AnEmptySoundFileCountsAsNoSound) {
 
 TEST_F(StillClipTest, AtRateOnePictureOf720x536) {
   const std::string clip = dir / "still.mpg";
-  ASSERT_EQ(burner.MakeStillClipAtRate(temp.c_str(), picture.c_str(), 25.0f, (dir / "none.wav").c_str(), clip.c_str()), 1);
+  ASSERT_EQ(burner.MakeStillClipAtRate(temp.c_str(), picture.c_str(), 25.0f, (dir / "none.wav").c_str(), clip.c_str()),
+            1);
   const std::vector<ProbedStream> video = StreamsOf(clip, "video");
   ASSERT_EQ(video.size(), 1u);
   EXPECT_EQ(video[0].width, 720);
@@ -173,7 +175,8 @@ class ShippedDiscToolsTest : public StillClipTest {
                                     buttons, 2),
               1);
     HANDLE process = nullptr;
-    EXPECT_EQ(burner.RunSpumux(kAuthorFolder.c_str(), temp.c_str(), xml.c_str(), menu.c_str(), output.c_str(), &process), 1);
+    EXPECT_EQ(
+        burner.RunSpumux(kAuthorFolder.c_str(), temp.c_str(), xml.c_str(), menu.c_str(), output.c_str(), &process), 1);
     if (!process) return 1;
     ::WaitForSingleObject(process, INFINITE);
     DWORD code = 1;
@@ -197,9 +200,9 @@ TEST_F(ShippedDiscToolsTest, TheMultiplexerPutsTheButtonsIntoTheMenuPage) {
 
 TEST_F(ShippedDiscToolsTest, AMissingMultiplexerStartsNothing) {
   const std::string output = dir.Write("menu_buttons.mpg", "old");
-  EXPECT_EQ(burner.RunSpumux((dir / "nowhere").c_str(), temp.c_str(), (dir / "x.xml").c_str(), menu.c_str(),
-                             output.c_str()),
-            0);
+  EXPECT_EQ(
+      burner.RunSpumux((dir / "nowhere").c_str(), temp.c_str(), (dir / "x.xml").c_str(), menu.c_str(), output.c_str()),
+      0);
   EXPECT_EQ(TempFolder::Read(output), "old");
 }
 

@@ -36,7 +36,8 @@ Color At(Bitmap* b, int x, int y) {
 }
 
 bool Near(Color c, int r, int g, int b, int tolerance = 40) {
-  return std::abs(c.GetR() - r) <= tolerance && std::abs(c.GetG() - g) <= tolerance && std::abs(c.GetB() - b) <= tolerance;
+  return std::abs(c.GetR() - r) <= tolerance && std::abs(c.GetG() - g) <= tolerance &&
+         std::abs(c.GetB() - b) <= tolerance;
 }
 
 // The pixels that are not white, and their bounding box.
@@ -121,13 +122,16 @@ struct MenuFixture {
     SavePicture(images + "/NextBtn/next.png", 20, 10, [](int, int) { return Color(255, 255, 128, 0); });
     std::string text = "[Frame]\nframe_num=" + std::to_string(slots) + "\n";
     for (int i = 0; i < slots; ++i)
-      text += "frame" + std::to_string(i) + "_path=frame.png\nframe" + std::to_string(i) + "_pos=" +
-              std::to_string(20 + 150 * i) + ",40,100,80\n";
+      text += "frame" + std::to_string(i) + "_path=frame.png\nframe" + std::to_string(i) +
+              "_pos=" + std::to_string(20 + 150 * i) + ",40,100,80\n";
     text +=
-        "[Buttons]\nreturnbtn_path=ret.png\nreturnbtn_pos=0,500,100,40\nprivbtn_path=prev.png\nprivbtn_pos=200,500,100,40\n"
+        "[Buttons]\nreturnbtn_path=ret.png\nreturnbtn_pos=0,500,100,40\nprivbtn_path=prev.png\nprivbtn_pos=200,500,100,"
+        "40\n"
         "nextbtn_path=next.png\nnextbtn_pos=400,500,100,40\n"
         "[RootMenu]\nplayallbtn_path=play.png\nplayallbtn_pos=100,200,400,100\nplayallbtn_caption=Play all\n"
-        "playallbtn_caption_al=" + std::to_string(captionAlign) + "\n"
+        "playallbtn_caption_al=" +
+        std::to_string(captionAlign) +
+        "\n"
         "playallbtn_font_name=Arial\nplayallbtn_font_size=20\nplayallbtn_font_color=255\n"
         "menubtn_path=missing.png\nmenubtn_pos=100,400,400,100\n"
         "[Texts]\ntext_num=1\ntext0_content=Holiday\ntext0_pos=0,0,768,100\ntext0_font_name=Arial\n"
@@ -200,13 +204,13 @@ TEST(MenuImages, PagesShowTheirButtonsAndTitles) {
   EXPECT_TRUE(Near(At(root, 20, 260), 40, 40, 40, 0));   // no return button on the root page
 
   auto* first = static_cast<Bitmap*>(pages[1]);
-  EXPECT_TRUE(Near(At(first, 110, 40), 0, 200, 0));     // a title inside the opening of slot 1
-  EXPECT_TRUE(Near(At(first, 86, 21), 0, 0, 255, 0));    // the frame's border over it
+  EXPECT_TRUE(Near(At(first, 110, 40), 0, 200, 0));       // a title inside the opening of slot 1
+  EXPECT_TRUE(Near(At(first, 86, 21), 0, 0, 255, 0));     // the frame's border over it
   EXPECT_TRUE(Near(At(first, 20, 260), 255, 0, 255, 0));  // the return button
   EXPECT_TRUE(Near(At(first, 60, 140), 40, 40, 40, 0));   // no play-all button on a sub-menu page
 
   auto* last = static_cast<Bitmap*>(pages[2]);
-  EXPECT_TRUE(Near(At(last, 35, 40), 0, 200, 0));    // the fifth title in slot 0
+  EXPECT_TRUE(Near(At(last, 35, 40), 0, 200, 0));       // the fifth title in slot 0
   EXPECT_TRUE(Near(At(last, 110, 40), 40, 40, 40, 0));  // slot 1 stays empty
   auto saved = Open(paths[2].str());
   EXPECT_TRUE(Near(At(saved.get(), 35, 40), 0, 200, 0));

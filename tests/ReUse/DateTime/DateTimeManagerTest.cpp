@@ -71,12 +71,12 @@ TEST(DateTimeManager, ParseTimeTextTable) {
   } cases[] = {
       {"12.5", 12.5},
       {"1:0:0", 3600},
-      {"1::5", 3605},        // an empty field adds nothing
-      {"0:0:1,500", 1},      // a comma ends the number
+      {"1::5", 3605},    // an empty field adds nothing
+      {"0:0:1,500", 1},  // a comma ends the number
       {"01:02:03.250", 3723.25},
-      {"1:2:3:4", 3723},     // fields after the third are ignored
+      {"1:2:3:4", 3723},  // fields after the third are ignored
       {"0:1:30", 90},
-      {"2:30", 150},         // two fields: minutes and seconds
+      {"2:30", 150},  // two fields: minutes and seconds
       {"", 0},
       {"abc", 0},
       {"x:y:z", 0},
@@ -97,8 +97,8 @@ TEST(DateTimeManager, ParseTimeTextMsCutsTowardZeroAndRefusesWhatNoTimeIs) {
       {"01:02:03.250", 3723250},
       {"-0.0405", -40},
       {"0.0009", 0},
-      {"9000000000000", 9000000000000000},   // the largest time there is
-      {"9000000000001", 0},                  // beyond it
+      {"9000000000000", 9000000000000000},  // the largest time there is
+      {"9000000000001", 0},                 // beyond it
       {"99999999999999999999:00:00", 0},
       {"1e300", 0},
       {"-1e300", 0},
@@ -122,7 +122,7 @@ TEST(DateTimeManager, FormattedDurationParsesBackToTheMillisecond) {
 }
 
 TEST(DateTimeManager, FormatFileTimeGivesLocalTimeWithoutPadding) {
-  ScopedTimeZone tz("XYZ-8");  // eight hours east of UTC, no daylight saving
+  ScopedTimeZone tz("XYZ-8");                    // eight hours east of UTC, no daylight saving
   FILETIME ft = UnixTimeToFileTime(1330837567);  // 2012-03-04 05:06:07 UTC
   CString text = "unchanged";
   CDateTimeManager::FormatFileTime(&ft, &text);
@@ -153,8 +153,8 @@ TEST(DateTimeManager, WeekdayHelpersTable) {
     int weekendOffset;
     int lastWorkday;
   } cases[] = {
-      {4, "日", 2, 2}, {5, "一", -4, 5}, {6, "二", -3, 6}, {7, "三", -2, 7},
-      {8, "四", -1, 8}, {9, "五", 0, 9}, {10, "六", 1, 9},
+      {4, "日", 2, 2},  {5, "一", -4, 5}, {6, "二", -3, 6}, {7, "三", -2, 7},
+      {8, "四", -1, 8}, {9, "五", 0, 9},  {10, "六", 1, 9},
   };
   for (const Case& c : cases) {
     CTime t(2012, 3, c.day, 10, 20, 30);

@@ -84,10 +84,20 @@ class DllPlayerPlayTest : public ::testing::Test {
   TempFolder dir;
   std::string MakeClip(int seconds) {
     std::string path = dir / "clip with blanks.avi";
-    std::vector<std::string> words{"-y", "-f", "lavfi", "-i",
-                                   "testsrc=size=64x48:rate=25:duration=" + std::to_string(seconds), "-f", "lavfi",
-                                   "-i", "sine=frequency=440:sample_rate=22050:duration=" + std::to_string(seconds),
-                                   "-vcodec", "mpeg4", "-acodec", "pcm_s16le", path};
+    std::vector<std::string> words{"-y",
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   "testsrc=size=64x48:rate=25:duration=" + std::to_string(seconds),
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   "sine=frequency=440:sample_rate=22050:duration=" + std::to_string(seconds),
+                                   "-vcodec",
+                                   "mpeg4",
+                                   "-acodec",
+                                   "pcm_s16le",
+                                   path};
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     CFFMpeg engine;
@@ -98,10 +108,24 @@ class DllPlayerPlayTest : public ::testing::Test {
   // An FLV of the kind that broke the player when damaged: FLV1 pictures, MP3 stereo sound.
   std::string MakeFlv(int seconds) {
     std::string path = dir / "clip.flv";
-    std::vector<std::string> words{"-y", "-f", "lavfi", "-i",
-                                   "testsrc=size=64x48:rate=25:duration=" + std::to_string(seconds), "-f", "lavfi",
-                                   "-i", "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds),
-                                   "-vcodec", "flv", "-acodec", "libmp3lame", "-ac", "2", "-ar", "44100", path};
+    std::vector<std::string> words{"-y",
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   "testsrc=size=64x48:rate=25:duration=" + std::to_string(seconds),
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds),
+                                   "-vcodec",
+                                   "flv",
+                                   "-acodec",
+                                   "libmp3lame",
+                                   "-ac",
+                                   "2",
+                                   "-ar",
+                                   "44100",
+                                   path};
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     CFFMpeg engine;

@@ -25,8 +25,9 @@ std::string Le32(uint32_t v) {
 
 TEST(IniSettings, ReadAndWriteWithTheSystemConventions) {
   TempFolder dir;
-  const std::string f = dir.Write("globalconfig.dat", "[UserInfoEdit]\r\nkuan= 12\r\nzimu=abc\r\nneg=  -7x\r\n"
-                                                       "two=2\r\nempty=\r\n");
+  const std::string f = dir.Write("globalconfig.dat",
+                                  "[UserInfoEdit]\r\nkuan= 12\r\nzimu=abc\r\nneg=  -7x\r\n"
+                                  "two=2\r\nempty=\r\n");
   struct Case {
     const char* key;
     const char* text;
@@ -34,8 +35,8 @@ TEST(IniSettings, ReadAndWriteWithTheSystemConventions) {
     BOOL flag;
   };
   const Case cases[] = {
-      {"kuan", "12", 12, TRUE},  {"zimu", "abc", 0, FALSE}, {"neg", "-7x", -7, TRUE},
-      {"two", "2", 2, TRUE},     {"empty", "", 0, FALSE},   {"missing", "", 0, FALSE},
+      {"kuan", "12", 12, TRUE}, {"zimu", "abc", 0, FALSE}, {"neg", "-7x", -7, TRUE},
+      {"two", "2", 2, TRUE},    {"empty", "", 0, FALSE},   {"missing", "", 0, FALSE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

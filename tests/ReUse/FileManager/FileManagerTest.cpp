@@ -25,18 +25,13 @@ TEST(FileManagerExists, FilesFoldersPatternsAndUrls) {
     BOOL exists;
   };
   const Case cases[] = {
-      {dir / "clip.mp4", TRUE},
-      {dir / "CLIP.MP4", TRUE},            // other capitals find the file
-      {dir / "missing.mp4", FALSE},
-      {dir.path(), TRUE},                  // a folder without a trailing separator
-      {dir.path() + "/", FALSE},           // and with one
-      {dir / "*.mp4", TRUE},               // a pattern with a match
-      {dir / "*.avi", FALSE},
-      {"http://example.com/a.mp4", TRUE},  // a URL is not looked up
-      {"rtsp://host/stream", TRUE},
-      {dir / "odd:name.txt", TRUE},        // a colon alone makes no URL
-      {dir / "gone:name.txt", FALSE},
-      {"", FALSE},
+      {dir / "clip.mp4", TRUE},       {dir / "CLIP.MP4", TRUE},            // other capitals find the file
+      {dir / "missing.mp4", FALSE},   {dir.path(), TRUE},                  // a folder without a trailing separator
+      {dir.path() + "/", FALSE},                                           // and with one
+      {dir / "*.mp4", TRUE},                                               // a pattern with a match
+      {dir / "*.avi", FALSE},         {"http://example.com/a.mp4", TRUE},  // a URL is not looked up
+      {"rtsp://host/stream", TRUE},   {dir / "odd:name.txt", TRUE},        // a colon alone makes no URL
+      {dir / "gone:name.txt", FALSE}, {"", FALSE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -54,8 +49,8 @@ TEST(FileManagerSize, LengthWithoutSideEffects) {
   EXPECT_EQ(CFileManager::GetFileLength("http://host/x"), 0u);
   EXPECT_EQ(CFileManager::GetFileLength(dir.path().c_str()), 0u);
   // Open elsewhere with write sharing.
-  HANDLE writer = CreateFileA(f.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+  HANDLE writer =
+      CreateFileA(f.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(CFileManager::GetFileLength(f.c_str()), 1234u);
   CloseHandle(writer);
 }

@@ -135,7 +135,7 @@ TEST(FileManagerFolders, LinksAreNeverFollowed) {
   auto outsideIntact = [&] {
     EXPECT_EQ(TempFolder::Read(kept), "keep");
     EXPECT_EQ(TempFolder::Read(dir / "outside/inner/deep.txt"), "deep");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(kept.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u) << "no attribute is changed through a link";
   };
@@ -179,7 +179,8 @@ TEST(FileManagerDrives, MountPointsAreDrives) {
   struct Case {
     std::string root;
     UINT type;
-  } cases[] = {{"/", DRIVE_FIXED}, {"/media/cd rom/", DRIVE_CDROM}, {"/net/x/", DRIVE_REMOTE}, {"/run/shm/", DRIVE_RAMDISK}};
+  } cases[] = {
+      {"/", DRIVE_FIXED}, {"/media/cd rom/", DRIVE_CDROM}, {"/net/x/", DRIVE_REMOTE}, {"/run/shm/", DRIVE_RAMDISK}};
   for (size_t i = 0; i < drives.size(); ++i) {
     EXPECT_EQ(drives[i].root, cases[i].root);
     EXPECT_EQ(DriveTypeOf(drives[i]), cases[i].type) << cases[i].root;
@@ -190,7 +191,8 @@ TEST(FileManagerDrives, MountPointsAreDrives) {
   CStringArray list;
   EXPECT_EQ(CFileManager::ListDrivesWithTypes(&list), 1);
   std::vector<std::string> texts = Names(list);
-  bool rootListed = std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("/    ", 0) == 0; });
+  bool rootListed =
+      std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("/    ", 0) == 0; });
   EXPECT_TRUE(rootListed);
   CStringArray optical;
   optical.Add("kept");
@@ -221,7 +223,7 @@ TEST(FileManagerDialogs, SaveAppendsThePatternExtensionOnlyWhenMissing) {
       {dir / "movie", dir / "movie.umproj"},
       {dir / "movie.umproj", dir / "movie.umproj"},  // typed with the extension: not doubled
       {dir / "MOVIE.UMPROJ", dir / "MOVIE.UMPROJ"},
-      {dir / "old.umproj", dir / "old.umproj"},      // an existing file stays as chosen
+      {dir / "old.umproj", dir / "old.umproj"},  // an existing file stays as chosen
   };
   for (const Case& k : cases) {
     char file[260] = "stale";
@@ -342,7 +344,8 @@ TEST(FileManagerDownloads, DownloadsIntoAFileAndLogsFailures) {
   EXPECT_EQ(CFileManager::DownloadUrlToFile("nothing", (dir / "x").c_str(), log.c_str()), 0);
   EXPECT_FALSE(Exists(log));
   // A target that cannot be created.
-  EXPECT_EQ(CFileManager::DownloadUrlToFile(server.Url("/file").c_str(), (dir / "no/such/out.bin").c_str(), log.c_str()), 0);
+  EXPECT_EQ(
+      CFileManager::DownloadUrlToFile(server.Url("/file").c_str(), (dir / "no/such/out.bin").c_str(), log.c_str()), 0);
   std::string text = TempFolder::Read(log);
   EXPECT_EQ(text.rfind("fopen: ", 0), 0u) << text;
   EXPECT_GT(text.size(), 7u);

@@ -159,11 +159,9 @@ TEST(FrameDiff, RandomFramesWithSmallChangesRoundTrip) {
   struct Case {
     int total, blocks, subBlocks, changes, maxChange;
   } cases[] = {
-      {640 * 480 * 3, 16, 20, 5, 300},
-      {640 * 480 * 3, 720, 20, 40, 50},
+      {640 * 480 * 3, 16, 20, 5, 300}, {640 * 480 * 3, 720, 20, 40, 50},
       {1001 * 3 + 2, 16, 20, 3, 10},  // sizes that divide by nothing
-      {99991, 7, 13, 10, 100},
-      {5000, 16, 20, 1, 1},
+      {99991, 7, 13, 10, 100},         {5000, 16, 20, 1, 1},
   };
   std::mt19937 rng(42);
   for (const Case& c : cases) {
@@ -212,17 +210,16 @@ TEST(FrameDiff, ChangeListThatWouldNotFitGivesUp) {
 
   Bytes roomy(total, 0);
   int needed = 0;
-  ASSERT_EQ(CGdiDrawing::DiffFrameBuffers(total, reference.data(), current.data(), 16, 100, roomy.data(), &needed,
-                                          total),
-            1);
+  ASSERT_EQ(
+      CGdiDrawing::DiffFrameBuffers(total, reference.data(), current.data(), 16, 100, roomy.data(), &needed, total), 1);
   ASSERT_GT(needed, 100);
 
   // Exactly the reported length fits; one byte less does not, and nothing is written past it.
   for (int capacity : {needed, needed - 1, 8, 0}) {
     Bytes out(static_cast<size_t>(capacity) + 64, 0x5A);
     int length = -3;
-    const int result = CGdiDrawing::DiffFrameBuffers(total, reference.data(), current.data(), 16, 100, out.data(),
-                                                     &length, capacity);
+    const int result =
+        CGdiDrawing::DiffFrameBuffers(total, reference.data(), current.data(), 16, 100, out.data(), &length, capacity);
     EXPECT_EQ(result, capacity >= needed ? 1 : 0) << capacity;
     EXPECT_EQ(length, capacity >= needed ? needed : -3) << capacity;
     for (size_t i = static_cast<size_t>(capacity); i < out.size(); ++i) {
@@ -303,7 +300,8 @@ TEST(FrameDiff, OlderCodersFindTheSamePieces) {
 
   Bytes halving(200, 0xEE);
   int length = -1;
-  ASSERT_EQ(CGdiDrawing::DiffFrameBuffersByHalving(64, reference.data(), current.data(), 8, halving.data(), &length), 1);
+  ASSERT_EQ(CGdiDrawing::DiffFrameBuffersByHalving(64, reference.data(), current.data(), 8, halving.data(), &length),
+            1);
   EXPECT_EQ(length, 12);
   EXPECT_EQ(halving, out);
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "GdiTestSupport.h"
 #include "ReUse/GdiDrawing.h"
@@ -38,16 +38,11 @@ TEST(GdiDrawingShapes, ChangedRectanglesAndNothingLeftBehind) {
     int kind;
     CRect in, out;
   } cases[] = {
-      {0, CRect(2, 2, 20, 12), CRect(2, 2, 20, 12)},
-      {2, CRect(0, 0, 20, 10), CRect(0, 1, 20, 9)},
-      {2, CRect(0, 0, 20, 11), CRect(0, 3, 20, 8)},
-      {13, CRect(0, 0, 20, 11), CRect(0, 3, 20, 8)},
-      {14, CRect(2, 2, 30, 30), CRect(6, 6, 26, 26)},
-      {17, CRect(100, 50, 160, 80), CRect(100, 50, 106, 80)},
-      {18, CRect(0, 0, 30, 20), CRect(24, 0, 30, 20)},
-      {19, CRect(0, 0, 30, 20), CRect(0, 0, 30, 6)},
-      {20, CRect(0, 0, 30, 20), CRect(0, 14, 30, 20)},
-      {25, CRect(1, 1, 9, 9), CRect(1, 1, 9, 9)},
+      {0, CRect(2, 2, 20, 12), CRect(2, 2, 20, 12)},   {2, CRect(0, 0, 20, 10), CRect(0, 1, 20, 9)},
+      {2, CRect(0, 0, 20, 11), CRect(0, 3, 20, 8)},    {13, CRect(0, 0, 20, 11), CRect(0, 3, 20, 8)},
+      {14, CRect(2, 2, 30, 30), CRect(6, 6, 26, 26)},  {17, CRect(100, 50, 160, 80), CRect(100, 50, 106, 80)},
+      {18, CRect(0, 0, 30, 20), CRect(24, 0, 30, 20)}, {19, CRect(0, 0, 30, 20), CRect(0, 0, 30, 6)},
+      {20, CRect(0, 0, 30, 20), CRect(0, 14, 30, 20)}, {25, CRect(1, 1, 9, 9), CRect(1, 1, 9, 9)},
       {-1, CRect(1, 1, 9, 9), CRect(1, 1, 9, 9)},
   };
   Canvas cv(200, 100);
@@ -245,8 +240,12 @@ TEST(GdiDrawingBitmaps, CopyDcAndCaptureScreen) {
   RECT empty{5, 5, 5, 9};
   EXPECT_EQ(CGdiDrawing::CaptureScreen(&empty, FALSE), nullptr);
   // With a cursor painter the cursor lands at its position minus the rectangle's corner.
-  gdi::SetCursorSource([](POINT* p) { *p = POINT{30, 40}; return TRUE; },
-                       [](HDC dc, int x, int y) { return SetPixelV(dc, x, y, RGB(0, 255, 0)); });
+  gdi::SetCursorSource(
+      [](POINT* p) {
+        *p = POINT{30, 40};
+        return TRUE;
+      },
+      [](HDC dc, int x, int y) { return SetPixelV(dc, x, y, RGB(0, 255, 0)); });
   RECT part{10, 20, 60, 60};
   cap = CGdiDrawing::CaptureScreen(&part, TRUE);
   old = SelectObject(mem, cap);
@@ -286,8 +285,8 @@ TEST(GdiDrawingFiles, BmpLayoutAndRoundTrip) {
 
   // Read back through SetDIBits: the same pixels.
   HBITMAP back = CreateBitmap(3, 2, 1, 32, nullptr);
-  EXPECT_EQ(SetDIBits(nullptr, back, 0, 2, f.data() + 54, reinterpret_cast<BITMAPINFO*>(f.data() + 14),
-                      DIB_RGB_COLORS), 2);
+  EXPECT_EQ(SetDIBits(nullptr, back, 0, 2, f.data() + 54, reinterpret_cast<BITMAPINFO*>(f.data() + 14), DIB_RGB_COLORS),
+            2);
   mem = CreateCompatibleDC(nullptr);
   old = SelectObject(mem, back);
   EXPECT_EQ(GetPixel(mem, 0, 0), RGB(255, 0, 0));

@@ -21,7 +21,8 @@ TEST(GdiplusFills, LevelBarsStandOnTheBottomInsideTheClip) {
   Canvas s(40, 40);
   CDC cdc(s.dc);
   IntersectClipRect(s.dc, 0, 0, 40, 40);  // a clip the call replaces and removes
-  CGdiplusDrawing::DrawLevelBars(&cdc, 0, 0, 20, 30, 3, 1, 2, Gdiplus::Color(255, 0, 0, 0), Gdiplus::Color(255, 0, 0, 0));
+  CGdiplusDrawing::DrawLevelBars(&cdc, 0, 0, 20, 30, 3, 1, 2, Gdiplus::Color(255, 0, 0, 0),
+                                 Gdiplus::Color(255, 0, 0, 0));
   EXPECT_FALSE(HasClip(s.dc));
   struct Case {
     int x, height;
@@ -40,7 +41,8 @@ TEST(GdiplusFills, LevelBarsStandOnTheBottomInsideTheClip) {
   EXPECT_EQ(s.At(20, 29), kWhite);  // the last bar lies outside the clip
   EXPECT_EQ(s.At(16, 30), kWhite);  // nothing below the bottom
   // A pitch of no width ends after the first bar instead of running for ever.
-  CGdiplusDrawing::DrawLevelBars(&cdc, 0, 0, 20, 30, 0, 0, 2, Gdiplus::Color(255, 0, 0, 0), Gdiplus::Color(255, 0, 0, 0));
+  CGdiplusDrawing::DrawLevelBars(&cdc, 0, 0, 20, 30, 0, 0, 2, Gdiplus::Color(255, 0, 0, 0),
+                                 Gdiplus::Color(255, 0, 0, 0));
 }
 
 TEST(GdiplusFills, RoundedGradientLeavesCornersAndClip) {
@@ -50,7 +52,7 @@ TEST(GdiplusFills, RoundedGradientLeavesCornersAndClip) {
   SelectClipRgn(s.dc, nullptr);
   CGdiplusDrawing::FillRoundRectGradient(&cdc, &r, Gdiplus::Color(255, 0, 0, 255), Gdiplus::Color(255, 255, 0, 0));
   EXPECT_FALSE(HasClip(s.dc));
-  EXPECT_EQ(s.At(5, 5), kWhite);   // corners outside the 6 x 6 rounding
+  EXPECT_EQ(s.At(5, 5), kWhite);  // corners outside the 6 x 6 rounding
   EXPECT_EQ(s.At(34, 34), kWhite);
   EXPECT_EQ(s.At(4, 20), kWhite);  // outside the rectangle
   COLORREF top = s.At(20, 5), bottom = s.At(20, 34), middle = s.At(20, 20);
@@ -70,7 +72,7 @@ TEST(GdiplusFills, DropDownBoxAndTextBox) {
   CRect r(0, 0, 80, 24);
   CGdiplusDrawing::DrawDropDownBox(&cdc, &r, "Ab", Gdiplus::Color(255, 0, 0, 0));
   EXPECT_EQ(s.At(40, 12), RGB(180, 180, 180));  // the grey box
-  EXPECT_EQ(s.At(0, 0), kWhite);        // rounded corner
+  EXPECT_EQ(s.At(0, 0), kWhite);                // rounded corner
   // The triangle: side 8, inset 8: from (72, 8) to (64, 8) down to (68, 14).
   EXPECT_EQ(s.At(68, 10), kBlack);
   EXPECT_EQ(s.At(68, 18), RGB(180, 180, 180));

@@ -36,7 +36,8 @@ TEST(GdiplusImages, EncoderLookup) {
   EXPECT_STREQ(alias, "image/jpg");  // lower-cased in the caller's buffer; the alias stays
   char mixed[] = "Image/Png";
   char png[] = "image/png";
-  EXPECT_TRUE(IsEqualGUID(CGdiplusDrawing::GetEncoderClsidForMime(mixed), CGdiplusDrawing::GetEncoderClsidForMime(png)));
+  EXPECT_TRUE(
+      IsEqualGUID(CGdiplusDrawing::GetEncoderClsidForMime(mixed), CGdiplusDrawing::GetEncoderClsidForMime(png)));
   EXPECT_STREQ(mixed, "image/png");
   // A constant text is matched through a copy.
   EXPECT_TRUE(IsEqualGUID(CGdiplusDrawing::GetEncoderClsidForMime("IMAGE/JPEG"), jpeg));
@@ -93,7 +94,8 @@ TEST(GdiplusImages, ConvertKeepsTheBottomRightPart) {
   EXPECT_EQ(whole.GetWidth(), 640u);
   EXPECT_EQ(CGdiplusDrawing::ConvertImageFile(src.c_str(), dir.File("none.png").c_str(), "image/png", 0, 50), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.File("none.png")));
-  EXPECT_EQ(CGdiplusDrawing::ConvertImageFile(dir.File("gone.png").c_str(), dir.File("x.png").c_str(), "image/png", 0, 0), 0);
+  EXPECT_EQ(
+      CGdiplusDrawing::ConvertImageFile(dir.File("gone.png").c_str(), dir.File("x.png").c_str(), "image/png", 0, 0), 0);
   EXPECT_EQ(CGdiplusDrawing::ConvertImageFile(src.c_str(), dir.File("big.png").c_str(), "image/png", 700, 10), 0);
 }
 

@@ -17,8 +17,10 @@ class ResourceFiles {
   ResourceFiles() {
     Bitmap b(4, 3, PixelFormat32bppARGB);
     b.SetPixel(1, 1, Color(255, 200, 100, 50));
-    Write(362, res::ImageKind::Png, [&](const std::string& path) { return CGdiplusDrawing::SaveImageAs(&b, "image/png", path.c_str()); });
-    Write(191, res::ImageKind::Bitmap, [&](const std::string& path) { return CGdiplusDrawing::SaveImageAs(&b, "image/bmp", path.c_str()); });
+    Write(362, res::ImageKind::Png,
+          [&](const std::string& path) { return CGdiplusDrawing::SaveImageAs(&b, "image/png", path.c_str()); });
+    Write(191, res::ImageKind::Bitmap,
+          [&](const std::string& path) { return CGdiplusDrawing::SaveImageAs(&b, "image/bmp", path.c_str()); });
     Write(400, res::ImageKind::Png, [](const std::string& path) {
       std::ofstream(path) << "not a picture";
       return 1;

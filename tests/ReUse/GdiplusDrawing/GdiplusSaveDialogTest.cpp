@@ -35,14 +35,14 @@ TEST(GdiplusSaveDialog, TheChosenNamesExtensionNamesTheFormat) {
   ASSERT_EQ(CGdiplusDrawing::SaveImageAs(&source, "image/bmp", dir.File("source.bmp").c_str()), 1);
   const CString sourcePath = dir.File("source.bmp").c_str();
   struct Case {
-    int filter;            // 0 BMP, 1 GIF, 2 JPEG, 3 Exif, 4 PNG, 5 TIFF
+    int filter;  // 0 BMP, 1 GIF, 2 JPEG, 3 Exif, 4 PNG, 5 TIFF
     std::string typed;
-    std::string written;   // empty: nothing is written
+    std::string written;  // empty: nothing is written
   } cases[] = {
       {4, "copy", "copy.PNG"},        // the pattern's upper-case extension is appended
       {2, "photo.jpg", "photo.jpg"},  // "image/jpg" is JPEG
       {0, "plain", "plain.BMP"},
-      {3, "camera", ""},              // no Exif encoder: nothing is written
+      {3, "camera", ""},  // no Exif encoder: nothing is written
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -48,7 +48,7 @@ TEST(GdiplusShapes, FillShapeArrowFillsOnlyTheHeadAndLeavesTheRectangle) {
   SolidBrush grey{Color(kInk)};
   CGdiplusDrawing::FillShape(&g, &grey, FillModeAlternate, &r, 18);
   EXPECT_TRUE(r.Equals(Rect(0, 0, 40, 20)));
-  EXPECT_EQ(Px(*b, 36, 10), kInk);   // the head (34, 0), (40, 10), (34, 20)
+  EXPECT_EQ(Px(*b, 36, 10), kInk);    // the head (34, 0), (40, 10), (34, 20)
   EXPECT_EQ(Px(*b, 20, 10), kPaper);  // no shaft
   EXPECT_EQ(Px(*b, 39, 2), kPaper);
 }
@@ -59,10 +59,10 @@ TEST(GdiplusShapes, FillShapeKindsTable) {
     int inX, inY;    // a pixel that is filled
     int outX, outY;  // a pixel that is not
   } cases[] = {
-      {0, 10, 10, 60, 60},   {2, 10, 1, 60, 60},     // whole rectangle, top not moved inward
-      {4, 35, 5, 3, 3},      {5, 5, 20, 37, 3},      {6, 20, 35, 3, 3},  {8, 20, 20, 1, 1},
-      {9, 20, 20, 3, 3},     {10, 20, 35, 3, 3},     {11, 20, 20, 2, 2}, {15, 20, 20, 7, 7},  // diamond only, not the inner square
-      {23, 35, 3, 30, 20},   {24, 5, 3, 10, 20},     {17, 2, 20, 20, 20}, {19, 20, 3, 20, 20}, {20, 20, 37, 20, 20},
+      {0, 10, 10, 60, 60}, {2, 10, 1, 60, 60},  // whole rectangle, top not moved inward
+      {4, 35, 5, 3, 3},    {5, 5, 20, 37, 3},  {6, 20, 35, 3, 3},   {8, 20, 20, 1, 1},   {9, 20, 20, 3, 3},
+      {10, 20, 35, 3, 3},  {11, 20, 20, 2, 2}, {15, 20, 20, 7, 7},  // diamond only, not the inner square
+      {23, 35, 3, 30, 20}, {24, 5, 3, 10, 20}, {17, 2, 20, 20, 20}, {19, 20, 3, 20, 20}, {20, 20, 37, 20, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -82,7 +82,8 @@ TEST(GdiplusShapes, EdgeHandles) {
   struct Case {
     int edge;
     CRect want;
-  } cases[] = {{0, CRect(27, 17, 33, 23)}, {1, CRect(27, 57, 33, 63)}, {2, CRect(7, 37, 13, 43)}, {3, CRect(47, 37, 53, 43)}};
+  } cases[] = {
+      {0, CRect(27, 17, 33, 23)}, {1, CRect(27, 57, 33, 63)}, {2, CRect(7, 37, 13, 43)}, {3, CRect(47, 37, 53, 43)}};
   for (const Case& c : cases) EXPECT_TRUE(CGdiplusDrawing::GetEdgeHandleRect(&r, 6, c.edge) == c.want) << c.edge;
   EXPECT_TRUE(CGdiplusDrawing::GetEdgeHandleRect(&r, 6, 4).IsRectNull());
 }

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <cmath>
 #include <filesystem>
-#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,8 @@ std::string DictText(AVDictionary* d) {
 
 std::string GroupText(const OptionGroup& g) {
   std::string s;
-  for (int i = 0; i < g.nb_opts; i++) s += std::string(g.opts[i].key) + "=" + (g.opts[i].val ? g.opts[i].val : "") + ",";
+  for (int i = 0; i < g.nb_opts; i++)
+    s += std::string(g.opts[i].key) + "=" + (g.opts[i].val ? g.opts[i].val : "") + ",";
   if (g.codec_opts) s += " codec{" + DictText(g.codec_opts) + "}";
   if (g.format_opts) s += " format{" + DictText(g.format_opts) + "}";
   return s;
@@ -96,20 +97,28 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{{"-f", "wav", "-"}, 0, "G[] O(-)[f=wav,]", " matched as output file."},
         // after "--" only the next element is a file name
         SplitCase{{"--", "-odd", "-y", "x"}, 0, "G[y=1,] O(-odd)[] O(x)[]", ""},
-        SplitCase{{"-i", "in", "out", "-t", "3"}, 0, "G[] I(in)[] O(out)[]", "Trailing options were found on the commandline."},
+        SplitCase{{"-i", "in", "out", "-t", "3"},
+                  0,
+                  "G[] I(in)[] O(out)[]",
+                  "Trailing options were found on the commandline."},
         // the no form of a boolean row
         SplitCase{{"-noshortest", "o"}, 0, "G[] O(o)[noshortest=0,]", " matched as option 'shortest'"},
         SplitCase{{"-nof", "x", "o"}, AVERROR_OPTION_NOT_FOUND, "", "Unrecognized option 'nof'."},
         // a key with a specifier finds the row of its plain name and keeps its whole key
         SplitCase{{"-c:v:0", "mpeg4", "-b:a", "128k", "o"}, 0, "G[] O(o)[c:v:0=mpeg4,b:a=128k,]", ""},
         // routed library options belong to the file group they precede
-        SplitCase{{"-probesize", "4096", "-i", "in", "-maxrate:v", "1M", "out"}, 0,
-                  "G[] I(in)[ format{probesize=4096,}] O(out)[ codec{maxrate:v=1M,}]", " matched as AVOption"},
+        SplitCase{{"-probesize", "4096", "-i", "in", "-maxrate:v", "1M", "out"},
+                  0,
+                  "G[] I(in)[ format{probesize=4096,}] O(out)[ codec{maxrate:v=1M,}]",
+                  " matched as AVOption"},
         // an option both layers know goes to both stores
-        SplitCase{{"-strict", "-2", "o"}, 0, "G[] O(o)[ codec{strict=-2,} format{strict=-2,}]",
+        SplitCase{{"-strict", "-2", "o"},
+                  0,
+                  "G[] O(o)[ codec{strict=-2,} format{strict=-2,}]",
                   "Routing strict to codec and muxer layer"},
         // flag options are appended
-        SplitCase{{"-fflags", "+genpts", "-fflags", "+igndts", "o"}, 0, "G[] O(o)[ format{fflags=+genpts+igndts,}]", ""},
+        SplitCase{
+            {"-fflags", "+genpts", "-fflags", "+igndts", "o"}, 0, "G[] O(o)[ format{fflags=+genpts+igndts,}]", ""},
         SplitCase{{"-i", "in", "-nosuchoption"}, AVERROR_OPTION_NOT_FOUND, "", "Unrecognized option 'nosuchoption'."},
         SplitCase{{"-nosuchoption", "value", "o"}, AVERROR_OPTION_NOT_FOUND, "", "Unrecognized option 'nosuchoption'."},
         SplitCase{{"-f"}, AVERROR(EINVAL), "", "Missing argument for option 'f'."},
@@ -123,7 +132,8 @@ TEST_F(EngineFixture, GroupsApplyTheirOptionsToTheFileContext) {
   Args args({"-ss", "1.5", "-itsscale:v", "2", "-ar:a:0", "44.1k", "-ac", "2", "-fs", "1000", "-f", "wav", "-f",
              "s16le", "-re", "-i", "in"});
   OptionParseContext octx;
-  ASSERT_EQ(split_commandline(&octx, args.argc(), args.argv(), engine.m_opt.options(), kGroups, 2, &engine.m_cmdUtils), 0);
+  ASSERT_EQ(split_commandline(&octx, args.argc(), args.argv(), engine.m_opt.options(), kGroups, 2, &engine.m_cmdUtils),
+            0);
   OptionsContext o;
   engine.m_opt.init_options(&o, 1);
   o.g = &octx.groups[1].groups[0];
@@ -172,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"0.25", OPT_FLOAT, -INFINITY, INFINITY, 0.25, nullptr},
                       NumberCase{"-2", OPT_INT, -2, 2, -2, nullptr},
                       NumberCase{"12abc", OPT_INT64, 0, 100, 0, "Expected number for opt but found: 12abc"},
-                      NumberCase{"101", OPT_INT64, 0, 100, 0, "The value for opt was 101 which is not within 0.000000 - 100.000000"},
+                      NumberCase{"101", OPT_INT64, 0, 100, 0,
+                                 "The value for opt was 101 which is not within 0.000000 - 100.000000"},
                       NumberCase{"1.5", OPT_INT64, 0, 100, 0, "Expected int64 for opt but found 1.5"},
                       NumberCase{"1e30", OPT_INT64, -INFINITY, INFINITY, 0, "Expected int64 for opt but found 1e30"},
                       NumberCase{"2.5", OPT_INT, 0, 100, 0, "Expected int for opt but found 2.5"},
@@ -245,8 +256,12 @@ TEST(CmdUtils, ArgumentsAreQuotedInTheReportWhenTheyNeedIt) {
   struct {
     const char* in;
     const char* out;
-  } cases[] = {{"plain-name.mp4", "plain-name.mp4"}, {"", ""}, {"a b", "\"a b\""},
-               {"say \"hi\"", "\"say \\\"hi\\\"\""}, {"$HOME`x`", "\"\\$HOME\\`x\\`\""}, {"tab\t", "\"tab\\x09\""}};
+  } cases[] = {{"plain-name.mp4", "plain-name.mp4"},
+               {"", ""},
+               {"a b", "\"a b\""},
+               {"say \"hi\"", "\"say \\\"hi\\\"\""},
+               {"$HOME`x`", "\"\\$HOME\\`x\\`\""},
+               {"tab\t", "\"tab\\x09\""}};
   for (auto& c : cases) {
     char* buf = nullptr;
     size_t size = 0;
@@ -340,7 +355,7 @@ TEST(CmdUtils, CodecOptionsAreFilteredPerStream) {
   AVDictionary* opts = nullptr;
   FFCALL(av_dict_set)(&opts, "b:v", "800k", 0);
   FFCALL(av_dict_set)(&opts, "ab", "96k", 0);
-  FFCALL(av_dict_set)(&opts, "g:a", "5", 0);  // a video option: skipped for audio
+  FFCALL(av_dict_set)(&opts, "g:a", "5", 0);    // a video option: skipped for audio
   FFCALL(av_dict_set)(&opts, "vqmin", "2", 0);  // the type prefix is taken off
   FFCALL(av_dict_set)(&opts, "no_such_codec_option", "1", 0);
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <csignal>
 #include <cstring>
-#include <sys/stat.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,7 +60,9 @@ class EngineTest : public ::testing::Test {
     wav = dir.File("in.wav");
     WriteWav(wav, 2, 8000, 800);
   }
-  std::vector<std::string> RawInput(const char* rate = "25") { return {"-f", "rawvideo", "-s", "16x16", "-r", rate, "-i", raw}; }
+  std::vector<std::string> RawInput(const char* rate = "25") {
+    return {"-f", "rawvideo", "-s", "16x16", "-r", rate, "-i", raw};
+  }
   TempDir dir;
   std::string raw, wav;
 };
@@ -96,8 +98,8 @@ TEST_F(EngineTest, OnlyInputsPrintTheirStreamsAndFailForWantOfAnOutput) {
 TEST_F(EngineTest, InputsAreOpenedWithTheirOptions) {
   CFFMpeg engine;
   engine.m_opt.ResetOptions(engine.m_globals);
-  Args args({"-f", "rawvideo", "-s", "16x16", "-r", "25", "-itsoffset", "2", "-re", "-itsscale", "0.5", "-top", "1",
-             "-tag:v", "ab", "-i", raw, "-guess_layout_max", "1", "-i", wav});
+  Args args({"-f",   "rawvideo", "-s",     "16x16", "-r", "25", "-itsoffset",        "2", "-re", "-itsscale", "0.5",
+             "-top", "1",        "-tag:v", "ab",    "-i", raw,  "-guess_layout_max", "1", "-i",  wav});
   ASSERT_EQ(CFFmpeg_opt::ffmpeg_parse_options(args.argc(), args.argv(), 0, &engine.m_opt, &engine), 0);
   FFmpegToolGlobals* g = engine.m_globals;
   ASSERT_EQ(g->nb_input_files, 2);
@@ -185,14 +187,16 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{"-f", "rawvideo", "-s", "16x16", "-c:v", "no_such_decoder", "-i", "$RAW"},
                     "Unknown decoder 'no_such_decoder'"},
         FailureCase{{"-f", "rawvideo", "-s", "16x16", "-c:v", "mp3", "-i", "$RAW"}, "Invalid decoder type 'mp3'"},
-        FailureCase{{"-f", "rawvideo", "-s", "16x16", "-c:q:z", "rawvideo", "-i", "$RAW"}, "Invalid stream specifier: q:z."},
+        FailureCase{{"-f", "rawvideo", "-s", "16x16", "-c:q:z", "rawvideo", "-i", "$RAW"},
+                    "Invalid stream specifier: q:z."},
         FailureCase{{"-ac", "1.5", "-i", "$RAW"}, "Expected int64 for ac but found 1.5"},
         FailureCase{{"-i"}, "Missing argument for option 'i'."},
         FailureCase{{"-nosuchoption", "-i", "$RAW"}, "Unrecognized option 'nosuchoption'."},
         FailureCase{{"-sameq", "-i", "$RAW"}, "Option 'sameq' was removed."},
         // the pre-scan refuses the level before the report opens
         FailureCase{{"-loglevel", "loud", "-i", "$RAW"}, ""},
-        FailureCase{{"-f", "rawvideo", "-s", "16x16", "-i", "$RAW", "-map", "3", "out.mkv"}, "Invalid input file index: 3."},
+        FailureCase{{"-f", "rawvideo", "-s", "16x16", "-i", "$RAW", "-map", "3", "out.mkv"},
+                    "Invalid input file index: 3."},
         FailureCase{{"-f", "rawvideo", "-s", "16x16", "-i", "$RAW", "-map", "0:a", "out.mkv"},
                     "Stream map '0:a' matches no streams."},
         FailureCase{{"-f", "rawvideo", "-s", "16x16", "-i", "$RAW", "-map_channel", "0.0.1", "out.mkv"},
@@ -342,7 +346,8 @@ TEST(EngineSignals, OneSignalIsCountedAndDoesNotInterruptInput) {
       {
         signal(SIGINT, sigterm_handler);
         raise(SIGINT);
-        bool ok = received_sigterm.load() == SIGINT && received_nb_signals.load() == 1 && decode_interrupt_cb(nullptr) == 0;
+        bool ok =
+            received_sigterm.load() == SIGINT && received_nb_signals.load() == 1 && decode_interrupt_cb(nullptr) == 0;
         _exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "FileContextFixture.h"
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
-#include "FileContextFixture.h"
 #include "TestSupport.h"
 
 extern "C" {
@@ -24,18 +24,118 @@ using OptFixture = FileContextFixture;
 
 TEST(OptionTable, HoldsTheToolRowsInOrder) {
   CFFMpeg engine;
-  const char* const names[] = {
-      "f", "y", "n", "c", "codec", "pre", "map", "map_channel", "map_metadata", "map_chapters", "t", "to", "fs", "ss",
-      "itsoffset", "itsscale", "timestamp", "metadata", "dframes", "benchmark", "benchmark_all", "progress", "stdin",
-      "timelimit", "dump", "hex", "re", "target", "vsync", "async", "adrift_threshold", "copyts", "copytb", "shortest",
-      "dts_delta_threshold", "dts_error_threshold", "xerror", "copyinkf", "copypriorss", "frames", "tag", "q",
-      "qscale", "profile", "filter", "reinit_filter", "filter_complex", "stats", "attach", "dump_attachment",
-      "debug_ts", "vframes", "r", "s", "aspect", "pix_fmt", "bits_per_raw_sample", "intra", "vn", "vdt",
-      "rc_override", "vcodec", "sameq", "same_quant", "timecode", "pass", "passlogfile", "deinterlace", "psnr",
-      "vstats", "vstats_file", "vf", "intra_matrix", "inter_matrix", "top", "dc", "vtag", "qphist", "force_fps",
-      "streamid", "force_key_frames", "b", "aframes", "aq", "ar", "ac", "an", "acodec", "atag", "vol", "sample_fmt",
-      "channel_layout", "af", "guess_layout_max", "sn", "scodec", "stag", "fix_sub_duration", "vc", "tvstd", "isync",
-      "muxdelay", "muxpreload", "bsf", "absf", "vbsf", "apre", "vpre", "spre", "fpre", "dcodec", "dn"};
+  const char* const names[] = {"f",
+                               "y",
+                               "n",
+                               "c",
+                               "codec",
+                               "pre",
+                               "map",
+                               "map_channel",
+                               "map_metadata",
+                               "map_chapters",
+                               "t",
+                               "to",
+                               "fs",
+                               "ss",
+                               "itsoffset",
+                               "itsscale",
+                               "timestamp",
+                               "metadata",
+                               "dframes",
+                               "benchmark",
+                               "benchmark_all",
+                               "progress",
+                               "stdin",
+                               "timelimit",
+                               "dump",
+                               "hex",
+                               "re",
+                               "target",
+                               "vsync",
+                               "async",
+                               "adrift_threshold",
+                               "copyts",
+                               "copytb",
+                               "shortest",
+                               "dts_delta_threshold",
+                               "dts_error_threshold",
+                               "xerror",
+                               "copyinkf",
+                               "copypriorss",
+                               "frames",
+                               "tag",
+                               "q",
+                               "qscale",
+                               "profile",
+                               "filter",
+                               "reinit_filter",
+                               "filter_complex",
+                               "stats",
+                               "attach",
+                               "dump_attachment",
+                               "debug_ts",
+                               "vframes",
+                               "r",
+                               "s",
+                               "aspect",
+                               "pix_fmt",
+                               "bits_per_raw_sample",
+                               "intra",
+                               "vn",
+                               "vdt",
+                               "rc_override",
+                               "vcodec",
+                               "sameq",
+                               "same_quant",
+                               "timecode",
+                               "pass",
+                               "passlogfile",
+                               "deinterlace",
+                               "psnr",
+                               "vstats",
+                               "vstats_file",
+                               "vf",
+                               "intra_matrix",
+                               "inter_matrix",
+                               "top",
+                               "dc",
+                               "vtag",
+                               "qphist",
+                               "force_fps",
+                               "streamid",
+                               "force_key_frames",
+                               "b",
+                               "aframes",
+                               "aq",
+                               "ar",
+                               "ac",
+                               "an",
+                               "acodec",
+                               "atag",
+                               "vol",
+                               "sample_fmt",
+                               "channel_layout",
+                               "af",
+                               "guess_layout_max",
+                               "sn",
+                               "scodec",
+                               "stag",
+                               "fix_sub_duration",
+                               "vc",
+                               "tvstd",
+                               "isync",
+                               "muxdelay",
+                               "muxpreload",
+                               "bsf",
+                               "absf",
+                               "vbsf",
+                               "apre",
+                               "vpre",
+                               "spre",
+                               "fpre",
+                               "dcodec",
+                               "dn"};
   ASSERT_EQ(engine.m_opt.table_size(), 112);
   const OptionDef* t = engine.m_opt.options();
   for (int i = 0; i < 112; i++) EXPECT_STREQ(t[i].name, names[i]) << i;
@@ -80,8 +180,8 @@ TEST(OptionTable, ResetSetsTheDefaultsOfARun) {
   EXPECT_EQ(g->copy_tb, -1);
   EXPECT_EQ(g->print_stats, -1);
   EXPECT_EQ(g->stdin_interaction, 1);
-  EXPECT_EQ(g->debug_ts + g->do_benchmark + g->do_benchmark_all + g->do_deinterlace + g->do_hex_dump +
-                g->do_pkt_dump + g->copy_ts + g->exit_on_error + g->qp_hist + g->frame_bits_per_raw_sample,
+  EXPECT_EQ(g->debug_ts + g->do_benchmark + g->do_benchmark_all + g->do_deinterlace + g->do_hex_dump + g->do_pkt_dump +
+                g->copy_ts + g->exit_on_error + g->qp_hist + g->frame_bits_per_raw_sample,
             0);
   EXPECT_EQ(engine.m_opt.intra_dc_precision, 8);
 }
@@ -149,15 +249,17 @@ TEST(OptionTable, TimeOfTheLastInputCarriesToTheFirstOutput) {
     LogCapture log;
     Args args(c.args);
     OptionParseContext octx;
-    ASSERT_EQ(split_commandline(&octx, args.argc(), args.argv(), engine.m_opt.options(), groups, 2, &engine.m_cmdUtils), 0);
+    ASSERT_EQ(split_commandline(&octx, args.argc(), args.argv(), engine.m_opt.options(), groups, 2, &engine.m_cmdUtils),
+              0);
     seen.clear();
     ASSERT_EQ(CFFmpeg_opt::open_files(&octx.groups[1], "input", record, &engine.m_opt, &engine), 0);
     EXPECT_EQ(seen, c.inputs);
     seen.clear();
     ASSERT_EQ(CFFmpeg_opt::open_files(&octx.groups[0], "output", record, &engine.m_opt, &engine), 0);
     EXPECT_EQ(seen, c.outputs);
-    EXPECT_EQ(log.Count("-t is not an input option, keeping it for the next output; consider fixing your command line."),
-              c.warnings);
+    EXPECT_EQ(
+        log.Count("-t is not an input option, keeping it for the next output; consider fixing your command line."),
+        c.warnings);
     engine.m_cmdUtils.uninit_parse_context(&octx);
     EXPECT_EQ(engine.m_opt.kept_recording_time, INT64_MAX);
   }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "FileContextFixture.h"
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
-#include "FileContextFixture.h"
 #include "TestSupport.h"
 
 extern "C" {
@@ -34,8 +34,7 @@ class PresetFixture : public FileContextFixture {
 TEST_F(PresetFixture, PalVcd) {
   EXPECT_EQ(Apply("target", "pal-vcd"), 1);
   EXPECT_EQ(Last(o.codec_names, o.nb_codec_names), "a=mp2");
-  EXPECT_EQ(SpecText(o.codec_names[0]),
-            "v=mpeg1video");
+  EXPECT_EQ(SpecText(o.codec_names[0]), "v=mpeg1video");
   EXPECT_STREQ(o.format, "vcd");
   EXPECT_EQ(Last(o.frame_sizes, o.nb_frame_sizes), "=352x288");
   EXPECT_EQ(Last(o.frame_rates, o.nb_frame_rates), "=25");
@@ -146,7 +145,8 @@ TEST_F(PresetFixture, TargetValuesReplaceEarlierOnesAndLaterOnesWin) {
   const OptionGroupDef groups[] = {{"output file", nullptr}, {"input file", "i"}};
   Args args({"-b:v", "5", "-maxrate", "7", "-target", "pal-vcd", "-b:a", "64k", "out.mpg"});
   OptionParseContext octx;
-  ASSERT_EQ(split_commandline(&octx, args.argc(), args.argv(), engine.m_opt.options(), groups, 2, &engine.m_cmdUtils), 0);
+  ASSERT_EQ(split_commandline(&octx, args.argc(), args.argv(), engine.m_opt.options(), groups, 2, &engine.m_cmdUtils),
+            0);
   OptionGroup* g = &octx.groups[0].groups[0];
   OptionsContext ctx;
   engine.m_opt.init_options(&ctx, 0);
@@ -170,8 +170,7 @@ TEST_F(PresetFixture, PresetFilesSetCodecsAndOptions) {
             "maxrate=2M\n");
   LogCapture log;
   EXPECT_EQ(Apply("vpre", "good"), 1);
-  EXPECT_EQ(SpecText(o.codec_names[0]),
-            "v=libx264");
+  EXPECT_EQ(SpecText(o.codec_names[0]), "v=libx264");
   EXPECT_EQ(Last(o.codec_names, o.nb_codec_names), "a=mp2");
   EXPECT_EQ(Codec("g"), "250");
   EXPECT_EQ(Codec("maxrate"), "2M");

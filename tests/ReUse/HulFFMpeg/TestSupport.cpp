@@ -136,7 +136,8 @@ void WriteRawVideo(const std::string& path, int w, int h, int frames) {
   std::string frame(static_cast<size_t>(w * h * 3 / 2), '\x80');
   for (int i = 0; i < frames; i++) {
     for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++) frame[static_cast<size_t>(y * w + x)] = static_cast<char>((x * 4 + y * 2 + i * 8) & 0xff);
+      for (int x = 0; x < w; x++)
+        frame[static_cast<size_t>(y * w + x)] = static_cast<char>((x * 4 + y * 2 + i * 8) & 0xff);
     f.write(frame.data(), static_cast<std::streamsize>(frame.size()));
   }
 }

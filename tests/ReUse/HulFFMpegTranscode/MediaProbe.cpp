@@ -10,7 +10,8 @@ extern "C" {
 }
 
 int ProbedFile::Count(AVMediaType type) const {
-  return static_cast<int>(std::count_if(streams.begin(), streams.end(), [&](const ProbedStream& s) { return s.type == type; }));
+  return static_cast<int>(
+      std::count_if(streams.begin(), streams.end(), [&](const ProbedStream& s) { return s.type == type; }));
 }
 
 const ProbedStream& ProbedFile::First(AVMediaType type) const {

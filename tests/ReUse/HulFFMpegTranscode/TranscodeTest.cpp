@@ -109,19 +109,20 @@ TEST_P(FormatTest, TwoSecondsOfGeneratedMediaComeOutWhole) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, FormatTest,
-    ::testing::Values(FormatCase{"mp4", "h264", "aac", {"-pix_fmt", "yuv420p"}},
-                      FormatCase{"mp4", "mpeg4", "mp3", {"-c:v", "mpeg4", "-c:a", "libmp3lame"}},
-                      FormatCase{"avi", "mpeg4", "mp3", {}}, FormatCase{"flv", "flv1", "mp3", {}},
-                      FormatCase{"wmv", "msmpeg4v3", "wmav2", {}, 2048.0 / 44100},
-                      FormatCase{"wmv", "wmv2", "wmav2", {"-c:v", "wmv2"}, 2048.0 / 44100}, FormatCase{"mov", "h264", "aac", {"-pix_fmt", "yuv420p"}},
-                      FormatCase{"mpg", "mpeg1video", "mp2", {}}, FormatCase{"mp3", nullptr, "mp3", {}},
-                      FormatCase{"wav", nullptr, "pcm_s16le", {}}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) {
-      return std::string(info.param.ext) + "_" + (info.param.video ? info.param.video : "audio") + "_" +
-             std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Outputs, FormatTest,
+                         ::testing::Values(FormatCase{"mp4", "h264", "aac", {"-pix_fmt", "yuv420p"}},
+                                           FormatCase{"mp4", "mpeg4", "mp3", {"-c:v", "mpeg4", "-c:a", "libmp3lame"}},
+                                           FormatCase{"avi", "mpeg4", "mp3", {}}, FormatCase{"flv", "flv1", "mp3", {}},
+                                           FormatCase{"wmv", "msmpeg4v3", "wmav2", {}, 2048.0 / 44100},
+                                           FormatCase{"wmv", "wmv2", "wmav2", {"-c:v", "wmv2"}, 2048.0 / 44100},
+                                           FormatCase{"mov", "h264", "aac", {"-pix_fmt", "yuv420p"}},
+                                           FormatCase{"mpg", "mpeg1video", "mp2", {}},
+                                           FormatCase{"mp3", nullptr, "mp3", {}},
+                                           FormatCase{"wav", nullptr, "pcm_s16le", {}}),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) {
+                           return std::string(info.param.ext) + "_" + (info.param.video ? info.param.video : "audio") +
+                                  "_" + std::to_string(info.index);
+                         });
 
 TEST(Transcode, OutputStartAndDurationCutTheClip) {
   TempDir dir;
@@ -178,9 +179,11 @@ TEST(Transcode, TwoInputsAreMixedIntoOneAudioStream) {
   TempDir dir;
   std::string out = dir.File("mix.wav");
   std::string report;
-  ASSERT_EQ(RunEngine(Join({{"-y"}, Tone(2, 440), Tone(1, 660),
-                      {"-filter_complex", "amix=inputs=2:duration=first:dropout_transition=3", out}}),
-                &report),
+  ASSERT_EQ(RunEngine(Join({{"-y"},
+                            Tone(2, 440),
+                            Tone(1, 660),
+                            {"-filter_complex", "amix=inputs=2:duration=first:dropout_transition=3", out}}),
+                      &report),
             0);
   EXPECT_NE(report.find("Stream #0:0 (pcm_s16le) -> amix:input0"), std::string::npos) << report.substr(0, 4000);
   EXPECT_NE(report.find("Stream #1:0 (pcm_s16le) -> amix:input1"), std::string::npos);
@@ -293,7 +296,9 @@ TEST(Transcode, TheSameCommandTwiceInOneProcessGivesTheSameFile) {
   TempDir dir;
   CFFMpeg engine;
   std::string first = dir.File("first.mp4"), second = dir.File("second.mp4"), other = dir.File("other.mp4");
-  auto command = [&](const std::string& out) { return Join({{"-y"}, Video(1), Tone(1), {"-pix_fmt", "yuv420p", out}}); };
+  auto command = [&](const std::string& out) {
+    return Join({{"-y"}, Video(1), Tone(1), {"-pix_fmt", "yuv420p", out}});
+  };
   ASSERT_EQ(RunEngine(engine, command(first)), 0);
   ASSERT_EQ(RunEngine(engine, command(second)), 0);
   CFFMpeg fresh;
@@ -323,13 +328,17 @@ void CountFrames(int, int, int frames, int, float, float, int64_t, int64_t, int6
 // the run reports the failure instead of success.
 TEST(Transcode, AnOutputWhoseEndCannotBeWrittenFailsTheRun) {
   ASSERT_EQ(access("/dev/full", W_OK), 0);
-  EXPECT_NE(RunEngine({"-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=0.2", "-f", "wav", "/dev/full"}), 0);
-  EXPECT_NE(RunEngine({"-y", "-f", "lavfi", "-i", "testsrc=size=32x24:rate=5:duration=0.2", "-c:v", "mpeg4", "-f", "avi",
+  EXPECT_NE(RunEngine({"-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=0.2", "-f", "wav",
                        "/dev/full"}),
+            0);
+  EXPECT_NE(RunEngine({"-y", "-f", "lavfi", "-i", "testsrc=size=32x24:rate=5:duration=0.2", "-c:v", "mpeg4", "-f",
+                       "avi", "/dev/full"}),
             0);
   // The engine runs on afterwards.
   TempDir dir;
-  EXPECT_EQ(RunEngine({"-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=0.2", dir.File("ok.wav")}), 0);
+  EXPECT_EQ(
+      RunEngine({"-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=0.2", dir.File("ok.wav")}),
+      0);
 }
 
 TEST(Transcode, AStopRequestEndsTheRunWithAValidFile) {
@@ -341,7 +350,8 @@ TEST(Transcode, AStopRequestEndsTheRunWithAValidFile) {
   engine.m_callbackOwner = &watch;
   std::atomic<int> result{-1};
   std::thread run([&] {
-    result = RunEngine(engine, {"-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=600", "-c:v", "mpeg4", out});
+    result =
+        RunEngine(engine, {"-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=600", "-c:v", "mpeg4", out});
   });
   while (watch.frames.load() < 20 && result.load() == -1) usleep(1000);
   engine.m_stop = 1;
@@ -384,7 +394,8 @@ struct FilterCase {
 
 class FilterSetUpTest : public ::testing::TestWithParam<FilterCase> {};
 
-const std::vector<std::string> kStereoTone = {"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=0.5,pan=stereo|c0=c0|c1=c0"};
+const std::vector<std::string> kStereoTone = {"-f", "lavfi", "-i",
+                                              "sine=sample_rate=8000:duration=0.5,pan=stereo|c0=c0|c1=c0"};
 
 }  // namespace
 
@@ -403,8 +414,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FilterCase{Join({kStereoTone, {"-vol", "512", "$OUT"}}), 0,
                    "-vol is forwarded to lavfi similarly to -af volume=2.000000.\n"},
-        FilterCase{Join({kStereoTone, {"-async", "1", "$OUT"}}), 0,
-                   "-async is forwarded to lavfi similarly to -af aresample=async=1:min_hard_comp=0.100000:first_pts=0.\n"},
+        FilterCase{
+            Join({kStereoTone, {"-async", "1", "$OUT"}}), 0,
+            "-async is forwarded to lavfi similarly to -af aresample=async=1:min_hard_comp=0.100000:first_pts=0.\n"},
         FilterCase{Join({kStereoTone, {"-map_channel", "0.0.1", "-map_channel", "0.0.0", "$OUT"}}), 0,
                    "-map_channel is forwarded to lavfi similarly to -af pan=0x3|c0=c1|c1=c0.\n"},
         FilterCase{Join({kStereoTone, {"-af", "asplit", "$OUT"}}), 1,

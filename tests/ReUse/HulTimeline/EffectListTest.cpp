@@ -229,7 +229,9 @@ std::vector<uint8_t> EntryBytes(int effectId, int32_t paramSize) {
   Put32(b, 120, 0xDEADBEEF);  // a stored pointer: ignored
   return b;
 }
-void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
+  to.insert(to.end(), bytes.begin(), bytes.end());
+}
 
 TEST_F(EffectListTest, DamagedFiles) {
   struct Case {

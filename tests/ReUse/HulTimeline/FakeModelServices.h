@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,9 +212,7 @@ class ModelTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
   }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
   // Call at the end of a test once every model object is gone.
   void ExpectAllReleased() {
     EXPECT_EQ(g_livePictures, picturesBefore_);
@@ -263,7 +261,9 @@ inline void PutF(std::vector<uint8_t>& b, size_t off, float f) {
   std::memcpy(&u, &f, 4);
   Put32(b, off, u);
 }
-inline void PutStr(std::vector<uint8_t>& b, size_t off, const char* s) { std::memcpy(b.data() + off, s, std::strlen(s)); }
+inline void PutStr(std::vector<uint8_t>& b, size_t off, const char* s) {
+  std::memcpy(b.data() + off, s, std::strlen(s));
+}
 inline void Append32(std::vector<uint8_t>& b, uint32_t v) {
   size_t off = b.size();
   b.resize(off + 4);

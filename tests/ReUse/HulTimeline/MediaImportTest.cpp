@@ -209,7 +209,7 @@ TEST_F(MediaImportTest, LastPlacedClipIsFoundAgainAfterLaterEdits) {
   manager.ImportMediaFile(1, "/m/film.avi");
   EXPECT_EQ(manager.lastPlacedClip.track, 0);
   EXPECT_EQ(manager.lastPlacedClip.time, 8000 - 50);  // one frame before the end at 20 per second
-  manager.MoveClip(0, 0, 0, 0, 1);  // a copy in front moves the placed clip
+  manager.MoveClip(0, 0, 0, 0, 1);                    // a copy in front moves the placed clip
   EXPECT_EQ(manager.ReloadLastPlacedFrame(), 1);
   EXPECT_EQ(manager.GetClip(0, 1)->pictureImage, nullptr);  // the copy now stands at the remembered place
   manager.lastPlacedClip.start = 8000;
@@ -306,7 +306,7 @@ TEST_F(MediaImportTest, ReleasingTheDecodersAtATime) {
   EXPECT_EQ(manager.GetClip(0, 1)->cachedFrame, nullptr);
   EXPECT_EQ(manager.GetClip(1, 0)->decoder, nullptr);
   EXPECT_NE(manager.GetClip(2, 0)->decoder, nullptr);  // audio tracks keep theirs
-  EXPECT_TRUE(shared->opened);                          // the first clip still decodes with it
+  EXPECT_TRUE(shared->opened);                         // the first clip still decodes with it
   EXPECT_EQ(manager.GetClip(0, 0)->decoder.get(), shared);
 }
 

@@ -45,9 +45,9 @@ TEST_F(NotificationTest, BroadcastGoesToEveryWindowInRegistrationOrder) {
   EXPECT_EQ(manager.AddNotifyWindow(Window(1)), 1);
   EXPECT_EQ(manager.AddNotifyWindow(Window(3)), 2);  // registered twice: told twice
   EXPECT_EQ(manager.BroadcastMessage(0x400 + 3012, 7, -9), 3);
-  EXPECT_EQ(sent, (std::vector<Sent>{{Window(3), 0x400 + 3012, 7, -9},
-                                     {Window(1), 0x400 + 3012, 7, -9},
-                                     {Window(3), 0x400 + 3012, 7, -9}}));
+  EXPECT_EQ(sent,
+            (std::vector<Sent>{
+                {Window(3), 0x400 + 3012, 7, -9}, {Window(1), 0x400 + 3012, 7, -9}, {Window(3), 0x400 + 3012, 7, -9}}));
 }
 
 TEST_F(NotificationTest, FixedMessages) {
@@ -269,7 +269,7 @@ TEST_F(NotificationTest, TablesAreReadFromTabSeparatedFiles) {
   EXPECT_EQ(c0[1], CString("x"));  // the leading tab is trimmed away
   EXPECT_EQ(c2[2], CString("c"));  // more fields than columns fill the columns that exist
   EXPECT_EQ(c0[3], CString("only"));
-  EXPECT_EQ(c1[3], CString(""));   // fewer fields: the columns stay aligned
+  EXPECT_EQ(c1[3], CString(""));  // fewer fields: the columns stay aligned
   manager.LoadTableB(Path("absent.dat"));
   EXPECT_EQ(manager.tableBColumns[0].GetSize(), 0);
 }

@@ -17,7 +17,9 @@ namespace {
 
 class PlayListTest : public TimelineTest {};
 
-std::vector<int8_t> Slots(const PlayTrack* p) { return {p->streamSlots[0], p->streamSlots[1], p->streamSlots[2], p->streamSlots[3]}; }
+std::vector<int8_t> Slots(const PlayTrack* p) {
+  return {p->streamSlots[0], p->streamSlots[1], p->streamSlots[2], p->streamSlots[3]};
+}
 
 // The PlayTracks of a chain, first to last.
 std::vector<const PlayTrack*> Chain(const PlayTrack* first) {

@@ -203,24 +203,24 @@ TEST_F(ProjectFileTest, BlocksFollowTheirClipInFixedOrder) {
 
   std::vector<uint8_t> f = ReadBytes(Path("order.umproj"));
   ASSERT_EQ(f.size(), 8u + 192 + 188 + 648 + 88 + 64 + 100);
-  EXPECT_EQ(f[0], 1);                        // projectCount
-  EXPECT_EQ(f[8 + 185], 1);                  // trackCount
+  EXPECT_EQ(f[0], 1);        // projectCount
+  EXPECT_EQ(f[8 + 185], 1);  // trackCount
   const size_t track = 8 + 192;
   EXPECT_EQ(f[track + 32], kTrackVideo);
-  EXPECT_EQ(f[track + 136], 1);              // clipCount
+  EXPECT_EQ(f[track + 136], 1);  // clipCount
   const size_t clip = track + 188;
-  EXPECT_EQ(f[clip + 616], 1);               // transition present
-  EXPECT_EQ(f[clip + 620], 0);               // no overlay
-  EXPECT_EQ(f[clip + 624], 1);               // video configuration present
-  EXPECT_EQ(f[clip + 628], 0);               // no audio settings
-  EXPECT_EQ(f[clip + 636], 100);             // stream-info size
+  EXPECT_EQ(f[clip + 616], 1);    // transition present
+  EXPECT_EQ(f[clip + 620], 0);    // no overlay
+  EXPECT_EQ(f[clip + 624], 1);    // video configuration present
+  EXPECT_EQ(f[clip + 628], 0);    // no audio settings
+  EXPECT_EQ(f[clip + 636], 100);  // stream-info size
   const size_t transition = clip + 648;
-  EXPECT_EQ(f[transition + 48], 0xD0);       // 2000 = 0x07D0
+  EXPECT_EQ(f[transition + 48], 0xD0);  // 2000 = 0x07D0
   EXPECT_EQ(f[transition + 49], 0x07);
   const size_t config = transition + 88;
-  EXPECT_EQ(f[config + 20], 0xF9);           // hue -7
+  EXPECT_EQ(f[config + 20], 0xF9);  // hue -7
   const size_t info = config + 64;
-  EXPECT_EQ(f[info + 76], 4);                // stream index
+  EXPECT_EQ(f[info + 76], 4);  // stream index
 }
 
 TEST_F(ProjectFileTest, DecodersAreSharedPerTrackAndSourceAndFramesRebuilt) {
@@ -448,10 +448,11 @@ TEST_F(ProjectFileTest, DamagedFilesLoadTheRecordsBeforeTheDamage) {
     cases.push_back({"zero stream-info size", b, 1, -1, -1});
   }
   // Times no clip has: the timeline's sums of starts and lengths would overflow.
-  for (auto [name, field, value] : {std::tuple{"huge timeline length", ClipRecordLayout::timelineLength, INT64_MAX},
-                                    std::tuple{"negative start", ClipRecordLayout::start, int64_t(-5)},
-                                    std::tuple{"huge start", ClipRecordLayout::start, INT64_MAX / 2 + 1},
-                                    std::tuple{"negative source length", ClipRecordLayout::sourceLength, int64_t(-1)}}) {
+  for (auto [name, field, value] :
+       {std::tuple{"huge timeline length", ClipRecordLayout::timelineLength, INT64_MAX},
+        std::tuple{"negative start", ClipRecordLayout::start, int64_t(-5)},
+        std::tuple{"huge start", ClipRecordLayout::start, INT64_MAX / 2 + 1},
+        std::tuple{"negative source length", ClipRecordLayout::sourceLength, int64_t(-1)}}) {
     std::vector<uint8_t> b = good;
     layout::PutI64(b.data() + firstClip, field, value);
     cases.push_back({name, b, 1, 1, 0});

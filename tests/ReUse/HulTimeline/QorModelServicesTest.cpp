@@ -3,9 +3,9 @@
 // of survey items.
 #include <gtest/gtest.h>
 
-#include "RecordingFixture.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
+#include "RecordingFixture.h"
 #include "TimelineFixture.h"
 
 using namespace fakes;
@@ -117,9 +117,9 @@ TEST_F(QorModelServicesTest, QuizFieldsQuestionsAndAnswersKeepTheirPlaces) {
   q.setNumbering(3);
   q.setAnswerKind(1);
   q.setShowFeedbackAfterAll(1);
-  WriteLE32(q.record + 120, 5);             // responses of a play
-  WriteLE32(q.record + 124, 0x12345678);    // and their address
-  SurveyAnswer empty;                       // an answer without a text
+  WriteLE32(q.record + 120, 5);           // responses of a play
+  WriteLE32(q.record + 124, 0x12345678);  // and their address
+  SurveyAnswer empty;                     // an answer without a text
   SurveyAnswer right;
   right.text = Bytes("This one");
   right.feedback = Bytes("Well done");

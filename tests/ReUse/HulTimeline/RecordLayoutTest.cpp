@@ -45,21 +45,21 @@ TEST(RecordLayout, EveryStoredRecordHasItsFileSize) {
 
 TEST(RecordLayout, ProjectRecordWithStreamInfos) {
   std::vector<uint8_t> b(192, 0);
-  Put64(b, 0, 123456);        // totalSourceLength
-  Put64(b, 8, 98765);         // duration
-  Put32(b, 20, 640);          // output width
-  Put32(b, 24, 480);          // output height
-  PutF(b, 36, 15.0f);         // frame rate
-  Put32(b, 64, 1000);         // play start
-  Put32(b, 68, 61000);        // play end
-  Put32(b, 92, 3);            // stream index
-  b[17] = 0xAB;               // a byte only the container reads
+  Put64(b, 0, 123456);  // totalSourceLength
+  Put64(b, 8, 98765);   // duration
+  Put32(b, 20, 640);    // output width
+  Put32(b, 24, 480);    // output height
+  PutF(b, 36, 15.0f);   // frame rate
+  Put32(b, 64, 1000);   // play start
+  Put32(b, 68, 61000);  // play end
+  Put32(b, 92, 3);      // stream index
+  b[17] = 0xAB;         // a byte only the container reads
   Put32(b, 116, 44100);
   Put32(b, 120, 16);
   Put32(b, 124, 2);
-  PutF(b, 116 + 24, 12.5f);   // audio duration in seconds
-  b[116 + 60] = 0xCD;         // a byte only the container reads
-  b[185] = 3;                 // trackCount
+  PutF(b, 116 + 24, 12.5f);  // audio duration in seconds
+  b[116 + 60] = 0xCD;        // a byte only the container reads
+  b[185] = 3;                // trackCount
   ProjectRecord p;
   EXPECT_EQ(DecodeProjectRecord(b.data(), &p), 3);
   EXPECT_EQ(p.totalSourceLength, 123456);
@@ -85,10 +85,10 @@ TEST(RecordLayout, ProjectRecordWithStreamInfos) {
 TEST(RecordLayout, TrackRecord) {
   std::vector<uint8_t> b(188, 0);
   PutStr(b, 0, "0123456789ABCDEF0123456789ABCDEF");  // 32 characters, no terminator
-  b[32] = 3;                                        // kind Audio
-  b[33] = 0xFF;                                     // insertMark
+  b[32] = 3;                                         // kind Audio
+  b[33] = 0xFF;                                      // insertMark
   PutStr(b, 34, "Track2");
-  Put32(b, 136, 2);                                 // clipCount
+  Put32(b, 136, 2);  // clipCount
   Put32(b, 140, 0);
   PutStr(b, 144, "A1B2C3D4-0000-4000-8000-00000000000F");
   Put32(b, 184, 7);
@@ -178,10 +178,10 @@ TEST(RecordLayout, ClipBlocks) {
   std::vector<uint8_t> o(140, 0);
   PutStr(o, 0, "Zoom In");
   PutStr(o, 44, "Circle");
-  Put32(o, 84, 3);    // mask reference, kept as stored
-  Put32(o, 132, 1);   // flip horizontally
-  Put32(o, 136, 1);   // flip vertically
-  o[90] = 0x5A;       // compositing value
+  Put32(o, 84, 3);   // mask reference, kept as stored
+  Put32(o, 132, 1);  // flip horizontally
+  Put32(o, 136, 1);  // flip vertically
+  o[90] = 0x5A;      // compositing value
   ClipOverlaySettings ov = DecodeClipOverlaySettings(o.data());
   EXPECT_STREQ(ov.motionName, "Zoom In");
   EXPECT_STREQ(ov.maskName, "Circle");
@@ -392,8 +392,8 @@ TEST(RecordLayout, OwnRecordingExtensionsInAnyCase) {
     const char* path;
     bool own;
   } cases[] = {
-      {"/a/b.dqz", true},   {"/a/b.DQZ", true},   {"/a/b.Dqv", true}, {"/a/b.exe", true},
-      {"/a/b.mp4", false},  {"/a.dqz/b", false},  {"/a/b", false},    {"/a/b.dqzz", false},
+      {"/a/b.dqz", true},  {"/a/b.DQZ", true},  {"/a/b.Dqv", true}, {"/a/b.exe", true},
+      {"/a/b.mp4", false}, {"/a.dqz/b", false}, {"/a/b", false},    {"/a/b.dqzz", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsOwnRecordingPath(c.path), c.own) << c.path;
 }

@@ -12,10 +12,10 @@ namespace fakes {
 // audio, and the settings records with a picture and a graphic.
 struct RecordingOptions {
   int32_t flag = -1;
-  int32_t frameCount = 3;          // as stored; the table holds three entries
-  int32_t picturePayload = 5;      // bytes behind the window settings
-  int32_t pictureSize = 5;         // as stored in the window settings
-  int32_t cursorRecords = 2;       // as stored
+  int32_t frameCount = 3;      // as stored; the table holds three entries
+  int32_t picturePayload = 5;  // bytes behind the window settings
+  int32_t pictureSize = 5;     // as stored in the window settings
+  int32_t cursorRecords = 2;   // as stored
   bool cursors = true;
   bool cursorImages = true;
 };

@@ -17,7 +17,9 @@ struct Span {
   int64_t length;
   bool operator==(const Span&) const = default;
 };
-inline std::ostream& operator<<(std::ostream& os, const Span& s) { return os << "[" << s.start << "+" << s.length << "]"; }
+inline std::ostream& operator<<(std::ostream& os, const Span& s) {
+  return os << "[" << s.start << "+" << s.length << "]";
+}
 using Spans = std::vector<Span>;
 
 // The video stream-info block of a fake source: 25 frames per second, stream 0.
@@ -98,7 +100,8 @@ class TimelineTest : public ModelTest {
     clip.timelineLength = length;
     clip.sourceLength = length;
     clip.mediaKind = mediaKind;
-    std::string source = path ? path : (mediaKind == kMediaImage ? "picture.png" : "clip" + std::to_string(start) + ".mp4");
+    std::string source =
+        path ? path : (mediaKind == kMediaImage ? "picture.png" : "clip" + std::to_string(start) + ".mp4");
     clip.SetSourcePath(source.c_str());
     clip.videoConfig.emplace();
     if (mediaKind == kMediaVideo) {

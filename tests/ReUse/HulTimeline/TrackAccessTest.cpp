@@ -201,8 +201,8 @@ TEST_F(TrackAccessTest, MediaKindByExtension) {
     const char* path;
     int kind;
   } cases[] = {
-      {"/m/a.mp4", kMediaVideo}, {"/m/a.DQZ", kMediaVideo}, {"/m/a.wmv", kMediaVideo}, {"/m/song.MP3", kMediaAudio},
-      {"/m/a.wav", kMediaAudio}, {"/m/a.aac", kMediaAudio}, {"/m/p.png", kMediaImage}, {"/m/p.Jpg", kMediaImage},
+      {"/m/a.mp4", kMediaVideo},  {"/m/a.DQZ", kMediaVideo}, {"/m/a.wmv", kMediaVideo},   {"/m/song.MP3", kMediaAudio},
+      {"/m/a.wav", kMediaAudio},  {"/m/a.aac", kMediaAudio}, {"/m/p.png", kMediaImage},   {"/m/p.Jpg", kMediaImage},
       {"/m/p.jpeg", kMediaVideo}, {"/m/noext", kMediaVideo}, {"/m.d/noext", kMediaVideo}, {"", kMediaVideo},
   };
   for (const Case& c : cases) EXPECT_EQ(CQorProjManager::GetMediaKind(c.path), c.kind) << c.path;
@@ -286,8 +286,8 @@ TEST_F(TrackAccessTest, ProbingThroughTheExternalTool) {
   EXPECT_EQ(manager.GetAudioClipInfosByTool("/m/song.wma", &clips), 1);
   EXPECT_EQ(manager.GetMediaClipInfosByTool("/m/song.wma", &clips), 1);
   EXPECT_EQ(clips.size(), 2u);
-  EXPECT_EQ(services.toolCalls, (std::vector<std::string>{"mp3 /m/song.wma /tools " + dir_,
-                                                         "info /m/song.wma /tools " + dir_}));
+  EXPECT_EQ(services.toolCalls,
+            (std::vector<std::string>{"mp3 /m/song.wma /tools " + dir_, "info /m/song.wma /tools " + dir_}));
 }
 
 TEST_F(TrackAccessTest, FramesOfClipsAtATime) {
@@ -360,9 +360,9 @@ TEST_F(TrackAccessTest, FramesThroughTheExternalTool) {
   manager.ExtractTrackFrameByTool("/t/g.png", 0, 0, 0, -1);
   manager.ExtractTrackFrameByTool("/t/g.png", 4, 0, 0, -1);
   const std::string tail = " /m/a.mp4 " + dir_ + " ";
-  EXPECT_EQ(services.toolCalls, (std::vector<std::string>{"frame /tools" + tail + "/t/f.png 1500",
-                                                         "frame /tools" + tail + "/t/f.png 2499",
-                                                         "frame /tools" + tail + "/t/g.png 2460"}));
+  EXPECT_EQ(services.toolCalls,
+            (std::vector<std::string>{"frame /tools" + tail + "/t/f.png 1500", "frame /tools" + tail + "/t/f.png 2499",
+                                      "frame /tools" + tail + "/t/g.png 2460"}));
 }
 
 TEST_F(TrackAccessTest, ExtendingTheClipAtATime) {

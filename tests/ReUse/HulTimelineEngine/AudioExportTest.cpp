@@ -2,8 +2,8 @@
 // part of its source cut to MP3, the cuts of a track joined in order, the tracks mixed; the output
 // reopened and its tones measured second by second.
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,8 +20,8 @@ namespace {
 
 // A 3 s mono source whose tone rises each second: 440 Hz, then 880 Hz, then 1320 Hz.
 bool MakeSteppedTone(const std::string& path) {
-  return RunTool({"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*(1+floor(t))*t):s=44100:d=3", "-acodec",
-                  "pcm_s16le", path});
+  return RunTool(
+      {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*(1+floor(t))*t):s=44100:d=3", "-acodec", "pcm_s16le", path});
 }
 
 // The file's sound as 16-bit mono samples at 44.1 kHz (empty when it does not open).
@@ -107,8 +107,8 @@ struct AudioExport : ::testing::Test {
 
 TEST_F(AudioExport, ClipsOfOneTrackAreCutFromTheirInPointsAndJoinedInTrackOrder) {
   // The last second of the source, then its first two seconds, then 0.4 s that rounds to nothing.
-  AddAudioTrack({AudioClip(source, 0, 2000, 1000), AudioClip(source, 1000, 0, 2000),
-                 AudioClip(source, 3000, 1000, 400)});
+  AddAudioTrack(
+      {AudioClip(source, 0, 2000, 1000), AudioClip(source, 1000, 0, 2000), AudioClip(source, 3000, 1000, 400)});
   const std::string output = (dir / "track.mp3").string();
   std::ofstream(output) << "an older file of the chosen name";
   Export(0, output);
@@ -124,11 +124,11 @@ TEST_F(AudioExport, ClipsOfOneTrackAreCutFromTheirInPointsAndJoinedInTrackOrder)
 }
 
 TEST_F(AudioExport, TwoTracksAreMixedForTheLengthOfTheFirstAndTheirFilesDeleted) {
-  AddAudioTrack({AudioClip(source, 0, 0, 2000)});               // 440 Hz, then 880 Hz
-  AddAudioTrack({AudioClip(source, 0, 2000, 1000)});            // 1320 Hz for one second
+  AddAudioTrack({AudioClip(source, 0, 0, 2000)});     // 440 Hz, then 880 Hz
+  AddAudioTrack({AudioClip(source, 0, 2000, 1000)});  // 1320 Hz for one second
   TrackRecord video;
   video.kind = kTrackVideo;
-  video.clips.push_back(AudioClip(source, 0, 1000, 1000));      // not an audio track: left out
+  video.clips.push_back(AudioClip(source, 0, 1000, 1000));  // not an audio track: left out
   pm.projectList.projects[0].tracks.push_back(video);
   const std::string output = (dir / "mixed.mp3").string();
   Export(0, output);

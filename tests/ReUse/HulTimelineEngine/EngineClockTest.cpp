@@ -51,7 +51,12 @@ TEST_F(EngineClock, PlayToTheEndTicksEveryStepAndEndsWithAStop) {
   CAVPlayer engine;
   Prepare(engine, Range(0, 400, 25), {track.get()});
   ASSERT_EQ(engine.Play(), 1);
-  PumpUntil([] { auto m = Log().Take(); return !m.empty() && m.back().first == 2; }, kPatience);
+  PumpUntil(
+      [] {
+        auto m = Log().Take();
+        return !m.empty() && m.back().first == 2;
+      },
+      kPatience);
   engine.Stop();
   const auto messages = Log().Take();
   ASSERT_FALSE(messages.empty());
@@ -140,12 +145,14 @@ TEST_F(EngineClock, PauseHoldsThePositionAndResumeGoesOnFromIt) {
   // A tick under way may still arrive: the clock has paused once no tick came for a while.
   size_t ticks = Log().Take().size();
   int quiet = 0;
-  PumpUntil([&] {
-    const size_t now = Log().Take().size();
-    quiet = now == ticks ? quiet + 1 : 0;
-    ticks = now;
-    return quiet >= 30;  // 150 ms of pumping without a tick
-  }, kPatience);
+  PumpUntil(
+      [&] {
+        const size_t now = Log().Take().size();
+        quiet = now == ticks ? quiet + 1 : 0;
+        ticks = now;
+        return quiet >= 30;  // 150 ms of pumping without a tick
+      },
+      kPatience);
   const size_t paused = Log().Take().size();
   const int64_t at = engine.CurrentTime();
   PumpUntil([] { return false; }, 300);

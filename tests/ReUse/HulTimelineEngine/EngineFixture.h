@@ -19,7 +19,8 @@ namespace enginetest {
 // A reader of `frames` pictures of one colour, counting the pictures it gave.
 class SolidReader : public ClipDecoder {
  public:
-  SolidReader(Gdiplus::ARGB colour, int frames, int w = 32, int h = 24) : colour_(colour), left_(frames), w_(w), h_(h) {}
+  SolidReader(Gdiplus::ARGB colour, int frames, int w = 32, int h = 24)
+      : colour_(colour), left_(frames), w_(w), h_(h) {}
   bool IsRecording() const override { return false; }
   int Seek(int64_t) override { return 1; }
   Gdiplus::Bitmap* GetFrame(int) override {

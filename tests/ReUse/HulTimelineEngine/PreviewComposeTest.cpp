@@ -64,7 +64,8 @@ TEST_F(PreviewCompose, FirstTrackFillsTheFrameWithoutPlacement) {
   AddVideoTrack(ImageClip(0xFFFF0000));
   const CRect r(0, 0, kW, kH);
   player.DrawFrame(dc, &r);
-  for (POINT p : {POINT{0, 0}, POINT{40, 30}, POINT{79, 59}}) EXPECT_EQ(At(p.x, p.y), RGB(255, 0, 0)) << p.x << "," << p.y;
+  for (POINT p : {POINT{0, 0}, POINT{40, 30}, POINT{79, 59}})
+    EXPECT_EQ(At(p.x, p.y), RGB(255, 0, 0)) << p.x << "," << p.y;
   ASSERT_TRUE(pm.positionFrame);
   EXPECT_EQ(pm.positionFrame->GetWidth(), static_cast<UINT>(kW));
   EXPECT_EQ(player.lastFrame, pm.positionFrame);

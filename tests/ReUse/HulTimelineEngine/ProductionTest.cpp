@@ -89,7 +89,8 @@ void ExpectFirstPicture(const std::string& output, Bgr* centre) {
 
 TEST(Production, PictureAndToneBecomeAnMp4WithVideoAndSound) {
   SetGdiplusModelDeleters();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("engine_prod_" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string sample = (dir / "sample.mp4").string();
   const std::string tone = (dir / "tone.wav").string();
@@ -173,7 +174,8 @@ TEST(Production, PictureWithoutSoundBecomesAPlayableMp4) {
 // start and the end, each tone where its clip lies.
 TEST(Production, SoundIsContinuousAcrossClipJoins) {
   SetGdiplusModelDeleters();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("engine_prod_join_" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_join_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
   const std::string low = (dir / "low.wav").string();

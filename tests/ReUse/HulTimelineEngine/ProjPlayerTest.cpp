@@ -157,8 +157,8 @@ TEST(ProductionOfNothing, EmptyTimelineFinishesAtOnce) {
   OutputSettings settings;
   settings.width = 64;
   settings.height = 48;
-  const std::string output = (std::filesystem::temp_directory_path() /
-                              ("engine_empty_" + std::to_string(getpid()) + ".dqz")).string();
+  const std::string output =
+      (std::filesystem::temp_directory_path() / ("engine_empty_" + std::to_string(getpid()) + ".dqz")).string();
   std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
   producer.tempFolder = std::filesystem::temp_directory_path().string().c_str();
   g_progressPercent = 0;

@@ -196,7 +196,7 @@ TEST_F(DataList, InsertRemoveAndMove) {
   EXPECT_EQ(Names(head), (std::vector<std::string>{"n", "a", "b", "c"}));
   DataListNode* a = head->next;
   DataListNode* c = a->next->next;
-  EXPECT_EQ(MoveDataListNode(&head, head, a), 0);    // already behind its prev
+  EXPECT_EQ(MoveDataListNode(&head, head, a), 0);        // already behind its prev
   EXPECT_EQ(MoveDataListNode(&head, nullptr, head), 0);  // the head to the head
   EXPECT_EQ(Names(head), (std::vector<std::string>{"n", "a", "b", "c"}));
   ASSERT_EQ(MoveDataListNode(&head, nullptr, c), 1);

@@ -11,13 +11,34 @@ TEST(MediaType, ExtensionTable) {
     int type;
   };
   const Case cases[] = {
-      {"C:\\music\\song.mp3", 1},   {"song.Mp3", 1},         {"SONG.MP3", 1},        {"a.midi", 1},
-      {"a.rmi", 2},                 {"photo.jpeg", 3},        {"photo.JPG", 3},       {"x.tif", 3},
-      {"notes.txt", 4},             {"letter.rtf", 9},        {"film.mkv", 5},        {"film.MPEG", 5},
-      {"a.rm", 6},                  {"a.rmvb", 6},            {"a.dat", 6},           {"VIDEO_TS/a.vob", 6},
-      {"a.flv", 7},                 {"a.swf", 7},             {"page.mht", 8},        {"sheet.xls", 8},
-      {"deck.pps", 8},              {"old.rft", 8},           {"a.xyz", 0},           {"archive.tar.gz", 0},
-      {"/home/user.name/file", 0},  {".mp3", 0},              {"song.", 0},           {"noextension", 0},
+      {"C:\\music\\song.mp3", 1},
+      {"song.Mp3", 1},
+      {"SONG.MP3", 1},
+      {"a.midi", 1},
+      {"a.rmi", 2},
+      {"photo.jpeg", 3},
+      {"photo.JPG", 3},
+      {"x.tif", 3},
+      {"notes.txt", 4},
+      {"letter.rtf", 9},
+      {"film.mkv", 5},
+      {"film.MPEG", 5},
+      {"a.rm", 6},
+      {"a.rmvb", 6},
+      {"a.dat", 6},
+      {"VIDEO_TS/a.vob", 6},
+      {"a.flv", 7},
+      {"a.swf", 7},
+      {"page.mht", 8},
+      {"sheet.xls", 8},
+      {"deck.pps", 8},
+      {"old.rft", 8},
+      {"a.xyz", 0},
+      {"archive.tar.gz", 0},
+      {"/home/user.name/file", 0},
+      {".mp3", 0},
+      {"song.", 0},
+      {"noextension", 0},
       {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(GetMediaTypeByExtension(c.path), c.type) << c.path;
@@ -44,8 +65,12 @@ TEST(MediaType, ExtractFileName) {
     int result;
     const char* name;
   };
-  const Case cases[] = {{"C:\\dir\\file.txt", 1, "file.txt"}, {"/a/b/c.png", 1, "c.png"}, {"dir/", 1, ""},
-                        {"mixed\\x/y", 1, "y"},                 {"file.txt", 0, nullptr},  {"/root", 0, nullptr},
+  const Case cases[] = {{"C:\\dir\\file.txt", 1, "file.txt"},
+                        {"/a/b/c.png", 1, "c.png"},
+                        {"dir/", 1, ""},
+                        {"mixed\\x/y", 1, "y"},
+                        {"file.txt", 0, nullptr},
+                        {"/root", 0, nullptr},
                         {"", 0, nullptr}};
   for (const Case& c : cases) {
     char* name = reinterpret_cast<char*>(1);

@@ -46,8 +46,8 @@ bool DecodeB(COLORREF c, int* x, int* y) {
   if (!DecodeB(p, &gx, &gy))
     return ::testing::AssertionFailure() << "(" << x << "," << y << ") is not B: " << std::hex << p;
   if (std::abs(gx - bx) > tolerance || std::abs(gy - by) > tolerance)
-    return ::testing::AssertionFailure() << "(" << x << "," << y << ") shows B(" << gx << "," << gy << "), want B(" << bx
-                                         << "," << by << ")";
+    return ::testing::AssertionFailure() << "(" << x << "," << y << ") shows B(" << gx << "," << gy << "), want B("
+                                         << bx << "," << by << ")";
   return ::testing::AssertionSuccess();
 }
 ::testing::AssertionResult Shows(const Canvas& c, int x, int y, COLORREF want, int tolerance = 0) {
@@ -77,7 +77,8 @@ int CountOwnB(const Canvas& c, int tolerance, int dx = 0, int dy = 0) {
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) {
       int bx, by;
-      if (DecodeB(c.At(x, y), &bx, &by) && std::abs(bx - (x - dx)) <= tolerance && std::abs(by - (y - dy)) <= tolerance) ++n;
+      if (DecodeB(c.At(x, y), &bx, &by) && std::abs(bx - (x - dx)) <= tolerance && std::abs(by - (y - dy)) <= tolerance)
+        ++n;
     }
   return n;
 }
@@ -335,7 +336,8 @@ TEST_F(Transitions, BlockDissolveOf320By240PicksEightBlocksPerStep) {
   const Canvas& target = r.target;
   auto state = [] {
     std::lock_guard<std::mutex> lock(g_dissolveLock);
-    return std::make_tuple(g_dissolveActive, g_dissolveRows, g_dissolveCols, g_dissolvePickedCount, g_dissolveRemaining);
+    return std::make_tuple(g_dissolveActive, g_dissolveRows, g_dissolveCols, g_dissolvePickedCount,
+                           g_dissolveRemaining);
   };
   for (unsigned k = 0; k < 100; ++k) {
     r.Render(100, k);
@@ -536,7 +538,8 @@ TEST_F(Transitions, HostileProgressValuesEndQuicklyAndDrawOnlyWithinTheRectangle
   struct Case {
     unsigned n, k;
   };
-  const Case cases[] = {{1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {UINT_MAX, UINT_MAX - 1}, {UINT_MAX, 0}, {UINT_MAX, UINT_MAX / 2}};
+  const Case cases[] = {
+      {1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {UINT_MAX, UINT_MAX - 1}, {UINT_MAX, 0}, {UINT_MAX, UINT_MAX / 2}};
   for (const Case& c : cases) {
     for (int code = 1; code <= 44; ++code) {
       ResetDissolve();
@@ -616,8 +619,8 @@ TEST_F(Transitions, OddAndTinySizesRunEveryCodeFromFirstToLastStepInsideTheRecta
   struct Size {
     int w, h, pw, ph;
   };
-  const Size sizes[] = {{1, 1, 1, 1},   {2, 1, 2, 1},    {1, 3, 1, 3},   {7, 5, 7, 5},
-                        {37, 23, 37, 23}, {41, 11, 41, 11}, {1, 1, 37, 23}, {37, 23, 1, 1}, {41, 11, 13, 29}};
+  const Size sizes[] = {{1, 1, 1, 1},     {2, 1, 2, 1},   {1, 3, 1, 3},   {7, 5, 7, 5},    {37, 23, 37, 23},
+                        {41, 11, 41, 11}, {1, 1, 37, 23}, {37, 23, 1, 1}, {41, 11, 13, 29}};
   const unsigned n = 100;
   const unsigned steps[] = {0, 1, 25, 50, 75, 99, 100};
   for (const Size& z : sizes) {
@@ -667,7 +670,8 @@ HWND MakeWindow(int w, int h) {
   wc.lpfnWndProc = PlainProc;
   wc.lpszClassName = "TransitionTestWindow";
   RegisterClass(&wc);
-  return CreateWindowEx(0, "TransitionTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr, nullptr);
+  return CreateWindowEx(0, "TransitionTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr,
+                        nullptr);
 }
 
 std::string SavePicture(const TempFolder& dir, const char* name, Bitmap* picture) {
@@ -761,7 +765,9 @@ TEST_F(Transitions, SlideOpenedInAWindowRunsItsTransitionThere) {
   int w = 0, h = 0;
   std::vector<uint32_t> px = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
   ASSERT_EQ(w, 40);
-  auto at = [&](int x, int y) { return static_cast<COLORREF>(RGB((px[y * w + x] >> 16) & 0xFF, (px[y * w + x] >> 8) & 0xFF, px[y * w + x] & 0xFF)); };
+  auto at = [&](int x, int y) {
+    return static_cast<COLORREF>(RGB((px[y * w + x] >> 16) & 0xFF, (px[y * w + x] >> 8) & 0xFF, px[y * w + x] & 0xFF));
+  };
   int bx, by;
   EXPECT_TRUE(DecodeB(at(5, 5), &bx, &by));  // step 5 of 10: the left 16 columns (k = 4 was drawn last)
   EXPECT_EQ(at(30, 5), kA);

@@ -35,10 +35,10 @@ inline bool MakeVideoWithSound(const std::string& folder, const std::string& out
 
 // A tone of `seconds` as a 16-bit mono 44.1 kHz WAV file.
 inline bool MakeTone(const std::string& folder, const std::string& output, int seconds, int frequency = 440) {
-  return MakeMedia(folder,
-                   {"-f", "lavfi", "-i",
-                    "sine=frequency=" + std::to_string(frequency) + ":sample_rate=44100:duration=" +
-                        std::to_string(seconds),
-                    "-acodec", "pcm_s16le"},
-                   output);
+  return MakeMedia(
+      folder,
+      {"-f", "lavfi", "-i",
+       "sine=frequency=" + std::to_string(frequency) + ":sample_rate=44100:duration=" + std::to_string(seconds),
+       "-acodec", "pcm_s16le"},
+      output);
 }

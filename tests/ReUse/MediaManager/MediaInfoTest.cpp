@@ -37,8 +37,8 @@ TEST_F(MediaInfoTest, EveryContainerGivesItsStreamsAndDuration) {
   };
   for (const ContainerCase& c : cases) {
     std::string path = dir / c.name;
-    std::vector<std::string> args{"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=2", "-f", "lavfi", "-i",
-                                  "sine=frequency=440:sample_rate=44100:duration=2"};
+    std::vector<std::string> args{"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=2",
+                                  "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2"};
     args.insert(args.end(), c.codecs.begin(), c.codecs.end());
     ASSERT_TRUE(MakeMedia(dir.path(), args, path)) << c.name;
     MediaClipInfo clip;
@@ -179,8 +179,8 @@ TEST_F(MediaInfoTest, RecordingsAreKnownByTheirExtension) {
 
 TEST(MediaExtensionTest, VideoFileExtensions) {
   const std::pair<const char*, int> cases[] = {
-      {"a.avi", 1}, {"B.MP4", 1}, {"c.Mov", 1}, {"x.3gp", 1}, {"y.swf", 1}, {"f.flv", 1}, {"m.mpg", 1},
-      {"a.mkv", 0}, {"avi", 0},   {"name.", 0}, {".avi", 0},  {"a.avi.txt", 0},
+      {"a.avi", 1}, {"B.MP4", 1}, {"c.Mov", 1}, {"x.3gp", 1}, {"y.swf", 1}, {"f.flv", 1},
+      {"m.mpg", 1}, {"a.mkv", 0}, {"avi", 0},   {"name.", 0}, {".avi", 0},  {"a.avi.txt", 0},
   };
   for (auto& [name, expected] : cases) EXPECT_EQ(IsVideoFileExtension(name), expected) << name;
 }

@@ -93,8 +93,8 @@ TEST_F(MediaToolTest, MixFollowsTheFirstInputAndMergeMuxesTheInputs) {
   EXPECT_GT(CFileManager::GetFileLength((temp + "/" + kMergeReportName).c_str()), 0u);
 
   const std::string video = dir / "video only.avi";
-  ASSERT_TRUE(MakeMedia(dir.path(), {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2", "-vcodec", "mpeg4"},
-                        video));
+  ASSERT_TRUE(
+      MakeMedia(dir.path(), {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2", "-vcodec", "mpeg4"}, video));
   CStringArray parts;
   parts.Add(video.c_str());
   parts.Add(a.c_str());

@@ -87,9 +87,9 @@ TEST_F(DecodeEntryTest, FramesOfEitherStream) {
 struct CatchUpCase {
   const char* name;
   int64_t targetUs;
-  int result;          // of seek_catch_up
-  bool ended;          // the file was read to its end
-  int64_t boundUs;     // no stream has gone this far
+  int result;       // of seek_catch_up
+  bool ended;       // the file was read to its end
+  int64_t boundUs;  // no stream has gone this far
 };
 
 class CatchUpTest : public DecodeEntryTest, public ::testing::WithParamInterface<CatchUpCase> {};

@@ -42,7 +42,8 @@ bool MakeSolidClip(const std::string& path, const std::string& colour, int w, in
 
 bool MakeTone(const std::string& path, double seconds, int rate, int channels, std::vector<std::string> codec,
               int frequency) {
-  std::string graph = "sine=frequency=" + std::to_string(frequency) + ":sample_rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds);
+  std::string graph = "sine=frequency=" + std::to_string(frequency) + ":sample_rate=" + std::to_string(rate) +
+                      ":duration=" + std::to_string(seconds);
   std::vector<std::string> words = {"-f", "lavfi", "-i", graph, "-ac", std::to_string(channels)};
   words.insert(words.end(), codec.begin(), codec.end());
   words.push_back(path);

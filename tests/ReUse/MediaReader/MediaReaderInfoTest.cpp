@@ -21,10 +21,9 @@ int Whole(int low, int high) { return low | (high << 16); }
 TEST(MediaReaderInfo, TellsTheFileItsStreamsAndTheFrame) {
   TempDir dir;
   const std::string path = dir.File("ramp and tone.mkv");
-  ASSERT_TRUE(RunTool({"-f", "lavfi", "-i",
-                       "nullsrc=s=64x48:r=25:d=2,format=yuv420p,geq=lum=40+4*N:cb=128:cr=128", "-f", "lavfi", "-i",
-                       "sine=frequency=440:sample_rate=22050:duration=2", "-ac", "2", "-c:v", "mpeg4", "-qscale:v",
-                       "2", "-c:a", "pcm_s16le", path}));
+  ASSERT_TRUE(RunTool({"-f", "lavfi", "-i", "nullsrc=s=64x48:r=25:d=2,format=yuv420p,geq=lum=40+4*N:cb=128:cr=128",
+                       "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=2", "-ac", "2", "-c:v",
+                       "mpeg4", "-qscale:v", "2", "-c:a", "pcm_s16le", path}));
   CMediaReader reader;
   reader.Init("");
   EXPECT_EQ(reader.IsReady(), 1);

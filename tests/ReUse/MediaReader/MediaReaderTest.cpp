@@ -276,9 +276,10 @@ TEST_P(OddSizeTest, PicturesKeepTheirSize) {
   TempDir dir;
   const int frames = c.w * c.h > 1000000 ? 1 : 3;
   const std::string path = dir.File("odd.mkv");
-  ASSERT_TRUE(RunTool({"-f", "lavfi", "-i",
-                       "nullsrc=s=" + std::to_string(c.w) + "x" + std::to_string(c.h) + ":r=25,format=yuv420p,lutyuv=y=100:u=128:v=128",
-                       "-frames:v", std::to_string(frames), "-c:v", "ffv1", path}));
+  ASSERT_TRUE(RunTool(
+      {"-f", "lavfi", "-i",
+       "nullsrc=s=" + std::to_string(c.w) + "x" + std::to_string(c.h) + ":r=25,format=yuv420p,lutyuv=y=100:u=128:v=128",
+       "-frames:v", std::to_string(frames), "-c:v", "ffv1", path}));
   CMediaReader reader;
   reader.Init("");
   ASSERT_EQ(reader.Open(path.c_str()), 1);
@@ -438,10 +439,10 @@ constexpr int kBlack = -6;
 
 struct SkipCase {
   const char* name;
-  double seekMs;     // where reading starts (-1: no seek)
-  int picture;       // frame number of the picture the skipping call gives
-  int64_t timeMs;    // its time
-  int nextFrame;     // the frame a plain call gives next
+  double seekMs;   // where reading starts (-1: no seek)
+  int picture;     // frame number of the picture the skipping call gives
+  int64_t timeMs;  // its time
+  int nextFrame;   // the frame a plain call gives next
 };
 
 class SkipBlackTableTest : public SkipBlackTest, public ::testing::WithParamInterface<SkipCase> {};
@@ -509,8 +510,8 @@ TEST(MediaReaderTest, VideoWithSoundReadsEitherStream) {
   TempDir dir;
   const std::string path = dir.File("both.mkv");
   ASSERT_TRUE(RunTool({"-f", "lavfi", "-i", "sine=frequency=300:sample_rate=8000:duration=1", "-f", "lavfi", "-i",
-                       "nullsrc=s=32x24:r=25:d=1,format=yuv420p,geq=lum=40+4*N:cb=128:cr=128", "-c:v", "ffv1",
-                       "-c:a", "pcm_s16le", path}));
+                       "nullsrc=s=32x24:r=25:d=1,format=yuv420p,geq=lum=40+4*N:cb=128:cr=128", "-c:v", "ffv1", "-c:a",
+                       "pcm_s16le", path}));
   CMediaReader reader;
   reader.Init("");
   ASSERT_EQ(reader.Open(path.c_str()), 1);

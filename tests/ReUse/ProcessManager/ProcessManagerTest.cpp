@@ -65,9 +65,9 @@ TEST(ProcessManager, StartsFindsCountsAndEndsProcessesByName) {
       {"", false},
       {std::string(300, 'a'), false},
   };
-  for (const Case& k : cases)
-    EXPECT_EQ(CProcessManager::FindProcessIdByName(k.asked.c_str()) != 0, k.found) << k.asked;
-  EXPECT_EQ(CProcessManager::FindProcessId(sleeper.name().c_str()), CProcessManager::FindProcessIdByName(sleeper.name().c_str()));
+  for (const Case& k : cases) EXPECT_EQ(CProcessManager::FindProcessIdByName(k.asked.c_str()) != 0, k.found) << k.asked;
+  EXPECT_EQ(CProcessManager::FindProcessId(sleeper.name().c_str()),
+            CProcessManager::FindProcessIdByName(sleeper.name().c_str()));
   EXPECT_EQ(CProcessManager::IsAnotherInstanceRunning(sleeper.name().c_str()), 0);
   ASSERT_TRUE(CProcessManager::RunCommandLine(sleeper.Command("30"), TRUE));
   for (int i = 0; i < 1000 && !CProcessManager::IsAnotherInstanceRunning(sleeper.name().c_str()); ++i)
@@ -85,7 +85,8 @@ TEST(ProcessManager, CommandLinesNeverGoThroughAShell) {
   Sleeper sleeper(dir, 2);
   std::string marker = dir / "made-by-a-shell";
   // The shell's words are arguments of the program here: sleep refuses them and ends.
-  ASSERT_TRUE(CProcessManager::RunCommandLine(sleeper.Command("0 ; touch " + marker + " $(touch " + marker + ")"), FALSE));
+  ASSERT_TRUE(
+      CProcessManager::RunCommandLine(sleeper.Command("0 ; touch " + marker + " $(touch " + marker + ")"), FALSE));
   EXPECT_EQ(CProcessManager::WaitForProcessExit(sleeper.name().c_str(), 5000), 1);
   EXPECT_FALSE(std::filesystem::exists(marker));
   EXPECT_FALSE(CProcessManager::RunCommandLine(CString((dir / "no-such-program").c_str()), FALSE));
@@ -200,7 +201,8 @@ TEST(ProcessManager, AWindowThatDoesNotAnswerGivesItsProcess) {
   std::promise<HWND> made;
   std::promise<void> release;
   std::thread owner([&] {
-    HWND h = CreateWindowEx(0, "Static", "Busy window", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND h = CreateWindowEx(0, "Static", "Busy window", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                            nullptr);
     made.set_value(h);
     release.get_future().wait();
     DestroyWindow(h);
@@ -211,7 +213,8 @@ TEST(ProcessManager, AWindowThatDoesNotAnswerGivesItsProcess) {
   release.set_value();
   owner.join();
   // A window that answers.
-  HWND answering = CreateWindowEx(0, "Static", "Answering window", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND answering =
+      CreateWindowEx(0, "Static", "Answering window", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(CProcessManager::GetHungWindowProcessId(CString("Answering window"), 50), 0u);
   DestroyWindow(answering);
 }

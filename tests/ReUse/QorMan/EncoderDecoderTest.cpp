@@ -63,7 +63,7 @@ TEST_F(EncoderDecoderTest, LayoutOfAWrittenRecording) {
   ASSERT_EQ(WriteRecording(path, frames, 25.0f), 1);
   const auto b = ReadFile(path);
 
-  EXPECT_EQ(Int32At(b, 0), -1);                // plain head
+  EXPECT_EQ(Int32At(b, 0), -1);  // plain head
   RecordingHeader h;
   QorReadRecord(b.data() + 4, &h);
   VideoStreamInfo v;
@@ -96,7 +96,7 @@ TEST_F(EncoderDecoderTest, LayoutOfAWrittenRecording) {
   auto entry = [&](int n) { return Int32At(b, 1996 + v.frameTableOffset + 4 * n); };
   auto record = [&](int n) { return 1996 + entry(n); };
   EXPECT_EQ(entry(0), 0);
-  EXPECT_EQ(b[record(0) + 4], 1);           // has data
+  EXPECT_EQ(b[record(0) + 4], 1);            // has data
   EXPECT_EQ(Int32At(b, record(0) + 5), -1);  // the first frame is a key frame
   // Frame 1 repeats frame 0: a 13-byte record pointing at key 0.
   EXPECT_EQ(b[record(1) + 4], 0);
@@ -130,8 +130,8 @@ TEST_F(EncoderDecoderTest, SeekByFrameAndTime) {
     int result;
     uint32_t frame;
   } cases[] = {
-      {1000, 0, 0, 15}, {0, 0, 0, 0}, {1999, 0, 0, 29}, {2000, 0, -1, 30}, {29, 1, 0, 29}, {30, 1, -1, 30},
-      {-1, 1, -1, UINT32_MAX}, {-5000, 0, -1, UINT32_MAX},
+      {1000, 0, 0, 15}, {0, 0, 0, 0},    {1999, 0, 0, 29},        {2000, 0, -1, 30},
+      {29, 1, 0, 29},   {30, 1, -1, 30}, {-1, 1, -1, UINT32_MAX}, {-5000, 0, -1, UINT32_MAX},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(d.Seek(c.position, c.byFrame), c.result) << c.position << " " << c.byFrame;

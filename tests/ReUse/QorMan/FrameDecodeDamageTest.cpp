@@ -87,8 +87,8 @@ Decoded Decode(const CString& path, int first, int count, QorKeyFrameCache* cach
   Decoded d;
   d.out.resize(static_cast<size_t>(std::max(count, 64)));
   d.count = count;
-  HANDLE h = DecodeRecordingFrames(path, nullptr, &video, nullptr, "", start, end, table.data(), 1996, &first,
-                                   &d.count, cache, d.out.data());
+  HANDLE h = DecodeRecordingFrames(path, nullptr, &video, nullptr, "", start, end, table.data(), 1996, &first, &d.count,
+                                   cache, d.out.data());
   CloseHandle(h);
   return d;
 }
@@ -99,12 +99,9 @@ TEST_F(FrameDecodeTest, KeyFramesChangeListsAndRepeats) {
   const QorPicture key = ScreenFrame(W, H, 0);
   const QorPicture key2 = FlashFrame(W, H, 4);
   const std::vector<RawFrame> frames = {
-      {1, -1, key.pixels},
-      {1, 0, Change(3, {9, 9, 9})},  // a change of frame 1 ...
-      {1, 0, {}},                    // ... does not carry into frame 2: an empty list shows the key
-      {0, 0, {}},
-      {1, -1, key2.pixels},
-      {0, 4, {}},
+      {1, -1, key.pixels}, {1, 0, Change(3, {9, 9, 9})},  // a change of frame 1 ...
+      {1, 0, {}},  // ... does not carry into frame 2: an empty list shows the key
+      {0, 0, {}},          {1, -1, key2.pixels},         {0, 4, {}},
   };
   const CString p = Path("k.dqz");
   WriteFile(p, BuildRecording(frames, 10.0f));
@@ -139,8 +136,8 @@ TEST_F(FrameDecodeTest, RangeFromSeconds) {
   const auto table = ReadFrameTable(p, video, 1996);
   std::vector<FrameOutputRecord> out(20);
   int first = -1, count = -1;
-  CloseHandle(DecodeRecordingFrames(p, nullptr, &video, nullptr, "", 2.0, 3.0, table.data(), 1996, &first,
-                                       &count, &cache, out.data()));
+  CloseHandle(DecodeRecordingFrames(p, nullptr, &video, nullptr, "", 2.0, 3.0, table.data(), 1996, &first, &count,
+                                    &cache, out.data()));
   EXPECT_EQ(first, 30);
   EXPECT_EQ(count, 16);
   EXPECT_TRUE(out[15].picture);
@@ -256,12 +253,27 @@ TEST_F(FrameDecodeTest, TruncatedRecordingsOpenAsErrorsOrPlayUpToTheDamage) {
   }();
   const int audio = Int32At(whole, 1928 + 28);
   const int tail = 1996 + v.dataSize + audio;
-  std::vector<size_t> cuts = {0, 2, 4, 5, 33, 600, 1827, 1828, 1900, 1928, 1995, 1996, 2000,
+  std::vector<size_t> cuts = {0,
+                              2,
+                              4,
+                              5,
+                              33,
+                              600,
+                              1827,
+                              1828,
+                              1900,
+                              1928,
+                              1995,
+                              1996,
+                              2000,
                               static_cast<size_t>(1996 + v.frameTableOffset),
                               static_cast<size_t>(1996 + v.frameTableOffset + 10),
-                              static_cast<size_t>(1996 + v.dataSize), static_cast<size_t>(1996 + v.dataSize + 100),
-                              static_cast<size_t>(tail), static_cast<size_t>(tail + 136),
-                              static_cast<size_t>(tail + 136 + 1144), static_cast<size_t>(tail + 136 + 1144 + 84),
+                              static_cast<size_t>(1996 + v.dataSize),
+                              static_cast<size_t>(1996 + v.dataSize + 100),
+                              static_cast<size_t>(tail),
+                              static_cast<size_t>(tail + 136),
+                              static_cast<size_t>(tail + 136 + 1144),
+                              static_cast<size_t>(tail + 136 + 1144 + 84),
                               whole.size() - 1};
   for (size_t at = 0; at < whole.size(); at += 211) cuts.push_back(at);
   std::vector<BYTE> block(kQorBlockBufferBytes);

@@ -120,7 +120,7 @@ TEST_F(OverlayBitmapTest, UserInfoTextIsDrawnInItsBox) {
       const bool changed = std::memcmp(p->Pixel(x, y), plain.Pixel(x, y), 3) != 0;
       (x < 20 && y < 15 ? inside : outside) += changed;
     }
-  EXPECT_GT(inside, 0);   // the text, clipped to its box
+  EXPECT_GT(inside, 0);  // the text, clipped to its box
   EXPECT_EQ(outside, 0);
 }
 
@@ -166,7 +166,8 @@ TEST_F(OverlayBitmapTest, GdiplusBitmapsInAndOut) {
   // A frame with transparent pixels is composed on black.
   Gdiplus::Bitmap clear(W, H, Gdiplus::PixelFormat32bppARGB);
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) clear.SetPixel(x, y, x < W / 2 ? Gdiplus::Color(0, 255, 255, 255) : Gdiplus::Color(255, 0, 0, 200));
+    for (int x = 0; x < W; ++x)
+      clear.SetPixel(x, y, x < W / 2 ? Gdiplus::Color(0, 255, 255, 255) : Gdiplus::Color(255, 0, 0, 200));
   EXPECT_EQ(encoder.AddFrameBitmap(&clear), 0);
   QorPicture halves = Plain(W, H, 0, 0, 0);
   for (int y = 0; y < H; ++y)
@@ -202,7 +203,7 @@ TEST_F(OverlayBitmapTest, OverlayGraphicAndCaptureTime) {
   const QorImage graphic = Png(Plain(10, 8, 0, 0, 255), Path("graphic.png"));
   const CString ini = Path("user.ini");
   std::ofstream(ini.GetString()) << "[UserInfoEdit]\nxianshituxing=1\nXzuobiao2=280\nYzuobiao2=90\ntuxingwenjian="
-                                  << Path("graphic.png").GetString() << "\n";
+                                 << Path("graphic.png").GetString() << "\n";
   const CString path = Path("stamp.dqz");
   const QorPicture background = Plain(w, h, 40, 40, 40);
   ASSERT_EQ(WriteRecording(path, {background, background, background}, 10.0f, 0, ini), 1);
@@ -268,8 +269,8 @@ TEST_F(OverlayBitmapTest, CursorImagesAreDrawn) {
   s.cursorImageOption = 1;
   ASSERT_EQ(encoder.Open(&s), 0);
   encoder.cursorImagesA.Add(Png(Plain(6, 6, 255, 0, 0, 2), Path("a.png")));  // blue, black middle
-  encoder.cursorImagesA.Add(QorImage{1, 2, 3});                               // no picture: left out
-  encoder.cursorImagesB.Add(Png(Plain(4, 4, 0, 255, 255), Path("b.png")));    // yellow
+  encoder.cursorImagesA.Add(QorImage{1, 2, 3});                              // no picture: left out
+  encoder.cursorImagesB.Add(Png(Plain(4, 4, 0, 255, 255), Path("b.png")));   // yellow
   const QorPicture background = Plain(w, h, 40, 40, 40);
   for (int i = 0; i < 3; ++i) encoder.EncodePicture(background);
   ASSERT_EQ(encoder.Close(), 1);
@@ -313,7 +314,8 @@ TEST_F(OverlayBitmapTest, CursorImagesAreDrawn) {
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 6; ++x) {
       const bool middle = x >= 2 && x < 4 && y >= 2 && y < 4;
-      EXPECT_TRUE(middle ? Is(decoded[0].Pixel(16 + x, 24 + y), 40, 40, 40) : Is(decoded[0].Pixel(16 + x, 24 + y), 255, 0, 0))
+      EXPECT_TRUE(middle ? Is(decoded[0].Pixel(16 + x, 24 + y), 40, 40, 40)
+                         : Is(decoded[0].Pixel(16 + x, 24 + y), 255, 0, 0))
           << x << "," << y;
     }
   EXPECT_EQ(changed(decoded[0]), 32);

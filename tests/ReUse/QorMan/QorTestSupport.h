@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ReUse/QorMan/Common/QorFileDataManager.h"
 #include "ReUse/FileDataManager.h"
 #include "ReUse/FileManager.h"
+#include "ReUse/QorMan/Common/QorFileDataManager.h"
 #include "ReUse/QorMan/QorDecoder.h"
 #include "ReUse/QorMan/QorEncoder.h"
 

@@ -21,8 +21,12 @@ TEST_F(SettingsTest, PlaySettingsWindowMode) {
   const struct {
     const char* keys;
     int mode;
-  } cases[] = {{"", 0}, {"putong=1\n", 1}, {"zuidahua=1\nquanping=1\n", 2}, {"zuidahua=1\n", 0},
-               {"putong=1\nquanping=0\n", 1}, {"putong=1\nzuidahua=1\n", 1}};
+  } cases[] = {{"", 0},
+               {"putong=1\n", 1},
+               {"zuidahua=1\nquanping=1\n", 2},
+               {"zuidahua=1\n", 0},
+               {"putong=1\nquanping=0\n", 1},
+               {"putong=1\nzuidahua=1\n", 1}};
   for (const auto& c : cases) {
     PlaySettings s{};
     s.windowMode = 77;
@@ -55,13 +59,13 @@ TEST_F(SettingsTest, WrittenSectionIsReadBack) {
   const CString graphic = Path("g.png");
   WriteFile(graphic, std::vector<BYTE>(300, 0x33));
   const std::string title(150, 'T');
-  const CString play = Ini("[QREPlaySettings]\nchuangkoubiaoti=" + title + "\nquanping=1\ntupianwenjian=" +
-                           std::string(picture.GetString()) + "\n");
-  const CString user = Ini(
-      "[UserInfoEdit]\nxianshiwenzi=1\nXzuobiao1=100\nYzuobiao1=50\nshuipingjuli=200\nchuizhijuli=40\n"
-      "ZiTiyanse=65280\nxianshineirong=Hello\nxianshituxing=1\nXzuobiao2=500\nYzuobiao2=250\n"
-      "toumingdu=30\ntuxingwenjian=" +
-      std::string(graphic.GetString()) + "\n");
+  const CString play = Ini("[QREPlaySettings]\nchuangkoubiaoti=" + title +
+                           "\nquanping=1\ntupianwenjian=" + std::string(picture.GetString()) + "\n");
+  const CString user =
+      Ini("[UserInfoEdit]\nxianshiwenzi=1\nXzuobiao1=100\nYzuobiao1=50\nshuipingjuli=200\nchuizhijuli=40\n"
+          "ZiTiyanse=65280\nxianshineirong=Hello\nxianshituxing=1\nXzuobiao2=500\nYzuobiao2=250\n"
+          "toumingdu=30\ntuxingwenjian=" +
+          std::string(graphic.GetString()) + "\n");
   const CString rec = Path("r.dqz");
   const CRect area(0, 0, 1000, 500);
   std::vector<BYTE> head(1996, 0);
@@ -155,8 +159,7 @@ TEST_F(SettingsTest, OversizedGraphicIsSkipped) {
 
 TEST_F(SettingsTest, UpdateReplacesTheWindowRecordInPlace) {
   const CString rec = Path("u.dqz");
-  ASSERT_EQ(WriteRecording(rec, {ScreenFrame(16, 8, 0)}, 10.0f, 0, Ini("[QREPlaySettings]\nchuangkoubiaoti=Old\n")),
-            1);
+  ASSERT_EQ(WriteRecording(rec, {ScreenFrame(16, 8, 0)}, 10.0f, 0, Ini("[QREPlaySettings]\nchuangkoubiaoti=Old\n")), 1);
   const auto before = ReadFile(rec);
   const CString picture = Path("p.png");
   WriteFile(picture, std::vector<BYTE>(777, 1));
@@ -332,7 +335,7 @@ TEST_F(AudioEditTest, AudioWindowsOfThreeStreams) {
     int result;
     int bytes;
     BYTE fill;
-  } cases[] = {{0, 0, 1000, 1, 100, 1},   {0, 9500, 1000, 1, 50, 1}, {1, 1000, 2000, 1, 200, 2},
+  } cases[] = {{0, 0, 1000, 1, 100, 1},    {0, 9500, 1000, 1, 50, 1}, {1, 1000, 2000, 1, 200, 2},
                {2, 4000, 4000, 1, 400, 3}, {2, 0, 0, 0, 0, 0},        {3, 0, 1000, 0, 0, 0},
                {-1, 0, 1000, 0, 0, 0},     {0, 20000, 1000, 0, 0, 0}};
   for (const auto& c : cases) {

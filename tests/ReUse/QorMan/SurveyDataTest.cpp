@@ -86,11 +86,11 @@ TEST_F(SurveyDataTest, StoredLayout) {
   const auto b = ReadFile(p);
   ASSERT_EQ(b.size(), 4u + 168 + 4 + 1 + 4);
   EXPECT_EQ(Int32At(b, 0), 1);
-  EXPECT_EQ(Int32At(b, 4 + 20), 1);    // first-block length in the record
-  EXPECT_EQ(Int32At(b, 4 + 24), 0);    // pointer slots are written as 0
+  EXPECT_EQ(Int32At(b, 4 + 20), 1);  // first-block length in the record
+  EXPECT_EQ(Int32At(b, 4 + 24), 0);  // pointer slots are written as 0
   EXPECT_EQ(Int32At(b, 4 + 40), 0);
   EXPECT_EQ(Int32At(b, 4 + 156), 0);
-  EXPECT_EQ(Int32At(b, 172), 1);       // the length prefix repeats it
+  EXPECT_EQ(Int32At(b, 172), 1);  // the length prefix repeats it
   EXPECT_EQ(b[176], 'Q');
   EXPECT_EQ(Int32At(b, 177), 0);
 
@@ -142,8 +142,8 @@ TEST_F(SurveyDataTest, DamagedFilesLoadNothing) {
     const char* what;
     size_t at;
     int32_t value;
-  } cases[] = {{"huge item count", 0, INT32_MAX},          {"negative item count", 0, -3},
-               {"huge first block", 172, INT32_MAX},       {"negative first block", 172, -10},
+  } cases[] = {{"huge item count", 0, INT32_MAX},         {"negative item count", 0, -3},
+               {"huge first block", 172, INT32_MAX},      {"negative first block", 172, -10},
                {"huge answer count", 4 + 156, 100000000}, {"negative answer count", 4 + 156, -1}};
   for (const auto& c : cases) {
     auto b = good;

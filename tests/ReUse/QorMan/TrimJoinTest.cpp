@@ -211,7 +211,7 @@ TEST_F(TrimJoinTest, SecondCallAppends) {
   const auto frames = KeyedFrames();
   const CString src = Path("src.dqz"), out = Path("out.dqz");
   ASSERT_EQ(WriteRecording(src, frames, 10.0f, 2.5), 1);
-  EXPECT_EQ(TrimRecordingFile(out, src, 0, 600), 1);     // frames 0 to 6
+  EXPECT_EQ(TrimRecordingFile(out, src, 0, 600), 1);      // frames 0 to 6
   EXPECT_EQ(TrimRecordingFile(out, src, 1200, 1600), 1);  // key 7, then frames 12 to 16
   const auto decoded = DecodeAll(out);
   ASSERT_EQ(decoded.size(), 7u + 1 + 5);

@@ -245,10 +245,9 @@ TEST(Pinyin, SyllablesOfGb2312Characters) {
     const char* syllable;
   };
   const Case cases[] = {
-      {u8"啊", "a"},     {u8"中", "zhong"}, {u8"国", "guo"},  {u8"驴", "lv"},   {u8"女", "nv"},
-      {u8"哦", "o"},     {u8"大", "da"},    {u8"呆", "dai"},  {u8"都", "du"},   {u8"肉", "rou"},
-      {u8"尊", "zun"},   {u8"座", "zuo"},   {u8"亍", "zuo"},  {"abc", ""},      {"", ""},
-      {u8"。", ""},      {u8"😀", ""},
+      {u8"啊", "a"},   {u8"中", "zhong"}, {u8"国", "guo"}, {u8"驴", "lv"},  {u8"女", "nv"},  {u8"哦", "o"},
+      {u8"大", "da"},  {u8"呆", "dai"},   {u8"都", "du"},  {u8"肉", "rou"}, {u8"尊", "zun"}, {u8"座", "zuo"},
+      {u8"亍", "zuo"}, {"abc", ""},       {"", ""},        {u8"。", ""},    {u8"😀", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

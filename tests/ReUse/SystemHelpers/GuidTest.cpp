@@ -35,10 +35,10 @@ TEST(Guid, NewGuidTextFormatAndSharedBuffer) {
   EXPECT_TRUE(IsGuidText(firstText)) << firstText;
   EXPECT_TRUE(IsGuidText(secondText)) << secondText;
   EXPECT_NE(firstText, secondText);
-  EXPECT_EQ(first, second);               // one buffer per thread
+  EXPECT_EQ(first, second);  // one buffer per thread
   EXPECT_EQ(first, g_guidText);
   EXPECT_STREQ(first, secondText.c_str());  // the first text is gone
-  EXPECT_EQ(secondText[14], '4');          // random GUIDs
+  EXPECT_EQ(secondText[14], '4');           // random GUIDs
 }
 
 TEST(Guid, BufferIsEmptyBeforeTheFirstCallOfAThread) {

@@ -60,12 +60,8 @@ TEST(RegionManager, IsRectInsideTable) {
     int inside;
   } cases[] = {
       {{10, 20, 110, 220}, 1},  // itself: shared edges count as inside
-      {{50, 50, 60, 60}, 1},
-      {{9, 20, 110, 220}, 0},
-      {{10, 19, 110, 220}, 0},
-      {{10, 20, 111, 220}, 0},
-      {{10, 20, 110, 221}, 0},
-      {{200, 300, 210, 310}, 0},
+      {{50, 50, 60, 60}, 1},   {{9, 20, 110, 220}, 0},  {{10, 19, 110, 220}, 0},
+      {{10, 20, 111, 220}, 0}, {{10, 20, 110, 221}, 0}, {{200, 300, 210, 310}, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CRegionManager::IsRectInside(&c.inner, &outer), c.inside)
@@ -85,6 +81,4 @@ TEST(SystemInfo, CpuIdTextIs32UpperCaseHexDigits) {
   EXPECT_EQ(CSystemInfo::GetCpuIdText(), text);
 }
 
-TEST(SystemInfo, WindowsVersionCodeIsNeitherOfTheOldVersions) {
-  EXPECT_EQ(CSystemInfo::GetWindowsVersionCode(), -1);
-}
+TEST(SystemInfo, WindowsVersionCodeIsNeitherOfTheOldVersions) { EXPECT_EQ(CSystemInfo::GetWindowsVersionCode(), -1); }

@@ -22,14 +22,16 @@ TEST(WindowHelpers, TheHandCursorIsTheSystemOne) {
 
 TEST(WindowHelpers, ARoundWindowRegionCutsTheCorners) {
   CWnd wnd;
-  ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "Round", WS_POPUP | WS_VISIBLE, CRect(10, 10, 110, 70), nullptr, 0));
+  ASSERT_TRUE(
+      wnd.CreateEx(0, AfxRegisterWndClass(0), "Round", WS_POPUP | WS_VISIBLE, CRect(10, 10, 110, 70), nullptr, 0));
   CGdiplusDrawing::SetRoundWindowRegion(&wnd);
   HRGN rgn = CreateRectRgn(0, 0, 0, 0);
   ASSERT_EQ(GetWindowRgn(wnd.m_hWnd, rgn), COMPLEXREGION);
   struct Case {
     int x, y;
     bool inside;
-  } cases[] = {{50, 30, true}, {0, 0, false}, {99, 59, false}, {1, 30, true}, {0, 30, false}, {50, 1, true}, {99, 0, false}};
+  } cases[] = {{50, 30, true}, {0, 0, false}, {99, 59, false}, {1, 30, true},
+               {0, 30, false}, {50, 1, true}, {99, 0, false}};
   for (const Case& k : cases) EXPECT_EQ(PtInRegion(rgn, k.x, k.y) != FALSE, k.inside) << k.x << "," << k.y;
   DeleteObject(rgn);
   CGdiplusDrawing::SetRoundWindowRegion(nullptr);  // nothing to shape

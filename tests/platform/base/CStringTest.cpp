@@ -4,11 +4,23 @@
 
 TEST(CString, ExtractionClampsLikeMfc) {
   CString s("abcdef");
-  struct Case { CString got; const char* want; } cases[] = {
-      {s.Mid(2), "cdef"},   {s.Mid(2, 2), "cd"},  {s.Mid(-3, 2), "ab"}, {s.Mid(10), ""},
-      {s.Mid(4, 100), "ef"}, {s.Left(3), "abc"},  {s.Left(-1), ""},     {s.Left(99), "abcdef"},
-      {s.Right(2), "ef"},   {s.Right(0), ""},     {s.Right(99), "abcdef"},
-      {s.SpanIncluding("abc"), "abc"}, {s.SpanExcluding("d"), "abc"},
+  struct Case {
+    CString got;
+    const char* want;
+  } cases[] = {
+      {s.Mid(2), "cdef"},
+      {s.Mid(2, 2), "cd"},
+      {s.Mid(-3, 2), "ab"},
+      {s.Mid(10), ""},
+      {s.Mid(4, 100), "ef"},
+      {s.Left(3), "abc"},
+      {s.Left(-1), ""},
+      {s.Left(99), "abcdef"},
+      {s.Right(2), "ef"},
+      {s.Right(0), ""},
+      {s.Right(99), "abcdef"},
+      {s.SpanIncluding("abc"), "abc"},
+      {s.SpanExcluding("d"), "abc"},
   };
   for (auto& c : cases) EXPECT_STREQ(c.got, c.want);
 }

@@ -17,13 +17,9 @@ TEST(CodePage, CountingConventions) {
     int expected;  // wide characters
   };
   const Case cases[] = {
-      {CP_ACP, "abc", -1, 4},   // terminator counted
-      {CP_ACP, "abc", 3, 3},
-      {CP_UTF8, kUtf8, -1, 3},
-      {CP_UTF8, kUtf8, 6, 2},
-      {CP_GBK, kGbk, -1, 3},
-      {CP_GBK, kGbk, 4, 2},
-      {CP_ACP, "", -1, 1},
+      {CP_ACP, "abc", -1, 4},  // terminator counted
+      {CP_ACP, "abc", 3, 3},  {CP_UTF8, kUtf8, -1, 3}, {CP_UTF8, kUtf8, 6, 2},
+      {CP_GBK, kGbk, -1, 3},  {CP_GBK, kGbk, 4, 2},    {CP_ACP, "", -1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -58,7 +54,9 @@ TEST(CodePage, WideToMultiByteCounts) {
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   // A character GBK cannot hold becomes the default character.
   BOOL usedDefault = FALSE;
-  const wchar_t emoji[] = L"a\x1F600" L"b";
+  const wchar_t emoji[] =
+      L"a\x1F600"
+      L"b";
   ASSERT_EQ(WideCharToMultiByte(CP_GBK, 0, emoji, 3, out, 8, "#", &usedDefault), 3);
   EXPECT_EQ(std::string(out, 3), "a#b");
   EXPECT_TRUE(usedDefault);

@@ -106,14 +106,13 @@ TEST(CreateFile, ShareModesBetweenHandles) {
     bool secondOpens;
   };
   const Case cases[] = {
-      {R, SR, R, SR, true},             // readers sharing reading
-      {R, 0, R, SR | SW, false},        // the first shares nothing
-      {R, SR, W, SR | SW, false},       // writing is not shared by the first
-      {R, SR | SW, W, SR, true},        // the second writes, the first shares writing
-      {W, SR | SW, R, SR, false},       // the second does not share the first one's writing
-      {W, SR | SW, R, SR | SW, true},
-      {R | W, SR | SW, R | W, SR | SW, true},
-      {0, 0, R | W, SR | SW, true},     // attribute-only handles never conflict
+      {R, SR, R, SR, true},        // readers sharing reading
+      {R, 0, R, SR | SW, false},   // the first shares nothing
+      {R, SR, W, SR | SW, false},  // writing is not shared by the first
+      {R, SR | SW, W, SR, true},   // the second writes, the first shares writing
+      {W, SR | SW, R, SR, false},  // the second does not share the first one's writing
+      {W, SR | SW, R, SR | SW, true}, {R | W, SR | SW, R | W, SR | SW, true},
+      {0, 0, R | W, SR | SW, true},  // attribute-only handles never conflict
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2);
@@ -155,7 +154,8 @@ TEST(CreateFile, ReadOnlyFilesRefuseWriting) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(TempFolder::Read(path), "fixed");
   // A file created read-only.
-  Handle made(CreateFileA((dir / "made").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr));
+  Handle made(
+      CreateFileA((dir / "made").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr));
   ASSERT_TRUE(made.valid());
   EXPECT_TRUE(GetFileAttributesA((dir / "made").c_str()) & FILE_ATTRIBUTE_READONLY);
 }
@@ -276,15 +276,15 @@ TEST(FileHandles, ExclusiveLocksFailAtOnce) {
   OVERLAPPED at0{}, at50{}, at90{};
   at50.Offset = 50;
   at90.Offset = 90;
-  ASSERT_TRUE(LockFileEx(a, exclusiveNow, 0, 60, 0, &at0));          // bytes 0..59
-  EXPECT_FALSE(LockFileEx(b, exclusiveNow, 0, 10, 0, &at50));        // overlaps
+  ASSERT_TRUE(LockFileEx(a, exclusiveNow, 0, 60, 0, &at0));    // bytes 0..59
+  EXPECT_FALSE(LockFileEx(b, exclusiveNow, 0, 10, 0, &at50));  // overlaps
   EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
-  EXPECT_FALSE(LockFileEx(a, exclusiveNow, 0, 10, 0, &at50));        // the same handle too
-  EXPECT_TRUE(LockFileEx(b, exclusiveNow, 0, 10, 0, &at90));         // beside it
+  EXPECT_FALSE(LockFileEx(a, exclusiveNow, 0, 10, 0, &at50));              // the same handle too
+  EXPECT_TRUE(LockFileEx(b, exclusiveNow, 0, 10, 0, &at90));               // beside it
   EXPECT_FALSE(LockFileEx(b, LOCKFILE_FAIL_IMMEDIATELY, 0, 5, 0, &at50));  // shared over another's exclusive
   EXPECT_TRUE(LockFileEx(a, LOCKFILE_FAIL_IMMEDIATELY, 0, 5, 0, &at50));   // shared over its own
-  EXPECT_TRUE(LockFileEx(b, exclusiveNow, 0, 0, 0, &at50));          // zero bytes conflict with nothing
-  EXPECT_FALSE(UnlockFileEx(a, 0, 10, 0, &at0));                     // not a locked range
+  EXPECT_TRUE(LockFileEx(b, exclusiveNow, 0, 0, 0, &at50));                // zero bytes conflict with nothing
+  EXPECT_FALSE(UnlockFileEx(a, 0, 10, 0, &at0));                           // not a locked range
   EXPECT_EQ(GetLastError(), ERROR_NOT_LOCKED);
   ASSERT_TRUE(UnlockFileEx(a, 0, 60, 0, &at0));
   ASSERT_TRUE(UnlockFileEx(a, 0, 5, 0, &at50));

@@ -40,13 +40,13 @@ TEST(CommandLine, SplitsWithWindowsQuotingRules) {
       {"  prog\t a  ", {"prog", "a"}},
       {"\"C:/Program Files/x.exe\" -i", {"C:/Program Files/x.exe", "-i"}},
       {"prog \"a b\" c", {"prog", "a b", "c"}},
-      {"prog a\\\\b", {"prog", "a\\\\b"}},             // backslashes without a quote stay
-      {"prog \"a\\\"b\"", {"prog", "a\"b"}},            // \" is a literal quote
-      {"prog a\\\\\\\"b", {"prog", "a\\\"b"}},          // 3 backslashes + quote: one backslash and a quote
-      {"prog \"a\\\\\" b", {"prog", "a\\", "b"}},       // 2 backslashes + quote: one backslash, the quote ends
-      {"prog \"a\"\"b\"", {"prog", "a\"b"}},            // "" inside quotes
-      {"prog \"\"", {"prog", ""}},                      // an empty argument
-      {"pro\\g\"x y\" z", {"pro\\gx y", "z"}},          // the program takes no escapes
+      {"prog a\\\\b", {"prog", "a\\\\b"}},         // backslashes without a quote stay
+      {"prog \"a\\\"b\"", {"prog", "a\"b"}},       // \" is a literal quote
+      {"prog a\\\\\\\"b", {"prog", "a\\\"b"}},     // 3 backslashes + quote: one backslash and a quote
+      {"prog \"a\\\\\" b", {"prog", "a\\", "b"}},  // 2 backslashes + quote: one backslash, the quote ends
+      {"prog \"a\"\"b\"", {"prog", "a\"b"}},       // "" inside quotes
+      {"prog \"\"", {"prog", ""}},                 // an empty argument
+      {"pro\\g\"x y\" z", {"pro\\gx y", "z"}},     // the program takes no escapes
       {"", {}},
   };
   for (const Case& c : cases) {
@@ -99,8 +99,9 @@ TEST(Processes, WorkingFolderAndEnvironment) {
   STARTUPINFOA si{};
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdOutput = file;
-  EXPECT_EQ(RunToEnd({"sh", "-c", "pwd; echo $MONTARO_A; echo ${HOME:+home}"}, dir.path().c_str(), {"MONTARO_A=1 2"}, &si),
-            0u);
+  EXPECT_EQ(
+      RunToEnd({"sh", "-c", "pwd; echo $MONTARO_A; echo ${HOME:+home}"}, dir.path().c_str(), {"MONTARO_A=1 2"}, &si),
+      0u);
   CloseHandle(file);
   char real[4096];
   ASSERT_NE(realpath(dir.path().c_str(), real), nullptr);
@@ -127,8 +128,8 @@ TEST(Processes, WindowsFormNeverUsesAShell) {
   const char block[] = "ONLY=1\0";
   file = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
   si.hStdOutput = file;
-  ASSERT_TRUE(CreateProcessA("/usr/bin/env", "env", nullptr, nullptr, FALSE, 0, const_cast<char*>(block), nullptr,
-                             &si, &pi));
+  ASSERT_TRUE(
+      CreateProcessA("/usr/bin/env", "env", nullptr, nullptr, FALSE, 0, const_cast<char*>(block), nullptr, &si, &pi));
   WaitForSingleObject(pi.hProcess, 10000);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);

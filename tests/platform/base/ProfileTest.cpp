@@ -65,7 +65,7 @@ TEST(Profile, ReadsValuesWithWindowsRules) {
       {"logconfig", "LANGSEL", "2"},          // names ignore case
       {"LogConfig", "Quoted", "  spaced  "},  // quotes around the whole value go
       {"LogConfig", "Single", "x"},
-      {"LogConfig", "Half", "\"open"},        // a quote on one side stays
+      {"LogConfig", "Half", "\"open"},  // a quote on one side stays
       {"LogConfig", "Empty", ""},
       {"LogConfig", "Missing", "dflt"},
       {"Nope", "LangSel", "dflt"},
@@ -79,7 +79,7 @@ TEST(Profile, ReadsValuesWithWindowsRules) {
   EXPECT_EQ(Get("LogConfig", "Missing", f, nullptr), "");
   EXPECT_EQ(Get("LogConfig", "LangSel", dir / "missing.dat", "d"), "d");
   EXPECT_EQ(GetFileAttributesA((dir / "missing.dat").c_str()), INVALID_FILE_ATTRIBUTES);  // reading creates nothing
-  EXPECT_EQ(Get("LogConfig", "LangSel", dir / "LOGCONFIG.DAT"), "2");  // file name in other capitals
+  EXPECT_EQ(Get("LogConfig", "LangSel", dir / "LOGCONFIG.DAT"), "2");                     // file name in other capitals
 }
 
 TEST(Profile, ListsSectionsAndKeys) {
@@ -137,10 +137,10 @@ TEST(Profile, IntegersReadAsWindowsDoes) {
 TEST(Profile, WritesKeepTheOtherLines) {
   TempFolder dir;
   const std::string f = dir.Write("w.dat", kSample);
-  ASSERT_TRUE(WritePrivateProfileStringA("logconfig", "langsel", "5", f.c_str()));   // in place
-  ASSERT_TRUE(WritePrivateProfileStringA("LogConfig", "New", "n", f.c_str()));       // after the last entry
-  ASSERT_TRUE(WritePrivateProfileStringA("Other", "key", nullptr, f.c_str()));       // deleted
-  ASSERT_TRUE(WritePrivateProfileStringA("Added", "k", "v", f.c_str()));             // new section at the end
+  ASSERT_TRUE(WritePrivateProfileStringA("logconfig", "langsel", "5", f.c_str()));  // in place
+  ASSERT_TRUE(WritePrivateProfileStringA("LogConfig", "New", "n", f.c_str()));      // after the last entry
+  ASSERT_TRUE(WritePrivateProfileStringA("Other", "key", nullptr, f.c_str()));      // deleted
+  ASSERT_TRUE(WritePrivateProfileStringA("Added", "k", "v", f.c_str()));            // new section at the end
   EXPECT_EQ(TempFolder::Read(f),
             "; settings\r\n"
             "[LogConfig]\r\n"
@@ -155,7 +155,7 @@ TEST(Profile, WritesKeepTheOtherLines) {
             "[Other]\r\n"
             "[Added]\r\n"
             "k=v\r\n");
-  ASSERT_TRUE(WritePrivateProfileStringA("Other", nullptr, nullptr, f.c_str()));     // section deleted
+  ASSERT_TRUE(WritePrivateProfileStringA("Other", nullptr, nullptr, f.c_str()));  // section deleted
   EXPECT_EQ(TempFolder::Read(f).find("[Other]"), std::string::npos);
   // Deleting what is not there changes nothing and creates nothing.
   EXPECT_TRUE(WritePrivateProfileStringA("None", "k", nullptr, (dir / "none.dat").c_str()));

@@ -124,7 +124,7 @@ TEST(Mutexes, NamedMutexOpensTheSameObject) {
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   std::thread other([b] { EXPECT_EQ(WaitForSingleObject(b, 0), WAIT_TIMEOUT); });
   other.join();
-  EXPECT_TRUE(ReleaseMutex(b));  // owned through the first handle, released through the second
+  EXPECT_TRUE(ReleaseMutex(b));   // owned through the first handle, released through the second
   EXPECT_FALSE(ReleaseMutex(a));  // the second create did not take it again
   CloseHandle(a);
   CloseHandle(b);

@@ -240,8 +240,8 @@ TEST(GdiDrawing, AlphaBlendAndTransparentBlt) {
   EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, -1, 1, src.dc, 0, 0, 1, 1, half));
 
   Canvas key(2, 1), target(4, 1, RGB(9, 9, 9));
-  key.bits[0] = 0;        // black: left out
-  key.bits[1] = 0xFF00;   // green
+  key.bits[0] = 0;       // black: left out
+  key.bits[1] = 0xFF00;  // green
   EXPECT_TRUE(TransparentBlt(target.dc, 0, 0, 4, 1, key.dc, 0, 0, 2, 1, RGB(0, 0, 0)));
   EXPECT_EQ(target.At(0, 0), RGB(9, 9, 9));
   EXPECT_EQ(target.At(1, 0), RGB(9, 9, 9));

@@ -3,7 +3,11 @@
 #include "platform/gdi/FontMatch.h"
 
 TEST(FontMatch, WindowsFacesResolveToInstalledFaces) {
-  struct Case { const char* face; const char* text; const char* want; } cases[] = {
+  struct Case {
+    const char* face;
+    const char* text;
+    const char* want;
+  } cases[] = {
       {"MS Sans Serif", "abc", "DejaVu Sans"},
       {"arial", nullptr, "DejaVu Sans"},
       {"Times New Roman", "x", "DejaVu Serif"},

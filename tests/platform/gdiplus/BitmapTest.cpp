@@ -13,8 +13,9 @@ TEST(Bitmap, FormatsAndSizes) {
   struct Case {
     PixelFormat format;
     UINT bits;
-  } cases[] = {{PixelFormat32bppARGB, 32}, {PixelFormat32bppRGB, 32}, {PixelFormat24bppRGB, 24}, {PixelFormat8bppIndexed, 8},
-               {PixelFormat32bppPARGB, 32}, {PixelFormat16bppRGB565, 16}, {PixelFormat1bppIndexed, 1}};
+  } cases[] = {{PixelFormat32bppARGB, 32},  {PixelFormat32bppRGB, 32},   {PixelFormat24bppRGB, 24},
+               {PixelFormat8bppIndexed, 8}, {PixelFormat32bppPARGB, 32}, {PixelFormat16bppRGB565, 16},
+               {PixelFormat1bppIndexed, 1}};
   for (const Case& c : cases) {
     Bitmap b(7, 3, c.format);
     ASSERT_EQ(b.GetLastStatus(), Ok);
@@ -131,8 +132,8 @@ TEST(Bitmap, RotateFlipTypes) {
     UINT w, h;
     int topLeft, topRight;
   } cases[] = {
-      {RotateNoneFlipNone, 3, 2, 0, 20}, {Rotate90FlipNone, 2, 3, 1, 0},  {Rotate180FlipNone, 3, 2, 21, 1},
-      {Rotate270FlipNone, 2, 3, 20, 21}, {RotateNoneFlipX, 3, 2, 20, 0},  {RotateNoneFlipY, 3, 2, 1, 21},
+      {RotateNoneFlipNone, 3, 2, 0, 20}, {Rotate90FlipNone, 2, 3, 1, 0}, {Rotate180FlipNone, 3, 2, 21, 1},
+      {Rotate270FlipNone, 2, 3, 20, 21}, {RotateNoneFlipX, 3, 2, 20, 0}, {RotateNoneFlipY, 3, 2, 1, 21},
       {Rotate90FlipX, 2, 3, 0, 1},       {Rotate270FlipX, 2, 3, 21, 20},
   };
   for (const Case& c : cases) {

@@ -27,7 +27,10 @@ TEST(RenderModes, SmoothingDecidesPartialPixels) {
   struct Case {
     SmoothingMode mode;
     bool partial;
-  } cases[] = {{SmoothingModeNone, false}, {SmoothingModeHighSpeed, false}, {SmoothingModeAntiAlias, true}, {SmoothingModeHighQuality, true}};
+  } cases[] = {{SmoothingModeNone, false},
+               {SmoothingModeHighSpeed, false},
+               {SmoothingModeAntiAlias, true},
+               {SmoothingModeHighQuality, true}};
   for (const Case& c : cases) {
     auto b = White(40, 40);
     Graphics g(b.get());
@@ -64,7 +67,8 @@ TEST(RenderModes, LinearGradientBlendAngleAndWrap) {
     // A blend that reaches the end colour half way.
     auto b = White(100, 2);
     Graphics g(b.get());
-    LinearGradientBrush brush(Rect(0, 0, 100, 2), Color(255, 0, 0, 0), Color(255, 200, 200, 200), LinearGradientModeHorizontal);
+    LinearGradientBrush brush(Rect(0, 0, 100, 2), Color(255, 0, 0, 0), Color(255, 200, 200, 200),
+                              LinearGradientModeHorizontal);
     REAL factors[3] = {0, 1, 1}, positions[3] = {0, 0.5f, 1};
     ASSERT_EQ(brush.SetBlend(factors, positions, 3), Ok);
     EXPECT_EQ(brush.GetBlendCount(), 3);
@@ -87,12 +91,15 @@ TEST(RenderModes, LinearGradientBlendAngleAndWrap) {
     for (WrapMode wrap : {WrapModeTile, WrapModeClamp}) {
       auto b = White(40, 2);
       Graphics g(b.get());
-      LinearGradientBrush brush(Rect(0, 0, 20, 2), Color(255, 0, 0, 0), Color(255, 200, 200, 200), LinearGradientModeHorizontal);
+      LinearGradientBrush brush(Rect(0, 0, 20, 2), Color(255, 0, 0, 0), Color(255, 200, 200, 200),
+                                LinearGradientModeHorizontal);
       brush.SetWrapMode(wrap);
       g.FillRectangle(&brush, 0, 0, 40, 2);
       int r = (Px(*b, 21, 0) >> 16) & 0xff;
-      if (wrap == WrapModeTile) EXPECT_LT(r, 40) << "tile";
-      else EXPECT_GT(r, 180) << "clamp";
+      if (wrap == WrapModeTile)
+        EXPECT_LT(r, 40) << "tile";
+      else
+        EXPECT_GT(r, 180) << "clamp";
     }
   }
 }
@@ -144,13 +151,14 @@ TEST(RenderModes, TextureTransformScalesTheTiles) {
 TEST(RenderModes, PenWidthJoinsAndBrushes) {
   auto b = White(30, 30);
   Graphics g(b.get());
-  LinearGradientBrush ramp(Rect(0, 0, 30, 30), Color(255, 255, 0, 0), Color(255, 0, 0, 255), LinearGradientModeHorizontal);
+  LinearGradientBrush ramp(Rect(0, 0, 30, 30), Color(255, 255, 0, 0), Color(255, 0, 0, 255),
+                           LinearGradientModeHorizontal);
   Pen pen(&ramp, 5);
   EXPECT_EQ(pen.GetPenType(), PenTypeLinearGradient);
   pen.SetLineJoin(LineJoinRound);
   g.DrawLine(&pen, 0, 15, 29, 15);
   EXPECT_GT((Px(*b, 2, 13) >> 16) & 0xff, 200u);  // red end, two pixels off the centre line
-  EXPECT_GT(Px(*b, 27, 17) & 0xff, 200u);          // blue end
+  EXPECT_GT(Px(*b, 27, 17) & 0xff, 200u);         // blue end
   EXPECT_EQ(Px(*b, 15, 10), 0xFFFFFFFFu);
   Color c;
   EXPECT_EQ(pen.GetColor(&c), WrongState);

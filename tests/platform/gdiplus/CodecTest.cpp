@@ -69,8 +69,10 @@ TEST(Codecs, RoundTripsThroughFiles) {
     bool keepsAlpha;
     PixelFormat loaded;
   } cases[] = {
-      {L"image/png", "a.png", 0, true, PixelFormat32bppARGB},  {L"image/bmp", "a.bmp", 0, true, PixelFormat32bppRGB},
-      {L"image/tiff", "a.tif", 0, true, PixelFormat32bppARGB}, {L"image/gif", "a.gif", 0, false, PixelFormat8bppIndexed},
+      {L"image/png", "a.png", 0, true, PixelFormat32bppARGB},
+      {L"image/bmp", "a.bmp", 0, true, PixelFormat32bppRGB},
+      {L"image/tiff", "a.tif", 0, true, PixelFormat32bppARGB},
+      {L"image/gif", "a.gif", 0, false, PixelFormat8bppIndexed},
       {L"image/jpeg", "a.jpg", 40, false, PixelFormat24bppRGB},
   };
   for (const Case& c : cases) {
@@ -136,7 +138,11 @@ TEST(Codecs, MissingAndDamagedFilesFailWithAStatus) {
   struct Case {
     const wchar_t* mime;
     const char* name;
-  } cases[] = {{L"image/png", "d.png"}, {L"image/jpeg", "d.jpg"}, {L"image/gif", "d.gif"}, {L"image/tiff", "d.tif"}, {L"image/bmp", "d.bmp"}};
+  } cases[] = {{L"image/png", "d.png"},
+               {L"image/jpeg", "d.jpg"},
+               {L"image/gif", "d.gif"},
+               {L"image/tiff", "d.tif"},
+               {L"image/bmp", "d.bmp"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CLSID clsid = EncoderFor(c.mime);
@@ -149,9 +155,9 @@ TEST(Codecs, MissingAndDamagedFilesFailWithAStatus) {
     EXPECT_NE(shortFile.GetLastStatus(), Ok);
     // A header claiming a huge picture.
     std::vector<BYTE> big = bytes;
-    if (std::string(c.name) == "d.png") big[16] = 0x7f;                       // width
-    if (std::string(c.name) == "d.gif") big[7] = 0xff, big[9] = 0xff;          // screen size
-    if (std::string(c.name) == "d.bmp") big[21] = 0x7f;                        // width
+    if (std::string(c.name) == "d.png") big[16] = 0x7f;                // width
+    if (std::string(c.name) == "d.gif") big[7] = 0xff, big[9] = 0xff;  // screen size
+    if (std::string(c.name) == "d.bmp") big[21] = 0x7f;                // width
     if (std::string(c.name) == "d.png" || std::string(c.name) == "d.gif" || std::string(c.name) == "d.bmp") {
       WriteAll(dir.File("big"), big);
       Bitmap bigFile(dir.WFile("big").c_str());

@@ -150,8 +150,8 @@ TEST(DcGraphics, BitmapsFromAndToGdi) {
   dib.header.biHeight = 2;
   dib.header.biPlanes = 1;
   dib.header.biBitCount = 8;
-  dib.colors[1] = RGBQUAD{255, 0, 0, 0};  // blue
-  dib.colors[2] = RGBQUAD{0, 0, 255, 0};  // red
+  dib.colors[1] = RGBQUAD{255, 0, 0, 0};      // blue
+  dib.colors[2] = RGBQUAD{0, 0, 255, 0};      // red
   BYTE pixels[8] = {1, 1, 1, 0, 2, 0, 0, 0};  // bottom row first, rows of 4 bytes
   Bitmap fromDib(reinterpret_cast<BITMAPINFO*>(&dib), pixels);
   ASSERT_EQ(fromDib.GetLastStatus(), Ok);

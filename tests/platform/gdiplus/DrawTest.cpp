@@ -103,8 +103,8 @@ TEST(Draw, PathGradientFromCentreToBoundary) {
   g.FillPath(&brush, &path);
   EXPECT_TRUE(Near(Px(*b, 20, 20), kRed, 20));
   ARGB edge = Px(*b, 20, 1);
-  EXPECT_GT(edge & 0xff, 200u);        // mostly blue near the boundary
-  EXPECT_EQ(Px(*b, 1, 1), kWhite);     // nothing outside the path
+  EXPECT_GT(edge & 0xff, 200u);     // mostly blue near the boundary
+  EXPECT_EQ(Px(*b, 1, 1), kWhite);  // nothing outside the path
   ARGB mid = Px(*b, 20, 10);
   EXPECT_GT((mid >> 16) & 0xff, 60u);  // a mix half way
   EXPECT_GT(mid & 0xff, 60u);

@@ -30,10 +30,25 @@ TEST(Matrix, OperationsInBothOrders) {
       {"scale", [](Matrix& m) { m.Scale(2, 3); }, PointF(1, 2), PointF(2, 6)},
       {"rotate 90 turns clockwise on screen", [](Matrix& m) { m.Rotate(90); }, PointF(1, 0), PointF(0, 1)},
       {"shear", [](Matrix& m) { m.Shear(2, 0); }, PointF(1, 1), PointF(3, 1)},
-      {"prepend scale acts first", [](Matrix& m) { m.Translate(10, 0); m.Scale(2, 2); }, PointF(1, 1), PointF(12, 2)},
-      {"append scale acts last", [](Matrix& m) { m.Translate(10, 0); m.Scale(2, 2, MatrixOrderAppend); }, PointF(1, 1), PointF(22, 2)},
+      {"prepend scale acts first",
+       [](Matrix& m) {
+         m.Translate(10, 0);
+         m.Scale(2, 2);
+       },
+       PointF(1, 1), PointF(12, 2)},
+      {"append scale acts last",
+       [](Matrix& m) {
+         m.Translate(10, 0);
+         m.Scale(2, 2, MatrixOrderAppend);
+       },
+       PointF(1, 1), PointF(22, 2)},
       {"rotate about a point", [](Matrix& m) { m.RotateAt(90, PointF(10, 10)); }, PointF(20, 10), PointF(10, 20)},
-      {"rotate about a point, appended", [](Matrix& m) { m.Translate(5, 0); m.RotateAt(180, PointF(10, 10), MatrixOrderAppend); }, PointF(0, 0), PointF(15, 20)},
+      {"rotate about a point, appended",
+       [](Matrix& m) {
+         m.Translate(5, 0);
+         m.RotateAt(180, PointF(10, 10), MatrixOrderAppend);
+       },
+       PointF(0, 0), PointF(15, 20)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,8 +164,8 @@ TEST(Region, CombineModes) {
     CombineMode mode;
     bool inA, inB, inBoth, outside;
   } cases[] = {
-      {CombineModeIntersect, false, false, true, false}, {CombineModeUnion, true, true, true, false},
-      {CombineModeXor, true, true, false, false},        {CombineModeExclude, true, false, false, false},
+      {CombineModeIntersect, false, false, true, false},  {CombineModeUnion, true, true, true, false},
+      {CombineModeXor, true, true, false, false},         {CombineModeExclude, true, false, false, false},
       {CombineModeComplement, false, true, false, false}, {CombineModeReplace, false, true, true, false},
   };
   GraphicsPath ellipse;

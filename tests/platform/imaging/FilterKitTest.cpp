@@ -28,7 +28,8 @@ FCObjImage FlatObj(int w, int h, RGBQUAD c) {
 }
 
 FCObjImage PatternObj(int w, int h) {
-  return MakeObj(w, h, [](int x, int y) { return Rgb((x * 37 + y * 11) & 255, (x * 5 + y * 53) & 255, (x * y * 7 + 3) & 255); });
+  return MakeObj(
+      w, h, [](int x, int y) { return Rgb((x * 37 + y * 11) & 255, (x * 5 + y * 53) & 255, (x * y * 7 + 3) & 255); });
 }
 
 struct FilterCase {
@@ -141,9 +142,9 @@ TEST(FilterKit, BrightnessContrastTable) {
   struct Case {
     int b, c, in, out;
   };
-  const Case cases[] = {{100, 0, 0, 100},  {100, 0, 155, 255}, {100, 0, 154, 254}, {-100, 0, 50, 0},
-                        {30, -100, 7, 158}, {0, -100, 250, 128}, {0, 50, 100, 86},  {200, 0, 0, 100},
-                        {0, 200, 192, 255}};
+  const Case cases[] = {{100, 0, 0, 100}, {100, 0, 155, 255}, {100, 0, 154, 254},
+                        {-100, 0, 50, 0}, {30, -100, 7, 158}, {0, -100, 250, 128},
+                        {0, 50, 100, 86}, {200, 0, 0, 100},   {0, 200, 192, 255}};
   for (const Case& c : cases) {
     FCObjImage img = FlatObj(2, 2, Rgb(c.in, c.in, c.in, 77));
     FCEffectBrightnessContrast f(c.b, c.c);
@@ -240,7 +241,7 @@ TEST(FilterKit, RowJitterOfLevelOneShiftsRowsByOnePixelAtMost) {
 TEST(FilterKit, TextureReliefSubtractsTheTextureLevel) {
   FCObjImage texture;
   texture.Create(2, 1, 24);
-  std::fill(texture.GetBits(0), texture.GetBits(0) + 3, BYTE(128));  // (128 * 3 - 384) = 0
+  std::fill(texture.GetBits(0), texture.GetBits(0) + 3, BYTE(128));      // (128 * 3 - 384) = 0
   std::fill(texture.GetBits(0) + 3, texture.GetBits(0) + 6, BYTE(255));  // (765 - 384) * 100 / 765 = 49
   FCObjImage img = FlatObj(4, 2, Rgb(100, 30, 250, 9));
   FCEffectTexture relief(texture, 100, true, false);

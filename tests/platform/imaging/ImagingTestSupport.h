@@ -33,7 +33,8 @@ inline CxImage Flat(int w, int h, RGBQUAD c) {
 
 // A picture where every pixel differs from its neighbours.
 inline CxImage Pattern(int w, int h) {
-  return MakeImage(w, h, [](int x, int y) { return Rgb((x * 37 + y * 11) & 255, (x * 5 + y * 53) & 255, (x * y * 7 + 3) & 255); });
+  return MakeImage(
+      w, h, [](int x, int y) { return Rgb((x * 37 + y * 11) & 255, (x * 5 + y * 53) & 255, (x * y * 7 + 3) & 255); });
 }
 
 inline bool SamePixels(const CxImage& a, const CxImage& b) {

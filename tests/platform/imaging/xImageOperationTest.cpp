@@ -115,7 +115,11 @@ TEST(CxImageOperations, BadArgumentsFailAndKeepThePicture) {
       {"decrease to 2 bits", [](CxImage& i) { return i.DecreaseBpp(2, false); }},
       {"increase to 16", [](CxImage& i) { return i.IncreaseBpp(16); }},
       {"saturate space 7", [](CxImage& i) { return i.Saturate(10, 7); }},
-      {"huge kernel weight", [](CxImage& i) { const long k[9] = {0, 0, 0, 0, 1L << 40, 0, 0, 0, 0}; return i.Filter(k, 3, 1, 0); }},
+      {"huge kernel weight",
+       [](CxImage& i) {
+         const long k[9] = {0, 0, 0, 0, 1L << 40, 0, 0, 0, 0};
+         return i.Filter(k, 3, 1, 0);
+       }},
       {"huge margin", [](CxImage& i) { return i.Expand(0, 0, LONG_MAX, 0, Rgb(0, 0, 0)); }},
   };
   for (const OpCase& c : cases) {
@@ -163,9 +167,9 @@ TEST(CxImageOperations, LightMapsChannelsThroughTheBrightnessContrastTable) {
     long b, c;
     int in, out;
   };
-  const Case cases[] = {{100, 0, 0, 100},   {100, 0, 155, 255}, {-100, 0, 120, 20}, {-100, 0, 60, 0},
-                        {200, 0, 55, 255},  {200, 0, 54, 254},  {-128, 0, 200, 72}, {0, -100, 10, 128},
-                        {0, -100, 250, 128}, {0, 100, 192, 255}, {0, 100, 100, 72}, {80, 0, 240, 255}};
+  const Case cases[] = {{100, 0, 0, 100},    {100, 0, 155, 255}, {-100, 0, 120, 20}, {-100, 0, 60, 0},
+                        {200, 0, 55, 255},   {200, 0, 54, 254},  {-128, 0, 200, 72}, {0, -100, 10, 128},
+                        {0, -100, 250, 128}, {0, 100, 192, 255}, {0, 100, 100, 72},  {80, 0, 240, 255}};
   for (const Case& c : cases) {
     CxImage img = Flat(2, 2, Rgb(c.in, c.in, c.in));
     ASSERT_TRUE(img.Light(c.b, c.c));
@@ -203,7 +207,7 @@ TEST(CxImageOperations, EdgeSketchIsLightWhereFlatAndDarkOnEdges) {
   ASSERT_TRUE(img.Filter(kernel, 3, -1, 255));
   EXPECT_EQ(img.GetPixelColor(1, 5).rgbRed, 255);
   EXPECT_EQ(img.GetPixelColor(8, 5).rgbRed, 255);
-  EXPECT_EQ(img.GetPixelColor(5, 5).rgbRed, 0);  // 255 - 3 * 200 clamps to 0
+  EXPECT_EQ(img.GetPixelColor(5, 5).rgbRed, 0);    // 255 - 3 * 200 clamps to 0
   EXPECT_EQ(img.GetPixelColor(4, 5).rgbRed, 255);  // below zero on the dark side: 255 + 600
 }
 
@@ -282,7 +286,10 @@ TEST(CxImageOperations, HistogramStretchReachesTheFullRangeInEveryMethod) {
 }
 
 TEST(CxImageOperations, LevelCurvesAndGamma) {
-  CxImage img = MakeImage(3, 1, [](int x, int) { const int v = x == 0 ? 0 : x == 1 ? 64 : 255; return Rgb(v, v, v); });
+  CxImage img = MakeImage(3, 1, [](int x, int) {
+    const int v = x == 0 ? 0 : x == 1 ? 64 : 255;
+    return Rgb(v, v, v);
+  });
   CxImage logc(img), root(img), gamma(img);
   ASSERT_TRUE(logc.HistogramLog());
   ASSERT_TRUE(root.HistogramRoot());
@@ -517,9 +524,8 @@ TEST(CxImageOperations, CircleTransformCopiesPaletteIndices) {
 }
 
 TEST(CxImageOperations, TracePaintsTheOutlineOfARegion) {
-  CxImage img = MakeImage(8, 8, [](int x, int y) {
-    return (x >= 2 && x <= 5 && y >= 2 && y <= 5) ? Rgb(0, 0, 0) : Rgb(255, 255, 255);
-  });
+  CxImage img = MakeImage(
+      8, 8, [](int x, int y) { return (x >= 2 && x <= 5 && y >= 2 && y <= 5) ? Rgb(0, 0, 0) : Rgb(255, 255, 255); });
   ASSERT_TRUE(img.Trace(Rgb(0, 0, 0), Rgb(255, 0, 0)));
   EXPECT_TRUE(SameRgb(img.GetPixelColor(2, 2), Rgb(255, 0, 0)));
   EXPECT_TRUE(SameRgb(img.GetPixelColor(5, 5), Rgb(255, 0, 0)));

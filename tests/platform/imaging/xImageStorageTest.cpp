@@ -96,7 +96,7 @@ TEST(CxImageStorage, SelectionLimitsAColourOperation) {
   CxImage back;
   ASSERT_TRUE(img.SelectionGetMask(back));
   EXPECT_EQ(back.GetPixelIndex(2, 1), 128);
-  EXPECT_FALSE(img.SelectionSet(Flat(3, 2, Rgb(0, 0, 0))));  // wrong size
+  EXPECT_FALSE(img.SelectionSet(Flat(3, 2, Rgb(0, 0, 0))));       // wrong size
   ASSERT_TRUE(img.SelectionSet(Flat(4, 2, Rgb(255, 255, 255))));  // grey levels of any depth
   ASSERT_TRUE(img.SelectionGetMask(back));
   EXPECT_EQ(back.GetPixelIndex(3, 1), 255);

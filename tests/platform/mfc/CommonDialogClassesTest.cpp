@@ -39,7 +39,8 @@ class CommonDialogClasses : public ::testing::Test {
 }  // namespace
 
 TEST_F(CommonDialogClasses, FileDialogOpensOneFile) {
-  CFileDialog dialog(TRUE, ".txt", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "Txt Files(*.txt)|*.txt|All Files(*.*)|*.*||");
+  CFileDialog dialog(TRUE, ".txt", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                     "Txt Files(*.txt)|*.txt|All Files(*.*)|*.*||");
   std::string initial = folder.string();
   dialog.m_ofn.lpstrInitialDir = initial.c_str();
   std::string types;

@@ -102,8 +102,8 @@ class DemoDlg : public CDialog {
 };
 
 BEGIN_MESSAGE_MAP(DemoDlg, CDialog)
-  ON_BN_CLICKED(IDC_APPLY, OnApply)
-  ON_MESSAGE(UM_ASK, OnAsk)
+ON_BN_CLICKED(IDC_APPLY, OnApply)
+ON_MESSAGE(UM_ASK, OnAsk)
 END_MESSAGE_MAP()
 
 class DialogClass : public ::testing::Test {
@@ -296,7 +296,8 @@ TEST_F(DialogClass, ADialogOpenedFromADialogRunsItsOwnLoopAndGivesTheOuterOneBac
       // The inner dialog has no caption: find it as the other visible dialog.
       HWND inner = nullptr;
       WaitUntil([&] {
-        for (HWND w = FindWindowEx(nullptr, nullptr, "#32770", nullptr); w; w = FindWindowEx(nullptr, w, "#32770", nullptr))
+        for (HWND w = FindWindowEx(nullptr, nullptr, "#32770", nullptr); w;
+             w = FindWindowEx(nullptr, w, "#32770", nullptr))
           if (w != h && IsWindowVisible(w)) inner = w;
         return inner != nullptr;
       });

@@ -45,8 +45,8 @@ class Canvas : public CWnd {
 };
 
 BEGIN_MESSAGE_MAP(Canvas, CWnd)
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 class DrawingAndResources : public ::testing::Test {
@@ -56,7 +56,8 @@ class DrawingAndResources : public ::testing::Test {
 
 TEST_F(DrawingAndResources, PaintClientAndWindowDcs) {
   Canvas c;
-  ASSERT_TRUE(c.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE | WS_BORDER, CRect(0, 0, 102, 82), nullptr, 0));
+  ASSERT_TRUE(
+      c.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE | WS_BORDER, CRect(0, 0, 102, 82), nullptr, 0));
   driver.PumpUntilIdle();
   EXPECT_GE(c.paints, 1);
   EXPECT_NE(c.penBefore, nullptr);  // the DC's own pen came back from SelectObject
@@ -139,11 +140,13 @@ TEST_F(DrawingAndResources, GdiObjectClassesOwnTheirHandles) {
 class Module {
  public:
   Module() {
-    path_ = (std::filesystem::temp_directory_path() / ("montaro_mfc_lang_" + std::to_string(getpid()) + ".dat")).string();
-    std::ofstream(path_) << "STRINGTABLE\nBEGIN\n  61001 \"Projekt speichern?\"\nEND\n"
-                            "101 DIALOGEX 0, 0, 120, 60\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\nCAPTION \"Klein\"\n"
-                            "FONT 8, \"MS Sans Serif\"\nBEGIN\n  DEFPUSHBUTTON \"Gut\", IDOK, 7, 40, 50, 14\nEND\n"
-                            "200 MENU\nBEGIN\n  POPUP \"Kontext\"\n  BEGIN\n    MENUITEM \"&Offnen\", 3001\n  END\nEND\n";
+    path_ =
+        (std::filesystem::temp_directory_path() / ("montaro_mfc_lang_" + std::to_string(getpid()) + ".dat")).string();
+    std::ofstream(path_)
+        << "STRINGTABLE\nBEGIN\n  61001 \"Projekt speichern?\"\nEND\n"
+           "101 DIALOGEX 0, 0, 120, 60\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\nCAPTION \"Klein\"\n"
+           "FONT 8, \"MS Sans Serif\"\nBEGIN\n  DEFPUSHBUTTON \"Gut\", IDOK, 7, 40, 50, 14\nEND\n"
+           "200 MENU\nBEGIN\n  POPUP \"Kontext\"\n  BEGIN\n    MENUITEM \"&Offnen\", 3001\n  END\nEND\n";
     handle_ = res::LoadModule(path_.c_str());
   }
   ~Module() {

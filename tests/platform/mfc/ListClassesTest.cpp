@@ -117,7 +117,8 @@ TEST_F(ListClasses, TreeControl) {
 
 TEST_F(ListClasses, ListControlWithHeaderAndOwnerDrawnRows) {
   DrawnList list;
-  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 300, 200), &frame, ID_LIST));
+  ASSERT_TRUE(
+      list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 300, 200), &frame, ID_LIST));
   EXPECT_EQ(list.InsertColumn(0, "Name", LVCFMT_LEFT, 120), 0);
   EXPECT_EQ(list.InsertColumn(1, "Length", LVCFMT_RIGHT, 80), 1);
   CHeaderCtrl* header = list.GetHeaderCtrl();
@@ -306,7 +307,8 @@ class TipOwner : public CWnd {
 
 TEST_F(ListClasses, ToolTipObjectWithToolsByWindowAndRectangle) {
   TipOwner owner;
-  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 100), &frame, 40));
+  ASSERT_TRUE(
+      owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 100), &frame, 40));
   CWnd button;
   ASSERT_TRUE(button.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), &owner, 41));
 
@@ -314,9 +316,9 @@ TEST_F(ListClasses, ToolTipObjectWithToolsByWindowAndRectangle) {
   EXPECT_FALSE(tip.AddTool(&button, "early"));  // no window yet
   ASSERT_TRUE(tip.Create(&owner));
   EXPECT_FALSE(tip.IsWindowVisible());
-  EXPECT_TRUE(tip.AddTool(&button, "Play"));                   // the whole button
+  EXPECT_TRUE(tip.AddTool(&button, "Play"));  // the whole button
   CRect cell(100, 0, 120, 20);
-  EXPECT_TRUE(tip.AddTool(&owner, "Red", &cell, 1));           // a rectangle of the owner
+  EXPECT_TRUE(tip.AddTool(&owner, "Red", &cell, 1));  // a rectangle of the owner
   EXPECT_TRUE(tip.AddTool(&owner, LPSTR_TEXTCALLBACK, CRect(130, 0, 150, 20), 2));
   EXPECT_EQ(tip.GetToolCount(), 3);
 

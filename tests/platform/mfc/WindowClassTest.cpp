@@ -58,7 +58,7 @@ class ColouredLabel : public CStatic {
 };
 
 BEGIN_MESSAGE_MAP(ColouredLabel, CStatic)
-  ON_WM_CTLCOLOR_REFLECT()
+ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
 class BaseFrame : public CWnd {
@@ -75,8 +75,8 @@ class BaseFrame : public CWnd {
 };
 
 BEGIN_MESSAGE_MAP(BaseFrame, CWnd)
-  ON_WM_SIZE()
-  ON_WM_TIMER()
+ON_WM_SIZE()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 class Frame : public BaseFrame {
@@ -114,10 +114,10 @@ class Frame : public BaseFrame {
 };
 
 BEGIN_MESSAGE_MAP(Frame, BaseFrame)
-  ON_WM_CREATE()
-  ON_WM_TIMER()
-  ON_BN_CLICKED(ID_BUTTON, OnButton)
-  ON_COMMAND(ID_OPEN, OnOpen)
+ON_WM_CREATE()
+ON_WM_TIMER()
+ON_BN_CLICKED(ID_BUTTON, OnButton)
+ON_COMMAND(ID_OPEN, OnOpen)
 END_MESSAGE_MAP()
 
 // Saves a window's pixels for a look at them (beside the demo dialog's picture), once its
@@ -164,8 +164,8 @@ class Notifier : public CWnd {
 };
 
 BEGIN_MESSAGE_MAP(Notifier, CWnd)
-  ON_NOTIFY_REFLECT_EX(NC_PING, OnPing)
-  ON_CONTROL_REFLECT_EX(EN_CHANGE, OnChangeReflected)
+ON_NOTIFY_REFLECT_EX(NC_PING, OnPing)
+ON_CONTROL_REFLECT_EX(EN_CHANGE, OnChangeReflected)
 END_MESSAGE_MAP()
 
 class NotifyParent : public CWnd {
@@ -183,8 +183,8 @@ class NotifyParent : public CWnd {
 };
 
 BEGIN_MESSAGE_MAP(NotifyParent, CWnd)
-  ON_NOTIFY(NC_PING, ID_NOTIFIER, OnPing)
-  ON_EN_CHANGE(ID_NOTIFIER, OnChange)
+ON_NOTIFY(NC_PING, ID_NOTIFIER, OnPing)
+ON_EN_CHANGE(ID_NOTIFIER, OnChange)
 END_MESSAGE_MAP()
 
 class WindowClass : public ::testing::Test {

@@ -29,11 +29,11 @@ TEST(AudioFileDecoder, FormatConversions) {
     int outRate, outChannels;  // what comes out
   };
   const Case cases[] = {
-      {2, 44100, 16, 0, 0, 44100, 2},     // the file's own
-      {1, 22050, 16, 44100, 2, 44100, 2}, // up-sampled, mono to stereo
-      {2, 48000, 16, 24000, 1, 24000, 1}, // down-sampled, stereo to mono
-      {1, 8000, 8, 0, 0, 8000, 1},        // 8-bit widened
-      {2, 44100, 24, 0, 0, 44100, 2},     // 24-bit narrowed
+      {2, 44100, 16, 0, 0, 44100, 2},      // the file's own
+      {1, 22050, 16, 44100, 2, 44100, 2},  // up-sampled, mono to stereo
+      {2, 48000, 16, 24000, 1, 24000, 1},  // down-sampled, stereo to mono
+      {1, 8000, 8, 0, 0, 8000, 1},         // 8-bit widened
+      {2, 44100, 24, 0, 0, 44100, 2},      // 24-bit narrowed
   };
   for (const Case& c : cases) {
     const size_t frames = static_cast<size_t>(c.rate) / 2;  // half a second

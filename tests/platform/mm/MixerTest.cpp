@@ -110,17 +110,20 @@ TEST_F(MixerTest, ControlsOfALine) {
   query.dwLineID = 1;
   query.cControls = 2;
   query.pamxctrl = both;
-  ASSERT_EQ(mixerGetLineControls(Object(), &query, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ALL), MMSYSERR_NOERROR);
+  ASSERT_EQ(mixerGetLineControls(Object(), &query, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ALL),
+            MMSYSERR_NOERROR);
   EXPECT_EQ(both[0].dwControlType, MIXERCONTROL_CONTROLTYPE_MUX);
   EXPECT_EQ(both[0].cMultipleItems, 2u);
   EXPECT_EQ(both[1].dwControlType, MIXERCONTROL_CONTROLTYPE_VOLUME);
   query.cControls = 5;  // must match the line's count
-  EXPECT_EQ(mixerGetLineControls(Object(), &query, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ALL), MMSYSERR_INVALPARAM);
+  EXPECT_EQ(mixerGetLineControls(Object(), &query, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ALL),
+            MMSYSERR_INVALPARAM);
 
   query.dwControlID = 3;
   query.cControls = 1;
   query.pamxctrl = &control;
-  ASSERT_EQ(mixerGetLineControls(Object(), &query, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYID), MMSYSERR_NOERROR);
+  ASSERT_EQ(mixerGetLineControls(Object(), &query, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYID),
+            MMSYSERR_NOERROR);
   EXPECT_EQ(query.dwLineID, 1u);
   EXPECT_STREQ(control.szName, "Recording Volume");
 }
@@ -143,7 +146,8 @@ TEST_F(MixerTest, RecordingSourceChoice) {
   d.cMultipleItems = 2;
   d.cbDetails = sizeof(MIXERCONTROLDETAILS_LISTTEXTA);
   d.paDetails = texts;
-  ASSERT_EQ(mixerGetControlDetails(Object(), &d, MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_LISTTEXT), MMSYSERR_NOERROR);
+  ASSERT_EQ(mixerGetControlDetails(Object(), &d, MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_LISTTEXT),
+            MMSYSERR_NOERROR);
   EXPECT_STREQ(texts[0].szName, "Microphone");
   EXPECT_STREQ(texts[1].szName, "Line In");
 

@@ -81,11 +81,11 @@ TEST(WaveOutFormat, QueryAcceptsPcmAndRefusesTheRest) {
   WAVEFORMATEX badAlign = Pcm(2, 44100, 16);
   badAlign.nBlockAlign = 2;
   const Case cases[] = {
-      {Pcm(1, 8000, 8), MMSYSERR_NOERROR},       {Pcm(2, 44100, 16), MMSYSERR_NOERROR},
-      {Pcm(2, 48000, 24), MMSYSERR_NOERROR},     {Pcm(6, 96000, 32), MMSYSERR_NOERROR},
-      {Pcm(2, 44100, 12), WAVERR_BADFORMAT},     {Pcm(0, 44100, 16), WAVERR_BADFORMAT},
-      {Pcm(9, 44100, 16), WAVERR_BADFORMAT},     {Pcm(2, 0, 16), WAVERR_BADFORMAT},
-      {Pcm(2, 500000, 16), WAVERR_BADFORMAT},    {badTag, WAVERR_BADFORMAT},
+      {Pcm(1, 8000, 8), MMSYSERR_NOERROR},    {Pcm(2, 44100, 16), MMSYSERR_NOERROR},
+      {Pcm(2, 48000, 24), MMSYSERR_NOERROR},  {Pcm(6, 96000, 32), MMSYSERR_NOERROR},
+      {Pcm(2, 44100, 12), WAVERR_BADFORMAT},  {Pcm(0, 44100, 16), WAVERR_BADFORMAT},
+      {Pcm(9, 44100, 16), WAVERR_BADFORMAT},  {Pcm(2, 0, 16), WAVERR_BADFORMAT},
+      {Pcm(2, 500000, 16), WAVERR_BADFORMAT}, {badTag, WAVERR_BADFORMAT},
       {badAlign, WAVERR_BADFORMAT},
   };
   for (const Case& c : cases) {
@@ -254,7 +254,8 @@ TEST_F(WaveOutTest, VolumeScalesTheSamples) {
     ASSERT_EQ(rec.played.size(), data.size());
     EXPECT_EQ(static_cast<int16_t>(audio_test::Get16(rec.played, 0)), c.left);
     EXPECT_EQ(static_cast<int16_t>(audio_test::Get16(rec.played, 2)), c.right);
-    EXPECT_EQ(data, audio_test::Samples16(480, 2, [&](size_t, int) { return c.in; })) << "the client's buffer is untouched";
+    EXPECT_EQ(data, audio_test::Samples16(480, 2, [&](size_t, int) { return c.in; }))
+        << "the client's buffer is untouched";
     waveOutUnprepareHeader(h, &header, sizeof(WAVEHDR));
     waveOutClose(h);
   }
@@ -295,8 +296,8 @@ TEST(WaveOutClose, FromItsOwnCallback) {
   };
   const WAVEFORMATEX f = Pcm(1, 8000, 16);
   HWAVEOUT h = nullptr;
-  ASSERT_EQ(waveOutOpen(&h, WAVE_MAPPER, &f, reinterpret_cast<DWORD_PTR>(+callback), reinterpret_cast<DWORD_PTR>(&state),
-                        CALLBACK_FUNCTION),
+  ASSERT_EQ(waveOutOpen(&h, WAVE_MAPPER, &f, reinterpret_cast<DWORD_PTR>(+callback),
+                        reinterpret_cast<DWORD_PTR>(&state), CALLBACK_FUNCTION),
             MMSYSERR_NOERROR);
   std::vector<BYTE> data(160);
   WAVEHDR header{};

@@ -47,8 +47,9 @@ TEST_F(Internet, ReadsWholeResponsesInChunks) {
     std::string expected;
   } cases[] = {{"/small", 32000, "hello"}, {"/big", 32000, big}, {"/empty", 100, ""}};
   for (const Case& k : cases) {
-    HINTERNET url = InternetOpenUrlA(session_, server.Url(k.path).c_str(), nullptr, 0,
-                                     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY, 0);
+    HINTERNET url =
+        InternetOpenUrlA(session_, server.Url(k.path).c_str(), nullptr, 0,
+                         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY, 0);
     ASSERT_NE(url, nullptr) << k.path;
     EXPECT_EQ(ReadAll(url, k.chunk), k.expected) << k.path;
     EXPECT_TRUE(InternetCloseHandle(url));
@@ -75,7 +76,8 @@ TEST_F(Internet, SendsTheAgentAndExtraHeaders) {
     seen = request;
     return LoopbackHttp::Reply{200, "ok", ""};
   });
-  HINTERNET url = InternetOpenUrlA(session_, server.Url("/a").c_str(), "X-One: 1\r\nX-Two: 2", static_cast<DWORD>(-1), 0, 0);
+  HINTERNET url =
+      InternetOpenUrlA(session_, server.Url("/a").c_str(), "X-One: 1\r\nX-Two: 2", static_cast<DWORD>(-1), 0, 0);
   ASSERT_NE(url, nullptr);
   EXPECT_EQ(ReadAll(url, 100), "ok");
   InternetCloseHandle(url);

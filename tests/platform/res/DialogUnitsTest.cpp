@@ -44,7 +44,8 @@ TEST(DialogUnits, ConversionRoundsAsMulDiv) {
   res::BaseUnits u{7, 15};
   struct Case {
     int dlu, x, y;
-  } cases[] = {{0, 0, 0}, {4, 7, 8}, {8, 14, 15}, {1, 2, 2}, {2, 4, 4}, {3, 5, 6}, {50, 88, 94}, {-3, -5, -6}, {548, 959, 1028}};
+  } cases[] = {{0, 0, 0}, {4, 7, 8},    {8, 14, 15},  {1, 2, 2},       {2, 4, 4},
+               {3, 5, 6}, {50, 88, 94}, {-3, -5, -6}, {548, 959, 1028}};
   for (const auto& c : cases) {
     EXPECT_EQ(res::DluToPixelsX(u, c.dlu), c.x) << c.dlu;
     EXPECT_EQ(res::DluToPixelsY(u, c.dlu), c.y) << c.dlu;

@@ -178,7 +178,9 @@ TEST_F(ResourceModules, NamedDialogs) {
 
 TEST_F(ResourceModules, MissingAndDamagedModulesLoadNothing) {
   WriteFile(dir_ / "damaged.dat", "STRINGTABLE\nBEGIN\n  215 \"Broken\n  216 \"x\"\nEND\n");
-  WriteFile(dir_ / "binary.dat", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10));
+  WriteFile(dir_ / "binary.dat", std::string("\x7f"
+                                             "ELF\x02\x01\x01\0\0\0",
+                                             10));
   fs::create_directory(dir_ / "folder.dat");
   ASSERT_EQ(mkfifo((dir_ / "fifo.dat").c_str(), 0600), 0);
   struct Case {
@@ -228,12 +230,12 @@ TEST_F(ResourceModules, LoadStringCopiesIntoTheCallersBuffer) {
   } cases[] = {
       {1, 64, 7, "Corvalt"},
       {1, 8, 7, "Corvalt"},
-      {1, 7, 6, "Corval"},       // cut to fit with its terminator
+      {1, 7, 6, "Corval"},  // cut to fit with its terminator
       {1, 1, 0, ""},
-      {2, 4, 1, "a"},            // never ends inside a UTF-8 character
+      {2, 4, 1, "a"},  // never ends inside a UTF-8 character
       {2, 5, 4, "a\xE4\xB8\xAD"},
-      {3, 8, 0, ""},             // an empty string
-      {4, 8, 0, ""},             // no such string
+      {3, 8, 0, ""},  // an empty string
+      {4, 8, 0, ""},  // no such string
   };
   for (const auto& c : cases) {
     char buf[64];
@@ -256,11 +258,11 @@ TEST(ResourceTypes, ImageKindFromResourceType) {
     bool found;
     res::ImageKind kind;
   } cases[] = {
-      {"png", true, res::ImageKind::Png},         {"PNG", true, res::ImageKind::Png},
-      {integer(2), true, res::ImageKind::Bitmap}, {integer(3), true, res::ImageKind::Icon},
-      {integer(14), true, res::ImageKind::Icon},  {integer(1), true, res::ImageKind::Cursor},
+      {"png", true, res::ImageKind::Png},          {"PNG", true, res::ImageKind::Png},
+      {integer(2), true, res::ImageKind::Bitmap},  {integer(3), true, res::ImageKind::Icon},
+      {integer(14), true, res::ImageKind::Icon},   {integer(1), true, res::ImageKind::Cursor},
       {integer(12), true, res::ImageKind::Cursor}, {"Bitmap", true, res::ImageKind::Bitmap},
-      {"IMAGE", false, res::ImageKind::Png},      {integer(6), false, res::ImageKind::Png},
+      {"IMAGE", false, res::ImageKind::Png},       {integer(6), false, res::ImageKind::Png},
       {nullptr, false, res::ImageKind::Png},
   };
   for (const auto& c : cases) {

@@ -235,7 +235,8 @@ TEST(ScriptParser, ControlStatementsAddTheirDefaultStyles) {
       {"SCROLLBAR 5, 0, 0, 1, 1, 0x1", "ScrollBar", 0x1},
       {"ICON \"logo\", 5, 0, 0", "Static", 0x3},
       {"control \"a\", 5, \"BUTTON\", BS_OWNERDRAW, 0, 0, 1, 1", "Button", 0xB},
-      {"CONTROL \"a\", 5, \"Static\", SS_NOTIFY | (SS_RIGHT | WS_BORDER), 0, 0, 1, 1", "Static", 0x100 | 0x2 | WS_BORDER},
+      {"CONTROL \"a\", 5, \"Static\", SS_NOTIFY | (SS_RIGHT | WS_BORDER), 0, 0, 1, 1", "Static",
+       0x100 | 0x2 | WS_BORDER},
       {"CONTROL \"\", 5, SysTreeView32, TVS_HASBUTTONS | TVS_HASLINES | NOT WS_VISIBLE, 0, 0, 1, 1", "SysTreeView32",
        0x3},
   };
@@ -333,9 +334,10 @@ TEST(ScriptParser, CompanionHeadersDefineIds) {
       {"more.h", "// base ids\n#define IDS_BASE 200\n"},
       {"bad.h", "#define OK 1\nSTRINGTABLE\n"},
   };
-  Parsed p = Parse("#include \"ids.h\"\n#include \"ids.h\"\nSTRINGTABLE\nBEGIN\n IDS_TITLE \"Corvalt\"\nEND\n"
-                   "IDD_RENAME DIALOG 0, 0, 10, 10\nBEGIN\nEND\n",
-                   headers);
+  Parsed p = Parse(
+      "#include \"ids.h\"\n#include \"ids.h\"\nSTRINGTABLE\nBEGIN\n IDS_TITLE \"Corvalt\"\nEND\n"
+      "IDD_RENAME DIALOG 0, 0, 10, 10\nBEGIN\nEND\n",
+      headers);
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.data.strings.at(215), "Corvalt");
   EXPECT_EQ(p.data.dialogs.count(194), 1u);

@@ -16,7 +16,8 @@ class Buttons : public UserTest {
   }
   HWND Make(const char* cls, const char* text, DWORD style, RECT r, int id) {
     return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
-                          r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+                          r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
+                          nullptr);
   }
   // The notification codes the parent heard from control `id`.
   std::vector<int> Codes(int id) {

@@ -17,8 +17,9 @@ class Lists : public UserTest {
     SetActiveWindow(parent);
   }
   HWND Make(const char* cls, DWORD style, RECT r, int id, std::initializer_list<const char*> items = {}) {
-    HWND h = CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, r.left, r.top, r.right - r.left,
-                            r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    HWND h =
+        CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, r.left, r.top, r.right - r.left,
+                       r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     UINT add = std::string(cls) == "ComboBox" ? CB_ADDSTRING : LB_ADDSTRING;
     for (const char* s : items) SendMessage(h, add, 0, reinterpret_cast<LPARAM>(s));
@@ -60,14 +61,12 @@ TEST_F(Lists, ComboItemsAndSearches) {
     const char* text;
     LRESULT result;
   } finds[] = {
-      {CB_FINDSTRING, -1, "ap", 2},      // prefix, without regard to case
-      {CB_FINDSTRING, 2, "ap", 3},       // the search begins after the start item
-      {CB_FINDSTRING, 3, "ap", 2},       // and wraps round
-      {CB_FINDSTRING, 5, "A", 2},
-      {CB_FINDSTRING, -1, "x", CB_ERR},
-      {CB_FINDSTRINGEXACT, -1, "APPLE", 2},
-      {CB_FINDSTRINGEXACT, -1, "Ap", CB_ERR},
-      {CB_FINDSTRING, 99, "B", 4},       // a start out of range searches everything
+      {CB_FINDSTRING, -1, "ap", 2},  // prefix, without regard to case
+      {CB_FINDSTRING, 2, "ap", 3},   // the search begins after the start item
+      {CB_FINDSTRING, 3, "ap", 2},   // and wraps round
+      {CB_FINDSTRING, 5, "A", 2},           {CB_FINDSTRING, -1, "x", CB_ERR},
+      {CB_FINDSTRINGEXACT, -1, "APPLE", 2}, {CB_FINDSTRINGEXACT, -1, "Ap", CB_ERR},
+      {CB_FINDSTRING, 99, "B", 4},  // a start out of range searches everything
   };
   for (const Find& f : finds)
     EXPECT_EQ(SendMessage(c, f.msg, static_cast<WPARAM>(f.start), reinterpret_cast<LPARAM>(f.text)), f.result)
@@ -78,7 +77,7 @@ TEST_F(Lists, ComboItemsAndSearches) {
   EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(SendMessage(c, CB_SELECTSTRING, 0, reinterpret_cast<LPARAM>("zzz")), CB_ERR);
   EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);  // nothing selected when nothing matches
-  EXPECT_TRUE(Codes(5).empty());                      // programs' changes are not notified
+  EXPECT_TRUE(Codes(5).empty());                     // programs' changes are not notified
   // Text, item data, deletion.
   EXPECT_EQ(SendMessage(c, CB_GETLBTEXTLEN, 1, 0), 9);
   EXPECT_EQ(Item(c, 1), "800 x 600");

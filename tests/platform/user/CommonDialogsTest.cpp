@@ -91,7 +91,8 @@ TEST_F(CommonDialogs, OpenAnswersOneFileOrSeveral) {
   } cases[] = {
       {OFN_EXPLORER | OFN_FILEMUSTEXIST, {"a.umproj"}, dir / "a.umproj" + std::string(1, '\0')},
       {OFN_EXPLORER | OFN_ALLOWMULTISELECT, {"b.umproj"}, dir / "b.umproj" + std::string(2, '\0')},
-      {OFN_EXPLORER | OFN_ALLOWMULTISELECT, {"\"a.umproj\" \"b.umproj\" \"c.txt\""},
+      {OFN_EXPLORER | OFN_ALLOWMULTISELECT,
+       {"\"a.umproj\" \"b.umproj\" \"c.txt\""},
        dir.path() + std::string(1, '\0') + "a.umproj" + '\0' + "b.umproj" + '\0' + "c.txt" + std::string(2, '\0')},
       // A folder name enters the folder; the next name is taken there.
       {OFN_EXPLORER | OFN_FILEMUSTEXIST, {"sub", "d.umproj"}, dir / "sub/d.umproj" + std::string(1, '\0')},
@@ -238,7 +239,9 @@ TEST_F(CommonDialogs, FolderBrowserStaysInsideItsRoot) {
     std::string expected;            // empty: cancelled
   } cases[] = {
       {BIF_RETURNONLYFSDIRS, {dir / "media/clips"}, dir / "media/clips"},
-      {BIF_RETURNONLYFSDIRS, {"/", dir / "media/file.txt", dir / "media"}, dir / "media"},  // outside or a file: refused
+      {BIF_RETURNONLYFSDIRS,
+       {"/", dir / "media/file.txt", dir / "media"},
+       dir / "media"},  // outside or a file: refused
       {BIF_BROWSEINCLUDEFILES, {dir / "media/file.txt"}, dir / "media/file.txt"},
   };
   for (const Case& k : cases) {

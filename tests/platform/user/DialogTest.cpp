@@ -7,8 +7,8 @@
 
 #include "ModalDriver.h"
 #include "UserTestSupport.h"
-#include "platform/gdi/WinGdi.h"
 #include "ids.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/res/DialogUnits.h"
 #include "platform/res/Resources.h"
 
@@ -300,9 +300,12 @@ TEST_F(Dialogs, DialogItemHelpers) {
     BOOL ok;
     UINT value;
   } cases[] = {
-      {"12", TRUE, TRUE, 12},       {" -5 ", TRUE, TRUE, static_cast<UINT>(-5)},
-      {"-5", FALSE, FALSE, 0},      {"12a", TRUE, FALSE, 0},
-      {"", TRUE, FALSE, 0},         {"99999999999", TRUE, FALSE, 0},
+      {"12", TRUE, TRUE, 12},
+      {" -5 ", TRUE, TRUE, static_cast<UINT>(-5)},
+      {"-5", FALSE, FALSE, 0},
+      {"12a", TRUE, FALSE, 0},
+      {"", TRUE, FALSE, 0},
+      {"99999999999", TRUE, FALSE, 0},
       {"4294967295", FALSE, TRUE, 4294967295u},
   };
   for (const Case& k : cases) {

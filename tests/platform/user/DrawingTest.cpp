@@ -124,7 +124,8 @@ TEST_F(Drawing, BeginPaintClipsToTheUpdateRegionAndErases) {
     if (m == WM_PAINT) {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
-      Recorder::Get().Add(Rec{h, WM_USER + 100, static_cast<WPARAM>(ps.fErase), MAKELPARAM(ps.rcPaint.left, ps.rcPaint.right)});
+      Recorder::Get().Add(
+          Rec{h, WM_USER + 100, static_cast<WPARAM>(ps.fErase), MAKELPARAM(ps.rcPaint.left, ps.rcPaint.right)});
       RECT all{0, 0, 1000, 1000};
       FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
       EndPaint(h, &ps);

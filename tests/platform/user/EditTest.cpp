@@ -1,7 +1,7 @@
 // The edit control: keyboard editing, selection, the kinds (digits only, read-only, password,
 // limit), the EN_ notifications, mouse placement, multi-line text, the clipboard and undo.
-#include "UserTestSupport.h"
 #include <cstring>
+#include "UserTestSupport.h"
 
 #include "platform/gdi/WinGdi.h"
 
@@ -111,10 +111,8 @@ TEST_F(Edits, KindsRefuseWhatTheyDoNotTake) {
     const char* typed;
     const char* result;
   } cases[] = {
-      {ES_NUMBER | ES_AUTOHSCROLL, 0, "12a3", "123"},
-      {ES_AUTOHSCROLL, 3, "abcdef", "abc"},
-      {ES_READONLY | ES_AUTOHSCROLL, 0, "abc", ""},
-      {ES_UPPERCASE | ES_AUTOHSCROLL, 0, "aBc", "ABC"},
+      {ES_NUMBER | ES_AUTOHSCROLL, 0, "12a3", "123"},   {ES_AUTOHSCROLL, 3, "abcdef", "abc"},
+      {ES_READONLY | ES_AUTOHSCROLL, 0, "abc", ""},     {ES_UPPERCASE | ES_AUTOHSCROLL, 0, "aBc", "ABC"},
       {ES_LOWERCASE | ES_AUTOHSCROLL, 0, "aBc", "abc"},
   };
   for (const Case& k : cases) {
@@ -184,7 +182,9 @@ TEST_F(Edits, MultiByteCharactersStayWhole) {
   driver.Type("\xE4\xB8\xAD");  // one Chinese character, typed as three bytes
   driver.Type("b");
   driver.PumpUntilIdle();
-  EXPECT_EQ(Text(e), "a\xE4\xB8\xAD" "b");
+  EXPECT_EQ(Text(e),
+            "a\xE4\xB8\xAD"
+            "b");
   Keys({VK_LEFT, VK_LEFT});
   EXPECT_EQ(Sel(e), std::make_pair(1u, 1u));
   Keys({VK_DELETE});

@@ -115,9 +115,9 @@ TEST_F(Icons, AMaskedPixelWithAColourInvertsTheTarget) {
   Picture p = iconfiles::Solid(8, 0xFFFFFFu);
   p.bitsPerPixel = 1;
   p.palette = {0x000000, 0xFFFFFF};
-  p.argb.assign(64, 1);       // white everywhere
-  p.mask.assign(64, 1);       // masked everywhere: the screen is inverted
-  p.mask[0] = 0;              // but the top-left pixel is plain white
+  p.argb.assign(64, 1);  // white everywhere
+  p.mask.assign(64, 1);  // masked everywhere: the screen is inverted
+  p.mask[0] = 0;         // but the top-left pixel is plain white
   const std::string path = folder.Write("invert.cur", iconfiles::Directory({p}, true));
   HCURSOR cursor = static_cast<HCURSOR>(LoadImage(nullptr, path.c_str(), IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
   ASSERT_TRUE(cursor);
@@ -171,17 +171,17 @@ TEST_F(Icons, PicturesWithAlphaAreBlended) {
 
 TEST_F(Icons, TheClosestSizeIsTakenAndScaledWhenAsked) {
   const std::string path = folder.Write(
-      "sizes.ico", iconfiles::Directory({iconfiles::Solid(16, kBlue), iconfiles::Solid(48, kRed), iconfiles::Solid(32, kGreen)},
-                                        false));
+      "sizes.ico", iconfiles::Directory(
+                       {iconfiles::Solid(16, kBlue), iconfiles::Solid(48, kRed), iconfiles::Solid(32, kGreen)}, false));
   struct Case {
     int cx, cy;
     UINT flags;
     int side;
     COLORREF color;
   } cases[] = {
-      {0, 0, LR_LOADFROMFILE, 32, RGB(0, 255, 0)},                    // the system size's picture, as it is
+      {0, 0, LR_LOADFROMFILE, 32, RGB(0, 255, 0)},  // the system size's picture, as it is
       {16, 16, LR_LOADFROMFILE, 16, RGB(0, 0, 255)},
-      {20, 20, LR_LOADFROMFILE, 20, RGB(0, 0, 255)},                  // 16 is closest, scaled up
+      {20, 20, LR_LOADFROMFILE, 20, RGB(0, 0, 255)},  // 16 is closest, scaled up
       {64, 64, LR_LOADFROMFILE, 64, RGB(255, 0, 0)},
       {0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE, 32, RGB(0, 255, 0)},
   };
@@ -250,7 +250,8 @@ TEST_F(Icons, CursorsKeepTheirHotSpotAndBecomeTheCurrentCursor) {
 }
 
 TEST_F(Icons, AnimatedCursorsStepThroughTheirFramesAtTheirRates) {
-  const std::vector<Picture> frames = {iconfiles::Solid(8, kRed), iconfiles::Solid(8, kGreen), iconfiles::Solid(8, kBlue)};
+  const std::vector<Picture> frames = {iconfiles::Solid(8, kRed), iconfiles::Solid(8, kGreen),
+                                       iconfiles::Solid(8, kBlue)};
   const std::string bytes = iconfiles::Animated(frames, 10, {6, 12, 6, 3}, {2, 0, 1, 0});
   bool ok = false;
   user::IconPicture read = Read(bytes, 0, 0, false, &ok);
@@ -340,8 +341,8 @@ TEST_F(Icons, IconsMadeFromBitmapsAndTheirBitmapsHandedBack) {
 
   // A monochrome cursor: the AND mask above, the XOR rows below.
   std::vector<BYTE> mono(16 * 2, 0);
-  for (int y = 0; y < 8; ++y) mono[static_cast<size_t>(y) * 2] = 0xF0;         // mask: left half set
-  for (int y = 8; y < 16; ++y) mono[static_cast<size_t>(y) * 2] = 0x0F;        // XOR: right half white
+  for (int y = 0; y < 8; ++y) mono[static_cast<size_t>(y) * 2] = 0xF0;   // mask: left half set
+  for (int y = 8; y < 16; ++y) mono[static_cast<size_t>(y) * 2] = 0x0F;  // XOR: right half white
   HBITMAP both = CreateBitmap(8, 16, 1, 1, mono.data());
   ICONINFO monochrome{FALSE, 7, 1, both, nullptr};
   HCURSOR cursor = CreateIconIndirect(&monochrome);
@@ -349,8 +350,8 @@ TEST_F(Icons, IconsMadeFromBitmapsAndTheirBitmapsHandedBack) {
   ASSERT_TRUE(cursor);
   Target m(RGB(9, 9, 9));
   EXPECT_TRUE(DrawIconEx(m.dc, 0, 0, cursor, 0, 0, 0, nullptr, DI_NORMAL));
-  EXPECT_EQ(m.At(1, 1), RGB(9, 9, 9));          // transparent
-  EXPECT_EQ(m.At(6, 1), RGB(255, 255, 255));    // white
+  EXPECT_EQ(m.At(1, 1), RGB(9, 9, 9));        // transparent
+  EXPECT_EQ(m.At(6, 1), RGB(255, 255, 255));  // white
   ASSERT_TRUE(GetIconInfo(cursor, &back));
   EXPECT_FALSE(back.fIcon);
   EXPECT_EQ(back.xHotspot, 7u);
@@ -370,7 +371,8 @@ TEST_F(Icons, IconsAndCursorsOfAResourceModule) {
   arrow.hotX = 1;
   arrow.hotY = 2;
   folder.Write("arrow.cur", iconfiles::Directory({arrow}, true));
-  const std::string script = folder.Write("module.dat", "5 ICON \"icon.ico\"\n6 CURSOR \"arrow.cur\"\n7 ICON \"missing.ico\"\n");
+  const std::string script =
+      folder.Write("module.dat", "5 ICON \"icon.ico\"\n6 CURSOR \"arrow.cur\"\n7 ICON \"missing.ico\"\n");
   HINSTANCE module = res::LoadModule(script.c_str());
   ASSERT_TRUE(module) << res::LastLoadError();
   HICON icon = LoadIcon(module, MAKEINTRESOURCE(5));
@@ -389,11 +391,11 @@ TEST_F(Icons, IconsAndCursorsOfAResourceModule) {
   EXPECT_EQ(info.yHotspot, 2u);
   DeleteObject(info.hbmMask);
   DeleteObject(info.hbmColor);
-  EXPECT_FALSE(LoadIcon(module, MAKEINTRESOURCE(7)));   // its file is missing
-  EXPECT_FALSE(LoadIcon(module, MAKEINTRESOURCE(8)));   // no such image
-  EXPECT_FALSE(LoadIcon(module, MAKEINTRESOURCE(6)));   // a cursor, not an icon
-  EXPECT_FALSE(LoadIcon(nullptr, IDI_APPLICATION));     // the system's icons are not provided
-  EXPECT_TRUE(LoadCursor(nullptr, IDC_ARROW));          // its cursors are
+  EXPECT_FALSE(LoadIcon(module, MAKEINTRESOURCE(7)));  // its file is missing
+  EXPECT_FALSE(LoadIcon(module, MAKEINTRESOURCE(8)));  // no such image
+  EXPECT_FALSE(LoadIcon(module, MAKEINTRESOURCE(6)));  // a cursor, not an icon
+  EXPECT_FALSE(LoadIcon(nullptr, IDI_APPLICATION));    // the system's icons are not provided
+  EXPECT_TRUE(LoadCursor(nullptr, IDC_ARROW));         // its cursors are
   DestroyIcon(icon);
   DestroyIcon(small);
   DestroyCursor(cursor);

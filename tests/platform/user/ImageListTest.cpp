@@ -116,7 +116,7 @@ TEST_F(ImageLists, DrawStyles) {
     COLORREF outside;   // a masked pixel
   } cases[] = {
       {ILD_TRANSPARENT, CLR_NONE, RGB(200, 0, 0), back},
-      {ILD_NORMAL, CLR_NONE, RGB(200, 0, 0), back},           // no background colour: transparent
+      {ILD_NORMAL, CLR_NONE, RGB(200, 0, 0), back},  // no background colour: transparent
       {ILD_NORMAL, RGB(0, 0, 90), RGB(200, 0, 0), RGB(0, 0, 90)},
       {ILD_TRANSPARENT, RGB(0, 0, 90), RGB(200, 0, 0), back},
       {ILD_TRANSPARENT | ILD_BLEND50, CLR_NONE, mix(RGB(200, 0, 0), 50), back},

@@ -16,7 +16,8 @@ class Input : public UserTest {
   std::vector<Rec> Mouse(HWND h) {
     std::vector<Rec> out;
     for (const Rec& r : Recorder::Get().Log())
-      if (r.hwnd == h && ((r.msg >= WM_MOUSEFIRST && r.msg <= WM_MOUSELAST) || (r.msg >= WM_NCMOUSEMOVE && r.msg <= WM_NCMBUTTONDBLCLK)))
+      if (r.hwnd == h && ((r.msg >= WM_MOUSEFIRST && r.msg <= WM_MOUSELAST) ||
+                          (r.msg >= WM_NCMOUSEMOVE && r.msg <= WM_NCMBUTTONDBLCLK)))
         out.push_back(r);
     return out;
   }
@@ -330,8 +331,8 @@ TEST_F(Input, DraggingByTheCaptionMovesTheWindow) {
   GetWindowRect(dlg, &r);
   EXPECT_EQ(r.left, 130);
   EXPECT_EQ(r.top, 140);
-  auto msgs = Recorder::Get().Messages(dlg, {WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_ENTERSIZEMOVE, WM_MOVE, WM_EXITSIZEMOVE,
-                                             WM_MOUSEMOVE, WM_LBUTTONUP});
+  auto msgs = Recorder::Get().Messages(
+      dlg, {WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_ENTERSIZEMOVE, WM_MOVE, WM_EXITSIZEMOVE, WM_MOUSEMOVE, WM_LBUTTONUP});
   EXPECT_EQ(msgs, (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_ENTERSIZEMOVE, WM_MOVE, WM_EXITSIZEMOVE}));
   auto sys = Recorder::Get().Records(dlg, WM_SYSCOMMAND);
   EXPECT_EQ(sys[0].wParam & 0xFFF0, static_cast<WPARAM>(SC_MOVE));
@@ -362,9 +363,9 @@ TEST_F(Input, FocusAndActivationMessages) {
     if (r.msg == WM_NCACTIVATE || r.msg == WM_ACTIVATE || r.msg == WM_SETFOCUS || r.msg == WM_KILLFOCUS ||
         r.msg == WM_MOUSEACTIVATE || r.msg == WM_LBUTTONDOWN)
       seen.emplace_back(r.hwnd, r.msg);
-  std::vector<std::pair<HWND, UINT>> expected{
-      {b, WM_MOUSEACTIVATE}, {a, WM_NCACTIVATE}, {a, WM_ACTIVATE}, {aChild, WM_KILLFOCUS},
-      {b, WM_NCACTIVATE},    {b, WM_ACTIVATE},   {b, WM_SETFOCUS}, {b, WM_LBUTTONDOWN}};
+  std::vector<std::pair<HWND, UINT>> expected{{b, WM_MOUSEACTIVATE},  {a, WM_NCACTIVATE}, {a, WM_ACTIVATE},
+                                              {aChild, WM_KILLFOCUS}, {b, WM_NCACTIVATE}, {b, WM_ACTIVATE},
+                                              {b, WM_SETFOCUS},       {b, WM_LBUTTONDOWN}};
   EXPECT_EQ(seen, expected);
   auto act = Recorder::Get().Records(b, WM_ACTIVATE);
   EXPECT_EQ(LOWORD(act[0].wParam), WA_CLICKACTIVE);
@@ -472,8 +473,8 @@ TEST_F(Input, KeysAndCharacters) {
   auto downs = Recorder::Get().Records(edit, WM_KEYDOWN);
   ASSERT_GE(downs.size(), 1u);
   EXPECT_EQ(downs[0].wParam, static_cast<WPARAM>('A'));
-  EXPECT_EQ(downs[0].lParam & 0xFFFF, 1);               // repeat count
-  EXPECT_EQ((downs[0].lParam >> 16) & 0xFF, 30);        // scan code of A
+  EXPECT_EQ(downs[0].lParam & 0xFFFF, 1);         // repeat count
+  EXPECT_EQ((downs[0].lParam >> 16) & 0xFF, 30);  // scan code of A
   auto ups = Recorder::Get().Records(edit, WM_KEYUP);
   ASSERT_GE(ups.size(), 1u);
   EXPECT_TRUE(static_cast<DWORD>(ups[0].lParam) & 0x80000000u);  // transition: released

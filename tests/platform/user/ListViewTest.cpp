@@ -18,10 +18,10 @@ using namespace usertest;
 namespace {
 
 struct Seen {
-  std::vector<UINT> codes;       // WM_NOTIFY codes from the list and its header, in order
-  std::vector<int> items;        // iItem of each NMLISTVIEW / NMITEMACTIVATE / NMHEADER
-  std::vector<UINT> drawnRows;   // WM_DRAWITEM rows
-  int rowHeight = 0;             // the answer to WM_MEASUREITEM (0: none)
+  std::vector<UINT> codes;      // WM_NOTIFY codes from the list and its header, in order
+  std::vector<int> items;       // iItem of each NMLISTVIEW / NMITEMACTIVATE / NMHEADER
+  std::vector<UINT> drawnRows;  // WM_DRAWITEM rows
+  int rowHeight = 0;            // the answer to WM_MEASUREITEM (0: none)
 };
 
 class ListViews : public UserTest {
@@ -51,7 +51,9 @@ class ListViews : public UserTest {
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (dis->CtlType != ODT_LISTVIEW) return std::nullopt;
         seen.drawnRows.push_back(dis->itemID);
-        HBRUSH b = CreateSolidBrush((dis->itemState & ODS_SELECTED) ? RGB(40, 80, 160) : (dis->itemID % 2 ? RGB(230, 230, 230) : RGB(255, 255, 255)));
+        HBRUSH b = CreateSolidBrush((dis->itemState & ODS_SELECTED)
+                                        ? RGB(40, 80, 160)
+                                        : (dis->itemID % 2 ? RGB(230, 230, 230) : RGB(255, 255, 255)));
         FillRect(dis->hDC, &dis->rcItem, b);
         DeleteObject(b);
         std::string t = "Clip " + std::to_string(dis->itemID);
@@ -67,8 +69,8 @@ class ListViews : public UserTest {
   }
 
   HWND MakeList(DWORD style, int rows, int columns = 3) {
-    HWND list = CreateWindowEx(0, WC_LISTVIEW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT | style, 10, 10, 400, 300, parent,
-                               reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    HWND list = CreateWindowEx(0, WC_LISTVIEW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT | style, 10, 10, 400, 300,
+                               parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
     const char* names[] = {"Name", "Duration", "Size", "Kind"};
     const int formats[] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER, LVCFMT_LEFT};
     for (int c = 0; c < columns; ++c) {
@@ -173,7 +175,7 @@ TEST_F(ListViews, FindItemAndNextItem) {
     int start;
     int expected;
   } cases[] = {
-      {LVFI_STRING, "intro", 0, -1, 0},             // whole text, any case
+      {LVFI_STRING, "intro", 0, -1, 0},  // whole text, any case
       {LVFI_STRING, "int", 0, -1, -1},
       {LVFI_STRING | LVFI_PARTIAL, "INT", 0, -1, 0},
       {LVFI_STRING | LVFI_PARTIAL, "INT", 0, 0, 1},  // after the start
@@ -231,7 +233,8 @@ TEST_F(ListViews, OwnerDrawnRowsTakeTheOwnersHeight) {
   EXPECT_EQ(page, (client.bottom - r0.top) / 30);
   // Only the rows on the page are drawn, each once.
   std::vector<UINT> expected;
-  for (int i = 0; i <= std::min(49, static_cast<int>((client.bottom - r0.top) / 30)); ++i) expected.push_back(static_cast<UINT>(i));
+  for (int i = 0; i <= std::min(49, static_cast<int>((client.bottom - r0.top) / 30)); ++i)
+    expected.push_back(static_cast<UINT>(i));
   std::sort(seen.drawnRows.begin(), seen.drawnRows.end());
   seen.drawnRows.erase(std::unique(seen.drawnRows.begin(), seen.drawnRows.end()), seen.drawnRows.end());
   EXPECT_EQ(seen.drawnRows, expected);
@@ -264,10 +267,17 @@ TEST_F(ListViews, ScrollingByMessagesWheelAndKeys) {
       {"bottom", [&] { SendMessage(list, WM_VSCROLL, SB_BOTTOM, 0); }, last},
       {"past the end", [&] { SendMessage(list, WM_VSCROLL, SB_LINEDOWN, 0); }, last},
       {"top", [&] { SendMessage(list, WM_VSCROLL, SB_TOP, 0); }, 0},
-      {"wheel down", [&] {
+      {"wheel down",
+       [&] {
          SetFocus(list);
-         driver.Wheel(list, POINT{50, 100}, -WHEEL_DELTA); }, 3},
-      {"wheel up", [&] { driver.Wheel(list, POINT{50, 100}, 2 * WHEEL_DELTA); }, 0},
+         driver.Wheel(list, POINT{50, 100}, -WHEEL_DELTA);
+       },
+       3},
+      {"wheel up",
+       [&] {
+         driver.Wheel(list, POINT{50, 100}, 2 * WHEEL_DELTA);
+       },
+       0},
       {"LVM_SCROLL 45 px", [&] { SendMessage(list, LVM_SCROLL, 0, 45); }, 3},
       {"ensure visible", [&] { SendMessage(list, LVM_ENSUREVISIBLE, 60, FALSE); }, 61 - page},
       {"ensure visible above", [&] { SendMessage(list, LVM_ENSUREVISIBLE, 10, FALSE); }, 10},

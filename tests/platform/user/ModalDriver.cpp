@@ -42,13 +42,15 @@ ModalDriver::ModalDriver(const char* className, const char* title, std::function
         HWND h = WaitFor(className, title);
         // A dialog takes input once its focus is inside it. Some dialogs never put the focus on
         // a control of their own: for them this is a short grace, after which the actions run.
-        WaitUntil([h] {
-          if (!h || !GetWindowLong(h, GWL_STYLE)) return true;
-          char cls[16] = {};
-          GetClassName(h, cls, sizeof cls);
-          HWND f = GetFocus();
-          return std::string(cls) != "#32770" || (f && (f == h || IsChild(h, f)));
-        }, std::chrono::seconds(5));
+        WaitUntil(
+            [h] {
+              if (!h || !GetWindowLong(h, GWL_STYLE)) return true;
+              char cls[16] = {};
+              GetClassName(h, cls, sizeof cls);
+              HWND f = GetFocus();
+              return std::string(cls) != "#32770" || (f && (f == h || IsChild(h, f)));
+            },
+            std::chrono::seconds(5));
         actions(h);
       }) {}
 

@@ -29,47 +29,76 @@ TEST(Region, Operations) {
     RECT bounds;
   } cases[] = {
       {"empty", [] { return Region(); }, 0, {0, 0, 0, 0}},
-      {"empty rect ignored", [] { return Region(RECT{5, 5, 5, 9}); }, 0, {0, 0, 0, 0}},
-      {"one rect", [] { return Region(RECT{0, 0, 10, 10}); }, 100, {0, 0, 10, 10}},
+      {"empty rect ignored",
+       [] {
+         return Region(RECT{5, 5, 5, 9});
+       },
+       0,
+       {0, 0, 0, 0}},
+      {"one rect",
+       [] {
+         return Region(RECT{0, 0, 10, 10});
+       },
+       100,
+       {0, 0, 10, 10}},
       {"overlapping union",
        [] {
          Region r(RECT{0, 0, 10, 10});
          r.Union(RECT{5, 5, 15, 15});
          return r;
        },
-       175, {0, 0, 15, 15}},
-      {"union inside", [] {
+       175,
+       {0, 0, 15, 15}},
+      {"union inside",
+       [] {
          Region r(RECT{0, 0, 10, 10});
          r.Union(RECT{2, 2, 4, 4});
          return r;
-       }, 100, {0, 0, 10, 10}},
-      {"hole", [] {
+       },
+       100,
+       {0, 0, 10, 10}},
+      {"hole",
+       [] {
          Region r(RECT{0, 0, 10, 10});
          r.Subtract(RECT{3, 3, 6, 6});
          return r;
-       }, 91, {0, 0, 10, 10}},
-      {"subtract all", [] {
+       },
+       91,
+       {0, 0, 10, 10}},
+      {"subtract all",
+       [] {
          Region r(RECT{0, 0, 10, 10});
          r.Subtract(RECT{-1, -1, 20, 20});
          return r;
-       }, 0, {0, 0, 0, 0}},
-      {"intersect", [] {
+       },
+       0,
+       {0, 0, 0, 0}},
+      {"intersect",
+       [] {
          Region r(RECT{0, 0, 10, 10});
          r.Intersect(RECT{5, -5, 20, 5});
          return r;
-       }, 25, {5, 0, 10, 5}},
-      {"intersect regions", [] {
+       },
+       25,
+       {5, 0, 10, 5}},
+      {"intersect regions",
+       [] {
          Region a(RECT{0, 0, 10, 10});
          a.Union(RECT{20, 0, 30, 10});
          Region b(RECT{5, 0, 25, 10});
          a.Intersect(b);
          return a;
-       }, 100, {5, 0, 25, 10}},
-      {"offset", [] {
+       },
+       100,
+       {5, 0, 25, 10}},
+      {"offset",
+       [] {
          Region r(RECT{0, 0, 10, 10});
          r.Offset(5, -5);
          return r;
-       }, 100, {5, -5, 15, 5}},
+       },
+       100,
+       {5, -5, 15, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

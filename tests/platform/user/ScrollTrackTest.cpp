@@ -17,8 +17,9 @@ class Bars : public UserTest {
     parent = MakeTop(RECT{10, 10, 510, 310});
   }
   HWND Make(const char* cls, DWORD style, RECT r, int id) {
-    HWND h = CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
-                            r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    HWND h =
+        CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                       parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     driver.PumpUntilIdle();
     Recorder::Get().Clear();
     return h;
@@ -48,9 +49,9 @@ TEST_F(Bars, ScrollInfoIsClampedToRangeAndPage) {
     UINT wantPage;
   } cases[] = {
       {SIF_ALL, 0, 100, 10, 50, 50, 10},
-      {SIF_POS, 0, 0, 0, 95, 91, 10},      // max - page + 1
+      {SIF_POS, 0, 0, 0, 95, 91, 10},  // max - page + 1
       {SIF_POS, 0, 0, 0, -5, 0, 10},
-      {SIF_PAGE, 0, 0, 500, 0, 0, 101},    // the page never exceeds the range
+      {SIF_PAGE, 0, 0, 500, 0, 0, 101},             // the page never exceeds the range
       {SIF_RANGE | SIF_POS, 20, 10, 0, 15, 20, 1},  // a reversed range collapses
   };
   for (const Case& k : cases) {
@@ -70,7 +71,7 @@ TEST_F(Bars, ScrollBarControlSendsItsCodes) {
   HWND sb = Make("ScrollBar", SBS_HORZ, RECT{10, 10, 210, 26}, 2);
   SCROLLINFO si{sizeof si, SIF_ALL, 0, 100, 20, 40, 0};
   SetScrollInfo(sb, SB_CTL, &si, TRUE);
-  driver.Click(sb, POINT{5, 8});  // the left arrow
+  driver.Click(sb, POINT{5, 8});    // the left arrow
   driver.Click(sb, POINT{195, 8});  // the right arrow
   driver.PumpUntilIdle();
   EXPECT_EQ(Scrolls(WM_HSCROLL), (std::vector<std::pair<int, int>>{
@@ -224,8 +225,8 @@ TEST_F(Bars, TrackbarPagesAndKeys) {
   driver.Press(VK_END);
   driver.PumpUntilIdle();
   EXPECT_EQ(SendMessage(t, TBM_GETPOS, 0, 0), 100);
-  EXPECT_EQ(Scrolls(WM_HSCROLL), (std::vector<std::pair<int, int>>{
-                                     {TB_LINEUP, 19}, {TB_ENDTRACK, 0}, {TB_BOTTOM, 100}, {TB_ENDTRACK, 0}}));
+  EXPECT_EQ(Scrolls(WM_HSCROLL),
+            (std::vector<std::pair<int, int>>{{TB_LINEUP, 19}, {TB_ENDTRACK, 0}, {TB_BOTTOM, 100}, {TB_ENDTRACK, 0}}));
   Recorder::Get().SetHandler(nullptr);
 }
 

@@ -19,7 +19,8 @@ void Fill(HWND top, uint32_t (*color)(int x, int y)) {
   user::Wnd* w = user::Find(top);
   ASSERT_TRUE(w && w->surface);
   for (int y = 0; y < w->surface->height; ++y)
-    for (int x = 0; x < w->surface->width; ++x) w->surface->Data()[static_cast<size_t>(y) * w->surface->width + x] = color(x, y);
+    for (int x = 0; x < w->surface->width; ++x)
+      w->surface->Data()[static_cast<size_t>(y) * w->surface->width + x] = color(x, y);
 }
 
 TEST_F(Driver, ReadsAWindowOutOfItsTopLevelStore) {

@@ -116,9 +116,9 @@ TEST_F(ToolTips, ToolsByWindowAndByRectangleAreFoundByHitTest) {
     POINT p;
     const char* text;  // null: no tool
   } cases[] = {
-      {button, {5, 5}, "Play the clip"},  {button, {99, 29}, "Play the clip"}, {button, {100, 30}, nullptr},
-      {parent, {5, 5}, nullptr},          {parent, {200, 10}, "Red"},          {parent, {239, 49}, "Red"},
-      {parent, {240, 10}, "Green"},       {parent, {280, 10}, nullptr},        {nullptr, {5, 5}, nullptr},
+      {button, {5, 5}, "Play the clip"}, {button, {99, 29}, "Play the clip"}, {button, {100, 30}, nullptr},
+      {parent, {5, 5}, nullptr},         {parent, {200, 10}, "Red"},          {parent, {239, 49}, "Red"},
+      {parent, {240, 10}, "Green"},      {parent, {280, 10}, nullptr},        {nullptr, {5, 5}, nullptr},
   };
   for (const auto& c : cases) {
     TTHITTESTINFO hit{};
@@ -216,7 +216,8 @@ TEST_F(ToolTips, LeavingClickingAndDeactivatingHideTheTip) {
   const struct {
     const char* name;
     UINT message;  // 0: TTM_ACTIVATE FALSE; WM_MOUSEMOVE: leave the tool
-  } cases[] = {{"leave", WM_MOUSEMOVE}, {"left click", WM_LBUTTONDOWN}, {"right click", WM_RBUTTONUP}, {"deactivate", 0}};
+  } cases[] = {
+      {"leave", WM_MOUSEMOVE}, {"left click", WM_LBUTTONDOWN}, {"right click", WM_RBUTTONUP}, {"deactivate", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SendMessage(tip, TTM_ACTIVATE, TRUE, 0);
@@ -224,9 +225,12 @@ TEST_F(ToolTips, LeavingClickingAndDeactivatingHideTheTip) {
     Relay(button, WM_MOUSEMOVE, POINT{20, 15});
     ShowTimerFires();
     ASSERT_TRUE(IsWindowVisible(tip));
-    if (c.message == WM_MOUSEMOVE) Relay(parent, WM_MOUSEMOVE, POINT{300, 200});
-    else if (c.message) Relay(button, c.message, POINT{20, 15});
-    else SendMessage(tip, TTM_ACTIVATE, FALSE, 0);
+    if (c.message == WM_MOUSEMOVE)
+      Relay(parent, WM_MOUSEMOVE, POINT{300, 200});
+    else if (c.message)
+      Relay(button, c.message, POINT{20, 15});
+    else
+      SendMessage(tip, TTM_ACTIVATE, FALSE, 0);
     EXPECT_FALSE(IsWindowVisible(tip));
     // After a click or while inactive, resting on the tool again shows nothing.
     Relay(button, WM_MOUSEMOVE, POINT{21, 15});
@@ -272,7 +276,9 @@ TEST_F(ToolTips, CallbackTextIsAskedOfTheToolsWindowEachTime) {
 }
 
 TEST_F(ToolTips, DelaysFollowTheDoubleClickTimeUntilSet) {
-  auto delay = [&](int which) { return static_cast<int>(SendMessage(tip, TTM_GETDELAYTIME, static_cast<WPARAM>(which), 0)); };
+  auto delay = [&](int which) {
+    return static_cast<int>(SendMessage(tip, TTM_GETDELAYTIME, static_cast<WPARAM>(which), 0));
+  };
   int dbl = static_cast<int>(GetDoubleClickTime());
   EXPECT_EQ(delay(TTDT_INITIAL), dbl);
   EXPECT_EQ(delay(TTDT_AUTOPOP), dbl * 10);

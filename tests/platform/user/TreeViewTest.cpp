@@ -111,7 +111,7 @@ TEST_F(TreeViews, InsertNavigateAndDelete) {
   HTREEITEM b = Add(tree, "Beta", TVI_ROOT, TVI_LAST, 2);
   HTREEITEM a2 = Add(tree, "two", a, TVI_LAST, 12);
   HTREEITEM a1 = Add(tree, "one", a, TVI_FIRST, 11);
-  HTREEITEM a3 = Add(tree, "three", a, a2, 13);   // after a given sibling
+  HTREEITEM a3 = Add(tree, "three", a, a2, 13);              // after a given sibling
   HTREEITEM ab = Add(tree, "apple", TVI_ROOT, TVI_SORT, 3);  // sorted in, case aside
   ASSERT_TRUE(a && b && a1 && a2 && a3 && ab);
   EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 6);
@@ -269,9 +269,9 @@ TEST_F(TreeViews, IndentGeometryAndHitTest) {
     UINT flags;
     HTREEITEM item;
   } cases[] = {
-      {{5, height / 2}, TVHT_ONITEMBUTTON, a},               // the button of an item with children
-      {{5, 2 * height + 2}, TVHT_ONITEMINDENT, b},           // no button without children
-      {{indent + 5, height + 2}, TVHT_ONITEMINDENT, a1},     // the child's own column: it has no button
+      {{5, height / 2}, TVHT_ONITEMBUTTON, a},            // the button of an item with children
+      {{5, 2 * height + 2}, TVHT_ONITEMINDENT, b},        // no button without children
+      {{indent + 5, height + 2}, TVHT_ONITEMINDENT, a1},  // the child's own column: it has no button
       {{5, height + 2}, TVHT_ONITEMINDENT, a1},
       {{indent + 3, height / 2}, TVHT_ONITEMLABEL, a},
       {{labelRight + 5, height / 2}, TVHT_ONITEMRIGHT, a},
@@ -360,8 +360,8 @@ TEST_F(TreeViews, MouseAndKeys) {
     HTREEITEM caret;
     bool expanded;
   } steps[] = {
-      {VK_DOWN, a1, true}, {VK_LEFT, a, true}, {VK_LEFT, a, false}, {VK_DOWN, b, false},
-      {VK_UP, a, false},   {VK_RIGHT, a, true}, {VK_RIGHT, a1, true}, {VK_HOME, a, true}, {VK_END, b, true},
+      {VK_DOWN, a1, true}, {VK_LEFT, a, true},   {VK_LEFT, a, false}, {VK_DOWN, b, false}, {VK_UP, a, false},
+      {VK_RIGHT, a, true}, {VK_RIGHT, a1, true}, {VK_HOME, a, true},  {VK_END, b, true},
   };
   for (const Step& s : steps) {
     driver.Press(s.vk);
@@ -490,7 +490,8 @@ TEST_F(TreeViews, Painting) {
   HDC mem = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(mem, strip);
   RECT all{0, 0, 32, 16}, blue{3, 3, 13, 13}, red{19, 3, 29, 13};
-  HBRUSH key = CreateSolidBrush(RGB(255, 0, 255)), bb = CreateSolidBrush(RGB(0, 0, 255)), rb = CreateSolidBrush(RGB(255, 0, 0));
+  HBRUSH key = CreateSolidBrush(RGB(255, 0, 255)), bb = CreateSolidBrush(RGB(0, 0, 255)),
+         rb = CreateSolidBrush(RGB(255, 0, 0));
   FillRect(mem, &all, key);
   FillRect(mem, &blue, bb);
   FillRect(mem, &red, rb);
@@ -526,7 +527,9 @@ TEST_F(TreeViews, Painting) {
   auto px = user::TestDriver::ReadPixels(tree, true, &w, &h);
   ASSERT_FALSE(px.empty());
   auto at = [&](int x, int y) { return px[static_cast<size_t>(y * w + x)] & 0xFFFFFF; };
-  auto toPixel = [](COLORREF c) { return static_cast<uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)); };
+  auto toPixel = [](COLORREF c) {
+    return static_cast<uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+  };
   RECT label;
   ASSERT_TRUE(ItemRect(tree, clip, true, &label));
   // The selected label is filled with the highlight colour; its picture is the selected one.

@@ -88,13 +88,13 @@ const char* RecDblClass() {
 }
 
 HWND MakeTop(RECT r, DWORD style, DWORD exStyle, const char* cls, HWND owner, const char* text) {
-  return CreateWindowEx(exStyle, cls ? cls : RecClass(), text, style, r.left, r.top, r.right - r.left,
-                        r.bottom - r.top, owner, nullptr, nullptr, nullptr);
+  return CreateWindowEx(exStyle, cls ? cls : RecClass(), text, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                        owner, nullptr, nullptr, nullptr);
 }
 
 HWND MakeChild(HWND parent, RECT r, int id, DWORD style, const char* cls) {
-  return CreateWindowEx(0, cls ? cls : RecClass(), "", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  return CreateWindowEx(0, cls ? cls : RecClass(), "", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
 }
 
 void UserTest::SetUp() {
@@ -112,7 +112,10 @@ void UserTest::TearDown() {
       if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON) {
         POINT p;
         GetCursorPos(&p);
-        driver.MouseUp(nullptr, p, vk == VK_LBUTTON ? WM_LBUTTONDOWN : vk == VK_RBUTTON ? WM_RBUTTONDOWN : WM_MBUTTONDOWN);
+        driver.MouseUp(nullptr, p,
+                       vk == VK_LBUTTON   ? WM_LBUTTONDOWN
+                       : vk == VK_RBUTTON ? WM_RBUTTONDOWN
+                                          : WM_MBUTTONDOWN);
       } else {
         driver.KeyUp(vk);
       }

@@ -32,16 +32,16 @@ TEST_F(WindowTree, CreationSendsItsMessagesWithTheCreateStruct) {
     }
     return std::nullopt;
   });
-  HWND h = CreateWindowEx(0, RecClass(), "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr,
-                          nullptr, nullptr, &param);
+  HWND h = CreateWindowEx(0, RecClass(), "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr,
+                          nullptr, &param);
   ASSERT_TRUE(h);
   EXPECT_EQ(nameAtCreate, "Main");
   EXPECT_EQ(paramAtCreate, &param);
   EXPECT_TRUE(styleAtCreate & WS_VISIBLE);
   auto msgs = Recorder::Get().Messages(h, {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
-                                            WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS});
-  std::vector<UINT> expected{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE,  WM_SIZE,
-                             WM_MOVE,          WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS};
+                                           WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS});
+  std::vector<UINT> expected{WM_GETMINMAXINFO, WM_NCCREATE,   WM_NCCALCSIZE, WM_CREATE,  WM_SIZE,
+                             WM_MOVE,          WM_SHOWWINDOW, WM_ACTIVATE,   WM_SETFOCUS};
   EXPECT_EQ(msgs, expected);
   EXPECT_TRUE(IsWindowVisible(h));
   EXPECT_EQ(GetActiveWindow(), h);
@@ -165,9 +165,9 @@ TEST_F(WindowTree, DestroyWindowOrder) {
   std::vector<std::pair<HWND, UINT>> seen;
   for (const Rec& r : Recorder::Get().Log())
     if (r.msg == WM_DESTROY || r.msg == WM_NCDESTROY) seen.emplace_back(r.hwnd, r.msg);
-  std::vector<std::pair<HWND, UINT>> expected{
-      {owned, WM_DESTROY}, {owned, WM_NCDESTROY}, {top, WM_DESTROY},    {child, WM_DESTROY},
-      {grand, WM_DESTROY}, {grand, WM_NCDESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}};
+  std::vector<std::pair<HWND, UINT>> expected{{owned, WM_DESTROY},   {owned, WM_NCDESTROY}, {top, WM_DESTROY},
+                                              {child, WM_DESTROY},   {grand, WM_DESTROY},   {grand, WM_NCDESTROY},
+                                              {child, WM_NCDESTROY}, {top, WM_NCDESTROY}};
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(childAliveInParentDestroy);
   for (HWND h : {top, child, grand, owned}) EXPECT_FALSE(IsWindow(h));
@@ -269,7 +269,8 @@ TEST_F(WindowTree, MoveAndSizeSendPositionMessages) {
   HWND child = MakeChild(top, RECT{10, 10, 60, 40}, 1);
   Recorder::Get().Clear();
   MoveWindow(child, 20, 30, 100, 50, TRUE);
-  auto msgs = Recorder::Get().Messages(child, {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE});
+  auto msgs =
+      Recorder::Get().Messages(child, {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE});
   EXPECT_EQ(msgs, (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
   auto sizes = Recorder::Get().Records(child, WM_SIZE);
   ASSERT_EQ(sizes.size(), 1u);

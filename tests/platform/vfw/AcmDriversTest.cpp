@@ -27,7 +27,8 @@ BOOL CollectFormat(HACMDRIVERID, LPACMFORMATDETAILSA details, DWORD_PTR instance
 
 TEST(AcmDrivers, ThePcmConverterListsTheUncompressedFormats) {
   std::vector<std::pair<HACMDRIVERID, DWORD>> drivers;
-  ASSERT_EQ(acmDriverEnum(CollectDriver, reinterpret_cast<DWORD_PTR>(&drivers), ACM_DRIVERENUMF_DISABLED), MMSYSERR_NOERROR);
+  ASSERT_EQ(acmDriverEnum(CollectDriver, reinterpret_cast<DWORD_PTR>(&drivers), ACM_DRIVERENUMF_DISABLED),
+            MMSYSERR_NOERROR);
   ASSERT_EQ(drivers.size(), 1u);
   EXPECT_EQ(drivers[0].second, ACMDRIVERDETAILS_SUPPORTF_CONVERTER);
   DWORD count = 0;
@@ -79,8 +80,9 @@ TEST(AcmDrivers, ThePcmConverterListsTheUncompressedFormats) {
   EXPECT_EQ(two.seen.size(), 2u);
   Formats none;
   format.dwFormatTag = 85;
-  EXPECT_EQ(acmFormatEnum(driver, &format, CollectFormat, reinterpret_cast<DWORD_PTR>(&none), ACM_FORMATENUMF_WFORMATTAG),
-            MMSYSERR_NOERROR);
+  EXPECT_EQ(
+      acmFormatEnum(driver, &format, CollectFormat, reinterpret_cast<DWORD_PTR>(&none), ACM_FORMATENUMF_WFORMATTAG),
+      MMSYSERR_NOERROR);
   EXPECT_TRUE(none.seen.empty());
   // Too small a format buffer is refused.
   format.cbwfx = 4;

@@ -217,7 +217,8 @@ TEST(XmlDom, RemovedAndReplacedNodesStayValidOutsideTheTree) {
 
 TEST(XmlDom, AttributesCanBeChangedAndRemovedThroughTheMap) {
   TempFolder dir;
-  IXMLDOMDocumentPtr doc = LoadText(dir, "<subpictures format=\"NTSC\"><stream><spu start=\"0\" image=\"a.png\" x=\"1\"/></stream></subpictures>");
+  IXMLDOMDocumentPtr doc = LoadText(
+      dir, "<subpictures format=\"NTSC\"><stream><spu start=\"0\" image=\"a.png\" x=\"1\"/></stream></subpictures>");
   IXMLDOMNodePtr root = doc->selectNodes("subpictures")->Getitem(0);
   EXPECT_EQ(root->Getattributes()->Getitem(0)->PutnodeValue("PAL"), S_OK);
   IXMLDOMElementPtr spu = root->GetfirstChild()->GetfirstChild();

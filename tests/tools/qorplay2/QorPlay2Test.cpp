@@ -49,8 +49,8 @@ bool MakeClipWithSound(const std::string& path, int seconds) {
                     path});
 }
 bool MakeTone(const std::string& path, int seconds) {
-  return RunEngine({"-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds),
-                    "-ac", "1", path});
+  return RunEngine({"-y", "-f", "lavfi", "-i",
+                    "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds), "-ac", "1", path});
 }
 
 // The seconds of sound the helper's last line reports; -1 when it reports none.
@@ -269,8 +269,8 @@ TEST_F(QorPlay2PlayWinTest, TheEditorsPlayWindowShowsTheHelpersPicturesInItsVide
   ASSERT_TRUE(playtest::PumpUntil([&] { return !host.m_picture.empty() && host.m_nPictureWidth > 0; }, 20000));
   EXPECT_EQ(host.m_nPictureWidth, win.m_rcVideo.Width());
   EXPECT_EQ(host.m_nPictureHeight, win.m_rcVideo.Height());
-  ASSERT_TRUE(playtest::PumpUntil([&] { return TempFolder::Read(temp / "cmdtemp.dat").find("ended") != std::string::npos; },
-                                  20000));
+  ASSERT_TRUE(playtest::PumpUntil(
+      [&] { return TempFolder::Read(temp / "cmdtemp.dat").find("ended") != std::string::npos; }, 20000));
   playtest::PumpUntil([] { return false; }, 200);  // the last picture's tick
   ::InvalidateRect(host.GetSafeHwnd(), nullptr, FALSE);
   driver.PumpUntilIdle();

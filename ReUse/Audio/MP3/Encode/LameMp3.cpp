@@ -68,23 +68,20 @@ int LoadLameEncoder(const char* folder) {
   void* library = OpenLameLibrary(folder);
   if (!library) return 0;
   LameEncoderApi api;
-  const bool ok = Resolve(library, "lame_init", &api.init) &&
-                  Resolve(library, "lame_set_in_samplerate", &api.setInSampleRate) &&
-                  Resolve(library, "lame_set_out_samplerate", &api.setOutSampleRate) &&
-                  Resolve(library, "lame_set_num_channels", &api.setNumChannels) &&
-                  Resolve(library, "lame_set_mode", &api.setMode) &&
-                  Resolve(library, "lame_set_brate", &api.setBitrate) &&
-                  Resolve(library, "lame_set_VBR", &api.setVbr) &&
-                  Resolve(library, "lame_set_extension", &api.setPrivate) &&
-                  Resolve(library, "lame_set_copyright", &api.setCopyright) &&
-                  Resolve(library, "lame_set_original", &api.setOriginal) &&
-                  Resolve(library, "lame_set_emphasis", &api.setEmphasis) &&
-                  Resolve(library, "lame_set_bWriteVbrTag", &api.setWriteVbrTag) &&
-                  Resolve(library, "lame_set_disable_reservoir", &api.setDisableReservoir) &&
-                  Resolve(library, "lame_init_params", &api.initParams) &&
-                  Resolve(library, "lame_encode_buffer_interleaved", &api.encodeInterleaved) &&
-                  Resolve(library, "lame_encode_flush", &api.flush) &&
-                  Resolve(library, "lame_close", &api.close);
+  const bool ok =
+      Resolve(library, "lame_init", &api.init) && Resolve(library, "lame_set_in_samplerate", &api.setInSampleRate) &&
+      Resolve(library, "lame_set_out_samplerate", &api.setOutSampleRate) &&
+      Resolve(library, "lame_set_num_channels", &api.setNumChannels) &&
+      Resolve(library, "lame_set_mode", &api.setMode) && Resolve(library, "lame_set_brate", &api.setBitrate) &&
+      Resolve(library, "lame_set_VBR", &api.setVbr) && Resolve(library, "lame_set_extension", &api.setPrivate) &&
+      Resolve(library, "lame_set_copyright", &api.setCopyright) &&
+      Resolve(library, "lame_set_original", &api.setOriginal) &&
+      Resolve(library, "lame_set_emphasis", &api.setEmphasis) &&
+      Resolve(library, "lame_set_bWriteVbrTag", &api.setWriteVbrTag) &&
+      Resolve(library, "lame_set_disable_reservoir", &api.setDisableReservoir) &&
+      Resolve(library, "lame_init_params", &api.initParams) &&
+      Resolve(library, "lame_encode_buffer_interleaved", &api.encodeInterleaved) &&
+      Resolve(library, "lame_encode_flush", &api.flush) && Resolve(library, "lame_close", &api.close);
   if (!ok) {
     dlclose(library);
     return 0;

@@ -10,12 +10,12 @@
 
 // The encoder's configuration as the recording code fills it.
 struct LameConfig {
-  DWORD sampleRate = 44100;    // input sample rate in Hz
-  DWORD reSampleRate = 0;      // output sample rate in Hz; 0 keeps the input rate
-  int mode = 1;                // 1 = joint stereo
-  DWORD bitrate = 128;         // kbit/s
-  int preset = 12;             // 12 = constant bit rate
-  DWORD mpegVersion = 0;       // 1 = MPEG-1, 0 = MPEG-2 (as asked; the library follows the output rate)
+  DWORD sampleRate = 44100;  // input sample rate in Hz
+  DWORD reSampleRate = 0;    // output sample rate in Hz; 0 keeps the input rate
+  int mode = 1;              // 1 = joint stereo
+  DWORD bitrate = 128;       // kbit/s
+  int preset = 12;           // 12 = constant bit rate
+  DWORD mpegVersion = 0;     // 1 = MPEG-1, 0 = MPEG-2 (as asked; the library follows the output rate)
   int psyModel = 0;
   int emphasis = 0;
   BOOL privateBit = TRUE;

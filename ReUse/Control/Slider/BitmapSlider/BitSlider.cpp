@@ -114,10 +114,9 @@ void CBitSlider::DrawSlider(CDC* pDC, BOOL bMoveThumb) {
   Gdiplus::Graphics g(pDC->GetSafeHdc());
   Gdiplus::SolidBrush back(m_backColor);
   g.FillRectangle(&back, client.left, client.top, client.Width(), client.Height());
-  Gdiplus::RectF channel(static_cast<Gdiplus::REAL>(client.left + 3),
-                         static_cast<Gdiplus::REAL>(client.top + client.Height() / 4),
-                         static_cast<Gdiplus::REAL>(client.right - 2 * 3),
-                         static_cast<Gdiplus::REAL>(client.Height() / 2));
+  Gdiplus::RectF channel(
+      static_cast<Gdiplus::REAL>(client.left + 3), static_cast<Gdiplus::REAL>(client.top + client.Height() / 4),
+      static_cast<Gdiplus::REAL>(client.right - 2 * 3), static_cast<Gdiplus::REAL>(client.Height() / 2));
   CRect thumbRect;
   GetBitmapThumbRect(&thumbRect);
   if (!(GetStyle() & TBS_VERT)) {
@@ -128,9 +127,9 @@ void CBitSlider::DrawSlider(CDC* pDC, BOOL bMoveThumb) {
                     static_cast<Gdiplus::REAL>(image->GetHeight()), Gdiplus::UnitPixel);
         return;
       }
-      HRGN round = ::CreateRoundRectRgn(static_cast<int>(area.X), static_cast<int>(area.Y),
-                                        static_cast<int>(area.X + area.Width), static_cast<int>(area.Y + area.Height),
-                                        5, 5);
+      HRGN round =
+          ::CreateRoundRectRgn(static_cast<int>(area.X), static_cast<int>(area.Y),
+                               static_cast<int>(area.X + area.Width), static_cast<int>(area.Y + area.Height), 5, 5);
       g.SetClip(round);
       Gdiplus::SolidBrush brush(color);
       g.FillRectangle(&brush, area);

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "ReUse/Control/Slider/BitmapSlider/BitWnd.h"
-#include "platform/mfc/CToolTipCtrl.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/mfc/CToolTipCtrl.h"
 #include "platform/mfc/CommonControls.h"
 
 #define UM_SLIDER_POS_CHANGED (WM_USER + 6296)

@@ -54,8 +54,7 @@ void CBitWnd::Forward(UINT message, UINT flags, CPoint point) {
 
 void CBitWnd::SendCommand() {
   CWnd* parent = GetParent();
-  if (parent)
-    parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(m_hWnd));
+  if (parent) parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CBitWnd::OnMouseMove(UINT flags, CPoint point) {

@@ -49,7 +49,8 @@ struct Chunk {
 };
 
 std::vector<BYTE> Interleaved(int channels, uint32_t frames, uint32_t first = 0) {
-  return audio_test::Samples16(frames, channels, [&](size_t i, int c) { return Mark(first + static_cast<uint32_t>(i), c); });
+  return audio_test::Samples16(frames, channels,
+                               [&](size_t i, int c) { return Mark(first + static_cast<uint32_t>(i), c); });
 }
 
 class PlaybackTest : public ::testing::Test {
@@ -159,7 +160,8 @@ TEST_F(PlaybackTest, RefillHookSuppliesSilenceAndTheEnd) {
   std::vector<BYTE> audio;
   const std::vector<BYTE> out = played.Copy();
   for (size_t i = 0; i + 4 <= out.size(); i += 4)
-    if (out[i] || out[i + 1] || out[i + 2] || out[i + 3]) audio.insert(audio.end(), out.begin() + i, out.begin() + i + 4);
+    if (out[i] || out[i + 1] || out[i + 2] || out[i + 3])
+      audio.insert(audio.end(), out.begin() + i, out.begin() + i + 4);
   EXPECT_EQ(audio, Interleaved(2, 15500));
 }
 
@@ -184,7 +186,8 @@ TEST_F(PlaybackTest, PauseHoldsTheFrameAndResumeContinuesFromIt) {
   const std::vector<BYTE> out = played.Copy();
   std::vector<BYTE> audio;
   for (size_t i = 0; i + 4 <= out.size(); i += 4)
-    if (out[i] || out[i + 1] || out[i + 2] || out[i + 3]) audio.insert(audio.end(), out.begin() + i, out.begin() + i + 4);
+    if (out[i] || out[i + 1] || out[i + 2] || out[i + 3])
+      audio.insert(audio.end(), out.begin() + i, out.begin() + i + 4);
   audio.resize(std::min(audio.size(), size_t{30000 * 4}));
   EXPECT_EQ(audio, Interleaved(2, 30000)) << "no frame lost or repeated across the pause";
   EXPECT_EQ(player.Close(), 1);

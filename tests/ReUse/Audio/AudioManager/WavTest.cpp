@@ -109,9 +109,20 @@ TEST_F(WavTest, DamagedFilesAreRefusedOrReadUpToTheirEnd) {
       {"no fmt chunk", [](std::vector<uint8_t>& b) { b[12] = 'X'; }, 0, 0},
       {"12 bits", [](std::vector<uint8_t>& b) { b[34] = 12; }, 0, 0},
       {"no channels", [](std::vector<uint8_t>& b) { b[22] = 0; }, 0, 0},
-      {"data size far beyond the file", [](std::vector<uint8_t>& b) { b[40] = b[41] = b[42] = 0xFF, b[43] = 0x7F; }, 1, 1000},
-      {"truncated samples", [](std::vector<uint8_t>& b) { b.resize(44 + 1001); b[4] = static_cast<uint8_t>(b.size() - 8), b[5] = static_cast<uint8_t>((b.size() - 8) >> 8); }, 1, 250},
-      {"header cut short", [](std::vector<uint8_t>& b) { b.resize(30); b[4] = 22, b[5] = 0; }, 0, 0},
+      {"data size far beyond the file", [](std::vector<uint8_t>& b) { b[40] = b[41] = b[42] = 0xFF, b[43] = 0x7F; }, 1,
+       1000},
+      {"truncated samples",
+       [](std::vector<uint8_t>& b) {
+         b.resize(44 + 1001);
+         b[4] = static_cast<uint8_t>(b.size() - 8), b[5] = static_cast<uint8_t>((b.size() - 8) >> 8);
+       },
+       1, 250},
+      {"header cut short",
+       [](std::vector<uint8_t>& b) {
+         b.resize(30);
+         b[4] = 22, b[5] = 0;
+       },
+       0, 0},
       {"empty", [](std::vector<uint8_t>& b) { b.clear(); }, 0, 0},
   };
   for (const Case& c : cases) {

@@ -133,7 +133,7 @@ TEST_F(Mp3ManagerTest, NothingIsWrittenWithoutAnOutput) {
   CMp3Manager m;
   const auto pcm = Tone(44100, 2304, 440.0);
   EXPECT_EQ(m.EncodeBuffer(reinterpret_cast<const BYTE*>(pcm.data()), 4608), 0);  // no stream
-  ASSERT_NE(m.OpenEncoder(nullptr, 128, 44100, 0), 0);                           // stream, no file
+  ASSERT_NE(m.OpenEncoder(nullptr, 128, 44100, 0), 0);                            // stream, no file
   EXPECT_EQ(m.EncodeBuffer(reinterpret_cast<const BYTE*>(pcm.data()), 4608), 0);
   // An output that cannot be opened leaves none.
   EXPECT_NE(m.OpenEncoder((dir_ / "missing" / "x.mp3").c_str(), 128, 44100, 0), 0);

@@ -10,11 +10,11 @@
 
 #include <fcntl.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -66,7 +66,9 @@ Wav DecodeFile(const TempFolder& folder, const std::string& mp3) {
   return ReadWav(out);
 }
 
-double Seconds(const Wav& wav) { return wav.channels > 0 ? wav.samples.size() / static_cast<double>(wav.channels) / wav.sampleRate : 0; }
+double Seconds(const Wav& wav) {
+  return wav.channels > 0 ? wav.samples.size() / static_cast<double>(wav.channels) / wav.sampleRate : 0;
+}
 
 TEST(Mp3MadPlayer, ByteOffsetsAndRates) {
   TempFolder folder;
@@ -105,7 +107,8 @@ TEST(Mp3MadPlayer, RangesAreWholeFrames) {
   // Into the caller's buffer.
   std::vector<char> own(100000);
   char* into = own.data();
-  EXPECT_EQ(CMp3MadPlayer::ReadMp3Range(piece.path.c_str(), 0.0, 0.5, &into), static_cast<int>(piece.frames[19].offset - piece.frames[0].offset));
+  EXPECT_EQ(CMp3MadPlayer::ReadMp3Range(piece.path.c_str(), 0.0, 0.5, &into),
+            static_cast<int>(piece.frames[19].offset - piece.frames[0].offset));
   EXPECT_EQ(into, own.data());
 
   char* none = nullptr;
@@ -144,7 +147,8 @@ TEST(Mp3MadPlayer, AppendingJoinsTheFramesInFrontOfTheTrailer) {
   const Piece p2 = MakePiece(folder, "p2.mp3", 1.0, 1000);
   const Piece p3 = MakePiece(folder, "p3.mp3", 0.5, 2000, false);
   const std::string joined = folder.Path("joined.mp3");
-  for (const Piece* piece : {&p1, &p2, &p3}) EXPECT_EQ(CMp3MadPlayer::AppendMp3File(piece->path.c_str(), joined.c_str()), 1);
+  for (const Piece* piece : {&p1, &p2, &p3})
+    EXPECT_EQ(CMp3MadPlayer::AppendMp3File(piece->path.c_str(), joined.c_str()), 1);
 
   const Bytes expected = Concat({Bytes(p1.bytes.begin(), p1.bytes.end() - 128), p2.Audio(), p3.Audio(), p1.Trailer()});
   EXPECT_EQ(ReadFile(joined), expected);
@@ -247,9 +251,10 @@ TEST(Mp3MadPlayer, CuttingATimeRange) {
   const int n = CMp3MadPlayer::CutMp3ToFile(tagged.path.c_str(), 1.0, 2.0, out.c_str());
   const size_t a = tagged.frames[38].offset, b = tagged.frames[76].offset;
   EXPECT_EQ(n, static_cast<int>(b - a));
-  EXPECT_EQ(ReadFile(out), Concat({Bytes(tagged.bytes.begin(), tagged.bytes.begin() + static_cast<long>(tagged.tagSize)),
-                                   Bytes(tagged.bytes.begin() + static_cast<long>(a), tagged.bytes.begin() + static_cast<long>(b)),
-                                   tagged.Trailer()}));
+  EXPECT_EQ(ReadFile(out),
+            Concat({Bytes(tagged.bytes.begin(), tagged.bytes.begin() + static_cast<long>(tagged.tagSize)),
+                    Bytes(tagged.bytes.begin() + static_cast<long>(a), tagged.bytes.begin() + static_cast<long>(b)),
+                    tagged.Trailer()}));
   // The first frames of a cut may lean on a bit reservoir left behind: 38 frames, less up to three.
   const Wav wav = DecodeFile(folder, out);
   EXPECT_NEAR(Seconds(wav), 36.5 * 1152 / 44100, 1.5 * 1152 / 44100);
@@ -258,7 +263,8 @@ TEST(Mp3MadPlayer, CuttingATimeRange) {
 
   const Piece plain = MakePiece(folder, "plain.mp3", 2.0, 1000, false);
   EXPECT_GT(CMp3MadPlayer::CutMp3ToFile(plain.path.c_str(), 0.5, 0.0, out.c_str()), 0);
-  EXPECT_EQ(ReadFile(out), Concat({Bytes(plain.bytes.begin() + static_cast<long>(plain.frames[19].offset), plain.bytes.end())}));
+  EXPECT_EQ(ReadFile(out),
+            Concat({Bytes(plain.bytes.begin() + static_cast<long>(plain.frames[19].offset), plain.bytes.end())}));
 }
 
 TEST(Mp3MadPlayer, CuttingOntoItself) {
@@ -273,7 +279,8 @@ TEST(Mp3MadPlayer, CuttingIntoAMissingFolderLeavesNothing) {
   TempFolder folder;
   const Piece piece = MakePiece(folder, "a.mp3", 1.0, 1000);
   EXPECT_EQ(CMp3MadPlayer::CutMp3ToFile(piece.path.c_str(), 0.0, 0.5, folder.Path("none/cut.mp3").c_str()), 0);
-  EXPECT_EQ(CMp3MadPlayer::CutMp3ToFile(folder.Path("missing.mp3").c_str(), 0.0, 0.5, folder.Path("cut.mp3").c_str()), 0);
+  EXPECT_EQ(CMp3MadPlayer::CutMp3ToFile(folder.Path("missing.mp3").c_str(), 0.0, 0.5, folder.Path("cut.mp3").c_str()),
+            0);
 }
 
 TEST(Mp3MadPlayer, NegativeAndOddTimesNeverEndTheProcess) {
@@ -284,7 +291,8 @@ TEST(Mp3MadPlayer, NegativeAndOddTimesNeverEndTheProcess) {
             static_cast<int>(piece.frames[19].offset - piece.frames[0].offset));
   delete[] range;
   range = nullptr;
-  EXPECT_EQ(CMp3MadPlayer::ReadMp3Range(piece.path.c_str(), -0.0, -0.5, &range), static_cast<int>(piece.Audio().size()));
+  EXPECT_EQ(CMp3MadPlayer::ReadMp3Range(piece.path.c_str(), -0.0, -0.5, &range),
+            static_cast<int>(piece.Audio().size()));
   delete[] range;
   range = nullptr;
   EXPECT_GT(CMp3MadPlayer::ReadMp3Range(piece.path.c_str(), std::nan(""), 1e300, &range), 0);
@@ -324,7 +332,7 @@ TEST(Mp3MadPlayer, FilePlaybackOnAWorker) {
   EXPECT_EQ(player.SuspendPlayback(), 1);
   EXPECT_EQ(player.ResumePlayback(), 1);
   ASSERT_TRUE(WaitForWorker(player));
-  EXPECT_EQ(player.playing, TRUE);  // not cleared by the worker's own end
+  EXPECT_EQ(player.playing, TRUE);         // not cleared by the worker's own end
   EXPECT_EQ(player.SuspendPlayback(), 0);  // nothing plays any more
   EXPECT_EQ(player.ResumePlayback(), 0);
   EXPECT_EQ(player.StopPlayback(), -1);
@@ -346,7 +354,8 @@ TEST(Mp3MadPlayer, SuspendHoldsThePlaybackUntilResumed) {
   const Piece piece = MakePiece(folder, "long.mp3", 3.0, 1000);
   auto waitFor = [](auto done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return done();
   };
   CMp3MadPlayer player;

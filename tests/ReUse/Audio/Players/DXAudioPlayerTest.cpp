@@ -21,8 +21,10 @@ TEST(DXAudioPlayer, MissingFileLeavesTheGraphAsItWas) {
 TEST(DXAudioPlayer, SecondFileReplacesTheFirstAndStartsAtZero) {
   TempDir dir;
   // Work files of the packaged-recording player carry ".dat" names.
-  WriteFile(dir.File("plyy.dat"), WavBytes(2, 22050, 16, Samples16(22050, 2, [](size_t i, int) { return static_cast<int16_t>(i); })));
-  WriteFile(dir.File("plyy2.dat"), WavBytes(1, 8000, 16, Samples16(4000, 1, [](size_t, int) { return static_cast<int16_t>(9); })));
+  WriteFile(dir.File("plyy.dat"),
+            WavBytes(2, 22050, 16, Samples16(22050, 2, [](size_t i, int) { return static_cast<int16_t>(i); })));
+  WriteFile(dir.File("plyy2.dat"),
+            WavBytes(1, 8000, 16, Samples16(4000, 1, [](size_t, int) { return static_cast<int16_t>(9); })));
   CDXAudioPlayer p;
   ASSERT_EQ(p.CreateGraph(), S_OK);
   ASSERT_EQ(p.PlayFile(dir.File("plyy.dat").c_str()), S_OK);

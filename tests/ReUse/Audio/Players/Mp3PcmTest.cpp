@@ -25,9 +25,11 @@ std::vector<uint8_t> ToneMp3() {
   lame_set_quality(lame, 7);
   EXPECT_GE(lame_init_params(lame), 0);
   std::vector<short> left(44100), right(44100);
-  for (size_t i = 0; i < left.size(); ++i) left[i] = right[i] = static_cast<short>(8000 * std::sin(i * 2 * M_PI * 440 / 44100));
+  for (size_t i = 0; i < left.size(); ++i)
+    left[i] = right[i] = static_cast<short>(8000 * std::sin(i * 2 * M_PI * 440 / 44100));
   std::vector<uint8_t> mp3(200000);
-  int n = lame_encode_buffer(lame, left.data(), right.data(), static_cast<int>(left.size()), mp3.data(), static_cast<int>(mp3.size()));
+  int n = lame_encode_buffer(lame, left.data(), right.data(), static_cast<int>(left.size()), mp3.data(),
+                             static_cast<int>(mp3.size()));
   n += lame_encode_flush(lame, mp3.data() + n, static_cast<int>(mp3.size()) - n);
   lame_close(lame);
   mp3.resize(static_cast<size_t>(n));

@@ -38,7 +38,8 @@ TEST(WavPlayer, MixOverTheShorterLength) {
   ASSERT_EQ(a.MixFrom(&b), 1);
   ASSERT_EQ(a.GetDataSize(), 4000u);
   for (size_t k = 0; k < 2000; ++k) {
-    const int16_t expected = k < 1200 ? static_cast<int16_t>(100 + (k / 2) % 50 + 7) : static_cast<int16_t>(100 + (k / 2) % 50);
+    const int16_t expected =
+        k < 1200 ? static_cast<int16_t>(100 + (k / 2) % 50 + 7) : static_cast<int16_t>(100 + (k / 2) % 50);
     int16_t got;
     std::memcpy(&got, a.GetData() + 2 * k, 2);
     ASSERT_EQ(got, expected) << "sample " << k;

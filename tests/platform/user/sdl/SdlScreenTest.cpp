@@ -8,8 +8,8 @@
 #include "platform/user/IconFile.h"
 #include "platform/user/Screen.h"
 #include "platform/user/TestDriver.h"
-#include "platform/user/WindowState.h"
 #include "platform/user/WinUser.h"
+#include "platform/user/WindowState.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ TEST(SdlScreen, RunsWindowsOnTheDummyDriver) {
   wc.lpfnWndProc = Proc;
   wc.lpszClassName = "SdlTest";
   ASSERT_TRUE(RegisterClass(&wc));
-  HWND h = CreateWindowEx(WS_EX_TOOLWINDOW, "SdlTest", "Title", WS_POPUP | WS_VISIBLE, 10, 20, 64, 48, nullptr,
-                          nullptr, nullptr, nullptr);
+  HWND h = CreateWindowEx(WS_EX_TOOLWINDOW, "SdlTest", "Title", WS_POPUP | WS_VISIBLE, 10, 20, 64, 48, nullptr, nullptr,
+                          nullptr, nullptr);
   ASSERT_TRUE(h);
   {
     auto l = user::LockState();
