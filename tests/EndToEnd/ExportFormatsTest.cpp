@@ -44,7 +44,9 @@ void CheckVideoOutput(const std::string& path, const Format& format, double seco
   // As long as the project, one picture for each frame of it.
   EXPECT_NEAR(facts.videoSeconds, seconds, 0.25) << path;
   EXPECT_NEAR(facts.videoFrames, seconds * format.fps, 2.5) << path;
-  if (facts.duration > 0) EXPECT_NEAR(facts.duration, seconds, 0.35) << path;
+  if (facts.duration > 0) {
+    EXPECT_NEAR(facts.duration, seconds, 0.35) << path;
+  }
   // The video's picture first, then the still picture.
   const RgbPicture early = ReadPictureAt(path, 1.0), late = ReadPictureAt(path, 4.5);
   ASSERT_FALSE(early.empty());

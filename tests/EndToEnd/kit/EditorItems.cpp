@@ -412,7 +412,11 @@ std::vector<ProjectItem> Editor::Callouts() {
 std::vector<ProjectItem> Editor::CursorItems() {
   return OnUi([&] {
     std::vector<ProjectItem> items;
-    for (const CursorRecord& c : Main().m_projManager.cursorList) items.push_back(ProjectItem{c.start});
+    for (const CursorRecord& c : Main().m_projManager.cursorList) {
+      ProjectItem item;
+      item.start = c.start;
+      items.push_back(item);
+    }
     return items;
   });
 }
@@ -420,7 +424,11 @@ std::vector<ProjectItem> Editor::CursorItems() {
 std::vector<ProjectItem> Editor::SurveyItems() {
   return OnUi([&] {
     std::vector<ProjectItem> items;
-    for (const SurveyRecord& s : Main().m_projManager.surveyList) items.push_back(ProjectItem{s.start});
+    for (const SurveyRecord& s : Main().m_projManager.surveyList) {
+      ProjectItem item;
+      item.start = s.start;
+      items.push_back(item);
+    }
     return items;
   });
 }

@@ -271,7 +271,9 @@ TEST(AviUtilitiesTest, DamagedFilesGiveErrorsAndEmptyResults) {
       PAVISTREAM stream = nullptr;
       if (AVIFileGetStream(file, &stream, streamtypeVIDEO, 0) == AVIERR_OK) {
         const std::string half = dir / (std::string("half-") + name);
-        if (WriteHalfSizeAvi(stream, half.c_str()) != AVIERR_OK) EXPECT_FALSE(std::filesystem::exists(half)) << name;
+        if (WriteHalfSizeAvi(stream, half.c_str()) != AVIERR_OK) {
+          EXPECT_FALSE(std::filesystem::exists(half)) << name;
+        }
         AVIStreamRelease(stream);
       }
       AVIFileRelease(file);
