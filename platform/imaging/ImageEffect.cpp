@@ -7,6 +7,7 @@
 
 #include "platform/imaging/Blur.h"
 #include "platform/imaging/ColorMath.h"
+#include "platform/imaging/Parallel.h"
 
 using imaging::Clamp8;
 using imaging::Grey;
@@ -171,13 +172,15 @@ void FCEffectSoftGlow::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
   Blur32(glow, m_radius, true, true);
   BYTE table[256];
   BrightnessContrastTable(m_brightness, m_contrast, table);
-  for (int y = 0; y < img.Height(); ++y) {
-    BYTE* p = img.GetBits(y);
-    const BYTE* g = glow.GetBits(y);
-    for (int x = 0; x < img.Width(); ++x, p += 4, g += 4) {
-      for (int c = 0; c < 3; ++c) p[c] = BYTE(255 - (255 - p[c]) * (255 - table[g[c]]) / 255);
+  imaging::ParallelRows(img.Height(), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      BYTE* p = img.GetBits(y);
+      const BYTE* g = glow.GetBits(y);
+      for (int x = 0; x < img.Width(); ++x, p += 4, g += 4) {
+        for (int c = 0; c < 3; ++c) p[c] = BYTE(255 - (255 - p[c]) * (255 - table[g[c]]) / 255);
+      }
     }
-  }
+  });
 }
 
 FCEffectPencilSketch::FCEffectPencilSketch(int penSize, int range) : m_penSize(penSize), m_range(range) {}
@@ -188,16 +191,18 @@ void FCEffectPencilSketch::ProcessWholeImage(FCObjImage& img, FCProgressObserver
   Blur32(blurred, m_penSize, true, true);
   BYTE table[256];
   BrightnessContrastTable(m_range, -m_range, table);
-  for (int y = 0; y < img.Height(); ++y) {
-    BYTE* p = img.GetBits(y);
-    const BYTE* q = blurred.GetBits(y);
-    for (int x = 0; x < img.Width(); ++x, p += 4, q += 4) {
-      const int back = Grey(255 - table[q[2]], 255 - table[q[1]], 255 - table[q[0]]);
-      const int g = Grey(p[2], p[1], p[0]);
-      const BYTE out = BYTE(std::min(255, g * 256 / (256 - back)));
-      p[0] = p[1] = p[2] = out;
+  imaging::ParallelRows(img.Height(), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      BYTE* p = img.GetBits(y);
+      const BYTE* q = blurred.GetBits(y);
+      for (int x = 0; x < img.Width(); ++x, p += 4, q += 4) {
+        const int back = Grey(255 - table[q[2]], 255 - table[q[1]], 255 - table[q[0]]);
+        const int g = Grey(p[2], p[1], p[0]);
+        const BYTE out = BYTE(std::min(255, g * 256 / (256 - back)));
+        p[0] = p[1] = p[2] = out;
+      }
     }
-  }
+  });
 }
 
 FCEffectBlurZoom::FCEffectBlurZoom(int length, double centreX, double centreY)
@@ -209,30 +214,32 @@ void FCEffectBlurZoom::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
   const int w = img.Width(), h = img.Height();
   const int64_t cx = int64_t(w * (1 + m_fx) / 2 * 65536), cy = int64_t(h * (1 + m_fy) / 2 * 65536);
   const int64_t length = m_length;
-  for (int y = 0; y < h; ++y) {
-    BYTE* out = img.GetBits(y);
-    for (int x = 0; x < w; ++x, out += 4) {
-      int64_t sum[3] = {0, 0, 0}, alpha = 0, n = 0;
-      auto take = [&](const BYTE* p) {
-        for (int c = 0; c < 3; ++c) sum[c] += int64_t(p[c]) * p[3];
-        alpha += p[3];
-        ++n;
-      };
-      take(src.GetBits(x, y));
-      int64_t ox = (int64_t(x) << 16) - cx, oy = (int64_t(y) << 16) - cy;
-      for (int i = 0; i < 16; ++i) {
-        ox -= ((ox / 16) * length) / 1024;
-        oy -= ((oy / 16) * length) / 1024;
-        const int64_t sx = (ox + cx + 0x8000) >> 16, sy = (oy + cy + 0x8000) >> 16;
-        if (sx >= 0 && sy >= 0 && sx < w && sy < h) take(src.GetBits(int(sx), int(sy)));
+  imaging::ParallelRows(h, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      BYTE* out = img.GetBits(y);
+      for (int x = 0; x < w; ++x, out += 4) {
+        int64_t sum[3] = {0, 0, 0}, alpha = 0, n = 0;
+        auto take = [&](const BYTE* p) {
+          for (int c = 0; c < 3; ++c) sum[c] += int64_t(p[c]) * p[3];
+          alpha += p[3];
+          ++n;
+        };
+        take(src.GetBits(x, y));
+        int64_t ox = (int64_t(x) << 16) - cx, oy = (int64_t(y) << 16) - cy;
+        for (int i = 0; i < 16; ++i) {
+          ox -= ((ox / 16) * length) / 1024;
+          oy -= ((oy / 16) * length) / 1024;
+          const int64_t sx = (ox + cx + 0x8000) >> 16, sy = (oy + cy + 0x8000) >> 16;
+          if (sx >= 0 && sy >= 0 && sx < w && sy < h) take(src.GetBits(int(sx), int(sy)));
+        }
+        if (alpha == 0) {
+          out[0] = out[1] = out[2] = 255;
+          out[3] = 0;
+          continue;
+        }
+        for (int c = 0; c < 3; ++c) out[c] = BYTE(sum[c] / alpha);
+        out[3] = BYTE(alpha / n);
       }
-      if (alpha == 0) {
-        out[0] = out[1] = out[2] = 255;
-        out[3] = 0;
-        continue;
-      }
-      for (int c = 0; c < 3; ++c) out[c] = BYTE(sum[c] / alpha);
-      out[3] = BYTE(alpha / n);
     }
-  }
+  });
 }

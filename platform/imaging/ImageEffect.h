@@ -74,6 +74,9 @@ class FCImageEffect {
   virtual void OnBeforeProcess(FCObjImage& /*img*/) {}
   virtual ProcessType QueryProcessType() { return PROCESS_TYPE_PIXEL; }
   virtual void ProcessPixel(FCObjImage& /*img*/, int /*x*/, int /*y*/, BYTE* /*pixel*/) {}
+  // True when ProcessPixel changes only its own pixel, reads nothing another pixel changes and
+  // keeps no state between calls, so rows may run at the same time on several cores.
+  virtual bool RowsIndependent() const { return false; }
   virtual void ProcessWholeImage(FCObjImage& /*img*/, FCProgressObserver* /*progress*/) {}
   virtual void OnAfterProcess(FCObjImage& /*img*/) {}
 };
@@ -83,12 +86,14 @@ class FCImageEffect {
 class FCEffectGrayscale : public FCImageEffect {
  public:
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+  bool RowsIndependent() const override { return true; }
 };
 
 class FCEffectBrightnessContrast : public FCImageEffect {
  public:
   FCEffectBrightnessContrast(int brightness, int contrast);
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+  bool RowsIndependent() const override { return true; }
 
  private:
   BYTE m_table[256];
@@ -98,6 +103,7 @@ class FCEffectHueSaturation : public FCImageEffect {
  public:
   FCEffectHueSaturation(int hue, int saturation);
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+  bool RowsIndependent() const override { return true; }
 
  private:
   int m_hueShift, m_saturation;
@@ -108,6 +114,7 @@ class FCEffectColorBalance : public FCImageEffect {
   enum ToneRange { TONE_SHADOWS = 0, TONE_MIDTONES = 1, TONE_HIGHLIGHTS = 2 };
   FCEffectColorBalance(bool preserveLuminosity, int toneRange, int cyanRed, int magentaGreen, int yellowBlue);
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+  bool RowsIndependent() const override { return true; }
 
  private:
   bool m_preserve;
@@ -120,6 +127,7 @@ class FCEffectTexture : public FCImageEffect {
   FCEffectTexture(const FCObjImage& texture, int depth = 100, bool tiled = true, bool inverted = false);
   bool IsSupport(const FCObjImage& img) override;
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+  bool RowsIndependent() const override { return true; }
 
  private:
   FCObjImage m_texture;
@@ -131,6 +139,7 @@ class FCEffectFillGrid : public FCImageEffect {
  public:
   FCEffectFillGrid(RGBQUAD color1, RGBQUAD color2, int size, int alpha);
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+  bool RowsIndependent() const override { return true; }
 
  private:
   RGBQUAD m_color1, m_color2;
@@ -218,6 +227,7 @@ class FCEffectColumnWave : public FCEffectDisplace {
   FCEffectColumnWave(int swing, int frequency);
   void OnBeforeProcess(FCObjImage& img) override;
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+  bool RowsIndependent() const override { return true; }
 
  private:
   int m_swing, m_frequency;
@@ -228,6 +238,7 @@ class FCEffectWave : public FCEffectDisplace {
  public:
   FCEffectWave(int wavelength, int amplitude, bool sine);
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+  bool RowsIndependent() const override { return true; }
 
  private:
   int m_wavelength, m_amplitude;
@@ -238,6 +249,7 @@ class FCEffectRipple : public FCEffectDisplace {
  public:
   FCEffectRipple(int wavelength, int amplitude, double phase = 0);
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+  bool RowsIndependent() const override { return true; }
 
  private:
   int m_wavelength, m_amplitude;
@@ -248,6 +260,7 @@ class FCEffectTileReflection : public FCEffectDisplace {
  public:
   FCEffectTileReflection(int squareSize, int curvature, int angle);
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
+  bool RowsIndependent() const override { return true; }
 
  private:
   int m_size;

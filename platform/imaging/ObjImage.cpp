@@ -6,6 +6,7 @@
 
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/imaging/ImageEffect.h"
+#include "platform/imaging/Parallel.h"
 
 namespace {
 
@@ -147,6 +148,13 @@ void FCObjImage::ApplyEffect(FCImageEffect& effect, FCProgressObserver* progress
   effect.OnBeforeProcess(*this);
   if (effect.QueryProcessType() == FCImageEffect::PROCESS_TYPE_WHOLE) {
     effect.ProcessWholeImage(*this, progress);
+  } else if (effect.RowsIndependent() && !progress) {
+    imaging::ParallelRows(m_height, [&](int begin, int end) {
+      for (int y = begin; y < end; ++y) {
+        BYTE* p = GetBits(y);
+        for (int x = 0; x < m_width; ++x, p += m_bpp / 8) effect.ProcessPixel(*this, x, y, p);
+      }
+    });
   } else {
     for (int y = 0; y < m_height; ++y) {
       BYTE* p = GetBits(y);
