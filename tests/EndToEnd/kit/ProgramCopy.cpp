@@ -94,7 +94,9 @@ bool EnterProgramCopy(int argc, char** argv, const ProgramCopyPlan& plan, int* e
   const fs::path root = fs::path(plan.runsFolder) / RunName(argc, argv);
   std::error_code ec;
   fs::remove_all(root, ec);
-  std::set<std::string> skip{plan.ownPlace};
+  // The clip bin's sample media are left out: every run starts with an empty clip bin, as after
+  // the user removed the samples, so the bin holds what the test imported and nothing else.
+  std::set<std::string> skip{plan.ownPlace, "Datas/samples"};
   for (const auto& standIn : plan.standIns) skip.insert(standIn.first);
   bool made =
       CopyFolder(plan.builtFolder, root, fs::path(), skip) && PlaceProgram(RunningProgram(), root / plan.ownPlace);

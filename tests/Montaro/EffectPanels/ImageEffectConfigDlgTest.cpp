@@ -230,9 +230,17 @@ TEST_F(ImageEffectConfigDlgTest, PickersStoreTheirChoiceAndCancelKeepsTheValue) 
   for (int id : {colourId, anchorId, fontId, pathId}) Click(id);
   EXPECT_EQ(colour, 0x445566u);
   EXPECT_EQ(Button(0)->m_clrNormal, 0x445566u);
-  ASSERT_EQ(parent.received.size(), 1u);
-  EXPECT_EQ(parent.received[0].msg, static_cast<UINT>(UM_EFFECT_PREVIEW_REDRAW));
-  EXPECT_EQ(parent.received[0].lParam, reinterpret_cast<LPARAM>(Button(0)->m_hWnd));
+  // The colour button asks for a redraw of its picture; the owner hears of every value given.
+  std::vector<LPARAM> redraws, changes;
+  for (const Broadcast& b : parent.received) {
+    if (b.msg == static_cast<UINT>(UM_EFFECT_PREVIEW_REDRAW)) redraws.push_back(b.lParam);
+    if (b.msg == static_cast<UINT>(UM_EFFECT_PARAM_CHANGED)) {
+      EXPECT_EQ(b.wParam, static_cast<WPARAM>(UM_EFFECT_PARAM_APPLIED));
+      changes.push_back(b.lParam);
+    }
+  }
+  EXPECT_EQ(redraws, std::vector<LPARAM>{reinterpret_cast<LPARAM>(Button(0)->m_hWnd)});
+  EXPECT_EQ(changes, (std::vector<LPARAM>{colourId, anchorId, fontId, pathId}));
   EXPECT_EQ(anchor, 4);
   EXPECT_EQ(ButtonText(1), "Center");
   EXPECT_STREQ(font.lfFaceName, "Serif");

@@ -960,6 +960,7 @@ TEST_F(MainWindowTest, FullScreenNoticeMovesTheFrameEditorBack) {
 
 TEST_F(MainWindowTest, ExitOnReleaseOverCloseAskedNoChangesNothing) {
   Open(1024, 640);
+  log.clear();  // start-up's new project stops the (idle) preview; only what the exit does counts
   // Pressing on the close button does nothing until the release.
   driver.MouseDown(Hwnd(), Centre(dlg->m_rcCloseButton));
   driver.PumpUntilIdle();
