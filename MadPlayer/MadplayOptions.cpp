@@ -435,7 +435,7 @@ int MadplayParseTime(const char* text, mad_timer_t* time) {
 mad_timer_t MadplayGetTime(const char* text, bool positive, const char* label) {
   mad_timer_t time;
   if (MadplayParseTime(text, &time) == -1) {
-    MadplayDie("invalid %s specification \"%s\"", label, text);
+    MadplayDie("invalid %s value \"%s\"", label, text);
     return mad_timer_zero;
   }
   if (positive && mad_timer_sign(time) <= 0) MadplayDie("%s must be positive", label);
@@ -456,7 +456,7 @@ int MadplayParseDecibels(const char* text, double* db) {
 double MadplayGetDecibels(const char* text) {
   double db = 0;
   if (MadplayParseDecibels(text, &db) == -1) {
-    MadplayDie("invalid decibel specification \"%s\"", text);
+    MadplayDie("invalid decibel value \"%s\"", text);
     return 0;
   }
   if (db < -175 || db > 18) {
@@ -484,7 +484,7 @@ int MadplayParseHertz(const char* text, double* hertz) {
 unsigned MadplayGetHertz(const char* text) {
   double hertz = 0;
   if (MadplayParseHertz(text, &hertz) == -1) {
-    MadplayDie("invalid hertz specification \"%s\"", text);
+    MadplayDie("invalid hertz value \"%s\"", text);
     return 0;
   }
   if (!(hertz >= 1000 && hertz <= 65535)) {

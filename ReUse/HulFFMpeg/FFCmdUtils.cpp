@@ -476,7 +476,7 @@ double parse_number_or_die(const char* context, const char* numstr, int type, do
 int64_t parse_time_or_die(const char* context, const char* timestr, int is_duration) {
   int64_t us = 0;
   if (!timestr || FFCALL(av_parse_time)(&us, timestr, is_duration) < 0) {
-    fflog(nullptr, AV_LOG_FATAL, "Invalid %s specification for %s: %s\n", is_duration ? "duration" : "date", context,
+    fflog(nullptr, AV_LOG_FATAL, "Invalid %s value for %s: %s\n", is_duration ? "duration" : "date", context,
           timestr ? timestr : "");
     exit_run(1);
   }

@@ -1084,7 +1084,7 @@ int CFFmpeg_opt::opt_map(void* optctx, const char*, const char* arg, CFFMpeg* e)
       }
     }
     if (i == sf->nb_streams) {
-      fflog(nullptr, AV_LOG_FATAL, "Sync stream specification in map %s does not match any streams.\n", original);
+      fflog(nullptr, AV_LOG_FATAL, "Sync stream specifier in map %s does not match any streams.\n", original);
       exit_run(1);
     }
   }

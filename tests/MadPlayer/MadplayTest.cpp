@@ -185,15 +185,15 @@ TEST(MadplayArguments, FatalArguments) {
   };
   const Case cases[] = {
       {{"prog", "-t", "0"}, "prog: playing time must be positive"},
-      {{"prog", "-s", "x"}, "prog: invalid start time specification \"x\""},
+      {{"prog", "-s", "x"}, "prog: invalid start time value \"x\""},
       {{"prog", "--replay-gain="}, "prog: invalid Replay Gain argument \"\""},
       {{"prog", "-Gx"}, "prog: invalid Replay Gain argument \"x\""},
       {{"prog", "-b", "0"}, "prog: invalid bit depth \"0\""},
       {{"prog", "-r0"}, "prog: invalid repeat count \"0\""},
       {{"prog", "-a", "19"}, "decibel value must be in the range -175 to \\+18 dB"},
-      {{"prog", "-a", "loud"}, "invalid decibel specification \"loud\""},
+      {{"prog", "-a", "loud"}, "invalid decibel value \"loud\""},
       {{"prog", "-R", "500"}, "hertz value must be in the range 1000 to 65535 Hz"},
-      {{"prog", "-R", "x"}, "invalid hertz specification \"x\""},
+      {{"prog", "-R", "x"}, "invalid hertz value \"x\""},
       {{"prog", "--display-time=x"}, "invalid display time argument \"x\""},
       {{"prog", "-o", "a", "-o", "b"}, "multiple output destinations not supported"},
       {{"prog", "--fade-in=0"}, "fade-in time must be positive"},

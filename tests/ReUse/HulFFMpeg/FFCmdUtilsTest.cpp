@@ -194,9 +194,9 @@ TEST(CmdUtils, TimesAreParsedAsDurationsOrDates) {
   EXPECT_EQ(parse_time_or_die("t", "2.25", 1), 2250000);
   LogCapture log;
   EXPECT_THROW(parse_time_or_die("t", "soon", 1), FFRunEnded);
-  EXPECT_TRUE(log.Contains("Invalid duration specification for t: soon"));
+  EXPECT_TRUE(log.Contains("Invalid duration value for t: soon"));
   EXPECT_THROW(parse_time_or_die("timestamp", "yesterday-ish", 0), FFRunEnded);
-  EXPECT_TRUE(log.Contains("Invalid date specification for timestamp: yesterday-ish"));
+  EXPECT_TRUE(log.Contains("Invalid date value for timestamp: yesterday-ish"));
 }
 
 TEST(CmdUtils, LogLevelsByNameOrNumber) {
