@@ -305,136 +305,182 @@ void Click(HWND h) {
   if (IsWindow(h)) NotifyParent(h, BN_CLICKED);
 }
 
+// ---- Message handlers ------------------------------------------------------------------------
+// ButtonProc unpacks each message and calls one of these; `type` is the BS_ type of the style.
+
+bool HasCheck(UINT type) { return IsCheckType(type) || IsRadioType(type); }
+
+// Only check boxes and radio buttons keep a check; BST_INDETERMINATE only the 3-state ones.
+LRESULT SetCheck(HWND h, ButtonState& st, UINT type, UINT v) {
+  if (v == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE) v = BST_CHECKED;
+  if (v > BST_INDETERMINATE) v = BST_CHECKED;
+  if (!HasCheck(type)) return 0;
+  if (st.check != v) {
+    st.check = v;
+    Redraw(h);
+  }
+  return 0;
+}
+
+LRESULT GetState(const ButtonState& st, UINT type) {
+  return static_cast<LRESULT>((HasCheck(type) ? st.check : 0) | (st.pushed ? BST_PUSHED : 0) |
+                              (st.focused ? BST_FOCUS : 0));
+}
+
+LRESULT SetStyle(HWND h, DWORD style, WPARAM type, bool redraw) {
+  DWORD next = (style & ~static_cast<DWORD>(BS_TYPEMASK)) | (static_cast<DWORD>(type) & BS_TYPEMASK);
+  if (next != style) SetWindowLong(h, GWL_STYLE, static_cast<LONG>(next));
+  if (redraw) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+// A press and release in the middle of the button.
+LRESULT ClickMessage(HWND h, DWORD style) {
+  if (style & WS_DISABLED) return 0;
+  RECT rc;
+  GetClientRect(h, &rc);
+  POINT p{(rc.right - rc.left) / 2, (rc.bottom - rc.top) / 2};
+  SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  SendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  return 0;
+}
+
+LRESULT SetImage(HWND h, ButtonState& st, HANDLE image) {
+  HANDLE old = st.image;
+  st.image = image;
+  Redraw(h);
+  return reinterpret_cast<LRESULT>(old);
+}
+
+bool Inside(HWND h, POINT p) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  return PtInRect(&rc, p) != 0;
+}
+
+LRESULT OnButtonDown(HWND h, ButtonState& st, UINT type) {
+  if (type == BS_GROUPBOX) return 0;
+  if (GetFocus() != h) SetFocus(h);
+  if (!IsWindow(h)) return 0;
+  SetCapture(h);
+  st.tracking = true;
+  SetPushed(h, st, true);
+  return 0;
+}
+
+// Owner-drawn and radio buttons, and those with BS_NOTIFY, tell of a double click; it presses
+// the button as a click does.
+LRESULT OnDoubleClick(HWND h, ButtonState& st, DWORD style, UINT type) {
+  if (type == BS_OWNERDRAW || IsRadioType(type) || (style & BS_NOTIFY)) NotifyParent(h, BN_DOUBLECLICKED);
+  if (!IsWindow(h)) return 0;
+  return OnButtonDown(h, st, type);
+}
+
+LRESULT OnMouseMove(HWND h, ButtonState& st, POINT p) {
+  if (st.tracking && GetCapture() == h) SetPushed(h, st, Inside(h, p));
+  return 0;
+}
+
+LRESULT OnButtonUp(HWND h, ButtonState& st, POINT p) {
+  if (!st.tracking) return 0;
+  bool inside = Inside(h, p);
+  st.tracking = false;
+  SetPushed(h, st, false);
+  if (GetCapture() == h) ReleaseCapture();
+  if (inside && IsWindow(h)) Click(h);
+  return 0;
+}
+
+LRESULT OnCaptureChanged(HWND h, ButtonState& st) {
+  if (st.tracking) {
+    st.tracking = false;
+    SetPushed(h, st, false);
+  }
+  return 0;
+}
+
+// The space bar presses the button; its release clicks it.
+LRESULT OnKeyDown(HWND h, ButtonState& st, UINT type, WPARAM vk, LPARAM lParam) {
+  if (vk == VK_SPACE && type != BS_GROUPBOX) {
+    st.spaceDown = true;
+    SetPushed(h, st, true);
+    return 0;
+  }
+  return DefWindowProc(h, WM_KEYDOWN, vk, lParam);
+}
+
+LRESULT OnKeyUp(HWND h, ButtonState& st, WPARAM vk, LPARAM lParam) {
+  if (vk == VK_SPACE && st.spaceDown) {
+    st.spaceDown = false;
+    bool was = st.pushed;
+    SetPushed(h, st, false);
+    if (was) Click(h);
+    return 0;
+  }
+  return DefWindowProc(h, WM_KEYUP, vk, lParam);
+}
+
+LRESULT OnSetFocus(HWND h, ButtonState& st, DWORD style) {
+  st.focused = true;
+  Redraw(h);
+  if (style & BS_NOTIFY) NotifyParent(h, BN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND h, ButtonState& st, DWORD style) {
+  st.focused = false;
+  if (st.spaceDown) {
+    st.spaceDown = false;
+    SetPushed(h, st, false);
+  }
+  if (GetCapture() == h) ReleaseCapture();
+  Redraw(h);
+  if (style & BS_NOTIFY) NotifyParent(h, BN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnSetText(HWND h, WPARAM wParam, LPARAM lParam) {
+  LRESULT res = DefWindowProc(h, WM_SETTEXT, wParam, lParam);
+  InvalidateRect(h, nullptr, TRUE);
+  return res;
+}
+
 }  // namespace
 
 LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto st = StateOf(h);
-  if (!st) return DefWindowProc(h, msg, wParam, lParam);
+  auto sp = StateOf(h);
+  if (!sp) return DefWindowProc(h, msg, wParam, lParam);
+  ButtonState& st = *sp;
   LRESULT r = 0;
-  if (HandleFontMessage(*st, h, msg, wParam, lParam, &r)) return r;
+  if (HandleFontMessage(st, h, msg, wParam, lParam, &r)) return r;
   DWORD style = WindowStyle(h);
   UINT type = TypeOf(style);
+  const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_GETDLGCODE: return DialogCode(style);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, dc); });
-    case WM_NCHITTEST:
-      if (type == BS_GROUPBOX) return HTTRANSPARENT;
-      return DefWindowProc(h, msg, wParam, lParam);
-    case BM_GETCHECK: return (IsCheckType(type) || IsRadioType(type)) ? st->check : BST_UNCHECKED;
-    case BM_SETCHECK: {
-      UINT v = static_cast<UINT>(wParam);
-      if (v == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE) v = BST_CHECKED;
-      if (v > BST_INDETERMINATE) v = BST_CHECKED;
-      if (!IsCheckType(type) && !IsRadioType(type)) return 0;
-      if (st->check != v) {
-        st->check = v;
-        Redraw(h);
-      }
-      return 0;
-    }
-    case BM_GETSTATE:
-      return static_cast<LRESULT>((IsCheckType(type) || IsRadioType(type) ? st->check : 0) |
-                                  (st->pushed ? BST_PUSHED : 0) | (st->focused ? BST_FOCUS : 0));
-    case BM_SETSTATE: SetPushed(h, *st, wParam != 0); return 0;
-    case BM_SETSTYLE: {
-      DWORD next = (style & ~static_cast<DWORD>(BS_TYPEMASK)) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
-      if (next != style) SetWindowLong(h, GWL_STYLE, static_cast<LONG>(next));
-      if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    }
-    case BM_CLICK: {
-      if (style & WS_DISABLED) return 0;
-      RECT rc;
-      GetClientRect(h, &rc);
-      POINT p{(rc.right - rc.left) / 2, (rc.bottom - rc.top) / 2};
-      SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-      SendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-      return 0;
-    }
-    case BM_SETIMAGE: {
-      HANDLE old = st->image;
-      st->image = reinterpret_cast<HANDLE>(lParam);
-      Redraw(h);
-      return reinterpret_cast<LRESULT>(old);
-    }
-    case BM_GETIMAGE: return reinterpret_cast<LRESULT>(st->image);
-    case WM_LBUTTONDBLCLK:
-      if (type == BS_OWNERDRAW || IsRadioType(type) || (style & BS_NOTIFY)) NotifyParent(h, BN_DOUBLECLICKED);
-      if (!IsWindow(h)) return 0;
-      [[fallthrough]];
-    case WM_LBUTTONDOWN:
-      if (type == BS_GROUPBOX) return 0;
-      if (GetFocus() != h) SetFocus(h);
-      if (!IsWindow(h)) return 0;
-      SetCapture(h);
-      st->tracking = true;
-      SetPushed(h, *st, true);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (st->tracking && GetCapture() == h) {
-        RECT rc;
-        GetClientRect(h, &rc);
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        SetPushed(h, *st, PtInRect(&rc, p) != 0);
-      }
-      return 0;
-    case WM_LBUTTONUP: {
-      if (!st->tracking) return 0;
-      RECT rc;
-      GetClientRect(h, &rc);
-      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      bool inside = PtInRect(&rc, p) != 0;
-      st->tracking = false;
-      SetPushed(h, *st, false);
-      if (GetCapture() == h) ReleaseCapture();
-      if (inside && IsWindow(h)) Click(h);
-      return 0;
-    }
-    case WM_CAPTURECHANGED:
-      if (st->tracking) {
-        st->tracking = false;
-        SetPushed(h, *st, false);
-      }
-      return 0;
-    case WM_KEYDOWN:
-      if (wParam == VK_SPACE && type != BS_GROUPBOX) {
-        st->spaceDown = true;
-        SetPushed(h, *st, true);
-        return 0;
-      }
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_KEYUP:
-      if (wParam == VK_SPACE && st->spaceDown) {
-        st->spaceDown = false;
-        bool was = st->pushed;
-        SetPushed(h, *st, false);
-        if (was) Click(h);
-        return 0;
-      }
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_SETFOCUS:
-      st->focused = true;
-      Redraw(h);
-      if (style & BS_NOTIFY) NotifyParent(h, BN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      st->focused = false;
-      if (st->spaceDown) {
-        st->spaceDown = false;
-        SetPushed(h, *st, false);
-      }
-      if (GetCapture() == h) ReleaseCapture();
-      Redraw(h);
-      if (style & BS_NOTIFY) NotifyParent(h, BN_KILLFOCUS);
-      return 0;
+    case WM_NCHITTEST: return type == BS_GROUPBOX ? HTTRANSPARENT : DefWindowProc(h, msg, wParam, lParam);
+    case BM_GETCHECK: return HasCheck(type) ? st.check : BST_UNCHECKED;
+    case BM_SETCHECK: return SetCheck(h, st, type, static_cast<UINT>(wParam));
+    case BM_GETSTATE: return GetState(st, type);
+    case BM_SETSTATE: SetPushed(h, st, wParam != 0); return 0;
+    case BM_SETSTYLE: return SetStyle(h, style, wParam, LOWORD(lParam) != 0);
+    case BM_CLICK: return ClickMessage(h, style);
+    case BM_SETIMAGE: return SetImage(h, st, reinterpret_cast<HANDLE>(lParam));
+    case BM_GETIMAGE: return reinterpret_cast<LRESULT>(st.image);
+    case WM_LBUTTONDBLCLK: return OnDoubleClick(h, st, style, type);
+    case WM_LBUTTONDOWN: return OnButtonDown(h, st, type);
+    case WM_MOUSEMOVE: return OnMouseMove(h, st, point);
+    case WM_LBUTTONUP: return OnButtonUp(h, st, point);
+    case WM_CAPTURECHANGED: return OnCaptureChanged(h, st);
+    case WM_KEYDOWN: return OnKeyDown(h, st, type, wParam, lParam);
+    case WM_KEYUP: return OnKeyUp(h, st, wParam, lParam);
+    case WM_SETFOCUS: return OnSetFocus(h, st, style);
+    case WM_KILLFOCUS: return OnKillFocus(h, st, style);
     case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
-    case WM_SETTEXT: {
-      LRESULT res = DefWindowProc(h, msg, wParam, lParam);
-      InvalidateRect(h, nullptr, TRUE);
-      return res;
-    }
+    case WM_SETTEXT: return OnSetText(h, wParam, lParam);
     default: return DefWindowProc(h, msg, wParam, lParam);
   }
 }

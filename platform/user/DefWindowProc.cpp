@@ -92,6 +92,145 @@ LRESULT SysCommand(HWND hwnd, WPARAM wParam) {
   return 0;
 }
 
+// ---- Message handlers ------------------------------------------------------------------------
+// DefWindowProc unpacks each message and calls one of these.
+
+LRESULT OnNcCreate(HWND hwnd, const CREATESTRUCT* cs) {
+  if (cs && cs->lpszName) SetText(hwnd, cs->lpszName);
+  return TRUE;
+}
+
+LRESULT OnNcCalcSize(HWND hwnd, RECT* r) {
+  if (!r) return 0;
+  RECT in;
+  {
+    auto l = LockState();
+    Wnd* w = Find(hwnd);
+    if (!w) return 0;
+    in = NonClientInsets(w->style, w->exStyle);
+  }
+  r->left += in.left;
+  r->top += in.top;
+  r->right = std::max(r->left, r->right - in.right);
+  r->bottom = std::max(r->top, r->bottom - in.bottom);
+  return 0;
+}
+
+LRESULT OnGetText(HWND hwnd, WPARAM room, LPSTR out) {
+  auto l = LockState();
+  Wnd* w = Find(hwnd);
+  if (!w || !out || room == 0) return 0;
+  return CopyText(w->text, out, static_cast<int>(std::min<WPARAM>(room, 0x7FFFFFFF)));
+}
+
+LRESULT OnGetTextLength(HWND hwnd) {
+  auto l = LockState();
+  Wnd* w = Find(hwnd);
+  return w ? static_cast<LRESULT>(w->text.size()) : 0;
+}
+
+// A press on the frame: the scroll bars track, the caption moves, the edges size, and a double
+// click on the caption maximizes or restores.
+LRESULT OnNcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam, bool doubleClick) {
+  if (hit == HTVSCROLL || hit == HTHSCROLL) {
+    TrackStandardScroll(hwnd, static_cast<int>(hit), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    return 0;
+  }
+  if (doubleClick) {
+    if (hit == HTCAPTION && (GetWindowLong(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
+      SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+    return 0;
+  }
+  if (hit == HTCAPTION)
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+  else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + (hit - HTLEFT + 1), lParam);
+  return 0;
+}
+
+LRESULT OnNcButtonUp(HWND hwnd, WPARAM hit, LPARAM lParam) {
+  if (hit == HTCLOSE)
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+  else if (hit == HTMINBUTTON)
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
+  else if (hit == HTMAXBUTTON)
+    SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+  return 0;
+}
+
+LRESULT OnMouseActivate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  if (HWND parent = ParentIfChild(hwnd))
+    if (LRESULT r = SendMessage(parent, WM_MOUSEACTIVATE, wParam, lParam)) return r;
+  return MA_ACTIVATE;
+}
+
+// Children pass the wheel and the context menu on to their parent.
+LRESULT PassToParent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (HWND parent = ParentIfChild(hwnd)) SendMessage(parent, msg, wParam, lParam);
+  return 0;
+}
+
+LRESULT OnRButtonUp(HWND hwnd, POINT client) {
+  ClientToScreen(hwnd, &client);
+  SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(client.x, client.y));
+  return 0;
+}
+
+// Alt+F4 closes the top-level window.
+LRESULT OnSysKeyDown(HWND hwnd, WPARAM vk, LPARAM lParam) {
+  if (vk == VK_F4 && (lParam & (1 << 29))) {
+    HWND top = GetAncestor(hwnd, GA_ROOT);
+    if (top) SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  return 0;
+}
+
+LRESULT OnGetIcon(HWND hwnd, WPARAM which) {
+  auto l = LockState();
+  Wnd* w = Find(hwnd);
+  if (!w) return 0;
+  return reinterpret_cast<LRESULT>(which == ICON_BIG ? w->iconBig : w->iconSmall);
+}
+
+LRESULT OnSetIcon(HWND hwnd, WPARAM which, HICON icon) {
+  HICON old = nullptr, shown = nullptr;
+  bool onScreen = false;
+  {
+    auto l = LockState();
+    Wnd* w = Find(hwnd);
+    if (!w) return 0;
+    HICON& slot = which == ICON_BIG ? w->iconBig : w->iconSmall;
+    old = slot;
+    slot = icon;
+    shown = w->iconBig ? w->iconBig : w->iconSmall;
+    onScreen = w->surfaceMade;
+  }
+  // The desktop shows the big icon, or the small one when there is no big one.
+  if (onScreen) GetScreen().SetIcon(hwnd, IconPictureOf(shown));
+  return reinterpret_cast<LRESULT>(old);
+}
+
+// Redraw off hides the window from painting without hiding it from the user's point of view.
+LRESULT OnSetRedraw(HWND hwnd, bool redraw) {
+  auto l = LockState();
+  Wnd* w = Find(hwnd);
+  if (!w) return 0;
+  if (redraw)
+    w->style |= WS_VISIBLE;
+  else
+    w->style &= ~WS_VISIBLE;
+  return 0;
+}
+
+LRESULT OnPaint(HWND hwnd) {
+  PAINTSTRUCT ps;
+  if (BeginPaint(hwnd, &ps))
+    EndPaint(hwnd, &ps);
+  else
+    ValidateRect(hwnd, nullptr);
+  return 0;
+}
+
 }  // namespace
 
 }  // namespace user
@@ -99,97 +238,37 @@ LRESULT SysCommand(HWND hwnd, WPARAM wParam) {
 using namespace user;
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
-    case WM_NCCREATE: {
-      auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-      if (cs && cs->lpszName) SetText(hwnd, cs->lpszName);
-      return TRUE;
-    }
-    case WM_NCCALCSIZE: {
-      RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
-      if (!r) return 0;
-      RECT in;
-      {
-        auto l = LockState();
-        Wnd* w = Find(hwnd);
-        if (!w) return 0;
-        in = NonClientInsets(w->style, w->exStyle);
-      }
-      r->left += in.left;
-      r->top += in.top;
-      r->right = std::max(r->left, r->right - in.right);
-      r->bottom = std::max(r->top, r->bottom - in.bottom);
-      return 0;
-    }
-    case WM_NCHITTEST: return DefaultHitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCCREATE: return OnNcCreate(hwnd, reinterpret_cast<const CREATESTRUCT*>(lParam));
+    case WM_NCCALCSIZE:
+      return OnNcCalcSize(
+          hwnd, wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam));
+    case WM_NCHITTEST: return DefaultHitTest(hwnd, point);
     case WM_SETTEXT: SetText(hwnd, reinterpret_cast<LPCSTR>(lParam)); return TRUE;
-    case WM_GETTEXT: {
-      auto l = LockState();
-      Wnd* w = Find(hwnd);
-      if (!w || !lParam || wParam == 0) return 0;
-      return CopyText(w->text, reinterpret_cast<LPSTR>(lParam), static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF)));
-    }
-    case WM_GETTEXTLENGTH: {
-      auto l = LockState();
-      Wnd* w = Find(hwnd);
-      return w ? static_cast<LRESULT>(w->text.size()) : 0;
-    }
+    case WM_GETTEXT: return OnGetText(hwnd, wParam, reinterpret_cast<LPSTR>(lParam));
+    case WM_GETTEXTLENGTH: return OnGetTextLength(hwnd);
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND: return SysCommand(hwnd, wParam);
     case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-      if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
-        TrackStandardScroll(hwnd, static_cast<int>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        return 0;
-      }
-      if (msg == WM_NCLBUTTONDBLCLK) {
-        if (wParam == HTCAPTION && (GetWindowLong(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
-          SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
-        return 0;
-      }
-      if (wParam == HTCAPTION)
-        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
-      else if (wParam >= HTLEFT && wParam <= HTBOTTOMRIGHT)
-        SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + 1), lParam);
-      return 0;
-    case WM_NCLBUTTONUP:
-      if (wParam == HTCLOSE)
-        SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
-      else if (wParam == HTMINBUTTON)
-        SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
-      else if (wParam == HTMAXBUTTON)
-        SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
-      return 0;
+    case WM_NCLBUTTONDBLCLK: return OnNcButtonDown(hwnd, wParam, lParam, msg == WM_NCLBUTTONDBLCLK);
+    case WM_NCLBUTTONUP: return OnNcButtonUp(hwnd, wParam, lParam);
     case WM_WINDOWPOSCHANGED: return PositionChanged(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hwnd);
       return 0;
-    case WM_MOUSEACTIVATE:
-      if (HWND parent = ParentIfChild(hwnd))
-        if (LRESULT r = SendMessage(parent, WM_MOUSEACTIVATE, wParam, lParam)) return r;
-      return MA_ACTIVATE;
+    case WM_MOUSEACTIVATE: return OnMouseActivate(hwnd, wParam, lParam);
     case WM_SETCURSOR: return SetCursorDefault(hwnd, lParam);
-    case WM_MOUSEWHEEL:
-      if (HWND parent = ParentIfChild(hwnd)) return SendMessage(parent, WM_MOUSEWHEEL, wParam, lParam);
-      return 0;
-    case WM_RBUTTONUP: {
-      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ClientToScreen(hwnd, &p);
-      SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(p.x, p.y));
-      return 0;
+    case WM_MOUSEWHEEL: {
+      HWND parent = ParentIfChild(hwnd);
+      return parent ? SendMessage(parent, WM_MOUSEWHEEL, wParam, lParam) : 0;
     }
+    case WM_RBUTTONUP: return OnRButtonUp(hwnd, point);
     case WM_NCRBUTTONUP:
       if (wParam == HTCAPTION) SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), lParam);
       return 0;
-    case WM_CONTEXTMENU:
-      if (HWND parent = ParentIfChild(hwnd)) SendMessage(parent, WM_CONTEXTMENU, wParam, lParam);
-      return 0;
-    case WM_SYSKEYDOWN:
-      if (wParam == VK_F4 && (lParam & (1 << 29))) {
-        HWND top = GetAncestor(hwnd, GA_ROOT);
-        if (top) SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
-      }
-      return 0;
+    case WM_CONTEXTMENU: return PassToParent(hwnd, msg, wParam, lParam);
+    case WM_SYSKEYDOWN: return OnSysKeyDown(hwnd, wParam, lParam);
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
@@ -206,48 +285,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC: return DefaultCtlColor(msg, reinterpret_cast<HDC>(wParam));
     case WM_PRINT: return DefaultPrint(hwnd, reinterpret_cast<HDC>(wParam), lParam);
     case WM_QUERYDRAGICON: return static_cast<LRESULT>(GetClassLongPtr(hwnd, GCLP_HICON));
-    case WM_GETICON: {
-      auto l = LockState();
-      Wnd* w = Find(hwnd);
-      if (!w) return 0;
-      return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? w->iconBig : w->iconSmall);
-    }
-    case WM_SETICON: {
-      HICON old = nullptr, shown = nullptr;
-      bool onScreen = false;
-      {
-        auto l = LockState();
-        Wnd* w = Find(hwnd);
-        if (!w) return 0;
-        HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
-        old = slot;
-        slot = reinterpret_cast<HICON>(lParam);
-        shown = w->iconBig ? w->iconBig : w->iconSmall;
-        onScreen = w->surfaceMade;
-      }
-      // The desktop shows the big icon, or the small one when there is no big one.
-      if (onScreen) GetScreen().SetIcon(hwnd, IconPictureOf(shown));
-      return reinterpret_cast<LRESULT>(old);
-    }
-    case WM_SETREDRAW: {
-      // Redraw off hides the window from painting without hiding it from the user's point of view.
-      auto l = LockState();
-      Wnd* w = Find(hwnd);
-      if (!w) return 0;
-      if (wParam)
-        w->style |= WS_VISIBLE;
-      else
-        w->style &= ~WS_VISIBLE;
-      return 0;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      if (BeginPaint(hwnd, &ps))
-        EndPaint(hwnd, &ps);
-      else
-        ValidateRect(hwnd, nullptr);
-      return 0;
-    }
+    case WM_GETICON: return OnGetIcon(hwnd, wParam);
+    case WM_SETICON: return OnSetIcon(hwnd, wParam, reinterpret_cast<HICON>(lParam));
+    case WM_SETREDRAW: return OnSetRedraw(hwnd, wParam != 0);
+    case WM_PAINT: return OnPaint(hwnd);
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN: return TRUE;
     default: return 0;

@@ -160,144 +160,186 @@ int HeaderHeight(HWND header) {
   return tm.Height() + 8;
 }
 
+namespace {
+
+// ---- Message handlers ------------------------------------------------------------------------
+// HeaderProc unpacks each message and calls one of these.
+
+LRESULT InsertItem(HWND h, HeaderState& st, WPARAM index, const HDITEMA* in) {
+  if (!in) return -1;
+  size_t at = std::min(static_cast<size_t>(std::max<WPARAM>(0, index)), st.items.size());
+  HeaderItem it;
+  CopyIn(*in, &it);
+  st.items.insert(st.items.begin() + static_cast<std::ptrdiff_t>(at), it);
+  InvalidateRect(h, nullptr, TRUE);
+  return static_cast<LRESULT>(at);
+}
+
+LRESULT DeleteItem(HWND h, HeaderState& st, WPARAM index) {
+  if (index >= st.items.size()) return FALSE;
+  st.items.erase(st.items.begin() + static_cast<std::ptrdiff_t>(index));
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT GetItem(const HeaderState& st, WPARAM index, HDITEMA* out) {
+  if (index >= st.items.size() || !out) return FALSE;
+  CopyOut(st.items[index], out);
+  return TRUE;
+}
+
+// HDN_ITEMCHANGING may refuse the change.
+LRESULT SetItem(HWND h, HeaderState& st, WPARAM index, HDITEMA* in) {
+  if (index >= st.items.size() || !in) return FALSE;
+  if (Notify(h, HDN_ITEMCHANGING, static_cast<int>(index), in)) return FALSE;
+  CopyIn(*in, &st.items[index]);
+  InvalidateRect(h, nullptr, TRUE);
+  Notify(h, HDN_ITEMCHANGED, static_cast<int>(index), in);
+  return TRUE;
+}
+
+LRESULT GetItemRect(HWND h, const HeaderState& st, WPARAM index, RECT* out) {
+  if (index >= st.items.size() || !out) return FALSE;
+  *out = ItemRect(h, st, static_cast<int>(index));
+  return TRUE;
+}
+
+// The header takes its height off the top of the area and says where it goes.
+LRESULT Layout(HWND h, HDLAYOUT* layout) {
+  if (!layout || !layout->prc || !layout->pwpos) return FALSE;
+  RECT& area = *layout->prc;
+  int height = (WindowStyle(h) & HDS_HIDDEN) ? 0 : HeaderHeight(h);
+  *layout->pwpos = WINDOWPOS{h, nullptr, area.left, area.top, area.right - area.left, height, 0};
+  area.top += height;
+  return TRUE;
+}
+
+LRESULT SetImageList(HeaderState& st, HIMAGELIST images) {
+  HIMAGELIST old = st.images;
+  st.images = images;
+  return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT HitTest(const HeaderState& st, HDHITTESTINFO* info) {
+  if (!info) return -1;
+  bool divider = false;
+  info->iItem = HitItem(st, info->pt.x, &divider);
+  info->flags = info->iItem < 0 ? HHT_NOWHERE : divider ? HHT_ONDIVIDER : HHT_ONHEADER;
+  return info->iItem;
+}
+
+// The sizing cursor over a divider.
+LRESULT OnSetCursor(HWND h, const HeaderState& st, WPARAM wParam, LPARAM lParam) {
+  POINT p;
+  GetCursorPos(&p);
+  ScreenToClient(h, &p);
+  bool divider = false;
+  if (HitItem(st, p.x, &divider) >= 0 && divider) {
+    SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+    return TRUE;
+  }
+  return DefWindowProc(h, WM_SETCURSOR, wParam, lParam);
+}
+
+HDITEMA WidthOf(const HeaderState& st, int item) {
+  HDITEMA hd{};
+  hd.mask = HDI_WIDTH;
+  hd.cxy = st.items[static_cast<size_t>(item)].width;
+  return hd;
+}
+
+// A press on a divider starts a resize (HDN_BEGINTRACK may refuse it); on a cell of a header
+// with buttons, a click.
+LRESULT OnButtonDown(HWND h, HeaderState& st, int x) {
+  bool divider = false;
+  int item = HitItem(st, x, &divider);
+  if (item < 0) return 0;
+  SetCapture(h);
+  if (divider) {
+    HDITEMA hd = WidthOf(st, item);
+    if (Notify(h, HDN_BEGINTRACK, item, &hd)) {
+      ReleaseCapture();
+      return 0;
+    }
+    st.tracking = item;
+    st.trackOffset = x - ItemRect(h, st, item).right;
+  } else if (WindowStyle(h) & HDS_BUTTONS) {
+    st.pressed = item;
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  return 0;
+}
+
+LRESULT OnDoubleClick(HWND h, const HeaderState& st, int x) {
+  bool divider = false;
+  int item = HitItem(st, x, &divider);
+  if (item >= 0 && divider) Notify(h, HDN_DIVIDERDBLCLICK, item, nullptr);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, HeaderState& st, int x) {
+  if (st.tracking >= 0 && GetCapture() == h)
+    DragWidth(h, st, st.tracking, x - st.trackOffset - ItemRect(h, st, st.tracking).left);
+  return 0;
+}
+
+// The end of a resize (HDN_ENDTRACK) or of a click (HDN_ITEMCLICK when released on the same cell).
+LRESULT OnButtonUp(HWND h, HeaderState& st, int x) {
+  if (st.tracking >= 0) {
+    int item = st.tracking;
+    DragWidth(h, st, item, x - st.trackOffset - ItemRect(h, st, item).left);
+    st.tracking = -1;
+    HDITEMA hd = WidthOf(st, item);
+    Notify(h, HDN_ENDTRACK, item, &hd);
+  } else if (st.pressed >= 0) {
+    int item = st.pressed;
+    st.pressed = -1;
+    InvalidateRect(h, nullptr, TRUE);
+    bool divider = false;
+    if (HitItem(st, x, &divider) == item) Notify(h, HDN_ITEMCLICK, item, nullptr, 0);
+  }
+  if (GetCapture() == h) ReleaseCapture();
+  return 0;
+}
+
+LRESULT OnCaptureChanged(HWND h, HeaderState& st) {
+  st.tracking = -1;
+  if (st.pressed >= 0) {
+    st.pressed = -1;
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  return 0;
+}
+
+}  // namespace
+
 LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto sp = StateOf(h);
   if (!sp) return DefWindowProc(h, msg, wParam, lParam);
   HeaderState& st = *sp;
   LRESULT r = 0;
   if (HandleFontMessage(st, h, msg, wParam, lParam, &r)) return r;
+  const int x = static_cast<short>(LOWORD(lParam));
   switch (msg) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, st, dc); });
     case HDM_GETITEMCOUNT: return static_cast<LRESULT>(st.items.size());
-    case HDM_INSERTITEMA: {
-      auto* in = reinterpret_cast<const HDITEMA*>(lParam);
-      if (!in) return -1;
-      size_t at = std::min(static_cast<size_t>(std::max<WPARAM>(0, wParam)), st.items.size());
-      HeaderItem it;
-      CopyIn(*in, &it);
-      st.items.insert(st.items.begin() + static_cast<std::ptrdiff_t>(at), it);
-      InvalidateRect(h, nullptr, TRUE);
-      return static_cast<LRESULT>(at);
-    }
-    case HDM_DELETEITEM:
-      if (wParam >= st.items.size()) return FALSE;
-      st.items.erase(st.items.begin() + static_cast<std::ptrdiff_t>(wParam));
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    case HDM_GETITEMA:
-      if (wParam >= st.items.size() || !lParam) return FALSE;
-      CopyOut(st.items[wParam], reinterpret_cast<HDITEMA*>(lParam));
-      return TRUE;
-    case HDM_SETITEMA: {
-      if (wParam >= st.items.size() || !lParam) return FALSE;
-      auto* in = reinterpret_cast<HDITEMA*>(lParam);
-      if (Notify(h, HDN_ITEMCHANGING, static_cast<int>(wParam), in)) return FALSE;
-      CopyIn(*in, &st.items[wParam]);
-      InvalidateRect(h, nullptr, TRUE);
-      Notify(h, HDN_ITEMCHANGED, static_cast<int>(wParam), in);
-      return TRUE;
-    }
-    case HDM_GETITEMRECT:
-      if (wParam >= st.items.size() || !lParam) return FALSE;
-      *reinterpret_cast<RECT*>(lParam) = ItemRect(h, st, static_cast<int>(wParam));
-      return TRUE;
-    case HDM_LAYOUT: {
-      auto* layout = reinterpret_cast<HDLAYOUT*>(lParam);
-      if (!layout || !layout->prc || !layout->pwpos) return FALSE;
-      RECT& area = *layout->prc;
-      int height = (WindowStyle(h) & HDS_HIDDEN) ? 0 : HeaderHeight(h);
-      *layout->pwpos = WINDOWPOS{h, nullptr, area.left, area.top, area.right - area.left, height, 0};
-      area.top += height;
-      return TRUE;
-    }
-    case HDM_SETIMAGELIST: {
-      HIMAGELIST old = st.images;
-      st.images = reinterpret_cast<HIMAGELIST>(lParam);
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case HDM_INSERTITEMA: return InsertItem(h, st, wParam, reinterpret_cast<const HDITEMA*>(lParam));
+    case HDM_DELETEITEM: return DeleteItem(h, st, wParam);
+    case HDM_GETITEMA: return GetItem(st, wParam, reinterpret_cast<HDITEMA*>(lParam));
+    case HDM_SETITEMA: return SetItem(h, st, wParam, reinterpret_cast<HDITEMA*>(lParam));
+    case HDM_GETITEMRECT: return GetItemRect(h, st, wParam, reinterpret_cast<RECT*>(lParam));
+    case HDM_LAYOUT: return Layout(h, reinterpret_cast<HDLAYOUT*>(lParam));
+    case HDM_SETIMAGELIST: return SetImageList(st, reinterpret_cast<HIMAGELIST>(lParam));
     case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(st.images);
-    case HDM_HITTEST: {
-      auto* info = reinterpret_cast<HDHITTESTINFO*>(lParam);
-      if (!info) return -1;
-      bool divider = false;
-      info->iItem = HitItem(st, info->pt.x, &divider);
-      info->flags = info->iItem < 0 ? HHT_NOWHERE : divider ? HHT_ONDIVIDER : HHT_ONHEADER;
-      return info->iItem;
-    }
-    case WM_SETCURSOR: {
-      POINT p;
-      GetCursorPos(&p);
-      ScreenToClient(h, &p);
-      bool divider = false;
-      if (HitItem(st, p.x, &divider) >= 0 && divider) {
-        SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-        return TRUE;
-      }
-      return DefWindowProc(h, msg, wParam, lParam);
-    }
-    case WM_LBUTTONDOWN: {
-      int x = static_cast<short>(LOWORD(lParam));
-      bool divider = false;
-      int item = HitItem(st, x, &divider);
-      if (item < 0) return 0;
-      SetCapture(h);
-      if (divider) {
-        HDITEMA hd{};
-        hd.mask = HDI_WIDTH;
-        hd.cxy = st.items[static_cast<size_t>(item)].width;
-        if (Notify(h, HDN_BEGINTRACK, item, &hd)) {
-          ReleaseCapture();
-          return 0;
-        }
-        st.tracking = item;
-        st.trackOffset = x - ItemRect(h, st, item).right;
-      } else if (WindowStyle(h) & HDS_BUTTONS) {
-        st.pressed = item;
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-      bool divider = false;
-      int item = HitItem(st, static_cast<short>(LOWORD(lParam)), &divider);
-      if (item >= 0 && divider) Notify(h, HDN_DIVIDERDBLCLICK, item, nullptr);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (st.tracking >= 0 && GetCapture() == h) {
-        int x = static_cast<short>(LOWORD(lParam)) - st.trackOffset;
-        DragWidth(h, st, st.tracking, x - ItemRect(h, st, st.tracking).left);
-      }
-      return 0;
-    case WM_LBUTTONUP: {
-      int x = static_cast<short>(LOWORD(lParam));
-      if (st.tracking >= 0) {
-        int item = st.tracking;
-        DragWidth(h, st, item, x - st.trackOffset - ItemRect(h, st, item).left);
-        st.tracking = -1;
-        HDITEMA hd{};
-        hd.mask = HDI_WIDTH;
-        hd.cxy = st.items[static_cast<size_t>(item)].width;
-        Notify(h, HDN_ENDTRACK, item, &hd);
-      } else if (st.pressed >= 0) {
-        int item = st.pressed;
-        st.pressed = -1;
-        InvalidateRect(h, nullptr, TRUE);
-        bool divider = false;
-        if (HitItem(st, x, &divider) == item) Notify(h, HDN_ITEMCLICK, item, nullptr, 0);
-      }
-      if (GetCapture() == h) ReleaseCapture();
-      return 0;
-    }
-    case WM_CAPTURECHANGED:
-      st.tracking = -1;
-      if (st.pressed >= 0) {
-        st.pressed = -1;
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return 0;
+    case HDM_HITTEST: return HitTest(st, reinterpret_cast<HDHITTESTINFO*>(lParam));
+    case WM_SETCURSOR: return OnSetCursor(h, st, wParam, lParam);
+    case WM_LBUTTONDOWN: return OnButtonDown(h, st, x);
+    case WM_LBUTTONDBLCLK: return OnDoubleClick(h, st, x);
+    case WM_MOUSEMOVE: return OnMouseMove(h, st, x);
+    case WM_LBUTTONUP: return OnButtonUp(h, st, x);
+    case WM_CAPTURECHANGED: return OnCaptureChanged(h, st);
     default: return DefWindowProc(h, msg, wParam, lParam);
   }
 }

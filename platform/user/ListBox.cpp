@@ -552,63 +552,80 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+namespace {
+
+// ---- The drop-down list of a combo box ----------------------------------------------------------
+// ComboListProc unpacks each message and calls one of these; the list reports its mouse to the
+// combo box that owns it, which closes it.
+
+// The item under a point of the client area, or -1 off the items.
+int ComboItemAt(HWND h, ListState& st, POINT client) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  if (!PtInRect(&rc, client)) return -1;
+  int i = ListItemFromPoint(h, *st.model, st.font, client);
+  return st.model->Valid(i) ? i : -1;
+}
+
+POINT ToScreen(HWND h, POINT client) {
+  ClientToScreen(h, &client);
+  return client;
+}
+
+LRESULT ComboListHover(HWND h, ListState& st, POINT client) {
+  int i = ComboItemAt(h, st, client);
+  if (i >= 0 && i != st.hot) {
+    st.hot = i;
+    InvalidateRect(h, nullptr, FALSE);
+  }
+  return 0;
+}
+
+LRESULT ComboListButtonDown(HWND h, ListState& st, POINT client) {
+  RECT wr;
+  GetWindowRect(h, &wr);
+  POINT s = ToScreen(h, client);
+  st.seenButtonDown = true;
+  RECT rc;
+  GetClientRect(h, &rc);
+  if (PtInRect(&wr, s) && !PtInRect(&rc, client)) {  // the list's own scroll bar
+    TrackStandardScroll(h, HTVSCROLL, s);
+    if (st.combo) ComboListScrolled(st.combo);
+    return 0;
+  }
+  if (st.combo) ComboListMouse(st.combo, WM_LBUTTONDOWN, s, ComboItemAt(h, st, client));
+  return 0;
+}
+
+LRESULT ComboListButtonUp(HWND h, ListState& st, POINT client) {
+  if (st.combo) ComboListMouse(st.combo, WM_LBUTTONUP, ToScreen(h, client), ComboItemAt(h, st, client));
+  return 0;
+}
+
+LRESULT ComboListCaptureLost(HWND h, ListState& st, HWND newCapture) {
+  if (st.combo && newCapture != h) ComboListMouse(st.combo, WM_CAPTURECHANGED, POINT{}, -1);
+  return 0;
+}
+
+}  // namespace
+
 LRESULT CALLBACK ComboListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto sp = ListStateOf(h);
   if (!sp) return DefWindowProc(h, msg, wParam, lParam);
   ListState& st = *sp;
-  ListModel& m = *st.model;
   LRESULT r = 0;
   if (HandleFontMessage(st, h, msg, wParam, lParam, &r)) return r;
-  auto screenPoint = [&]() {
-    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    ClientToScreen(h, &p);
-    return p;
-  };
-  auto itemAt = [&](POINT client) {
-    RECT rc;
-    GetClientRect(h, &rc);
-    if (!PtInRect(&rc, client)) return -1;
-    int i = ListItemFromPoint(h, m, st.font, client);
-    return m.Valid(i) ? i : -1;
-  };
+  const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: return PaintMessage(h, msg, wParam, [&](HDC dc) { DrawItems(h, st, dc); });
-    case WM_MOUSEMOVE: {
-      int i = itemAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      if (i >= 0 && i != st.hot) {
-        st.hot = i;
-        InvalidateRect(h, nullptr, FALSE);
-      }
-      return 0;
-    }
+    case WM_MOUSEMOVE: return ComboListHover(h, st, point);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      POINT client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      RECT wr;
-      GetWindowRect(h, &wr);
-      POINT s = screenPoint();
-      st.seenButtonDown = true;
-      RECT rc;
-      GetClientRect(h, &rc);
-      if (PtInRect(&wr, s) && !PtInRect(&rc, client)) {  // the list's own scroll bar
-        TrackStandardScroll(h, HTVSCROLL, s);
-        if (st.combo) ComboListScrolled(st.combo);
-        return 0;
-      }
-      if (st.combo) ComboListMouse(st.combo, WM_LBUTTONDOWN, s, itemAt(client));
-      return 0;
-    }
-    case WM_LBUTTONUP:
-      if (st.combo)
-        ComboListMouse(st.combo, WM_LBUTTONUP, screenPoint(),
-                       itemAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (st.combo && reinterpret_cast<HWND>(lParam) != h) ComboListMouse(st.combo, WM_CAPTURECHANGED, POINT{}, -1);
-      return 0;
+    case WM_LBUTTONDBLCLK: return ComboListButtonDown(h, st, point);
+    case WM_LBUTTONUP: return ComboListButtonUp(h, st, point);
+    case WM_CAPTURECHANGED: return ComboListCaptureLost(h, st, reinterpret_cast<HWND>(lParam));
     case WM_MOUSEWHEEL: return OnMouseWheel(h, st, wParam);
     case WM_VSCROLL: return ListBoxProc(h, msg, wParam, lParam);
     default: return DefWindowProc(h, msg, wParam, lParam);

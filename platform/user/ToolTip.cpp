@@ -239,6 +239,149 @@ void Paint(HWND h, const TipState& st, HDC dc) {
   SelectObject(dc, old);
 }
 
+// ---- Message handlers ------------------------------------------------------------------------
+// ToolTipProc unpacks each message and calls one of these.
+
+LRESULT OnTimer(HWND h, TipState& st, UINT_PTR id) {
+  if (id == kShowTimer)
+    Show(h, st);
+  else if (id == kPopTimer)
+    Pop(h, st);
+  return 0;
+}
+
+LRESULT OnDestroy(HWND h) {
+  KillTimer(h, kShowTimer);
+  KillTimer(h, kPopTimer);
+  return 0;
+}
+
+LRESULT Activate(HWND h, TipState& st, bool active) {
+  st.active = active;
+  if (!st.active) Pop(h, st);
+  return 0;
+}
+
+LRESULT SetDelayTime(TipState& st, WPARAM which, int ms) {
+  if (ms < 0) ms = -1;
+  switch (which) {
+    case TTDT_AUTOMATIC:
+      // One value sets all three: the initial delay, ten times it shown, a fifth to reshow.
+      for (int& d : st.delays) d = -1;
+      st.delays[TTDT_INITIAL] = ms;
+      break;
+    case TTDT_RESHOW:
+    case TTDT_AUTOPOP:
+    case TTDT_INITIAL: st.delays[which] = ms; break;
+    default: break;
+  }
+  return 0;
+}
+
+LRESULT GetDelayTime(const TipState& st, WPARAM which) {
+  return which <= TTDT_INITIAL ? Delay(st, which == TTDT_AUTOMATIC ? TTDT_INITIAL : static_cast<int>(which)) : 0;
+}
+
+LRESULT AddTool(TipState& st, const TOOLINFOA* ti) {
+  if (!ti) return FALSE;
+  Tool t;
+  t.flags = ti->uFlags;
+  t.hwnd = ti->hwnd;
+  t.id = ti->uId;
+  t.rect = ti->rect;
+  t.hinst = ti->hinst;
+  t.lParam = ti->lParam;
+  SetText(t, ti->lpszText);
+  st.tools.push_back(std::move(t));
+  return TRUE;
+}
+
+LRESULT DelTool(HWND h, TipState& st, const TOOLINFOA* ti) {
+  int i = FindTool(st, ti);
+  if (i < 0) return 0;
+  if (i == st.current) {
+    Pop(h, st);
+    st.current = -1;
+  } else if (i < st.current) {
+    --st.current;
+  }
+  st.tools.erase(st.tools.begin() + i);
+  return 0;
+}
+
+LRESULT NewToolRect(TipState& st, const TOOLINFOA* ti) {
+  int i = FindTool(st, ti);
+  if (i >= 0) st.tools[static_cast<size_t>(i)].rect = ti->rect;
+  return 0;
+}
+
+LRESULT GetToolInfo(TipState& st, TOOLINFOA* ti) {
+  int i = FindTool(st, ti);
+  if (i < 0) return FALSE;
+  CopyOut(st.tools[static_cast<size_t>(i)], ti);
+  return TRUE;
+}
+
+LRESULT SetToolInfo(TipState& st, const TOOLINFOA* ti) {
+  int i = FindTool(st, ti);
+  if (i < 0) return 0;
+  Tool& t = st.tools[static_cast<size_t>(i)];
+  t.flags = ti->uFlags;
+  t.rect = ti->rect;
+  t.hinst = ti->hinst;
+  t.lParam = ti->lParam;
+  SetText(t, ti->lpszText);
+  return 0;
+}
+
+LRESULT UpdateTipText(HWND h, TipState& st, const TOOLINFOA* ti) {
+  int i = FindTool(st, ti);
+  if (i < 0) return 0;
+  SetText(st.tools[static_cast<size_t>(i)], ti->lpszText);
+  if (i == st.current && st.shown) Show(h, st);
+  return 0;
+}
+
+LRESULT GetText(HWND h, TipState& st, WPARAM room, TOOLINFOA* ti) {
+  int i = FindTool(st, ti);
+  if (!ti || !ti->lpszText || ti->lpszText == LPSTR_TEXTCALLBACK) return 0;
+  int size = room > 0 ? static_cast<int>(std::min<WPARAM>(room, 1 << 20)) : kTextMax;
+  std::string text = i >= 0 ? ToolText(h, st.tools[static_cast<size_t>(i)]) : std::string();
+  return CopyText(text, ti->lpszText, size);
+}
+
+LRESULT HitTest(TipState& st, TTHITTESTINFOA* hit) {
+  if (!hit) return FALSE;
+  int i = HitTool(st, hit->hwnd, hit->pt);
+  if (i < 0) return FALSE;
+  CopyOut(st.tools[static_cast<size_t>(i)], &hit->ti);
+  return TRUE;
+}
+
+LRESULT EnumTools(TipState& st, WPARAM index, TOOLINFOA* ti) {
+  if (!ti || index >= st.tools.size()) return FALSE;
+  CopyOut(st.tools[index], ti);
+  return TRUE;
+}
+
+LRESULT GetCurrentTool(TipState& st, TOOLINFOA* ti) {
+  if (!st.shown || st.current < 0) return FALSE;
+  if (ti) CopyOut(st.tools[static_cast<size_t>(st.current)], ti);
+  return TRUE;
+}
+
+LRESULT SetColor(HWND h, COLORREF& slot, COLORREF color) {
+  slot = color;
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT SetMaxTipWidth(TipState& st, int width) {
+  int old = st.maxWidth;
+  st.maxWidth = width;
+  return old;
+}
+
 }  // namespace
 
 LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -254,117 +397,23 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_TIMER:
-      if (wParam == kShowTimer)
-        Show(h, st);
-      else if (wParam == kPopTimer)
-        Pop(h, st);
-      return 0;
-    case WM_DESTROY:
-      KillTimer(h, kShowTimer);
-      KillTimer(h, kPopTimer);
-      return 0;
+    case WM_TIMER: return OnTimer(h, st, wParam);
+    case WM_DESTROY: return OnDestroy(h);
 
-    case TTM_ACTIVATE:
-      st.active = wParam != 0;
-      if (!st.active) Pop(h, st);
-      return 0;
-    case TTM_SETDELAYTIME: {
-      int ms = static_cast<SHORT>(LOWORD(lParam));
-      if (ms < 0) ms = -1;
-      switch (wParam) {
-        case TTDT_AUTOMATIC:
-          // One value sets all three: the initial delay, ten times it shown, a fifth to reshow.
-          for (int& d : st.delays) d = -1;
-          st.delays[TTDT_INITIAL] = ms;
-          break;
-        case TTDT_RESHOW:
-        case TTDT_AUTOPOP:
-        case TTDT_INITIAL: st.delays[wParam] = ms; break;
-        default: break;
-      }
-      return 0;
-    }
-    case TTM_GETDELAYTIME:
-      return wParam <= TTDT_INITIAL ? Delay(st, wParam == TTDT_AUTOMATIC ? TTDT_INITIAL : static_cast<int>(wParam)) : 0;
-    case TTM_ADDTOOL: {
-      if (!ti) return FALSE;
-      Tool t;
-      t.flags = ti->uFlags;
-      t.hwnd = ti->hwnd;
-      t.id = ti->uId;
-      t.rect = ti->rect;
-      t.hinst = ti->hinst;
-      t.lParam = ti->lParam;
-      SetText(t, ti->lpszText);
-      st.tools.push_back(std::move(t));
-      return TRUE;
-    }
-    case TTM_DELTOOL: {
-      int i = FindTool(st, ti);
-      if (i < 0) return 0;
-      if (i == st.current) {
-        Pop(h, st);
-        st.current = -1;
-      } else if (i < st.current) {
-        --st.current;
-      }
-      st.tools.erase(st.tools.begin() + i);
-      return 0;
-    }
-    case TTM_NEWTOOLRECT: {
-      int i = FindTool(st, ti);
-      if (i >= 0) st.tools[static_cast<size_t>(i)].rect = ti->rect;
-      return 0;
-    }
-    case TTM_GETTOOLINFO: {
-      int i = FindTool(st, ti);
-      if (i < 0) return FALSE;
-      CopyOut(st.tools[static_cast<size_t>(i)], ti);
-      return TRUE;
-    }
-    case TTM_SETTOOLINFO: {
-      int i = FindTool(st, ti);
-      if (i < 0) return 0;
-      Tool& t = st.tools[static_cast<size_t>(i)];
-      t.flags = ti->uFlags;
-      t.rect = ti->rect;
-      t.hinst = ti->hinst;
-      t.lParam = ti->lParam;
-      SetText(t, ti->lpszText);
-      return 0;
-    }
-    case TTM_UPDATETIPTEXT: {
-      int i = FindTool(st, ti);
-      if (i < 0) return 0;
-      SetText(st.tools[static_cast<size_t>(i)], ti->lpszText);
-      if (i == st.current && st.shown) Show(h, st);
-      return 0;
-    }
-    case TTM_GETTEXT: {
-      int i = FindTool(st, ti);
-      if (!ti || !ti->lpszText || ti->lpszText == LPSTR_TEXTCALLBACK) return 0;
-      int size = wParam > 0 ? static_cast<int>(std::min<WPARAM>(wParam, 1 << 20)) : kTextMax;
-      std::string text = i >= 0 ? ToolText(h, st.tools[static_cast<size_t>(i)]) : std::string();
-      return CopyText(text, ti->lpszText, size);
-    }
-    case TTM_HITTEST: {
-      auto* hit = reinterpret_cast<TTHITTESTINFOA*>(lParam);
-      if (!hit) return FALSE;
-      int i = HitTool(st, hit->hwnd, hit->pt);
-      if (i < 0) return FALSE;
-      CopyOut(st.tools[static_cast<size_t>(i)], &hit->ti);
-      return TRUE;
-    }
+    case TTM_ACTIVATE: return Activate(h, st, wParam != 0);
+    case TTM_SETDELAYTIME: return SetDelayTime(st, wParam, static_cast<SHORT>(LOWORD(lParam)));
+    case TTM_GETDELAYTIME: return GetDelayTime(st, wParam);
+    case TTM_ADDTOOL: return AddTool(st, ti);
+    case TTM_DELTOOL: return DelTool(h, st, ti);
+    case TTM_NEWTOOLRECT: return NewToolRect(st, ti);
+    case TTM_GETTOOLINFO: return GetToolInfo(st, ti);
+    case TTM_SETTOOLINFO: return SetToolInfo(st, ti);
+    case TTM_UPDATETIPTEXT: return UpdateTipText(h, st, ti);
+    case TTM_GETTEXT: return GetText(h, st, wParam, ti);
+    case TTM_HITTEST: return HitTest(st, reinterpret_cast<TTHITTESTINFOA*>(lParam));
     case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(st.tools.size());
-    case TTM_ENUMTOOLS:
-      if (!ti || wParam >= st.tools.size()) return FALSE;
-      CopyOut(st.tools[wParam], ti);
-      return TRUE;
-    case TTM_GETCURRENTTOOL:
-      if (!st.shown || st.current < 0) return FALSE;
-      if (ti) CopyOut(st.tools[static_cast<size_t>(st.current)], ti);
-      return TRUE;
+    case TTM_ENUMTOOLS: return EnumTools(st, wParam, ti);
+    case TTM_GETCURRENTTOOL: return GetCurrentTool(st, ti);
     case TTM_RELAYEVENT:
       if (lParam) Relay(h, st, *reinterpret_cast<const MSG*>(lParam));
       return 0;
@@ -372,21 +421,11 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TTM_UPDATE:
       if (st.shown) Show(h, st);
       return 0;
-    case TTM_SETTIPBKCOLOR:
-      st.bk = static_cast<COLORREF>(wParam);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case TTM_SETTIPTEXTCOLOR:
-      st.fg = static_cast<COLORREF>(wParam);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+    case TTM_SETTIPBKCOLOR: return SetColor(h, st.bk, static_cast<COLORREF>(wParam));
+    case TTM_SETTIPTEXTCOLOR: return SetColor(h, st.fg, static_cast<COLORREF>(wParam));
     case TTM_GETTIPBKCOLOR: return BackColor(st);
     case TTM_GETTIPTEXTCOLOR: return TextColor(st);
-    case TTM_SETMAXTIPWIDTH: {
-      int old = st.maxWidth;
-      st.maxWidth = static_cast<int>(lParam);
-      return old;
-    }
+    case TTM_SETMAXTIPWIDTH: return SetMaxTipWidth(st, static_cast<int>(lParam));
     case TTM_GETMAXTIPWIDTH: return st.maxWidth;
     default: return DefWindowProc(h, msg, wParam, lParam);
   }

@@ -156,6 +156,121 @@ void ReleaseWindowSilently(HWND hwnd) {
   for (const RECT& r : areas) ComposeScreen(r);
 }
 
+namespace {
+
+// ---- The steps of CreateWindowEx ---------------------------------------------------------------
+
+// CW_USEDEFAULT gives an overlapped window a cascaded place and three quarters of the screen, and
+// any other window the origin and no size.
+void ResolveDefaultPlace(CREATESTRUCT& cs, bool overlapped, SIZE screen) {
+  if (overlapped) {
+    if (cs.x == CW_USEDEFAULT) {
+      POINT d = DefaultPosition();
+      cs.x = d.x;
+      cs.y = d.y;
+    }
+    if (cs.cx == CW_USEDEFAULT) {
+      cs.cx = screen.cx * 3 / 4;
+      cs.cy = screen.cy * 3 / 4;
+    }
+  }
+  if (cs.x == CW_USEDEFAULT) cs.x = cs.y = 0;
+  if (cs.cx == CW_USEDEFAULT) cs.cx = cs.cy = 0;
+  cs.cx = std::max(cs.cx, 0);
+  cs.cy = std::max(cs.cy, 0);
+}
+
+// Makes the window's record and puts it in the tree: a child below its siblings (creation order is
+// tab order), a top-level window on top, owned by the top-level window of `cs.hwndParent`. Null
+// when the class is unknown or the parent gone.
+HWND MakeWindowRecord(CREATESTRUCT& cs, DWORD style, SIZE screen) {
+  auto q = CurrentQueue();
+  bool child = (style & WS_CHILD) != 0;
+  auto l = LockState();
+  auto cls = FindClass(cs.lpszClass);
+  if (!cls) return nullptr;
+  Wnd* p;
+  Wnd* owner = nullptr;
+  if (child) {
+    p = FindAlive(cs.hwndParent);
+    if (!p) return nullptr;
+  } else {
+    p = Desktop();
+    if (cs.hwndParent) {
+      Wnd* o = FindAlive(cs.hwndParent);
+      if (!o) return nullptr;
+      owner = TopLevelOf(o);
+    }
+  }
+  ResolveDefaultPlace(cs, !child && !(style & WS_POPUP), screen);
+  Wnd* w = NewWindowSlot();
+  if (!w) return nullptr;
+  w->cls = cls;
+  w->queue = q;
+  w->threadId = q->threadId;
+  w->proc = cls->proc;
+  w->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+  w->exStyle = cs.dwExStyle;
+  w->id = child ? reinterpret_cast<LONG_PTR>(cs.hMenu) : 0;
+  w->instance = cs.hInstance;
+  w->extra.assign(static_cast<size_t>(cls->wndExtra), 0);
+  w->parent = p->self;
+  w->owner = owner ? owner->self : nullptr;
+  w->rect = RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
+  w->client = RECT{0, 0, cs.cx, cs.cy};
+  w->normalRect = w->rect;
+  InsertChild(p, w->self, child ? HWND_BOTTOM : HWND_TOP);
+  return w->self;
+}
+
+void AskMinMaxInfo(HWND hwnd, SIZE screen) {
+  MINMAXINFO mmi{};
+  mmi.ptMaxSize = POINT{screen.cx, screen.cy};
+  mmi.ptMaxTrackSize = POINT{screen.cx + 8, screen.cy + 8};
+  mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+}
+
+// The client area the window's WM_NCCALCSIZE leaves; false when the window went meanwhile.
+bool CalcClientArea(HWND hwnd) {
+  RECT r;
+  {
+    auto l = LockState();
+    Wnd* w = Find(hwnd);
+    if (!w) return false;
+    r = w->rect;
+  }
+  SendMessage(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
+  auto l = LockState();
+  Wnd* w = Find(hwnd);
+  if (!w) return false;
+  RECT c = RectOffset(r, -w->rect.left, -w->rect.top);
+  c.right = std::max(c.right, c.left);
+  c.bottom = std::max(c.bottom, c.top);
+  w->client = c;
+  return true;
+}
+
+// After WM_CREATE: the window is created and hears its first WM_SIZE and WM_MOVE; false when it
+// went meanwhile.
+bool AnnounceCreated(HWND hwnd) {
+  POINT origin;
+  SIZE clientSize;
+  {
+    auto l = LockState();
+    Wnd* w = FindAlive(hwnd);
+    if (!w) return false;
+    w->created = true;
+    origin = POINT{w->rect.left + w->client.left, w->rect.top + w->client.top};
+    clientSize = SIZE{w->client.right - w->client.left, w->client.bottom - w->client.top};
+  }
+  SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(clientSize.cx, clientSize.cy));
+  SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+  return IsWindow(hwnd) != 0;
+}
+
+}  // namespace
+
 }  // namespace user
 
 using namespace user;
@@ -282,121 +397,30 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   SIZE screen = GetScreen().Size();
   EnsureScreenStore();
-  auto q = CurrentQueue();
-  HWND hwnd;
   bool child = (style & WS_CHILD) != 0;
   if (!child && !(style & WS_POPUP)) style |= WS_CLIPSIBLINGS | WS_CAPTION;  // overlapped windows
   CREATESTRUCT cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                   windowName, className, exStyle};
-  {
-    auto l = LockState();
-    auto cls = FindClass(className);
-    if (!cls) return nullptr;
-    Wnd* p;
-    Wnd* owner = nullptr;
-    if (child) {
-      p = FindAlive(parent);
-      if (!p) return nullptr;
-    } else {
-      p = Desktop();
-      if (parent) {
-        Wnd* o = FindAlive(parent);
-        if (!o) return nullptr;
-        owner = TopLevelOf(o);
-      }
-    }
-    if (!child && !(style & WS_POPUP)) {
-      if (x == CW_USEDEFAULT) {
-        POINT d = DefaultPosition();
-        x = d.x;
-        y = d.y;
-      }
-      if (width == CW_USEDEFAULT) {
-        width = screen.cx * 3 / 4;
-        height = screen.cy * 3 / 4;
-      }
-    }
-    if (x == CW_USEDEFAULT) x = y = 0;
-    if (width == CW_USEDEFAULT) width = height = 0;
-    width = std::max(width, 0);
-    height = std::max(height, 0);
-    cs.x = x;
-    cs.y = y;
-    cs.cx = width;
-    cs.cy = height;
-    Wnd* w = NewWindowSlot();
-    if (!w) return nullptr;
-    w->cls = cls;
-    w->queue = q;
-    w->threadId = q->threadId;
-    w->proc = cls->proc;
-    w->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
-    w->exStyle = exStyle;
-    w->id = child ? reinterpret_cast<LONG_PTR>(menu) : 0;
-    w->instance = instance;
-    w->extra.assign(static_cast<size_t>(cls->wndExtra), 0);
-    w->parent = p->self;
-    w->owner = owner ? owner->self : nullptr;
-    w->rect = RECT{x, y, x + width, y + height};
-    w->client = RECT{0, 0, width, height};
-    w->normalRect = w->rect;
-    hwnd = w->self;
-    // New children go below their siblings (creation order is tab order); new top-level windows
-    // go on top.
-    InsertChild(p, hwnd, child ? HWND_BOTTOM : HWND_TOP);
-  }
+  HWND hwnd = MakeWindowRecord(cs, style, screen);
+  if (!hwnd) return nullptr;
   CBT_CREATEWND cbt{&cs, HWND_TOP};
   if (RunCbtHooks(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt))) {
     ReleaseWindowSilently(hwnd);
     return nullptr;
   }
-  if (!child && (style & (WS_THICKFRAME | WS_CAPTION))) {
-    MINMAXINFO mmi{};
-    mmi.ptMaxSize = POINT{screen.cx, screen.cy};
-    mmi.ptMaxTrackSize = POINT{screen.cx + 8, screen.cy + 8};
-    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-    SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-  }
+  if (!child && (style & (WS_THICKFRAME | WS_CAPTION))) AskMinMaxInfo(hwnd, screen);
   if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     SendMessage(hwnd, WM_NCDESTROY, 0, 0);
     ReleaseWindowSilently(hwnd);
     return nullptr;
   }
-  RECT r;
-  {
-    auto l = LockState();
-    Wnd* w = Find(hwnd);
-    if (!w) return nullptr;
-    r = w->rect;
-  }
-  SendMessage(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
-  {
-    auto l = LockState();
-    Wnd* w = Find(hwnd);
-    if (!w) return nullptr;
-    RECT c = RectOffset(r, -w->rect.left, -w->rect.top);
-    c.right = std::max(c.right, c.left);
-    c.bottom = std::max(c.bottom, c.top);
-    w->client = c;
-  }
+  if (!CalcClientArea(hwnd)) return nullptr;
   SyncSurface(hwnd);
   if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(hwnd);
     return nullptr;
   }
-  POINT origin;
-  SIZE clientSize;
-  {
-    auto l = LockState();
-    Wnd* w = FindAlive(hwnd);
-    if (!w) return nullptr;
-    w->created = true;
-    origin = POINT{w->rect.left + w->client.left, w->rect.top + w->client.top};
-    clientSize = SIZE{w->client.right - w->client.left, w->client.bottom - w->client.top};
-  }
-  SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(clientSize.cx, clientSize.cy));
-  SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
-  if (!IsWindow(hwnd)) return nullptr;
+  if (!AnnounceCreated(hwnd)) return nullptr;
   if (style & WS_VISIBLE) {
     int cmd = ShowCommandFor(style);
     if (cmd == SW_SHOW && (exStyle & WS_EX_NOACTIVATE)) cmd = SW_SHOWNA;
