@@ -116,142 +116,172 @@ inline DWORD ConvertPixel(DWORD sp, bool srcMono, bool dstMono, DWORD srcBk, DWO
   return sp;
 }
 
-// The core of every transfer: dest rectangle (x, y, w, h) in store coordinates, source rectangle
-// in the source store; stretched by nearest pixels, or averaged for HALFTONE.
-BOOL Transfer(DcObj& dst, int x, int y, int w, int h, const Source* src, int xs, int ys, int ws, int hs, DWORD rop) {
-  Surface d;
-  if (!DcSurface(dst, &d)) return FALSE;
+// The rectangles of a transfer: destination (x, y, w, h) in store coordinates, source (xs, ys, ws,
+// hs) in the source store, both with positive sizes; a negative size given mirrors the picture.
+struct TransferGeometry {
+  int x, y, w, h;
+  int xs, ys, ws, hs;
   bool mirrorX = false, mirrorY = false;
-  if (w < 0) {
-    x += w;
-    w = -w;
-    mirrorX = !mirrorX;
-  }
-  if (h < 0) {
-    y += h;
-    h = -h;
-    mirrorY = !mirrorY;
-  }
-  if (src) {
-    if (ws < 0) {
-      xs += ws;
-      ws = -ws;
-      mirrorX = !mirrorX;
+};
+
+// Makes a negative length positive, moving the start to the other end and flipping `mirror`.
+void Unmirror(int& pos, int& len, bool& mirror) {
+  if (len >= 0) return;
+  pos += len;
+  len = -len;
+  mirror = !mirror;
+}
+
+// A raster operation's result stored in a destination pixel: the alpha byte stays, a mono store
+// keeps black or white.
+inline void StoreRop(const Surface& d, DWORD* row, int xx, BYTE code, DWORD pattern, DWORD sp) {
+  DWORD v = Rop3(code, pattern, sp, row[xx]);
+  v = (v & 0xFFFFFF) | (row[xx] & 0xFF000000u);
+  row[xx] = d.mono ? (MonoColor(v) | (row[xx] & 0xFF000000u)) : v;
+}
+
+// A transfer without a source: the pattern and the destination only.
+void PatternOnly(const Surface& d, const Region& area, BYTE code, const PatternSource& pat) {
+  for (const auto& band : area.Bands())
+    for (int yy = band.y0; yy < band.y1; ++yy) {
+      DWORD* row = d.Row(yy);
+      for (size_t i = 0; i < band.xs.size(); i += 2)
+        for (int xx = band.xs[i]; xx < band.xs[i + 1]; ++xx) StoreRop(d, row, xx, code, pat.At(xx, yy), 0);
     }
-    if (hs < 0) {
-      ys += hs;
-      hs = -hs;
-      mirrorY = !mirrorY;
+}
+
+// Source columns and rows for each destination column and row (nearest pixel centres).
+void MapSource(const TransferGeometry& g, std::vector<int>* colMap, std::vector<int>* rowMap) {
+  colMap->resize(static_cast<size_t>(g.w));
+  rowMap->resize(static_cast<size_t>(g.h));
+  for (int i = 0; i < g.w; ++i) {
+    int k = g.mirrorX ? g.w - 1 - i : i;
+    (*colMap)[size_t(i)] = g.xs + int((int64_t(2 * k + 1) * g.ws) / (2 * int64_t(g.w)));
+  }
+  for (int i = 0; i < g.h; ++i) {
+    int k = g.mirrorY ? g.h - 1 - i : i;
+    (*rowMap)[size_t(i)] = g.ys + int((int64_t(2 * k + 1) * g.hs) / (2 * int64_t(g.h)));
+  }
+}
+
+// The destination rectangle whose source pixels lie inside the source store; the pixels outside it
+// are left alone.
+RECT InsideSource(const TransferGeometry& g, const std::vector<int>& colMap, const std::vector<int>& rowMap,
+                  const Surface& s) {
+  auto outX = [&](int i) { return colMap[size_t(i)] < 0 || colMap[size_t(i)] >= s.width; };
+  auto outY = [&](int i) { return rowMap[size_t(i)] < 0 || rowMap[size_t(i)] >= s.height; };
+  int cx0 = 0, cx1 = g.w, cy0 = 0, cy1 = g.h;
+  while (cx0 < g.w && outX(cx0)) ++cx0;
+  while (cx1 > cx0 && outX(cx1 - 1)) --cx1;
+  while (cy0 < g.h && outY(cy0)) ++cy0;
+  while (cy1 > cy0 && outY(cy1 - 1)) --cy1;
+  return RECT{g.x + cx0, g.y + cy0, g.x + cx1, g.y + cy1};
+}
+
+// The average of the source block that destination pixel (xx, yy) covers (at least its nearest
+// pixel); false when the block is empty.
+bool HalftonePixel(const TransferGeometry& g, const Surface& sv, int width, int height, int xx, int yy, DWORD* out) {
+  int k = g.mirrorX ? (g.w - 1 - (xx - g.x)) : (xx - g.x);
+  int r = g.mirrorY ? (g.h - 1 - (yy - g.y)) : (yy - g.y);
+  int sx0 = g.xs + int(int64_t(k) * g.ws / g.w), sx1 = g.xs + int(int64_t(k + 1) * g.ws / g.w);
+  int sy0 = g.ys + int(int64_t(r) * g.hs / g.h), sy1 = g.ys + int(int64_t(r + 1) * g.hs / g.h);
+  sx1 = std::max(sx1, sx0 + 1);
+  sy1 = std::max(sy1, sy0 + 1);
+  sx0 = std::max(sx0, 0);
+  sy0 = std::max(sy0, 0);
+  sx1 = std::min(sx1, width);
+  sy1 = std::min(sy1, height);
+  uint32_t acc[4] = {0, 0, 0, 0}, n = 0;
+  for (int qy = sy0; qy < sy1; ++qy)
+    for (int qx = sx0; qx < sx1; ++qx) {
+      DWORD q = sv.Row(qy)[qx];
+      acc[0] += q & 0xFF;
+      acc[1] += (q >> 8) & 0xFF;
+      acc[2] += (q >> 16) & 0xFF;
+      acc[3] += q >> 24;
+      ++n;
     }
-  }
-  if (w == 0 || h == 0) return TRUE;
-  if (src && (ws == 0 || hs == 0)) return TRUE;
-  Region area = DestArea(dst, d, x, y, x + w, y + h);
-  if (area.Empty()) return TRUE;
-  BYTE code = BYTE(rop >> 16);
-  PatternSource pat;
-  if (UsesPattern(rop)) pat = MakePattern(dst);
-  DWORD dText = ColorToPixel(dst.st.textColor), dBk = ColorToPixel(dst.st.bkColor);
+  if (!n) return false;
+  *out = (acc[0] / n) | ((acc[1] / n) << 8) | ((acc[2] / n) << 16) | ((acc[3] / n) << 24);
+  return true;
+}
 
-  if (!src) {
-    for (const auto& band : area.Bands())
-      for (int yy = band.y0; yy < band.y1; ++yy) {
-        DWORD* row = d.Row(yy);
-        for (size_t i = 0; i < band.xs.size(); i += 2)
-          for (int xx = band.xs[i]; xx < band.xs[i + 1]; ++xx) {
-            DWORD v = Rop3(code, pat.At(xx, yy), 0, row[xx]);
-            v = (v & 0xFFFFFF) | (row[xx] & 0xFF000000u);
-            row[xx] = d.mono ? (MonoColor(v) | (row[xx] & 0xFF000000u)) : v;
-          }
-      }
-    return TRUE;
-  }
-
-  const Surface& s = src->s;
-  bool stretch = ws != w || hs != h;
-  // Source columns and rows for each destination column and row (nearest pixel centres).
-  std::vector<int> colMap(static_cast<size_t>(w)), rowMap(static_cast<size_t>(h));
-  for (int i = 0; i < w; ++i) {
-    int k = mirrorX ? w - 1 - i : i;
-    colMap[size_t(i)] = xs + int((int64_t(2 * k + 1) * ws) / (2 * int64_t(w)));
-  }
-  for (int i = 0; i < h; ++i) {
-    int k = mirrorY ? h - 1 - i : i;
-    rowMap[size_t(i)] = ys + int((int64_t(2 * k + 1) * hs) / (2 * int64_t(h)));
-  }
-  // Destination pixels whose source pixel lies outside the source store are left alone.
-  int cx0 = 0, cx1 = w, cy0 = 0, cy1 = h;
-  while (cx0 < w && (colMap[size_t(cx0)] < 0 || colMap[size_t(cx0)] >= s.width)) ++cx0;
-  while (cx1 > cx0 && (colMap[size_t(cx1 - 1)] < 0 || colMap[size_t(cx1 - 1)] >= s.width)) --cx1;
-  while (cy0 < h && (rowMap[size_t(cy0)] < 0 || rowMap[size_t(cy0)] >= s.height)) ++cy0;
-  while (cy1 > cy0 && (rowMap[size_t(cy1 - 1)] < 0 || rowMap[size_t(cy1 - 1)] >= s.height)) --cy1;
-  area = area.Intersect(RECT{x + cx0, y + cy0, x + cx1, y + cy1});
-  if (area.Empty()) return TRUE;
-
+// Copies a source picture through `area` of the destination: stretched by nearest pixels, or
+// averaged for HALFTONE, converted between colour depths, combined by the raster operation.
+void CopyFromSource(DcObj& dst, const Surface& d, const Region& area, const TransferGeometry& g, const Source& src,
+                    BYTE code, const PatternSource& pat, const std::vector<int>& colMap,
+                    const std::vector<int>& rowMap) {
+  const Surface& s = src.s;
   std::vector<DWORD> copy;
   Surface sv = DetachedSource(s, d, &copy);
+  bool stretch = g.ws != g.w || g.hs != g.h;
   bool convert = s.mono != d.mono;
-  DWORD srcBk = ColorToPixel(src->bkColor);
+  DWORD srcBk = ColorToPixel(src.bkColor);
+  DWORD dText = ColorToPixel(dst.st.textColor), dBk = ColorToPixel(dst.st.bkColor);
   bool halftone = stretch && dst.st.stretchMode == HALFTONE && !s.mono && !d.mono;
   bool plainCopy = code == 0xCC && !convert && !halftone;
-
   for (const auto& band : area.Bands()) {
     for (int yy = band.y0; yy < band.y1; ++yy) {
       DWORD* row = d.Row(yy);
-      int sy = rowMap[size_t(yy - y)];
-      const DWORD* srow = sv.Row(sy);
+      const DWORD* srow = sv.Row(rowMap[size_t(yy - g.y)]);
       for (size_t i = 0; i < band.xs.size(); i += 2) {
         int xa = band.xs[i], xb = band.xs[i + 1];
-        if (plainCopy && !stretch && !mirrorX) {
-          std::memcpy(row + xa, srow + colMap[size_t(xa - x)], size_t(xb - xa) * 4);
+        if (plainCopy && !stretch && !g.mirrorX) {
+          std::memcpy(row + xa, srow + colMap[size_t(xa - g.x)], size_t(xb - xa) * 4);
           continue;
         }
         if (plainCopy) {
-          const int* cm = colMap.data() + (xa - x);
+          const int* cm = colMap.data() + (xa - g.x);
           for (int xx = xa; xx < xb; ++xx) row[xx] = srow[*cm++];
           continue;
         }
         for (int xx = xa; xx < xb; ++xx) {
           DWORD sp;
           if (halftone) {
-            // Average of the source block this destination pixel covers (at least its nearest pixel).
-            int k = mirrorX ? (w - 1 - (xx - x)) : (xx - x);
-            int r = mirrorY ? (h - 1 - (yy - y)) : (yy - y);
-            int sx0 = xs + int(int64_t(k) * ws / w), sx1 = xs + int(int64_t(k + 1) * ws / w);
-            int sy0 = ys + int(int64_t(r) * hs / h), sy1 = ys + int(int64_t(r + 1) * hs / h);
-            sx1 = std::max(sx1, sx0 + 1);
-            sy1 = std::max(sy1, sy0 + 1);
-            sx0 = std::max(sx0, 0);
-            sy0 = std::max(sy0, 0);
-            sx1 = std::min(sx1, s.width);
-            sy1 = std::min(sy1, s.height);
-            uint32_t acc[4] = {0, 0, 0, 0}, n = 0;
-            for (int qy = sy0; qy < sy1; ++qy)
-              for (int qx = sx0; qx < sx1; ++qx) {
-                DWORD q = sv.Row(qy)[qx];
-                acc[0] += q & 0xFF;
-                acc[1] += (q >> 8) & 0xFF;
-                acc[2] += (q >> 16) & 0xFF;
-                acc[3] += q >> 24;
-                ++n;
-              }
-            if (!n) continue;
-            sp = (acc[0] / n) | ((acc[1] / n) << 8) | ((acc[2] / n) << 16) | ((acc[3] / n) << 24);
+            if (!HalftonePixel(g, sv, s.width, s.height, xx, yy, &sp)) continue;
           } else {
-            sp = srow[colMap[size_t(xx - x)]];
+            sp = srow[colMap[size_t(xx - g.x)]];
           }
           if (convert) sp = ConvertPixel(sp, s.mono, d.mono, srcBk, dText, dBk);
           if (code == 0xCC) {
             row[xx] = sp;
             continue;
           }
-          DWORD v = Rop3(code, pat.At(xx, yy), sp, row[xx]);
-          v = (v & 0xFFFFFF) | (row[xx] & 0xFF000000u);
-          row[xx] = d.mono ? (MonoColor(v) | (row[xx] & 0xFF000000u)) : v;
+          StoreRop(d, row, xx, code, pat.At(xx, yy), sp);
         }
       }
     }
   }
+}
+
+// The core of every transfer: dest rectangle (x, y, w, h) in store coordinates, source rectangle
+// in the source store; stretched by nearest pixels, or averaged for HALFTONE.
+BOOL Transfer(DcObj& dst, int x, int y, int w, int h, const Source* src, int xs, int ys, int ws, int hs, DWORD rop) {
+  Surface d;
+  if (!DcSurface(dst, &d)) return FALSE;
+  TransferGeometry g{x, y, w, h, xs, ys, ws, hs};
+  Unmirror(g.x, g.w, g.mirrorX);
+  Unmirror(g.y, g.h, g.mirrorY);
+  if (src) {
+    Unmirror(g.xs, g.ws, g.mirrorX);
+    Unmirror(g.ys, g.hs, g.mirrorY);
+  }
+  if (g.w == 0 || g.h == 0) return TRUE;
+  if (src && (g.ws == 0 || g.hs == 0)) return TRUE;
+  Region area = DestArea(dst, d, g.x, g.y, g.x + g.w, g.y + g.h);
+  if (area.Empty()) return TRUE;
+  BYTE code = BYTE(rop >> 16);
+  PatternSource pat;
+  if (UsesPattern(rop)) pat = MakePattern(dst);
+  if (!src) {
+    PatternOnly(d, area, code, pat);
+    return TRUE;
+  }
+  std::vector<int> colMap, rowMap;
+  MapSource(g, &colMap, &rowMap);
+  area = area.Intersect(InsideSource(g, colMap, rowMap, src->s));
+  if (area.Empty()) return TRUE;
+  CopyFromSource(dst, d, area, g, *src, code, pat, colMap, rowMap);
   return TRUE;
 }
 

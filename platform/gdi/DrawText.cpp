@@ -136,6 +136,107 @@ std::string PathEllipsis(DcObj& dc, const std::string& s, int width) {
   return head + "..." + tail;
 }
 
+// The paragraphs of a text: the whole text for DT_SINGLELINE, else split at each line end (CR, LF
+// or CR LF).
+std::vector<std::string> Paragraphs(const std::string& src, UINT fmt) {
+  std::vector<std::string> paras;
+  if (fmt & DT_SINGLELINE) {
+    paras.push_back(src);
+    return paras;
+  }
+  size_t i = 0, start = 0;
+  while (i < src.size()) {
+    if (src[i] == '\r' || src[i] == '\n') {
+      paras.push_back(src.substr(start, i - start));
+      if (src[i] == '\r' && i + 1 < src.size() && src[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+    ++i;
+  }
+  if (start < src.size()) paras.push_back(src.substr(start));
+  return paras;
+}
+
+// The lines of the paragraphs: tabs expanded, prefixes taken out (the marked character
+// remembered), broken at words to `width` for DT_WORDBREAK.
+std::vector<Line> LayOutLines(DcObj& dc, std::vector<std::string> paras, UINT fmt, int tabChars, int width) {
+  std::vector<Line> lines;
+  for (auto& p : paras) {
+    if (fmt & DT_EXPANDTABS) p = ExpandTabs(p, tabChars);
+    int marked = -1;
+    std::string clean = (fmt & DT_NOPREFIX) ? p : StripPrefixes(p, &marked);
+    std::vector<std::string> wrapped;
+    if ((fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE)) {
+      WrapParagraph(dc, clean, width, (fmt & DT_EDITCONTROL) != 0, &wrapped);
+    } else {
+      wrapped.push_back(clean);
+    }
+    size_t offset = 0;
+    for (auto& w : wrapped) {
+      Line l;
+      l.text = w;
+      size_t at = clean.find(w, offset);
+      if (at == std::string::npos) at = offset;
+      if (marked >= 0 && size_t(marked) >= at && size_t(marked) < at + w.size()) l.underline = int(size_t(marked) - at);
+      offset = at + w.size();
+      lines.push_back(std::move(l));
+    }
+  }
+  return lines;
+}
+
+// Shortens each line wider than `width` with an ellipsis; `modified` gets the first line.
+void ShortenLines(DcObj& dc, std::vector<Line>& lines, UINT fmt, int width, std::string* modified) {
+  for (auto& l : lines) {
+    std::string e = (fmt & DT_PATH_ELLIPSIS) ? PathEllipsis(dc, l.text, width) : EndEllipsis(dc, l.text, width);
+    if (e != l.text) {
+      l.text = e;
+      if (l.underline >= int(e.size()) - 3) l.underline = -1;
+    }
+  }
+  if (modified && !lines.empty()) *modified = lines.front().text;
+}
+
+// Underlines the prefixed character of a line drawn at (x, y).
+void UnderlinePrefix(DcObj& dc, const Line& line, int x, int y, int ascent, const RECT* clip) {
+  const std::string& t = line.text;
+  size_t a = size_t(line.underline), b = NextChar(t, a);
+  int ux0 = x + TextWidth(dc, t.substr(0, a)), ux1 = x + TextWidth(dc, t.substr(0, b));
+  Surface s;
+  if (!DcSurface(dc, &s)) return;
+  POINT o = ToStore(dc, 0, 0);
+  Region underline(RECT{ux0 + o.x, y + ascent + 1 + o.y, ux1 + o.x, y + ascent + 2 + o.y});
+  Region area = Region::Combine(underline, DcClip(dc, s), Region::kAnd);
+  if (clip) area = area.Intersect(*clip);
+  Paint p;
+  p.color = ColorToPixel(dc.st.textColor);
+  PaintRegion(s, area, p);
+  DcCommit(dc);
+}
+
+// Draws the lines from `top` down, each aligned in `box`, clipped to it unless DT_NOCLIP.
+void DrawLines(HDC hdc, DcObj& dc, const std::vector<Line>& lines, const std::vector<int>& widths, RECT box, int top,
+               UINT fmt, int lineH, int ascent) {
+  RECT clipStore{};
+  const RECT* clip = nullptr;
+  if (!(fmt & DT_NOCLIP)) {
+    POINT o = ToStore(dc, 0, 0);
+    clipStore = RECT{box.left + o.x, box.top + o.y, box.right + o.x, box.bottom + o.y};
+    clip = &clipStore;
+  }
+  int width = box.right - box.left;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    int x = box.left;
+    if (fmt & DT_CENTER)
+      x = box.left + (width - widths[i]) / 2;
+    else if (fmt & DT_RIGHT)
+      x = box.right - widths[i];
+    int y = top + int(i) * lineH;
+    if (!(fmt & DT_PREFIXONLY)) DrawTextLine(hdc, x, y, lines[i].text, clip);
+    if (lines[i].underline >= 0 && !(fmt & DT_HIDEPREFIX)) UnderlinePrefix(dc, lines[i], x, y, ascent, clip);
+  }
+}
+
 int DoDrawText(HDC hdc, const char* text, int count, LPRECT rc, UINT fmt, DRAWTEXTPARAMS* params,
                std::string* modified) {
   auto dc = LookupDc(hdc);
@@ -158,54 +259,8 @@ int DoDrawText(HDC hdc, const char* text, int count, LPRECT rc, UINT fmt, DRAWTE
   RECT box{rc->left + leftMargin, rc->top, rc->right - rightMargin, rc->bottom};
   int width = box.right - box.left;
 
-  // Paragraphs, then lines.
-  std::vector<std::string> paras;
-  if (fmt & DT_SINGLELINE) {
-    paras.push_back(src);
-  } else {
-    size_t i = 0, start = 0;
-    while (i < src.size()) {
-      if (src[i] == '\r' || src[i] == '\n') {
-        paras.push_back(src.substr(start, i - start));
-        if (src[i] == '\r' && i + 1 < src.size() && src[i + 1] == '\n') ++i;
-        start = i + 1;
-      }
-      ++i;
-    }
-    if (start < src.size()) paras.push_back(src.substr(start));
-  }
-  std::vector<Line> lines;
-  for (auto& p : paras) {
-    if (fmt & DT_EXPANDTABS) p = ExpandTabs(p, tabChars);
-    int marked = -1;
-    std::string clean = (fmt & DT_NOPREFIX) ? p : StripPrefixes(p, &marked);
-    std::vector<std::string> wrapped;
-    if ((fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE)) {
-      WrapParagraph(*dc, clean, width, (fmt & DT_EDITCONTROL) != 0, &wrapped);
-    } else {
-      wrapped.push_back(clean);
-    }
-    size_t offset = 0;
-    for (auto& w : wrapped) {
-      Line l;
-      l.text = w;
-      size_t at = clean.find(w, offset);
-      if (at == std::string::npos) at = offset;
-      if (marked >= 0 && size_t(marked) >= at && size_t(marked) < at + w.size()) l.underline = int(size_t(marked) - at);
-      offset = at + w.size();
-      lines.push_back(std::move(l));
-    }
-  }
-  if (fmt & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
-    for (auto& l : lines) {
-      std::string e = (fmt & DT_PATH_ELLIPSIS) ? PathEllipsis(*dc, l.text, width) : EndEllipsis(*dc, l.text, width);
-      if (e != l.text) {
-        l.text = e;
-        if (l.underline >= int(e.size()) - 3) l.underline = -1;
-      }
-    }
-    if (modified && !lines.empty()) *modified = lines.front().text;
-  }
+  std::vector<Line> lines = LayOutLines(*dc, Paragraphs(src, fmt), fmt, tabChars, width);
+  if (fmt & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) ShortenLines(*dc, lines, fmt, width, modified);
   if (fmt & DT_EDITCONTROL) {
     // Only lines that are wholly visible are drawn.
     size_t fit = size_t(std::max(1, (box.bottom - box.top) / std::max(1, lineH)));
@@ -221,10 +276,7 @@ int DoDrawText(HDC hdc, const char* text, int count, LPRECT rc, UINT fmt, DRAWTE
   }
   if (params) params->uiLengthDrawn = UINT(n);
   if (fmt & DT_CALCRECT) {
-    if (!(fmt & DT_WORDBREAK) || (fmt & DT_SINGLELINE) || maxW > width)
-      rc->right = rc->left + leftMargin + maxW + rightMargin;
-    else
-      rc->right = rc->left + leftMargin + maxW + rightMargin;
+    rc->right = rc->left + leftMargin + maxW + rightMargin;
     rc->bottom = rc->top + textH;
     return textH;
   }
@@ -236,38 +288,7 @@ int DoDrawText(HDC hdc, const char* text, int count, LPRECT rc, UINT fmt, DRAWTE
     else if (fmt & DT_BOTTOM)
       top = box.bottom - textH;
   }
-  RECT clipStore{};
-  const RECT* clip = nullptr;
-  if (!(fmt & DT_NOCLIP)) {
-    POINT o = ToStore(*dc, 0, 0);
-    clipStore = RECT{box.left + o.x, box.top + o.y, box.right + o.x, box.bottom + o.y};
-    clip = &clipStore;
-  }
-  for (size_t i = 0; i < lines.size(); ++i) {
-    int x = box.left;
-    if (fmt & DT_CENTER)
-      x = box.left + (width - widths[i]) / 2;
-    else if (fmt & DT_RIGHT)
-      x = box.right - widths[i];
-    int y = top + int(i) * lineH;
-    if (!(fmt & DT_PREFIXONLY)) DrawTextLine(hdc, x, y, lines[i].text, clip);
-    if (lines[i].underline >= 0 && !(fmt & DT_HIDEPREFIX)) {
-      const std::string& t = lines[i].text;
-      size_t a = size_t(lines[i].underline), b = NextChar(t, a);
-      int ux0 = x + TextWidth(*dc, t.substr(0, a)), ux1 = x + TextWidth(*dc, t.substr(0, b));
-      Surface s;
-      if (DcSurface(*dc, &s)) {
-        POINT o = ToStore(*dc, 0, 0);
-        Region line(RECT{ux0 + o.x, y + ascent + 1 + o.y, ux1 + o.x, y + ascent + 2 + o.y});
-        Region area = Region::Combine(line, DcClip(*dc, s), Region::kAnd);
-        if (clip) area = area.Intersect(*clip);
-        Paint p;
-        p.color = ColorToPixel(dc->st.textColor);
-        PaintRegion(s, area, p);
-        DcCommit(*dc);
-      }
-    }
-  }
+  DrawLines(hdc, *dc, lines, widths, box, top, fmt, lineH, ascent);
   if (fmt & (DT_VCENTER | DT_BOTTOM)) return top - rc->top + textH;
   return textH;
 }

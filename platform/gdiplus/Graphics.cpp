@@ -705,12 +705,11 @@ bool Graphics::ResolveTarget(Canvas& c) const {
   return true;
 }
 
-bool Graphics::OpenCanvas(Canvas& c, double x0, double y0, double x1, double y1, bool forShapes,
-                          const Region* extraClip) const {
-  if (!ResolveTarget(c)) return false;
-  Matrix device = DeviceMatrix();
-  if (!device.IsInvertible()) return false;
-  // The area: op bounds, target, DC clip and clip bounds.
+namespace {
+
+// The pixels an operation may touch, in target coordinates: its bounds (x0, y0)-(x1, y1) with a
+// pixel's margin, the target, the DC's clip and the bounds of `clip`. False when nothing is left.
+bool CanvasArea(Canvas& c, double x0, double y0, double x1, double y1, const Region& clip) {
   double ax0 = std::max(0.0, std::floor(x0) - 1 + c.origin.x), ay0 = std::max(0.0, std::floor(y0) - 1 + c.origin.y);
   double ax1 = std::min<double>(c.width, std::ceil(x1) + 2 + c.origin.x),
          ay1 = std::min<double>(c.height, std::ceil(y1) + 2 + c.origin.y);
@@ -728,8 +727,6 @@ bool Graphics::OpenCanvas(Canvas& c, double x0, double y0, double x1, double y1,
     ax1 = std::min(ax1, bx1);
     ay1 = std::min(ay1, by1);
   }
-  Region clip = state_.clip;
-  if (extraClip) clip.Combine(*extraClip, CombineModeIntersect);
   RectF cb;
   bool infinite;
   if (!detail::RegionBounds(*clip.Root(), &cb, &infinite)) return false;
@@ -744,10 +741,13 @@ bool Graphics::OpenCanvas(Canvas& c, double x0, double y0, double x1, double y1,
   c.ay0 = INT(ay0);
   c.ax1 = INT(ax1);
   c.ay1 = INT(ay1);
-  INT aw = c.ax1 - c.ax0, ah = c.ay1 - c.ay0;
-  bool copyMode = state_.compositing == CompositingModeSourceCopy;
+  return true;
+}
 
-  // Straight into the pixels where Cairo can use them as they are.
+// A Cairo surface over the target: straight on its pixels where Cairo can use them as they are,
+// else a premultiplied copy of the area. False when Cairo cannot make it.
+bool CanvasSurface(Canvas& c, bool copyMode) {
+  INT aw = c.ax1 - c.ax0, ah = c.ay1 - c.ay0;
   cairo_format_t fmt = CAIRO_FORMAT_RGB24;
   if (c.stride > 0) {
     if (c.format == PixelFormat32bppRGB) {
@@ -763,32 +763,35 @@ bool Graphics::OpenCanvas(Canvas& c, double x0, double y0, double x1, double y1,
   if (c.direct) {
     c.surface = cairo_image_surface_create_for_data(c.bits, fmt, c.width, c.height, c.stride);
     c.ox = c.oy = 0;
-  } else {
-    bool alpha = IsAlphaPixelFormat(c.format);
-    c.surface = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, aw, ah);
-    if (cairo_surface_status(c.surface) != CAIRO_STATUS_SUCCESS) return false;
-    cairo_surface_flush(c.surface);
-    BYTE* data = cairo_image_surface_get_data(c.surface);
-    INT stride = cairo_image_surface_get_stride(c.surface);
-    const std::vector<ARGB> none;
-    const BYTE* src = c.bits + static_cast<ptrdiff_t>(c.ay0) * c.stride;
-    const std::vector<ARGB>& pal = c.store ? c.store->palette : none;
-    detail::ConvertBlock(src, c.stride, c.format, pal, c.ax0, data, stride,
-                         alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB, none, 0, aw, ah);
-    if (alpha)
-      for (INT y = 0; y < ah; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        detail::PremultiplyRow(row, row, aw);
-      }
-    cairo_surface_mark_dirty(c.surface);
-    c.ox = c.ax0;
-    c.oy = c.ay0;
+    return cairo_surface_status(c.surface) == CAIRO_STATUS_SUCCESS;
   }
+  bool alpha = IsAlphaPixelFormat(c.format);
+  c.surface = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, aw, ah);
   if (cairo_surface_status(c.surface) != CAIRO_STATUS_SUCCESS) return false;
-  c.cr = cairo_create(c.surface);
+  cairo_surface_flush(c.surface);
+  BYTE* data = cairo_image_surface_get_data(c.surface);
+  INT stride = cairo_image_surface_get_stride(c.surface);
+  const std::vector<ARGB> none;
+  const BYTE* src = c.bits + static_cast<ptrdiff_t>(c.ay0) * c.stride;
+  const std::vector<ARGB>& pal = c.store ? c.store->palette : none;
+  detail::ConvertBlock(src, c.stride, c.format, pal, c.ax0, data, stride,
+                       alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB, none, 0, aw, ah);
+  if (alpha)
+    for (INT y = 0; y < ah; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+      detail::PremultiplyRow(row, row, aw);
+    }
+  cairo_surface_mark_dirty(c.surface);
+  c.ox = c.ax0;
+  c.oy = c.ay0;
+  return cairo_surface_status(c.surface) == CAIRO_STATUS_SUCCESS;
+}
+
+// Clips the context to the area and the DC's clip, then (in device space without the DC origin)
+// to the GDI+ clip: a simple clip as a path, any other through a mask that CloseCanvas applies.
+void ClipCanvas(Canvas& c, const Region& clip) {
   cairo_t* cr = c.cr;
-  cairo_translate(cr, -c.ox, -c.oy);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  INT aw = c.ax1 - c.ax0, ah = c.ay1 - c.ay0;
   cairo_rectangle(cr, c.ax0, c.ay0, aw, ah);
   cairo_clip(cr);
   if (c.dcClipped) {
@@ -798,39 +801,58 @@ bool Graphics::OpenCanvas(Canvas& c, double x0, double y0, double x1, double y1,
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_clip(cr);
   }
-  // The GDI+ clip lives in device space without the DC origin.
   cairo_translate(cr, c.origin.x, c.origin.y);
   const RegionNode& node = *clip.Root();
   if (detail::IsSimpleClip(node)) {
     detail::ClipSimple(cr, node);
-  } else {
-    std::vector<BYTE> a8 = detail::RasterRegion(node, c.ax0 - c.origin.x, c.ay0 - c.origin.y, aw, ah);
-    c.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, aw, ah);
-    cairo_surface_flush(c.mask);
-    BYTE* m = cairo_image_surface_get_data(c.mask);
-    INT ms = cairo_image_surface_get_stride(c.mask);
-    for (INT y = 0; y < ah; ++y)
-      std::memcpy(m + static_cast<ptrdiff_t>(y) * ms, &a8[static_cast<size_t>(y) * static_cast<size_t>(aw)],
-                  static_cast<size_t>(aw));
-    cairo_surface_mark_dirty(c.mask);
-    // Draw into a copy of the target; the mask decides what of it lands.
-    cairo_push_group(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, c.surface, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
+    return;
   }
+  std::vector<BYTE> a8 = detail::RasterRegion(node, c.ax0 - c.origin.x, c.ay0 - c.origin.y, aw, ah);
+  c.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, aw, ah);
+  cairo_surface_flush(c.mask);
+  BYTE* m = cairo_image_surface_get_data(c.mask);
+  INT ms = cairo_image_surface_get_stride(c.mask);
+  for (INT y = 0; y < ah; ++y)
+    std::memcpy(m + static_cast<ptrdiff_t>(y) * ms, &a8[static_cast<size_t>(y) * static_cast<size_t>(aw)],
+                static_cast<size_t>(aw));
+  cairo_surface_mark_dirty(c.mask);
+  // Draw into a copy of the target; the mask decides what of it lands.
+  cairo_push_group(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, c.surface, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+}
+
+}  // namespace
+
+bool Graphics::OpenCanvas(Canvas& c, double x0, double y0, double x1, double y1, bool forShapes,
+                          const Region* extraClip) const {
+  if (!ResolveTarget(c)) return false;
+  Matrix device = DeviceMatrix();
+  if (!device.IsInvertible()) return false;
+  Region clip = state_.clip;
+  if (extraClip) clip.Combine(*extraClip, CombineModeIntersect);
+  if (!CanvasArea(c, x0, y0, x1, y1, clip)) return false;
+  bool copyMode = state_.compositing == CompositingModeSourceCopy;
+  if (!CanvasSurface(c, copyMode)) return false;
+  c.cr = cairo_create(c.surface);
+  cairo_t* cr = c.cr;
+  cairo_translate(cr, -c.ox, -c.oy);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  ClipCanvas(c, clip);
   cairo_new_path(cr);
   cairo_set_operator(cr, copyMode ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
   cairo_set_antialias(cr, detail::Antialiased(state_.smoothing) ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  // Shapes are drawn half a pixel over, so that their edges fall on the pixels' centres.
+  bool halfPixel = forShapes && !detail::HalfPixelOffset(state_.pixelOffset);
   cairo_matrix_t base;
-  cairo_matrix_init_translate(
-      &base, c.origin.x - c.ox + ((forShapes && !detail::HalfPixelOffset(state_.pixelOffset)) ? 0.5 : 0.0),
-      c.origin.y - c.oy + ((forShapes && !detail::HalfPixelOffset(state_.pixelOffset)) ? 0.5 : 0.0));
+  cairo_matrix_init_translate(&base, c.origin.x - c.ox + (halfPixel ? 0.5 : 0.0),
+                              c.origin.y - c.oy + (halfPixel ? 0.5 : 0.0));
   cairo_matrix_t world = detail::ToCairo(device);
   cairo_matrix_multiply(&c.op, &world, &base);
   cairo_set_matrix(cr, &c.op);
-  if (forShapes && !detail::HalfPixelOffset(state_.pixelOffset)) {
+  if (halfPixel) {
     // Brushes still sample at the pixels' own centres.
     PointF v[1] = {PointF(0.5f, 0.5f)};
     Matrix back = device;
