@@ -214,6 +214,14 @@ class CFFMpeg {
   void parse_forced_key_frames(char* kf, OutputStream* ost, AVCodecContext* avctx);
   static int compare_int64(const void* a, const void* b);
   void print_sdp();
+  // The steps of transcode_init.
+  int PrepareOutputStream(int index, char* error, size_t errorSize);
+  int SetUpEncoder(OutputStream* ost, InputStream* ist, AVFormatContext* oc, char* error, size_t errorSize);
+  int SetUpVideoEncoder(OutputStream* ost, InputStream* ist, AVFormatContext* oc);
+  int SetUpForcedKeyFrames(OutputStream* ost, AVCodecContext* codec);
+  int OpenEncoder(OutputStream* ost, char* error, size_t errorSize);
+  int InitInputStreams(char* error, int errorSize);
+  void PrintStreamMapping();
 
   // Output side: encoding and muxing.
   void write_frame(AVFormatContext* s, AVPacket* pkt, OutputStream* ost);

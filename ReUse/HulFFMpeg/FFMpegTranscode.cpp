@@ -203,20 +203,22 @@ void CFFMpeg::print_sdp() {
   FFCALL(av_freep)(&avc);
 }
 
-int CFFMpeg::transcode_init() {
-  FFmpegToolGlobals* G = m_globals;
-  const int32_t* params = m_encoderParams.v;
-  int ret = 0;
-  char error[1024] = {0};
-  int want_sdp = 1;
+namespace {
 
+// ---- The steps of transcode_init -----------------------------------------------------------------
+
+// Inputs read at their own rate start their clocks now.
+void StartRateEmulation(FFmpegToolGlobals* G) {
   for (int i = 0; i < G->nb_input_files; i++) {
     InputFile* ifile = G->input_files[i];
     if (!ifile->rate_emu) continue;
     for (int j = 0; j < ifile->nb_streams; j++)
       G->input_streams[ifile->ist_index + j]->start = FFCALL(av_gettime_relative)();
   }
+}
 
+// An output file without streams is refused, unless its format takes none.
+int CheckOutputsHaveStreams(FFmpegToolGlobals* G) {
   for (int i = 0; i < G->nb_output_files; i++) {
     AVFormatContext* oc = G->output_files[i]->ctx;
     if (!oc->nb_streams && !(oc->oformat->flags & AVFMT_NOSTREAMS)) {
@@ -225,295 +227,335 @@ int CFFMpeg::transcode_init() {
       return AVERROR(EINVAL);
     }
   }
+  return 0;
+}
 
+int ConfigureFilterGraphs(FFmpegToolGlobals* G) {
   for (int i = 0; i < G->nb_filtergraphs; i++) {
+    int ret;
     if (G->filtergraphs[i]->graph && (ret = FFCALL(avfilter_graph_config)(G->filtergraphs[i]->graph, nullptr)) < 0)
       return ret;
   }
-  ret = 0;
+  return 0;
+}
 
-  for (int i = 0; i < G->nb_output_streams && !ret; i++) {
-    OutputStream* ost = G->output_streams[i];
-    AVFormatContext* oc = G->output_files[ost->file_index]->ctx;
-    InputStream* ist = get_input_stream(ost);
-    if (ost->attachment_filename) continue;
-    AVCodecContext* codec = ost->enc_ctx;
-    AVCodecContext* icodec = ist ? ist->dec_ctx : nullptr;
-    if (ist) {
-      ost->st->disposition = ist->st->disposition;
-      codec->bits_per_raw_sample = icodec->bits_per_raw_sample;
-      codec->chroma_sample_location = icodec->chroma_sample_location;
-    }
+// The frame rate of a video output: asked, else the filters', the input's, the encoder values',
+// 25; the nearest the encoder supports unless forced.
+void ChooseVideoFrameRate(OutputStream* ost, InputStream* ist, AVCodecContext* codec, AVFilterContext* sink) {
+  if (!ost->frame_rate.num && sink) ost->frame_rate = FFCALL(av_buffersink_get_frame_rate)(sink);
+  if (ist && !ost->frame_rate.num) ost->frame_rate = ist->framerate;
+  if (ist && !ost->frame_rate.num)
+    ost->frame_rate = ist->st->r_frame_rate.num ? ist->st->r_frame_rate : AVRational{25, 1};
+  // Without an input the encoder values gave the rate.
+  if (!ost->frame_rate.num)
+    ost->frame_rate =
+        codec->time_base.num > 0 ? AVRational{codec->time_base.den, codec->time_base.num} : AVRational{25, 1};
+  if (ost->enc->supported_framerates && !ost->force_fps) {
+    int idx = FFCALL(av_find_nearest_q_idx)(ost->frame_rate, ost->enc->supported_framerates);
+    ost->frame_rate = ost->enc->supported_framerates[idx];
+  }
+}
 
-    if (ost->stream_copy) {
-      if (!ist) return AVERROR(EINVAL);
-      if ((ret = SetUpStreamCopy(G, ost, ist, oc)) < 0) return ret;
-      continue;
-    }
-
-    if (!ost->enc) ost->enc = FFCALL(avcodec_find_encoder)(ost->st->codecpar->codec_id);
-    if (!ost->enc) {
-      snprintf(error, sizeof(error), "Encoder (codec %s) not found for output stream #%d:%d",
-               FFCALL(avcodec_get_name)(ost->st->codecpar->codec_id), ost->file_index, ost->index);
-      ret = AVERROR(EINVAL);
-      break;
-    }
-    if (ist) ist->decoding_needed++;
-    ost->encoding_needed = 1;
-
-    if (!ost->filter && ist && (codec->codec_type == AVMEDIA_TYPE_VIDEO || codec->codec_type == AVMEDIA_TYPE_AUDIO)) {
-      FilterGraph* fg = init_simple_filtergraph(ist, ost, G);
-      if (configure_filtergraph(fg, G)) {
-        fflog(nullptr, AV_LOG_FATAL, "Error opening filters!\n");
-        exit_run(1);
-      }
-    }
-    AVFilterContext* sink = ost->filter ? ost->filter->filter : nullptr;
-
-    if (codec->codec_type == AVMEDIA_TYPE_VIDEO) {
-      if (!ost->frame_rate.num && sink) ost->frame_rate = FFCALL(av_buffersink_get_frame_rate)(sink);
-      if (ist && !ost->frame_rate.num) ost->frame_rate = ist->framerate;
-      if (ist && !ost->frame_rate.num)
-        ost->frame_rate = ist->st->r_frame_rate.num ? ist->st->r_frame_rate : AVRational{25, 1};
-      // Without an input the encoder values gave the rate.
-      if (!ost->frame_rate.num)
-        ost->frame_rate =
-            codec->time_base.num > 0 ? AVRational{codec->time_base.den, codec->time_base.num} : AVRational{25, 1};
-      if (ost->enc->supported_framerates && !ost->force_fps) {
-        int idx = FFCALL(av_find_nearest_q_idx)(ost->frame_rate, ost->enc->supported_framerates);
-        ost->frame_rate = ost->enc->supported_framerates[idx];
-      }
-    }
-
-    switch (codec->codec_type) {
-      case AVMEDIA_TYPE_AUDIO:
-        if (sink) {
-          codec->sample_fmt = static_cast<AVSampleFormat>(FFCALL(av_buffersink_get_format)(sink));
-          codec->sample_rate = FFCALL(av_buffersink_get_sample_rate)(sink);
-          FFCALL(av_channel_layout_uninit)(&codec->ch_layout);
-          FFCALL(av_buffersink_get_ch_layout)(sink, &codec->ch_layout);
-        } else {
-          codec->sample_fmt = AV_SAMPLE_FMT_U8;
-          codec->sample_rate = params[136];
-          int channels = static_cast<int8_t>(params[137] & 0xff);
-          FFCALL(av_channel_layout_uninit)(&codec->ch_layout);
-          if (channels == 1 || channels == 2) {
-            FFCALL(av_channel_layout_from_mask)(&codec->ch_layout,
-                                                channels == 1 ? AV_CH_LAYOUT_MONO : AV_CH_LAYOUT_STEREO);
-          } else {
-            codec->ch_layout.order = AV_CHANNEL_ORDER_UNSPEC;
-            codec->ch_layout.nb_channels = channels;
-          }
-        }
-        codec->time_base = AVRational{1, codec->sample_rate > 0 ? codec->sample_rate : 1};
-        break;
-      case AVMEDIA_TYPE_VIDEO:
-        codec->time_base = AVRational{ost->frame_rate.den, ost->frame_rate.num};
-        if (sink && !(codec->time_base.num && codec->time_base.den))
-          codec->time_base = FFCALL(av_buffersink_get_time_base)(sink);
-        if (av_q2d(codec->time_base) < 0.001 && G->video_sync_method != VSYNC_PASSTHROUGH &&
-            (G->video_sync_method == VSYNC_CFR ||
-             (G->video_sync_method == VSYNC_AUTO && !(oc->oformat->flags & AVFMT_VARIABLE_FPS)))) {
-          fflog(oc, AV_LOG_WARNING,
-                "Frame rate very high for a muxer not efficiently supporting it.\nPlease consider specifying a lower "
-                "framerate, a different muxer or -vsync 2\n");
-        }
-        for (int j = 0; j < ost->forced_kf_count; j++)
-          ost->forced_kf_pts[j] = FFCALL(av_rescale_q)(ost->forced_kf_pts[j], AV_TIME_BASE_Q, codec->time_base);
-        if (sink) {
-          codec->width = FFCALL(av_buffersink_get_w)(sink);
-          codec->height = FFCALL(av_buffersink_get_h)(sink);
-          codec->sample_aspect_ratio = ost->st->sample_aspect_ratio =
-              ost->frame_aspect_ratio && codec->width
-                  ? FFCALL(av_d2q)(ost->frame_aspect_ratio * codec->height / codec->width, 255)
-                  : FFCALL(av_buffersink_get_sample_aspect_ratio)(sink);
-          codec->pix_fmt = static_cast<AVPixelFormat>(FFCALL(av_buffersink_get_format)(sink));
-        } else {
-          codec->width = params[67];
-          codec->height = params[68];
-          codec->sample_aspect_ratio = AVRational{0, 1};
-          codec->pix_fmt = AV_PIX_FMT_YUV420P;
-        }
-        if (ist) {
-          if (!icodec || codec->width != icodec->width || codec->height != icodec->height ||
-              codec->pix_fmt != icodec->pix_fmt)
-            codec->bits_per_raw_sample = G->frame_bits_per_raw_sample;
-        } else {
-          codec->bits_per_raw_sample = params[69];
-        }
-        if (ost->forced_keyframes) {
-          if (!strncmp(ost->forced_keyframes, "expr:", 5)) {
-            ret = FFCALL(av_expr_parse)(&ost->forced_keyframes_pexpr, ost->forced_keyframes + 5,
-                                        kForcedKeyframesConstNames, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
-            if (ret < 0) {
-              fflog(nullptr, AV_LOG_ERROR, "Invalid force_key_frames expression '%s'\n", ost->forced_keyframes + 5);
-              return ret;
-            }
-            ost->forced_keyframes_expr_const_values[0] = 0;
-            ost->forced_keyframes_expr_const_values[1] = 0;
-            ost->forced_keyframes_expr_const_values[2] = NAN;
-            ost->forced_keyframes_expr_const_values[3] = NAN;
-            ret = 0;
-          } else {
-            parse_forced_key_frames(ost->forced_keyframes, ost, codec);
-          }
-        }
-        break;
-      case AVMEDIA_TYPE_SUBTITLE:
-        codec->time_base = AVRational{1, 1000};
-        if (!codec->width) {
-          if (ist) {
-            codec->width = icodec->width;
-            codec->height = icodec->height;
-          } else {
-            codec->width = params[67];
-            codec->height = params[68];
-          }
-        }
-        break;
-      default:
-        snprintf(error, sizeof(error), "Encoding of %s streams is not supported (output stream #%d:%d)",
-                 FFCALL(av_get_media_type_string)(codec->codec_type)
-                     ? FFCALL(av_get_media_type_string)(codec->codec_type)
-                     : "unknown",
-                 ost->file_index, ost->index);
-        ret = AVERROR(EINVAL);
-        break;
-    }
-    if (ret) break;
-
-    if (codec->flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2)) {
-      char logfilename[1024];
-      snprintf(logfilename, sizeof(logfilename), "%s-%d.log", ost->logfile_prefix ? ost->logfile_prefix : "ffmpeg2pass",
-               i);
-      if (!strcmp(ost->enc->name, "libx264")) {
-        FFCALL(av_dict_set)(&ost->opts, "stats", logfilename, AV_DICT_DONT_OVERWRITE);
-      } else {
-        if (codec->flags & AV_CODEC_FLAG_PASS2) {
-          char* logbuffer = nullptr;
-          size_t logsize = 0;
-          if (cmdutils_read_file(logfilename, &logbuffer, &logsize) < 0) {
-            fflog(nullptr, AV_LOG_FATAL, "Error reading log file '%s' for pass-2 encoding\n", logfilename);
-            exit_run(1);
-          }
-          FFCALL(av_freep)(&codec->stats_in);
-          codec->stats_in = logbuffer;
-        }
-        if (codec->flags & AV_CODEC_FLAG_PASS1) {
-          FILE* f = fopen(logfilename, "wb");
-          if (!f) {
-            fflog(nullptr, AV_LOG_FATAL, "Cannot write log file '%s' for pass-1 encoding: %s\n", logfilename,
-                  strerror(errno));
-            exit_run(1);
-          }
-          ost->logfile = f;
-        }
-      }
+// Audio encoder values: the filters' output, or without filters the encoder values (rate and
+// channels).
+void SetUpAudioEncoder(AVCodecContext* codec, AVFilterContext* sink, const int32_t* params) {
+  if (sink) {
+    codec->sample_fmt = static_cast<AVSampleFormat>(FFCALL(av_buffersink_get_format)(sink));
+    codec->sample_rate = FFCALL(av_buffersink_get_sample_rate)(sink);
+    FFCALL(av_channel_layout_uninit)(&codec->ch_layout);
+    FFCALL(av_buffersink_get_ch_layout)(sink, &codec->ch_layout);
+  } else {
+    codec->sample_fmt = AV_SAMPLE_FMT_U8;
+    codec->sample_rate = params[136];
+    int channels = static_cast<int8_t>(params[137] & 0xff);
+    FFCALL(av_channel_layout_uninit)(&codec->ch_layout);
+    if (channels == 1 || channels == 2) {
+      FFCALL(av_channel_layout_from_mask)(&codec->ch_layout, channels == 1 ? AV_CH_LAYOUT_MONO : AV_CH_LAYOUT_STEREO);
+    } else {
+      codec->ch_layout.order = AV_CHANNEL_ORDER_UNSPEC;
+      codec->ch_layout.nb_channels = channels;
     }
   }
+  codec->time_base = AVRational{1, codec->sample_rate > 0 ? codec->sample_rate : 1};
+}
 
-  for (int i = 0; i < G->nb_output_streams && !ret; i++) {
-    OutputStream* ost = G->output_streams[i];
-    if (ost->encoding_needed) {
-      const AVCodec* codec = ost->enc;
-      AVCodecContext* enc = ost->enc_ctx;
-      InputStream* ist = get_input_stream(ost);
-      AVCodecContext* dec = ist ? ist->dec_ctx : nullptr;
-      if (dec && dec->subtitle_header) {
-        FFCALL(av_freep)(&enc->subtitle_header);
-        enc->subtitle_header = static_cast<uint8_t*>(FFCALL(av_mallocz)(dec->subtitle_header_size + 1));
-        if (!enc->subtitle_header) {
-          ret = AVERROR(ENOMEM);
+// Subtitles count in milliseconds and take the input's size, or the encoder values'.
+void SetUpSubtitleEncoder(AVCodecContext* codec, const AVCodecContext* icodec, const int32_t* params) {
+  codec->time_base = AVRational{1, 1000};
+  if (codec->width) return;
+  if (icodec) {
+    codec->width = icodec->width;
+    codec->height = icodec->height;
+  } else {
+    codec->width = params[67];
+    codec->height = params[68];
+  }
+}
+
+// Two-pass encoding: libx264 keeps its own statistics file; other encoders read the first pass's
+// log in the second pass, and write it in the first.
+void OpenPassLog(OutputStream* ost, AVCodecContext* codec, int index) {
+  if (!(codec->flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2))) return;
+  char logfilename[1024];
+  snprintf(logfilename, sizeof(logfilename), "%s-%d.log", ost->logfile_prefix ? ost->logfile_prefix : "ffmpeg2pass",
+           index);
+  if (!strcmp(ost->enc->name, "libx264")) {
+    FFCALL(av_dict_set)(&ost->opts, "stats", logfilename, AV_DICT_DONT_OVERWRITE);
+    return;
+  }
+  if (codec->flags & AV_CODEC_FLAG_PASS2) {
+    char* logbuffer = nullptr;
+    size_t logsize = 0;
+    if (cmdutils_read_file(logfilename, &logbuffer, &logsize) < 0) {
+      fflog(nullptr, AV_LOG_FATAL, "Error reading log file '%s' for pass-2 encoding\n", logfilename);
+      exit_run(1);
+    }
+    FFCALL(av_freep)(&codec->stats_in);
+    codec->stats_in = logbuffer;
+  }
+  if (codec->flags & AV_CODEC_FLAG_PASS1) {
+    FILE* f = fopen(logfilename, "wb");
+    if (!f) {
+      fflog(nullptr, AV_LOG_FATAL, "Cannot write log file '%s' for pass-1 encoding: %s\n", logfilename,
+            strerror(errno));
+      exit_run(1);
+    }
+    ost->logfile = f;
+  }
+}
+
+// The encoder gets the decoder's subtitle header.
+int CopySubtitleHeader(AVCodecContext* enc, const AVCodecContext* dec) {
+  if (!dec || !dec->subtitle_header) return 0;
+  FFCALL(av_freep)(&enc->subtitle_header);
+  enc->subtitle_header = static_cast<uint8_t*>(FFCALL(av_mallocz)(dec->subtitle_header_size + 1));
+  if (!enc->subtitle_header) return AVERROR(ENOMEM);
+  memcpy(enc->subtitle_header, dec->subtitle_header, dec->subtitle_header_size);
+  enc->subtitle_header_size = dec->subtitle_header_size;
+  return 0;
+}
+
+// A program of an input whose streams are all discarded is discarded too.
+void DiscardUnusedPrograms(FFmpegToolGlobals* G) {
+  for (int i = 0; i < G->nb_input_files; i++) {
+    InputFile* ifile = G->input_files[i];
+    AVFormatContext* ic = ifile->ctx;
+    for (unsigned j = 0; j < ic->nb_programs; j++) {
+      AVProgram* p = ic->programs[j];
+      int discard = AVDISCARD_ALL;
+      for (unsigned k = 0; k < p->nb_stream_indexes; k++) {
+        unsigned idx = p->stream_index[k];
+        if (idx < static_cast<unsigned>(ifile->nb_streams) && !G->input_streams[ifile->ist_index + idx]->discard) {
+          discard = AVDISCARD_DEFAULT;
           break;
         }
-        memcpy(enc->subtitle_header, dec->subtitle_header, dec->subtitle_header_size);
-        enc->subtitle_header_size = dec->subtitle_header_size;
       }
-      if (!FFCALL(av_dict_get)(ost->opts, "threads", nullptr, 0)) FFCALL(av_dict_set)(&ost->opts, "threads", "auto", 0);
-      if (enc->codec_type == AVMEDIA_TYPE_VIDEO) enc->framerate = ost->frame_rate;
-      if ((ret = FFCALL(avcodec_open2)(enc, codec, &ost->opts)) < 0) {
-        if (ret == AVERROR_EXPERIMENTAL) abort_codec_experimental(codec, 1);
-        snprintf(error, sizeof(error),
-                 "Error while opening encoder for output stream #%d:%d - maybe incorrect parameters such as bit_rate, "
-                 "rate, width or height",
-                 ost->file_index, ost->index);
-        break;
-      }
-      ret = 0;
-      if (enc->codec_type == AVMEDIA_TYPE_AUDIO && ost->filter && ost->filter->filter &&
-          !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
-        FFCALL(av_buffersink_set_frame_size)(ost->filter->filter, enc->frame_size);
-      assert_avoptions(ost->opts);
-      if (enc->bit_rate && enc->bit_rate < 1000)
-        fflog(nullptr, AV_LOG_WARNING,
-              "The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s\n");
-      m_runStats.extra_size += enc->extradata_size;
-
-      // The muxer takes the stream's parameters from the opened encoder.
-      if ((ret = FFCALL(avcodec_parameters_from_context)(ost->st->codecpar, enc)) < 0) break;
-      ost->st->time_base = enc->time_base;
-      if (enc->codec_type == AVMEDIA_TYPE_VIDEO) ost->st->avg_frame_rate = ost->frame_rate;
-    } else {
-      FFCALL(av_opt_set_dict)(ost->enc_ctx, &ost->opts);
-    }
-    if ((ret = InitBitstreamFilters(ost)) < 0) {
-      char buf[128];
-      FFCALL(av_strerror)(ret, buf, sizeof(buf));
-      snprintf(error, sizeof(error), "Error initializing bitstream filter for output stream #%d:%d: %s",
-               ost->file_index, ost->index, buf);
-      break;
+      p->discard = static_cast<AVDiscard>(discard);
     }
   }
+}
 
-  if (!ret) {
-    for (int i = 0; i < G->nb_input_streams; i++) {
-      if ((ret = init_input_stream(i, error, sizeof(error))) < 0) {
-        for (int j = 0; j < G->nb_output_streams; j++) {
-          if (G->output_streams[j]->enc_ctx) FFCALL(avcodec_close)(G->output_streams[j]->enc_ctx);
-        }
-        break;
-      }
+// Writes the header of each output file; `wantSdp` stays set when every output is RTP.
+int WriteHeaders(FFmpegToolGlobals* G, char* error, size_t errorSize, int* wantSdp) {
+  for (int i = 0; i < G->nb_output_files; i++) {
+    AVFormatContext* oc = G->output_files[i]->ctx;
+    oc->interrupt_callback = G->int_cb;
+    int ret;
+    if ((ret = FFCALL(avformat_write_header)(oc, &G->output_files[i]->opts)) < 0) {
+      char errbuf[128];
+      if (FFCALL(av_strerror)(ret, errbuf, sizeof(errbuf)) < 0) snprintf(errbuf, sizeof(errbuf), "%s", strerror(-ret));
+      snprintf(error, errorSize, "Could not write header for output file #%d (incorrect codec parameters ?): %s", i,
+               errbuf);
+      return AVERROR(EINVAL);
+    }
+    if (strcmp(oc->oformat->name, "rtp")) *wantSdp = 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Prepares output stream `i` for stream copy or encoding. A failure described in `error` goes on
+// to the stream mapping; a failure without (ret < 0, `error` empty) ends the set-up at once.
+int CFFMpeg::PrepareOutputStream(int i, char* error, size_t errorSize) {
+  FFmpegToolGlobals* G = m_globals;
+  OutputStream* ost = G->output_streams[i];
+  AVFormatContext* oc = G->output_files[ost->file_index]->ctx;
+  InputStream* ist = get_input_stream(ost);
+  if (ost->attachment_filename) return 0;
+  AVCodecContext* codec = ost->enc_ctx;
+  if (ist) {
+    ost->st->disposition = ist->st->disposition;
+    codec->bits_per_raw_sample = ist->dec_ctx->bits_per_raw_sample;
+    codec->chroma_sample_location = ist->dec_ctx->chroma_sample_location;
+  }
+  if (ost->stream_copy) return ist ? SetUpStreamCopy(G, ost, ist, oc) : AVERROR(EINVAL);
+
+  if (!ost->enc) ost->enc = FFCALL(avcodec_find_encoder)(ost->st->codecpar->codec_id);
+  if (!ost->enc) {
+    snprintf(error, errorSize, "Encoder (codec %s) not found for output stream #%d:%d",
+             FFCALL(avcodec_get_name)(ost->st->codecpar->codec_id), ost->file_index, ost->index);
+    return AVERROR(EINVAL);
+  }
+  if (ist) ist->decoding_needed++;
+  ost->encoding_needed = 1;
+  if (!ost->filter && ist && (codec->codec_type == AVMEDIA_TYPE_VIDEO || codec->codec_type == AVMEDIA_TYPE_AUDIO)) {
+    FilterGraph* fg = init_simple_filtergraph(ist, ost, G);
+    if (configure_filtergraph(fg, G)) {
+      fflog(nullptr, AV_LOG_FATAL, "Error opening filters!\n");
+      exit_run(1);
     }
   }
+  int ret = SetUpEncoder(ost, ist, oc, error, errorSize);
+  if (ret) return ret;
+  OpenPassLog(ost, codec, i);
+  return 0;
+}
 
-  if (!ret) {
-    for (int i = 0; i < G->nb_input_files; i++) {
-      InputFile* ifile = G->input_files[i];
-      AVFormatContext* ic = ifile->ctx;
-      for (unsigned j = 0; j < ic->nb_programs; j++) {
-        AVProgram* p = ic->programs[j];
-        int discard = AVDISCARD_ALL;
-        for (unsigned k = 0; k < p->nb_stream_indexes; k++) {
-          unsigned idx = p->stream_index[k];
-          if (idx < static_cast<unsigned>(ifile->nb_streams) && !G->input_streams[ifile->ist_index + idx]->discard) {
-            discard = AVDISCARD_DEFAULT;
-            break;
-          }
-        }
-        p->discard = static_cast<AVDiscard>(discard);
-      }
+// The encoder's values by the kind of stream.
+int CFFMpeg::SetUpEncoder(OutputStream* ost, InputStream* ist, AVFormatContext* oc, char* error, size_t errorSize) {
+  AVCodecContext* codec = ost->enc_ctx;
+  AVFilterContext* sink = ost->filter ? ost->filter->filter : nullptr;
+  if (codec->codec_type == AVMEDIA_TYPE_VIDEO) ChooseVideoFrameRate(ost, ist, codec, sink);
+  switch (codec->codec_type) {
+    case AVMEDIA_TYPE_AUDIO: SetUpAudioEncoder(codec, sink, m_encoderParams.v); return 0;
+    case AVMEDIA_TYPE_VIDEO: return SetUpVideoEncoder(ost, ist, oc);
+    case AVMEDIA_TYPE_SUBTITLE: SetUpSubtitleEncoder(codec, ist ? ist->dec_ctx : nullptr, m_encoderParams.v); return 0;
+    default: {
+      const char* kind = FFCALL(av_get_media_type_string)(codec->codec_type);
+      snprintf(error, errorSize, "Encoding of %s streams is not supported (output stream #%d:%d)",
+               kind ? kind : "unknown", ost->file_index, ost->index);
+      return AVERROR(EINVAL);
     }
   }
+}
 
-  if (!ret) {
-    for (int i = 0; i < G->nb_output_files; i++) {
-      AVFormatContext* oc = G->output_files[i]->ctx;
-      oc->interrupt_callback = G->int_cb;
-      if ((ret = FFCALL(avformat_write_header)(oc, &G->output_files[i]->opts)) < 0) {
-        char errbuf[128];
-        if (FFCALL(av_strerror)(ret, errbuf, sizeof(errbuf)) < 0)
-          snprintf(errbuf, sizeof(errbuf), "%s", strerror(-ret));
-        snprintf(error, sizeof(error), "Could not write header for output file #%d (incorrect codec parameters ?): %s",
-                 i, errbuf);
-        ret = AVERROR(EINVAL);
-        break;
+// Video encoder values: the time base of the frame rate, the size, aspect and pixel format of the
+// filters' output (or of the encoder values), the forced key frames.
+int CFFMpeg::SetUpVideoEncoder(OutputStream* ost, InputStream* ist, AVFormatContext* oc) {
+  FFmpegToolGlobals* G = m_globals;
+  const int32_t* params = m_encoderParams.v;
+  AVCodecContext* codec = ost->enc_ctx;
+  AVCodecContext* icodec = ist ? ist->dec_ctx : nullptr;
+  AVFilterContext* sink = ost->filter ? ost->filter->filter : nullptr;
+  codec->time_base = AVRational{ost->frame_rate.den, ost->frame_rate.num};
+  if (sink && !(codec->time_base.num && codec->time_base.den))
+    codec->time_base = FFCALL(av_buffersink_get_time_base)(sink);
+  if (av_q2d(codec->time_base) < 0.001 && G->video_sync_method != VSYNC_PASSTHROUGH &&
+      (G->video_sync_method == VSYNC_CFR ||
+       (G->video_sync_method == VSYNC_AUTO && !(oc->oformat->flags & AVFMT_VARIABLE_FPS)))) {
+    fflog(oc, AV_LOG_WARNING,
+          "Frame rate very high for a muxer not efficiently supporting it.\nPlease consider specifying a lower "
+          "framerate, a different muxer or -vsync 2\n");
+  }
+  for (int j = 0; j < ost->forced_kf_count; j++)
+    ost->forced_kf_pts[j] = FFCALL(av_rescale_q)(ost->forced_kf_pts[j], AV_TIME_BASE_Q, codec->time_base);
+  if (sink) {
+    codec->width = FFCALL(av_buffersink_get_w)(sink);
+    codec->height = FFCALL(av_buffersink_get_h)(sink);
+    codec->sample_aspect_ratio = ost->st->sample_aspect_ratio =
+        ost->frame_aspect_ratio && codec->width
+            ? FFCALL(av_d2q)(ost->frame_aspect_ratio * codec->height / codec->width, 255)
+            : FFCALL(av_buffersink_get_sample_aspect_ratio)(sink);
+    codec->pix_fmt = static_cast<AVPixelFormat>(FFCALL(av_buffersink_get_format)(sink));
+  } else {
+    codec->width = params[67];
+    codec->height = params[68];
+    codec->sample_aspect_ratio = AVRational{0, 1};
+    codec->pix_fmt = AV_PIX_FMT_YUV420P;
+  }
+  if (ist) {
+    if (!icodec || codec->width != icodec->width || codec->height != icodec->height ||
+        codec->pix_fmt != icodec->pix_fmt)
+      codec->bits_per_raw_sample = G->frame_bits_per_raw_sample;
+  } else {
+    codec->bits_per_raw_sample = params[69];
+  }
+  return ost->forced_keyframes ? SetUpForcedKeyFrames(ost, codec) : 0;
+}
+
+// Forced key frames: an expression ("expr:...") evaluated per frame, or a list of times.
+int CFFMpeg::SetUpForcedKeyFrames(OutputStream* ost, AVCodecContext* codec) {
+  if (strncmp(ost->forced_keyframes, "expr:", 5)) {
+    parse_forced_key_frames(ost->forced_keyframes, ost, codec);
+    return 0;
+  }
+  int ret = FFCALL(av_expr_parse)(&ost->forced_keyframes_pexpr, ost->forced_keyframes + 5, kForcedKeyframesConstNames,
+                                  nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+  if (ret < 0) {
+    fflog(nullptr, AV_LOG_ERROR, "Invalid force_key_frames expression '%s'\n", ost->forced_keyframes + 5);
+    return ret;
+  }
+  ost->forced_keyframes_expr_const_values[0] = 0;
+  ost->forced_keyframes_expr_const_values[1] = 0;
+  ost->forced_keyframes_expr_const_values[2] = NAN;
+  ost->forced_keyframes_expr_const_values[3] = NAN;
+  return 0;
+}
+
+// Opens the encoder of an encoded stream and gives its parameters to the muxer; a copied stream
+// takes its options as they are. Then the stream's bitstream filters.
+int CFFMpeg::OpenEncoder(OutputStream* ost, char* error, size_t errorSize) {
+  int ret;
+  if (ost->encoding_needed) {
+    const AVCodec* codec = ost->enc;
+    AVCodecContext* enc = ost->enc_ctx;
+    InputStream* ist = get_input_stream(ost);
+    if ((ret = CopySubtitleHeader(enc, ist ? ist->dec_ctx : nullptr)) < 0) return ret;
+    if (!FFCALL(av_dict_get)(ost->opts, "threads", nullptr, 0)) FFCALL(av_dict_set)(&ost->opts, "threads", "auto", 0);
+    if (enc->codec_type == AVMEDIA_TYPE_VIDEO) enc->framerate = ost->frame_rate;
+    if ((ret = FFCALL(avcodec_open2)(enc, codec, &ost->opts)) < 0) {
+      if (ret == AVERROR_EXPERIMENTAL) abort_codec_experimental(codec, 1);
+      snprintf(error, errorSize,
+               "Error while opening encoder for output stream #%d:%d - maybe incorrect parameters such as bit_rate, "
+               "rate, width or height",
+               ost->file_index, ost->index);
+      return ret;
+    }
+    if (enc->codec_type == AVMEDIA_TYPE_AUDIO && ost->filter && ost->filter->filter &&
+        !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
+      FFCALL(av_buffersink_set_frame_size)(ost->filter->filter, enc->frame_size);
+    assert_avoptions(ost->opts);
+    if (enc->bit_rate && enc->bit_rate < 1000)
+      fflog(nullptr, AV_LOG_WARNING,
+            "The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s\n");
+    m_runStats.extra_size += enc->extradata_size;
+
+    // The muxer takes the stream's parameters from the opened encoder.
+    if ((ret = FFCALL(avcodec_parameters_from_context)(ost->st->codecpar, enc)) < 0) return ret;
+    ost->st->time_base = enc->time_base;
+    if (enc->codec_type == AVMEDIA_TYPE_VIDEO) ost->st->avg_frame_rate = ost->frame_rate;
+  } else {
+    FFCALL(av_opt_set_dict)(ost->enc_ctx, &ost->opts);
+  }
+  if ((ret = InitBitstreamFilters(ost)) < 0) {
+    char buf[128];
+    FFCALL(av_strerror)(ret, buf, sizeof(buf));
+    snprintf(error, errorSize, "Error initializing bitstream filter for output stream #%d:%d: %s", ost->file_index,
+             ost->index, buf);
+    return ret;
+  }
+  return 0;
+}
+
+// Opens the decoders; on a failure the encoders opened are closed.
+int CFFMpeg::InitInputStreams(char* error, int errorSize) {
+  FFmpegToolGlobals* G = m_globals;
+  for (int i = 0; i < G->nb_input_streams; i++) {
+    int ret;
+    if ((ret = init_input_stream(i, error, errorSize)) < 0) {
+      for (int j = 0; j < G->nb_output_streams; j++) {
+        if (G->output_streams[j]->enc_ctx) FFCALL(avcodec_close)(G->output_streams[j]->enc_ctx);
       }
-      ret = 0;
-      if (strcmp(oc->oformat->name, "rtp")) want_sdp = 0;
+      return ret;
     }
   }
+  return 0;
+}
 
-  // The mapping is printed in every case.
+// The output files and which input stream goes where, through which filters, copied or encoded.
+void CFFMpeg::PrintStreamMapping() {
+  FFmpegToolGlobals* G = m_globals;
   for (int i = 0; i < G->nb_output_files; i++)
     FFCALL(av_dump_format)(G->output_files[i]->ctx, i, G->output_files[i]->ctx->url, 1);
   fflog(nullptr, AV_LOG_INFO, "Stream mapping:\n");
@@ -554,7 +596,27 @@ int CFFMpeg::transcode_init() {
       fflog(nullptr, AV_LOG_INFO, " (%s -> %s)", src->dec ? src->dec->name : "?", ost->enc ? ost->enc->name : "?");
     fflog(nullptr, AV_LOG_INFO, "\n");
   }
+}
 
+int CFFMpeg::transcode_init() {
+  FFmpegToolGlobals* G = m_globals;
+  int ret = 0;
+  char error[1024] = {0};
+  int want_sdp = 1;
+
+  StartRateEmulation(G);
+  if ((ret = CheckOutputsHaveStreams(G)) < 0) return ret;
+  if ((ret = ConfigureFilterGraphs(G)) < 0) return ret;
+  for (int i = 0; i < G->nb_output_streams && !ret; i++) {
+    ret = PrepareOutputStream(i, error, sizeof(error));
+    if (ret < 0 && !error[0]) return ret;
+  }
+  for (int i = 0; i < G->nb_output_streams && !ret; i++) ret = OpenEncoder(G->output_streams[i], error, sizeof(error));
+  if (!ret) ret = InitInputStreams(error, sizeof(error));
+  if (!ret) DiscardUnusedPrograms(G);
+  if (!ret) ret = WriteHeaders(G, error, sizeof(error), &want_sdp);
+  // The mapping is printed in every case.
+  PrintStreamMapping();
   if (ret) {
     fflog(nullptr, AV_LOG_ERROR, "%s\n", error);
     return ret;

@@ -159,201 +159,186 @@ CFFmpeg_opt::~CFFmpeg_opt() = default;
 
 void CFFmpeg_opt::BuildTable(CFFMpeg* engine) {
   FFmpegToolGlobals* g = engine->m_globals;
-  auto& t = m_table;
-  t.clear();
-  t.reserve(113);
-  t.push_back(RowOff("f", HAS_ARG | OPT_STRING | OPT_OFFSET, OFFSET(format), "force format", "fmt"));
-  t.push_back(RowVar("y", OPT_BOOL, &file_overwrite, "overwrite output files"));
-  t.push_back(RowVar("n", OPT_BOOL, &no_file_overwrite, "do not overwrite output files"));
-  t.push_back(RowOff("c", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(codec_names), "codec name", "codec"));
-  t.push_back(RowOff("codec", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(codec_names), "codec name", "codec"));
-  t.push_back(RowOff("pre", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(presets), "preset name", "preset"));
-  t.push_back(RowFn("map", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_map, "set input stream mapping",
-                    "[-]input_file_id[:stream_specifier][,sync_file_id[:stream_specifier]]"));
-  t.push_back(RowFn("map_channel", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_map_channel,
-                    "map an audio channel from one stream to another", "file.stream.channel[:syncfile.syncstream]"));
-  t.push_back(RowOff("map_metadata", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(metadata_map),
-                     "set metadata information of outfile from infile", "outfile[,metadata]:infile[,metadata]"));
-  t.push_back(RowOff("map_chapters", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_OFFSET, OFFSET(chapters_input_file),
-                     "set chapters mapping", "input_file_index"));
-  t.push_back(RowOff("t", HAS_ARG | OPT_OFFSET | OPT_TIME, OFFSET(recording_time),
-                     "record or transcode \"duration\" seconds of audio/video", "duration"));
-  t.push_back(
-      RowOff("to", HAS_ARG | OPT_OFFSET | OPT_TIME, OFFSET(stop_time), "record or transcode stop time", "time_stop"));
-  t.push_back(RowOff("fs", HAS_ARG | OPT_INT64 | OPT_OFFSET, OFFSET(limit_filesize), "set the limit file size in bytes",
-                     "limit_size"));
-  t.push_back(
-      RowOff("ss", HAS_ARG | OPT_OFFSET | OPT_TIME, OFFSET(start_time), "set the start time offset", "time_off"));
-  t.push_back(RowOff("itsoffset", HAS_ARG | OPT_EXPERT | OPT_OFFSET | OPT_TIME, OFFSET(input_ts_offset),
-                     "set the input ts offset", "time_off"));
-  t.push_back(RowOff("itsscale", HAS_ARG | OPT_EXPERT | OPT_DOUBLE | OPT_SPEC, OFFSET(ts_scale),
-                     "set the input ts scale", "scale"));
-  t.push_back(RowFn("timestamp", HAS_ARG | OPT_PERFILE, opt_recording_timestamp,
-                    "set the recording timestamp ('now' to set the current time)", "time"));
-  t.push_back(RowOff("metadata", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(metadata), "add metadata", "string=string"));
-  t.push_back(RowFn("dframes", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_data_frames,
-                    "set the number of data frames to record", "number"));
-  t.push_back(RowVar("benchmark", OPT_BOOL | OPT_EXPERT, &g->do_benchmark, "add timings for benchmarking"));
-  t.push_back(RowVar("benchmark_all", OPT_BOOL | OPT_EXPERT, &g->do_benchmark_all, "add timings for each task"));
-  t.push_back(
-      RowFn("progress", HAS_ARG | OPT_EXPERT, opt_progress, "write program-readable progress information", "url"));
-  t.push_back(
-      RowVar("stdin", OPT_BOOL | OPT_EXPERT, &g->stdin_interaction, "enable or disable interaction on standard input"));
-  t.push_back(RowFn("timelimit", HAS_ARG | OPT_EXPERT, opt_timelimit, "set max runtime in seconds", "limit"));
-  t.push_back(RowVar("dump", OPT_BOOL | OPT_EXPERT, &g->do_pkt_dump, "dump each input packet"));
-  t.push_back(RowVar("hex", OPT_BOOL | OPT_EXPERT, &g->do_hex_dump, "when dumping packets, also dump the payload"));
-  t.push_back(
-      RowOff("re", OPT_BOOL | OPT_EXPERT | OPT_OFFSET, OFFSET(rate_emu), "read input at native frame rate", ""));
-  t.push_back(
+  // The option table: one row per option, in the order the help lists them.
+  m_table = {
+      RowOff("f", HAS_ARG | OPT_STRING | OPT_OFFSET, OFFSET(format), "force format", "fmt"),
+      RowVar("y", OPT_BOOL, &file_overwrite, "overwrite output files"),
+      RowVar("n", OPT_BOOL, &no_file_overwrite, "do not overwrite output files"),
+      RowOff("c", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(codec_names), "codec name", "codec"),
+      RowOff("codec", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(codec_names), "codec name", "codec"),
+      RowOff("pre", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(presets), "preset name", "preset"),
+      RowFn("map", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_map, "set input stream mapping",
+            "[-]input_file_id[:stream_specifier][,sync_file_id[:stream_specifier]]"),
+      RowFn("map_channel", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_map_channel,
+            "map an audio channel from one stream to another", "file.stream.channel[:syncfile.syncstream]"),
+      RowOff("map_metadata", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(metadata_map),
+             "set metadata information of outfile from infile", "outfile[,metadata]:infile[,metadata]"),
+      RowOff("map_chapters", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_OFFSET, OFFSET(chapters_input_file),
+             "set chapters mapping", "input_file_index"),
+      RowOff("t", HAS_ARG | OPT_OFFSET | OPT_TIME, OFFSET(recording_time),
+             "record or transcode \"duration\" seconds of audio/video", "duration"),
+      RowOff("to", HAS_ARG | OPT_OFFSET | OPT_TIME, OFFSET(stop_time), "record or transcode stop time", "time_stop"),
+      RowOff("fs", HAS_ARG | OPT_INT64 | OPT_OFFSET, OFFSET(limit_filesize), "set the limit file size in bytes",
+             "limit_size"),
+      RowOff("ss", HAS_ARG | OPT_OFFSET | OPT_TIME, OFFSET(start_time), "set the start time offset", "time_off"),
+      RowOff("itsoffset", HAS_ARG | OPT_EXPERT | OPT_OFFSET | OPT_TIME, OFFSET(input_ts_offset),
+             "set the input ts offset", "time_off"),
+      RowOff("itsscale", HAS_ARG | OPT_EXPERT | OPT_DOUBLE | OPT_SPEC, OFFSET(ts_scale), "set the input ts scale",
+             "scale"),
+      RowFn("timestamp", HAS_ARG | OPT_PERFILE, opt_recording_timestamp,
+            "set the recording timestamp ('now' to set the current time)", "time"),
+      RowOff("metadata", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(metadata), "add metadata", "string=string"),
+      RowFn("dframes", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_data_frames, "set the number of data frames to record",
+            "number"),
+      RowVar("benchmark", OPT_BOOL | OPT_EXPERT, &g->do_benchmark, "add timings for benchmarking"),
+      RowVar("benchmark_all", OPT_BOOL | OPT_EXPERT, &g->do_benchmark_all, "add timings for each task"),
+      RowFn("progress", HAS_ARG | OPT_EXPERT, opt_progress, "write program-readable progress information", "url"),
+      RowVar("stdin", OPT_BOOL | OPT_EXPERT, &g->stdin_interaction, "enable or disable interaction on standard input"),
+      RowFn("timelimit", HAS_ARG | OPT_EXPERT, opt_timelimit, "set max runtime in seconds", "limit"),
+      RowVar("dump", OPT_BOOL | OPT_EXPERT, &g->do_pkt_dump, "dump each input packet"),
+      RowVar("hex", OPT_BOOL | OPT_EXPERT, &g->do_hex_dump, "when dumping packets, also dump the payload"),
+      RowOff("re", OPT_BOOL | OPT_EXPERT | OPT_OFFSET, OFFSET(rate_emu), "read input at native frame rate", ""),
       RowFn("target", HAS_ARG | OPT_PERFILE, opt_target,
             "specify target file type (\"vcd\", \"svcd\", \"dvd\", \"dv\", \"dv50\", \"pal-vcd\", \"ntsc-svcd\", ...)",
-            "type"));
-  t.push_back(RowFn("vsync", HAS_ARG | OPT_EXPERT, opt_vsync, "video sync method", ""));
-  t.push_back(RowVar("async", HAS_ARG | OPT_EXPERT | OPT_INT, &g->audio_sync_method, "audio sync method", ""));
-  t.push_back(RowVar("adrift_threshold", HAS_ARG | OPT_EXPERT | OPT_FLOAT, &g->audio_drift_threshold,
-                     "audio drift threshold", "threshold"));
-  t.push_back(RowVar("copyts", OPT_BOOL | OPT_EXPERT, &g->copy_ts, "copy timestamps"));
-  t.push_back(RowVar("copytb", HAS_ARG | OPT_EXPERT | OPT_INT, &g->copy_tb,
-                     "copy input stream time base when stream copying", "mode"));
-  t.push_back(RowOff("shortest", OPT_BOOL | OPT_EXPERT | OPT_OFFSET, OFFSET(shortest),
-                     "finish encoding within shortest input"));
-  t.push_back(RowVar("dts_delta_threshold", HAS_ARG | OPT_EXPERT | OPT_FLOAT, &g->dts_delta_threshold,
-                     "timestamp discontinuity delta threshold", "threshold"));
-  t.push_back(RowVar("dts_error_threshold", HAS_ARG | OPT_EXPERT | OPT_FLOAT, &g->dts_error_threshold,
-                     "timestamp error delta threshold", "threshold"));
-  t.push_back(RowVar("xerror", OPT_BOOL | OPT_EXPERT, &g->exit_on_error, "exit on error", "error"));
-  t.push_back(RowOff("copyinkf", OPT_BOOL | OPT_EXPERT | OPT_SPEC, OFFSET(copy_initial_nonkeyframes),
-                     "copy initial non-keyframes"));
-  t.push_back(RowOff("copypriorss", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_SPEC, OFFSET(copy_prior_start),
-                     "copy or discard frames before start time"));
-  t.push_back(RowOff("frames", HAS_ARG | OPT_INT64 | OPT_SPEC, OFFSET(max_frames), "set the number of frames to record",
-                     "number"));
-  t.push_back(RowOff("tag", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_SPEC, OFFSET(codec_tags), "force codec tag/fourcc",
-                     "fourcc/tag"));
-  t.push_back(
-      RowOff("q", HAS_ARG | OPT_EXPERT | OPT_DOUBLE | OPT_SPEC, OFFSET(qscale), "use fixed quality scale (VBR)", "q"));
-  t.push_back(RowFn("qscale", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_qscale, "use fixed quality scale (VBR)", "q"));
-  t.push_back(RowFn("profile", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_profile, "set profile", "profile"));
-  t.push_back(
-      RowOff("filter", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(filters), "set stream filterchain", "filter_list"));
-  t.push_back(RowOff("reinit_filter", HAS_ARG | OPT_INT | OPT_SPEC, OFFSET(reinit_filters),
-                     "reinit filtergraph on input parameter changes", ""));
-  t.push_back(RowFn("filter_complex", HAS_ARG | OPT_EXPERT, opt_filter_complex, "create a complex filtergraph",
-                    "graph_description"));
-  t.push_back(RowVar("stats", OPT_BOOL, &g->print_stats, "print progress report during encoding"));
-  t.push_back(RowFn("attach", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_attach, "add an attachment to the output file",
-                    "filename"));
-  t.push_back(RowOff("dump_attachment", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_SPEC, OFFSET(dump_attachment),
-                     "extract an attachment into a file", "filename"));
-  t.push_back(RowVar("debug_ts", OPT_BOOL | OPT_EXPERT, &g->debug_ts, "print timestamp debugging info"));
-  t.push_back(RowFn("vframes", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_video_frames,
-                    "set the number of video frames to record", "number"));
-  t.push_back(RowOff("r", HAS_ARG | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(frame_rates),
-                     "set frame rate (Hz value, fraction or abbreviation)", "rate"));
-  t.push_back(RowOff("s", HAS_ARG | OPT_STRING | OPT_VIDEO | OPT_SUBTITLE | OPT_SPEC, OFFSET(frame_sizes),
-                     "set frame size (WxH or abbreviation)", "size"));
-  t.push_back(RowOff("aspect", HAS_ARG | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(frame_aspect_ratios),
-                     "set aspect ratio (4:3, 16:9 or 1.3333, 1.7777)", "aspect"));
-  t.push_back(RowOff("pix_fmt", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(frame_pix_fmts),
-                     "set pixel format", "format"));
-  t.push_back(RowVar("bits_per_raw_sample", HAS_ARG | OPT_VIDEO | OPT_INT, &g->frame_bits_per_raw_sample,
-                     "set the number of bits per raw sample", "number"));
-  t.push_back(RowVar("intra", OPT_BOOL | OPT_EXPERT | OPT_VIDEO, &intra_only, "deprecated use -g 1"));
-  t.push_back(RowOff("vn", OPT_BOOL | OPT_VIDEO | OPT_OFFSET, OFFSET(video_disable), "disable video"));
-  t.push_back(RowVar("vdt", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_INT, &video_discard, "discard threshold", "n"));
-  t.push_back(RowOff("rc_override", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(rc_overrides),
-                     "rate control override for specific intervals", "override"));
-  t.push_back(RowFn("vcodec", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_video_codec,
-                    "force video codec ('copy' to copy stream)", "codec"));
-  t.push_back(RowFn("sameq", OPT_EXPERT | OPT_VIDEO, opt_sameq, "Removed"));
-  t.push_back(RowFn("same_quant", OPT_EXPERT | OPT_VIDEO, opt_sameq, "Removed"));
-  t.push_back(RowFn("timecode", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_timecode, "set initial TimeCode value.",
-                    "hh:mm:ss[:;.]ff"));
-  t.push_back(
-      RowOff("pass", HAS_ARG | OPT_INT | OPT_VIDEO | OPT_SPEC, OFFSET(pass), "select the pass number (1 to 3)", "n"));
-  t.push_back(RowOff("passlogfile", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(passlogfiles),
-                     "select two pass log file name prefix", "prefix"));
-  t.push_back(RowFn("deinterlace", OPT_EXPERT | OPT_VIDEO, opt_deinterlace,
-                    "this option is deprecated, use the yadif filter instead"));
-  t.push_back(RowVar("psnr", OPT_BOOL | OPT_EXPERT | OPT_VIDEO, &do_psnr, "calculate PSNR of compressed frames"));
-  t.push_back(RowFn("vstats", OPT_EXPERT | OPT_VIDEO, opt_vstats, "dump video coding statistics to file"));
-  t.push_back(RowFn("vstats_file", HAS_ARG | OPT_EXPERT | OPT_VIDEO, opt_vstats_file,
-                    "dump video coding statistics to file", "file"));
-  t.push_back(RowFn("vf", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_video_filters, "video filters", "filter list"));
-  t.push_back(RowOff("intra_matrix", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(intra_matrices),
-                     "specify intra matrix coeffs", "matrix"));
-  t.push_back(RowOff("inter_matrix", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(inter_matrices),
-                     "specify inter matrix coeffs", "matrix"));
-  t.push_back(RowOff("top", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_VIDEO | OPT_SPEC, OFFSET(top_field_first),
-                     "top=1/bottom=0/auto=-1 field first", ""));
-  t.push_back(
-      RowVar("dc", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_INT, &intra_dc_precision, "intra_dc_precision", "precision"));
-  t.push_back(RowFn("vtag", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_old2new, "force video tag/fourcc",
-                    "fourcc/tag"));
-  t.push_back(RowVar("qphist", OPT_BOOL | OPT_EXPERT | OPT_VIDEO, &g->qp_hist, "show QP histogram"));
-  t.push_back(RowOff("force_fps", OPT_BOOL | OPT_EXPERT | OPT_VIDEO | OPT_SPEC, OFFSET(force_fps),
-                     "force the selected framerate, disable the best supported framerate selection"));
-  t.push_back(RowFn("streamid", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_streamid,
-                    "set the value of an outfile streamid", "streamIndex:value"));
-  t.push_back(RowOff("force_key_frames", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC,
-                     OFFSET(forced_key_frames), "force key frames at specified timestamps", "timestamps"));
-  t.push_back(RowFn("b", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_bitrate, "video bitrate (please use -b:v)", "bitrate"));
-  t.push_back(RowFn("aframes", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_frames,
-                    "set the number of audio frames to record", "number"));
-  t.push_back(RowFn("aq", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_qscale, "set audio quality (codec-specific)",
-                    "quality"));
-  t.push_back(RowOff("ar", HAS_ARG | OPT_AUDIO | OPT_INT | OPT_SPEC, OFFSET(audio_sample_rate),
-                     "set audio sampling rate (in Hz)", "rate"));
-  t.push_back(RowOff("ac", HAS_ARG | OPT_AUDIO | OPT_INT | OPT_SPEC, OFFSET(audio_channels),
-                     "set number of audio channels", "channels"));
-  t.push_back(RowOff("an", OPT_BOOL | OPT_AUDIO | OPT_OFFSET, OFFSET(audio_disable), "disable audio"));
-  t.push_back(RowFn("acodec", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_codec,
-                    "force audio codec ('copy' to copy stream)", "codec"));
-  t.push_back(RowFn("atag", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_old2new, "force audio tag/fourcc",
-                    "fourcc/tag"));
-  t.push_back(
-      RowVar("vol", HAS_ARG | OPT_AUDIO | OPT_INT, &g->audio_volume, "change audio volume (256=normal)", "volume"));
-  t.push_back(RowOff("sample_fmt", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_AUDIO | OPT_SPEC, OFFSET(sample_fmts),
-                     "set sample format", "format"));
-  t.push_back(RowFn("channel_layout", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_channel_layout,
-                    "set channel layout", "layout"));
-  t.push_back(RowFn("af", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_filters, "audio filters", "filter list"));
-  t.push_back(RowOff("guess_layout_max", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_AUDIO | OPT_SPEC,
-                     OFFSET(guess_layout_max),
-                     "set the maximum number of channels to try to guess the channel layout"));
-  t.push_back(RowOff("sn", OPT_BOOL | OPT_SUBTITLE | OPT_OFFSET, OFFSET(subtitle_disable), "disable subtitle"));
-  t.push_back(RowFn("scodec", HAS_ARG | OPT_SUBTITLE | OPT_PERFILE, opt_subtitle_codec,
-                    "force subtitle codec ('copy' to copy stream)", "codec"));
-  t.push_back(RowFn("stag", HAS_ARG | OPT_EXPERT | OPT_SUBTITLE | OPT_PERFILE, opt_old2new, "force subtitle tag/fourcc",
-                    "fourcc/tag"));
-  t.push_back(RowOff("fix_sub_duration", OPT_BOOL | OPT_EXPERT | OPT_SUBTITLE | OPT_SPEC, OFFSET(fix_sub_duration),
-                     "fix subtitles duration"));
-  t.push_back(RowFn("vc", HAS_ARG | OPT_EXPERT | OPT_VIDEO, opt_video_channel, "deprecated, use -channel", "channel"));
-  t.push_back(
-      RowFn("tvstd", HAS_ARG | OPT_EXPERT | OPT_VIDEO, opt_video_standard, "deprecated, use -standard", "standard"));
-  t.push_back(RowVar("isync", OPT_BOOL | OPT_EXPERT, &input_sync, "this option is deprecated and does nothing", ""));
-  t.push_back(RowOff("muxdelay", HAS_ARG | OPT_EXPERT | OPT_FLOAT | OPT_OFFSET, OFFSET(mux_max_delay),
-                     "set the maximum demux-decode delay", "seconds"));
-  t.push_back(RowOff("muxpreload", HAS_ARG | OPT_EXPERT | OPT_FLOAT | OPT_OFFSET, OFFSET(mux_preload),
-                     "set the initial demux-decode delay", "seconds"));
-  t.push_back(RowOff("bsf", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_SPEC, OFFSET(bitstream_filters),
-                     "A comma-separated list of bitstream filters", "bitstream_filters"));
-  t.push_back(RowFn("absf", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_old2new, "deprecated",
-                    "audio bitstream_filters"));
-  t.push_back(RowFn("vbsf", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_old2new, "deprecated",
-                    "video bitstream_filters"));
-  t.push_back(RowFn("apre", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_preset,
-                    "set the audio options to the indicated preset", "preset"));
-  t.push_back(RowFn("vpre", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_preset,
-                    "set the video options to the indicated preset", "preset"));
-  t.push_back(RowFn("spre", HAS_ARG | OPT_EXPERT | OPT_SUBTITLE | OPT_PERFILE, opt_preset,
-                    "set the subtitle options to the indicated preset", "preset"));
-  t.push_back(RowFn("fpre", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_preset, "set options from indicated preset file",
-                    "filename"));
-  t.push_back(RowFn("dcodec", HAS_ARG | OPT_EXPERT | OPT_DATA | OPT_PERFILE, opt_data_codec,
-                    "force data codec ('copy' to copy stream)", "codec"));
-  t.push_back(RowOff("dn", OPT_BOOL | OPT_VIDEO | OPT_OFFSET, OFFSET(data_disable), "disable data"));
-  t.push_back(OptionDef{});  // end of the table
+            "type"),
+      RowFn("vsync", HAS_ARG | OPT_EXPERT, opt_vsync, "video sync method", ""),
+      RowVar("async", HAS_ARG | OPT_EXPERT | OPT_INT, &g->audio_sync_method, "audio sync method", ""),
+      RowVar("adrift_threshold", HAS_ARG | OPT_EXPERT | OPT_FLOAT, &g->audio_drift_threshold, "audio drift threshold",
+             "threshold"),
+      RowVar("copyts", OPT_BOOL | OPT_EXPERT, &g->copy_ts, "copy timestamps"),
+      RowVar("copytb", HAS_ARG | OPT_EXPERT | OPT_INT, &g->copy_tb, "copy input stream time base when stream copying",
+             "mode"),
+      RowOff("shortest", OPT_BOOL | OPT_EXPERT | OPT_OFFSET, OFFSET(shortest), "finish encoding within shortest input"),
+      RowVar("dts_delta_threshold", HAS_ARG | OPT_EXPERT | OPT_FLOAT, &g->dts_delta_threshold,
+             "timestamp discontinuity delta threshold", "threshold"),
+      RowVar("dts_error_threshold", HAS_ARG | OPT_EXPERT | OPT_FLOAT, &g->dts_error_threshold,
+             "timestamp error delta threshold", "threshold"),
+      RowVar("xerror", OPT_BOOL | OPT_EXPERT, &g->exit_on_error, "exit on error", "error"),
+      RowOff("copyinkf", OPT_BOOL | OPT_EXPERT | OPT_SPEC, OFFSET(copy_initial_nonkeyframes),
+             "copy initial non-keyframes"),
+      RowOff("copypriorss", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_SPEC, OFFSET(copy_prior_start),
+             "copy or discard frames before start time"),
+      RowOff("frames", HAS_ARG | OPT_INT64 | OPT_SPEC, OFFSET(max_frames), "set the number of frames to record",
+             "number"),
+      RowOff("tag", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_SPEC, OFFSET(codec_tags), "force codec tag/fourcc",
+             "fourcc/tag"),
+      RowOff("q", HAS_ARG | OPT_EXPERT | OPT_DOUBLE | OPT_SPEC, OFFSET(qscale), "use fixed quality scale (VBR)", "q"),
+      RowFn("qscale", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_qscale, "use fixed quality scale (VBR)", "q"),
+      RowFn("profile", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_profile, "set profile", "profile"),
+      RowOff("filter", HAS_ARG | OPT_STRING | OPT_SPEC, OFFSET(filters), "set stream filterchain", "filter_list"),
+      RowOff("reinit_filter", HAS_ARG | OPT_INT | OPT_SPEC, OFFSET(reinit_filters),
+             "reinit filtergraph on input parameter changes", ""),
+      RowFn("filter_complex", HAS_ARG | OPT_EXPERT, opt_filter_complex, "create a complex filtergraph",
+            "graph_description"),
+      RowVar("stats", OPT_BOOL, &g->print_stats, "print progress report during encoding"),
+      RowFn("attach", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_attach, "add an attachment to the output file",
+            "filename"),
+      RowOff("dump_attachment", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_SPEC, OFFSET(dump_attachment),
+             "extract an attachment into a file", "filename"),
+      RowVar("debug_ts", OPT_BOOL | OPT_EXPERT, &g->debug_ts, "print timestamp debugging info"),
+      RowFn("vframes", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_video_frames, "set the number of video frames to record",
+            "number"),
+      RowOff("r", HAS_ARG | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(frame_rates),
+             "set frame rate (Hz value, fraction or abbreviation)", "rate"),
+      RowOff("s", HAS_ARG | OPT_STRING | OPT_VIDEO | OPT_SUBTITLE | OPT_SPEC, OFFSET(frame_sizes),
+             "set frame size (WxH or abbreviation)", "size"),
+      RowOff("aspect", HAS_ARG | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(frame_aspect_ratios),
+             "set aspect ratio (4:3, 16:9 or 1.3333, 1.7777)", "aspect"),
+      RowOff("pix_fmt", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(frame_pix_fmts),
+             "set pixel format", "format"),
+      RowVar("bits_per_raw_sample", HAS_ARG | OPT_VIDEO | OPT_INT, &g->frame_bits_per_raw_sample,
+             "set the number of bits per raw sample", "number"),
+      RowVar("intra", OPT_BOOL | OPT_EXPERT | OPT_VIDEO, &intra_only, "deprecated use -g 1"),
+      RowOff("vn", OPT_BOOL | OPT_VIDEO | OPT_OFFSET, OFFSET(video_disable), "disable video"),
+      RowVar("vdt", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_INT, &video_discard, "discard threshold", "n"),
+      RowOff("rc_override", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(rc_overrides),
+             "rate control override for specific intervals", "override"),
+      RowFn("vcodec", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_video_codec, "force video codec ('copy' to copy stream)",
+            "codec"),
+      RowFn("sameq", OPT_EXPERT | OPT_VIDEO, opt_sameq, "Removed"),
+      RowFn("same_quant", OPT_EXPERT | OPT_VIDEO, opt_sameq, "Removed"),
+      RowFn("timecode", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_timecode, "set initial TimeCode value.",
+            "hh:mm:ss[:;.]ff"),
+      RowOff("pass", HAS_ARG | OPT_INT | OPT_VIDEO | OPT_SPEC, OFFSET(pass), "select the pass number (1 to 3)", "n"),
+      RowOff("passlogfile", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(passlogfiles),
+             "select two pass log file name prefix", "prefix"),
+      RowFn("deinterlace", OPT_EXPERT | OPT_VIDEO, opt_deinterlace,
+            "this option is deprecated, use the yadif filter instead"),
+      RowVar("psnr", OPT_BOOL | OPT_EXPERT | OPT_VIDEO, &do_psnr, "calculate PSNR of compressed frames"),
+      RowFn("vstats", OPT_EXPERT | OPT_VIDEO, opt_vstats, "dump video coding statistics to file"),
+      RowFn("vstats_file", HAS_ARG | OPT_EXPERT | OPT_VIDEO, opt_vstats_file, "dump video coding statistics to file",
+            "file"),
+      RowFn("vf", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_video_filters, "video filters", "filter list"),
+      RowOff("intra_matrix", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(intra_matrices),
+             "specify intra matrix coeffs", "matrix"),
+      RowOff("inter_matrix", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(inter_matrices),
+             "specify inter matrix coeffs", "matrix"),
+      RowOff("top", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_VIDEO | OPT_SPEC, OFFSET(top_field_first),
+             "top=1/bottom=0/auto=-1 field first", ""),
+      RowVar("dc", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_INT, &intra_dc_precision, "intra_dc_precision", "precision"),
+      RowFn("vtag", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_old2new, "force video tag/fourcc",
+            "fourcc/tag"),
+      RowVar("qphist", OPT_BOOL | OPT_EXPERT | OPT_VIDEO, &g->qp_hist, "show QP histogram"),
+      RowOff("force_fps", OPT_BOOL | OPT_EXPERT | OPT_VIDEO | OPT_SPEC, OFFSET(force_fps),
+             "force the selected framerate, disable the best supported framerate selection"),
+      RowFn("streamid", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_streamid,
+            "set the value of an outfile streamid", "streamIndex:value"),
+      RowOff("force_key_frames", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_VIDEO | OPT_SPEC, OFFSET(forced_key_frames),
+             "force key frames at specified timestamps", "timestamps"),
+      RowFn("b", HAS_ARG | OPT_VIDEO | OPT_PERFILE, opt_bitrate, "video bitrate (please use -b:v)", "bitrate"),
+      RowFn("aframes", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_frames, "set the number of audio frames to record",
+            "number"),
+      RowFn("aq", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_qscale, "set audio quality (codec-specific)", "quality"),
+      RowOff("ar", HAS_ARG | OPT_AUDIO | OPT_INT | OPT_SPEC, OFFSET(audio_sample_rate),
+             "set audio sampling rate (in Hz)", "rate"),
+      RowOff("ac", HAS_ARG | OPT_AUDIO | OPT_INT | OPT_SPEC, OFFSET(audio_channels), "set number of audio channels",
+             "channels"),
+      RowOff("an", OPT_BOOL | OPT_AUDIO | OPT_OFFSET, OFFSET(audio_disable), "disable audio"),
+      RowFn("acodec", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_codec, "force audio codec ('copy' to copy stream)",
+            "codec"),
+      RowFn("atag", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_old2new, "force audio tag/fourcc",
+            "fourcc/tag"),
+      RowVar("vol", HAS_ARG | OPT_AUDIO | OPT_INT, &g->audio_volume, "change audio volume (256=normal)", "volume"),
+      RowOff("sample_fmt", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_AUDIO | OPT_SPEC, OFFSET(sample_fmts),
+             "set sample format", "format"),
+      RowFn("channel_layout", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_channel_layout, "set channel layout",
+            "layout"),
+      RowFn("af", HAS_ARG | OPT_AUDIO | OPT_PERFILE, opt_audio_filters, "audio filters", "filter list"),
+      RowOff("guess_layout_max", HAS_ARG | OPT_EXPERT | OPT_INT | OPT_AUDIO | OPT_SPEC, OFFSET(guess_layout_max),
+             "set the maximum number of channels to try to guess the channel layout"),
+      RowOff("sn", OPT_BOOL | OPT_SUBTITLE | OPT_OFFSET, OFFSET(subtitle_disable), "disable subtitle"),
+      RowFn("scodec", HAS_ARG | OPT_SUBTITLE | OPT_PERFILE, opt_subtitle_codec,
+            "force subtitle codec ('copy' to copy stream)", "codec"),
+      RowFn("stag", HAS_ARG | OPT_EXPERT | OPT_SUBTITLE | OPT_PERFILE, opt_old2new, "force subtitle tag/fourcc",
+            "fourcc/tag"),
+      RowOff("fix_sub_duration", OPT_BOOL | OPT_EXPERT | OPT_SUBTITLE | OPT_SPEC, OFFSET(fix_sub_duration),
+             "fix subtitles duration"),
+      RowFn("vc", HAS_ARG | OPT_EXPERT | OPT_VIDEO, opt_video_channel, "deprecated, use -channel", "channel"),
+      RowFn("tvstd", HAS_ARG | OPT_EXPERT | OPT_VIDEO, opt_video_standard, "deprecated, use -standard", "standard"),
+      RowVar("isync", OPT_BOOL | OPT_EXPERT, &input_sync, "this option is deprecated and does nothing", ""),
+      RowOff("muxdelay", HAS_ARG | OPT_EXPERT | OPT_FLOAT | OPT_OFFSET, OFFSET(mux_max_delay),
+             "set the maximum demux-decode delay", "seconds"),
+      RowOff("muxpreload", HAS_ARG | OPT_EXPERT | OPT_FLOAT | OPT_OFFSET, OFFSET(mux_preload),
+             "set the initial demux-decode delay", "seconds"),
+      RowOff("bsf", HAS_ARG | OPT_EXPERT | OPT_STRING | OPT_SPEC, OFFSET(bitstream_filters),
+             "A comma-separated list of bitstream filters", "bitstream_filters"),
+      RowFn("absf", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_old2new, "deprecated",
+            "audio bitstream_filters"),
+      RowFn("vbsf", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_old2new, "deprecated",
+            "video bitstream_filters"),
+      RowFn("apre", HAS_ARG | OPT_EXPERT | OPT_AUDIO | OPT_PERFILE, opt_preset,
+            "set the audio options to the indicated preset", "preset"),
+      RowFn("vpre", HAS_ARG | OPT_EXPERT | OPT_VIDEO | OPT_PERFILE, opt_preset,
+            "set the video options to the indicated preset", "preset"),
+      RowFn("spre", HAS_ARG | OPT_EXPERT | OPT_SUBTITLE | OPT_PERFILE, opt_preset,
+            "set the subtitle options to the indicated preset", "preset"),
+      RowFn("fpre", HAS_ARG | OPT_EXPERT | OPT_PERFILE, opt_preset, "set options from indicated preset file",
+            "filename"),
+      RowFn("dcodec", HAS_ARG | OPT_EXPERT | OPT_DATA | OPT_PERFILE, opt_data_codec,
+            "force data codec ('copy' to copy stream)", "codec"),
+      RowOff("dn", OPT_BOOL | OPT_VIDEO | OPT_OFFSET, OFFSET(data_disable), "disable data"),
+      OptionDef{},  // end of the table
+  };
 }
 
 void CFFmpeg_opt::ResetOptions(FFmpegToolGlobals* g) {
