@@ -65,346 +65,451 @@ void KestrumPlayer::Join() {
   if (thread.joinable()) thread.join();
 }
 
-void KestrumPlayer::Run() {
-  AVFormatContext* fmt = nullptr;
-  bool ok = KCALL(avformat_open_input)(&fmt, path.c_str(), nullptr, nullptr) >= 0 &&
-            KCALL(avformat_find_stream_info)(fmt, nullptr) >= 0;
-  Decoder video, audio;
-  SDL_AudioDeviceID device = 0;
-  int deviceRate = 0, deviceChannels = 0;
+namespace {
+
+// The picture converters and the picture format each was made for.
+struct PictureFormat {
+  int width = 0, height = 0, format = -1;
+  bool operator==(const PictureFormat&) const = default;
+};
+
+// One play of one file, from its opening to its end: the decoders, the sound device, the picture
+// outputs and the clock. The player's own fields carry the commands in (stop, pause, seek) and the
+// state out.
+class PlaySession {
+ public:
+  explicit PlaySession(KestrumPlayer& player) : p_(player) {}
+  ~PlaySession();
+  void Play();
+
+ private:
+  bool Open();
+  bool OpenDevice(int rate, int channels);
+  bool ConverterFor(AVFrame* f);
+  void OpenPictureOutputs();
+  void OpenHostSurface(int w, int h);
+  void AllocatePictures();
+  int64_t Now() const;
+  void Report(int64_t positionUs);
+  bool HoldWhilePaused();
+  bool WaitForPictureTime(int64_t at);
+  void ToHostSurface(AVFrame* f, const PictureFormat& from);
+  void ToOwnWindow(AVFrame* f, const PictureFormat& from);
+  void Show(AVFrame* f);
+  void QueueSound(AVFrame* f);
+  void Drain(Decoder& d);
+  void SeekTo(int64_t target);
+  bool PlayOutEnd();
+  void DecodePacket();
+  void Close();
+
+  KestrumPlayer& p_;
+  AVFormatContext* fmt_ = nullptr;
+  Decoder video_, audio_;
+  SDL_AudioDeviceID device_ = 0;
+  int deviceRate_ = 0, deviceChannels_ = 0;
+  int bytesPerSecond_ = 0;
   // The sound converter and the format it was made for: a stream whose sound format changes (a
   // damaged file can) gets a converter made for the new one.
-  SwrContext* swr = nullptr;
-  int swrRate = 0, swrFormat = -1;
-  AVChannelLayout swrLayout{};
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  SwsContext* sws = nullptr;
+  SwrContext* swr_ = nullptr;
+  int swrRate_ = 0, swrFormat_ = -1;
+  AVChannelLayout swrLayout_{};
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SwsContext* sws_ = nullptr;
   // The host window's picture surface, with the picture fitted to it.
-  std::unique_ptr<videosurface::Writer> surface;
-  SwsContext* toSurface = nullptr;
-  AVFrame* fitted = nullptr;
-  std::vector<uint32_t> surfacePixels;
-  int bytesPerSecond = 0;
-  lastError = 0;
+  std::unique_ptr<videosurface::Writer> surface_;
+  SwsContext* toSurface_ = nullptr;
+  AVFrame* fitted_ = nullptr;
+  std::vector<uint32_t> surfacePixels_;
+  AVPacket* packet_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVFrame* yuv_ = nullptr;
+  bool yuvReady_ = false;
+  PictureFormat swsFrom_, toSurfaceFrom_;
   // The play ends with an error: what cannot be opened or decoded is never guessed at.
-  int32_t error = 0;
-  if (!ok) error = kPlayerErrorOpen;
-  if (ok) {
-    durationUs = fmt->duration > 0 ? fmt->duration : 0;
-    if (!Bool("GetDisableVideo"))
-      video.Open(fmt, KCALL(av_find_best_stream)(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0));
-    if (!Bool("GetDisableAudio"))
-      audio.Open(fmt, KCALL(av_find_best_stream)(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0));
-    ok = video.ctx || audio.ctx;
-    if (!ok) error = kPlayerErrorDecode;
-  }
-  // The sound device, opened for the first sound format the play meets (16-bit, at most two
-  // channels); false when there is none to be had.
-  auto openDevice = [&](int rate, int channels) {
-    if (device) return true;
-    if (rate <= 0 || rate > 768000 || channels <= 0) return false;
-    SDL_AudioSpec want{}, have{};
-    want.freq = rate;
-    want.format = AUDIO_S16SYS;
-    want.channels = Uint8(std::min(channels, 2));
-    want.samples = 1024;
-    auto open = KCALL(SDL_OpenAudioDevice);  // no sound without the host's SDL
-    device = open ? open(nullptr, 0, &want, &have, 0) : 0;
-    if (!device) return false;
-    if (have.freq <= 0 || have.channels <= 0 || have.channels > 2) {
-      KCALL(SDL_CloseAudioDevice)(device);
-      device = 0;
-      return false;
-    }
-    deviceRate = have.freq;
-    deviceChannels = have.channels;
-    bytesPerSecond = deviceRate * deviceChannels * 2;
-    KCALL(SDL_PauseAudioDevice)(device, 0);
-    return true;
-  };
-  // Makes the converter for the frame's sound format when it has none for it yet; false when the
-  // format cannot be converted.
-  auto converterFor = [&](AVFrame* f) {
-    const bool same = swr && f->sample_rate == swrRate && f->format == swrFormat &&
-                      KCALL(av_channel_layout_compare)(&f->ch_layout, &swrLayout) == 0;
-    if (same) return true;
-    if (swr) KCALL(swr_free)(&swr);
-    KCALL(av_channel_layout_uninit)(&swrLayout);
-    swrRate = 0;
-    swrFormat = -1;
-    if (f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0 || f->format < 0 || f->nb_samples < 0) return false;
-    AVChannelLayout out{};
-    KCALL(av_channel_layout_default)(&out, deviceChannels);
-    if (KCALL(swr_alloc_set_opts2)(&swr, &out, AV_SAMPLE_FMT_S16, deviceRate, &f->ch_layout, AVSampleFormat(f->format),
-                                   f->sample_rate, 0, nullptr) < 0 ||
-        KCALL(swr_init)(swr) < 0) {
-      if (swr) KCALL(swr_free)(&swr);
-      return false;
-    }
-    swrRate = f->sample_rate;
-    swrFormat = f->format;
-    KCALL(av_channel_layout_copy)(&swrLayout, &f->ch_layout);
-    return true;
-  };
-  if (ok && audio.ctx) openDevice(audio.ctx->sample_rate, audio.ctx->ch_layout.nb_channels);
-  if (ok && video.ctx) {
-    frameWidth = video.ctx->width;
-    frameHeight = video.ctx->height;
-    int w = areaWidth > 0 ? areaWidth : video.ctx->width, h = areaHeight > 0 ? areaHeight : video.ctx->height;
-    if (windowId >= 0) {
-      surface = std::make_unique<videosurface::Writer>();
-      if (surface->Create(videosurface::SurfaceName(getpid(), windowId), std::min(w, videosurface::kMaxSide),
-                          std::min(h, videosurface::kMaxSide)) &&
-          (fitted = KCALL(av_frame_alloc)()) != nullptr) {
-        fitted->format = AV_PIX_FMT_BGRA;
-        fitted->width = surface->Width();
-        fitted->height = surface->Height();
-        if (KCALL(av_frame_get_buffer)(fitted, 0) < 0) KCALL(av_frame_free)(&fitted);
-      }
-      if (!fitted) surface.reset();
-    }
-    auto create = KCALL(SDL_CreateWindow);  // no pictures shown without the host's SDL
-    window = create && !surface ? create("Lumivo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0) : nullptr;
-    if (window) renderer = KCALL(SDL_CreateRenderer)(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer)
-      texture = KCALL(SDL_CreateTexture)(renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, video.ctx->width,
-                                         video.ctx->height);
-  }
-  AVPacket* packet = KCALL(av_packet_alloc)();
-  AVFrame* frame = KCALL(av_frame_alloc)();
-  AVFrame* yuv = KCALL(av_frame_alloc)();
-  bool yuvReady = false;
-  if (yuv && video.ctx && video.ctx->width > 0 && video.ctx->height > 0) {
-    yuv->format = AV_PIX_FMT_YUV420P;
-    yuv->width = video.ctx->width;
-    yuv->height = video.ctx->height;
-    yuvReady = KCALL(av_frame_get_buffer)(yuv, 0) >= 0;
-  }
-  // The picture converters and the picture format each was made for.
-  struct PictureFormat {
-    int width = 0, height = 0, format = -1;
-    bool operator==(const PictureFormat&) const = default;
-  };
-  PictureFormat swsFrom, toSurfaceFrom;
-  state = ok ? kPlayStatePlaying : kPlayStateEnded;
-
-  // The clock: microseconds of the file at `base` plus the time played since.
-  Clock::time_point started = Clock::now();
-  int64_t baseUs = 0;
-  int64_t skipUntilUs = -1;  // after a seek: what lies before the target is decoded, not played
-  auto now = [&] {
-    return baseUs + std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
-  };
-  Clock::time_point lastProgress = Clock::now() - std::chrono::seconds(1);
-  auto report = [&](int64_t positionUsNow) {
-    positionUs = positionUsNow;
-    if (progress) progress(durationUs, positionUsNow, owner);
-    lastProgress = Clock::now();
-  };
-  // Waits while paused; true when the play must leave its step (stop or seek).
-  auto holdWhilePaused = [&] {
-    if (!paused) return false;
-    if (device) KCALL(SDL_PauseAudioDevice)(device, 1);
-    int64_t at = now();
-    state = kPlayStatePaused;
-    while (paused && !stop && seekTargetUs < 0) Sleep(5);
-    state = kPlayStatePlaying;
-    baseUs = at;
-    started = Clock::now();
-    if (device) KCALL(SDL_PauseAudioDevice)(device, 0);
-    return stop || seekTargetUs >= 0;
-  };
-  auto show = [&](AVFrame* f) {
-    int64_t pts = f->best_effort_timestamp;
-    AVStream* st = fmt->streams[video.stream];
-    int64_t at = pts == AV_NOPTS_VALUE ? now() : KCALL(av_rescale_q)(pts, st->time_base, AVRational{1, 1000000});
-    if (fmt->start_time != AV_NOPTS_VALUE) at -= fmt->start_time;
-    if (at < skipUntilUs) return;
-    // A picture whose time lies past the file's end (or, in a file of unknown length, a minute
-    // ahead of the clock) has a damaged time: it is passed over rather than waited for.
-    constexpr int64_t kEndSlackUs = 1000000, kMaxLeadUs = 60000000;
-    if (durationUs > 0 ? at > durationUs + kEndSlackUs : at > now() + kMaxLeadUs) return;
-    while (!stop && seekTargetUs < 0 && at > now()) {
-      if (holdWhilePaused()) return;
-      Sleep(2);
-    }
-    if (stop || seekTargetUs >= 0) return;
-    // A picture of another size or format than the last one gets converters made for it.
-    const PictureFormat from{f->width, f->height, f->format};
-    if (f->width <= 0 || f->height <= 0 || f->format < 0) return;
-    if (toSurface && !(toSurfaceFrom == from)) {
-      KCALL(sws_freeContext)(toSurface);
-      toSurface = nullptr;
-    }
-    if (sws && !(swsFrom == from)) {
-      KCALL(sws_freeContext)(sws);
-      sws = nullptr;
-    }
-    if (surface && fitted) {
-      if (!toSurface) {
-        toSurface = KCALL(sws_getContext)(f->width, f->height, AVPixelFormat(f->format), fitted->width, fitted->height,
-                                          AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        toSurfaceFrom = from;
-      }
-      if (toSurface && KCALL(av_frame_make_writable)(fitted) >= 0) {
-        KCALL(sws_scale)(toSurface, f->data, f->linesize, 0, f->height, fitted->data, fitted->linesize);
-        const size_t row = size_t(fitted->width);
-        surfacePixels.resize(row * size_t(fitted->height));
-        for (int y = 0; y < fitted->height; ++y)
-          std::memcpy(&surfacePixels[size_t(y) * row], fitted->data[0] + size_t(y) * size_t(fitted->linesize[0]),
-                      row * 4);
-        surface->Publish(surfacePixels.data());
-      }
-    }
-    if (texture && yuvReady) {
-      if (!sws) {
-        sws = KCALL(sws_getContext)(f->width, f->height, AVPixelFormat(f->format), yuv->width, yuv->height,
-                                    AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        swsFrom = from;
-      }
-      if (sws && KCALL(av_frame_make_writable)(yuv) >= 0) {
-        KCALL(sws_scale)(sws, f->data, f->linesize, 0, f->height, yuv->data, yuv->linesize);
-        KCALL(SDL_UpdateYUVTexture)(texture, nullptr, yuv->data[0], yuv->linesize[0], yuv->data[1], yuv->linesize[1],
-                                    yuv->data[2], yuv->linesize[2]);
-        KCALL(SDL_RenderCopy)(renderer, texture, nullptr, nullptr);
-        KCALL(SDL_RenderPresent)(renderer);
-      }
-    }
-    {
-      std::lock_guard<std::mutex> g(lock);
-      if (current) KCALL(av_frame_free)(&current);
-      current = KCALL(av_frame_clone)(f);
-    }
-    report(std::max<int64_t>(at, 0));
-  };
-  auto queueSound = [&](AVFrame* f) {
-    // A frame that names no sound format is a damaged one, passed over.
-    if (f->nb_samples <= 0 || f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0 || f->format < 0) return;
-    if (!openDevice(f->sample_rate, f->ch_layout.nb_channels)) return;  // no sound device: no sound
-    if (!converterFor(f)) {
-      error = kPlayerErrorDecode;
-      stop = true;
-      return;
-    }
-    if (skipUntilUs >= 0 && f->best_effort_timestamp != AV_NOPTS_VALUE) {
-      int64_t at =
-          KCALL(av_rescale_q)(f->best_effort_timestamp, fmt->streams[audio.stream]->time_base, AVRational{1, 1000000});
-      if (fmt->start_time != AV_NOPTS_VALUE) at -= fmt->start_time;
-      if (at < skipUntilUs) return;
-    }
-    int outSamples = KCALL(swr_get_out_samples)(swr, f->nb_samples);
-    if (outSamples <= 0) return;
-    const size_t frameBytes = size_t(deviceChannels) * 2;
-    std::vector<uint8_t> pcm(size_t(outSamples) * frameBytes);
-    uint8_t* out[1] = {pcm.data()};
-    int got = KCALL(swr_convert)(swr, out, outSamples, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
-    if (got <= 0) return;
-    const size_t bytes = std::min(size_t(got), size_t(outSamples)) * frameBytes;
-    int volume = Bool("GetMute") ? 0 : Int("GetAudioVolume", 100);
-    if (volume != 100) {
-      auto* s = reinterpret_cast<int16_t*>(pcm.data());
-      for (size_t i = 0; i < bytes / 2; ++i) s[i] = int16_t(std::clamp(int(s[i]) * volume / 100, -32768, 32767));
-    }
-    KCALL(SDL_QueueAudio)(device, pcm.data(), Uint32(bytes));
-    // Sound runs at most half a second ahead.
-    while (!stop && seekTargetUs < 0 && bytesPerSecond > 0 &&
-           KCALL(SDL_GetQueuedAudioSize)(device) > Uint32(bytesPerSecond / 2)) {
-      if (holdWhilePaused()) return;
-      Sleep(5);
-    }
-    if (!video.ctx && Clock::now() - lastProgress > std::chrono::milliseconds(100)) report(now());
-  };
+  int32_t error_ = 0;
+  // The clock: microseconds of the file at `baseUs_` plus the time played since `started_`.
+  Clock::time_point started_ = Clock::now();
+  int64_t baseUs_ = 0;
+  int64_t skipUntilUs_ = -1;  // after a seek: what lies before the target is decoded, not played
+  Clock::time_point lastProgress_ = Clock::now() - std::chrono::seconds(1);
   // Frames decoded and packets the decoders refused, so that a file of which nothing decodes ends
   // with an error rather than as a silent, empty play.
-  int64_t decodedFrames = 0, refusedPackets = 0;
-  auto drain = [&](Decoder& d) {
-    while (!stop && seekTargetUs < 0) {
-      const int got = KCALL(avcodec_receive_frame)(d.ctx, frame);
-      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) break;
-      if (got < 0) {
-        // A damaged frame is passed over; anything else the decoder cannot go on from.
-        if (got == AVERROR_INVALIDDATA) break;
-        error = kPlayerErrorDecode;
-        stop = true;
-        break;
-      }
-      ++decodedFrames;
-      if (&d == &video)
-        show(frame);
-      else
-        queueSound(frame);
-      KCALL(av_frame_unref)(frame);
-    }
-  };
-  bool atEnd = !ok;
-  while (!stop && !atEnd) {
-    int64_t target = seekTargetUs.exchange(-1);
-    if (target >= 0) {
-      int64_t ts = target + (fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time : 0);
-      KCALL(avformat_seek_file)(fmt, -1, INT64_MIN, ts, ts, 0);
-      for (Decoder* d : {&video, &audio})
-        if (d->ctx) KCALL(avcodec_flush_buffers)(d->ctx);
-      if (device) KCALL(SDL_ClearQueuedAudio)(device);
-      baseUs = target;
-      skipUntilUs = target;
-      started = Clock::now();
-      seeking = false;
-      report(target);
-    }
-    if (holdWhilePaused()) continue;
-    if (KCALL(av_read_frame)(fmt, packet) < 0) {
-      for (Decoder* d : {&video, &audio}) {
-        if (!d->ctx) continue;
-        KCALL(avcodec_send_packet)(d->ctx, nullptr);
-        drain(*d);
-      }
-      if (seekTargetUs >= 0) continue;
-      // The end: the queued sound plays out first.
-      while (!stop && seekTargetUs < 0 && device && KCALL(SDL_GetQueuedAudioSize)(device) > 0) {
-        if (holdWhilePaused()) break;
-        Sleep(5);
-      }
-      if (seekTargetUs >= 0) continue;
-      atEnd = true;
+  int64_t decodedFrames_ = 0, refusedPackets_ = 0;
+};
+
+// The file and its decoders (those the host did not disable); false when it cannot be played.
+bool PlaySession::Open() {
+  bool ok = KCALL(avformat_open_input)(&fmt_, p_.path.c_str(), nullptr, nullptr) >= 0 &&
+            KCALL(avformat_find_stream_info)(fmt_, nullptr) >= 0;
+  if (!ok) {
+    error_ = kPlayerErrorOpen;
+    return false;
+  }
+  p_.durationUs = fmt_->duration > 0 ? fmt_->duration : 0;
+  if (!p_.Bool("GetDisableVideo"))
+    video_.Open(fmt_, KCALL(av_find_best_stream)(fmt_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0));
+  if (!p_.Bool("GetDisableAudio"))
+    audio_.Open(fmt_, KCALL(av_find_best_stream)(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0));
+  if (!video_.ctx && !audio_.ctx) {
+    error_ = kPlayerErrorDecode;
+    return false;
+  }
+  return true;
+}
+
+// The sound device, opened for the first sound format the play meets (16-bit, at most two
+// channels); false when there is none to be had.
+bool PlaySession::OpenDevice(int rate, int channels) {
+  if (device_) return true;
+  if (rate <= 0 || rate > 768000 || channels <= 0) return false;
+  SDL_AudioSpec want{}, have{};
+  want.freq = rate;
+  want.format = AUDIO_S16SYS;
+  want.channels = Uint8(std::min(channels, 2));
+  want.samples = 1024;
+  auto open = KCALL(SDL_OpenAudioDevice);  // no sound without the host's SDL
+  device_ = open ? open(nullptr, 0, &want, &have, 0) : 0;
+  if (!device_) return false;
+  if (have.freq <= 0 || have.channels <= 0 || have.channels > 2) {
+    KCALL(SDL_CloseAudioDevice)(device_);
+    device_ = 0;
+    return false;
+  }
+  deviceRate_ = have.freq;
+  deviceChannels_ = have.channels;
+  bytesPerSecond_ = deviceRate_ * deviceChannels_ * 2;
+  KCALL(SDL_PauseAudioDevice)(device_, 0);
+  return true;
+}
+
+// Makes the converter for the frame's sound format when it has none for it yet; false when the
+// format cannot be converted.
+bool PlaySession::ConverterFor(AVFrame* f) {
+  const bool same = swr_ && f->sample_rate == swrRate_ && f->format == swrFormat_ &&
+                    KCALL(av_channel_layout_compare)(&f->ch_layout, &swrLayout_) == 0;
+  if (same) return true;
+  if (swr_) KCALL(swr_free)(&swr_);
+  KCALL(av_channel_layout_uninit)(&swrLayout_);
+  swrRate_ = 0;
+  swrFormat_ = -1;
+  if (f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0 || f->format < 0 || f->nb_samples < 0) return false;
+  AVChannelLayout out{};
+  KCALL(av_channel_layout_default)(&out, deviceChannels_);
+  if (KCALL(swr_alloc_set_opts2)(&swr_, &out, AV_SAMPLE_FMT_S16, deviceRate_, &f->ch_layout, AVSampleFormat(f->format),
+                                 f->sample_rate, 0, nullptr) < 0 ||
+      KCALL(swr_init)(swr_) < 0) {
+    if (swr_) KCALL(swr_free)(&swr_);
+    return false;
+  }
+  swrRate_ = f->sample_rate;
+  swrFormat_ = f->format;
+  KCALL(av_channel_layout_copy)(&swrLayout_, &f->ch_layout);
+  return true;
+}
+
+// The host window's picture surface, with a picture of its size to fit the frames into; none when
+// either cannot be made.
+void PlaySession::OpenHostSurface(int w, int h) {
+  surface_ = std::make_unique<videosurface::Writer>();
+  if (surface_->Create(videosurface::SurfaceName(getpid(), p_.windowId), std::min(w, videosurface::kMaxSide),
+                       std::min(h, videosurface::kMaxSide)) &&
+      (fitted_ = KCALL(av_frame_alloc)()) != nullptr) {
+    fitted_->format = AV_PIX_FMT_BGRA;
+    fitted_->width = surface_->Width();
+    fitted_->height = surface_->Height();
+    if (KCALL(av_frame_get_buffer)(fitted_, 0) < 0) KCALL(av_frame_free)(&fitted_);
+  }
+  if (!fitted_) surface_.reset();
+}
+
+// Where pictures go: the host's window when it named one, else an SDL window of their own.
+void PlaySession::OpenPictureOutputs() {
+  p_.frameWidth = video_.ctx->width;
+  p_.frameHeight = video_.ctx->height;
+  int w = p_.areaWidth > 0 ? p_.areaWidth : video_.ctx->width,
+      h = p_.areaHeight > 0 ? p_.areaHeight : video_.ctx->height;
+  if (p_.windowId >= 0) OpenHostSurface(w, h);
+  auto create = KCALL(SDL_CreateWindow);  // no pictures shown without the host's SDL
+  window_ = create && !surface_ ? create("Lumivo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0) : nullptr;
+  if (window_) renderer_ = KCALL(SDL_CreateRenderer)(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_)
+    texture_ = KCALL(SDL_CreateTexture)(renderer_, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, video_.ctx->width,
+                                        video_.ctx->height);
+}
+
+void PlaySession::AllocatePictures() {
+  packet_ = KCALL(av_packet_alloc)();
+  frame_ = KCALL(av_frame_alloc)();
+  yuv_ = KCALL(av_frame_alloc)();
+  if (yuv_ && video_.ctx && video_.ctx->width > 0 && video_.ctx->height > 0) {
+    yuv_->format = AV_PIX_FMT_YUV420P;
+    yuv_->width = video_.ctx->width;
+    yuv_->height = video_.ctx->height;
+    yuvReady_ = KCALL(av_frame_get_buffer)(yuv_, 0) >= 0;
+  }
+}
+
+int64_t PlaySession::Now() const {
+  return baseUs_ + std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_).count();
+}
+
+void PlaySession::Report(int64_t positionUs) {
+  p_.positionUs = positionUs;
+  if (p_.progress) p_.progress(p_.durationUs, positionUs, p_.owner);
+  lastProgress_ = Clock::now();
+}
+
+// Waits while paused; true when the play must leave its step (stop or seek).
+bool PlaySession::HoldWhilePaused() {
+  if (!p_.paused) return false;
+  if (device_) KCALL(SDL_PauseAudioDevice)(device_, 1);
+  int64_t at = Now();
+  p_.state = kPlayStatePaused;
+  while (p_.paused && !p_.stop && p_.seekTargetUs < 0) Sleep(5);
+  p_.state = kPlayStatePlaying;
+  baseUs_ = at;
+  started_ = Clock::now();
+  if (device_) KCALL(SDL_PauseAudioDevice)(device_, 0);
+  return p_.stop || p_.seekTargetUs >= 0;
+}
+
+// Waits for a picture's time; false when the picture is not to be shown (stop, seek, pause left).
+bool PlaySession::WaitForPictureTime(int64_t at) {
+  while (!p_.stop && p_.seekTargetUs < 0 && at > Now()) {
+    if (HoldWhilePaused()) return false;
+    Sleep(2);
+  }
+  return !(p_.stop || p_.seekTargetUs >= 0);
+}
+
+void PlaySession::ToHostSurface(AVFrame* f, const PictureFormat& from) {
+  if (!toSurface_) {
+    toSurface_ = KCALL(sws_getContext)(f->width, f->height, AVPixelFormat(f->format), fitted_->width, fitted_->height,
+                                       AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    toSurfaceFrom_ = from;
+  }
+  if (!toSurface_ || KCALL(av_frame_make_writable)(fitted_) < 0) return;
+  KCALL(sws_scale)(toSurface_, f->data, f->linesize, 0, f->height, fitted_->data, fitted_->linesize);
+  const size_t row = size_t(fitted_->width);
+  surfacePixels_.resize(row * size_t(fitted_->height));
+  for (int y = 0; y < fitted_->height; ++y)
+    std::memcpy(&surfacePixels_[size_t(y) * row], fitted_->data[0] + size_t(y) * size_t(fitted_->linesize[0]), row * 4);
+  surface_->Publish(surfacePixels_.data());
+}
+
+void PlaySession::ToOwnWindow(AVFrame* f, const PictureFormat& from) {
+  if (!sws_) {
+    sws_ = KCALL(sws_getContext)(f->width, f->height, AVPixelFormat(f->format), yuv_->width, yuv_->height,
+                                 AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    swsFrom_ = from;
+  }
+  if (!sws_ || KCALL(av_frame_make_writable)(yuv_) < 0) return;
+  KCALL(sws_scale)(sws_, f->data, f->linesize, 0, f->height, yuv_->data, yuv_->linesize);
+  KCALL(SDL_UpdateYUVTexture)(texture_, nullptr, yuv_->data[0], yuv_->linesize[0], yuv_->data[1], yuv_->linesize[1],
+                              yuv_->data[2], yuv_->linesize[2]);
+  KCALL(SDL_RenderCopy)(renderer_, texture_, nullptr, nullptr);
+  KCALL(SDL_RenderPresent)(renderer_);
+}
+
+void PlaySession::Show(AVFrame* f) {
+  int64_t pts = f->best_effort_timestamp;
+  AVStream* st = fmt_->streams[video_.stream];
+  int64_t at = pts == AV_NOPTS_VALUE ? Now() : KCALL(av_rescale_q)(pts, st->time_base, AVRational{1, 1000000});
+  if (fmt_->start_time != AV_NOPTS_VALUE) at -= fmt_->start_time;
+  if (at < skipUntilUs_) return;
+  // A picture whose time lies past the file's end (or, in a file of unknown length, a minute
+  // ahead of the clock) has a damaged time: it is passed over rather than waited for.
+  constexpr int64_t kEndSlackUs = 1000000, kMaxLeadUs = 60000000;
+  if (p_.durationUs > 0 ? at > p_.durationUs + kEndSlackUs : at > Now() + kMaxLeadUs) return;
+  if (!WaitForPictureTime(at)) return;
+  // A picture of another size or format than the last one gets converters made for it.
+  const PictureFormat from{f->width, f->height, f->format};
+  if (f->width <= 0 || f->height <= 0 || f->format < 0) return;
+  if (toSurface_ && !(toSurfaceFrom_ == from)) {
+    KCALL(sws_freeContext)(toSurface_);
+    toSurface_ = nullptr;
+  }
+  if (sws_ && !(swsFrom_ == from)) {
+    KCALL(sws_freeContext)(sws_);
+    sws_ = nullptr;
+  }
+  if (surface_ && fitted_) ToHostSurface(f, from);
+  if (texture_ && yuvReady_) ToOwnWindow(f, from);
+  {
+    std::lock_guard<std::mutex> g(p_.lock);
+    if (p_.current) KCALL(av_frame_free)(&p_.current);
+    p_.current = KCALL(av_frame_clone)(f);
+  }
+  Report(std::max<int64_t>(at, 0));
+}
+
+void PlaySession::QueueSound(AVFrame* f) {
+  // A frame that names no sound format is a damaged one, passed over.
+  if (f->nb_samples <= 0 || f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0 || f->format < 0) return;
+  if (!OpenDevice(f->sample_rate, f->ch_layout.nb_channels)) return;  // no sound device: no sound
+  if (!ConverterFor(f)) {
+    error_ = kPlayerErrorDecode;
+    p_.stop = true;
+    return;
+  }
+  if (skipUntilUs_ >= 0 && f->best_effort_timestamp != AV_NOPTS_VALUE) {
+    int64_t at =
+        KCALL(av_rescale_q)(f->best_effort_timestamp, fmt_->streams[audio_.stream]->time_base, AVRational{1, 1000000});
+    if (fmt_->start_time != AV_NOPTS_VALUE) at -= fmt_->start_time;
+    if (at < skipUntilUs_) return;
+  }
+  int outSamples = KCALL(swr_get_out_samples)(swr_, f->nb_samples);
+  if (outSamples <= 0) return;
+  const size_t frameBytes = size_t(deviceChannels_) * 2;
+  std::vector<uint8_t> pcm(size_t(outSamples) * frameBytes);
+  uint8_t* out[1] = {pcm.data()};
+  int got = KCALL(swr_convert)(swr_, out, outSamples, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+  if (got <= 0) return;
+  const size_t bytes = std::min(size_t(got), size_t(outSamples)) * frameBytes;
+  int volume = p_.Bool("GetMute") ? 0 : p_.Int("GetAudioVolume", 100);
+  if (volume != 100) {
+    auto* s = reinterpret_cast<int16_t*>(pcm.data());
+    for (size_t i = 0; i < bytes / 2; ++i) s[i] = int16_t(std::clamp(int(s[i]) * volume / 100, -32768, 32767));
+  }
+  KCALL(SDL_QueueAudio)(device_, pcm.data(), Uint32(bytes));
+  // Sound runs at most half a second ahead.
+  while (!p_.stop && p_.seekTargetUs < 0 && bytesPerSecond_ > 0 &&
+         KCALL(SDL_GetQueuedAudioSize)(device_) > Uint32(bytesPerSecond_ / 2)) {
+    if (HoldWhilePaused()) return;
+    Sleep(5);
+  }
+  if (!video_.ctx && Clock::now() - lastProgress_ > std::chrono::milliseconds(100)) Report(Now());
+}
+
+// Takes every frame the decoder has ready to the screen or the sound device.
+void PlaySession::Drain(Decoder& d) {
+  while (!p_.stop && p_.seekTargetUs < 0) {
+    const int got = KCALL(avcodec_receive_frame)(d.ctx, frame_);
+    if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) break;
+    if (got < 0) {
+      // A damaged frame is passed over; anything else the decoder cannot go on from.
+      if (got == AVERROR_INVALIDDATA) break;
+      error_ = kPlayerErrorDecode;
+      p_.stop = true;
       break;
     }
-    Decoder* d = packet->stream_index == video.stream   ? &video
-                 : packet->stream_index == audio.stream ? &audio
-                                                        : nullptr;
-    if (d) {
-      const int sent = KCALL(avcodec_send_packet)(d->ctx, packet);
-      if (sent >= 0 || sent == AVERROR(EAGAIN)) {
-        drain(*d);
-      } else if (sent == AVERROR_INVALIDDATA) {
-        ++refusedPackets;  // a damaged packet: the play goes on with the next
-      } else if (sent != AVERROR_EOF) {
-        error = kPlayerErrorDecode;
-        stop = true;
-      }
-    }
-    KCALL(av_packet_unref)(packet);
+    ++decodedFrames_;
+    if (&d == &video_)
+      Show(frame_);
+    else
+      QueueSound(frame_);
+    KCALL(av_frame_unref)(frame_);
   }
-  if (ok && !error && decodedFrames == 0 && refusedPackets > 0) error = kPlayerErrorDecode;
-  bool stopped = stop && !error;
-  if (!stopped && ok && !error) report(durationUs);
-  lastError = error;
-  state = kPlayStateEnded;
-  if (device) KCALL(SDL_CloseAudioDevice)(device);
-  if (swr) KCALL(swr_free)(&swr);
-  KCALL(av_channel_layout_uninit)(&swrLayout);
-  if (sws) KCALL(sws_freeContext)(sws);
-  if (toSurface) KCALL(sws_freeContext)(toSurface);
-  if (fitted) KCALL(av_frame_free)(&fitted);
-  if (surface) surface->MarkEnded();
-  surface.reset();
-  if (texture) KCALL(SDL_DestroyTexture)(texture);
-  if (renderer) KCALL(SDL_DestroyRenderer)(renderer);
-  if (window) KCALL(SDL_DestroyWindow)(window);
-  KCALL(av_frame_free)(&yuv);
-  KCALL(av_frame_free)(&frame);
-  KCALL(av_packet_free)(&packet);
-  if (fmt) KCALL(avformat_close_input)(&fmt);
-  if (event) event(stopped ? kPlayerEventStopped : kPlayerEventEnded, owner);
+}
+
+void PlaySession::SeekTo(int64_t target) {
+  int64_t ts = target + (fmt_->start_time != AV_NOPTS_VALUE ? fmt_->start_time : 0);
+  KCALL(avformat_seek_file)(fmt_, -1, INT64_MIN, ts, ts, 0);
+  for (Decoder* d : {&video_, &audio_})
+    if (d->ctx) KCALL(avcodec_flush_buffers)(d->ctx);
+  if (device_) KCALL(SDL_ClearQueuedAudio)(device_);
+  baseUs_ = target;
+  skipUntilUs_ = target;
+  started_ = Clock::now();
+  p_.seeking = false;
+  Report(target);
+}
+
+// At the end of the file: the decoders give what they hold, the queued sound plays out. False
+// when a seek came meanwhile and the play goes on.
+bool PlaySession::PlayOutEnd() {
+  for (Decoder* d : {&video_, &audio_}) {
+    if (!d->ctx) continue;
+    KCALL(avcodec_send_packet)(d->ctx, nullptr);
+    Drain(*d);
+  }
+  if (p_.seekTargetUs >= 0) return false;
+  while (!p_.stop && p_.seekTargetUs < 0 && device_ && KCALL(SDL_GetQueuedAudioSize)(device_) > 0) {
+    if (HoldWhilePaused()) break;
+    Sleep(5);
+  }
+  return p_.seekTargetUs < 0;
+}
+
+// Gives the packet read to its decoder and plays what comes out.
+void PlaySession::DecodePacket() {
+  Decoder* d = packet_->stream_index == video_.stream   ? &video_
+               : packet_->stream_index == audio_.stream ? &audio_
+                                                        : nullptr;
+  if (!d) return;
+  const int sent = KCALL(avcodec_send_packet)(d->ctx, packet_);
+  if (sent >= 0 || sent == AVERROR(EAGAIN)) {
+    Drain(*d);
+  } else if (sent == AVERROR_INVALIDDATA) {
+    ++refusedPackets_;  // a damaged packet: the play goes on with the next
+  } else if (sent != AVERROR_EOF) {
+    error_ = kPlayerErrorDecode;
+    p_.stop = true;
+  }
+}
+
+void PlaySession::Play() {
+  p_.lastError = 0;
+  bool ok = Open();
+  if (ok && audio_.ctx) OpenDevice(audio_.ctx->sample_rate, audio_.ctx->ch_layout.nb_channels);
+  if (ok && video_.ctx) OpenPictureOutputs();
+  AllocatePictures();
+  p_.state = ok ? kPlayStatePlaying : kPlayStateEnded;
+  started_ = Clock::now();
+  lastProgress_ = Clock::now() - std::chrono::seconds(1);
+  bool atEnd = !ok;
+  while (!p_.stop && !atEnd) {
+    int64_t target = p_.seekTargetUs.exchange(-1);
+    if (target >= 0) SeekTo(target);
+    if (HoldWhilePaused()) continue;
+    if (KCALL(av_read_frame)(fmt_, packet_) < 0) {
+      atEnd = PlayOutEnd();
+      continue;
+    }
+    DecodePacket();
+    KCALL(av_packet_unref)(packet_);
+  }
+  if (ok && !error_ && decodedFrames_ == 0 && refusedPackets_ > 0) error_ = kPlayerErrorDecode;
+  bool stopped = p_.stop && !error_;
+  if (!stopped && ok && !error_) Report(p_.durationUs);
+  p_.lastError = error_;
+  p_.state = kPlayStateEnded;
+  Close();
+  if (p_.event) p_.event(stopped ? kPlayerEventStopped : kPlayerEventEnded, p_.owner);
+}
+
+void PlaySession::Close() {
+  if (device_) KCALL(SDL_CloseAudioDevice)(device_);
+  device_ = 0;
+  if (swr_) KCALL(swr_free)(&swr_);
+  KCALL(av_channel_layout_uninit)(&swrLayout_);
+  if (sws_) KCALL(sws_freeContext)(sws_);
+  sws_ = nullptr;
+  if (toSurface_) KCALL(sws_freeContext)(toSurface_);
+  toSurface_ = nullptr;
+  if (fitted_) KCALL(av_frame_free)(&fitted_);
+  if (surface_) surface_->MarkEnded();
+  surface_.reset();
+  if (texture_) KCALL(SDL_DestroyTexture)(texture_);
+  texture_ = nullptr;
+  if (renderer_) KCALL(SDL_DestroyRenderer)(renderer_);
+  renderer_ = nullptr;
+  if (window_) KCALL(SDL_DestroyWindow)(window_);
+  window_ = nullptr;
+  if (yuv_) KCALL(av_frame_free)(&yuv_);
+  if (frame_) KCALL(av_frame_free)(&frame_);
+  if (packet_) KCALL(av_packet_free)(&packet_);
+  if (fmt_) KCALL(avformat_close_input)(&fmt_);
+}
+
+PlaySession::~PlaySession() { Close(); }
+
+}  // namespace
+
+void KestrumPlayer::Run() {
+  PlaySession session(*this);
+  session.Play();
 }
