@@ -206,6 +206,10 @@ class CQorEditorDlg : public CDialog {
   void ShowMarkersPage();
   void ShowZoomPage();
   void ShowTaskPage(int page);
+  // The groups of the command switch; false when the command is not of the group.
+  bool ProjectCommand(UINT id);
+  bool TaskPageCommand(UINT id);
+  bool ViewCommand(UINT id);
   CMenu* FindSubMenuById(CMenu* pMenu, UINT id);
 
   // ---- Project files and project commands ----

@@ -1,8 +1,145 @@
 // The main window's command switch, its main-menu button with the recent projects, and the
 // task-page steps.
+#include <algorithm>
+#include <iterator>
+
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Shell/EditorAppAccess.h"
 #include "Montaro/Shell/QorEditorDlg.h"
+
+namespace {
+
+// Commands of the full menu set that do nothing here.
+bool IsInertCommand(UINT id) {
+  static const UINT kInert[] = {
+      32779, 32783, 32785, 32815, 32816, 32823, 32824, 32825, 32826, 32830, 32871, 32874, 32879, 32880, 32881, 32882,
+      32883, 32884, 32885, 32886, 32917, 32918, 32919, 32920, 32926, 32927, 32928, 32946, 32947, 32948, 32949, 32957,
+      32961, 32966, 32967, 32968, 32969, 32973, 32974, 32975, 32976, 32977, 32993, 32994, 32996, 33000, 33001, 33008,
+      33010, 33011, 33012, 33013, 33014, 33015, 33017, 33018, 33020, 33021, 33025, 33026, 33027, 33028, 33029, 33030,
+      33031, 33032, 33033, 33034, 33036, 33037, 33038, 33040, 33041, 33043, 33044, 33045, 33046, 33047, 33049, 33050,
+      33052, 33057, 33059, 33060, 33061, 33062, 33063, 33064, 33065, 33066, 33067, 33068};
+  return id == ID_RECENT_PROJECTS || std::find(std::begin(kInert), std::end(kInert), id) != std::end(kInert);
+}
+
+}  // namespace
+
+// The File and Edit menus.
+bool CQorEditorDlg::ProjectCommand(UINT id) {
+  switch (id) {
+    case ID_NEW_PROJECT: OnNewProject(); return true;
+    case ID_OPEN_PROJECT: OnOpenProject(); return true;
+    case ID_SAVE_PROJECT: OnSaveProject(); return true;
+    case ID_SAVE_PROJECT_AS: OnSaveProjectAs(); return true;
+    case ID_EXPORT_COMPRESSED_PROJECT: OnExportCompressedProject(); return true;
+    case ID_PRODUCE_AND_SHARE: OnProduceAndShare(); return true;
+    case ID_EXPORT_AUDIO: OnExportAudio(); return true;
+    case ID_EXPORT_FRAME: OnExportFrame(); return true;
+    case ID_IMPORT_MEDIAS: OnImportMedias(); return true;
+    case ID_EXIT: OnExit(); return true;
+    case ID_UNDO: OnUndo(); return true;
+    case ID_REDO: OnRedo(); return true;
+    case ID_PASTE: OnPaste(); return true;
+    case ID_REMOVE_FROM_TIMELINE: OnRemoveFromTimeline(); return true;
+    case ID_REMOVE_FROM_CLIPBOX: OnRemoveFromClipbox(); return true;
+    case ID_SPLIT: OnSplit(); return true;
+    case ID_CROP: OnCrop(); return true;
+    case ID_ADD_TO_MEDIA_LIBRARY: OnAddToMediaLibrary(); return true;
+    case ID_PROJECT_INFO: OnProjectInfo(); return true;
+    case ID_VIDEO_DIMENSION: OnVideoDimension(); return true;
+    default: return false;
+  }
+}
+
+// The commands of the media library, zoom and marker pages: each shows its page first.
+bool CQorEditorDlg::TaskPageCommand(UINT id) {
+  switch (id) {
+    case ID_MEDIALIB_NEW_FOLDER:
+      ShowMediaLibraryPage();
+      m_children->MediaLibNewFolder();
+      return true;
+    case ID_MEDIALIB_EXPORT:
+      ShowMediaLibraryPage();
+      m_children->MediaLibExport();
+      return true;
+    case ID_MEDIALIB_IMPORT_COMPRESSED:
+      ShowMediaLibraryPage();
+      m_children->MediaLibImportCompressed();
+      return true;
+    case ID_MEDIALIB_GET_ONLINE:
+      ShowMediaLibraryPage();
+      m_children->MediaLibGetOnlineMedias();
+      return true;
+    case ID_REMOVE_ALL_ZOOM:
+      ShowZoomPage();
+      m_children->ZoomRemoveAll();
+      return true;
+    case ID_ZOOM_APPLY_TO_CLIP:
+      ShowZoomPage();
+      m_children->ZoomApplyToClip();
+      return true;
+    case ID_ZOOM_APPLY_TO_TIMELINE:
+      ShowZoomPage();
+      m_children->ZoomApplyToTimeline();
+      return true;
+    case ID_ZOOM_REMOVE_SELECTED: m_children->ZoomRemoveSelected(); return true;
+    case ID_ZOOM_ADD: m_children->ZoomAdd(); return true;
+    case ID_ZOOM_EDIT: ShowTaskPage(kPageCallouts); return true;
+    case ID_ADD_MARKER:
+      ShowMarkersPage();
+      m_children->MarkersAdd();
+      return true;
+    case ID_SPLIT_BY_ALL_MARKERS:
+      ShowMarkersPage();
+      m_children->MarkersSplitAllVideos();
+      return true;
+    case ID_REMOVE_ALL_MARKERS:
+      ShowMarkersPage();
+      m_children->MarkersDelAll();
+      return true;
+    case ID_MARKER_REMOVE_CURRENT:
+      ShowMarkersPage();
+      m_children->MarkersDel();
+      return true;
+    case ID_MARKER_RENAME:
+      ShowMarkersPage();
+      m_children->MarkersProperties();
+      return true;
+    case ID_MARKER_GOTO_CURRENT:
+      ShowMarkersPage();
+      m_children->MarkersGoToCurrent();
+      return true;
+    default: return false;
+  }
+}
+
+// The View, Play, Tools and Help menus.
+bool CQorEditorDlg::ViewCommand(UINT id) {
+  switch (id) {
+    case ID_VIEW_CLIPBOX: m_children->ShowPage(kPageClipBin, TRUE); return true;
+    case ID_VIEW_MEDIA_LIBRARY: ShowMediaLibraryPage(); return true;
+    case ID_PLAY_FROM_START: OnPlayFromStart(); return true;
+    case ID_PLAY: m_children->PlayWinPressButton(0); return true;
+    case ID_STOP: m_children->PlayWinPressButton(1); return true;
+    case ID_NEXT: m_children->PlayWinPressButton(2); return true;
+    case ID_PREV: m_children->PlayWinPressButton(3); return true;
+    case ID_GOTO_START: OnGoToStart(); return true;
+    case ID_GOTO_END: OnGoToEnd(); return true;
+    case ID_SCRATCH_CALLOUT: ShowTaskPage(kPageStoryboard); return true;
+    case ID_TOOLS_ZOOM: ShowTaskPage(kPageCallouts); return true;
+    case ID_TOOLS_CURSOR: ShowTaskPage(7); return true;
+    case ID_TOOLS_TRANSITION: ShowTaskPage(8); return true;
+    case ID_TOOLS_SURVEY: ShowTaskPage(9); return true;
+    case 32870: m_children->ShowPage(8, TRUE); return true;  // "Story board": no page of the host
+    case ID_HELP_FILE: OnHelpFile(); return true;
+    case ID_LEARNING_CENTER: OpenWebPage(WebAddress("learning")); return true;
+    case ID_SUPPORT: OpenWebPage(WebAddress("support")); return true;
+    case ID_CHECK_UPDATING: OpenWebPage(WebAddress("update")); return true;
+    case ID_WEB_HOME: OpenWebPage(WebAddress("home")); return true;
+    case ID_COLOR_TEST: m_children->RunColorTest(); return true;
+    case ID_LAB: m_children->RunLab(); return true;
+    default: return false;
+  }
+}
 
 #ifdef LUMIVO_PLAYER
 // The player's commands come first; the editor's stay in the switch below, although no menu of
@@ -11,200 +148,9 @@ BOOL CQorEditorDlg::EditorCommand(WPARAM wParam, LPARAM lParam) {
 #else
 BOOL CQorEditorDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 #endif
-  switch (static_cast<UINT>(wParam)) {
-    case ID_NEW_PROJECT: OnNewProject(); break;
-    case ID_OPEN_PROJECT: OnOpenProject(); break;
-    case ID_SAVE_PROJECT: OnSaveProject(); break;
-    case ID_SAVE_PROJECT_AS: OnSaveProjectAs(); break;
-    case ID_EXPORT_COMPRESSED_PROJECT: OnExportCompressedProject(); break;
-    case ID_PRODUCE_AND_SHARE: OnProduceAndShare(); break;
-    case ID_EXPORT_AUDIO: OnExportAudio(); break;
-    case ID_EXPORT_FRAME: OnExportFrame(); break;
-    case ID_IMPORT_MEDIAS: OnImportMedias(); break;
-    case ID_EXIT: OnExit(); break;
-    case ID_MEDIALIB_NEW_FOLDER:
-      ShowMediaLibraryPage();
-      m_children->MediaLibNewFolder();
-      break;
-    case ID_MEDIALIB_EXPORT:
-      ShowMediaLibraryPage();
-      m_children->MediaLibExport();
-      break;
-    case ID_MEDIALIB_IMPORT_COMPRESSED:
-      ShowMediaLibraryPage();
-      m_children->MediaLibImportCompressed();
-      break;
-    case ID_MEDIALIB_GET_ONLINE:
-      ShowMediaLibraryPage();
-      m_children->MediaLibGetOnlineMedias();
-      break;
-    case ID_UNDO: OnUndo(); break;
-    case ID_REDO: OnRedo(); break;
-    case ID_PASTE: OnPaste(); break;
-    case ID_REMOVE_FROM_TIMELINE: OnRemoveFromTimeline(); break;
-    case ID_REMOVE_FROM_CLIPBOX: OnRemoveFromClipbox(); break;
-    case ID_SPLIT: OnSplit(); break;
-    case ID_CROP: OnCrop(); break;
-    case ID_ADD_TO_MEDIA_LIBRARY: OnAddToMediaLibrary(); break;
-    case ID_REMOVE_ALL_ZOOM:
-      ShowZoomPage();
-      m_children->ZoomRemoveAll();
-      break;
-    case ID_ADD_MARKER:
-      ShowMarkersPage();
-      m_children->MarkersAdd();
-      break;
-    case ID_SPLIT_BY_ALL_MARKERS:
-      ShowMarkersPage();
-      m_children->MarkersSplitAllVideos();
-      break;
-    case ID_REMOVE_ALL_MARKERS:
-      ShowMarkersPage();
-      m_children->MarkersDelAll();
-      break;
-    case ID_ZOOM_APPLY_TO_CLIP:
-      ShowZoomPage();
-      m_children->ZoomApplyToClip();
-      break;
-    case ID_ZOOM_APPLY_TO_TIMELINE:
-      ShowZoomPage();
-      m_children->ZoomApplyToTimeline();
-      break;
-    case ID_VIEW_CLIPBOX: m_children->ShowPage(kPageClipBin, TRUE); break;
-    case ID_VIEW_MEDIA_LIBRARY: ShowMediaLibraryPage(); break;
-    case ID_PROJECT_INFO: OnProjectInfo(); break;
-    case ID_VIDEO_DIMENSION: OnVideoDimension(); break;
-    case ID_PLAY_FROM_START: OnPlayFromStart(); break;
-    case ID_PLAY: m_children->PlayWinPressButton(0); break;
-    case ID_STOP: m_children->PlayWinPressButton(1); break;
-    case ID_NEXT: m_children->PlayWinPressButton(2); break;
-    case ID_PREV: m_children->PlayWinPressButton(3); break;
-    case ID_GOTO_START: OnGoToStart(); break;
-    case ID_GOTO_END: OnGoToEnd(); break;
-    case ID_SCRATCH_CALLOUT: ShowTaskPage(kPageStoryboard); break;
-    case ID_TOOLS_ZOOM: ShowTaskPage(kPageCallouts); break;
-    case ID_TOOLS_CURSOR: ShowTaskPage(7); break;
-    case ID_TOOLS_TRANSITION: ShowTaskPage(8); break;
-    case ID_TOOLS_SURVEY: ShowTaskPage(9); break;
-    case ID_HELP_FILE: OnHelpFile(); break;
-    case ID_LEARNING_CENTER: OpenWebPage(WebAddress("learning")); break;
-    case ID_SUPPORT: OpenWebPage(WebAddress("support")); break;
-    case ID_CHECK_UPDATING: OpenWebPage(WebAddress("update")); break;
-    case ID_WEB_HOME: OpenWebPage(WebAddress("home")); break;
-    case ID_ZOOM_REMOVE_SELECTED: m_children->ZoomRemoveSelected(); break;
-    case ID_ZOOM_ADD: m_children->ZoomAdd(); break;
-    case ID_ZOOM_EDIT: ShowTaskPage(kPageCallouts); break;
-    case ID_MARKER_REMOVE_CURRENT:
-      ShowMarkersPage();
-      m_children->MarkersDel();
-      break;
-    case ID_MARKER_RENAME:
-      ShowMarkersPage();
-      m_children->MarkersProperties();
-      break;
-    case ID_MARKER_GOTO_CURRENT:
-      ShowMarkersPage();
-      m_children->MarkersGoToCurrent();
-      break;
-    case ID_COLOR_TEST: m_children->RunColorTest(); break;
-    case ID_LAB: m_children->RunLab(); break;
-    // Commands of the full menu set that do nothing here.
-    case ID_RECENT_PROJECTS:
-    case 32779:
-    case 32783:
-    case 32785:
-    case 32815:
-    case 32816:
-    case 32823:
-    case 32824:
-    case 32825:
-    case 32826:
-    case 32830:
-    case 32871:
-    case 32874:
-    case 32879:
-    case 32880:
-    case 32881:
-    case 32882:
-    case 32883:
-    case 32884:
-    case 32885:
-    case 32886:
-    case 32917:
-    case 32918:
-    case 32919:
-    case 32920:
-    case 32926:
-    case 32927:
-    case 32928:
-    case 32946:
-    case 32947:
-    case 32948:
-    case 32949:
-    case 32957:
-    case 32961:
-    case 32966:
-    case 32967:
-    case 32968:
-    case 32969:
-    case 32973:
-    case 32974:
-    case 32975:
-    case 32976:
-    case 32977:
-    case 32993:
-    case 32994:
-    case 32996:
-    case 33000:
-    case 33001:
-    case 33008:
-    case 33010:
-    case 33011:
-    case 33012:
-    case 33013:
-    case 33014:
-    case 33015:
-    case 33017:
-    case 33018:
-    case 33020:
-    case 33021:
-    case 33025:
-    case 33026:
-    case 33027:
-    case 33028:
-    case 33029:
-    case 33030:
-    case 33031:
-    case 33032:
-    case 33033:
-    case 33034:
-    case 33036:
-    case 33037:
-    case 33038:
-    case 33040:
-    case 33041:
-    case 33043:
-    case 33044:
-    case 33045:
-    case 33046:
-    case 33047:
-    case 33049:
-    case 33050:
-    case 33052:
-    case 33057:
-    case 33059:
-    case 33060:
-    case 33061:
-    case 33062:
-    case 33063:
-    case 33064:
-    case 33065:
-    case 33066:
-    case 33067:
-    case 33068: break;
-    case 32870: m_children->ShowPage(8, TRUE); break;  // "Story board": no page of the host
-    default: OnRecentProject(static_cast<UINT>(wParam)); break;
-  }
+  const UINT id = static_cast<UINT>(wParam);
+  // Any other command is one of the recent projects of the main menu.
+  if (!ProjectCommand(id) && !TaskPageCommand(id) && !ViewCommand(id) && !IsInertCommand(id)) OnRecentProject(id);
   return CDialog::OnCommand(wParam, lParam);
 }
 
