@@ -137,44 +137,39 @@ void CTextEffectManager::DrawCaptionForward(CDC* dc, RECT frameRect, Bitmap** fr
   DrawCaption(dc, frameRect, frame, style);
 }
 
-void CTextEffectManager::DrawCaption(CDC* dc, RECT frameRect, Bitmap** frame, CaptionStyle* style) {
-  if (!style || !style->text) return;
-  const bool intoFrame = frame && *frame;
-  if (!intoFrame && (!dc || !dc->GetSafeHdc())) return;
+namespace {
 
+// The caption's text rectangle in the frame, moved and scaled by its motion's pose at the
+// caption's progress (`pose`, filled). False when a coordinate is out of range.
+bool CaptionRect(const RECT& frameRect, const CaptionStyle* style, CaptionMotionPose* pose, Gdiplus::RectF* out) {
   const double L = frameRect.left, T = frameRect.top;
   const double W = static_cast<double>(frameRect.right) - frameRect.left;
   const double H = static_cast<double>(frameRect.bottom) - frameRect.top;
-
-  // The text rectangle and its centre.
   const Gdiplus::RectF& pos = style->position;
   double rx = L + W * pos.X / 100, ry = T + H * pos.Y / 100;
   double rw = W * pos.Width / 100, rh = H * pos.Height / 100;
-  if (!Usable(rx) || !Usable(ry) || !Usable(rw) || !Usable(rh)) return;
-  POINT centre{Trunc(rx + rw / 2), Trunc(ry + rh / 2)};
-
+  if (!Usable(rx) || !Usable(ry) || !Usable(rw) || !Usable(rh)) return false;
+  const POINT centre{Trunc(rx + rw / 2), Trunc(ry + rh / 2)};
   // The motion's centre and keyframe at the caption's progress.
-  CaptionMotionPose pose;
-  pose.centre = centre;
+  *pose = CaptionMotionPose();
+  pose->centre = centre;
   if (style->motion) {
-    if (CaptionMotionSampler sample = GetCaptionMotionSampler()) pose = sample(style->motion, frameRect, centre);
+    if (CaptionMotionSampler sample = GetCaptionMotionSampler()) *pose = sample(style->motion, frameRect, centre);
   }
-  centre = pose.centre;
-  const bool keyframe = pose.opacity >= 0;
-  const bool scaled = pose.scaleX > 0.0000001f && pose.scaleY > 0.0000001f;
-  if (scaled) {
-    rw *= pose.scaleX;
-    rh *= pose.scaleY;
-    if (!Usable(rw) || !Usable(rh)) return;
+  if (pose->scaleX > 0.0000001f && pose->scaleY > 0.0000001f) {
+    rw *= pose->scaleX;
+    rh *= pose->scaleY;
+    if (!Usable(rw) || !Usable(rh)) return false;
   }
-  rx = static_cast<double>(centre.x) - Trunc(rw) / 2;
-  ry = static_cast<double>(centre.y) - Trunc(rh) / 2;
-  const Gdiplus::RectF R(static_cast<REAL>(rx), static_cast<REAL>(ry), static_cast<REAL>(rw), static_cast<REAL>(rh));
+  rx = static_cast<double>(pose->centre.x) - Trunc(rw) / 2;
+  ry = static_cast<double>(pose->centre.y) - Trunc(rh) / 2;
+  *out = Gdiplus::RectF(static_cast<REAL>(rx), static_cast<REAL>(ry), static_cast<REAL>(rw), static_cast<REAL>(rh));
+  return true;
+}
 
-  std::unique_ptr<Graphics> g(intoFrame ? new Graphics(*frame) : new Graphics(dc->GetSafeHdc()));
-  g->SetClip(R, CombineModeReplace);
-
-  // The font: an empty or "System" face falls back to Times New Roman at 16 pixels.
+// The outline of the caption's text in `R`, at the font's size times `scale`. An empty or
+// "System" face falls back to Times New Roman at 16 pixels (kept in the style's font).
+void AddCaptionText(CaptionStyle* style, double scale, const Gdiplus::RectF& R, GraphicsPath* path) {
   LOGFONT& lf = style->font;
   char face[LF_FACESIZE + 1] = {};
   std::memcpy(face, lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
@@ -188,15 +183,86 @@ void CTextEffectManager::DrawCaption(CDC* dc, RECT frameRect, Bitmap** frame, Ca
   INT fontStyle = FontStyleRegular;
   if (lf.lfItalic) fontStyle |= FontStyleItalic;
   if (lf.lfStrikeOut) fontStyle |= FontStyleStrikeout;
-  const double scale = keyframe ? pose.scaleX : 1.0;
   const double emSize = std::fabs(static_cast<double>(lf.lfHeight)) * scale;
-
-  GraphicsPath path(FillModeAlternate);
   StringFormat format;
   format.SetAlignment(StringAlignmentNear);
   format.SetLineAlignment(StringAlignmentCenter);
   if (wideText && emSize > 0 && std::isfinite(emSize))
-    path.AddString(wideText.get(), -1, &family, fontStyle, static_cast<REAL>(emSize), R, &format);
+    path->AddString(wideText.get(), -1, &family, fontStyle, static_cast<REAL>(emSize), R, &format);
+}
+
+// The picture under the caption, placed in percent of the frame.
+void DrawCaptionPicture(Graphics* g, const CaptionStyle* style, const RECT& frameRect) {
+  const double L = frameRect.left, T = frameRect.top;
+  const double W = static_cast<double>(frameRect.right) - frameRect.left;
+  const double H = static_cast<double>(frameRect.bottom) - frameRect.top;
+  const RECT& pr = style->pictureRect;
+  const double px = W * pr.left / 100, py = H * pr.top / 100;
+  const double pw = W * (static_cast<double>(pr.right) - pr.left) / 100;
+  const double ph = H * (static_cast<double>(pr.bottom) - pr.top) / 100;
+  if (!Usable(px) || !Usable(py) || !Usable(pw) || !Usable(ph)) return;
+  const double x = L + Trunc(px), y = T + Trunc(py);
+  if (Usable(x) && Usable(y)) g->DrawImage(style->picture, Trunc(x), Trunc(y), Trunc(pw), Trunc(ph));
+}
+
+// The text fill: the fill picture tiled, else the effect's vertical gradient, else the text colour.
+std::unique_ptr<Brush> CaptionFill(const CaptionStyle* style, const Gdiplus::RectF& R, int alpha) {
+  const TextEffectPreset* effect = style->effect;
+  if (style->fillPicture) return std::make_unique<TextureBrush>(style->fillPicture, WrapModeTile);
+  if (!effect) return std::make_unique<SolidBrush>(GdiColor(alpha, style->textColour));
+  auto gradient = std::make_unique<LinearGradientBrush>(R, GdiColor(effect->fillAlpha, effect->fillTopColour),
+                                                        GdiColor(effect->fillAlpha, effect->fillBottomColour),
+                                                        LinearGradientModeVertical);
+  gradient->SetWrapMode(WrapModeTile);
+  return gradient;
+}
+
+// The back box over the whole frame, limited to the text rectangle by the clip.
+void DrawBackBox(Graphics* g, const CaptionStyle* style, const RECT& frameRect) {
+  if (style->transparency >= 100 || style->backColour < 0) return;
+  const double boxAlpha = 255.0 - static_cast<double>(style->transparency) * 255 / 100;
+  SolidBrush box(GdiColor(Trunc(std::min(255.0, boxAlpha)), style->backColour));
+  g->FillRectangle(&box, static_cast<REAL>(frameRect.left), static_cast<REAL>(frameRect.top),
+                   static_cast<REAL>(static_cast<double>(frameRect.right) - frameRect.left),
+                   static_cast<REAL>(static_cast<double>(frameRect.bottom) - frameRect.top));
+}
+
+// The text: the effect's shadow, the fill, the outline, and the effect's gradient outline.
+void DrawCaptionPath(Graphics* g, const TextEffectPreset* effect, GraphicsPath* path, Brush* fill, Pen* outlinePen,
+                     const Gdiplus::RectF& R) {
+  if (effect) {
+    const auto offset = static_cast<REAL>(effect->shadowOffset);
+    SolidBrush shadow(GdiColor(effect->shadowAlpha, effect->shadowColour));
+    g->TranslateTransform(offset, offset, MatrixOrderPrepend);
+    g->FillPath(&shadow, path);
+    g->TranslateTransform(-offset, -offset, MatrixOrderPrepend);
+  }
+  g->FillPath(fill, path);
+  g->DrawPath(outlinePen, path);
+  if (effect) {
+    LinearGradientBrush outline(R, Color(static_cast<ARGB>(effect->outlineTopColour)),
+                                Color(static_cast<ARGB>(effect->outlineBottomColour)), LinearGradientModeVertical);
+    Pen gradientPen(&outline, static_cast<REAL>(effect->outlineGradientWidth));
+    g->DrawPath(&gradientPen, path);
+  }
+}
+
+}  // namespace
+
+void CTextEffectManager::DrawCaption(CDC* dc, RECT frameRect, Bitmap** frame, CaptionStyle* style) {
+  if (!style || !style->text) return;
+  const bool intoFrame = frame && *frame;
+  if (!intoFrame && (!dc || !dc->GetSafeHdc())) return;
+  CaptionMotionPose pose;
+  Gdiplus::RectF R;
+  if (!CaptionRect(frameRect, style, &pose, &R)) return;
+  const bool keyframe = pose.opacity >= 0;
+
+  std::unique_ptr<Graphics> g(intoFrame ? new Graphics(*frame) : new Graphics(dc->GetSafeHdc()));
+  g->SetClip(R, CombineModeReplace);
+  const double scale = keyframe ? pose.scaleX : 1.0;
+  GraphicsPath path(FillModeAlternate);
+  AddCaptionText(style, scale, R, &path);
 
   // The opacity of the plain text and outline: a keyframe's percent, held to 0..255.
   int alpha = 255;
@@ -204,60 +270,11 @@ void CTextEffectManager::DrawCaption(CDC* dc, RECT frameRect, Bitmap** frame, Ca
   const double penWidth = static_cast<double>(style->outlineWidth) * scale;
   Pen outlinePen(GdiColor(alpha, style->outlineColour), Usable(penWidth) ? static_cast<REAL>(penWidth) : 0.0f);
 
-  // The picture under the caption.
-  if (style->picture) {
-    const RECT& pr = style->pictureRect;
-    const double px = W * pr.left / 100, py = H * pr.top / 100;
-    const double pw = W * (static_cast<double>(pr.right) - pr.left) / 100;
-    const double ph = H * (static_cast<double>(pr.bottom) - pr.top) / 100;
-    if (Usable(px) && Usable(py) && Usable(pw) && Usable(ph)) {
-      const double x = L + Trunc(px), y = T + Trunc(py);
-      if (Usable(x) && Usable(y)) g->DrawImage(style->picture, Trunc(x), Trunc(y), Trunc(pw), Trunc(ph));
-    }
-  }
-
-  // The text fill: the fill picture tiled, else the effect's vertical gradient, else the text colour.
-  std::unique_ptr<Brush> fill;
-  const TextEffectPreset* effect = style->effect;
-  if (style->fillPicture) {
-    fill = std::make_unique<TextureBrush>(style->fillPicture, WrapModeTile);
-  } else if (effect) {
-    auto gradient = std::make_unique<LinearGradientBrush>(R, GdiColor(effect->fillAlpha, effect->fillTopColour),
-                                                          GdiColor(effect->fillAlpha, effect->fillBottomColour),
-                                                          LinearGradientModeVertical);
-    gradient->SetWrapMode(WrapModeTile);
-    fill = std::move(gradient);
-  } else {
-    fill = std::make_unique<SolidBrush>(GdiColor(alpha, style->textColour));
-  }
-
+  if (style->picture) DrawCaptionPicture(g.get(), style, frameRect);
+  std::unique_ptr<Brush> fill = CaptionFill(style, R, alpha);
   const bool rotated = keyframe && pose.rotation != 0;
   if (rotated) g->RotateTransform(static_cast<REAL>(pose.rotation), MatrixOrderPrepend);
-
-  // The back box over the whole frame, limited to R by the clip.
-  if (style->transparency < 100 && style->backColour >= 0) {
-    const double boxAlpha = 255.0 - static_cast<double>(style->transparency) * 255 / 100;
-    SolidBrush box(GdiColor(Trunc(std::min(255.0, boxAlpha)), style->backColour));
-    g->FillRectangle(&box, static_cast<REAL>(L), static_cast<REAL>(T), static_cast<REAL>(W), static_cast<REAL>(H));
-  }
-
-  if (effect) {
-    const auto offset = static_cast<REAL>(effect->shadowOffset);
-    SolidBrush shadow(GdiColor(effect->shadowAlpha, effect->shadowColour));
-    g->TranslateTransform(offset, offset, MatrixOrderPrepend);
-    g->FillPath(&shadow, &path);
-    g->TranslateTransform(-offset, -offset, MatrixOrderPrepend);
-  }
-
-  g->FillPath(fill.get(), &path);
-  g->DrawPath(&outlinePen, &path);
-
-  if (effect) {
-    LinearGradientBrush outline(R, Color(static_cast<ARGB>(effect->outlineTopColour)),
-                                Color(static_cast<ARGB>(effect->outlineBottomColour)), LinearGradientModeVertical);
-    Pen gradientPen(&outline, static_cast<REAL>(effect->outlineGradientWidth));
-    g->DrawPath(&gradientPen, &path);
-  }
-
+  DrawBackBox(g.get(), style, frameRect);
+  DrawCaptionPath(g.get(), style->effect, &path, fill.get(), &outlinePen, R);
   if (rotated) g->ResetTransform();
 }

@@ -239,6 +239,13 @@ class CTimelineDlg : public CDialog {
   int MarkerAtPoint(int x, int y);
   BOOL SelectMarkerAt(int x, int y);
   void SelectAtPoint(CPoint* point);
+  // The steps of SelectAtPoint.
+  int TrackRowAt(CPoint p);
+  void InvalidateRowHeader(int row);
+  int SelectEffectBarAt(const TimelineRowRecord& row, const TrackRecord* track, CPoint p);
+  void ClearMarkedSpan();
+  void SelectClipAt(const TimelineRowRecord& row, TrackRecord* track, CPoint p, int* clipHit, int* transitionHit);
+  int SelectItemBarAt(int kind, const TimelineRowRecord& row, CPoint p, bool lastWins);
   CPoint MarkPointFromTime(BOOL start);
   void TrackHover(int x, int y);
   void DragPlayheadLine(int x, int y);

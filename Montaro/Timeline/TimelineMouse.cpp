@@ -178,6 +178,108 @@ void CTimelineDlg::OnLButtonDown(UINT flags, CPoint point) {
   CDialog::OnLButtonDown(flags, point);
 }
 
+// The track row (2 and on) whose header or track area holds the point; -1 for none.
+int CTimelineDlg::TrackRowAt(CPoint p) {
+  for (INT_PTR i = 2; i < m_rows.GetSize(); ++i) {
+    const CRect r = ShiftedRow(static_cast<int>(i));
+    const CRect header(m_headerRect.left, r.top, m_trackArea.left, r.bottom);
+    const CRect area(m_trackArea.left, r.top, m_trackArea.right, r.bottom);
+    if (header.PtInRect(p) || area.PtInRect(p)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void CTimelineDlg::InvalidateRowHeader(int row) {
+  const CRect r = ShiftedRow(row);
+  CRect header(m_headerRect.left, r.top, m_trackArea.left, r.bottom);
+  InvalidateRect(&header, TRUE);
+}
+
+// The bar of the video track's effects under the point, selected; -1 for none.
+int CTimelineDlg::SelectEffectBarAt(const TimelineRowRecord& row, const TrackRecord* track, CPoint p) {
+  const int list = track->effectListIndex;
+  if (row.kind != kTrackVideo || list < 0 || list >= m_pProjManager->effectLists.GetSize()) return -1;
+  const EffectList& effects = m_pProjManager->effectLists[list];
+  for (int k = 0; k < effects.count(); ++k) {
+    const EffectEntry& e = effects.entries[static_cast<size_t>(k)];
+    CRect bar;
+    bar.left = TimeToX(e.start);
+    bar.right = std::min<LONG>(bar.left + SpanWidth(e.duration), m_trackArea.right);
+    bar.top = row.rect.bottom - 20;
+    bar.bottom = row.rect.bottom;
+    bar.OffsetRect(m_hScrollPos, m_vScrollPos);
+    if (bar.PtInRect(p)) {
+      m_effectSelected = TRUE;
+      InvalidateRect(&bar, TRUE);
+      m_selRect = bar;
+      return k;
+    }
+  }
+  return -1;
+}
+
+void CTimelineDlg::ClearMarkedSpan() {
+  if (m_marks.rect.IsRectEmpty()) return;
+  InvalidateRect(&m_marks.rect, TRUE);
+  m_marks.rect.SetRectEmpty();
+  m_marks.row = m_marks.clip = -1;
+  m_marks.startTime = m_marks.endTime = -1;
+}
+
+// The transition arrow (of a video clip) or else the clip under the point, selected.
+void CTimelineDlg::SelectClipAt(const TimelineRowRecord& row, TrackRecord* track, CPoint p, int* clipHit,
+                                int* transitionHit) {
+  m_transitionRect.SetRectEmpty();
+  for (int j = 0; j < track->clipCount(); ++j) {
+    ClipRecord* clip = &track->clips[static_cast<size_t>(j)];
+    const CRect rc = GetClipRect(&row, clip);
+    if (row.kind == kTrackVideo && clip->transition) {
+      CRect arrow = TransitionArrowRect(rc, clip);
+      if (arrow.PtInRect(p)) {
+        InvalidateRect(&m_transitionRect, TRUE);
+        m_transitionRect = arrow;
+        *transitionHit = j;
+        InvalidateRect(&arrow, TRUE);
+        m_selRect = arrow;
+        return;
+      }
+    }
+    if (rc.PtInRect(p)) {
+      m_pProjManager->currentClip = j;
+      m_curClip = j;
+      *clipHit = j;
+      CRect r = rc;
+      InvalidateRect(&r, TRUE);
+      m_selRect = rc;
+      MarkCurrentClip();
+      return;
+    }
+  }
+}
+
+// The item bar of a kind (captions, callouts, cursor items, survey items) under the point,
+// selected; where bars overlap the first wins, or the last with `lastWins`. -1 for none.
+int CTimelineDlg::SelectItemBarAt(int kind, const TimelineRowRecord& row, CPoint p, bool lastWins) {
+  CArray<CRect> bars;
+  BuildItemBars(kind, &row, &bars);
+  int hit = -1;
+  for (INT_PTR i = 0; i < bars.GetSize(); ++i) {
+    CRect r = bars[i];
+    r.OffsetRect(0, m_vScrollPos);
+    if (r.PtInRect(p)) {
+      hit = static_cast<int>(i);
+      if (!lastWins) break;
+    }
+  }
+  if (hit >= 0) {
+    CRect r = bars[hit];
+    r.OffsetRect(0, m_vScrollPos);
+    InvalidateRect(&r, TRUE);
+    m_selRect = r;
+  }
+  return hit;
+}
+
 void CTimelineDlg::SelectAtPoint(CPoint* point) {
   if (!m_pProjManager || m_rows.GetSize() < 2) return;
   const CPoint p = *point;
@@ -186,118 +288,30 @@ void CTimelineDlg::SelectAtPoint(CPoint* point) {
     InflateAll(&r, 5);
     InvalidateRect(&r, TRUE);
   }
-  int hitRow = -1;
-  for (INT_PTR i = 2; i < m_rows.GetSize() && hitRow < 0; ++i) {
-    const CRect r = ShiftedRow(static_cast<int>(i));
-    const CRect header(m_headerRect.left, r.top, m_trackArea.left, r.bottom);
-    const CRect area(m_trackArea.left, r.top, m_trackArea.right, r.bottom);
-    if (header.PtInRect(p) || area.PtInRect(p)) hitRow = static_cast<int>(i);
-  }
+  const int hitRow = TrackRowAt(p);
   const int oldRow = m_curRow;
-  if (oldRow >= 2 && oldRow < m_rows.GetSize() && oldRow != hitRow) {
-    const CRect r = ShiftedRow(oldRow);
-    CRect header(m_headerRect.left, r.top, m_trackArea.left, r.bottom);
-    InvalidateRect(&header, TRUE);
-  }
+  if (oldRow >= 2 && oldRow < m_rows.GetSize() && oldRow != hitRow) InvalidateRowHeader(oldRow);
   if (hitRow < 0) return;
   m_curRow = hitRow;
   m_pProjManager->currentTrack = hitRow - 2;
-  {
-    const CRect r = ShiftedRow(hitRow);
-    CRect header(m_headerRect.left, r.top, m_trackArea.left, r.bottom);
-    InvalidateRect(&header, TRUE);
-  }
+  InvalidateRowHeader(hitRow);
   if (m_curRow != oldRow) m_pProjManager->NotifyTrackChanged();
 
   m_effectSelected = FALSE;
   TrackRecord* track = m_pProjManager->GetCurrentTrack();
   if (!track) return;
   const TimelineRowRecord& row = m_rows[m_curRow];
-  int effectHit = -1, clipHit = -1, transitionHit = -1, captionHit = -1, calloutHit = -1, cursorHit = -1,
-      surveyHit = -1;
-
-  if (row.kind == kTrackVideo) {
-    const int list = track->effectListIndex;
-    if (list >= 0 && list < m_pProjManager->effectLists.GetSize()) {
-      const EffectList& effects = m_pProjManager->effectLists[list];
-      for (int k = 0; k < effects.count(); ++k) {
-        const EffectEntry& e = effects.entries[static_cast<size_t>(k)];
-        CRect bar;
-        bar.left = TimeToX(e.start);
-        bar.right = std::min<LONG>(bar.left + SpanWidth(e.duration), m_trackArea.right);
-        bar.top = row.rect.bottom - 20;
-        bar.bottom = row.rect.bottom;
-        bar.OffsetRect(m_hScrollPos, m_vScrollPos);
-        if (bar.PtInRect(p)) {
-          m_effectSelected = TRUE;
-          effectHit = k;
-          InvalidateRect(&bar, TRUE);
-          m_selRect = bar;
-          break;
-        }
-      }
-    }
+  int clipHit = -1, transitionHit = -1, captionHit = -1, calloutHit = -1, cursorHit = -1, surveyHit = -1;
+  const int effectHit = SelectEffectBarAt(row, track, p);
+  ClearMarkedSpan();
+  if (effectHit < 0) SelectClipAt(row, track, p, &clipHit, &transitionHit);
+  // Over no effect, clip or transition: the first kind of item bar under the point.
+  if (effectHit < 0 && clipHit < 0 && transitionHit < 0) {
+    captionHit = SelectItemBarAt(kTrackText, row, p, false);
+    if (captionHit < 0) calloutHit = SelectItemBarAt(kTrackCallout, row, p, false);
+    if (captionHit < 0 && calloutHit < 0) cursorHit = SelectItemBarAt(kTrackCursor, row, p, true);
+    if (captionHit < 0 && calloutHit < 0 && cursorHit < 0) surveyHit = SelectItemBarAt(kTrackSurvey, row, p, false);
   }
-  if (!m_marks.rect.IsRectEmpty()) {
-    InvalidateRect(&m_marks.rect, TRUE);
-    m_marks.rect.SetRectEmpty();
-    m_marks.row = m_marks.clip = -1;
-    m_marks.startTime = m_marks.endTime = -1;
-  }
-  if (effectHit < 0) {
-    m_transitionRect.SetRectEmpty();
-    for (int j = 0; j < track->clipCount(); ++j) {
-      ClipRecord* clip = &track->clips[static_cast<size_t>(j)];
-      const CRect rc = GetClipRect(&row, clip);
-      if (row.kind == kTrackVideo && clip->transition) {
-        CRect arrow = TransitionArrowRect(rc, clip);
-        if (arrow.PtInRect(p)) {
-          InvalidateRect(&m_transitionRect, TRUE);
-          m_transitionRect = arrow;
-          transitionHit = j;
-          InvalidateRect(&arrow, TRUE);
-          m_selRect = arrow;
-          break;
-        }
-      }
-      if (rc.PtInRect(p)) {
-        m_pProjManager->currentClip = j;
-        m_curClip = j;
-        clipHit = j;
-        CRect r = rc;
-        InvalidateRect(&r, TRUE);
-        m_selRect = rc;
-        MarkCurrentClip();
-        break;
-      }
-    }
-  }
-  auto searchBars = [&](int kind, bool lastWins) {
-    CArray<CRect> bars;
-    BuildItemBars(kind, &row, &bars);
-    int hit = -1;
-    for (INT_PTR i = 0; i < bars.GetSize(); ++i) {
-      CRect r = bars[i];
-      r.OffsetRect(0, m_vScrollPos);
-      if (r.PtInRect(p)) {
-        hit = static_cast<int>(i);
-        if (!lastWins) break;
-      }
-    }
-    if (hit >= 0) {
-      CRect r = bars[hit];
-      r.OffsetRect(0, m_vScrollPos);
-      InvalidateRect(&r, TRUE);
-      m_selRect = r;
-    }
-    return hit;
-  };
-  const bool nothing = effectHit < 0 && clipHit < 0 && transitionHit < 0;
-  if (nothing) captionHit = searchBars(kTrackText, false);
-  if (nothing && captionHit < 0) calloutHit = searchBars(kTrackCallout, false);
-  if (nothing && captionHit < 0 && calloutHit < 0) cursorHit = searchBars(kTrackCursor, true);
-  if (nothing && captionHit < 0 && calloutHit < 0 && cursorHit < 0) surveyHit = searchBars(kTrackSurvey, false);
-
   m_pProjManager->currentClip = clipHit;
   m_curClip = clipHit;
   m_pProjManager->SelectedTransition() = transitionHit;

@@ -95,174 +95,215 @@ void CImageSpecial::DispatchStepInRect(HDC target, HDC memory, const RECT* rect,
     RenderExtendedTransition(target, memory, rect, code, n, k);
 }
 
-void CImageSpecial::RenderWipeOrSweep(HDC target, HDC memory, const RECT* rect, int code, unsigned n, unsigned k) {
-  Frame f;
-  if (!target || !memory || !rect || k >= n || !Measure(*rect, &f)) return;
-  const int L = f.L, T = f.T, R = f.R, B = f.B, W = f.W, H = f.H;
-  const int PW = sourceWidth_, PH = sourceHeight_;
-  const uint64_t N = n, K = k;
+namespace {
+
+// The frame of one step of a wipe or sweep: the target rectangle (L, T, R, B; W x H), the
+// picture's size (PW x PH) and step K of N.
+struct WipeStep {
+  HDC target, memory;
+  int L, T, R, B, W, H;
+  int PW, PH;
+  uint64_t N, K;
   // The whole picture through a polygon.
-  auto whole = [&](HRGN region) { CopyThrough(region, target, memory, L, T, W, H, 0, 0, PW, PH); };
+  void Whole(HRGN region) const { CopyThrough(region, target, memory, L, T, W, H, 0, 0, PW, PH); }
+  void Whole(const POINT* points, int count) const { Whole(Polygon(points, count)); }
+};
 
+// Codes 1-4: the picture pushed in from an edge.
+void EdgeWipe(const WipeStep& s, int code) {
+  const int L = s.L, T = s.T, R = s.R, B = s.B, W = s.W, H = s.H, PW = s.PW, PH = s.PH;
+  const uint64_t N = s.N, K = s.K;
   switch (code) {
-    // Edge wipes.
     case 1:
-      Copy(target, memory, L, B - Scale(K, H, N), W, Scale(K, H, N), 0, PH - Scale(K, PH, N), PW, Scale(K, PH, N));
-      return;
-    case 2: Copy(target, memory, L, T, W, Scale(K, H, N), 0, 0, PW, Scale(K, PH, N)); return;
+      Copy(s.target, s.memory, L, B - Scale(K, H, N), W, Scale(K, H, N), 0, PH - Scale(K, PH, N), PW, Scale(K, PH, N));
+      break;
+    case 2: Copy(s.target, s.memory, L, T, W, Scale(K, H, N), 0, 0, PW, Scale(K, PH, N)); break;
     case 3:
-      Copy(target, memory, R - Scale(K, W, N), T, Scale(K, W, N), H, PW - Scale(K, PW, N), 0, Scale(K, PW, N), PH);
-      return;
-    case 4: Copy(target, memory, L, T, Scale(K, W, N), H, 0, 0, Scale(K, PW, N), PH); return;
-    default: break;
+      Copy(s.target, s.memory, R - Scale(K, W, N), T, Scale(K, W, N), H, PW - Scale(K, PW, N), 0, Scale(K, PW, N), PH);
+      break;
+    default: Copy(s.target, s.memory, L, T, Scale(K, W, N), H, 0, 0, Scale(K, PW, N), PH); break;
   }
+}
 
-  const uint64_t m = N / 2;
-  if (code >= 8 && code <= 11) {
-    const bool first = K < m;
-    if (code == 9) {
-      // Rounded coordinates, in floating point.
-      if (first) {
-        const double kk = static_cast<double>(K), nn = static_cast<double>(N);
-        const POINT p[] = {{R - Round(2 * kk * W / nn), B}, {R, B}, {R, B - Round(2 * kk * H / nn)}};
-        whole(Polygon(p, 3));
-      } else {
-        const double a = 2.0 * static_cast<double>(K) / static_cast<double>(N) - 1;
-        const POINT p[] = {{L, B - Round(H * a)}, {L, B}, {R, B}, {R, T}, {R - Round(W * a), T}};
-        whole(Polygon(p, 5));
-      }
-      return;
+// Code 9: the wipe from the bottom-right corner, in rounded floating-point coordinates.
+void DiagonalWipeRounded(const WipeStep& s) {
+  const int L = s.L, T = s.T, R = s.R, B = s.B, W = s.W, H = s.H;
+  if (s.K < s.N / 2) {
+    const double kk = static_cast<double>(s.K), nn = static_cast<double>(s.N);
+    const POINT p[] = {{R - Round(2 * kk * W / nn), B}, {R, B}, {R, B - Round(2 * kk * H / nn)}};
+    s.Whole(p, 3);
+  } else {
+    const double a = 2.0 * static_cast<double>(s.K) / static_cast<double>(s.N) - 1;
+    const POINT p[] = {{L, B - Round(H * a)}, {L, B}, {R, B}, {R, T}, {R - Round(W * a), T}};
+    s.Whole(p, 5);
+  }
+}
+
+// Codes 8, 10, 11: a triangle grows from a corner over the first half of the steps, then the
+// rest of the picture is taken over the second.
+void DiagonalWipe(const WipeStep& s, int code) {
+  const int L = s.L, T = s.T, R = s.R, B = s.B, W = s.W, H = s.H;
+  const uint64_t N = s.N, K = s.K, m = N / 2;
+  // With fewer than two steps the second half has no length to divide by.
+  if (m == 0) return;
+  const bool first = K < m;
+  const uint64_t d = K - m;
+  const int gx = Scale(2 * K, W, N), gy = Scale(2 * K, H, N);  // first half
+  const int dx = Scale(d, W, m), dy = Scale(d, H, m);          // second half
+  if (code == 8) {
+    if (first) {
+      const POINT p[] = {{R - gx, T}, {R, T}, {R, T + gy}};
+      s.Whole(p, 3);
+    } else {
+      const POINT p[] = {{R - dx, B}, {R, B}, {R, T}, {L, T}, {L, T + dy}};
+      s.Whole(p, 5);
     }
-    // With fewer than two steps the second half has no length to divide by.
-    if (m == 0) return;
-    const uint64_t d = K - m;
-    const int gx = Scale(2 * K, W, N), gy = Scale(2 * K, H, N);  // first half
-    const int dx = Scale(d, W, m), dy = Scale(d, H, m);          // second half
-    if (code == 8) {
-      if (first) {
-        const POINT p[] = {{R - gx, T}, {R, T}, {R, T + gy}};
-        whole(Polygon(p, 3));
-      } else {
-        const POINT p[] = {{R - dx, B}, {R, B}, {R, T}, {L, T}, {L, T + dy}};
-        whole(Polygon(p, 5));
-      }
-    } else if (code == 10) {
-      if (first) {
-        const POINT p[] = {{L, T + gy}, {L, T}, {L + gx, T}};
-        whole(Polygon(p, 3));
-      } else {
-        const POINT p[] = {{R, T + dy}, {R, T}, {L, T}, {L, B}, {L + dx, B}};
-        whole(Polygon(p, 5));
-      }
-    } else {  // 11
-      if (first) {
-        const POINT p[] = {{L, B - gy}, {L, B}, {L + gx, B}};
-        whole(Polygon(p, 3));
-      } else {
-        const POINT p[] = {{L + dx, T}, {L, T}, {L, B}, {R, B}, {R, B - dy}};
-        whole(Polygon(p, 5));
-      }
+  } else if (code == 10) {
+    if (first) {
+      const POINT p[] = {{L, T + gy}, {L, T}, {L + gx, T}};
+      s.Whole(p, 3);
+    } else {
+      const POINT p[] = {{R, T + dy}, {R, T}, {L, T}, {L, B}, {L + dx, B}};
+      s.Whole(p, 5);
+    }
+  } else {  // 11
+    if (first) {
+      const POINT p[] = {{L, B - gy}, {L, B}, {L + gx, B}};
+      s.Whole(p, 3);
+    } else {
+      const POINT p[] = {{L + dx, T}, {L, T}, {L, B}, {R, B}, {R, B - dy}};
+      s.Whole(p, 5);
+    }
+  }
+}
+
+// Codes 12-15, splits: two bands each; kW/2n means k x W / (2n).
+void SplitWipe(const WipeStep& s, int code) {
+  const int L = s.L, T = s.T, R = s.R, B = s.B, W = s.W, H = s.H, PW = s.PW, PH = s.PH;
+  const uint64_t N = s.N, K = s.K;
+  const int bw = Scale(K, W, 2 * N), bh = Scale(K, H, 2 * N);
+  const int pw = Scale(K, PW, 2 * N), ph = Scale(K, PH, 2 * N);
+  switch (code) {
+    case 12:
+      Copy(s.target, s.memory, L, T, bw, H, 0, 0, pw, PH);
+      Copy(s.target, s.memory, R - bw, T, bw, H, pw, 0, pw, PH);
+      break;
+    case 13:
+      Copy(s.target, s.memory, L, T, W, bh, 0, 0, PW, ph);
+      Copy(s.target, s.memory, L, B - bh, W, bh, 0, ph, PW, ph);
+      break;
+    case 14:
+      Copy(s.target, s.memory, R - W / 2 - bw, T, bw, H, PW / 2 - pw, 0, pw, PH);
+      Copy(s.target, s.memory, R - W / 2, T, bw, H, PW - PW / 2, 0, pw, PH);
+      break;
+    default:  // 15
+      Copy(s.target, s.memory, L, B - H / 2 - bh, W, bh, 0, PH - PH / 2 - ph, PW, ph);
+      Copy(s.target, s.memory, L, B - H / 2, W, bh, 0, PH - PH / 2, PW, ph);
+      break;
+  }
+}
+
+// Codes 16 and 17: one hand sweeps round the centre, clockwise from the top-left corner or
+// anticlockwise down the left edge, a quarter of the edge per quarter of the steps.
+void ClockSweep(const WipeStep& s, int code) {
+  const int L = s.L, T = s.T, R = s.R, B = s.B, W = s.W, H = s.H;
+  const uint64_t N = s.N, K = s.K, m = N / 2, q1 = N / 4, q3 = 3 * N / 4;
+  const POINT C{R - W / 2, B - H / 2};
+  if (code == 16) {
+    if (K <= q1) {
+      const POINT p[] = {{L, T}, C, {L + Scale(4 * K, W, N), T}};
+      s.Whole(p, 3);
+    } else if (K <= m) {
+      const POINT p[] = {{L, T}, {R, T}, {R, T + Scale(H, 4 * K - N, N)}, C};
+      s.Whole(p, 4);
+    } else if (K <= q3) {
+      const POINT p[] = {{L, T}, {R, T}, {R, B}, {R - Scale(W, 4 * K - 2 * N, N), B}, C};
+      s.Whole(p, 5);
+    } else {
+      const POINT p[] = {{L, T}, {R, T}, {R, B}, {L, B}, {L, B - Scale(H, 4 * K - 3 * N, N)}, C};
+      s.Whole(p, 6);
     }
     return;
   }
-
-  if (code >= 12 && code <= 15) {
-    // Splits: two bands each; kW/2n means k x W / (2n).
-    const int bw = Scale(K, W, 2 * N), bh = Scale(K, H, 2 * N);
-    const int pw = Scale(K, PW, 2 * N), ph = Scale(K, PH, 2 * N);
-    switch (code) {
-      case 12:
-        Copy(target, memory, L, T, bw, H, 0, 0, pw, PH);
-        Copy(target, memory, R - bw, T, bw, H, pw, 0, pw, PH);
-        break;
-      case 13:
-        Copy(target, memory, L, T, W, bh, 0, 0, PW, ph);
-        Copy(target, memory, L, B - bh, W, bh, 0, ph, PW, ph);
-        break;
-      case 14:
-        Copy(target, memory, R - W / 2 - bw, T, bw, H, PW / 2 - pw, 0, pw, PH);
-        Copy(target, memory, R - W / 2, T, bw, H, PW - PW / 2, 0, pw, PH);
-        break;
-      default:  // 15
-        Copy(target, memory, L, B - H / 2 - bh, W, bh, 0, PH - PH / 2 - ph, PW, ph);
-        Copy(target, memory, L, B - H / 2, W, bh, 0, PH - PH / 2, PW, ph);
-        break;
-    }
-    return;
+  if (K <= q1) {
+    const POINT p[] = {{L, T}, {L, T + Scale(4 * K, H, N)}, C};
+    s.Whole(p, 3);
+  } else if (K <= m) {
+    const POINT p[] = {{L, T}, {L, B}, {L + Scale(W, 4 * K - N, N), B}, C};
+    s.Whole(p, 4);
+  } else if (K <= q3) {
+    const POINT p[] = {{L, T}, {L, B}, {R, B}, {R, B - Scale(H, 4 * K - 2 * N, N)}, C};
+    s.Whole(p, 5);
+  } else {
+    const POINT p[] = {{L, T}, {L, B}, {R, B}, {R, T}, {R - Scale(W, 4 * K - 3 * N, N), T}, C};
+    s.Whole(p, 6);
   }
+}
 
-  // Sweeps round the centre.
+// Codes 18-21: two or four hands sweep round the centre.
+void MultiSweep(const WipeStep& s, int code) {
+  const int L = s.L, T = s.T, R = s.R, B = s.B, W = s.W, H = s.H;
+  const uint64_t N = s.N, K = s.K, m = N / 2;
   const POINT C{R - W / 2, B - H / 2};
   const POINT C2{L + W / 2, T + H / 2};
-  const uint64_t q1 = N / 4, q3 = 3 * N / 4;
   switch (code) {
-    case 16:
-      if (K <= q1) {
-        const POINT p[] = {{L, T}, C, {L + Scale(4 * K, W, N), T}};
-        whole(Polygon(p, 3));
-      } else if (K <= m) {
-        const POINT p[] = {{L, T}, {R, T}, {R, T + Scale(H, 4 * K - N, N)}, C};
-        whole(Polygon(p, 4));
-      } else if (K <= q3) {
-        const POINT p[] = {{L, T}, {R, T}, {R, B}, {R - Scale(W, 4 * K - 2 * N, N), B}, C};
-        whole(Polygon(p, 5));
-      } else {
-        const POINT p[] = {{L, T}, {R, T}, {R, B}, {L, B}, {L, B - Scale(H, 4 * K - 3 * N, N)}, C};
-        whole(Polygon(p, 6));
-      }
-      break;
-    case 17:
-      if (K <= q1) {
-        const POINT p[] = {{L, T}, {L, T + Scale(4 * K, H, N)}, C};
-        whole(Polygon(p, 3));
-      } else if (K <= m) {
-        const POINT p[] = {{L, T}, {L, B}, {L + Scale(W, 4 * K - N, N), B}, C};
-        whole(Polygon(p, 4));
-      } else if (K <= q3) {
-        const POINT p[] = {{L, T}, {L, B}, {R, B}, {R, B - Scale(H, 4 * K - 2 * N, N)}, C};
-        whole(Polygon(p, 5));
-      } else {
-        const POINT p[] = {{L, T}, {L, B}, {R, B}, {R, T}, {R - Scale(W, 4 * K - 3 * N, N), T}, C};
-        whole(Polygon(p, 6));
-      }
-      break;
     case 18:
       if (K <= m) {
         const int a = Scale(2 * K, W, N);
         const POINT p[] = {{L, T}, {L + a, T}, C, {R - a, B}, {R, B}};
-        whole(Polygon(p, 5));
+        s.Whole(p, 5);
       } else {
         const int c = Scale(H, 2 * K - N, N);
         const POINT p[] = {{L, T}, {R, T}, {R, T + c}, C, {L, B - c}, {L, B}, {R, B}};
-        whole(Polygon(p, 7));
+        s.Whole(p, 7);
       }
       break;
     case 19:
       if (K <= m) {
         const int c = Scale(2 * K, H, N);
         const POINT p[] = {{L, T}, {L, T + c}, C, {R, B}, {R, B - c}, C};
-        whole(Polygon(p, 6));
+        s.Whole(p, 6);
       } else {
         const int a = Scale(W, 2 * K - N, N);
         const POINT p[] = {{L, T}, {L, B}, {L + a, B}, C, {R, B}, {R, T}, {R - a, T}, C};
-        whole(Polygon(p, 8));
+        s.Whole(p, 8);
       }
       break;
     case 20: {
       const int a = Scale(K, W, N), c = Scale(K, H, N);
       const POINT p[] = {C, {L, T}, {L + a, T}, C, {R, B}, {R - a, B}, C, {L, B}, {L, B - c}, C, {R, T + c}, {R, T}, C};
-      whole(Polygon(p, 13));
+      s.Whole(p, 13);
       break;
     }
     case 21: {
       const int a = Scale(K, W, N), c = Scale(K, H, N);
       const POINT p[] = {C2,     {L, T},     {L, T + c}, C2,         {R, B}, {R, B - c}, C2,
                          {L, B}, {L + a, B}, C2,         {R - a, T}, {R, T}, C2};
-      whole(Polygon(p, 13));
+      s.Whole(p, 13);
       break;
     }
     default: break;
   }
+}
+
+}  // namespace
+
+void CImageSpecial::RenderWipeOrSweep(HDC target, HDC memory, const RECT* rect, int code, unsigned n, unsigned k) {
+  Frame f;
+  if (!target || !memory || !rect || k >= n || !Measure(*rect, &f)) return;
+  const WipeStep step{target, memory, f.L, f.T, f.R, f.B, f.W, f.H, sourceWidth_, sourceHeight_, n, k};
+  if (code >= 1 && code <= 4)
+    EdgeWipe(step, code);
+  else if (code == 9)
+    DiagonalWipeRounded(step);
+  else if (code >= 8 && code <= 11)
+    DiagonalWipe(step, code);
+  else if (code >= 12 && code <= 15)
+    SplitWipe(step, code);
+  else if (code == 16 || code == 17)
+    ClockSweep(step, code);
+  else
+    MultiSweep(step, code);
 }
 
 void CImageSpecial::RenderBlinds(HDC target, HDC memory, const RECT* rect, int code, unsigned n, unsigned k) {
