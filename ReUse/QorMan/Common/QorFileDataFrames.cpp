@@ -64,6 +64,153 @@ std::unique_ptr<QorPicture> ReadKeyFrameBitmap(CString path, int offset, const V
   return picture;
 }
 
+namespace {
+
+// Decodes the frames of a recording one after another: a key frame is a whole deflated picture,
+// any other frame a deflated list of changes to its key frame (or a repeat of it without data).
+// The last key frame stays in the caller's cache.
+class FrameDecoder {
+ public:
+  FrameDecoder(HANDLE f, const VideoStreamInfo& video, const int32_t* frameTable, int dataStart, int stride,
+               int64_t pictureBytes, QorKeyFrameCache* cache)
+      : f_(f),
+        fileLength_(QorFileSize(f)),
+        video_(video),
+        frameTable_(frameTable),
+        dataStart_(dataStart),
+        stride_(stride),
+        pictureBytes_(pictureBytes),
+        cache_(cache),
+        work_(static_cast<size_t>(pictureBytes), 0) {}
+  // Decodes frame `frame` into `record`; false when the frame cannot be read (the run ends).
+  bool Decode(int64_t frame, const TimestampOverlaySettings* stamp, FrameOutputRecord* record);
+
+ private:
+  void LoadKey(int key);
+  std::unique_ptr<QorPicture> RepeatKey(int32_t key);
+  bool ApplyChanges(int64_t length);
+  std::unique_ptr<QorPicture> DecodeData(int64_t frame, int32_t key, int32_t size, int64_t* pos);
+  bool ReadCursorTail(int64_t* pos, FrameOutputRecord* record);
+
+  HANDLE f_;
+  int64_t fileLength_;
+  const VideoStreamInfo& video_;
+  const int32_t* frameTable_;
+  int dataStart_;
+  int stride_;
+  int64_t pictureBytes_;
+  QorKeyFrameCache* cache_;
+  std::vector<BYTE> work_, packed_, changes_;
+};
+
+// Loads key frame `key` into the cache (its number is kept even when it cannot be read).
+void FrameDecoder::LoadKey(int key) {
+  cache_->keyIndex = key;
+  cache_->keyBytes = 0;
+  cache_->pixels.clear();
+  cache_->picture.reset();
+  if (key < 0 || key >= video_.frameCount) return;
+  const int64_t at = static_cast<int64_t>(frameTable_[key]) + dataStart_ + 9;
+  std::vector<BYTE> pixels = ReadKeyPixels(f_, at, pictureBytes_);
+  if (pixels.empty()) return;
+  cache_->picture = WrapPicture(video_, stride_, pixels.data(), pictureBytes_);
+  cache_->pixels = std::move(pixels);
+  cache_->keyBytes = static_cast<int>(pictureBytes_);
+}
+
+// A frame without data shows its key frame again.
+std::unique_ptr<QorPicture> FrameDecoder::RepeatKey(int32_t key) {
+  if (key < 0) return nullptr;
+  if (cache_->keyIndex != key || !cache_->picture) LoadKey(key);
+  return cache_->picture ? std::make_unique<QorPicture>(*cache_->picture) : nullptr;
+}
+
+// Applies the inflated list of changes to the working picture. Every entry is checked before any
+// is applied: a damaged list ends the run.
+bool FrameDecoder::ApplyChanges(int64_t length) {
+  for (int64_t p = 0; length - p >= 8;) {
+    const int64_t entry = ReadLE32(changes_.data() + p + 4);
+    if (entry > kMaxChangeLength || entry < 0) return false;
+    p += 8 + entry;
+  }
+  return CGdiDrawing::ApplyFrameDiff(static_cast<int>(pictureBytes_), work_.data(), changes_.data(),
+                                     static_cast<int>(length), work_.data());
+}
+
+// A frame with data: a key frame (key -1), which becomes the cached one, or the changes to its
+// key frame. Null with `*pos` unusable when the data cannot be read.
+std::unique_ptr<QorPicture> FrameDecoder::DecodeData(int64_t frame, int32_t key, int32_t size, int64_t* pos) {
+  if (key >= 0) {
+    if (cache_->pixels.empty() || cache_->keyIndex != key) LoadKey(key);
+    if (cache_->keyIndex == key && static_cast<int64_t>(cache_->pixels.size()) == pictureBytes_)
+      std::memcpy(work_.data(), cache_->pixels.data(), static_cast<size_t>(pictureBytes_));
+  }
+  if (size < 0 || *pos + size > fileLength_) return nullptr;
+  packed_.resize(static_cast<size_t>(size));
+  if (size > 0 && QorReadAt(f_, *pos, packed_.data(), size) != size) return nullptr;
+  *pos += size;
+  if (key == -1) {
+    if (Inflate(packed_.data(), size, work_.data(), pictureBytes_) != pictureBytes_) return nullptr;
+  } else {
+    changes_.resize(static_cast<size_t>(pictureBytes_ + pictureBytes_ / 2 + 1024));
+    const int64_t length = Inflate(packed_.data(), size, changes_.data(), static_cast<int64_t>(changes_.size()));
+    if (length < 0 || !ApplyChanges(length)) return nullptr;
+  }
+  std::unique_ptr<QorPicture> picture = WrapPicture(video_, stride_, work_.data(), pictureBytes_);
+  if (key == -1) {
+    cache_->picture = std::make_unique<QorPicture>(*picture);
+    cache_->pixels = work_;
+    cache_->keyBytes = static_cast<int>(pictureBytes_);
+    cache_->keyIndex = static_cast<int>(frame);
+  }
+  return picture;
+}
+
+// The cursor position record and cursor picture flag behind the frame, when the video has them.
+bool FrameDecoder::ReadCursorTail(int64_t* pos, FrameOutputRecord* record) {
+  if (video_.cursorFlag != 0) {
+    BYTE tail[16];
+    if (QorReadAt(f_, *pos, tail, 16) != 16) return false;
+    for (int k = 0; k < 4; ++k) record->tail16[k] = ReadLE32(tail + 4 * k);
+    *pos += 16;
+  }
+  if (video_.cursorImageFlag != 0) {
+    if (QorReadAt(f_, *pos, &record->tail1, 1) != 1) return false;
+    *pos += 1;
+  }
+  return true;
+}
+
+bool FrameDecoder::Decode(int64_t frame, const TimestampOverlaySettings* stamp, FrameOutputRecord* record) {
+  if (frame < 0 || frame >= video_.frameCount) return false;
+  int64_t pos = static_cast<int64_t>(frameTable_[frame]) + dataStart_;
+  if (frameTable_[frame] < 0 || !(pos >= 0 && pos + 13 <= fileLength_)) return false;
+  BYTE head[13];
+  if (QorReadAt(f_, pos, head, 13) != 13) return false;
+  const int32_t time = ReadLE32(head);
+  const BYTE hasData = head[4];
+  const int32_t key = ReadLE32(head + 5);
+  const int32_t size = ReadLE32(head + 9);
+  pos += 13;
+  if (key < -1 || key >= video_.frameCount) return false;
+
+  std::unique_ptr<QorPicture> picture;
+  if (hasData == 0) {
+    picture = RepeatKey(key);
+    // The writer stores a size field (0) behind the key index; a payload it names is skipped.
+    if (size > 0) pos += size;
+  } else {
+    picture = DecodeData(frame, key, size, &pos);
+    if (!picture) return false;
+  }
+  // The capture time goes on the frame's own picture, never on the cached key frame.
+  if (picture && stamp) DrawCaptureTime(picture.get(), time, *stamp);
+  record->picture = std::move(picture);
+  return ReadCursorTail(&pos, record);
+}
+
+}  // namespace
+
 HANDLE DecodeRecordingFrames(CString path, HANDLE file, const VideoStreamInfo* video,
                              const TimestampOverlaySettings* stamp, CString sparePath, double startSeconds,
                              double endSeconds, const int32_t* frameTable, int dataStart, int* firstFrame,
@@ -84,119 +231,23 @@ HANDLE DecodeRecordingFrames(CString path, HANDLE file, const VideoStreamInfo* v
     if (frameCount) *frameCount = 0;
     return file;
   }
-  const HANDLE f = file;
-  const int64_t fileLength = QorFileSize(f);
   const float rate = video->frameRate;
-
   if (*firstFrame < 0) *firstFrame = std::isfinite(rate * startSeconds) ? static_cast<int>(rate * startSeconds) : 0;
   if (*frameCount < 0) {
     const double last = rate * endSeconds;
     *frameCount = std::isfinite(last) ? static_cast<int>(last) - *firstFrame + 1 : 0;
   }
   const int wanted = *frameCount;
-  int decoded = 0;
   int stride = 0;
   int64_t pictureBytes = 0;
-  if (wanted <= 0 || !frameTable || !QorPictureGeometry(*video, fileLength, &stride, &pictureBytes)) {
+  if (wanted <= 0 || !frameTable || !QorPictureGeometry(*video, QorFileSize(file), &stride, &pictureBytes)) {
     *frameCount = 0;
     return file;
   }
-
-  // Loads key frame `key` into the cache (its number is kept even when it cannot be read).
-  auto loadKey = [&](int key) {
-    cache->keyIndex = key;
-    cache->keyBytes = 0;
-    cache->pixels.clear();
-    cache->picture.reset();
-    if (key < 0 || key >= video->frameCount) return;
-    const int64_t at = static_cast<int64_t>(frameTable[key]) + dataStart + 9;
-    std::vector<BYTE> pixels = ReadKeyPixels(f, at, pictureBytes);
-    if (pixels.empty()) return;
-    cache->picture = WrapPicture(*video, stride, pixels.data(), pictureBytes);
-    cache->pixels = std::move(pixels);
-    cache->keyBytes = static_cast<int>(pictureBytes);
-  };
-
-  std::vector<BYTE> work(static_cast<size_t>(pictureBytes), 0);
-  std::vector<BYTE> packed;
-  std::vector<BYTE> changes;
-  for (int i = 0; i < wanted; ++i) {
-    const int64_t frame = static_cast<int64_t>(*firstFrame) + i;
-    if (frame < 0 || frame >= video->frameCount) break;
-    int64_t pos = static_cast<int64_t>(frameTable[frame]) + dataStart;
-    if (frameTable[frame] < 0 || !(pos >= 0 && pos + 13 <= fileLength)) break;
-    BYTE head[13];
-    if (QorReadAt(f, pos, head, 13) != 13) break;
-    const int32_t time = ReadLE32(head);
-    const BYTE hasData = head[4];
-    const int32_t key = ReadLE32(head + 5);
-    const int32_t size = ReadLE32(head + 9);
-    pos += 13;
-    if (key < -1 || key >= video->frameCount) break;
-
-    std::unique_ptr<QorPicture> picture;
-    if (hasData == 0) {
-      if (key >= 0) {
-        if (cache->keyIndex != key || !cache->picture) loadKey(key);
-        if (cache->picture) picture = std::make_unique<QorPicture>(*cache->picture);
-      }
-      // The writer stores a size field (0) behind the key index; a payload it names is skipped.
-      if (size > 0) pos += size;
-    } else {
-      if (key >= 0) {
-        if (cache->pixels.empty() || cache->keyIndex != key) loadKey(key);
-        if (cache->keyIndex == key && static_cast<int64_t>(cache->pixels.size()) == pictureBytes)
-          std::memcpy(work.data(), cache->pixels.data(), static_cast<size_t>(pictureBytes));
-      }
-      if (size < 0 || pos + size > fileLength) break;
-      packed.resize(static_cast<size_t>(size));
-      if (size > 0 && QorReadAt(f, pos, packed.data(), size) != size) break;
-      pos += size;
-      if (key == -1) {
-        if (Inflate(packed.data(), size, work.data(), pictureBytes) != pictureBytes) break;
-      } else {
-        changes.resize(static_cast<size_t>(pictureBytes + pictureBytes / 2 + 1024));
-        const int64_t length = Inflate(packed.data(), size, changes.data(), static_cast<int64_t>(changes.size()));
-        if (length < 0) break;
-        // Every entry is checked before any is applied: a damaged list ends the run.
-        bool tooLong = false;
-        for (int64_t p = 0; length - p >= 8;) {
-          const int64_t entry = ReadLE32(changes.data() + p + 4);
-          if (entry > kMaxChangeLength || entry < 0) {
-            tooLong = true;
-            break;
-          }
-          p += 8 + entry;
-        }
-        if (tooLong || !CGdiDrawing::ApplyFrameDiff(static_cast<int>(pictureBytes), work.data(), changes.data(),
-                                                    static_cast<int>(length), work.data()))
-          break;
-      }
-      picture = WrapPicture(*video, stride, work.data(), pictureBytes);
-      if (key == -1) {
-        cache->picture = std::make_unique<QorPicture>(*picture);
-        cache->pixels = work;
-        cache->keyBytes = static_cast<int>(pictureBytes);
-        cache->keyIndex = static_cast<int>(frame);
-      }
-    }
-    // The capture time goes on the frame's own picture, never on the cached key frame.
-    if (picture && stamp) DrawCaptureTime(picture.get(), time, *stamp);
-
-    FrameOutputRecord& record = out[i];
-    record.picture = std::move(picture);
-    if (video->cursorFlag != 0) {
-      BYTE tail[16];
-      if (QorReadAt(f, pos, tail, 16) != 16) break;
-      for (int k = 0; k < 4; ++k) record.tail16[k] = ReadLE32(tail + 4 * k);
-      pos += 16;
-    }
-    if (video->cursorImageFlag != 0) {
-      if (QorReadAt(f, pos, &record.tail1, 1) != 1) break;
-      pos += 1;
-    }
+  FrameDecoder decoder(file, *video, frameTable, dataStart, stride, pictureBytes, cache);
+  int decoded = 0;
+  while (decoded < wanted && decoder.Decode(static_cast<int64_t>(*firstFrame) + decoded, stamp, &out[decoded]))
     ++decoded;
-  }
   *frameCount = decoded;
   return file;
 }

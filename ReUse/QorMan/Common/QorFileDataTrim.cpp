@@ -117,195 +117,269 @@ CString TempStreamPath(const CString& folder, size_t k) {
   return folder + "/" + name;
 }
 
-// Appends the range to outPath in place; the callers hand it a work copy of the output.
-int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int64_t endMs) {
-  if (startMs < 0) startMs = 0;
-  if (endMs > 0 && endMs < startMs) return 0;
+// One trim: the frames and audio of [startMs, endMs) of a source recording appended to an output
+// recording in place (a new one when the output is empty); the callers hand it a work copy of the
+// output. Run() answers 1 on success, 0 on a failure (the work copy is then thrown away).
+class TrimJob {
+ public:
+  TrimJob(const CString& outPath, const CString& sourcePath, int64_t startMs, int64_t endMs)
+      : outPath_(outPath), sourcePath_(sourcePath), startMs_(std::max<int64_t>(startMs, 0)), endMs_(endMs) {}
+  int Run();
 
-  const QorHead src = QorLoadHead(sourcePath, 0, CString(), false);
-  const float rate = src.video.frameRate;
-  if (!src.ok || !(rate > 0) || src.video.frameCount <= 0) return 0;
-  const std::vector<int32_t> srcTable = ReadFrameTable(sourcePath, src.video, src.DataStart());
-  if (srcTable.empty()) return 0;
-  const int64_t frames = src.video.frameCount;
-  const int64_t firstFrame = static_cast<int64_t>(static_cast<double>(startMs) * rate / 1000);
-  int64_t lastFrame = 0;
-  if (endMs < 0) {
-    lastFrame = frames - 1;
-    endMs = static_cast<int64_t>(static_cast<double>(frames) * 1000 / rate);
+ private:
+  bool FindRange();
+  bool LoadOutput();
+  void ReadCursorSections();
+  void SetAsideOutputAudio();
+  bool WriteNewHeader();
+  bool CopyKeyFrame();
+  bool CopyRangeFrames();
+  bool WriteTableAndCursors();
+  bool AppendAudio(bool ok);
+  bool WriteHeaders();
+  int32_t KeyOf(int64_t f);
+  const QorHead& Owner() const { return isNew_ ? src_ : out_; }  // whose cursor sections and settings are kept
+
+  const CString outPath_, sourcePath_;
+  int64_t startMs_, endMs_;
+  // The source and the range: frames, and their records' bytes relative to the frame data.
+  QorHead src_;
+  QorFile source_;
+  std::vector<int32_t> srcTable_;
+  int64_t firstFrame_ = 0, lastFrame_ = 0;
+  int64_t rangeStartRel_ = 0, rangeEndRel_ = 0;
+  // The output as it is and as it becomes.
+  bool isNew_ = false;
+  QorHead out_;
+  QorFile dest_;
+  RecordingHeader header_{};
+  VideoStreamInfo video_{};
+  AudioStreamInfo audio0_{};
+  std::vector<int32_t> table_;
+  int64_t frameDataStart_ = 0, frameDataEnd_ = 0;
+  int64_t oldCount_ = 0, inserted_ = 0;
+  std::vector<BYTE> cursors_;
+  std::vector<BYTE> tableBytes_;
+  // The output's audio streams, set aside in the program's temporary folder.
+  CString tempFolder_;
+  std::vector<AudioStreamRef> oldStreams_;
+  std::vector<int64_t> oldSizes_;
+  int64_t furtherAudio_ = 0;
+  size_t streamCount_ = 0;
+};
+
+int32_t TrimJob::KeyOf(int64_t f) {
+  int32_t key = -1;
+  QorReadInt(source_, src_.DataStart() + srcTable_[f] + 5, &key);
+  return key;
+}
+
+// The frames of the range and their records in the source, checked against its frame data; an
+// end below zero is the source's end.
+bool TrimJob::FindRange() {
+  if (endMs_ > 0 && endMs_ < startMs_) return false;
+  src_ = QorLoadHead(sourcePath_, 0, CString(), false);
+  const float rate = src_.video.frameRate;
+  if (!src_.ok || !(rate > 0) || src_.video.frameCount <= 0) return false;
+  srcTable_ = ReadFrameTable(sourcePath_, src_.video, src_.DataStart());
+  if (srcTable_.empty()) return false;
+  const int64_t frames = src_.video.frameCount;
+  firstFrame_ = static_cast<int64_t>(static_cast<double>(startMs_) * rate / 1000);
+  if (endMs_ < 0) {
+    lastFrame_ = frames - 1;
+    endMs_ = static_cast<int64_t>(static_cast<double>(frames) * 1000 / rate);
   } else {
-    lastFrame = std::min<int64_t>(static_cast<int64_t>(rate * static_cast<double>(endMs) / 1000), frames - 1);
+    lastFrame_ = std::min<int64_t>(static_cast<int64_t>(rate * static_cast<double>(endMs_) / 1000), frames - 1);
   }
-  if (firstFrame > lastFrame) return 0;
+  if (firstFrame_ > lastFrame_) return false;
+  const int64_t tableRel = src_.video.frameTableOffset;
+  rangeStartRel_ = srcTable_[firstFrame_];
+  rangeEndRel_ = lastFrame_ + 1 < frames ? srcTable_[lastFrame_ + 1] : tableRel;
+  if (rangeStartRel_ < 0 || rangeEndRel_ < rangeStartRel_ || rangeEndRel_ > tableRel ||
+      !src_.InFile(src_.DataStart(), tableRel))
+    return false;
+  for (int64_t f = firstFrame_; f <= lastFrame_; ++f)
+    if (srcTable_[f] < rangeStartRel_ || srcTable_[f] + 13 > rangeEndRel_) return false;
+  return true;
+}
 
-  // The source's frame records of the range, checked against its frame data.
-  const int64_t tableRel = src.video.frameTableOffset;
-  const int64_t rangeStartRel = srcTable[firstFrame];
-  const int64_t rangeEndRel = lastFrame + 1 < frames ? srcTable[lastFrame + 1] : tableRel;
-  if (rangeStartRel < 0 || rangeEndRel < rangeStartRel || rangeEndRel > tableRel ||
-      !src.InFile(src.DataStart(), tableRel))
-    return 0;
-  for (int64_t f = firstFrame; f <= lastFrame; ++f)
-    if (srcTable[f] < rangeStartRel || srcTable[f] + 13 > rangeEndRel) return 0;
-
-  QorFile source = QorOpenRead(sourcePath);
-  if (!source) return 0;
-  auto keyOf = [&](int64_t f) {
-    int32_t key = -1;
-    QorReadInt(source, src.DataStart() + srcTable[f] + 5, &key);
-    return key;
-  };
-
-  const bool isNew = QorPathSize(outPath) == 0;
-  const QorHead out = isNew ? QorHead() : QorLoadHead(outPath, 0, CString(), false);
-  if (!isNew && (!out.ok || out.video.frameCount < 0)) return 0;
-  const QorHead& owner = isNew ? src : out;  // whose cursor sections and settings are kept
-
-  RecordingHeader header = owner.header;
-  VideoStreamInfo video = owner.video;
-  AudioStreamInfo audio0 = owner.audio;
-  std::vector<int32_t> table;
-  if (isNew) {
-    header.furtherVideoBytes = 0;
-    header.furtherAudioBytes = 0;
-    video.dataSize = 0;
-    video.frameCount = 0;
-    audio0.dataSize = 0;
-    audio0.durationSeconds = 0;
+// The output's records and frame table; a new output starts from the source's records, emptied.
+bool TrimJob::LoadOutput() {
+  isNew_ = QorPathSize(outPath_) == 0;
+  if (!isNew_) out_ = QorLoadHead(outPath_, 0, CString(), false);
+  if (!isNew_ && (!out_.ok || out_.video.frameCount < 0)) return false;
+  header_ = Owner().header;
+  video_ = Owner().video;
+  audio0_ = Owner().audio;
+  if (isNew_) {
+    header_.furtherVideoBytes = 0;
+    header_.furtherAudioBytes = 0;
+    video_.dataSize = 0;
+    video_.frameCount = 0;
+    audio0_.dataSize = 0;
+    audio0_.durationSeconds = 0;
   } else {
-    table = ReadFrameTable(outPath, out.video, out.DataStart());
-    if (static_cast<int64_t>(table.size()) != out.FrameCount()) return 0;
+    table_ = ReadFrameTable(outPath_, out_.video, out_.DataStart());
+    if (static_cast<int64_t>(table_.size()) != out_.FrameCount()) return false;
   }
-  const int64_t frameDataStart = isNew ? 0 : out.video.frameTableOffset;
-  if (frameDataStart < 0) return 0;
+  frameDataStart_ = isNew_ ? 0 : out_.video.frameTableOffset;
+  return frameDataStart_ >= 0;
+}
 
-  // Cursor sections, from the end of the frame offset table to the end of the video data.
-  std::vector<BYTE> cursors;
-  if ((owner.video.cursorFlag != 0 || owner.video.cursorImageFlag != 0) && owner.video.frameCount > 0 &&
-      owner.VideoSize() > owner.CursorStart() - owner.DataStart()) {
-    const QorFile output = isNew ? QorFile() : QorOpenRead(outPath);
-    cursors = QorReadRange(isNew ? source.get() : output.get(), owner.CursorStart(),
-                           owner.DataStart() + owner.VideoSize() - owner.CursorStart());
+// Cursor sections, from the end of the frame offset table to the end of the video data.
+void TrimJob::ReadCursorSections() {
+  const QorHead& owner = Owner();
+  if ((owner.video.cursorFlag == 0 && owner.video.cursorImageFlag == 0) || owner.video.frameCount <= 0 ||
+      owner.VideoSize() <= owner.CursorStart() - owner.DataStart())
+    return;
+  const QorFile output = isNew_ ? QorFile() : QorOpenRead(outPath_);
+  cursors_ = QorReadRange(isNew_ ? source_.get() : output.get(), owner.CursorStart(),
+                          owner.DataStart() + owner.VideoSize() - owner.CursorStart());
+}
+
+void TrimJob::SetAsideOutputAudio() {
+  tempFolder_ = QorProgramTempFolder();
+  if (isNew_) return;
+  QorFile o = QorOpenRead(outPath_);
+  if (o) oldStreams_ = ListAudioStreams(out_, o);
+  for (size_t k = 0; k < oldStreams_.size(); ++k) {
+    const CString temp = TempStreamPath(tempFolder_, k);
+    QorDeleteFile(temp);
+    QorFile t = QorCreateFile(temp);
+    const int64_t size = std::max<int32_t>(oldStreams_[k].info.dataSize, 0);
+    oldSizes_.push_back(t && o ? std::max<int64_t>(QorCopyRange(t, 0, o, oldStreams_[k].dataOffset, size), 0) : 0);
   }
+}
 
-  // The output's audio streams are set aside in the program's temporary folder.
-  const CString tempFolder = QorProgramTempFolder();
-  std::vector<AudioStreamRef> oldStreams;
-  std::vector<int64_t> oldSizes;
-  if (!isNew) {
-    QorFile o = QorOpenRead(outPath);
-    if (o) oldStreams = ListAudioStreams(out, o);
-    for (size_t k = 0; k < oldStreams.size(); ++k) {
-      const CString temp = TempStreamPath(tempFolder, k);
-      QorDeleteFile(temp);
-      QorFile t = QorCreateFile(temp);
-      const int64_t size = std::max<int32_t>(oldStreams[k].info.dataSize, 0);
-      oldSizes.push_back(t && o ? std::max<int64_t>(QorCopyRange(t, 0, o, oldStreams[k].dataOffset, size), 0) : 0);
-    }
-  }
-  const std::vector<BYTE> settings = ReadSettingsSection(isNew ? sourcePath : outPath);
+bool TrimJob::WriteNewHeader() {
+  return QorWriteInt(dest_, 0, -1) && QorWriteRecordAt(dest_, kQorHeaderOffset, header_) &&
+         QorWriteRecordAt(dest_, kQorVideoInfoOffset, video_) && QorWriteRecordAt(dest_, kQorAudioInfoOffset, audio0_);
+}
 
-  QorFile dest = QorOpenWrite(outPath);
-  if (!dest) return 0;
-  bool ok = true;
-  if (isNew) {
-    ok = QorWriteInt(dest, 0, -1) && QorWriteRecordAt(dest, kQorHeaderOffset, header) &&
-         QorWriteRecordAt(dest, kQorVideoInfoOffset, video) && QorWriteRecordAt(dest, kQorAudioInfoOffset, audio0);
-  }
-  int64_t frameDataEnd = frameDataStart;
-  const int64_t oldCount = static_cast<int64_t>(table.size());
+// The key frame the range depends on is copied in front of it as a whole record.
+bool TrimJob::CopyKeyFrame() {
+  const int32_t firstKey = KeyOf(firstFrame_);
+  if (firstKey < 0 || firstKey >= firstFrame_) return true;
+  const int64_t keyRel = srcTable_[firstKey];
+  const int64_t keyEnd = srcTable_[firstKey + 1];
+  if (keyRel < 0 || keyEnd <= keyRel || keyEnd > src_.video.frameTableOffset) return true;
+  const bool ok = QorCopyRange(dest_, kQorDataStart + frameDataEnd_, source_, src_.DataStart() + keyRel,
+                               keyEnd - keyRel) == keyEnd - keyRel &&
+                  QorWriteInt(dest_, kQorDataStart + frameDataEnd_ + 5, -1);
+  table_.push_back(static_cast<int32_t>(frameDataEnd_));
+  frameDataEnd_ += keyEnd - keyRel;
+  inserted_ = 1;
+  return ok;
+}
 
-  // The key frame the range depends on is copied in front of it as a whole record.
-  const int32_t firstKey = keyOf(firstFrame);
-  int64_t inserted = 0;
-  if (ok && firstKey >= 0 && firstKey < firstFrame) {
-    const int64_t keyRel = srcTable[firstKey];
-    const int64_t keyEnd = srcTable[firstKey + 1];
-    if (keyRel >= 0 && keyEnd > keyRel && keyEnd <= tableRel) {
-      ok = QorCopyRange(dest, kQorDataStart + frameDataEnd, source, src.DataStart() + keyRel, keyEnd - keyRel) ==
-               keyEnd - keyRel &&
-           QorWriteInt(dest, kQorDataStart + frameDataEnd + 5, -1);
-      table.push_back(static_cast<int32_t>(frameDataEnd));
-      frameDataEnd += keyEnd - keyRel;
-      inserted = 1;
-    }
-  }
-
-  // The range's frame records, then the output ends behind them.
-  const int64_t landing = frameDataEnd;
-  const int64_t rangeBytes = rangeEndRel - rangeStartRel;
-  ok = ok &&
-       QorCopyRange(dest, kQorDataStart + landing, source, src.DataStart() + rangeStartRel, rangeBytes) == rangeBytes;
-  frameDataEnd += rangeBytes;
-  ok = ok && QorSetFileSize(dest, kQorDataStart + frameDataEnd);
-
-  // Renumbering: table entries move with the records; key indices follow the new numbers.
-  for (int64_t f = firstFrame; ok && f <= lastFrame; ++f) {
-    const int64_t rel = srcTable[f] - rangeStartRel + landing;
-    table.push_back(static_cast<int32_t>(rel));
-    const int32_t key = keyOf(f);
+// The range's frame records, then the output ends behind them. Renumbering: table entries move
+// with the records; key indices follow the new numbers.
+bool TrimJob::CopyRangeFrames() {
+  const int64_t landing = frameDataEnd_;
+  const int64_t rangeBytes = rangeEndRel_ - rangeStartRel_;
+  bool ok = QorCopyRange(dest_, kQorDataStart + landing, source_, src_.DataStart() + rangeStartRel_, rangeBytes) ==
+            rangeBytes;
+  frameDataEnd_ += rangeBytes;
+  ok = ok && QorSetFileSize(dest_, kQorDataStart + frameDataEnd_);
+  for (int64_t f = firstFrame_; ok && f <= lastFrame_; ++f) {
+    const int64_t rel = srcTable_[f] - rangeStartRel_ + landing;
+    table_.push_back(static_cast<int32_t>(rel));
+    const int32_t key = KeyOf(f);
     int32_t newKey = -1;
-    if (key >= firstFrame) {
-      newKey = static_cast<int32_t>(key - firstFrame + oldCount + inserted);
+    if (key >= firstFrame_) {
+      newKey = static_cast<int32_t>(key - firstFrame_ + oldCount_ + inserted_);
     } else if (key >= 0) {
-      newKey = static_cast<int32_t>(oldCount);  // the inserted key frame
+      newKey = static_cast<int32_t>(oldCount_);  // the inserted key frame
     }
-    if (newKey != key) ok = QorWriteInt(dest, kQorDataStart + rel + 5, newKey);
+    if (newKey != key) ok = QorWriteInt(dest_, kQorDataStart + rel + 5, newKey);
   }
-  std::vector<BYTE> tableBytes(table.size() * 4);
-  for (size_t i = 0; i < table.size(); ++i) WriteLE32(tableBytes.data() + 4 * i, table[i]);
-  ok = ok && QorWriteAt(dest, -1, tableBytes.data(), static_cast<int64_t>(tableBytes.size())) &&
-       QorWriteAt(dest, -1, cursors.data(), static_cast<int64_t>(cursors.size()));
-  video.frameTableOffset = static_cast<int32_t>(frameDataEnd);
-  video.frameCount = static_cast<int32_t>(table.size());
-  video.dataSize = static_cast<int32_t>(frameDataEnd + static_cast<int64_t>(tableBytes.size() + cursors.size()));
+  return ok;
+}
 
-  // Audio: each stream's old bytes, then the source's bytes of the range.
-  const std::vector<AudioStreamRef> srcStreams = ListAudioStreams(src, source);
-  const size_t streamCount = std::max(oldStreams.size(), srcStreams.size());
-  const double rangeSeconds = static_cast<double>(endMs - startMs) / 1000;
-  int64_t furtherAudio = 0;
-  for (size_t k = 0; ok && k < streamCount; ++k) {
-    AudioStreamInfo record = k < oldStreams.size() ? oldStreams[k].info : k == 0 ? audio0 : srcStreams[k].info;
-    if (k >= oldStreams.size()) {
+bool TrimJob::WriteTableAndCursors() {
+  tableBytes_.resize(table_.size() * 4);
+  for (size_t i = 0; i < table_.size(); ++i) WriteLE32(tableBytes_.data() + 4 * i, table_[i]);
+  return QorWriteAt(dest_, -1, tableBytes_.data(), static_cast<int64_t>(tableBytes_.size())) &&
+         QorWriteAt(dest_, -1, cursors_.data(), static_cast<int64_t>(cursors_.size()));
+}
+
+// Audio: each stream's old bytes, then the source's bytes of the range, while all went well
+// (`ok`). The set-aside copies go in any case.
+bool TrimJob::AppendAudio(bool ok) {
+  const std::vector<AudioStreamRef> srcStreams = ListAudioStreams(src_, source_);
+  streamCount_ = std::max(oldStreams_.size(), srcStreams.size());
+  const double rangeSeconds = static_cast<double>(endMs_ - startMs_) / 1000;
+  for (size_t k = 0; ok && k < streamCount_; ++k) {
+    AudioStreamInfo record = k < oldStreams_.size() ? oldStreams_[k].info : k == 0 ? audio0_ : srcStreams[k].info;
+    if (k >= oldStreams_.size()) {
       record.dataSize = 0;
       record.durationSeconds = 0;
       record.ordinal = static_cast<int32_t>(k);
     }
-    const int64_t recordAt = QorFileSize(dest);
-    if (k > 0) ok = QorWriteRecordAt(dest, -1, record);
+    const int64_t recordAt = QorFileSize(dest_);
+    if (k > 0) ok = QorWriteRecordAt(dest_, -1, record);
     int64_t bytes = 0;
-    if (k < oldStreams.size()) {
-      QorFile t = QorOpenRead(TempStreamPath(tempFolder, k));
-      if (t) bytes += std::max<int64_t>(QorCopyRange(dest, -1, t, 0, oldSizes[k]), 0);
+    if (k < oldStreams_.size()) {
+      QorFile t = QorOpenRead(TempStreamPath(tempFolder_, k));
+      if (t) bytes += std::max<int64_t>(QorCopyRange(dest_, -1, t, 0, oldSizes_[k]), 0);
     }
     if (k < srcStreams.size()) {
-      bytes += AppendAudioRange(src, source, srcStreams[k], startMs, endMs - startMs, dest);
+      bytes += AppendAudioRange(src_, source_, srcStreams[k], startMs_, endMs_ - startMs_, dest_);
       record.durationSeconds = static_cast<float>(record.durationSeconds + rangeSeconds);
     }
     record.dataSize = static_cast<int32_t>(bytes);
     if (k == 0) {
-      audio0 = record;
+      audio0_ = record;
     } else {
-      ok = ok && QorWriteRecordAt(dest, recordAt, record);
-      furtherAudio += static_cast<int64_t>(sizeof(record)) + bytes;
+      ok = ok && QorWriteRecordAt(dest_, recordAt, record);
+      furtherAudio_ += static_cast<int64_t>(sizeof(record)) + bytes;
     }
   }
-  for (size_t k = 0; k < oldStreams.size(); ++k) QorDeleteFile(TempStreamPath(tempFolder, k));
-  if (streamCount == 0) audio0.dataSize = 0;
+  for (size_t k = 0; k < oldStreams_.size(); ++k) QorDeleteFile(TempStreamPath(tempFolder_, k));
+  if (streamCount_ == 0) audio0_.dataSize = 0;
+  return ok;
+}
 
-  ok = ok && QorWriteAt(dest, -1, settings.data(), static_cast<int64_t>(settings.size()));
+// The records at the head: one video stream (further ones are not carried), the audio streams.
+bool TrimJob::WriteHeaders() {
+  const float rate = src_.video.frameRate;
+  video_.startMs = static_cast<int32_t>(static_cast<double>(inserted_) * 1000 / rate);
+  video_.durationMs = static_cast<int32_t>(static_cast<double>(video_.frameCount) * 1000 / rate);
+  header_.videoStreamCount = 1;
+  header_.furtherVideoBytes = 0;
+  header_.furtherAudioBytes = static_cast<int32_t>(furtherAudio_);
+  header_.audioStreamCount = static_cast<int32_t>(streamCount_);
+  return QorWriteRecordAt(dest_, kQorVideoInfoOffset, video_) &&
+         QorWriteRecordAt(dest_, kQorAudioInfoOffset, audio0_) && QorWriteRecordAt(dest_, kQorHeaderOffset, header_);
+}
 
-  video.startMs = static_cast<int32_t>(static_cast<double>(inserted) * 1000 / rate);
-  video.durationMs = static_cast<int32_t>(static_cast<double>(video.frameCount) * 1000 / rate);
-  // Further video streams are not carried: the output holds one.
-  header.videoStreamCount = 1;
-  header.furtherVideoBytes = 0;
-  header.furtherAudioBytes = static_cast<int32_t>(furtherAudio);
-  header.audioStreamCount = static_cast<int32_t>(streamCount);
-  ok = ok && QorWriteRecordAt(dest, kQorVideoInfoOffset, video) &&
-       QorWriteRecordAt(dest, kQorAudioInfoOffset, audio0) && QorWriteRecordAt(dest, kQorHeaderOffset, header);
+int TrimJob::Run() {
+  if (!FindRange()) return 0;
+  source_ = QorOpenRead(sourcePath_);
+  if (!source_) return 0;
+  if (!LoadOutput()) return 0;
+  ReadCursorSections();
+  SetAsideOutputAudio();
+  const std::vector<BYTE> settings = ReadSettingsSection(isNew_ ? sourcePath_ : outPath_);
+  dest_ = QorOpenWrite(outPath_);
+  if (!dest_) return 0;
+  bool ok = !isNew_ || WriteNewHeader();
+  frameDataEnd_ = frameDataStart_;
+  oldCount_ = static_cast<int64_t>(table_.size());
+  ok = ok && CopyKeyFrame();
+  ok = ok && CopyRangeFrames();
+  ok = ok && WriteTableAndCursors();
+  video_.frameTableOffset = static_cast<int32_t>(frameDataEnd_);
+  video_.frameCount = static_cast<int32_t>(table_.size());
+  video_.dataSize = static_cast<int32_t>(frameDataEnd_ + static_cast<int64_t>(tableBytes_.size() + cursors_.size()));
+  ok = AppendAudio(ok);
+  ok = ok && QorWriteAt(dest_, -1, settings.data(), static_cast<int64_t>(settings.size()));
+  ok = ok && WriteHeaders();
   return ok ? 1 : 0;
+}
+
+int Trim(const CString& outPath, const CString& sourcePath, int64_t startMs, int64_t endMs) {
+  return TrimJob(outPath, sourcePath, startMs, endMs).Run();
 }
 
 // The output is built in a work copy beside it, which replaces it only when it is complete, so a
