@@ -67,6 +67,78 @@ bool FolderHasFiles(const CString& folder) {
   CFileManager::ListFiles(folder, "*.*", &names);
   return names.GetSize() > 0;
 }
+
+CString Missing(const CString& tool) { return "The disc tool is missing or could not run: " + tool; }
+
+// ": reason" from a tool's report, or "." when it tells nothing.
+CString Because(const CString& report) {
+  const CString reason = ReportedError(report);
+  return reason.IsEmpty() ? CString(".") : ": " + reason;
+}
+
+// The authoring tool reads DVD program streams only: the produced streams are copied into one.
+bool CopyIntoProgramStream(const CString& video, const CString& programStream) {
+  InitFFmpeg("");
+  CFFMpeg engine;
+  return engine.Run({"-y", "-i", std::string(video), "-c", "copy", "-f", "dvd", std::string(programStream)}) == 0 &&
+         CFileManager::GetFileLength(programStream) != 0;
+}
+
+// One title per produced video; the TV standard and the aspect ratio go into each.
+void BuildTitles(const CStringArray& videos, INT_PTR count, const OutputSettings& settings,
+                 CArray<DvdAuthorItem>* titles) {
+  for (INT_PTR i = 0; i < count; ++i) {
+    DvdAuthorItem item;
+    std::memset(&item, 0, sizeof item);
+    CopyText(item.szPath, sizeof item.szPath, videos[i < videos.GetSize() ? i : 0]);
+    CopyText(item.szFormat, sizeof item.szFormat, settings.tvStandard ? "pal" : "ntsc");
+    CopyText(item.szAspect, sizeof item.szAspect, settings.aspectRatio ? "4:3" : "16:9");
+    CopyText(item.szAudioLang, sizeof item.szAudioLang, "en");
+    CopyText(item.szSubpictureLang, sizeof item.szSubpictureLang, "en");
+    item.nFirstButton = item.nEndButton = static_cast<int32_t>(i);
+    titles->Add(item);
+  }
+}
+
+// Authors the DVD folder from the control file; the failure's text, empty when the tool made it.
+CString AuthorFolder(CBurnManager& burner, const CString& program, const CString& temp, const CString& xml,
+                     const CString& dvdFolder) {
+  HANDLE process = nullptr;
+  if (!burner.RunDvdAuthor(dvdFolder, xml, program + "/author", temp, &process))
+    return Missing(program + "/author/dvdauthor");
+  const DWORD authored = WaitAndClose(process);
+  // Nothing is imaged or burnt unless the tool made the DVD folder.
+  if (authored != 0 || !FolderHasFiles(dvdFolder + "/VIDEO_TS"))
+    return "The DVD folder could not be authored" + Because(temp + "/daucmdtemp.dat");
+  return CString();
+}
+
+// Makes the disc image of the DVD folder; the failure's text, empty when made.
+CString MakeImage(CBurnManager& burner, const CString& program, const CString& temp, const CString& iso,
+                  const CString& dvdFolder) {
+  CStringArray inputs;
+  inputs.Add(dvdFolder);
+  if (burner.MakeIsoImage(program + "/cdrtools", temp, iso, &inputs)) return CString();
+  if (!CFileManager::FileExists(program + "/cdrtools/mkisofs")) return Missing(program + "/cdrtools/mkisofs");
+  ::DeleteFileA(iso);
+  return "The disc image could not be made" + Because(temp + "/mkisocmdtemp.dat");
+}
+
+// Burns the image on the drive, then removes it; the failure's text, empty when burnt.
+CString BurnImage(CBurnManager& burner, const CString& program, const CString& temp, const CString& iso,
+                  const CString& burnDrive) {
+  CStringArray files;
+  files.Add(iso);
+  HANDLE process = nullptr;
+  const int started = burner.BurnDisc(program + "/cdrtools", temp, burnDrive, FALSE, TRUE, &files, &process);
+  const DWORD burnt = started ? WaitAndClose(process) : 1;
+  ::DeleteFileA(iso);
+  if (!started) return Missing(program + "/cdrtools/cdrecord");
+  if (burnt == 0) return CString();
+  CString drive = burnDrive;
+  drive.Trim();
+  return "The disc could not be burnt on " + drive + Because(temp + "/brncmdtemp.dat");
+}
 }  // namespace
 
 int COutput_CreateDlg::AuthorDisc() {
@@ -82,9 +154,6 @@ int COutput_CreateDlg::AuthorDisc() {
     }
     SetStatusText(text);
     return 1;
-  };
-  auto missing = [&finish](const CString& tool) {
-    return finish("The disc tool is missing or could not run: " + tool);
   };
   {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -105,37 +174,16 @@ int COutput_CreateDlg::AuthorDisc() {
   };
   const RemovedAtEnd video{m_strTempVideo};
   if (CFileManager::GetFileLength(m_strTempVideo) == 0) return finish("The video for the disc could not be produced.");
-  // The authoring tool reads DVD program streams only: the produced streams are copied into one.
   const RemovedAtEnd dvdVideo{temp + "/" + CFileManager::GetFileTitleFromPath(m_strTempVideo) + "_dvd.vob"};
-  {
-    InitFFmpeg("");
-    CFFMpeg engine;
-    if (engine.Run({"-y", "-i", std::string(m_strTempVideo), "-c", "copy", "-f", "dvd", std::string(dvdVideo.path)}) !=
-            0 ||
-        CFileManager::GetFileLength(dvdVideo.path) == 0)
-      return finish("The video for the disc could not be made into a DVD program stream.");
-  }
-
+  if (!CopyIntoProgramStream(m_strTempVideo, dvdVideo.path))
+    return finish("The video for the disc could not be made into a DVD program stream.");
   CStringArray videos;
   videos.Add(dvdVideo.path);
   step(40, true);
   step(5, true);
 
-  // One title per produced video; the TV standard and the aspect ratio go into each.
   CArray<DvdAuthorItem> titles;
-  const INT_PTR count = m_arrTitles.GetSize() > 0 ? m_arrTitles.GetSize() : videos.GetSize();
-  for (INT_PTR i = 0; i < count; ++i) {
-    DvdAuthorItem item;
-    std::memset(&item, 0, sizeof item);
-    CopyText(item.szPath, sizeof item.szPath, videos[i < videos.GetSize() ? i : 0]);
-    CopyText(item.szFormat, sizeof item.szFormat, settings.tvStandard ? "pal" : "ntsc");
-    CopyText(item.szAspect, sizeof item.szAspect, settings.aspectRatio ? "4:3" : "16:9");
-    CopyText(item.szAudioLang, sizeof item.szAudioLang, "en");
-    CopyText(item.szSubpictureLang, sizeof item.szSubpictureLang, "en");
-    item.nFirstButton = item.nEndButton = static_cast<int32_t>(i);
-    titles.Add(item);
-  }
-
+  BuildTitles(videos, m_arrTitles.GetSize() > 0 ? m_arrTitles.GetSize() : videos.GetSize(), settings, &titles);
   CBurnManager burner;
   const CString xml = temp + "/authortemp.dat";
   if (!::CopyFileA(program + "/author/authortemp.dat", xml, FALSE))
@@ -148,16 +196,8 @@ int COutput_CreateDlg::AuthorDisc() {
   const CString stamp = CTime::GetCurrentTime().Format("/%Y%m%d-%H%M%S");
   const CString dvdFolder = folder + stamp;
   if (!CFileManager::FileExists(dvdFolder)) ::CreateDirectory(dvdFolder, nullptr);
-
-  HANDLE process = nullptr;
-  if (!burner.RunDvdAuthor(dvdFolder, xml, program + "/author", temp, &process))
-    return missing(program + "/author/dvdauthor");
-  const DWORD authored = WaitAndClose(process);
-  // Nothing is imaged or burnt unless the tool made the DVD folder.
-  if (authored != 0 || !FolderHasFiles(dvdFolder + "/VIDEO_TS")) {
-    const CString reason = ReportedError(temp + "/daucmdtemp.dat");
-    return finish("The DVD folder could not be authored" + (reason.IsEmpty() ? CString(".") : ": " + reason));
-  }
+  CString failure = AuthorFolder(burner, program, temp, xml, dvdFolder);
+  if (!failure.IsEmpty()) return finish(failure);
   step(5, true);
 
   if (settings.burnToDisc) {
@@ -169,30 +209,13 @@ int COutput_CreateDlg::AuthorDisc() {
   if (settings.createImage == 1 || settings.burnToDisc == 1) {
     iso = settings.burnToDisc ? temp + "/" + CTime::GetCurrentTime().Format("%Y%m%d%H%M%S") + ".iso"
                               : folder + stamp + ".iso";
-    CStringArray inputs;
-    inputs.Add(dvdFolder);
-    if (!burner.MakeIsoImage(program + "/cdrtools", temp, iso, &inputs)) {
-      if (!CFileManager::FileExists(program + "/cdrtools/mkisofs")) return missing(program + "/cdrtools/mkisofs");
-      ::DeleteFileA(iso);
-      const CString reason = ReportedError(temp + "/mkisocmdtemp.dat");
-      return finish("The disc image could not be made" + (reason.IsEmpty() ? CString(".") : ": " + reason));
-    }
+    failure = MakeImage(burner, program, temp, iso, dvdFolder);
+    if (!failure.IsEmpty()) return finish(failure);
   }
   if (settings.burnToDisc) {
     step(10, true);
-    CStringArray files;
-    files.Add(iso);
-    process = nullptr;
-    const int started = burner.BurnDisc(program + "/cdrtools", temp, settings.burnDrive, FALSE, TRUE, &files, &process);
-    const DWORD burnt = started ? WaitAndClose(process) : 1;
-    ::DeleteFileA(iso);
-    if (!started) return missing(program + "/cdrtools/cdrecord");
-    if (burnt != 0) {
-      const CString reason = ReportedError(temp + "/brncmdtemp.dat");
-      CString drive = settings.burnDrive;
-      drive.Trim();
-      return finish("The disc could not be burnt on " + drive + (reason.IsEmpty() ? CString(".") : ": " + reason));
-    }
+    failure = BurnImage(burner, program, temp, iso, settings.burnDrive);
+    if (!failure.IsEmpty()) return finish(failure);
   }
   step(100, false);
   return finish(LoadOutputString(IDS_READY));
