@@ -29,7 +29,7 @@ endfunction()
 # start a whole program each, such as the end-to-end ones) registers every case as a ctest test of
 # its own, named Suite.Case and run in a process of its own; MONTARO_TEST_SHARDS=0 does so for
 # every program.
-set(MONTARO_TEST_SHARDS 4 CACHE STRING "Shards of a test program that names no SHARDS of its own (0: a process per case)")
+set(MONTARO_TEST_SHARDS 2 CACHE STRING "Shards of a test program that names no SHARDS of its own (0: a process per case)")
 set(MONTARO_TEST_TIMEOUT 900 CACHE STRING "Seconds one shard of a test program may take")
 set(MONTARO_SHARDS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/MontaroShards.cmake)
 function(montaro_test name)
