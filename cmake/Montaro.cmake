@@ -20,18 +20,51 @@ function(montaro_add_subdirs_of dir)
   endforeach()
 endfunction()
 
-# montaro_test(name SOURCES a.cpp b.cpp LIBS target...)
+# montaro_test(name SOURCES a.cpp b.cpp LIBS target... [SHARDS n | PER_CASE] [TIMEOUT seconds])
 # One GoogleTest executable; its main (tests/support) makes every run headless, with SDL's
-# dummy drivers and the tree's sanitizer settings.
+# dummy drivers and the tree's sanitizer settings. ctest runs it as SHARDS tests (never more than
+# it has cases), each one GoogleTest shard of its cases in one process, so that `ctest -j` keeps
+# the cores busy and the time goes to the cases, not to starting programs. TIMEOUT bounds one
+# shard. One case alone: the program with --gtest_filter=Suite.Case. PER_CASE (long cases that
+# start a whole program each, such as the end-to-end ones) registers every case as a ctest test of
+# its own, named Suite.Case and run in a process of its own; MONTARO_TEST_SHARDS=0 does so for
+# every program.
+set(MONTARO_TEST_SHARDS 2 CACHE STRING "Shards of a test program that names no SHARDS of its own (0: a process per case)")
+set(MONTARO_TEST_TIMEOUT 900 CACHE STRING "Seconds one shard of a test program may take")
+set(MONTARO_SHARDS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/MontaroShards.cmake)
 function(montaro_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "PER_CASE" "SHARDS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_SHARDS)
+    set(T_SHARDS ${MONTARO_TEST_SHARDS})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${MONTARO_TEST_TIMEOUT})
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} montaro_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600)
+  if(T_PER_CASE OR MONTARO_TEST_SHARDS EQUAL 0)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+    return()
+  endif()
+  # Like gtest_discover_tests' PRE_TEST mode: ctest lists the cases again only after a rebuild.
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT "\
+if(EXISTS \"$<TARGET_FILE:${name}>\")
+  if(NOT EXISTS \"${base}_shards.cmake\" OR
+     NOT \"${base}_shards.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR
+     NOT \"${base}_shards.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    include(\"${MONTARO_SHARDS_SCRIPT}\")
+    montaro_write_shards(NAME ${name} PROGRAM \"$<TARGET_FILE:${name}>\" SHARDS ${T_SHARDS}
+                         TIMEOUT ${T_TIMEOUT} WORKDIR \"${CMAKE_CURRENT_BINARY_DIR}\"
+                         FILE \"${base}_shards.cmake\")
+  endif()
+  include(\"${base}_shards.cmake\")
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # montaro_bench(name SOURCES a.cpp LIBS target...)
