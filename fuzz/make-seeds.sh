@@ -124,6 +124,17 @@ if [ -x "$ffmpeg" ]; then
 fi
 rm -rf "$media"
 
+# The inputs that once made a target fail (fuzz/regressions/<target>/), kept as seeds so that every
+# run tries them and what grows from them again.
+for dir in "$root"/fuzz/regressions/fuzz_*; do
+  [ -d "$dir" ] || continue
+  name=$(basename "$dir")
+  mkdir -p "$out/$name"
+  for f in "$dir"/*; do
+    [ -f "$f" ] && cp "$f" "$out/$name/regression-$(basename "$f")"
+  done
+done
+
 # Every target has a folder, so a run starts from its seeds or from nothing.
 for bin in "$build"/fuzz/fuzz_*; do
   name=$(basename "$bin")
