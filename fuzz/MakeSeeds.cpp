@@ -2,7 +2,9 @@
 // makers: project files and companion lists, recordings, AVI files, pictures in every format the
 // image layer reads, palette bitmaps, slide record lists and MP3 files. Usage:
 //   fuzz_make_seeds <folder>      (one sub-folder per target is filled)
+//   fuzz_make_seeds --damaged-flv <flv> <folder>      (damaged copies of the FLV into the folder)
 // Seeds of targets whose first input byte picks a mode start with that byte.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "tests/MadPlayer/Mp3Fixtures.h"
 #include "tests/ReUse/AVI/AviTestSupport.h"
+#include "tests/support/DamagedMedia.h"
 
 namespace fs = std::filesystem;
 
@@ -292,6 +295,35 @@ void MakeRecording(const std::string& name, int frames, double seconds, bool set
 
 // ---- AVI files ----
 
+// Copies of a good AVI with the damaged header values that once reached an allocation or an
+// overflow unchecked (the ordinary tests keep them as regression cases too): picture sizes, the
+// frame rectangle, the sample size and the scale of the stream header, a header list of 1 GB.
+void SeedDamagedAvis(const std::vector<uint8_t>& good) {
+  const auto patched = [&good](const char* chunk, size_t at, uint32_t value) {
+    std::vector<uint8_t> bytes = good;
+    const auto found = std::search(bytes.begin(), bytes.end(), chunk, chunk + 4);
+    const size_t where = static_cast<size_t>(found - bytes.begin()) + 8 + at;
+    if (found == bytes.end() || where + 4 > bytes.size()) return std::vector<uint8_t>();
+    std::memcpy(&bytes[where], &value, 4);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    const char* chunk;
+    size_t at;
+    uint32_t value;
+  } cases[] = {
+      {"lowestheight.avi", "strf", 8, 0x80000000u}, {"hugewidth.avi", "strf", 4, 0x7FFFFFFFu},
+      {"hugeheight.avi", "strf", 8, 0x7FFFFFFFu},   {"hugeframe.avi", "strh", 52, 0x7FFF7FFFu},
+      {"hugesample.avi", "strh", 44, 0xFFFFFFF0u},  {"hugescale.avi", "strh", 20, 0xFFFFFFFFu},
+      {"hugelist.avi", "RIFF", 8, 0x40000000u},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes = patched(c.chunk, c.at, c.value);
+    if (!bytes.empty()) Seed("fuzz_avi", c.name, bytes);
+  }
+}
+
 void MakeAvis() {
   {
     const CString path = Work("plain.avi");
@@ -306,6 +338,7 @@ void MakeAvis() {
       AddAviWriterAudio(writer, wav.data(), kAviAudioInMemory);
       CloseAviWriter(writer);
       SeedFile("fuzz_avi", "plain.avi", path.GetString());
+      SeedDamagedAvis(ReadFile(path.GetString()));
     }
   }
   {
@@ -428,11 +461,24 @@ void MakeMp3s() {
        Concat({MakeId3v2({{"TIT2", "Title"}, {"TPE1", "Artist"}}, 64), EncodeTone(bare), MakeId3v1("Title")}), 0x5a);
 }
 
+// The damaged copies of an FLV (FLV1 pictures, MP3 sound) that broke the player library: its sound
+// changing format on the way, and copies with bits flipped (the seeds of the regression test).
+int WriteDamagedFlvs(const std::string& flv, const fs::path& folder) {
+  fs::create_directories(folder);
+  if (!damaged::WriteFlvWithSoundFormatChanges(flv, (folder / "sound-format-changes.flv").string())) return 1;
+  for (uint32_t seed : {1u, 2u, 3u, 4u})
+    if (!damaged::WriteBitFlippedCopy(flv, (folder / ("flipped" + std::to_string(seed) + ".flv")).string(), seed, 400,
+                                      13))
+      return 1;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--damaged-flv") return WriteDamagedFlvs(argv[2], argv[3]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <seed folder>\n       %s --damaged-flv <flv> <folder>\n", argv[0], argv[0]);
     return 2;
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);

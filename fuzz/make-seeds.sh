@@ -101,6 +101,15 @@ if [ -x "$ffmpeg" ]; then
   make_media mpeg2-mp2.mpg -vcodec mpeg2video -acodec mp2 -ar 44100
   make_media tone.wav -vn -acodec pcm_s16le
   make_media tone.mp3 -vn -acodec libmp3lame
+  # The damaged FLVs that broke the player library, made from a longer clip of that kind (enough
+  # MP3 frames to change the sound's format on the way).
+  "$ffmpeg" -y -f lavfi -i "testsrc=size=64x48:rate=25:duration=2" -f lavfi \
+    -i "sine=frequency=440:sample_rate=44100:duration=2" -vcodec flv -acodec libmp3lame -ac 2 \
+    "$out/.flv-source.flv" > /dev/null 2>&1 || true
+  if [ -s "$out/.flv-source.flv" ]; then
+    "$build/fuzz/fuzz_make_seeds" --damaged-flv "$out/.flv-source.flv" "$media" || true
+  fi
+  rm -f "$out/.flv-source.flv"
   mode=0
   for f in "$media"/*; do
     [ -s "$f" ] || continue
@@ -114,6 +123,17 @@ if [ -x "$ffmpeg" ]; then
   done
 fi
 rm -rf "$media"
+
+# The inputs that once made a target fail (fuzz/regressions/<target>/), kept as seeds so that every
+# run tries them and what grows from them again.
+for dir in "$root"/fuzz/regressions/fuzz_*; do
+  [ -d "$dir" ] || continue
+  name=$(basename "$dir")
+  mkdir -p "$out/$name"
+  for f in "$dir"/*; do
+    [ -f "$f" ] && cp "$f" "$out/$name/regression-$(basename "$f")"
+  done
+done
 
 # Every target has a folder, so a run starts from its seeds or from nothing.
 for bin in "$build"/fuzz/fuzz_*; do

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets of a fuzz build, each for FUZZ_SECONDS (default 60), FUZZ_JOBS targets at a
 # time (default 2), and fails when any of them finds a crash, a leak, a timeout (an input that
-# takes longer than FUZZ_TIMEOUT seconds, default 10) or runs out of memory (FUZZ_RSS_MB, default
-# 2048; a single allocation above it counts too).
+# takes longer than FUZZ_TIMEOUT seconds, default 10) or runs out of memory: the whole process
+# above FUZZ_RSS_MB (default 2048), or a single allocation of FUZZ_MALLOC_MB or more (default 1024,
+# half of it). The inputs of a run are small: an allocation of a gigabyte comes from a size taken
+# from the file unchecked, and is reported when it is asked for, before it can add up with others.
 #   fuzz/run-fuzz.sh <fuzz build folder> [target...]      (no targets: all of them)
 #
 # In the build folder: fuzz-seeds/<target> the seeds (made afresh by make-seeds.sh),
@@ -18,6 +20,7 @@ seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-2}
 timeout=${FUZZ_TIMEOUT:-10}
 rss=${FUZZ_RSS_MB:-2048}
+malloc=${FUZZ_MALLOC_MB:-1024}
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -48,7 +51,8 @@ run_one() {
   local status=0 dict=()
   [ -f "$here/dicts/$name.dict" ] && dict=(-dict="$here/dicts/$name.dict")
   TMPDIR=$tmp ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} "$build/fuzz/$name" \
-    -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" -print_final_stats=1 \
+    -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" -malloc_limit_mb="$malloc" \
+    -print_final_stats=1 \
     -close_fd_mask=3 -artifact_prefix="$artifacts/" "${dict[@]}" "$corpus" "$build/fuzz-seeds/$name" \
     > "$build/fuzz-logs/$name.log" 2>&1 || status=$?
   rm -rf "$tmp"

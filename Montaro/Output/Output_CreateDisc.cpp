@@ -68,157 +68,171 @@ bool FolderHasFiles(const CString& folder) {
   return names.GetSize() > 0;
 }
 
-CString Missing(const CString& tool) { return "The disc tool is missing or could not run: " + tool; }
-
-// ": reason" from a tool's report, or "." when it tells nothing.
-CString Because(const CString& report) {
+// "<what> could not be <done>" with the tool's reported reason, or a full stop without one.
+CString FailedWith(const CString& text, const CString& report) {
   const CString reason = ReportedError(report);
-  return reason.IsEmpty() ? CString(".") : ": " + reason;
+  return text + (reason.IsEmpty() ? CString(".") : ": " + reason);
 }
 
-// The authoring tool reads DVD program streams only: the produced streams are copied into one.
-bool CopyIntoProgramStream(const CString& video, const CString& programStream) {
+CString MissingTool(const CString& tool) { return "The disc tool is missing or could not run: " + tool; }
+
+// Where the run works: the program folder with its tools and templates, the temporary folder.
+struct DiscPlaces {
+  CString program, temp;
+};
+
+// The produced streams copied into a DVD program stream, the only kind the authoring tool reads.
+// The failure's text; empty when done.
+CString MakeDvdProgramStream(const CString& video, const CString& dvdVideo) {
   InitFFmpeg("");
   CFFMpeg engine;
-  return engine.Run({"-y", "-i", std::string(video), "-c", "copy", "-f", "dvd", std::string(programStream)}) == 0 &&
-         CFileManager::GetFileLength(programStream) != 0;
+  if (engine.Run({"-y", "-i", std::string(video), "-c", "copy", "-f", "dvd", std::string(dvdVideo)}) != 0 ||
+      CFileManager::GetFileLength(dvdVideo) == 0)
+    return "The video for the disc could not be made into a DVD program stream.";
+  return CString();
 }
 
-// One title per produced video; the TV standard and the aspect ratio go into each.
-void BuildTitles(const CStringArray& videos, INT_PTR count, const OutputSettings& settings,
-                 CArray<DvdAuthorItem>* titles) {
+// One title per produced video (the page's title list, else the video itself), each with the TV
+// standard and the aspect ratio.
+CArray<DvdAuthorItem> DiscTitles(const OutputSettings& settings, INT_PTR titleCount, const CString& video) {
+  CArray<DvdAuthorItem> titles;
+  const INT_PTR count = titleCount > 0 ? titleCount : 1;
   for (INT_PTR i = 0; i < count; ++i) {
     DvdAuthorItem item;
     std::memset(&item, 0, sizeof item);
-    CopyText(item.szPath, sizeof item.szPath, videos[i < videos.GetSize() ? i : 0]);
+    CopyText(item.szPath, sizeof item.szPath, video);
     CopyText(item.szFormat, sizeof item.szFormat, settings.tvStandard ? "pal" : "ntsc");
     CopyText(item.szAspect, sizeof item.szAspect, settings.aspectRatio ? "4:3" : "16:9");
     CopyText(item.szAudioLang, sizeof item.szAudioLang, "en");
     CopyText(item.szSubpictureLang, sizeof item.szSubpictureLang, "en");
     item.nFirstButton = item.nEndButton = static_cast<int32_t>(i);
-    titles->Add(item);
+    titles.Add(item);
   }
+  return titles;
 }
 
-// Authors the DVD folder from the control file; the failure's text, empty when the tool made it.
-CString AuthorFolder(CBurnManager& burner, const CString& program, const CString& temp, const CString& xml,
-                     const CString& dvdFolder) {
-  HANDLE process = nullptr;
-  if (!burner.RunDvdAuthor(dvdFolder, xml, program + "/author", temp, &process))
-    return Missing(program + "/author/dvdauthor");
-  const DWORD authored = WaitAndClose(process);
-  // Nothing is imaged or burnt unless the tool made the DVD folder.
-  if (authored != 0 || !FolderHasFiles(dvdFolder + "/VIDEO_TS"))
-    return "The DVD folder could not be authored" + Because(temp + "/daucmdtemp.dat");
+// The authoring control file, from the program's template, in the temporary folder.
+CString WriteAuthoringControlFile(CBurnManager* burner, const DiscPlaces& at, CArray<DvdAuthorItem>* titles,
+                                  const CString& xml) {
+  if (!::CopyFileA(at.program + "/author/authortemp.dat", xml, FALSE))
+    return "The DVD authoring template is missing: " + at.program + "/author/authortemp.dat";
+  if (!burner->WriteDvdAuthorXml(nullptr, 0, titles->GetData(), static_cast<int>(titles->GetSize()), at.program,
+                                 at.temp, xml))
+    return "The DVD authoring control file could not be written: " + xml;
   return CString();
 }
 
-// Makes the disc image of the DVD folder; the failure's text, empty when made.
-CString MakeImage(CBurnManager& burner, const CString& program, const CString& temp, const CString& iso,
-                  const CString& dvdFolder) {
-  CStringArray inputs;
-  inputs.Add(dvdFolder);
-  if (burner.MakeIsoImage(program + "/cdrtools", temp, iso, &inputs)) return CString();
-  if (!CFileManager::FileExists(program + "/cdrtools/mkisofs")) return Missing(program + "/cdrtools/mkisofs");
-  ::DeleteFileA(iso);
-  return "The disc image could not be made" + Because(temp + "/mkisocmdtemp.dat");
+// The authoring tool's run into the DVD folder; done only when the tool ended well and the folder
+// holds its files.
+CString AuthorDvdFolder(CBurnManager* burner, const DiscPlaces& at, const CString& xml, const CString& dvdFolder) {
+  if (!CFileManager::FileExists(dvdFolder)) ::CreateDirectory(dvdFolder, nullptr);
+  HANDLE process = nullptr;
+  if (!burner->RunDvdAuthor(dvdFolder, xml, at.program + "/author", at.temp, &process))
+    return MissingTool(at.program + "/author/dvdauthor");
+  if (WaitAndClose(process) != 0 || !FolderHasFiles(dvdFolder + "/VIDEO_TS"))
+    return FailedWith("The DVD folder could not be authored", at.temp + "/daucmdtemp.dat");
+  return CString();
 }
 
-// Burns the image on the drive, then removes it; the failure's text, empty when burnt.
-CString BurnImage(CBurnManager& burner, const CString& program, const CString& temp, const CString& iso,
-                  const CString& burnDrive) {
+// The image of the DVD folder; a failed one is removed.
+CString MakeDiscImage(CBurnManager* burner, const DiscPlaces& at, const CString& dvdFolder, const CString& iso) {
+  CStringArray inputs;
+  inputs.Add(dvdFolder);
+  if (burner->MakeIsoImage(at.program + "/cdrtools", at.temp, iso, &inputs)) return CString();
+  if (!CFileManager::FileExists(at.program + "/cdrtools/mkisofs")) return MissingTool(at.program + "/cdrtools/mkisofs");
+  ::DeleteFileA(iso);
+  return FailedWith("The disc image could not be made", at.temp + "/mkisocmdtemp.dat");
+}
+
+// The image burnt on the chosen drive; the image goes afterwards, whatever the outcome.
+CString BurnDiscImage(CBurnManager* burner, const DiscPlaces& at, const CString& drive, const CString& iso) {
   CStringArray files;
   files.Add(iso);
   HANDLE process = nullptr;
-  const int started = burner.BurnDisc(program + "/cdrtools", temp, burnDrive, FALSE, TRUE, &files, &process);
+  const int started = burner->BurnDisc(at.program + "/cdrtools", at.temp, drive, FALSE, TRUE, &files, &process);
   const DWORD burnt = started ? WaitAndClose(process) : 1;
   ::DeleteFileA(iso);
-  if (!started) return Missing(program + "/cdrtools/cdrecord");
-  if (burnt == 0) return CString();
-  CString drive = burnDrive;
-  drive.Trim();
-  return "The disc could not be burnt on " + drive + Because(temp + "/brncmdtemp.dat");
+  if (!started) return MissingTool(at.program + "/cdrtools/cdrecord");
+  if (burnt != 0) {
+    CString shown = drive;
+    shown.Trim();
+    return FailedWith("The disc could not be burnt on " + shown, at.temp + "/brncmdtemp.dat");
+  }
+  return CString();
 }
+
+// A file of the run that goes when the run ends, whatever its outcome.
+struct RemovedAtEnd {
+  CString path;
+  ~RemovedAtEnd() { ::DeleteFileA(path); }
+};
 }  // namespace
 
-int COutput_CreateDlg::AuthorDisc() {
-  auto step = [this](float percent, bool add) {
-    m_fDiscPercent = add ? m_fDiscPercent.load() + percent : percent;
-    if (m_hWnd) ::PostMessage(m_hWnd, UM_OUTPUT_PROGRESS, 1, 0);
-  };
+void COutput_CreateDlg::SetDiscProgress(float percent, bool add) {
+  m_fDiscPercent = add ? m_fDiscPercent.load() + percent : percent;
+  if (m_hWnd) ::PostMessage(m_hWnd, UM_OUTPUT_PROGRESS, 1, 0);
+}
+
+int COutput_CreateDlg::EndDiscRun(const CString& text) {
   // The run's last word stays on the status line: the page shows it once the merge is done.
-  auto finish = [this](const CString& text) {
-    {
-      std::lock_guard<std::mutex> hold(m_lock);
-      m_strDiscStatus = text;
-    }
-    SetStatusText(text);
-    return 1;
-  };
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_strDiscStatus = text;
+  }
+  SetStatusText(text);
+  return 1;
+}
+
+int COutput_CreateDlg::AuthorDisc() {
   {
     std::lock_guard<std::mutex> hold(m_lock);
     m_rcDiscProgress = m_rcProgress;
   }
-  step(0, false);
-  step(10, false);
+  SetDiscProgress(0, false);
+  SetDiscProgress(10, false);
   if (!WaitForProducedVideo() || !m_pSettings) return 1;
   const OutputSettings settings = *m_pSettings;
-  const CString program = output_paths::ProgramFolder();
-  const CString temp = output_paths::TempFolder();
-  if (!CFileManager::FileExists(temp)) ::CreateDirectory(temp, nullptr);
-  // The produced video and its DVD copy are not needed any more once the run ends, whatever its
-  // outcome.
-  struct RemovedAtEnd {
-    CString path;
-    ~RemovedAtEnd() { ::DeleteFileA(path); }
-  };
+  const DiscPlaces at{output_paths::ProgramFolder(), output_paths::TempFolder()};
+  if (!CFileManager::FileExists(at.temp)) ::CreateDirectory(at.temp, nullptr);
   const RemovedAtEnd video{m_strTempVideo};
-  if (CFileManager::GetFileLength(m_strTempVideo) == 0) return finish("The video for the disc could not be produced.");
-  const RemovedAtEnd dvdVideo{temp + "/" + CFileManager::GetFileTitleFromPath(m_strTempVideo) + "_dvd.vob"};
-  if (!CopyIntoProgramStream(m_strTempVideo, dvdVideo.path))
-    return finish("The video for the disc could not be made into a DVD program stream.");
-  CStringArray videos;
-  videos.Add(dvdVideo.path);
-  step(40, true);
-  step(5, true);
+  if (CFileManager::GetFileLength(m_strTempVideo) == 0)
+    return EndDiscRun("The video for the disc could not be produced.");
+  const RemovedAtEnd dvdVideo{at.temp + "/" + CFileManager::GetFileTitleFromPath(m_strTempVideo) + "_dvd.vob"};
+  CString failure = MakeDvdProgramStream(m_strTempVideo, dvdVideo.path);
+  if (!failure.IsEmpty()) return EndDiscRun(failure);
+  SetDiscProgress(45, true);
 
-  CArray<DvdAuthorItem> titles;
-  BuildTitles(videos, m_arrTitles.GetSize() > 0 ? m_arrTitles.GetSize() : videos.GetSize(), settings, &titles);
   CBurnManager burner;
-  const CString xml = temp + "/authortemp.dat";
-  if (!::CopyFileA(program + "/author/authortemp.dat", xml, FALSE))
-    return finish("The DVD authoring template is missing: " + program + "/author/authortemp.dat");
-  if (!burner.WriteDvdAuthorXml(nullptr, 0, titles.GetData(), static_cast<int>(titles.GetSize()), program, temp, xml))
-    return finish("The DVD authoring control file could not be written: " + xml);
-
-  CString folder = settings.outputFolder;
+  CArray<DvdAuthorItem> titles = DiscTitles(settings, m_arrTitles.GetSize(), dvdVideo.path);
+  const CString xml = at.temp + "/authortemp.dat";
+  failure = WriteAuthoringControlFile(&burner, at, &titles, xml);
+  if (!failure.IsEmpty()) return EndDiscRun(failure);
+  const CString folder = settings.outputFolder;
   if (!CFileManager::FileExists(folder)) ::CreateDirectory(folder, nullptr);
   const CString stamp = CTime::GetCurrentTime().Format("/%Y%m%d-%H%M%S");
   const CString dvdFolder = folder + stamp;
-  if (!CFileManager::FileExists(dvdFolder)) ::CreateDirectory(dvdFolder, nullptr);
-  CString failure = AuthorFolder(burner, program, temp, xml, dvdFolder);
-  if (!failure.IsEmpty()) return finish(failure);
-  step(5, true);
+  failure = AuthorDvdFolder(&burner, at, xml, dvdFolder);
+  if (!failure.IsEmpty()) return EndDiscRun(failure);
+  SetDiscProgress(5, true);
 
-  if (settings.burnToDisc) {
-    CString drive = settings.burnDrive;
-    drive.Trim();
-    if (drive.IsEmpty()) return finish("No disc drive to burn to: the DVD folder is in " + dvdFolder);
-  }
-  CString iso;
+  // Nothing is imaged or burnt without a drive to burn to.
+  CString drive = settings.burnDrive;
+  drive.Trim();
+  if (settings.burnToDisc && drive.IsEmpty())
+    return EndDiscRun("No disc drive to burn to: the DVD folder is in " + dvdFolder);
   if (settings.createImage == 1 || settings.burnToDisc == 1) {
-    iso = settings.burnToDisc ? temp + "/" + CTime::GetCurrentTime().Format("%Y%m%d%H%M%S") + ".iso"
-                              : folder + stamp + ".iso";
-    failure = MakeImage(burner, program, temp, iso, dvdFolder);
-    if (!failure.IsEmpty()) return finish(failure);
+    const CString iso = settings.burnToDisc ? at.temp + "/" + CTime::GetCurrentTime().Format("%Y%m%d%H%M%S") + ".iso"
+                                            : folder + stamp + ".iso";
+    failure = MakeDiscImage(&burner, at, dvdFolder, iso);
+    if (!failure.IsEmpty()) return EndDiscRun(failure);
+    if (settings.burnToDisc) {
+      SetDiscProgress(10, true);
+      failure = BurnDiscImage(&burner, at, settings.burnDrive, iso);
+      if (!failure.IsEmpty()) return EndDiscRun(failure);
+    }
   }
-  if (settings.burnToDisc) {
-    step(10, true);
-    failure = BurnImage(burner, program, temp, iso, settings.burnDrive);
-    if (!failure.IsEmpty()) return finish(failure);
-  }
-  step(100, false);
-  return finish(LoadOutputString(IDS_READY));
+  SetDiscProgress(100, false);
+  return EndDiscRun(LoadOutputString(IDS_READY));
 }
 
 void COutput_CreateDlg::DrawDiscProgress(CDC* pDC) {

@@ -304,19 +304,20 @@ void COutput_CreateDlg::OnTimer(UINT_PTR nIDEvent) {
     }
     if (m_bMergeDone.exchange(0)) {
       const CString output = m_pSettings ? CString(m_pSettings->outputPath) : CString();
-      if (m_bOpenFolder) Launch({std::string(CFileManager::GetFolderFromPath(output))});
       if (m_nTimer > -1) KillTimer(static_cast<UINT_PTR>(m_nTimer));
       m_nTimer = -1;
       if (m_bRunning) m_btnStart.SetWindowText(LoadOutputString(IDS_STOP));
       if (m_pSettings && m_pSettings->kind == kOutputDisc) {
-        // The disc run goes on after the merge; its own word ends the run.
+        // The disc run goes on after the merge; its own word ends the run. The merged video is only
+        // its temporary input: nothing is made yet, so nothing is opened or offered to play.
         const CString disc = GetDiscStatus();
         SetStatusText(disc.IsEmpty() ? LoadOutputString(IDS_BURNING) : disc);
       } else {
+        if (m_bOpenFolder) Launch({std::string(CFileManager::GetFolderFromPath(output))});
         SetStatus(IDS_READY);
+        if (AfxMessageBox(LoadOutputString(IDS_PLAY_WITH_LUMIVO), MB_OKCANCEL) == IDOK)
+          Launch(LumivoCommand(output_paths::ProgramFolder(), output));
       }
-      if (AfxMessageBox(LoadOutputString(IDS_PLAY_WITH_LUMIVO), MB_OKCANCEL) == IDOK)
-        Launch(LumivoCommand(output_paths::ProgramFolder(), output));
     }
   }
   CBaseSkinDlg::OnTimer(nIDEvent);

@@ -121,6 +121,10 @@ class COutput_CreateDlg : public CBaseSkinDlg {
   // Waits until the produced video is complete (phase 1 finished and merged); false when the run
   // was stopped first.
   bool WaitForProducedVideo();
+  // The disc progress bar set to (or moved on by) `percent`.
+  void SetDiscProgress(float percent, bool add);
+  // Ends the disc run with its last word on the status line; 1.
+  int EndDiscRun(const CString& text);
 
   mutable std::mutex m_lock;  // the preview picture and the status text
   Gdiplus::Bitmap* m_pPreview = nullptr;

@@ -200,6 +200,8 @@ int CAudioFileDecoder::Read(int16_t* out, int maxFrames) {
   const size_t available = (s.pending.size() - s.pendingRead) / static_cast<size_t>(channels_);
   const size_t frames = std::min<size_t>(available, static_cast<size_t>(maxFrames));
   const size_t samples = frames * static_cast<size_t>(channels_);
+  // At the end nothing is pending (and an untouched buffer has no storage to copy from).
+  if (samples == 0) return 0;
   std::memcpy(out, s.pending.data() + s.pendingRead, samples * sizeof(int16_t));
   s.pendingRead += samples;
   if (s.pendingRead == s.pending.size()) {

@@ -37,7 +37,7 @@ int CMp3_PCM::DecodeMp3Buffer(const BYTE* mp3, int length, const char* tempFolde
   const size_t bytes = samples.size() * sizeof(int16_t);
   if (pcm) {
     *pcm = new BYTE[bytes ? bytes : 1];
-    std::memcpy(*pcm, samples.data(), bytes);
+    if (bytes) std::memcpy(*pcm, samples.data(), bytes);
   }
   if (pcmBytes) *pcmBytes = static_cast<int>(bytes);
   if (durationMs)

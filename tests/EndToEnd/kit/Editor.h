@@ -68,6 +68,21 @@ struct ExportResult {
   bool Made() const;           // offered and the file is there
 };
 
+// The choices of a disc made through the output wizard's disc kind.
+struct DiscChoice {
+  std::string standard = "PAL";  // the TV standard list's item ("NTSC", "PAL")
+  bool image = true;             // "Create image file"
+};
+
+// What a disc run came to.
+struct DiscResult {
+  std::string folder;          // the disc page's output folder, where the DVD folder goes
+  std::string status;          // the create page's status line once the disc run has ended
+  float percent = 0;           // the disc progress bar at the end
+  bool offeredToPlay = false;  // a box said something was made and offered to play it
+  std::string boxText;
+};
+
 class Editor : public AppSession {
  public:
   // Starts the editor as its program does and waits until its main window is up and idle.
@@ -179,6 +194,11 @@ class Editor : public AppSession {
   // until the page has finished (or failed), answers the offer to play (`play`: Yes), and closes
   // the wizard. A run the choice ends early is ended so, and the wizard closed once it has ended.
   ExportResult Export(const ExportChoice& choice, bool play = false);
+  // Makes a disc through the output wizard: Create, the disc kind, the disc page's TV standard and
+  // image box, Next, Start; waits until the disc run has ended (or failed) and closes the wizard.
+  // The first page keeps the disc button hidden: the kit picks the kind with the button's own
+  // notification, as a click on it would.
+  DiscResult MakeDisc(const DiscChoice& choice);
   // The wizard's window once it shows.
   HWND WaitForWizard();
 

@@ -373,4 +373,89 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   return result;
 }
 
+DiscResult Editor::MakeDisc(const DiscChoice& choice) {
+  DiscResult result;
+  ClickCaption(Caption::kCreate);
+  HWND wizard = WaitForWizard();
+  if (!wizard) {
+    ADD_FAILURE() << "The output wizard did not come";
+    return result;
+  }
+  Idle();
+
+  // Step 1: the disc kind.
+  const HWND sel = OnUi([&]() -> HWND { return Wizard(wizard) ? Wizard(wizard)->m_dlgSel.GetSafeHwnd() : nullptr; });
+  const HWND diskButton = GetDlgItem(sel, IDC_SEL_DISK);
+  if (!diskButton) {
+    ADD_FAILURE() << "The first page has no disc button";
+    ClickChild(wizard, IDC_OUTPUT_EXIT);
+    WaitGone(wizard);
+    return result;
+  }
+  SendMessage(sel, WM_COMMAND, MAKEWPARAM(IDC_SEL_DISK, BN_CLICKED), reinterpret_cast<LPARAM>(diskButton));
+  ClickChild(wizard, IDC_OUTPUT_NEXT);
+  Idle();
+
+  // Step 2: the disc page.
+  struct DiscPage {
+    HWND page = nullptr, standard = nullptr, create = nullptr;
+    bool imageChecked = false;
+  };
+  const auto discPage = [&] {
+    return OnUi([&] {
+      DiscPage d;
+      if (COutputDlg* w = Wizard(wizard)) {
+        d.page = w->m_dlgDisk.GetSafeHwnd();
+        d.standard = w->m_dlgDisk.m_cmbStandard.GetSafeHwnd();
+        d.create = w->m_dlgCreate.GetSafeHwnd();
+        d.imageChecked = w->m_dlgDisk.IsDlgButtonChecked(IDC_DISK_IMAGE) == BST_CHECKED;
+      }
+      return d;
+    });
+  };
+  const DiscPage d = discPage();
+  EXPECT_TRUE(d.page && IsWindowVisible(d.page)) << "The disc page did not show";
+  ChooseInList(d.standard, choice.standard);
+  if (d.imageChecked != choice.image) ClickChild(d.page, IDC_DISK_IMAGE);
+  Idle();
+  EXPECT_EQ(discPage().imageChecked, choice.image);
+  result.folder =
+      OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_dlgDisk.m_strFolder) : std::string(); });
+  ClickChild(wizard, IDC_OUTPUT_NEXT);
+  Idle();
+
+  // Step 3: start, and wait for the disc run's last word.
+  ClickChild(d.create, IDC_CREATE_START);
+  Idle();
+  const auto ended = [&] {
+    return OnUi([&] {
+      COutputDlg* w = Wizard(wizard);
+      return !w || (!w->m_dlgCreate.WorkersRunning() && !w->m_dlgCreate.GetDiscStatus().IsEmpty());
+    });
+  };
+  const bool done = WaitFor(
+      [&] {
+        // A box that comes on the way is noted and declined.
+        if (const Box b = ShowingBox(); b.hwnd) {
+          result.offeredToPlay = true;
+          result.boxText = b.Text();
+          Answer(b, false);
+        }
+        return ended();
+      },
+      kLongLimit, kUiLookPace);
+  EXPECT_TRUE(done) << "The disc run did not end";
+  Idle();
+  OnUi([&] {
+    if (COutputDlg* w = Wizard(wizard)) {
+      result.status = std::string(w->m_dlgCreate.GetStatus());
+      result.percent = w->m_dlgCreate.m_fDiscPercent.load();
+    }
+  });
+  ClickChild(wizard, IDC_OUTPUT_EXIT);
+  EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";
+  Idle();
+  return result;
+}
+
 }  // namespace e2e

@@ -312,6 +312,10 @@ TEST_F(ProductionRunTest, DiscRunAuthorsTheVideoAndMakesTheImageWithTheTools) {
   EXPECT_NE(text.find(dvdVideo), std::string::npos);
   EXPECT_FALSE(fs::exists(dvdVideo));
   EXPECT_NE(text.find("pal"), std::string::npos);
+  // The merged video is only the run's input: no folder is opened and nothing is offered to play.
+  driver.PumpUntilIdle();
+  EXPECT_TRUE(theApp.prompts.empty());
+  EXPECT_TRUE(launched.empty());
   page.OnStart();
   wizard.DestroyWindow();
 }

@@ -414,3 +414,36 @@ TEST_F(FrameDecodeTest, ImageBlocksAndImageLists) {
 
 }  // namespace
 }  // namespace qortest
+
+namespace qortest {
+namespace {
+
+// The recordings the fuzz runs found faults with (fuzz/regressions/fuzz_recording) are opened and
+// their sound read as the editor does: an error or a result, never a fault.
+TEST_F(FrameDecodeTest, RecordingsTheFuzzRunsFoundAreReadWithoutFault) {
+  const fs::path found = fs::path(MONTARO_SOURCE_DIR) / "fuzz" / "regressions" / "fuzz_recording";
+  int read = 0;
+  for (const auto& entry : fs::directory_iterator(found)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const fs::path copy = dir_ / entry.path().filename();
+    fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing);
+    CQorDecoder decoder;
+    decoder.path = copy.string().c_str();
+    decoder.tempFolder = dir_.string().c_str();
+    decoder.PrepareOpen();
+    if (decoder.Open() && decoder.header.audioStreamCount > 0) {
+      BYTE* pcm = nullptr;
+      int bytes = 0;
+      int64_t duration = 0;
+      decoder.ReadAudio(decoder.header.videoStreamCount, 200, &pcm, &bytes, &duration);
+      EXPECT_GE(bytes, 0);
+      delete[] pcm;
+    }
+    decoder.Close();
+    ++read;
+  }
+  EXPECT_GT(read, 0);
+}
+
+}  // namespace
+}  // namespace qortest

@@ -101,6 +101,22 @@ TEST(AudioFileDecoder, RefusesWhatHoldsNoAudio) {
   EXPECT_FALSE(d.Open(dir.File("cut.wav").c_str()));
 }
 
+// A file whose audio stream holds no sample (a WAV with an empty data chunk, an MP3 whose frames
+// are all damaged) reads as its end at once.
+TEST(AudioFileDecoder, AStreamWithoutSamplesReadsAsItsEnd) {
+  audio_test::TempDir dir;
+  const std::string empty = dir.File("empty.wav");
+  audio_test::WriteFile(empty, audio_test::WavBytes(2, 44100, 16, {}));
+  CAudioFileDecoder d;
+  if (d.Open(empty.c_str())) {
+    int16_t samples[64];
+    EXPECT_EQ(d.Read(samples, 32), 0);
+    EXPECT_EQ(d.Read(samples, 32), 0);
+    EXPECT_TRUE(d.Seek(0));
+    EXPECT_EQ(d.Read(samples, 32), 0);
+  }
+}
+
 // Joined or damaged MP3 files change their channels, rate or sample format from one frame to the
 // next: every part is converted to the format asked for, none is read with another's layout.
 TEST(AudioFileDecoder, AStreamThatChangesItsFormatOnTheWayIsConvertedThroughout) {

@@ -89,6 +89,23 @@ TEST(Mp3Pcm, BytesThatAreNotMp3) {
             -1);
 }
 
+// Bytes that open as sound but hold no sample give an empty result, not a fault.
+TEST(Mp3Pcm, SoundWithoutSamplesGivesAnEmptyResult) {
+  TempDir dir;
+  const std::vector<uint8_t> empty = audio_test::WavBytes(2, 44100, 16, {});
+  BYTE* pcm = nullptr;
+  int bytes = 5;
+  uint32_t ms = 5;
+  const int result = CMp3_PCM::DecodeMp3Buffer(empty.data(), static_cast<int>(empty.size()), dir.path().c_str(), 0, 0,
+                                               0, 0, 0, &pcm, &bytes, &ms);
+  if (result == 0) {
+    ASSERT_NE(pcm, nullptr);
+    EXPECT_EQ(bytes, 0);
+    EXPECT_EQ(ms, 0u);
+  }
+  delete[] pcm;
+}
+
 // Through the decoder program: the tone comes back at the file's own format (44.1 kHz stereo,
 // 16 bits interleaved), and nothing of the work stays in the temporary folder.
 TEST(Mp3Pcm, TheDecoderProgramGivesTheSamples) {

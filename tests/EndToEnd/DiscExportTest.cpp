@@ -1,0 +1,143 @@
+// A disc made through the output wizard with the system's disc tools: a video clip on the timeline,
+// Create, the disc kind, the TV standard (and the image box), Start. The DVD folder the authoring
+// tool made holds the clip as the standard's video, as long as the clip; the image beside it holds
+// the same files. A step that fails ends the run with its reason, and nothing says it was made.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Media.h"
+#include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/support/LibavProbe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Standard {
+  const char* name;  // the TV standard list's item
+  int width, height;
+  double fps;
+  bool image;  // "Create image file"
+};
+
+void PrintTo(const Standard& standard, std::ostream* out) { *out << standard.name; }
+
+std::vector<fs::path> DvdFolders(const std::string& folder) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_directory()) found.push_back(entry.path());
+  return found;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file of an ISO image, as isoinfo extracts it ("/VIDEO_TS/VTS_01_1.VOB;1").
+std::string FileOfImage(const fs::path& iso, const std::string& name) {
+  std::string bytes;
+  const std::string command = "isoinfo -i '" + iso.string() + "' -x '" + name + "'";
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) bytes.append(buffer, n);
+    pclose(pipe);
+  }
+  return bytes;
+}
+
+// An editor with a 3-second clip on its timeline.
+class DiscExport : public ::testing::TestWithParam<Standard> {
+ protected:
+  void Start() {
+    e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+    const std::string video = media.Video("disc clip.mp4", e2e::VideoSpec{.seconds = 3});
+    ASSERT_FALSE(video.empty()) << media.LastLog();
+    ASSERT_TRUE(editor.Running());
+    editor.ImportIntoClipBin({video});
+    editor.AddToTimeline(0);
+    seconds = static_cast<double>(editor.ProjectDuration()) / 1000.0;
+    ASSERT_NEAR(seconds, 3.0, 0.1);
+  }
+  e2e::Editor editor;
+  double seconds = 0;
+};
+
+TEST_P(DiscExport, TheDvdHoldsTheClipInTheStandardsPicture) {
+  const Standard& standard = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const e2e::DiscResult disc = editor.MakeDisc(e2e::DiscChoice{.standard = standard.name, .image = standard.image});
+  EXPECT_EQ(disc.status, "Ready");
+  EXPECT_FLOAT_EQ(disc.percent, 100.0f);
+  EXPECT_FALSE(disc.offeredToPlay) << disc.boxText;
+
+  const std::vector<fs::path> dvds = DvdFolders(disc.folder);
+  ASSERT_EQ(dvds.size(), 1u) << disc.folder;
+  const fs::path videoTs = dvds[0] / "VIDEO_TS";
+  for (const char* file : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP", "VTS_01_1.VOB"})
+    EXPECT_TRUE(fs::exists(videoTs / file)) << file;
+  const std::string vob = (videoTs / "VTS_01_1.VOB").string();
+  const MediaFacts facts = ReadMediaFacts(vob);
+  ASSERT_TRUE(facts.opened) << vob;
+  ASSERT_TRUE(facts.hasVideo) << vob;
+  EXPECT_EQ(facts.width, standard.width);
+  EXPECT_EQ(facts.height, standard.height);
+  EXPECT_NEAR(facts.videoSeconds, seconds, 0.3) << vob;
+  EXPECT_NEAR(facts.videoFrames, seconds * standard.fps, 4) << vob;
+  bool mpeg2 = false;
+  for (const ProbedStream& stream : ProbeWithLibav(vob))
+    if (stream.type == "video") mpeg2 = stream.codec == "mpeg2video";
+  EXPECT_TRUE(mpeg2) << vob;
+  EXPECT_TRUE(facts.hasAudio) << vob;
+  EXPECT_NEAR(facts.AudioSeconds(), seconds, 0.4) << vob;
+
+  // The image beside the folder when asked for, holding the same title.
+  const fs::path iso = dvds[0].string() + ".iso";
+  EXPECT_EQ(fs::exists(iso), standard.image);
+  if (standard.image) {
+    const std::string inImage = FileOfImage(iso, "/VIDEO_TS/VTS_01_1.VOB;1");
+    EXPECT_FALSE(inImage.empty());
+    EXPECT_TRUE(inImage == ReadAll(vob)) << "The image's title is not the folder's";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEndDisc, DiscExport,
+                         ::testing::Values(Standard{"PAL", 720, 576, 25.0, true},
+                                           Standard{"NTSC", 720, 480, 30000.0 / 1001.0, false}),
+                         [](const ::testing::TestParamInfo<Standard>& info) { return std::string(info.param.name); });
+
+// The authoring tool fails: the run ends with its reason below 100 %, no image is made and nothing
+// offers a disc that is not there.
+TEST(EndToEndDisc, AFailingToolEndsTheRunWithItsReason) {
+  const fs::path tool = fs::path(e2e::ProgramCopyRoot()) / "author" / "dvdauthor";
+  fs::remove(tool);
+  {
+    std::ofstream script(tool);
+    script << "#!/bin/sh\necho 'ERR: no room left for the title' >&2\nexit 1\n";
+  }
+  fs::permissions(tool, fs::perms::owner_all);
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string video = media.Video("disc clip.mp4", e2e::VideoSpec{.seconds = 1});
+  ASSERT_FALSE(video.empty()) << media.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.ImportIntoClipBin({video});
+  editor.AddToTimeline(0);
+  const e2e::DiscResult disc = editor.MakeDisc(e2e::DiscChoice{.standard = "PAL", .image = true});
+  EXPECT_EQ(disc.status.rfind("The DVD folder could not be authored", 0), 0u) << disc.status;
+  EXPECT_NE(disc.status.find("no room left for the title"), std::string::npos) << disc.status;
+  EXPECT_LT(disc.percent, 100.0f);
+  EXPECT_FALSE(disc.offeredToPlay) << disc.boxText;
+  for (const auto& entry : fs::directory_iterator(disc.folder)) EXPECT_NE(entry.path().extension(), ".iso");
+}
+
+}  // namespace
