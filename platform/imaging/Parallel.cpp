@@ -23,10 +23,22 @@ struct Job {
   std::atomic<int> next{0};  // the next part to take
   int attached = 0;          // workers holding the job, under the pool's lock
 
+  std::mutex failureLock;
+  std::exception_ptr failure;  // the first exception a part threw
+
   int Bound(int i) const { return int(int64_t(count) * i / parts); }
-  // Takes and runs parts until none is left.
+  // Takes and runs parts until none is left. A part that throws ends the taking of parts; its
+  // exception is kept for the caller.
   void RunParts() {
-    for (int i = next.fetch_add(1); i < parts; i = next.fetch_add(1)) (*fn)(i, Bound(i), Bound(i + 1));
+    for (int i = next.fetch_add(1); i < parts; i = next.fetch_add(1)) {
+      try {
+        (*fn)(i, Bound(i), Bound(i + 1));
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureLock);
+        if (!failure) failure = std::current_exception();
+        next.store(parts);
+      }
+    }
   }
 };
 
@@ -58,21 +70,14 @@ class Pool {
       ++m_generation;
     }
     m_wake.notify_all();
-    std::exception_ptr failure;
     t_insideJob = true;
-    try {
-      job.RunParts();
-    } catch (...) {
-      failure = std::current_exception();
-      // The parts left are not run: the job still ends once the workers have let go of it.
-      job.next.store(parts);
-    }
+    job.RunParts();
     t_insideJob = false;
     std::unique_lock<std::mutex> lock(m_lock);
     m_job = nullptr;  // no worker attaches from here on
     m_finished.wait(lock, [&] { return job.attached == 0; });
     lock.unlock();
-    if (failure) std::rethrow_exception(failure);
+    if (job.failure) std::rethrow_exception(job.failure);
   }
 
  private:
