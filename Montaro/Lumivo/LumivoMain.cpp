@@ -5,7 +5,6 @@
 
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Lumivo/LumivoProgram.h"
-#include "platform/imaging/PictureMemory.h"
 
 CQorEditorApp theApp;
 
@@ -16,7 +15,6 @@ int main(int argc, char** argv) {
     dup2(empty, STDIN_FILENO);
     if (empty != STDIN_FILENO) close(empty);
   }
-  imaging::KeepPictureMemory();  // frames and effect pictures come and go at every frame
   PrepareLumivoProgram(&theApp, argc, argv);
   return AfxWinMain(argc, argv);
 }

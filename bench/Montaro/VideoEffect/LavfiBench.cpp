@@ -43,7 +43,6 @@ extern "C" {
 #include "Montaro/VideoEffect/VideoEffectManager.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/imaging/Parallel.h"
-#include "platform/imaging/PictureMemory.h"
 
 namespace {
 
@@ -57,7 +56,6 @@ double ProcessCpuSeconds() {
 
 CVideoEffectManager& Manager() {
   static CVideoEffectManager* manager = [] {
-    imaging::KeepPictureMemory();  // as the programs do at start-up
     auto* m = new CVideoEffectManager;
     m->LoadShippedData(MONTARO_PROGRAM_DIR);
     return m;

@@ -24,7 +24,6 @@
 #include "Montaro/VideoEffect/EffectTable.h"
 #include "Montaro/VideoEffect/VideoEffectManager.h"
 #include "platform/gdiplus/gdiplus.h"
-#include "platform/imaging/PictureMemory.h"
 
 namespace {
 
@@ -38,7 +37,6 @@ double ProcessCpuSeconds() {
 
 CVideoEffectManager& Manager() {
   static CVideoEffectManager* manager = [] {
-    imaging::KeepPictureMemory();  // as the programs do at start-up
     auto* m = new CVideoEffectManager;
     m->LoadShippedData(MONTARO_PROGRAM_DIR);
     return m;
