@@ -123,9 +123,8 @@ void EffectTextureRelief(CDC*, RECT*, Bitmap** frame, void* params) {
   auto* picture = dynamic_cast<Bitmap*>(PartPicture(params, 0));
   FCObjImage texture;
   if (!picture || !texture.FromBitmap(picture) || !texture.ConvertTo24Bit()) return;
-  std::unique_ptr<Bitmap> copy = CopyFrame(f);
-  FCObjImage image;
-  if (!copy || !ToKitImage(copy.get(), &image)) return;
+  FCObjImage image;  // a copy of the frame's pixels
+  if (!ToKitImage(f, &image)) return;
   texture.Stretch(WidthOf(f), HeightOf(f));
   FCEffectTexture filter(texture, 100, true, false);
   image.ApplyEffect(filter);

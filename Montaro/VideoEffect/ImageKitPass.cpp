@@ -4,6 +4,7 @@
 
 #include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
+#include "platform/imaging/Parallel.h"
 
 using namespace Gdiplus;
 
@@ -13,7 +14,46 @@ bool ToKitImage(Bitmap* bitmap, FCObjImage* image) {
   return bitmap && image && image->FromBitmap(bitmap) && image->ConvertTo32Bit();
 }
 
+namespace {
+
+// DrawKitImage for a 32-bit image the size of a 32-bit ARGB frame: the frame's rows are split
+// into bands over the cores and each band is drawn as its own picture straight from the image's
+// rows, with no copy of either. Drawing at a whole-pixel place neither scales nor mixes
+// neighbours, so every pixel comes out as one drawing of the whole picture gives it. False when
+// the frame or image is of another kind (nothing drawn).
+bool DrawKitImageInBands(Bitmap* frame, const FCObjImage& image, bool blackFirst) {
+  const int w = image.Width(), h = image.Height();
+  if (!image.IsValidImage() || image.ColorBits() != 32 || frame->GetPixelFormat() != PixelFormat32bppARGB ||
+      w != WidthOf(frame) || h != HeightOf(frame))
+    return false;
+  Rect all(0, 0, w, h);
+  BitmapData data{};
+  if (frame->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return false;
+  if (data.Stride <= 0) {
+    frame->UnlockBits(&data);
+    return false;
+  }
+  imaging::ParallelRows(h, [&](int begin, int end) {
+    const int rows = end - begin;
+    Bitmap band(w, rows, data.Stride, PixelFormat32bppARGB,
+                static_cast<BYTE*>(data.Scan0) + ptrdiff_t(begin) * data.Stride);
+    Bitmap result(w, rows, image.GetPitch(), PixelFormat32bppARGB, const_cast<BYTE*>(image.GetBits(begin)));
+    if (band.GetLastStatus() != Ok || result.GetLastStatus() != Ok) return;
+    Graphics g(&band);
+    if (blackFirst) {
+      SolidBrush black(Color(0xFF000000));
+      g.FillRectangle(&black, 0, 0, w, rows);
+    }
+    g.DrawImage(&result, 0, 0, w, rows);
+  });
+  frame->UnlockBits(&data);
+  return true;
+}
+
+}  // namespace
+
 void DrawKitImage(Bitmap* frame, const FCObjImage& image, bool blackFirst) {
+  if (!frame || DrawKitImageInBands(frame, image, blackFirst)) return;
   std::unique_ptr<Bitmap> result(image.ToBitmap());
   if (!result) return;
   Graphics g(frame);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -13,6 +14,90 @@ namespace imaging {
 namespace {
 
 constexpr int kWeightBits = 14;
+
+// The inner loops below are plain loops over a row that the compiler vectorises; on x86-64 they
+// are also built for AVX2 (twice the width of the SSE2 every x86-64 has) and the wider build is
+// picked at load time where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define IMAGING_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define IMAGING_WIDE_VECTORS
+#endif
+
+// The row pass for the values [from, to) of a row whose reach stays inside it, into `dst` with 8
+// fraction bits. The weights are symmetric (w[reach - d] == w[reach + d]), so the two pixels at
+// distance d are added first and multiplied once: the same integer sum in half the products. A
+// weight fits 16 bits and a pair of pixels 9, so every product is a 16 x 16 -> 32-bit one.
+IMAGING_WIDE_VECTORS
+void RowPassInner(const uint8_t* src, ptrdiff_t step, const int32_t* w, int reach, size_t from, size_t to,
+                  int32_t* sums, uint16_t* dst) {
+  const uint16_t centre = uint16_t(w[reach]);
+  // A piece of the run at a time, so its sums stay in the nearest cache.
+  constexpr size_t kPiece = 1024;
+  for (size_t start = from; start < to; start += kPiece) {
+    const size_t stop = std::min(to, start + kPiece);
+    for (size_t i = start; i < stop; ++i) sums[i] = int32_t(uint32_t(centre) * src[i]);
+    for (int d = 1; d <= reach; ++d) {
+      const uint16_t wd = uint16_t(w[reach + d]);
+      const uint8_t* before = src - d * step;
+      const uint8_t* after = src + d * step;
+      for (size_t i = start; i < stop; ++i) sums[i] += int32_t(uint32_t(wd) * uint16_t(before[i] + after[i]));
+    }
+    for (size_t i = start; i < stop; ++i) {
+      dst[i] = uint16_t((sums[i] + (1 << (kWeightBits - 9))) >> (kWeightBits - 8));
+    }
+  }
+}
+
+// Adds weight * row to the sums over n values.
+IMAGING_WIDE_VECTORS
+void AddWeightedRow(int32_t* acc, const uint16_t* row, uint16_t weight, size_t n) {
+  for (size_t i = 0; i < n; ++i) acc[i] += int32_t(uint32_t(weight) * row[i]);
+}
+
+// The column pass's last step: the sums, 14 + 8 fraction bits, rounded to bytes.
+IMAGING_WIDE_VECTORS
+void SumsToBytes(const int32_t* acc, uint8_t* dst, size_t n) {
+  constexpr int kShift = kWeightBits + 8;
+  for (size_t i = 0; i < n; ++i) {
+    dst[i] = uint8_t(std::min<int32_t>(255, (acc[i] + (1 << (kShift - 1))) >> kShift));
+  }
+}
+
+// The picture between the two passes. The last one given back is kept for the next blur (of a
+// frame the same size, as a clip's frames are), which spares the system mapping and clearing the
+// pages anew at every frame.
+class Scratch {
+ public:
+  explicit Scratch(size_t values) {
+    {
+      std::lock_guard<std::mutex> lock(s_lock);
+      if (s_kept && s_keptValues >= values && s_keptValues <= 2 * values) {
+        m_values = std::move(s_kept);
+        m_count = s_keptValues;
+        return;
+      }
+    }
+    m_values.reset(new (std::nothrow) uint16_t[values]);
+    m_count = m_values ? values : 0;
+  }
+  ~Scratch() {
+    if (!m_values) return;
+    std::lock_guard<std::mutex> lock(s_lock);
+    s_kept = std::move(m_values);
+    s_keptValues = m_count;
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  uint16_t* get() const { return m_values.get(); }
+
+ private:
+  std::unique_ptr<uint16_t[]> m_values;
+  size_t m_count = 0;
+  static inline std::mutex s_lock;
+  static inline std::unique_ptr<uint16_t[]> s_kept;
+  static inline size_t s_keptValues = 0;
+};
 
 }  // namespace
 
@@ -42,13 +127,13 @@ bool GaussianBlurInterleaved(uint8_t* pixels, int width, int height, ptrdiff_t s
   const size_t rowValues = size_t(width) * channels;
   // The picture after the row pass, 8 fraction bits. Left unset: every value is written by the
   // row pass (on its own core) before the column pass reads it.
-  std::unique_ptr<uint16_t[]> midValues(new (std::nothrow) uint16_t[rowValues * size_t(height)]);
-  if (!midValues) return false;
+  Scratch midValues(rowValues * size_t(height));
+  if (!midValues.get()) return false;
   uint16_t* const mid = midValues.get();
 
   // Rows, split over the cores. The sums are integers, so the order they are taken in does not
   // change the result: the pixels whose reach stays inside the row are summed one weight at a time
-  // over the whole run of them, which the compiler turns into vector arithmetic.
+  // over the whole run of them (RowPassInner).
   std::vector<int32_t> rowSums;  // a row of sums for each range
   try {
     rowSums.resize(rowValues * size_t(ParallelWorkers()));
@@ -66,15 +151,8 @@ bool GaussianBlurInterleaved(uint8_t* pixels, int width, int height, ptrdiff_t s
         continue;
       }
       if (firstInner < endInner) {
-        const size_t from = size_t(firstInner) * channels, to = size_t(endInner) * channels;
-        std::fill(sums + from, sums + to, 0);
-        for (int k = 0; k <= 2 * reach; ++k) {
-          // A weight fits 16 bits: a 16 x 16 -> 32-bit product, which plain SSE2 has.
-          const uint16_t wk = uint16_t(w[size_t(k)]);
-          const uint8_t* p = src + ptrdiff_t(k - reach) * channels;
-          for (size_t i = from; i < to; ++i) sums[i] += int32_t(uint32_t(wk) * uint16_t(p[i]));
-        }
-        for (size_t i = from; i < to; ++i) dst[i] = uint16_t((sums[i] + (1 << (kWeightBits - 9))) >> (kWeightBits - 8));
+        RowPassInner(src, channels, w.data(), reach, size_t(firstInner) * channels, size_t(endInner) * channels, sums,
+                     dst);
       }
       for (int x = 0; x < width; ++x) {
         if (x >= firstInner && x < endInner) {
@@ -93,25 +171,27 @@ bool GaussianBlurInterleaved(uint8_t* pixels, int width, int height, ptrdiff_t s
     }
   });
 
-  // Columns, a whole row of sums at a time, the rows split over the cores.
-  constexpr int kShift = kWeightBits + 8;
+  // Columns, the rows split over the cores. A strip of the row is taken down all the core's rows
+  // before the next, so the strips of the rows in reach stay in the core's cache.
   auto columns = [&](int begin, int end, int32_t* acc) {
-    for (int y = begin; y < end; ++y) {
-      uint8_t* dst = pixels + y * stride;
-      if (!vertical) {
+    if (!vertical) {
+      for (int y = begin; y < end; ++y) {
+        uint8_t* dst = pixels + y * stride;
         const uint16_t* m = mid + size_t(y) * rowValues;
         for (size_t i = 0; i < rowValues; ++i) dst[i] = uint8_t((m[i] + 128) >> 8);
-        continue;
       }
-      std::fill(acc, acc + rowValues, 0);
-      for (int k = -reach; k <= reach; ++k) {
-        const int sy = std::clamp(y + k, 0, height - 1);
-        const uint16_t* m = mid + size_t(sy) * rowValues;
-        const uint16_t wk = uint16_t(w[size_t(k + reach)]);
-        for (size_t i = 0; i < rowValues; ++i) acc[i] += int32_t(uint32_t(wk) * m[i]);
-      }
-      for (size_t i = 0; i < rowValues; ++i) {
-        dst[i] = uint8_t(std::min<int32_t>(255, (acc[i] + (1 << (kShift - 1))) >> kShift));
+      return;
+    }
+    constexpr size_t kStrip = 2048;
+    for (size_t from = 0; from < rowValues; from += kStrip) {
+      const size_t n = std::min(kStrip, rowValues - from);
+      for (int y = begin; y < end; ++y) {
+        std::fill(acc, acc + n, 0);
+        for (int k = -reach; k <= reach; ++k) {
+          const int sy = std::clamp(y + k, 0, height - 1);
+          AddWeightedRow(acc, mid + size_t(sy) * rowValues + from, uint16_t(w[size_t(k + reach)]), n);
+        }
+        SumsToBytes(acc, pixels + y * stride + from, n);
       }
     }
   };

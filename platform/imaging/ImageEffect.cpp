@@ -214,23 +214,29 @@ void FCEffectBlurZoom::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
   const int w = img.Width(), h = img.Height();
   const int64_t cx = int64_t(w * (1 + m_fx) / 2 * 65536), cy = int64_t(h * (1 + m_fy) / 2 * 65536);
   const int64_t length = m_length;
+  const BYTE* const pixels = src.GetBits(0);
+  const size_t pitch = size_t(src.GetPitch());
   imaging::ParallelRows(h, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       BYTE* out = img.GetBits(y);
       for (int x = 0; x < w; ++x, out += 4) {
-        int64_t sum[3] = {0, 0, 0}, alpha = 0, n = 0;
+        // Sums of at most 17 pixels: 32 bits hold them.
+        uint32_t sum[3] = {0, 0, 0}, alpha = 0, n = 0;
         auto take = [&](const BYTE* p) {
-          for (int c = 0; c < 3; ++c) sum[c] += int64_t(p[c]) * p[3];
-          alpha += p[3];
+          const uint32_t a = p[3];
+          sum[0] += p[0] * a;
+          sum[1] += p[1] * a;
+          sum[2] += p[2] * a;
+          alpha += a;
           ++n;
         };
-        take(src.GetBits(x, y));
+        take(pixels + size_t(y) * pitch + size_t(x) * 4);
         int64_t ox = (int64_t(x) << 16) - cx, oy = (int64_t(y) << 16) - cy;
         for (int i = 0; i < 16; ++i) {
           ox -= ((ox / 16) * length) / 1024;
           oy -= ((oy / 16) * length) / 1024;
           const int64_t sx = (ox + cx + 0x8000) >> 16, sy = (oy + cy + 0x8000) >> 16;
-          if (sx >= 0 && sy >= 0 && sx < w && sy < h) take(src.GetBits(int(sx), int(sy)));
+          if (sx >= 0 && sy >= 0 && sx < w && sy < h) take(pixels + size_t(sy) * pitch + size_t(sx) * 4);
         }
         if (alpha == 0) {
           out[0] = out[1] = out[2] = 255;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/imaging/ImageEffect.h"
@@ -13,22 +16,98 @@ namespace {
 constexpr int kMaxSide = 1 << 16;
 constexpr size_t kMaxPixels = size_t(1) << 28;
 
+// Blocks from this size up are kept when given back, up to kKeptBytes in all.
+constexpr size_t kKeptFrom = size_t(1) << 20;
+constexpr size_t kKeptBytes = size_t(96) << 20;
+
+struct KeptBlocks {
+  std::mutex lock;
+  std::vector<std::pair<void*, size_t>> blocks;
+  size_t bytes = 0;
+};
+
+KeptBlocks& Kept() {
+  static KeptBlocks* kept = new KeptBlocks;  // never destroyed: images may outlive static destruction
+  return *kept;
+}
+
 }  // namespace
 
-bool FCObjImage::Create(int width, int height, int bpp) {
-  Destroy();
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
-  if (size_t(width) * size_t(height) > kMaxPixels || (bpp != 24 && bpp != 32)) return false;
+void* FCObjImage::TakeBlock(size_t bytes) {
+  if (bytes >= kKeptFrom) {
+    KeptBlocks& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    for (size_t i = kept.blocks.size(); i-- > 0;) {
+      if (kept.blocks[i].second != bytes) continue;
+      void* block = kept.blocks[i].first;
+      kept.blocks.erase(kept.blocks.begin() + ptrdiff_t(i));
+      kept.bytes -= bytes;
+      return block;
+    }
+  }
+  return ::operator new(bytes);
+}
+
+void FCObjImage::GiveBlock(void* block, size_t bytes) {
+  if (!block) return;
+  if (bytes >= kKeptFrom) {
+    KeptBlocks& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    // The oldest blocks make room for the newest.
+    while (!kept.blocks.empty() && kept.bytes + bytes > kKeptBytes) {
+      ::operator delete(kept.blocks.front().first);
+      kept.bytes -= kept.blocks.front().second;
+      kept.blocks.erase(kept.blocks.begin());
+    }
+    if (kept.bytes + bytes <= kKeptBytes) {
+      try {
+        kept.blocks.emplace_back(block, bytes);
+        kept.bytes += bytes;
+        return;
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  }
+  ::operator delete(block);
+}
+
+bool FCObjImage::Allocate(int width, int height, int bpp) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      size_t(width) * size_t(height) > kMaxPixels || (bpp != 24 && bpp != 32)) {
+    Destroy();
+    return false;
+  }
+  const size_t bytes = size_t(width) * height * (bpp / 8);
+  // The memory held is kept when it is large enough (an image filled again at the same size).
+  if (m_bits.capacity() < bytes) Destroy();
   try {
-    m_bits.assign(size_t(width) * height * (bpp / 8), 0);
+    m_bits.resize(bytes);
   } catch (const std::bad_alloc&) {
-    m_bits.clear();
+    Destroy();
     return false;
   }
   m_width = width;
   m_height = height;
   m_bpp = bpp;
   return true;
+}
+
+bool FCObjImage::Create(int width, int height, int bpp) {
+  if (!Allocate(width, height, bpp)) return false;
+  imaging::ParallelRows(m_height, [this](int begin, int end) {
+    std::memset(GetBits(begin), 0, size_t(GetPitch()) * size_t(end - begin));
+  });
+  return true;
+}
+
+void FCObjImage::CopyFrom(const FCObjImage& other) {
+  if (!other.IsValidImage() || !Allocate(other.m_width, other.m_height, other.m_bpp)) {
+    Destroy();
+    return;
+  }
+  imaging::ParallelRows(m_height, [&](int begin, int end) {
+    std::memcpy(GetBits(begin), other.GetBits(begin), size_t(GetPitch()) * size_t(end - begin));
+  });
 }
 
 void FCObjImage::Destroy() {
@@ -58,15 +137,19 @@ bool FCObjImage::CreateFromBits(int width, int height, int bpp, const BYTE* bits
   const ptrdiff_t rowBytes = ptrdiff_t(width) * (bpp / 8);
   if (stride < rowBytes && -stride < rowBytes) return false;
   FCObjImage img;
-  if (!img.Create(width, height, bpp)) return false;
-  for (int y = 0; y < height; ++y) std::memcpy(img.GetBits(y), bits + y * stride, size_t(rowBytes));
+  if (!img.Allocate(width, height, bpp)) return false;
+  imaging::ParallelRows(height, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) std::memcpy(img.GetBits(y), bits + y * stride, size_t(rowBytes));
+  });
   *this = std::move(img);
   return true;
 }
 
 bool FCObjImage::CopyToBits(BYTE* bits, ptrdiff_t stride) const {
   if (!IsValidImage() || !bits) return false;
-  for (int y = 0; y < m_height; ++y) std::memcpy(bits + y * stride, GetBits(y), size_t(GetPitch()));
+  imaging::ParallelRows(m_height, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) std::memcpy(bits + y * stride, GetBits(y), size_t(GetPitch()));
+  });
   return true;
 }
 
@@ -74,14 +157,16 @@ bool FCObjImage::FromBitmap(Gdiplus::Bitmap* bitmap) {
   if (!bitmap) return false;
   const int width = int(bitmap->GetWidth()), height = int(bitmap->GetHeight());
   FCObjImage img;
-  if (!img.Create(width, height, 32)) return false;
+  if (!img.Allocate(width, height, 32)) return false;
   Gdiplus::Rect all(0, 0, width, height);
   Gdiplus::BitmapData data;
   if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok)
     return false;
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(img.GetBits(y), static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, size_t(width) * 4);
-  }
+  imaging::ParallelRows(height, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      std::memcpy(img.GetBits(y), static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, size_t(width) * 4);
+    }
+  });
   bitmap->UnlockBits(&data);
   *this = std::move(img);
   return true;
@@ -99,9 +184,11 @@ Gdiplus::Bitmap* FCObjImage::ToBitmap() const {
     delete bitmap;
     return nullptr;
   }
-  for (int y = 0; y < m_height; ++y) {
-    std::memcpy(static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, GetBits(y), size_t(GetPitch()));
-  }
+  imaging::ParallelRows(m_height, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      std::memcpy(static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, GetBits(y), size_t(GetPitch()));
+    }
+  });
   bitmap->UnlockBits(&data);
   return bitmap;
 }
@@ -113,14 +200,16 @@ bool FCObjImage::ConvertTo(int bpp) {
   if (!IsValidImage()) return false;
   if (m_bpp == bpp) return true;
   FCObjImage out;
-  if (!out.Create(m_width, m_height, bpp)) return false;
+  if (!out.Allocate(m_width, m_height, bpp)) return false;
   const int from = m_bpp / 8, to = bpp / 8;
-  const BYTE* s = m_bits.data();
-  BYTE* d = out.m_bits.data();
-  for (size_t i = 0, n = size_t(m_width) * m_height; i < n; ++i, s += from, d += to) {
-    std::memcpy(d, s, 3);
-    if (to == 4) d[3] = 255;
-  }
+  imaging::ParallelRows(m_height, [&](int begin, int end) {
+    const BYTE* s = GetBits(begin);
+    BYTE* d = out.GetBits(begin);
+    for (size_t i = 0, n = size_t(m_width) * size_t(end - begin); i < n; ++i, s += from, d += to) {
+      std::memcpy(d, s, 3);
+      if (to == 4) d[3] = 255;
+    }
+  });
   *this = std::move(out);
   return true;
 }
@@ -129,16 +218,18 @@ bool FCObjImage::Stretch(int width, int height) {
   if (!IsValidImage()) return false;
   if (width == m_width && height == m_height) return true;
   FCObjImage out;
-  if (!out.Create(width, height, m_bpp)) return false;
+  if (!out.Allocate(width, height, m_bpp)) return false;
   const int bytes = m_bpp / 8;
-  for (int y = 0; y < height; ++y) {
-    const int sy = std::min(int((int64_t(y) * m_height) / height), m_height - 1);
-    BYTE* d = out.GetBits(y);
-    for (int x = 0; x < width; ++x, d += bytes) {
-      const int sx = std::min(int((int64_t(x) * m_width) / width), m_width - 1);
-      std::memcpy(d, GetBits(sx, sy), size_t(bytes));
+  imaging::ParallelRows(height, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const int sy = std::min(int((int64_t(y) * m_height) / height), m_height - 1);
+      BYTE* d = out.GetBits(y);
+      for (int x = 0; x < width; ++x, d += bytes) {
+        const int sx = std::min(int((int64_t(x) * m_width) / width), m_width - 1);
+        std::memcpy(d, GetBits(sx, sy), size_t(bytes));
+      }
     }
-  }
+  });
   *this = std::move(out);
   return true;
 }

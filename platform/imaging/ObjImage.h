@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/WinGdi.h"
@@ -18,6 +21,14 @@ class FCObjImage {
  public:
   FCObjImage() = default;
   virtual ~FCObjImage() = default;
+  // A copy is made over the cores; it is empty when memory for it is missing.
+  FCObjImage(const FCObjImage& other) { CopyFrom(other); }
+  FCObjImage& operator=(const FCObjImage& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
+  FCObjImage(FCObjImage&&) noexcept = default;
+  FCObjImage& operator=(FCObjImage&&) noexcept = default;
 
   // A new image of 24 or 32 bits filled with zero bytes; false (and empty) for another depth,
   // a size of 0 or a picture too large to hold.
@@ -58,7 +69,39 @@ class FCObjImage {
 
  private:
   bool ConvertTo(int bpp);
+  void CopyFrom(const FCObjImage& other);
 
-  std::vector<BYTE> m_bits;
+  // Memory for pixels. The blocks of whole pictures that are given back are kept, up to a limit,
+  // for the next picture of the same size: a filter's copies and every frame of a clip take the
+  // same sizes again, and fresh memory costs the system a page fault per page on first touch.
+  static void* TakeBlock(size_t bytes);
+  static void GiveBlock(void* block, size_t bytes);
+  // A new image whose bytes are left for the caller to write (Create clears them).
+  bool Allocate(int width, int height, int bpp);
+
+  // Hands out memory without clearing it: every filler of an image writes all of its bytes, and
+  // does so over the cores. Picture-sized blocks come from TakeBlock and go back to GiveBlock.
+  template <typename T>
+  struct UnclearedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <typename U>
+    UnclearedAllocator(const UnclearedAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(TakeBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { GiveBlock(p, n * sizeof(T)); }
+    template <typename U>
+    void construct(U* p) {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+
+  std::vector<BYTE, UnclearedAllocator<BYTE>> m_bits;
   int m_width = 0, m_height = 0, m_bpp = 0;
 };

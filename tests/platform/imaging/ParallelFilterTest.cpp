@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "ImagingTestSupport.h"
@@ -286,4 +289,107 @@ TEST(ParallelFilters, DisplacementsAndColourFiltersMatchTheirRowByRowRun) {
   check("balance midtones", [] { return FCEffectColorBalance(true, FCEffectColorBalance::TONE_MIDTONES, 50, 50, 80); });
   check("checkerboard", [] { return FCEffectFillGrid(Rgb(10, 20, 30), Rgb(200, 100, 50), 4, 102); });
   check("texture", [] { return FCEffectTexture(Frame(5, 3), 100, true, false); });
+}
+
+// The workers are started once and serve call after call, calls from several threads at once,
+// calls made from inside a range, and a range that throws.
+TEST(ParallelRows, WorkersServeManyCallsFromSeveralThreads) {
+  for (int call = 0; call < 200; ++call) {
+    std::vector<int> hits(97, 0);
+    imaging::ParallelRows(97, [&](int begin, int end) {
+      for (int i = begin; i < end; ++i) ++hits[size_t(i)];
+    });
+    ASSERT_TRUE(std::all_of(hits.begin(), hits.end(), [](int h) { return h == 1; })) << call;
+  }
+  std::vector<std::thread> callers;
+  std::vector<int> good(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    callers.emplace_back([t, &good] {
+      for (int call = 0; call < 50; ++call) {
+        std::vector<std::atomic<int>> hits(size_t(30 + t));
+        imaging::ParallelRows(30 + t, [&](int begin, int end) {
+          for (int i = begin; i < end; ++i) ++hits[size_t(i)];
+        });
+        if (std::all_of(hits.begin(), hits.end(), [](const std::atomic<int>& h) { return h == 1; })) ++good[size_t(t)];
+      }
+    });
+  }
+  for (std::thread& c : callers) c.join();
+  EXPECT_EQ(good, std::vector<int>(4, 50));
+}
+
+TEST(ParallelRows, ACallInsideARangeRunsItsRangesOnItsThread) {
+  std::vector<std::atomic<int>> hits(40 * 40);
+  imaging::ParallelRows(40, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const std::thread::id outer = std::this_thread::get_id();
+      imaging::ParallelRanges(40, [&](int range, int b, int e) {
+        EXPECT_EQ(std::this_thread::get_id(), outer);
+        EXPECT_LT(range, imaging::ParallelWorkers());
+        for (int x = b; x < e; ++x) ++hits[size_t(y * 40 + x)];
+      });
+    }
+  });
+  EXPECT_TRUE(std::all_of(hits.begin(), hits.end(), [](const std::atomic<int>& h) { return h == 1; }));
+}
+
+TEST(ParallelRows, AThrowingRangeReachesTheCallerAndTheWorkersCarryOn) {
+  EXPECT_THROW(imaging::ParallelRows(64,
+                                     [](int begin, int) {
+                                       if (begin == 0) throw std::runtime_error("stop");
+                                     }),
+               std::runtime_error);
+  std::vector<std::atomic<int>> hits(64);
+  imaging::ParallelRows(64, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) ++hits[size_t(i)];
+  });
+  EXPECT_TRUE(std::all_of(hits.begin(), hits.end(), [](const std::atomic<int>& h) { return h == 1; }));
+}
+
+// Wide rows, so the blur's row pieces and column strips split each row several times.
+TEST(ParallelFilters, GaussianBlurOfWideRowsMatchesTheOneThreadBlur) {
+  struct Case {
+    int width, channels, reach;
+  };
+  const Case cases[] = {{700, 4, 32}, {1100, 3, 40}, {613, 4, 3}, {2100, 1, 9}};
+  const int h = 23;
+  for (const Case& c : cases) {
+    const ptrdiff_t stride = ptrdiff_t(c.width) * c.channels;
+    std::vector<uint8_t> picture(size_t(stride) * h);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t((i * 131 + (i / 7) * 17 + (i >> 9)) & 255);
+    std::vector<uint8_t> expected = picture;
+    const double sigma = c.reach / std::sqrt(2 * std::log(255.0));
+    ASSERT_TRUE(
+        imaging::GaussianBlurInterleaved(picture.data(), c.width, h, stride, c.channels, sigma, c.reach, true, true));
+    ReferenceBlur(expected.data(), c.width, h, stride, c.channels, sigma, c.reach, true, true);
+    EXPECT_EQ(picture, expected) << c.width << " x " << c.channels << " reach " << c.reach;
+    // Again, on the scratch memory the first blur left.
+    std::vector<uint8_t> again = expected;
+    ReferenceBlur(expected.data(), c.width, h, stride, c.channels, sigma, c.reach, true, true);
+    ASSERT_TRUE(
+        imaging::GaussianBlurInterleaved(again.data(), c.width, h, stride, c.channels, sigma, c.reach, true, true));
+    EXPECT_EQ(again, expected) << "second blur " << c.width;
+  }
+}
+
+// Picture memory is kept and handed out again: a new image is still cleared, a copy is whole.
+TEST(ObjImageMemory, ReusedMemoryIsClearedAndCopiesAreWhole) {
+  for (int round = 0; round < 3; ++round) {
+    FCObjImage used;
+    ASSERT_TRUE(used.Create(1024, 300, 32));  // past the size whose memory is kept
+    std::memset(used.GetBits(0), 0xAB, size_t(used.GetPitch()) * 300);
+    const FCObjImage copy(used);
+    EXPECT_EQ(FirstDifference(copy, used), "");
+    used.Destroy();
+    FCObjImage fresh;
+    ASSERT_TRUE(fresh.Create(1024, 300, 32));
+    const BYTE* bits = fresh.GetBits(0);
+    EXPECT_TRUE(std::all_of(bits, bits + size_t(fresh.GetPitch()) * 300, [](BYTE b) { return b == 0; })) << round;
+    FCObjImage assigned;
+    assigned = copy;
+    EXPECT_EQ(FirstDifference(assigned, copy), "");
+    FCObjImage empty;
+    assigned = empty;
+    EXPECT_FALSE(assigned.IsValidImage());
+  }
 }
