@@ -41,13 +41,14 @@ BOOL COutput_DeviceDlg::OnInitDialog() {
   m_pPicker.reset(CreateProfilePicker());
   if (m_pPicker)
     m_pPicker->Create(this, m_catalogue.GetLabelLists(), const_cast<CPtrArray*>(&m_catalogue.GetPictures()));
-  // The label row: the label's height, from the name edit's left edge to its right edge.
+  // The label row: the label's height, from the name edit's left edge to its right edge, so the
+  // label ("Format:", "Device:") stays readable to its left.
   CRect label, name;
   GetDlgItem(IDC_DEVICE_LABEL)->GetWindowRect(&label);
   GetDlgItem(IDC_DEVICE_NAME)->GetWindowRect(&name);
   ScreenToClient(&label);
   ScreenToClient(&name);
-  m_rcLabelRow = CRect(std::min(label.left, name.left), label.top, std::max(label.right, name.right), label.bottom);
+  m_rcLabelRow = CRect(name.left, label.top, std::max(label.right, name.right), label.bottom);
   return TRUE;
 }
 

@@ -48,6 +48,10 @@ void CQorSkin::DrawSkinCaption(CString text, CRect* pBand, CDC* pDC) {
     if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) ++characters;
   CRect textRect = m_rcCaptionText;
   textRect.right = textRect.left + characters * tm.tmAveCharWidth + 2;
+  // Average widths undercount a word of wide letters ("Output" showed as "Outpu"): the rectangle
+  // holds at least the text's own extent.
+  const CSize extent = pDC->GetTextExtent(text);
+  if (textRect.left + extent.cx + 2 > textRect.right) textRect.right = textRect.left + extent.cx + 2;
   int oldMode = pDC->SetBkMode(TRANSPARENT);
   COLORREF oldColor = pDC->SetTextColor(m_clrCaptionText);
   pDC->DrawText(text, &textRect, 0);

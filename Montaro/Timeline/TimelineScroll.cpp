@@ -252,7 +252,10 @@ CString CTimelineDlg::PositionTipText(int x) {
 }
 
 void CTimelineDlg::ShowPositionTip(int x, int) {
-  if (m_rows.GetSize() < 2 || !m_hWnd) return;
+  // The tip is a window of its own placed by screen coordinates: while the timeline is not on the
+  // screen yet (the main window still being laid out at start-up) it would be left behind where
+  // the timeline stood then, over whatever shows there later.
+  if (m_rows.GetSize() < 2 || !m_hWnd || !IsWindowVisible()) return;
   CRect r = m_rows[1].rect;
   ClientToScreen(&r);
   r.top = r.top + r.Height() / 2 + 5;

@@ -165,6 +165,7 @@ class CAVPlayer {
   void PrepareChainStarts();
 
   void ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP memBitmap, Gdiplus::Graphics* g);
+  Gdiplus::Bitmap* IncomingPicture(PlayTrack* p);
   void ComposeCalloutEntry(PlayTrack* p, int64_t t, HDC memDC);
   void ComposeTextEntry(PlayTrack* p, int64_t t, HDC memDC);
   void ComposeSurveyEntry(PlayTrack* p, int64_t t, int64_t step);

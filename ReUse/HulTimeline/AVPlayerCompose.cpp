@@ -285,12 +285,35 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
         frame = composed->Clone(Rect(dest.left, dest.top, dest.Width(), dest.Height()), composed->GetPixelFormat());
         delete composed;
       }
-      if (frame) frameops::DrawTransitionStep(g, memDC, frame, dest, elapsed, *clip->transition);
+      if (frame) frameops::DrawTransitionStep(g, memDC, frame, dest, elapsed, *clip->transition, IncomingPicture(p));
     }
   }
   if (transformed) g->ResetTransform();
   delete frame;
   if (p->ownFormat) DrawOwnRecordingOverlays(p, t, memDC, targetRect, cursorBlock, imageIndexB);
+}
+
+// The picture a transition leads into: the first frame of the clip after `p` on its track, read
+// with a reader of its own (the decoder reaches that clip only when the transition is over); a
+// still picture is its own frame. Null when nothing follows or the frame cannot be read (the
+// transition then falls back to the record's picture).
+Bitmap* CAVPlayer::IncomingPicture(PlayTrack* p) {
+  PlayTrackEngineState* state = StateOf(p);
+  if (state->incomingRead) return state->incoming.get();
+  state->incomingRead = true;
+  PlayTrack* next = p->nextClip.get();
+  if (!next || next->ownFormat || next->start > p->start + p->length + 1) return nullptr;
+  const ClipRecord* clip = next->clipRecord;
+  if (clip && clip->streamInfo.empty()) {
+    if (clip->frameImage) state->incoming.reset(frameops::CloneFull(clip->frameImage.get()));
+    return state->incoming.get();
+  }
+  if (!createFrameReader || !next->sourcePath[0]) return nullptr;
+  if (ClipDecoderRef reader = createFrameReader(next->sourcePath)) {
+    reader->Seek(next->inPoint);
+    state->incoming.reset(reader->GetFrame(next->streamSlots[2] < 0 ? 0 : next->streamSlots[2]));
+  }
+  return state->incoming.get();
 }
 
 void CAVPlayer::ComposeCalloutEntry(PlayTrack* p, int64_t t, HDC memDC) {

@@ -86,13 +86,19 @@ Bitmap* BitmapOf(HBITMAP bitmap) {
 }
 
 void DrawTransitionStep(Graphics* g, HDC target, Bitmap* composed, const RECT& p, int64_t elapsed,
-                        const TransitionRecord& transition) {
+                        const TransitionRecord& transition, Bitmap* incoming) {
   const auto& render = GetPlaybackHooks().renderTransition;
   if (!g || !composed || !render || transition.duration <= 0) return;
   const Rect d(p.left, p.top, p.right - p.left, p.bottom - p.top);
+  // The transition engine changes what the target shows into its picture. With the next clip's
+  // picture the target shows the clip that ends and the picture is the one that comes, so the
+  // transition leads from the one into the other.
   {
     Graphics onTarget(target);
-    if (transition.toImage) {
+    if (incoming) {
+      onTarget.DrawImage(composed, d);
+      composed = incoming;
+    } else if (transition.toImage) {
       onTarget.DrawImage(transition.toImage.get(), d);
     } else {
       SolidBrush black(Color(0xFF000000));

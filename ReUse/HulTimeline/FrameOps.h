@@ -27,9 +27,10 @@ Gdiplus::Bitmap* BitmapOf(HBITMAP bitmap);
 // A full-size copy in the bitmap's own pixel format.
 Gdiplus::Bitmap* CloneFull(Gdiplus::Bitmap* bitmap);
 // The outcome of a transition step drawn into G at D: the target DC is primed with the incoming
-// picture (opaque black without one), the transition renders step trunc(elapsed x 100 / duration)
-// of 100 of the composed picture `composed` over P, and the result goes into G.
+// picture (`incoming` when given: the next clip's first picture; else the record's own picture;
+// opaque black without either), the transition renders step trunc(elapsed x 100 / duration) of 100
+// of the composed picture `composed` over P, and the result goes into G.
 void DrawTransitionStep(Gdiplus::Graphics* g, HDC target, Gdiplus::Bitmap* composed, const RECT& p, int64_t elapsed,
-                        const TransitionRecord& transition);
+                        const TransitionRecord& transition, Gdiplus::Bitmap* incoming = nullptr);
 
 }  // namespace frameops

@@ -19,6 +19,10 @@ struct PlayTrackEngineState {
   std::vector<uint8_t> zeroFrame;
   HANDLE recordingHandle = nullptr;
   QorKeyFrameCache keyFrames;
+  // The first picture of the clip that follows on the track, under this clip's transition into it
+  // (read once, when the transition first shows); `incomingRead` once it was tried.
+  std::unique_ptr<Gdiplus::Bitmap> incoming;
+  bool incomingRead = false;
 
   // Closes the recording and lets the readers go.
   void Release() {

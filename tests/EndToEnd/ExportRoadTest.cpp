@@ -95,8 +95,9 @@ TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  // Long enough that the merge (the whole output encoded again with its sound) can be caught.
-  BuildVideoProject(editor, media, "long clip.mp4", 10);
+  // Long enough that the merge (the whole output encoded again with its sound) can be caught: a
+  // few seconds at 640 x 480, 25 fps.
+  BuildVideoProject(editor, media, "long clip.mp4", 4);
 
   const StopCase cases[] = {
       {"stop producing", e2e::ExportChoice::Stop::kWhileProducing},

@@ -159,39 +159,6 @@ TEST(EndToEndPlayback, ASplitClipAJoinAndACaptionExportWithTheCaptionInItsSpanAn
   EXPECT_LT(sound.LongestQuiet(0.01f, 0.2, 4.8), 0.005);
 }
 
-// One look at the preview: its clock position and the sound the audio device has taken, both
-// counted from the play's start.
-struct PreviewLook {
-  int64_t clockMs = 0;
-  double soundMs = 0;
-  bool playing = false;
-};
-
-// A menu command chosen while the preview plays (the clock's messages keep the program's thread
-// busy, so the command is run on it at once rather than waited for as idle).
-void CommandWhilePlaying(e2e::Editor& editor, UINT id) {
-  editor.OnUi([&] { ::SendMessage(editor.MainWindow(), WM_COMMAND, id, 0); });
-}
-
-// Plays the project from its start.
-void PlayFromStart(e2e::Editor& editor) {
-  CommandWhilePlaying(editor, ID_STOP);
-  CommandWhilePlaying(editor, ID_GOTO_START);
-  CommandWhilePlaying(editor, ID_PLAY);
-}
-
-PreviewLook LookAtPreview(e2e::Editor& editor) {
-  return editor.OnUi([&] {
-    PreviewLook look;
-    CAVPlayer& engine = editor.Main().m_projPlayer.engine;
-    look.clockMs = engine.CurrentTime() - engine.playRange.start;
-    const int rate = engine.outputFormat.sampleRate;
-    if (engine.audioOutput && rate > 0) look.soundMs = engine.audioOutput->PlayedFrames() * 1000.0 / rate;
-    look.playing = g_stopPlayback == 0 && editor.Main().m_projPlayer.EngineStarted();
-    return look;
-  });
-}
-
 TEST(EndToEndPlayback, ThePreviewKeepsWithItsSoundAndSurvivesUndoAndRedoWhilePlaying) {
   const JoinMedia media = MakeJoinMedia();
   ASSERT_FALSE(media.first.empty() || media.second.empty());
@@ -223,20 +190,23 @@ TEST(EndToEndPlayback, ThePreviewKeepsWithItsSoundAndSurvivesUndoAndRedoWhilePla
   // A play from the start to the end. The device takes sound at its own pace (SDL's dummy driver
   // here); the clock never runs ahead of what it has taken by more than a step and the carry
   // between two takes, so a project of 5 s does not end before about 5 s of sound was taken.
-  PlayFromStart(editor);
-  std::vector<PreviewLook> looks;
+  editor.PlayFromStart();
+  std::vector<e2e::PreviewLook> looks;
   const bool ended = e2e::WaitFor(
       [&] {
-        const PreviewLook look = LookAtPreview(editor);
+        const e2e::PreviewLook look = editor.LookAtPreview();
         if (look.playing) looks.push_back(look);
         return !looks.empty() && !look.playing;
       },
       e2e::kLongLimit, e2e::kUiLookPace);
   ASSERT_TRUE(ended) << "The preview did not end";
+  // The clock as the play left it: its last tick (a look while playing may come well before it on
+  // a busy machine).
+  looks.push_back(editor.LookAtPreview());
   ASSERT_GT(looks.size(), 5u);
   int64_t most = 0;
   double ahead = 0, soundAtEnd = 0;
-  for (const PreviewLook& l : looks) {
+  for (const e2e::PreviewLook& l : looks) {
     if (l.soundMs > 0) ahead = std::max(ahead, static_cast<double>(l.clockMs) - l.soundMs);
     most = std::max(most, l.clockMs);
     soundAtEnd = std::max(soundAtEnd, l.soundMs);
@@ -252,19 +222,19 @@ TEST(EndToEndPlayback, ThePreviewKeepsWithItsSoundAndSurvivesUndoAndRedoWhilePla
   // Undo and redo while the preview plays: the project changes under the play, which reads its
   // own copies (a read of freed clips is caught by the sanitized build).
   for (int round = 0; round < 3; ++round) {
-    PlayFromStart(editor);
+    editor.PlayFromStart();
     EXPECT_TRUE(e2e::WaitFor(
         [&] {
-          const PreviewLook look = LookAtPreview(editor);
+          const e2e::PreviewLook look = editor.LookAtPreview();
           return look.playing && look.clockMs > 300;
         },
         e2e::kStepLimit, e2e::kUiLookPace));
-    CommandWhilePlaying(editor, ID_UNDO);
-    CommandWhilePlaying(editor, ID_REDO);
-    CommandWhilePlaying(editor, ID_UNDO);
-    e2e::WaitFor([&] { return LookAtPreview(editor).clockMs > 600; }, std::chrono::seconds(10), e2e::kUiLookPace);
-    CommandWhilePlaying(editor, ID_REDO);
-    CommandWhilePlaying(editor, ID_STOP);
+    editor.CommandWhilePlaying(ID_UNDO);
+    editor.CommandWhilePlaying(ID_REDO);
+    editor.CommandWhilePlaying(ID_UNDO);
+    e2e::WaitFor([&] { return editor.LookAtPreview().clockMs > 600; }, std::chrono::seconds(10), e2e::kUiLookPace);
+    editor.CommandWhilePlaying(ID_REDO);
+    editor.CommandWhilePlaying(ID_STOP);
     editor.Idle();
     ASSERT_TRUE(editor.Running());
   }

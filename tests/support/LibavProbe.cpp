@@ -242,6 +242,28 @@ RgbPicture ReadPictureAt(const std::string& path, double seconds) {
   return picture;
 }
 
+std::vector<FrameLevel> ReadFrameLevels(const std::string& path) {
+  std::vector<FrameLevel> levels;
+  OpenMedia media(path);
+  const int video = media.Stream(AVMEDIA_TYPE_VIDEO);
+  if (video < 0) return levels;
+  std::vector<uint8_t> rgb;
+  media.Decode(video, [&](AVFrame* f) {
+    rgb.assign(static_cast<size_t>(f->width) * f->height * 3, 0);
+    SwsContext* sws = sws_getContext(f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
+                                     AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+    uint8_t* dst[4] = {rgb.data()};
+    int lines[4] = {f->width * 3};
+    sws_scale(sws, f->data, f->linesize, 0, f->height, dst, lines);
+    sws_freeContext(sws);
+    double sum = 0;
+    for (uint8_t v : rgb) sum += v;
+    levels.push_back(FrameLevel{media.Seconds(video, f->best_effort_timestamp), rgb.empty() ? 0 : sum / rgb.size()});
+    return true;
+  });
+  return levels;
+}
+
 namespace {
 float SampleAt(const AVFrame* f, int channel, int i) {
   const auto fmt = static_cast<AVSampleFormat>(f->format);
@@ -267,9 +289,12 @@ PcmSound ReadSound(const std::string& path) {
   if (audio < 0) return sound;
   sound.sampleRate = media.fmt->streams[audio]->codecpar->sample_rate;
   sound.channels = media.fmt->streams[audio]->codecpar->ch_layout.nb_channels;
+  bool first = true;
   media.Decode(audio, [&](AVFrame* f) {
     const int channels = f->ch_layout.nb_channels;
     if (channels != sound.channels) return true;
+    if (first) sound.startSeconds = media.Seconds(audio, f->best_effort_timestamp);
+    first = false;
     for (int i = 0; i < f->nb_samples; ++i)
       for (int c = 0; c < channels; ++c) sound.samples.push_back(SampleAt(f, c, i));
     return true;
@@ -290,6 +315,13 @@ float PcmSound::Peak(double from, double to) const {
   float peak = 0;
   for (size_t i = a; i < b; ++i) peak = std::max(peak, std::fabs(samples[i]));
   return peak;
+}
+
+double PcmSound::FirstLoud(float level, double from) const {
+  const auto [a, b] = SampleRange(*this, from, Seconds());
+  for (size_t i = a; i < b; ++i)
+    if (std::fabs(samples[i]) >= level) return startSeconds + static_cast<double>(i / channels) / sampleRate;
+  return -1;
 }
 
 double PcmSound::Rms(double from, double to) const {

@@ -55,9 +55,18 @@ struct RgbPicture {
 };
 RgbPicture ReadPictureAt(const std::string& path, double seconds);
 
+// Every decoded frame's own time (seconds) and the mean of its red, green and blue (0 to 255) over
+// the whole picture, in decoding order.
+struct FrameLevel {
+  double time = 0;
+  double level = 0;
+};
+std::vector<FrameLevel> ReadFrameLevels(const std::string& path);
+
 // The first audio stream decoded whole into interleaved floats (-1..1).
 struct PcmSound {
   int sampleRate = 0, channels = 0;
+  double startSeconds = 0;  // the time of the first sample, as the stream gives it
   std::vector<float> samples;
   double Seconds() const { return sampleRate > 0 && channels > 0 ? double(samples.size()) / channels / sampleRate : 0; }
   // The loudest sample and the root mean square over [from, to) seconds, every channel.
@@ -65,6 +74,9 @@ struct PcmSound {
   double Rms(double from, double to) const;
   // The longest run of samples below `level` in [from, to) seconds, in seconds.
   double LongestQuiet(float level, double from, double to) const;
+  // The time (stream time, startSeconds added) of the first sample at or after `from` seconds
+  // (counted from the first sample) whose size reaches `level`; -1 when none does.
+  double FirstLoud(float level, double from = 0) const;
 };
 PcmSound ReadSound(const std::string& path);
 

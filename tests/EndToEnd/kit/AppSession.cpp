@@ -82,6 +82,7 @@ std::string Box::Text() const {
 
 AppSession::AppSession(std::function<void(CQorEditorApp*)> prepare, std::vector<std::string> argv)
     : app_(std::make_unique<CQorEditorApp>()) {
+  TraceStep("program starting");
   std::atomic<HWND> invoker{nullptr};
   ui_ = std::thread([this, &invoker, prepare = std::move(prepare), argv = std::move(argv)]() mutable {
     HWND made = CreateWindowEx(0, InvokerClass(), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
@@ -116,6 +117,7 @@ AppSession::AppSession(std::function<void(CQorEditorApp*)> prepare, std::vector<
     return;
   }
   Idle();
+  TraceStep("program up");
 }
 
 AppSession::~AppSession() {
@@ -136,6 +138,7 @@ void AppSession::Close() {
   const Box box = WaitForBox();
   if (box.hwnd) Answer(box, true);
   EXPECT_TRUE(WaitFor([&] { return ended_.load(); })) << "The program did not end after Exit";
+  TraceStep("program closed");
 }
 
 bool AppSession::Running() const { return !ended_.load() && invoker_; }

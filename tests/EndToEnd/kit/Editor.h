@@ -83,6 +83,14 @@ struct DiscResult {
   std::string boxText;
 };
 
+// One look at the preview: its clock position and the sound the audio device has taken, both
+// counted from the play's start.
+struct PreviewLook {
+  int64_t clockMs = 0;
+  double soundMs = 0;
+  bool playing = false;
+};
+
 class Editor : public AppSession {
  public:
   // Starts the editor as its program does and waits until its main window is up and idle.
@@ -166,6 +174,26 @@ class Editor : public AppSession {
   // Clicks the slider's channel right of its thumb (a page step up), as a user does.
   void StepEffectParameterSlider(const std::string& label);
 
+  // ---- The preview ----
+  // A menu command chosen while the preview plays (the clock's messages keep the program's thread
+  // busy, so the command is run on it at once rather than waited for as idle).
+  void CommandWhilePlaying(UINT id);
+  // Plays the project from its start (Stop, Go to start, Play).
+  void PlayFromStart();
+  PreviewLook LookAtPreview();
+  // The pixels of the play window's client area (0xRRGGBB, rows top-down).
+  std::vector<uint32_t> PreviewPixels();
+
+  // ---- The storyboard ----
+  // Sets the transition at the end of clip `clip` of the storyboard's track: a click on the
+  // transition cell after the clip, a double-click that opens the transition gallery, a click on
+  // the type `typeName` in its list (scrolled into view), Ok. The gallery's duration stays as it
+  // comes (4 s).
+  void SetTransition(int clip, const std::string& typeName);
+  // The transitions of the first video track's clips, clip by clip: (start, duration) in ms, a
+  // clip without one (0, 0).
+  std::vector<std::pair<int64_t, int64_t>> Transitions();
+
   // ---- What the project holds ----
   std::vector<ProjectItem> Captions();
   std::vector<ProjectItem> Callouts();
@@ -204,6 +232,9 @@ class Editor : public AppSession {
 
  protected:
   RECT CloseButton() override;
+
+ private:
+  HWND playWindow_ = nullptr;
 };
 
 }  // namespace e2e

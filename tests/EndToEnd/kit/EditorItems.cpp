@@ -10,14 +10,19 @@
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/ClipConfig/EditPos_Item_TimelineFrameDlg.h"
 #include "Montaro/Common/EditorMessages.h"
+#include "Montaro/EffectPanels/SelectEffectDlg.h"
 #include "Montaro/EffectPanels/SfxPropertyDlg.h"
 #include "Montaro/EffectPanels/ZoomNPanDlg.h"
+#include "Montaro/Panels/StoryBoardDlg.h"
+#include "Montaro/Panels/Transition_SelDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/DataManPanels.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "Montaro/Timeline/TimelineDlg.h"
 #include "ReUse/Control/Slider/BitmapSlider/BitSlider.h"
+#include "ReUse/HulTimeline/AVPlayer.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/Editor.h"
 
 namespace e2e {
@@ -321,22 +326,37 @@ void Editor::AddGalleryEffect(int effectId) {
   if (ShownTaskPage() != kPageZoom) ShowTaskPage(kPageZoom);
   struct Where {
     HWND gallery = nullptr;
-    RECT cell{};
+    RECT cell{}, next{};
+    int page = 0;
   };
-  const Where where = OnUi([&] {
-    Where w;
-    CZoomNPanDlg* zoom = ZoomPage(Main());
-    if (!zoom || effectId < 0 || effectId >= zoom->m_dlgGallery.m_arrCells.GetSize()) return w;
-    const Gdiplus::RectF& c = zoom->m_dlgGallery.m_arrCells[effectId];
-    w.gallery = zoom->m_dlgGallery.GetSafeHwnd();
-    w.cell = RECT{static_cast<LONG>(c.X), static_cast<LONG>(c.Y), static_cast<LONG>(c.X + c.Width),
-                  static_cast<LONG>(c.Y + c.Height)};
-    return w;
-  });
-  ASSERT_NE(where.gallery, nullptr) << "No cell for effect " << effectId << " in the gallery";
-  Click(where.gallery, Centre(where.cell));
+  const auto where = [&] {
+    return OnUi([&] {
+      Where w;
+      CZoomNPanDlg* zoom = ZoomPage(Main());
+      const int cell = effectId % CSelectEffectDlg::kCellsPerPage;
+      if (!zoom || effectId < 0 || cell >= zoom->m_dlgGallery.m_arrCells.GetSize()) return w;
+      const Gdiplus::RectF& c = zoom->m_dlgGallery.m_arrCells[cell];
+      w.gallery = zoom->m_dlgGallery.GetSafeHwnd();
+      w.cell = RECT{static_cast<LONG>(c.X), static_cast<LONG>(c.Y), static_cast<LONG>(c.X + c.Width),
+                    static_cast<LONG>(c.Y + c.Height)};
+      w.next = zoom->m_dlgGallery.m_rcPageButtons[2];
+      w.page = zoom->m_dlgGallery.m_nPage;
+      return w;
+    });
+  };
+  Where w = where();
+  ASSERT_NE(w.gallery, nullptr) << "No cell for effect " << effectId << " in the gallery";
+  // The gallery's "next page" button, page by page to the effect's page.
+  const int page = effectId / CSelectEffectDlg::kCellsPerPage;
+  for (int guard = 0; w.page < page && guard < 64; ++guard) {
+    Click(w.gallery, Centre(w.next));
+    Idle();
+    w = where();
+  }
+  ASSERT_EQ(w.page, page) << "The gallery did not turn to the page of effect " << effectId;
+  Click(w.gallery, Centre(w.cell));
   Idle();
-  DoubleClick(where.gallery, Centre(where.cell));
+  DoubleClick(w.gallery, Centre(w.cell));
   Idle();
 }
 
@@ -387,6 +407,108 @@ void Editor::StepEffectParameterSlider(const std::string& label) {
   ASSERT_NE(where.slider, nullptr) << "No slider " << label << "; the column shows:" << shown;
   Click(where.slider, POINT{where.client.right - 2, (where.client.top + where.client.bottom) / 2});
   Idle();
+}
+
+// ---- The preview ----
+
+void Editor::CommandWhilePlaying(UINT id) {
+  OnUi([&] { ::SendMessage(MainWindow(), WM_COMMAND, id, 0); });
+}
+
+void Editor::PlayFromStart() {
+  CommandWhilePlaying(ID_STOP);
+  CommandWhilePlaying(ID_GOTO_START);
+  CommandWhilePlaying(ID_PLAY);
+}
+
+PreviewLook Editor::LookAtPreview() {
+  return OnUi([&] {
+    PreviewLook look;
+    CAVPlayer& engine = Main().m_projPlayer.engine;
+    look.clockMs = engine.CurrentTime() - engine.playRange.start;
+    const int rate = engine.outputFormat.sampleRate;
+    if (engine.audioOutput && rate > 0) look.soundMs = engine.audioOutput->PlayedFrames() * 1000.0 / rate;
+    look.playing = g_stopPlayback == 0 && Main().m_projPlayer.EngineStarted();
+    return look;
+  });
+}
+
+std::vector<uint32_t> Editor::PreviewPixels() {
+  if (!playWindow_)
+    playWindow_ = OnUi([&]() -> HWND { return Main().m_pPlayWin ? Main().m_pPlayWin->GetSafeHwnd() : nullptr; });
+  const HWND play = playWindow_;
+  if (!play) return {};
+  int width = 0, height = 0;
+  return user::TestDriver::ReadPixels(play, true, &width, &height);
+}
+
+// ---- The storyboard ----
+
+void Editor::SetTransition(int clip, const std::string& typeName) {
+  if (ShownTaskPage() != kPageStoryboard) ShowTaskPage(kPageStoryboard);
+  struct Where {
+    HWND board = nullptr;
+    RECT cell{};
+  };
+  const Where where = OnUi([&] {
+    Where w;
+    CDataManDlg* host = Host(Main());
+    CStoryBoardDlg* board = host && host->m_pPanels ? host->m_pPanels->m_dlgStoryBoard.get() : nullptr;
+    if (!board || clip < 0 || clip >= board->m_arrTransitionCells.GetSize()) return w;
+    const Gdiplus::RectF& c = board->m_arrTransitionCells[clip];
+    w.board = board->GetSafeHwnd();
+    w.cell = RECT{static_cast<LONG>(c.X) + board->m_nScrollX, static_cast<LONG>(c.Y),
+                  static_cast<LONG>(c.X + c.Width) + board->m_nScrollX, static_cast<LONG>(c.Y + c.Height)};
+    return w;
+  });
+  ASSERT_NE(where.board, nullptr) << "No transition cell after clip " << clip << " on the storyboard";
+  Click(where.board, Centre(where.cell));
+  Idle();
+  DoubleClick(where.board, Centre(where.cell));
+  const HWND gallery = WaitForWindow([](HWND h) { return GetDlgItem(h, IDC_TRANSITION_TYPES) != nullptr; });
+  ASSERT_NE(gallery, nullptr) << "The transition gallery did not come";
+  Idle();
+  struct Row {
+    HWND list = nullptr;
+    RECT cell{};
+  };
+  const Row row = OnUi([&] {
+    Row r;
+    auto* list = dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(gallery, IDC_TRANSITION_TYPES)));
+    if (!list) return r;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+      if (std::string(list->GetItemText(i, 0)) != typeName) continue;
+      list->EnsureVisible(i, FALSE);  // as the user scrolls the list to it
+      CRect cell;
+      if (list->GetItemRect(i, &cell, LVIR_BOUNDS)) {
+        r.list = list->GetSafeHwnd();
+        r.cell = cell;
+      }
+    }
+    return r;
+  });
+  ASSERT_NE(row.list, nullptr) << "No transition " << typeName << " in the gallery";
+  Idle();
+  Click(row.list, POINT{row.cell.left + 10, (row.cell.top + row.cell.bottom) / 2});
+  Idle();
+  ClickChild(gallery, IDOK);
+  EXPECT_TRUE(WaitGone(gallery)) << "The transition gallery stayed";
+  Idle();
+}
+
+std::vector<std::pair<int64_t, int64_t>> Editor::Transitions() {
+  return OnUi([&] {
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    const ProjectRecord* project = Main().m_projManager.GetCurrentProject();
+    if (!project) return spans;
+    for (const TrackRecord& t : project->tracks) {
+      if (t.kind != kTrackVideo) continue;
+      for (const ClipRecord& c : t.clips)
+        spans.emplace_back(c.transition ? c.transition->start : 0, c.transition ? c.transition->duration : 0);
+      break;
+    }
+    return spans;
+  });
 }
 
 // ---- What the project holds ----

@@ -70,6 +70,7 @@ void Editor::ImportIntoClipBin(const std::vector<std::string>& paths) {
   };
   EXPECT_TRUE(WaitFor(loaded, kStepLimit, kUiLookPace)) << "The clip bin did not load the files";
   Idle();
+  TraceStep("imported");
 }
 
 void Editor::StartImportIntoClipBin(const std::vector<std::string>& paths) {
@@ -319,6 +320,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
       OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_settings.outputPath) : std::string(); });
 
   // Step 3: start, and wait for the end: the offer to play the file, or the page at rest.
+  TraceStep("export starting");
   ClickChild(p.create, IDC_CREATE_START);
   Idle();
   const auto running = [&] {
@@ -359,6 +361,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
       },
       kLongLimit, kUiLookPace);
   EXPECT_TRUE(ended) << "The export to " << choice.format << " did not end";
+  TraceStep("export ended");
   if (box.hwnd) {
     result.offeredToPlay = true;
     result.boxText = box.Text();
@@ -370,6 +373,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   ClickChild(wizard, IDC_OUTPUT_EXIT);
   EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";
   Idle();
+  TraceStep("wizard closed");
   return result;
 }
 

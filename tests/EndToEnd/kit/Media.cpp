@@ -3,15 +3,19 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Waits.h"
 
 extern char** environ;
 
@@ -60,14 +64,85 @@ std::string MediaMaker::LastLog() const {
   return text.str();
 }
 
+namespace {
+
+// Where made media are kept for every run of the build: beside the runs' program folders. A file
+// is named by what made it (the tool, its arguments and the file's extension), so a file found
+// there is the file the same command would make again.
+std::string CachedMediaPath(const std::vector<std::string>& args, const std::string& name) {
+  const std::string root = ProgramCopyRoot();
+  if (root.empty()) return "";
+  std::error_code ec;
+  const auto tool = std::filesystem::last_write_time(FfmpegTool(), ec);
+  if (ec) return "";
+  uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](const std::string& text) {
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    h = (h ^ 0xFF) * 1099511628211ull;
+  };
+  for (const std::string& a : args) mix(a);
+  mix(std::to_string(tool.time_since_epoch().count()));
+  mix(std::to_string(std::filesystem::file_size(FfmpegTool(), ec)));
+  char key[32];
+  std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(h));
+  const std::string folder = std::filesystem::path(root).parent_path().string() + "/MediaCache";
+  std::filesystem::create_directories(folder, ec);
+  return folder + "/" + key + std::filesystem::path(name).extension().string();
+}
+
+// Holds an exclusive lock on a file while it lives, so that two runs side by side make a cached
+// file once.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT, 0644)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~FileLock() {
+    if (fd_ >= 0) {
+      flock(fd_, LOCK_UN);
+      close(fd_);
+    }
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+bool Filled(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::file_size(path, ec) > 0 && !ec;
+}
+
+}  // namespace
+
 std::string MediaMaker::Make(const std::string& name, std::vector<std::string> args) {
+  namespace fs = std::filesystem;
   const std::string path = folder_ + "/" + name;
   log_ = path + ".log";
+  const std::string cached = CachedMediaPath(args, name);
+  std::unique_ptr<FileLock> lock;
+  if (!cached.empty()) {
+    lock = std::make_unique<FileLock>(cached + ".lock");
+    std::error_code ec;
+    if (Filled(cached) && fs::copy_file(cached, path, fs::copy_options::overwrite_existing, ec) && Filled(path)) {
+      std::ofstream(log_) << "made before: " << cached << "\n";
+      return path;
+    }
+  }
   args.insert(args.begin(), {FfmpegTool(), "-y"});
   args.push_back(path);
   const int code = RunProgram(args, log_, std::chrono::seconds(300));
-  std::error_code ec;
-  if (code != 0 || std::filesystem::file_size(path, ec) == 0 || ec) return "";
+  TraceStep(("made " + name).c_str());
+  if (code != 0 || !Filled(path)) return "";
+  if (!cached.empty()) {
+    // Kept whole or not at all: written beside the cache and renamed into it.
+    std::error_code ec;
+    const std::string part = cached + ".part";
+    if (fs::copy_file(path, part, fs::copy_options::overwrite_existing, ec)) fs::rename(part, cached, ec);
+    if (ec) fs::remove(part, ec);
+  }
   return path;
 }
 
@@ -84,9 +159,9 @@ std::string Tone(int hz, double seconds) {
 
 std::string MediaMaker::Video(const std::string& name, const VideoSpec& v) {
   std::vector<std::string> args{"-f", "lavfi", "-i",
-                                "color=c=" + v.colour + ":size=" + std::to_string(v.width) + "x" +
-                                    std::to_string(v.height) + ":rate=" + std::to_string(v.fps) +
-                                    ":duration=" + Num(v.seconds)};
+                                (v.moving ? "testsrc=size=" : "color=c=" + v.colour + ":size=") +
+                                    std::to_string(v.width) + "x" + std::to_string(v.height) +
+                                    ":rate=" + std::to_string(v.fps) + ":duration=" + Num(v.seconds)};
   if (v.toneHz > 0) {
     for (const char* a : {"-f", "lavfi", "-i"}) args.push_back(a);
     args.push_back(Tone(v.toneHz, v.seconds));
@@ -112,6 +187,37 @@ std::string MediaMaker::Png(const std::string& name, int width, int height, cons
   return Make(
       name, {"-f", "lavfi", "-i", "color=c=" + colour + ":size=" + std::to_string(width) + "x" + std::to_string(height),
              "-frames:v", "1"});
+}
+
+std::string MediaMaker::FlashVideo(const std::string& name, double seconds, double at, int width, int height,
+                                   int flashFrames) {
+  constexpr int kFps = 25;
+  // The flash covers whole frames from the one that starts at `at`.
+  const std::string from = Num(at - 0.5 / kFps), to = Num(at + (flashFrames - 0.5) / kFps);
+  const std::string picture = "color=c=black:size=" + std::to_string(width) + "x" + std::to_string(height) +
+                              ":rate=" + std::to_string(kFps) + ":duration=" + Num(seconds) +
+                              ",drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='between(t," + from + "," + to +
+                              ")'";
+  const std::string sound = "aevalsrc=exprs='if(between(t," + Num(at) + "," + Num(at + 0.1) +
+                            "),0.8*sin(2*PI*1000*t),0)':s=44100:d=" + Num(seconds);
+  return Make(name, {"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                     "-c:a", "aac"});
+}
+
+std::string MediaMaker::PatternVideo(const std::string& name, double seconds, const std::vector<uint32_t>& colours,
+                                     int width, int height, int fps) {
+  auto hex = [](uint32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", c & 0xFFFFFF);
+    return std::string(text);
+  };
+  std::string graph = "color=c=black:size=" + std::to_string(width) + "x" + std::to_string(height) +
+                      ":rate=" + std::to_string(fps) + ":duration=" + Num(seconds);
+  for (size_t i = 0; i < colours.size() && i < 16; ++i)
+    graph += ",drawbox=x=" + std::to_string(static_cast<int>(i % 4) * width / 4) +
+             ":y=" + std::to_string(static_cast<int>(i / 4) * height / 4) + ":w=" + std::to_string(width / 4) +
+             ":h=" + std::to_string(height / 4) + ":color=" + hex(colours[i]) + ":t=fill";
+  return Make(name, {"-f", "lavfi", "-i", graph, "-c:v", "libx264", "-pix_fmt", "yuv420p"});
 }
 
 }  // namespace e2e

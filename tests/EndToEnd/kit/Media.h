@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct VideoSpec {
   int toneHz = 440;                 // 0: no sound
   std::string videoCodec = "libx264";
   std::string audioCodec = "aac";
+  bool moving = false;  // a test picture that changes every frame instead of the plain colour
 };
 
 class MediaMaker {
@@ -35,6 +37,14 @@ class MediaMaker {
   std::string Mp3(const std::string& name, double seconds, int toneHz = 660);
   std::string Wav(const std::string& name, double seconds, int toneHz = 550);
   std::string Png(const std::string& name, int width, int height, const std::string& colour);
+  // A black, silent video (H.264/AAC, 25 fps) with a white flash of `flashFrames` frames and a
+  // 1 kHz tone burst of 0.1 s that start together at `at` seconds.
+  std::string FlashVideo(const std::string& name, double seconds, double at, int width = 160, int height = 120,
+                         int flashFrames = 2);
+  // A silent video of a checkerboard of 4 x 4 squares, the colours of `squareColours` (0xRRGGBB)
+  // row by row from the top left, each the same in every frame.
+  std::string PatternVideo(const std::string& name, double seconds, const std::vector<uint32_t>& squareColours,
+                           int width = 320, int height = 240, int fps = 10);
 
   const std::string& Folder() const { return folder_; }
   std::string LastLog() const;

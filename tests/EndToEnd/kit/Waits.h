@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -29,6 +31,16 @@ inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds
     std::this_thread::sleep_for(pace);
   }
   return true;
+}
+
+// With E2E_TRACE set, the kit tells on stderr when each of its longer steps ends, counted from the
+// test program's start, so a slow run shows where its time goes.
+inline void TraceStep(const char* step) {
+  static const bool on = std::getenv("E2E_TRACE") != nullptr;
+  static const auto start = std::chrono::steady_clock::now();
+  if (!on) return;
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, "[e2e %8.2f s] %s\n", s, step);
 }
 
 }  // namespace e2e

@@ -1,0 +1,207 @@
+// What the export shows of what a user puts over the clips: a cross fade between two clips of plain
+// colours blends them, a callout stands in its box during its span only, and the gallery's zoom
+// enlarges the picture about its centre. Each project is built in the real editor and exported
+// through the output wizard; the output is read back frame by frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Montaro/Shell/MainChildren.h"
+#include "Montaro/Shell/QorEditorDlg.h"
+#include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Media.h"
+#include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/support/LibavProbe.h"
+
+namespace {
+
+std::string UserFiles() { return e2e::ProgramCopyRoot() + "/UserFiles"; }
+
+int Channel(uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
+
+// The mean colour of the middle half of a picture.
+uint32_t Middle(const RgbPicture& p) { return p.Mean(p.width / 4, p.height / 4, 3 * p.width / 4, 3 * p.height / 4); }
+
+// Imports the videos (one file dialog) and adds them to the timeline one after the other.
+void AddBackToBack(e2e::Editor& editor, const std::vector<std::string>& videos) {
+  editor.ImportIntoClipBin(videos);
+  for (size_t i = 0; i < videos.size(); ++i) {
+    if (i > 0) editor.MenuCommand(ID_GOTO_END);
+    editor.AddToTimeline(static_cast<int>(i));
+  }
+}
+
+e2e::ExportResult ExportMp4(e2e::Editor& editor, const std::string& name, const std::string& frameRate = "10 fps") {
+  e2e::ExportChoice choice{.format = ".mp4", .name = name, .resolution = "320*240", .frameRate = frameRate};
+  return editor.Export(choice);
+}
+
+constexpr uint32_t kFrom = 0xC03020, kTo = 0x2050D0;
+
+TEST(EndToEndPictures, ACrossFadeBetweenTwoClipsBlendsTheirColours) {
+  e2e::MediaMaker maker(UserFiles());
+  const std::string a = maker.Video(
+      "fade from.mp4",
+      e2e::VideoSpec{.seconds = 5, .width = 160, .height = 120, .fps = 10, .colour = "0xC03020", .toneHz = 0});
+  ASSERT_FALSE(a.empty()) << maker.LastLog();
+  const std::string b = maker.Video(
+      "fade to.mp4",
+      e2e::VideoSpec{.seconds = 3, .width = 160, .height = 120, .fps = 10, .colour = "0x2050D0", .toneHz = 0});
+  ASSERT_FALSE(b.empty()) << maker.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddBackToBack(editor, {a, b});
+  ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), 8000.0, 150.0);
+
+  // The cross fade at the end of the first clip: its 4 s end where the second clip starts.
+  editor.SetTransition(0, "Cross Fade");
+  const auto transitions = editor.Transitions();
+  ASSERT_EQ(transitions.size(), 2u);
+  const auto [start, duration] = transitions[0];
+  ASSERT_GT(duration, 0) << "No transition was set";
+  EXPECT_NEAR(static_cast<double>(start + duration), 5000.0, 150.0);
+  editor.SavePicture(editor.MainWindow(), "cross-fade-project.png");
+
+  const e2e::ExportResult out = ExportMp4(editor, "cross fade");
+  ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+
+  // Before the transition the first clip's colour; in its middle each channel lies between the two
+  // colours, near the midpoint; after it the second clip's colour.
+  const double from = start / 1000.0, to = (start + duration) / 1000.0;
+  const RgbPicture before = ReadPictureAt(out.outputPath, std::max(0.1, from - 0.5));
+  const RgbPicture middle = ReadPictureAt(out.outputPath, (from + to) / 2);
+  const RgbPicture after = ReadPictureAt(out.outputPath, to + 0.5);
+  ASSERT_FALSE(before.empty() || middle.empty() || after.empty());
+  if (from >= 0.6) {
+    EXPECT_LE(ColourDistance(Middle(before), kFrom), 30) << std::hex << Middle(before);
+  }
+  EXPECT_LE(ColourDistance(Middle(after), kTo), 30) << std::hex << Middle(after);
+  const uint32_t blend = Middle(middle);
+  for (int shift : {16, 8, 0}) {
+    const int x = Channel(kFrom, shift), y = Channel(kTo, shift), m = Channel(blend, shift);
+    EXPECT_GT(m, std::min(x, y)) << std::hex << "channel " << shift << " of " << blend;
+    EXPECT_LT(m, std::max(x, y)) << std::hex << "channel " << shift << " of " << blend;
+    EXPECT_NEAR(m, (x + y) / 2, std::abs(x - y) / 4 + 8) << std::hex << "channel " << shift << " of " << blend;
+  }
+  // A quarter into it the first clip weighs more; three quarters in, the second.
+  const uint32_t early = Middle(ReadPictureAt(out.outputPath, from + (to - from) / 4));
+  const uint32_t late = Middle(ReadPictureAt(out.outputPath, from + 3 * (to - from) / 4));
+  EXPECT_LT(ColourDistance(early, kFrom), ColourDistance(early, kTo)) << std::hex << early;
+  EXPECT_LT(ColourDistance(late, kTo), ColourDistance(late, kFrom)) << std::hex << late;
+}
+
+// Commands of the callouts page's own menu.
+constexpr UINT kCalloutAdd = 33131;
+constexpr uint32_t kPlain = 0x40A060;
+
+// The pixels of a picture that differ from the plain colour, and how many of them lie outside a
+// rectangle (percent of the frame; a rectangle without area stands for the whole frame).
+struct Marks {
+  int inside = 0, outside = 0;
+};
+Marks MarksOver(const RgbPicture& p, uint32_t plain, const e2e::ProjectItem& box) {
+  const bool whole = box.width <= 0 || box.height <= 0;
+  const float x0 = whole ? 0 : box.x, y0 = whole ? 0 : box.y;
+  const float x1 = whole ? 100 : box.x + box.width, y1 = whole ? 100 : box.y + box.height;
+  Marks m;
+  // Two pixels off the frame's edge: the encoder's blocks smear the border.
+  for (int y = 2; y < p.height - 2; ++y)
+    for (int x = 2; x < p.width - 2; ++x) {
+      if (ColourDistance(p.At(x, y), plain) <= 40) continue;
+      const float px = 100.0f * x / p.width, py = 100.0f * y / p.height;
+      // A pixel's width of slack around the box for the outline's pen.
+      const float sx = 200.0f / p.width, sy = 200.0f / p.height;
+      if (px >= x0 - sx && px <= x1 + sx && py >= y0 - sy && py <= y1 + sy)
+        ++m.inside;
+      else
+        ++m.outside;
+    }
+  return m;
+}
+
+TEST(EndToEndPictures, ACalloutShowsInItsBoxDuringItsSpanOnly) {
+  e2e::MediaMaker maker(UserFiles());
+  const std::string video = maker.Video(
+      "under callout.mp4", e2e::VideoSpec{.seconds = 5, .width = 160, .height = 120, .fps = 10, .colour = "0x40A060"});
+  ASSERT_FALSE(video.empty()) << maker.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddBackToBack(editor, {video});
+  editor.SetPlayPosition(2000);
+  editor.PageCommand(kPageCallouts, kCalloutAdd);
+  const std::vector<e2e::ProjectItem> callouts = editor.Callouts();
+  ASSERT_EQ(callouts.size(), 1u);
+  const e2e::ProjectItem c = callouts[0];
+  ASSERT_GT(c.duration, 0);
+  ASSERT_LT(c.start + c.duration, 5000 - 500) << "The callout runs to the project's end";
+  editor.SavePicture(editor.MainWindow(), "callout-project.png");
+
+  const e2e::ExportResult out = ExportMp4(editor, "callout");
+  ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+
+  // While the callout runs its shape marks the picture, inside its box only; before and after it
+  // the picture is the clip's colour throughout.
+  const double start = c.start / 1000.0, end = (c.start + c.duration) / 1000.0;
+  for (double t : {start - 0.6, end + 0.6}) {
+    const RgbPicture p = ReadPictureAt(out.outputPath, t);
+    ASSERT_FALSE(p.empty()) << t;
+    const Marks m = MarksOver(p, kPlain, c);
+    EXPECT_EQ(m.inside + m.outside, 0) << "the callout shows at " << t << " s";
+  }
+  for (double t : {start + 0.15, (start + end) / 2, end - 0.15}) {
+    const RgbPicture p = ReadPictureAt(out.outputPath, t);
+    ASSERT_FALSE(p.empty()) << t;
+    const Marks m = MarksOver(p, kPlain, c);
+    EXPECT_GT(m.inside, 50) << "no callout at " << t << " s";
+    EXPECT_EQ(m.outside, 0) << "the callout reaches out of its box at " << t << " s";
+  }
+}
+
+// Sixteen colours, one per square of the pattern, far enough apart to tell any two apart.
+const std::vector<uint32_t> kSquares = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0xFFFFFF, 0x800000,
+                                        0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xFF8000, 0x0080FF, 0x80FF00};
+constexpr int kZoomCentre = 99;  // the gallery's "zoom about the centre", twice the size as it comes
+
+TEST(EndToEndPictures, TheGallerysZoomEnlargesThePatternAboutItsCentre) {
+  e2e::MediaMaker maker(UserFiles());
+  const std::string pattern = maker.PatternVideo("pattern.mp4", 4, kSquares);
+  ASSERT_FALSE(pattern.empty()) << maker.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddBackToBack(editor, {pattern});
+  editor.SelectTrack(kTrackVideo);
+  editor.SetPlayPosition(2000);
+  editor.AddGalleryEffect(kZoomCentre);
+  const std::vector<e2e::ProjectEffect> effects = editor.Effects();
+  ASSERT_EQ(effects.size(), 1u);
+  ASSERT_EQ(effects[0].effectId, kZoomCentre);
+  const double start = effects[0].start / 1000.0, end = (effects[0].start + effects[0].duration) / 1000.0;
+  ASSERT_LT(start + 0.5, end);
+
+  const e2e::ExportResult out = ExportMp4(editor, "zoom");
+  ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+
+  // Square (col, row) of the pattern around a point of a 320 x 240 picture.
+  const auto square = [](const RgbPicture& p, int x, int y) { return p.Mean(x - 10, y - 8, x + 10, y + 8); };
+  const RgbPicture plain = ReadPictureAt(out.outputPath, std::max(0.2, start - 0.5));
+  ASSERT_FALSE(plain.empty());
+  ASSERT_EQ(plain.width, 320);
+  for (int i = 0; i < 16; ++i) {
+    const int x = (i % 4) * 80 + 40, y = (i / 4) * 60 + 30;
+    EXPECT_LE(ColourDistance(square(plain, x, y), kSquares[i]), 40)
+        << std::hex << "square " << std::dec << i << " before the zoom: " << std::hex << square(plain, x, y);
+  }
+  // Zoomed twice about the centre, the middle four squares fill the frame, each a quarter of it.
+  const RgbPicture zoomed = ReadPictureAt(out.outputPath, (start + end) / 2);
+  ASSERT_FALSE(zoomed.empty());
+  const int middle[4] = {5, 6, 9, 10};
+  for (int q = 0; q < 4; ++q) {
+    const int x = (q % 2) * 160 + 80, y = (q / 2) * 120 + 60;
+    EXPECT_LE(ColourDistance(square(zoomed, x, y), kSquares[middle[q]]), 40)
+        << std::hex << "quarter " << q << " of the zoomed frame: " << square(zoomed, x, y);
+  }
+  editor.SavePicture(editor.MainWindow(), "zoom-project.png");
+}
+
+}  // namespace
