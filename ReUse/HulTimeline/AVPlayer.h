@@ -130,6 +130,17 @@ class CAVPlayer {
   // The clock position the compose step draws (written by the clock thread only).
   int64_t CurrentTime() const { return currentTime_.load(); }
 
+  // ---- Figures of the last play (reset by Play) ----
+  // Preview: the ticks whose frame was not composed before the next tick came (composed late, or
+  // let go after a long delay), and the refills of the audio output that found no mixed sound
+  // waiting for them.
+  std::atomic<int64_t> lateFrames{0};
+  std::atomic<int64_t> soundUnderruns{0};
+  // The frames composed and their composition time in microseconds, summed and the longest.
+  std::atomic<int64_t> composedFrames{0};
+  std::atomic<int64_t> composeMicros{0};
+  std::atomic<int64_t> composeMaxMicros{0};
+
   // ---- Composition ----
   void ComposeFrame(HDC target);
   static void DrawTextItem(HDC dc, Gdiplus::RectF item, CalloutRecord* callout, const CalloutStyle* style,
@@ -182,6 +193,9 @@ class CAVPlayer {
   std::mutex threadsLock_;
   std::vector<EngineThread> threads_;
   std::atomic<int64_t> currentTime_{0};
+  // Preview: the clock's tick at currentTime_, and the last tick whose frame has been composed.
+  std::atomic<int64_t> tickIndex_{0};
+  std::atomic<int64_t> composedTick_{-1};
   std::atomic<bool> mixing_{false};  // the audio thread has not finished its mix yet
   BYTE** outputPlanes_ = nullptr;    // the plane array the audio output's chunk reads from
   int mixBits_ = 16;

@@ -1,0 +1,181 @@
+// Export of the reference project (bench/support/ReferenceProject.h: two 1080p30 H.264 clips with
+// AAC sound, a one-second cross fade, a caption over the whole 10 s) to H.264 MP4 with AAC sound,
+// against the program's own FFmpeg tool making the same composition from the same files in one
+// filter graph, in the same run:
+// - production: CAVProducer as the output page drives it (StartProduction, the play to its end,
+//   MuxAudioIntoOutput), the playback renderers of the editor installed;
+// - tool: the program folder's `ffmpeg` started as a child process with ToolCommand's words and
+//   the encoder settings the production's output ends with (x264 and AAC with their defaults,
+//   "-qscale 0").
+// Figures: "vs_tool", the median over the rounds of tool time / production time (goal >= 1);
+// "production_s" and "tool_s", the mean times; "rss_production_MB" and "rss_tool_MB", the peak
+// resident memory of each (the production's is the bench process's peak, reset before each
+// production; the tool's the child's), and "vs_tool_rss", their ratio (goal <= 1.5).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Montaro/App/EngineServices.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulTimeline/AVProducer.h"
+#include "bench/support/ReferenceProject.h"
+
+namespace {
+
+std::string Folder() { return "/tmp/montaro-exportbench-" + std::to_string(getpid()); }
+
+struct Fixtures {
+  refproject::Media media;
+  Fixtures() {
+    InitFFmpeg(MONTARO_PROGRAM_DIR);
+    InstallEngineServices();
+    media = refproject::MakeMedia(Folder(), refproject::Options{});
+  }
+  ~Fixtures() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder(), ignored);
+  }
+};
+Fixtures& Fix() {
+  static Fixtures f;
+  return f;
+}
+
+// The process's peak resident memory in bytes (VmHWM), and its reset to the current amount.
+size_t PeakRss() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  return 0;
+}
+void ResetPeakRss() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+// The tool as a child process; its peak resident memory in *rss. False when it failed.
+bool RunToolProcess(const std::vector<std::string>& words, size_t* rss) {
+  std::vector<std::string> all{std::string(MONTARO_PROGRAM_DIR) + "/ffmpeg", "-nostats", "-loglevel", "error"};
+  all.insert(all.end(), words.begin(), words.end());
+  std::vector<char*> argv;
+  for (auto& w : all) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
+  *rss = static_cast<size_t>(usage.ru_maxrss) * 1024;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool ToolExport(size_t* rss) {
+  const std::string out = Folder() + "/tool.mp4";
+  const bool ok = RunToolProcess(refproject::ToolCommand(Fix().media, out, {"-qscale", "0"}), rss) &&
+                  std::filesystem::file_size(out) > 0;
+  unlink(out.c_str());
+  return ok;
+}
+
+bool Produce(size_t* rss) {
+  ResetPeakRss();
+  CQorProjManager pm;
+  pm.SetServices(EditorModelServices());
+  refproject::BuildProject(&pm, Fix().media);
+  static OutputSettings settings;
+  settings = OutputSettings();
+  const refproject::Options& o = Fix().media.options;
+  settings.frameRate = static_cast<float>(o.frameRate);
+  settings.width = o.width;
+  settings.height = o.height;
+  settings.videoBitrate = 0;  // the encoder's own rate control, as the tool's
+  settings.sampleRate = o.sampleRate;
+  settings.channels = 2;
+  std::snprintf(settings.videoEncoder, sizeof settings.videoEncoder, "H.264");
+  std::snprintf(settings.audioEncoder, sizeof settings.audioEncoder, "AAC");
+  const std::string out = Folder() + "/produced.mp4";
+  std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", out.c_str());
+  bool ok;
+  {
+    CAVProducer producer;
+    producer.projectManager = &pm;
+    producer.toolFolder = Folder().c_str();
+    producer.tempFolder = Folder().c_str();
+    ok = producer.StartProduction(&settings) == 1;
+    while (ok && producer.IsProducing()) usleep(2000);
+    producer.player.Stop();
+    ok = ok && !producer.Failed() && producer.MuxAudioIntoOutput() == 0;
+    unlink(producer.sampleFile.GetString());
+  }
+  ok = ok && std::filesystem::exists(out) && std::filesystem::file_size(out) > 0;
+  unlink(out.c_str());
+  *rss = PeakRss();
+  return ok;
+}
+
+void ExportReference(benchmark::State& state) {
+  if (!Fix().media.ok) {
+    state.SkipWithError("the reference media could not be made");
+    return;
+  }
+  auto timed = [](bool (*job)(size_t*), double* seconds, size_t* rss) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = job(rss);
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return ok;
+  };
+  std::vector<double> ratios;
+  double toolSeconds = 0, producedSeconds = 0;
+  size_t toolRss = 0, producedRss = 0;
+  int round = 0;
+  for (auto _ : state) {
+    double t = 0, p = 0;
+    size_t tr = 0, pr = 0;
+    bool okTool, okProduced;
+    if (round++ % 2 == 0) {
+      okTool = timed(ToolExport, &t, &tr);
+      okProduced = timed(Produce, &p, &pr);
+    } else {
+      okProduced = timed(Produce, &p, &pr);
+      okTool = timed(ToolExport, &t, &tr);
+    }
+    if (!okTool || !okProduced) {
+      state.SkipWithError(okTool ? "the production failed" : "the tool failed");
+      return;
+    }
+    toolSeconds += t;
+    producedSeconds += p;
+    toolRss = std::max(toolRss, tr);
+    producedRss = std::max(producedRss, pr);
+    ratios.push_back(t / p);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const double n = static_cast<double>(ratios.size());
+  state.counters["vs_tool"] = ratios[ratios.size() / 2];
+  state.counters["production_s"] = producedSeconds / n;
+  state.counters["tool_s"] = toolSeconds / n;
+  state.counters["rss_production_MB"] = static_cast<double>(producedRss) / (1 << 20);
+  state.counters["rss_tool_MB"] = static_cast<double>(toolRss) / (1 << 20);
+  state.counters["vs_tool_rss"] = toolRss ? static_cast<double>(producedRss) / static_cast<double>(toolRss) : 0;
+}
+
+}  // namespace
+
+BENCHMARK(ExportReference)->Name("Export/ReferenceVsTool")->Iterations(2)->UseRealTime()->Unit(benchmark::kSecond);
