@@ -1,11 +1,15 @@
 #include "bench/support/ReferenceProject.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "Montaro/Annotation/CaptionStyleFields.h"
-#include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "platform/gdiplus/gdiplus.h"
 
@@ -54,16 +58,29 @@ bool WriteCaptionPicture(const Media& m) {
 }
 }  // namespace
 
-bool RunTool(std::vector<std::string> words) {
-  CFFMpeg engine;
-  engine.m_opt.ResetOptions(engine.m_globals);
-  words.insert(words.begin(), "ffmpeg");
+bool RunTool(const std::string& program, const std::vector<std::string>& words, size_t* peakRss) {
+  std::vector<std::string> all{program, "-nostats"};
+  all.insert(all.end(), words.begin(), words.end());
   std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  return engine.main(static_cast<int>(argv.size()), argv.data()) == 0;
+  for (auto& w : all) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
+  if (peakRss) *peakRss = static_cast<size_t>(usage.ru_maxrss) * 1024;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-Media MakeMedia(const std::string& folder, const Options& o) {
+Media MakeMedia(const std::string& program, const std::string& folder, const Options& o) {
   Media m;
   m.options = o;
   m.folder = folder;
@@ -78,7 +95,8 @@ Media MakeMedia(const std::string& folder, const Options& o) {
   // Each source one second longer than its half of the project.
   const std::string seconds = Num(o.lengthMs / 2000 + 1);
   auto clip = [&](const std::string& pattern, int tone, const std::string& path) {
-    return RunTool({"-y",
+    return RunTool(program,
+                   {"-y",
                     "-f",
                     "lavfi",
                     "-i",
@@ -101,9 +119,10 @@ Media MakeMedia(const std::string& folder, const Options& o) {
                     "128k",
                     path});
   };
-  m.ok = clip("testsrc2", 440, m.clipA) && clip("testsrc", 660, m.clipB) && WriteCaptionPicture(m) &&
-         RunTool({"-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-                  "sine=frequency=500:sample_rate=44100:duration=2", "-c:v", "mpeg4", "-c:a", "aac", m.sample});
+  m.ok =
+      clip("testsrc2", 440, m.clipA) && clip("testsrc", 660, m.clipB) && WriteCaptionPicture(m) &&
+      RunTool(program, {"-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                        "sine=frequency=500:sample_rate=44100:duration=2", "-c:v", "mpeg4", "-c:a", "aac", m.sample});
   return m;
 }
 

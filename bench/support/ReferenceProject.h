@@ -12,6 +12,7 @@
 // BGRA picture by the bench), the sound with acrossfade, encoded with the same encoders.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,11 +39,13 @@ struct Media {
   std::string sample;  // "sample.mp4" of the producer's tool folder
 };
 
-// Runs the in-process tool with the words (no program name); true when it returned 0.
-bool RunTool(std::vector<std::string> words);
+// Runs the tool `program` (the program folder's `ffmpeg`) as a child process with the words,
+// quietly; true when it ended with 0. Its peak resident memory goes to *peakRss when given.
+bool RunTool(const std::string& program, const std::vector<std::string>& words, size_t* peakRss = nullptr);
 
-// Makes the clips, the caption picture and the producer's sample in `folder` (created).
-Media MakeMedia(const std::string& folder, const Options& options);
+// Makes the clips, the caption picture and the producer's sample in `folder` (created) with the
+// tool `program`.
+Media MakeMedia(const std::string& program, const std::string& folder, const Options& options);
 
 // Builds the project in `pm` (its first and current project) over the media; the model services
 // and the playback renderers (InstallEngineServices) must be installed by the caller.

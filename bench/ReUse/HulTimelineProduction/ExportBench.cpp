@@ -12,9 +12,6 @@
 // resident memory of each (the production's is the bench process's peak, reset before each
 // production; the tool's the child's), and "vs_tool_rss", their ratio (goal <= 1.5).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,13 +31,14 @@
 namespace {
 
 std::string Folder() { return "/tmp/montaro-exportbench-" + std::to_string(getpid()); }
+std::string Tool() { return std::string(MONTARO_PROGRAM_DIR) + "/ffmpeg"; }
 
 struct Fixtures {
   refproject::Media media;
   Fixtures() {
     InitFFmpeg(MONTARO_PROGRAM_DIR);
     InstallEngineServices();
-    media = refproject::MakeMedia(Folder(), refproject::Options{});
+    media = refproject::MakeMedia(Tool(), Folder(), refproject::Options{});
   }
   ~Fixtures() {
     std::error_code ignored;
@@ -65,30 +63,9 @@ void ResetPeakRss() {
   clear << "5";
 }
 
-// The tool as a child process; its peak resident memory in *rss. False when it failed.
-bool RunToolProcess(const std::vector<std::string>& words, size_t* rss) {
-  std::vector<std::string> all{std::string(MONTARO_PROGRAM_DIR) + "/ffmpeg", "-nostats", "-loglevel", "error"};
-  all.insert(all.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (auto& w : all) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
-  *rss = static_cast<size_t>(usage.ru_maxrss) * 1024;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool ToolExport(size_t* rss) {
   const std::string out = Folder() + "/tool.mp4";
-  const bool ok = RunToolProcess(refproject::ToolCommand(Fix().media, out, {"-qscale", "0"}), rss) &&
+  const bool ok = refproject::RunTool(Tool(), refproject::ToolCommand(Fix().media, out, {"-qscale", "0"}), rss) &&
                   std::filesystem::file_size(out) > 0;
   unlink(out.c_str());
   return ok;

@@ -28,7 +28,7 @@ struct Fixtures {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     InitFFmpeg(MONTARO_PROGRAM_DIR);
     InstallEngineServices();
-    media = refproject::MakeMedia(Folder(), refproject::Options{});
+    media = refproject::MakeMedia(std::string(MONTARO_PROGRAM_DIR) + "/ffmpeg", Folder(), refproject::Options{});
   }
   ~Fixtures() {
     std::error_code ignored;
