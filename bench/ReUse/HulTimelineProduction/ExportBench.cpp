@@ -8,9 +8,12 @@
 //   the encoder settings the production's output ends with (x264 and AAC with their defaults,
 //   "-qscale 0").
 // Figures: "vs_tool", the median over the rounds of tool time / production time (goal >= 1);
-// "production_s" and "tool_s", the mean times; "rss_production_MB" and "rss_tool_MB", the peak
-// resident memory of each (the production's is the bench process's peak, reset before each
-// production; the tool's the child's), and "vs_tool_rss", their ratio (goal <= 1.5).
+// "production_s" and "tool_s", the mean times, the production's split into "play_s" (the play that
+// composes and encodes, "compose_s" of it in the composition of the frames) and "merge_s" (the
+// merge of the sound into the output);
+// "rss_production_MB" and "rss_tool_MB", the peak resident memory of each (the production's is the
+// bench process's peak, reset before each production; the tool's the child's), and "vs_tool_rss",
+// their ratio (goal <= 1.5).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -71,6 +74,11 @@ bool ToolExport(size_t* rss) {
   return ok;
 }
 
+// The production's time in its play (composition and encoding) and in its merge, summed.
+double g_playSeconds = 0, g_mergeSeconds = 0;
+// The time the clock spent composing frames (waits for decoded frames included), summed.
+double g_composeSeconds = 0;
+
 bool Produce(size_t* rss) {
   ResetPeakRss();
   CQorProjManager pm;
@@ -95,10 +103,15 @@ bool Produce(size_t* rss) {
     producer.projectManager = &pm;
     producer.toolFolder = Folder().c_str();
     producer.tempFolder = Folder().c_str();
+    const auto t0 = std::chrono::steady_clock::now();
     ok = producer.StartProduction(&settings) == 1;
     while (ok && producer.IsProducing()) usleep(2000);
     producer.player.Stop();
+    const auto t1 = std::chrono::steady_clock::now();
     ok = ok && !producer.Failed() && producer.MuxAudioIntoOutput() == 0;
+    g_playSeconds += std::chrono::duration<double>(t1 - t0).count();
+    g_composeSeconds += static_cast<double>(producer.player.engine.composeMicros) / 1e6;
+    g_mergeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     unlink(producer.sampleFile.GetString());
   }
   ok = ok && std::filesystem::exists(out) && std::filesystem::file_size(out) > 0;
@@ -148,6 +161,9 @@ void ExportReference(benchmark::State& state) {
   state.counters["vs_tool"] = ratios[ratios.size() / 2];
   state.counters["production_s"] = producedSeconds / n;
   state.counters["tool_s"] = toolSeconds / n;
+  state.counters["play_s"] = g_playSeconds / n;
+  state.counters["merge_s"] = g_mergeSeconds / n;
+  state.counters["compose_s"] = g_composeSeconds / n;
   state.counters["rss_production_MB"] = static_cast<double>(producedRss) / (1 << 20);
   state.counters["rss_tool_MB"] = static_cast<double>(toolRss) / (1 << 20);
   state.counters["vs_tool_rss"] = toolRss ? static_cast<double>(producedRss) / static_cast<double>(toolRss) : 0;
