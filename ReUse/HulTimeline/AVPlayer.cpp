@@ -17,6 +17,7 @@ std::atomic<int> g_pausePlayback{0};
 std::atomic<int> g_playProgress{0};
 std::atomic<HANDLE> g_frameEvent{nullptr};
 std::mutex g_decoderSection;
+std::condition_variable g_frameQueueChanged;
 std::mutex g_bufferSection;
 
 namespace {

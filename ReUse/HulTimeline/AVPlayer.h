@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -32,7 +33,10 @@ extern std::atomic<int> g_pausePlayback;  // 1 while paused (or while a quiz is 
 extern std::atomic<int> g_playProgress;   // play progress in percent
 extern std::atomic<HANDLE> g_frameEvent;  // releases the compose thread once per tick (preview with video)
 extern std::mutex g_decoderSection;       // guards the links and counts of the frame queues
-extern std::mutex g_bufferSection;        // guards the decoded audio buffer list
+// Signalled (with g_decoderSection) when a frame is queued or taken: the composition waiting for
+// a frame and the decode thread waiting for room wake at once rather than at their next poll.
+extern std::condition_variable g_frameQueueChanged;
+extern std::mutex g_bufferSection;  // guards the decoded audio buffer list
 
 // One decoded frame of an own recording: its picture and the recorded cursor at that frame.
 struct RecordingFrame {
