@@ -17,6 +17,7 @@ std::atomic<int> g_pausePlayback{0};
 std::atomic<int> g_playProgress{0};
 std::atomic<HANDLE> g_frameEvent{nullptr};
 std::mutex g_decoderSection;
+std::condition_variable g_frameQueueChanged;
 std::mutex g_bufferSection;
 
 namespace {
@@ -149,6 +150,13 @@ int CAVPlayer::Play() {
   g_stopPlayback = 0;
   g_pausePlayback = 0;
   audioFinished = 0;
+  lateFrames = 0;
+  soundUnderruns = 0;
+  composedFrames = 0;
+  composeMicros = 0;
+  composeMaxMicros = 0;
+  tickIndex_ = 0;
+  composedTick_ = -1;
   const int hasVideo = HasPlayTrackOfKind(kTrackVideo);
   const int hasAudio = HasPlayTrackOfKind(kTrackAudio);
   if (!hasVideo && !hasAudio) return 0;
@@ -247,7 +255,16 @@ int CAVPlayer::NotifyWindows(int64_t position, int state) {
 }
 
 void CAVPlayer::ComposeIfTarget() {
-  if (targetDC) ComposeFrame(targetDC);
+  if (!targetDC) return;
+  const auto t0 = std::chrono::steady_clock::now();
+  ComposeFrame(targetDC);
+  const int64_t us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  ++composedFrames;
+  composeMicros += us;
+  for (int64_t longest = composeMaxMicros.load();
+       us > longest && !composeMaxMicros.compare_exchange_weak(longest, us);) {
+  }
 }
 
 void CAVPlayer::ReleaseQueues() {
@@ -348,6 +365,7 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
     };
   }
   PlayTime played(soundFrames, self->outputFormat.sampleRate > 0 ? self->outputFormat.sampleRate : 44100);
+  int64_t lateCounted = 0;  // the ticks up to this one have been checked for lateness
   for (;;) {
     if (HANDLE ev = g_frameEvent.load()) SetEvent(ev);
     if (g_stopPlayback == 1) {
@@ -378,6 +396,12 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
       // are let go and the position goes to where the time has got to.
       const int64_t reached = static_cast<int64_t>(played.Now() / step);
       if (static_cast<double>(reached - tick) * step > kLongDelayMs) tick = reached;
+      // Every tick before this one whose frame has not been composed by now came late.
+      if (hasVideo && tick - 1 > lateCounted) {
+        const int64_t composed = self->composedTick_.load();
+        if (tick - 1 > composed) self->lateFrames += tick - 1 - std::max(composed, lateCounted);
+        lateCounted = tick - 1;
+      }
     }
     pos = start + static_cast<double>(tick) * step;
     if (static_cast<double>(end) <= pos) {
@@ -386,6 +410,7 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
       break;
     }
     const int64_t now = static_cast<int64_t>(pos);
+    self->tickIndex_ = tick;
     self->currentTime_ = now;
     if (self->interactive) self->NotifyWindows(now, 0);
     g_playProgress = end > 0 ? static_cast<int>(now * 100.0 / static_cast<double>(end)) : 100;
@@ -414,11 +439,13 @@ UINT CAVPlayer::ComposeThreadProc(LPVOID param) {
     if (WaitForSingleObject(ev, 30000) != WAIT_OBJECT_0) continue;
     ResetEvent(ev);
     if (g_stopPlayback) break;
+    const int64_t tick = self->tickIndex_;
     const int64_t now = self->currentTime_;
     if (composed && now == shown) continue;
     self->ComposeIfTarget();
     composed = true;
     shown = now;
+    self->composedTick_ = tick;
   }
   return 1;
 }

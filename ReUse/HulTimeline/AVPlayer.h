@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -32,7 +33,10 @@ extern std::atomic<int> g_pausePlayback;  // 1 while paused (or while a quiz is 
 extern std::atomic<int> g_playProgress;   // play progress in percent
 extern std::atomic<HANDLE> g_frameEvent;  // releases the compose thread once per tick (preview with video)
 extern std::mutex g_decoderSection;       // guards the links and counts of the frame queues
-extern std::mutex g_bufferSection;        // guards the decoded audio buffer list
+// Signalled (with g_decoderSection) when a frame is queued or taken: the composition waiting for
+// a frame and the decode thread waiting for room wake at once rather than at their next poll.
+extern std::condition_variable g_frameQueueChanged;
+extern std::mutex g_bufferSection;  // guards the decoded audio buffer list
 
 // One decoded frame of an own recording: its picture and the recorded cursor at that frame.
 struct RecordingFrame {
@@ -130,6 +134,17 @@ class CAVPlayer {
   // The clock position the compose step draws (written by the clock thread only).
   int64_t CurrentTime() const { return currentTime_.load(); }
 
+  // ---- Figures of the last play (reset by Play) ----
+  // Preview: the ticks whose frame was not composed before the next tick came (composed late, or
+  // let go after a long delay), and the refills of the audio output that found no mixed sound
+  // waiting for them.
+  std::atomic<int64_t> lateFrames{0};
+  std::atomic<int64_t> soundUnderruns{0};
+  // The frames composed and their composition time in microseconds, summed and the longest.
+  std::atomic<int64_t> composedFrames{0};
+  std::atomic<int64_t> composeMicros{0};
+  std::atomic<int64_t> composeMaxMicros{0};
+
   // ---- Composition ----
   void ComposeFrame(HDC target);
   static void DrawTextItem(HDC dc, Gdiplus::RectF item, CalloutRecord* callout, const CalloutStyle* style,
@@ -183,6 +198,9 @@ class CAVPlayer {
   std::mutex threadsLock_;
   std::vector<EngineThread> threads_;
   std::atomic<int64_t> currentTime_{0};
+  // Preview: the clock's tick at currentTime_, and the last tick whose frame has been composed.
+  std::atomic<int64_t> tickIndex_{0};
+  std::atomic<int64_t> composedTick_{-1};
   std::atomic<bool> mixing_{false};  // the audio thread has not finished its mix yet
   BYTE** outputPlanes_ = nullptr;    // the plane array the audio output's chunk reads from
   int mixBits_ = 16;

@@ -254,6 +254,7 @@ int CAVPlayer::AudioBufferCallback(PcmBuffer* c, void* param) {
       if (!self->audioBuffers.empty()) break;
       if (self->audioFinished) return -1;
     }
+    if (waited == 0) ++self->soundUnderruns;
     if (g_stopPlayback) return 0;
     Sleep(10);
     waited += 10;

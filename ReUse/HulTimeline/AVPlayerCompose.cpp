@@ -2,6 +2,7 @@
 // current frame of every video track (crop, flip, rotation, colour, effects, motion, overlay,
 // placement, transition, and for own recordings their user-info text, graphic and cursor), the
 // current callout and caption, and the quiz due at that time.
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -198,7 +199,9 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
       const int n = QueueCount(q);
       if (n <= 1 && static_cast<double>(limit) <= decodeHorizon) break;
       if (g_stopPlayback || n > 1 || p->decodeDone) break;
-      Sleep(20);
+      std::unique_lock<std::mutex> lock(g_decoderSection);
+      g_frameQueueChanged.wait_for(lock, std::chrono::milliseconds(20),
+                                   [q, n] { return q->count != n || g_stopPlayback; });
     }
   }
   FrameNode* node = nullptr;
@@ -227,6 +230,7 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
     // caught up with is waited for at the next tick.
     if (!q->cursor && p->decodeDone) p->queueDrained = 1;
   }
+  g_frameQueueChanged.notify_all();  // room for the decode thread
   for (FrameNode* gone : passed) FreeFrameNode(gone);
   Bitmap* frame = nullptr;
   int32_t cursorBlock[4] = {};

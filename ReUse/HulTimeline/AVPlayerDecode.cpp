@@ -1,5 +1,6 @@
 // Clip decoding for playback: the decode thread keeps every video track's frame queue a batch of
 // frames ahead of the clock, from media files, own recordings and still pictures.
+#include <chrono>
 #include <cstring>
 
 #include "ReUse/FileManager.h"
@@ -43,7 +44,13 @@ UINT CAVPlayer::DecodeThreadProc(LPVOID param) {
     }
     self->DecodeNextFrames();
     if (g_stopPlayback) break;
-    Sleep(period);
+    if (self->frameHook) {
+      // Production: the next batch as soon as the composition has taken a frame.
+      std::unique_lock<std::mutex> lock(g_decoderSection);
+      g_frameQueueChanged.wait_for(lock, std::chrono::milliseconds(period));
+    } else {
+      Sleep(period);
+    }
     if (g_stopPlayback) break;
     if (static_cast<double>(limit) <= self->decodeHorizon) break;
   }
@@ -102,6 +109,7 @@ void CAVPlayer::QueueFrame(PlayTrack* t, FrameNode* node) {
   if (!q->head) q->head = node;
   if (!q->cursor) q->cursor = node;
   ++q->count;
+  g_frameQueueChanged.notify_all();
 }
 
 void CAVPlayer::DecodeMediaBatch(PlayTrack* t) {

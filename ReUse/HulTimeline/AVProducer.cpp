@@ -69,7 +69,75 @@ CAVProducer::~CAVProducer() {
     player.Stop();
     FinishProduction();
   }
+  StopPictureWriter(false);
   ReleaseDrawingObjects();
+}
+
+void CAVProducer::WritePicture(const PendingPicture& picture) {
+  // After a failure nothing more is encoded.
+  if (failed_) return;
+  if (writer.AddFrame(picture.pixels.get(), picture.width, picture.height, picture.stride, 0, 0) < 0)
+    Fail("A picture could not be written to the output.");
+}
+
+void CAVProducer::StartPictureWriter() {
+  StopPictureWriter(false);
+  if (picturesAhead <= 0) return;
+  {
+    std::lock_guard<std::mutex> hold(picturesLock_);
+    pictures_.clear();
+    picturesLimit_ = static_cast<size_t>(picturesAhead);
+    picturesClosed_ = false;
+    picturesDropped_ = false;
+  }
+  pictureWriter_ = std::thread([this] { PictureWriterLoop(); });
+}
+
+void CAVProducer::PictureWriterLoop() {
+  for (;;) {
+    PendingPicture next;
+    {
+      std::unique_lock<std::mutex> hold(picturesLock_);
+      picturesChanged_.wait(hold, [this] { return !pictures_.empty() || picturesClosed_; });
+      if (picturesDropped_ || pictures_.empty()) return;
+      next = std::move(pictures_.front());
+    }
+    WritePicture(next);
+    {
+      // Taken off the queue once written: the clock thread waits while picturesAhead are either
+      // waiting or being written.
+      std::lock_guard<std::mutex> hold(picturesLock_);
+      if (!pictures_.empty()) pictures_.pop_front();
+    }
+    picturesChanged_.notify_all();
+  }
+}
+
+void CAVProducer::QueuePicture(PendingPicture picture) {
+  if (!pictureWriter_.joinable()) {
+    WritePicture(picture);
+    return;
+  }
+  {
+    std::unique_lock<std::mutex> hold(picturesLock_);
+    picturesChanged_.wait(hold, [this] { return pictures_.size() < picturesLimit_ || picturesClosed_; });
+    if (picturesClosed_) return;
+    pictures_.push_back(std::move(picture));
+  }
+  picturesChanged_.notify_all();
+}
+
+void CAVProducer::StopPictureWriter(bool drain) {
+  if (!pictureWriter_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> hold(picturesLock_);
+    picturesClosed_ = true;
+    if (!drain) picturesDropped_ = true;
+  }
+  picturesChanged_.notify_all();
+  pictureWriter_.join();
+  std::lock_guard<std::mutex> hold(picturesLock_);
+  pictures_.clear();
 }
 
 void CAVProducer::Fail(const char* why) {
@@ -96,11 +164,10 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
   picturesToWriter_ = true;
   outputPath = s->outputPath;
   outputSettings = s;
-  // The merge runs after the start returns: it keeps the encoder names, not the caller's settings.
+  // The merge runs after the start returns: it keeps the sound encoder's name, not the caller's
+  // settings.
   {
-    const char* video = EncoderOfItem(s->videoEncoder);
     const char* audio = EncoderOfItem(s->audioEncoder);
-    mergeVideoEncoder_ = video ? video : "";
     mergeAudioEncoder_ = audio ? audio : "";
   }
   ownFormat = EndsWithOwnExtension(outputPath) ? 1 : 0;
@@ -229,6 +296,7 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
     return 0;
   }
   picturesToWriter_ = writer.HasPictureStream(0);
+  if (picturesToWriter_) StartPictureWriter();
   return 1;
 }
 
@@ -252,10 +320,12 @@ int CAVProducer::OnFrame(int64_t t, CProjPlayer*, void* user, Gdiplus::Bitmap* f
                                             ? Gdiplus::PixelFormat8bppIndexed
                                             : Gdiplus::PixelFormat32bppRGB;
     if (self->picturesToWriter_ && CGdiplusDrawing::CopyBitmapPixels(frame, format, &data)) {
-      if (self->writer.AddFrame(static_cast<uint8_t*>(data.Scan0), static_cast<int>(data.Width),
-                                static_cast<int>(data.Height), data.Stride, 0, 0) < 0)
-        self->Fail("A picture could not be written to the output.");
-      delete[] static_cast<BYTE*>(data.Scan0);
+      PendingPicture picture;
+      picture.pixels.reset(static_cast<uint8_t*>(data.Scan0));
+      picture.width = static_cast<int>(data.Width);
+      picture.height = static_cast<int>(data.Height);
+      picture.stride = data.Stride;
+      self->QueuePicture(std::move(picture));
     }
   }
   if (g_stopPlayback) g_progressPercent = 100;
@@ -283,6 +353,8 @@ void CAVProducer::FinishProduction() {
   if (ownFormat) {
     if (encoder.Close() == 0) Fail("The recording could not be completed.");
   } else {
+    // Every picture composed before the end is written; a stopped production drops what waits.
+    StopPictureWriter(!g_stopPlayback);
     if (writer.FinishTranscode() == 0) Fail("The output could not be completed.");
     encoder.StopAudio();
   }
@@ -335,12 +407,14 @@ int CAVProducer::MuxAudioIntoOutput() {
     return -1;
   }
   // An output of a sound format holds no pictures to merge with: it becomes the sound itself. The
-  // streams are encoded with the encoders the profile names (the format's defaults may be encoders
-  // the libraries lack).
+  // pictures are taken into the merged file as the writer encoded them, in the encoder the profile
+  // names (encoding them a second time would only cost the time of a second encoding and the
+  // quality of a second generation); the sound is encoded with the encoder the profile names (the
+  // format's defaults may be encoders the libraries lack).
   std::vector<std::string> words{"-i", std::string(mp3)};
   if (picturesToWriter_) words.insert(words.end(), {"-i", std::string(outputPath)});
   words.insert(words.end(), {"-qscale", "0"});
-  if (!mergeVideoEncoder_.empty() && picturesToWriter_) words.insert(words.end(), {"-vcodec", mergeVideoEncoder_});
+  if (picturesToWriter_) words.insert(words.end(), {"-vcodec", "copy"});
   if (!mergeAudioEncoder_.empty()) words.insert(words.end(), {"-acodec", mergeAudioEncoder_});
   words.push_back(std::string(merged));
   int result = RunTool(&ffmpegTool, words);

@@ -5,9 +5,18 @@
 // OnAudioSamples, which encodes it to MP3. After the play the sound of another format is merged
 // into the video file (MuxAudioIntoOutput). The project's sound alone is exported to one MP3 file
 // by StartAudioMix, on a worker thread that reports through g_playProgress.
+//
+// The pictures of the FFmpeg writer are encoded on a thread of their own (the picture writer):
+// the clock thread composes the next frame while the writer converts and encodes the one before.
+// The composed pictures reach the writer in the order they were composed, each as composed, so the
+// output is the same, frame for frame, as when each picture is written on the clock thread.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,6 +58,9 @@ class CAVProducer {
   CMediaWriter writer;
   CString sampleFile;
   CQorEncoder encoder;
+  // How many composed pictures may wait for the picture writer; 0 writes each picture on the
+  // clock thread as it is composed. Read when a production starts.
+  int picturesAhead = 3;
 
   // Prepares the encoder and starts the play; 1 started, 0 without a current project or when a
   // step of the set-up failed (Failed() then holds and Failure() tells which).
@@ -106,6 +118,22 @@ class CAVProducer {
   void JoinAudioMix();
   // Keeps the first failure of the production.
   void Fail(const char* why);
+  // One composed picture for the writer, its pixels owned.
+  struct PendingPicture {
+    std::unique_ptr<uint8_t[]> pixels;
+    int width = 0, height = 0, stride = 0;
+  };
+  // Writes one picture to the FFmpeg writer (the failure kept when it is not taken).
+  void WritePicture(const PendingPicture& picture);
+  // Starts the picture writer for a production with picturesAhead > 0.
+  void StartPictureWriter();
+  // Hands a picture to the picture writer, waiting while picturesAhead wait already; written at
+  // once without a picture writer.
+  void QueuePicture(PendingPicture picture);
+  // Ends the picture writer: with `drain` after it has written every picture handed to it,
+  // otherwise the pictures not yet written are dropped (a stopped production).
+  void StopPictureWriter(bool drain);
+  void PictureWriterLoop();
 
   std::thread audioMixThread_;
   std::mutex finishLock_;
@@ -114,12 +142,20 @@ class CAVProducer {
   std::atomic<int64_t> audioBytes_{0};
   std::atomic<bool> failed_{false};
   std::atomic<bool> mergeStopped_{false};
-  // The encoders the profile names for the merge, kept when the production starts.
-  std::string mergeVideoEncoder_, mergeAudioEncoder_;
+  // The sound encoder the profile names for the merge, kept when the production starts.
+  std::string mergeAudioEncoder_;
   mutable std::mutex failureLock_;
   CString failure_;
   // Whether the output takes the composed pictures (an output of a sound format does not).
   bool picturesToWriter_ = true;
   // The merge's file beside the output while a merge may have left it.
   CString mergedPath_;
+  // The picture writer and the pictures waiting for it.
+  std::thread pictureWriter_;
+  std::mutex picturesLock_;
+  std::condition_variable picturesChanged_;
+  std::deque<PendingPicture> pictures_;
+  size_t picturesLimit_ = 0;
+  bool picturesClosed_ = false;   // no more pictures come
+  bool picturesDropped_ = false;  // the waiting pictures are not to be written
 };

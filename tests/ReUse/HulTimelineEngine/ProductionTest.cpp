@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "MediaFixtures.h"
@@ -238,6 +242,113 @@ TEST(Production, SoundIsContinuousAcrossClipJoins) {
     EXPECT_NEAR(soundcheck::ToneFrequency(left, 44100, 1700, 2700), c.secondTone, 15);
     std::filesystem::remove(output);
   }
+  std::filesystem::remove_all(dir);
+}
+
+// The model services of a project whose clips are media files: each clip's pictures through the
+// media reader.
+class MediaReaderServices : public QorModelServices {
+ public:
+  ClipDecoderRef CreateMediaReader(const CString& path) override { return std::make_shared<Reader>(path); }
+
+ private:
+  class Reader : public ClipDecoder {
+   public:
+    explicit Reader(const CString& path) {
+      reader_.Init("");
+      reader_.Open(path.GetString());
+    }
+    bool IsRecording() const override { return false; }
+    int Seek(int64_t ms) override { return reader_.Seek(static_cast<double>(ms)); }
+    Gdiplus::Bitmap* GetFrame(int stream) override {
+      Gdiplus::Bitmap* bitmap = nullptr;
+      reader_.GetFrame(stream, &bitmap, nullptr);
+      return bitmap;
+    }
+    void Close() override { reader_.Close(); }
+
+   private:
+    CMediaReader reader_;
+  };
+};
+
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The pictures are encoded on a thread of their own while the next frame is composed: the output
+// is the same, byte for byte, as when each picture is encoded on the clock thread as it is
+// composed (the writer's video file, the sound file and the merged output), for a project of a
+// moving clip, a picture after it and a tone under both.
+TEST(Production, PicturesEncodedAheadGiveTheSameOutputAsOneAfterAnother) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_ahead_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  RampOptions ramp;
+  ramp.width = 160;
+  ramp.height = 120;
+  ramp.step = 3;
+  const std::string clip = (dir / "ramp.mp4").string();
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeGreyRamp(clip, ramp));
+  ASSERT_TRUE(MakeTone(tone, 3.0, 44100, 2));
+
+  struct Made {
+    std::vector<char> video, sound, merged;
+    std::set<int> centres;
+  };
+  auto produce = [&](int ahead, Made* made) {
+    MediaReaderServices services;
+    CQorProjManager pm;
+    pm.SetServices(&services);
+    MakePictureProject(&pm, 0xFF3080C0, tone);
+    ProjectRecord& project = pm.projectList.projects[0];
+    project.duration = 3000;
+    project.tracks[0].clips[0].start = 2000;
+    ClipRecord moving;
+    moving.timelineLength = moving.sourceLength = 2000;
+    moving.mediaKind = kMediaVideo;
+    moving.SetSourcePath(clip.c_str());
+    VideoStreamInfo info{};
+    info.width = ramp.width;
+    info.height = ramp.height;
+    info.frameRate = 25;
+    moving.streamInfo.resize(VideoStreamInfoLayout::kSize);
+    EncodeVideoStreamInfo(info, moving.streamInfo.data());
+    project.tracks[0].clips.insert(project.tracks[0].clips.begin(), moving);
+    project.tracks[1].clips[0].timelineLength = project.tracks[1].clips[0].sourceLength = 3000;
+    const std::string output = (dir / ("ahead" + std::to_string(ahead) + ".mp4")).string();
+    CAVProducer producer;
+    producer.picturesAhead = ahead;
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+    ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
+    made->video = FileBytes(output);
+    // The pictures change as the clip plays: brightnesses at the centre, one a frame.
+    CMediaReader reader;
+    reader.Init("");
+    ASSERT_EQ(reader.Open(output.c_str()), 1);
+    for (Gdiplus::Bitmap* next = nullptr; reader.GetFrame(0, &next, nullptr), next != nullptr; next = nullptr) {
+      made->centres.insert(PixelAt(next, 32, 24).g);
+      delete next;
+    }
+    reader.Close();
+    made->sound = FileBytes(producer.encoder.GetMp3Path().GetString());
+    ASSERT_EQ(producer.MuxAudioIntoOutput(), 0);
+    made->merged = FileBytes(output);
+    std::filesystem::remove(output);
+  };
+  Made serial, ahead;
+  ASSERT_NO_FATAL_FAILURE(produce(0, &serial));
+  ASSERT_NO_FATAL_FAILURE(produce(3, &ahead));
+  EXPECT_GT(serial.video.size(), 1000u);
+  EXPECT_GT(serial.sound.size(), 1000u);
+  EXPECT_GT(serial.centres.size(), 20u);
+  EXPECT_TRUE(serial.video == ahead.video);
+  EXPECT_TRUE(serial.sound == ahead.sound);
+  EXPECT_TRUE(serial.merged == ahead.merged);
   std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,174 @@
+// Export of the reference project (bench/support/ReferenceProject.h: two 1080p30 H.264 clips with
+// AAC sound, a one-second cross fade, a caption over the whole 10 s) to H.264 MP4 with AAC sound,
+// against the program's own FFmpeg tool making the same composition from the same files in one
+// filter graph, in the same run:
+// - production: CAVProducer as the output page drives it (StartProduction, the play to its end,
+//   MuxAudioIntoOutput), the playback renderers of the editor installed;
+// - tool: the program folder's `ffmpeg` started as a child process with ToolCommand's words and
+//   the encoder settings the production's output ends with (x264 and AAC with their defaults,
+//   "-qscale 0").
+// Figures: "vs_tool", the median over the rounds of tool time / production time (goal >= 1);
+// "production_s" and "tool_s", the mean times, the production's split into "play_s" (the play that
+// composes and encodes, "compose_s" of it in the composition of the frames) and "merge_s" (the
+// merge of the sound into the output);
+// "rss_production_MB" and "rss_tool_MB", the peak resident memory of each (the production's is the
+// bench process's peak, reset before each production; the tool's the child's), and "vs_tool_rss",
+// their ratio (goal <= 1.5).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Montaro/App/EngineServices.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulTimeline/AVProducer.h"
+#include "bench/support/ReferenceProject.h"
+
+namespace {
+
+std::string Folder() { return "/tmp/montaro-exportbench-" + std::to_string(getpid()); }
+std::string Tool() { return std::string(MONTARO_PROGRAM_DIR) + "/ffmpeg"; }
+
+struct Fixtures {
+  refproject::Media media;
+  Fixtures() {
+    InitFFmpeg(MONTARO_PROGRAM_DIR);
+    InstallEngineServices();
+    media = refproject::MakeMedia(Tool(), Folder(), refproject::Options{});
+  }
+  ~Fixtures() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder(), ignored);
+  }
+};
+Fixtures& Fix() {
+  static Fixtures f;
+  return f;
+}
+
+// The process's peak resident memory in bytes (VmHWM), and its reset to the current amount.
+size_t PeakRss() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  return 0;
+}
+void ResetPeakRss() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+bool ToolExport(size_t* rss) {
+  const std::string out = Folder() + "/tool.mp4";
+  const bool ok = refproject::RunTool(Tool(), refproject::ToolCommand(Fix().media, out, {"-qscale", "0"}), rss) &&
+                  std::filesystem::file_size(out) > 0;
+  unlink(out.c_str());
+  return ok;
+}
+
+// The production's time in its play (composition and encoding) and in its merge, summed.
+double g_playSeconds = 0, g_mergeSeconds = 0;
+// The time the clock spent composing frames (waits for decoded frames included), summed.
+double g_composeSeconds = 0;
+
+bool Produce(size_t* rss) {
+  ResetPeakRss();
+  CQorProjManager pm;
+  pm.SetServices(EditorModelServices());
+  refproject::BuildProject(&pm, Fix().media);
+  static OutputSettings settings;
+  settings = OutputSettings();
+  const refproject::Options& o = Fix().media.options;
+  settings.frameRate = static_cast<float>(o.frameRate);
+  settings.width = o.width;
+  settings.height = o.height;
+  settings.videoBitrate = 0;  // the encoder's own rate control, as the tool's
+  settings.sampleRate = o.sampleRate;
+  settings.channels = 2;
+  std::snprintf(settings.videoEncoder, sizeof settings.videoEncoder, "H.264");
+  std::snprintf(settings.audioEncoder, sizeof settings.audioEncoder, "AAC");
+  const std::string out = Folder() + "/produced.mp4";
+  std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", out.c_str());
+  bool ok;
+  {
+    CAVProducer producer;
+    producer.projectManager = &pm;
+    producer.toolFolder = Folder().c_str();
+    producer.tempFolder = Folder().c_str();
+    const auto t0 = std::chrono::steady_clock::now();
+    ok = producer.StartProduction(&settings) == 1;
+    while (ok && producer.IsProducing()) usleep(2000);
+    producer.player.Stop();
+    const auto t1 = std::chrono::steady_clock::now();
+    ok = ok && !producer.Failed() && producer.MuxAudioIntoOutput() == 0;
+    g_playSeconds += std::chrono::duration<double>(t1 - t0).count();
+    g_composeSeconds += static_cast<double>(producer.player.engine.composeMicros) / 1e6;
+    g_mergeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+    unlink(producer.sampleFile.GetString());
+  }
+  ok = ok && std::filesystem::exists(out) && std::filesystem::file_size(out) > 0;
+  unlink(out.c_str());
+  *rss = PeakRss();
+  return ok;
+}
+
+void ExportReference(benchmark::State& state) {
+  if (!Fix().media.ok) {
+    state.SkipWithError("the reference media could not be made");
+    return;
+  }
+  auto timed = [](bool (*job)(size_t*), double* seconds, size_t* rss) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = job(rss);
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return ok;
+  };
+  std::vector<double> ratios;
+  double toolSeconds = 0, producedSeconds = 0;
+  size_t toolRss = 0, producedRss = 0;
+  int round = 0;
+  for (auto _ : state) {
+    double t = 0, p = 0;
+    size_t tr = 0, pr = 0;
+    bool okTool, okProduced;
+    if (round++ % 2 == 0) {
+      okTool = timed(ToolExport, &t, &tr);
+      okProduced = timed(Produce, &p, &pr);
+    } else {
+      okProduced = timed(Produce, &p, &pr);
+      okTool = timed(ToolExport, &t, &tr);
+    }
+    if (!okTool || !okProduced) {
+      state.SkipWithError(okTool ? "the production failed" : "the tool failed");
+      return;
+    }
+    toolSeconds += t;
+    producedSeconds += p;
+    toolRss = std::max(toolRss, tr);
+    producedRss = std::max(producedRss, pr);
+    ratios.push_back(t / p);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const double n = static_cast<double>(ratios.size());
+  state.counters["vs_tool"] = ratios[ratios.size() / 2];
+  state.counters["production_s"] = producedSeconds / n;
+  state.counters["tool_s"] = toolSeconds / n;
+  state.counters["play_s"] = g_playSeconds / n;
+  state.counters["merge_s"] = g_mergeSeconds / n;
+  state.counters["compose_s"] = g_composeSeconds / n;
+  state.counters["rss_production_MB"] = static_cast<double>(producedRss) / (1 << 20);
+  state.counters["rss_tool_MB"] = static_cast<double>(toolRss) / (1 << 20);
+  state.counters["vs_tool_rss"] = toolRss ? static_cast<double>(producedRss) / static_cast<double>(toolRss) : 0;
+}
+
+}  // namespace
+
+BENCHMARK(ExportReference)->Name("Export/ReferenceVsTool")->Iterations(2)->UseRealTime()->Unit(benchmark::kSecond);

@@ -1,0 +1,102 @@
+// The reference project (bench/support/ReferenceProject.h) played in the preview player in real
+// time, into a picture of the play window's size and of the project's own size, with the editor's
+// renderers and SDL's dummy audio driver (which takes the sound at its real pace). Figures of the
+// play: "late_frames", the ticks whose frame was not composed before the next tick, and
+// "underruns", the refills of the audio output that found no mixed sound waiting (both 0 is the
+// goal); "compose_ms" and "compose_max_ms", the mean and longest composition of a frame, and
+// "vs_budget", the mean against the frame's time at 30 fps (33.3 ms; at most 1 is the goal).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Montaro/App/EngineServices.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulTimeline/ProjPlayer.h"
+#include "bench/support/ReferenceProject.h"
+
+namespace {
+
+std::string Folder() { return "/tmp/montaro-previewbench-" + std::to_string(getpid()); }
+
+struct Fixtures {
+  refproject::Media media;
+  Fixtures() {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    InitFFmpeg(MONTARO_PROGRAM_DIR);
+    InstallEngineServices();
+    media = refproject::MakeMedia(std::string(MONTARO_PROGRAM_DIR) + "/ffmpeg", Folder(), refproject::Options{});
+  }
+  ~Fixtures() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder(), ignored);
+  }
+};
+Fixtures& Fix() {
+  static Fixtures f;
+  return f;
+}
+
+void PreviewReference(benchmark::State& state) {
+  if (!Fix().media.ok) {
+    state.SkipWithError("the reference media could not be made");
+    return;
+  }
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  int64_t late = 0, underruns = 0, frames = 0, micros = 0, longest = 0;
+  for (auto _ : state) {
+    CQorProjManager pm;
+    pm.SetServices(EditorModelServices());
+    refproject::BuildProject(&pm, Fix().media);
+    HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(screen, w, h);
+    HDC target = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(target, picture);
+    const CRect rect(0, 0, w, h);
+    {
+      CProjPlayer player;
+      player.projectManager = &pm;
+      player.tempFolder = Folder().c_str();
+      player.toolFolder = Folder().c_str();
+      player.Play(target, &rect, nullptr);
+      // The clock stops the play at its end.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (player.EngineStarted() && !g_stopPlayback && std::chrono::steady_clock::now() < deadline) usleep(5000);
+      player.Stop();
+      late += player.engine.lateFrames;
+      underruns += player.engine.soundUnderruns;
+      frames += player.engine.composedFrames;
+      micros += player.engine.composeMicros;
+      longest = std::max<int64_t>(longest, player.engine.composeMaxMicros);
+      if (!player.EngineStarted() || player.engine.composedFrames == 0) {
+        state.SkipWithError("the play did not start");
+        break;
+      }
+    }
+    SelectObject(target, old);
+    DeleteDC(target);
+    DeleteObject(picture);
+    DeleteDC(screen);
+  }
+  const double budgetMs = 1000.0 / Fix().media.options.frameRate;
+  const double meanMs = frames ? static_cast<double>(micros) / 1000.0 / static_cast<double>(frames) : 0;
+  state.counters["late_frames"] = static_cast<double>(late);
+  state.counters["underruns"] = static_cast<double>(underruns);
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["compose_ms"] = meanMs;
+  state.counters["compose_max_ms"] = static_cast<double>(longest) / 1000.0;
+  state.counters["vs_budget"] = meanMs / budgetMs;
+}
+
+}  // namespace
+
+BENCHMARK(PreviewReference)
+    ->Name("Preview/Reference")
+    ->Args({640, 360})
+    ->Args({1920, 1080})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
