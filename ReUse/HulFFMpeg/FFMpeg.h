@@ -127,8 +127,9 @@ class CFFMpeg {
   int DecodeVideoFrame(AVFrame* frame, int streamIndex);
   // The next picture of the stream as a new 32-bit bitmap (null at the end or on failure); with
   // `skipBlack` non-null, all-black pictures are passed over for the picture given, while the
-  // reading still moves on by one frame only (see the reader).
-  int GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack);
+  // reading still moves on by one frame only (see the reader). A `width` and `height` above 0
+  // scale the picture to that size (a thumbnail) in the same conversion.
+  int GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack, int width = 0, int height = 0);
   // The next picture as a new GDI bitmap that the caller deletes with DeleteObject.
   int GetFrameHBitmap(HBITMAP* out, int streamIndex);
   // Prepares the conversion of the input's audio into `output` (format by extension); a rate or
@@ -193,6 +194,7 @@ class CFFMpeg {
   bool m_priming = false;
   std::vector<uint8_t> m_windowBytes;
   CScaleCache m_scaleCache;
+  CScaleCache m_sizedScaleCache;  // for pictures asked for at another size than their own
   // Per input stream, the first frame at or after the seek target that the catch-up decoded.
   std::vector<AVFrame*> m_heldFrames;
 

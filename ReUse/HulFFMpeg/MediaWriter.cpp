@@ -43,6 +43,9 @@ int CMediaWriter::OpenTranscode(const EncoderParams* params, const char* outputP
   CopyPath(m_outputPath, outputPath);
   CopyPath(m_engine.m_inputPath, m_sampleInputPath);
   if (!outputPath) return AVERROR(EINVAL);
+  // The sample is decoded only until each stream has its first frame: its decoders run in this
+  // thread, as a pool of decoding threads would cost more to start than that frame does.
+  m_engine.m_decoderThreads = 1;
   return m_engine.OpenTranscode(m_outputPath, &m_params);
 }
 

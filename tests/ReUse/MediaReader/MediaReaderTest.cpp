@@ -473,6 +473,33 @@ TEST_P(SkipBlackTableTest, PictureGivenAndReadingMovesOnByOneFrame) {
   for (size_t i = 0; i < times.size(); i++) EXPECT_EQ(times[i], (start + 1 + static_cast<int64_t>(i)) * 40) << i;
 }
 
+// Asked for at another size (a thumbnail), the same picture is given and reading goes on alike.
+TEST_P(SkipBlackTableTest, ScaledPictureIsTheSamePicture) {
+  const SkipCase& c = GetParam();
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(s_path.c_str()), 1);
+  if (c.seekMs >= 0) {
+    EXPECT_EQ(reader.Seek(c.seekMs), 1);
+  }
+  Gdiplus::Bitmap* scaled = nullptr;
+  int skip = 1;
+  reader.GetScaledFrame(0, 6, 4, &scaled, &skip);
+  BitmapPtr b(scaled);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->GetWidth(), 6u);
+  EXPECT_EQ(b->GetHeight(), 4u);
+  EXPECT_EQ(RampFrameNumber(b.get()), c.picture);
+  EXPECT_EQ(reader.GetFrameTime(), c.timeMs);
+  BitmapPtr next = NextFrame(reader);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(RampFrameNumber(next.get()), c.nextFrame);
+  // No size is no picture.
+  scaled = reinterpret_cast<Gdiplus::Bitmap*>(1);
+  EXPECT_LT(reader.GetScaledFrame(0, 0, 4, &scaled, &skip), 0);
+  EXPECT_EQ(scaled, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SkipBlackTableTest,
                          ::testing::Values(SkipCase{"BlackIntro", -1, 10, 400, kBlack},
                                            SkipCase{"LastBlackBeforeGrey", 360, 10, 400, 10},
