@@ -112,6 +112,12 @@ class CFFMpeg {
   int OpenTranscode(const char* outputPath, const EncoderParams* params);
   // One caller-made picture (kind 0) or block of audio bytes (kind 1) for an output stream.
   int WriteFrame(uint8_t* planes[8], int strides[8], int streamIndex, int kind);
+  // The picture template of an output stream, with a buffer of its own that no encoder holds, for
+  // the caller to fill in place (the stream's size and pixel format); null for a stream without a
+  // picture template or when memory runs out. WriteTemplatePicture then encodes it as WriteFrame
+  // encodes a picture, without copying it.
+  AVFrame* WritableTemplatePicture(int streamIndex);
+  int WriteTemplatePicture(int streamIndex);
   // Ends an engine prepared by OpenTranscode: flushes the encoders, writes the trailers and closes
   // the output. 0, or a negative error code when the output could not be completed.
   int FinishTranscode();
@@ -235,6 +241,8 @@ class CFFMpeg {
   // Encodes a caller-made picture or audio block with the stream's template; 0, or a negative code
   // when the stream has no template or the block does not fit it.
   int WriteStreamFrame(uint8_t* planes[8], int strides[8], int streamIndex, int kind);
+  // Encodes the filled picture template of a stream (the timing of WriteStreamFrame's pictures).
+  void EncodeTemplatePicture(int streamIndex);
   // Encodes the audio bytes still waiting, completed with silence to one encoder frame.
   int FlushPendingAudio();
 

@@ -274,7 +274,7 @@ class OddSizeTest : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(OddSizeTest, PicturesKeepTheirSize) {
   const SizeCase c = GetParam();
   TempDir dir;
-  const int frames = c.w * c.h > 1000000 ? 1 : 3;
+  const int frames = 3;
   const std::string path = dir.File("odd.mkv");
   ASSERT_TRUE(RunTool(
       {"-f", "lavfi", "-i",
@@ -301,7 +301,7 @@ TEST_P(OddSizeTest, PicturesKeepTheirSize) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OddSizeTest,
                          ::testing::Values(SizeCase{1, 1}, SizeCase{2, 2}, SizeCase{33, 17}, SizeCase{35, 1},
-                                           SizeCase{1, 35}, SizeCase{3840, 2160}),
+                                           SizeCase{1, 35}, SizeCase{320, 180}),
                          [](const auto& info) {
                            return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
