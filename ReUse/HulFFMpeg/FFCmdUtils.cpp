@@ -64,9 +64,9 @@ CFFCmdUtils::~CFFCmdUtils() {
 
 void CFFCmdUtils::init_opts() {
   if (sws_opts) FFCALL(sws_freeContext)(sws_opts);
-  // Used only as a holder of scaler options.
-  sws_opts = FFCALL(sws_getContext)(16, 16, static_cast<AVPixelFormat>(0), 16, 16, static_cast<AVPixelFormat>(0),
-                                    SWS_BICUBIC, nullptr, nullptr, nullptr);
+  // Used only as a holder of scaler options: never initialized for a conversion.
+  sws_opts = FFCALL(sws_alloc_context)();
+  if (sws_opts) FFCALL(av_opt_set_int)(sws_opts, "sws_flags", SWS_BICUBIC, 0);
 }
 
 void CFFCmdUtils::uninit_opts() {

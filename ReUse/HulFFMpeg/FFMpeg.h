@@ -112,6 +112,12 @@ class CFFMpeg {
   int OpenTranscode(const char* outputPath, const EncoderParams* params);
   // One caller-made picture (kind 0) or block of audio bytes (kind 1) for an output stream.
   int WriteFrame(uint8_t* planes[8], int strides[8], int streamIndex, int kind);
+  // The picture template of an output stream, with a buffer of its own that no encoder holds, for
+  // the caller to fill in place (the stream's size and pixel format); null for a stream without a
+  // picture template or when memory runs out. WriteTemplatePicture then encodes it as WriteFrame
+  // encodes a picture, without copying it.
+  AVFrame* WritableTemplatePicture(int streamIndex);
+  int WriteTemplatePicture(int streamIndex);
   // Ends an engine prepared by OpenTranscode: flushes the encoders, writes the trailers and closes
   // the output. 0, or a negative error code when the output could not be completed.
   int FinishTranscode();
@@ -127,8 +133,9 @@ class CFFMpeg {
   int DecodeVideoFrame(AVFrame* frame, int streamIndex);
   // The next picture of the stream as a new 32-bit bitmap (null at the end or on failure); with
   // `skipBlack` non-null, all-black pictures are passed over for the picture given, while the
-  // reading still moves on by one frame only (see the reader).
-  int GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack);
+  // reading still moves on by one frame only (see the reader). A `width` and `height` above 0
+  // scale the picture to that size (a thumbnail) in the same conversion.
+  int GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack, int width = 0, int height = 0);
   // The next picture as a new GDI bitmap that the caller deletes with DeleteObject.
   int GetFrameHBitmap(HBITMAP* out, int streamIndex);
   // Prepares the conversion of the input's audio into `output` (format by extension); a rate or
@@ -193,6 +200,7 @@ class CFFMpeg {
   bool m_priming = false;
   std::vector<uint8_t> m_windowBytes;
   CScaleCache m_scaleCache;
+  CScaleCache m_sizedScaleCache;  // for pictures asked for at another size than their own
   // Per input stream, the first frame at or after the seek target that the catch-up decoded.
   std::vector<AVFrame*> m_heldFrames;
 
@@ -241,6 +249,8 @@ class CFFMpeg {
   // Encodes a caller-made picture or audio block with the stream's template; 0, or a negative code
   // when the stream has no template or the block does not fit it.
   int WriteStreamFrame(uint8_t* planes[8], int strides[8], int streamIndex, int kind);
+  // Encodes the filled picture template of a stream (the timing of WriteStreamFrame's pictures).
+  void EncodeTemplatePicture(int streamIndex);
   // Encodes the audio bytes still waiting, completed with silence to one encoder frame.
   int FlushPendingAudio();
 

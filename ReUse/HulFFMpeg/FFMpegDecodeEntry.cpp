@@ -47,6 +47,7 @@ int CFFMpeg::CloseDecoders() {
   m_windowBytes.clear();
   m_windowBytes.shrink_to_fit();
   m_scaleCache.Reset();
+  m_sizedScaleCache.Reset();
   return -1;
 }
 
@@ -122,7 +123,7 @@ int CFFMpeg::DecodeVideoFrame(AVFrame* frame, int streamIndex) {
   return ret == AVERROR_EOF ? 0 : ret;
 }
 
-int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack) {
+int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack, int width, int height) {
   if (out) *out = nullptr;
   if (!out || !FFmpegBound()) return AVERROR(EINVAL);
   if (!m_frame && !(m_frame = FFCALL(av_frame_alloc)())) return AVERROR(ENOMEM);
@@ -148,10 +149,17 @@ int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBla
       return 1;
     }
     if (++read == 2) resumeUs = m_frameTimeUs;
+    // Whether the picture is black is told from the frame, so a picture asked for at another size
+    // is converted once, straight to that size; black pictures after the first are not converted.
+    const bool black = skipBlack && IsBlackFrame(m_frame, &m_scaleCache);
+    if (black && firstBlack) continue;
+    const bool ownSize = (width <= 0 || width == m_frame->width) && (height <= 0 || height == m_frame->height);
     Gdiplus::Bitmap* bitmap = nullptr;
-    if (FrameToBitmap(m_frame, &bitmap, &m_scaleCache) < 0 || !bitmap) return ret;
+    if (FrameToSizedBitmap(m_frame, width, height, &bitmap, ownSize ? &m_scaleCache : &m_sizedScaleCache) < 0 ||
+        !bitmap)
+      return ret;
     // The frame stays in the record until the next decode, for the reader's frame facts.
-    if (!skipBlack || !IsBlackBitmap(bitmap)) {
+    if (!black) {
       *out = bitmap;
       const int64_t ms = m_frameTimeMs, us = m_frameTimeUs;
       ResumeAfterSkipping(read, resumeUs);
@@ -159,13 +167,9 @@ int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBla
       m_frameTimeUs = us;
       return ret;
     }
-    if (!firstBlack) {
-      firstBlack.reset(bitmap);
-      firstBlackMs = m_frameTimeMs;
-      firstBlackUs = m_frameTimeUs;
-    } else {
-      delete bitmap;
-    }
+    firstBlack.reset(bitmap);
+    firstBlackMs = m_frameTimeMs;
+    firstBlackUs = m_frameTimeUs;
   }
 }
 

@@ -135,7 +135,6 @@ int CFFMpeg::WriteStreamFrame(uint8_t* planes[8], int strides[8], int streamInde
   OutputStream* ost = G->output_streams[streamIndex];
   AVFormatContext* oc = G->output_files[ost->file_index]->ctx;
   AVFrame* frame = m_writeFrames[streamIndex];
-  const int64_t next = frame->pts < 0 ? 0 : frame->pts;
   const bool audio = ost->enc_ctx && ost->enc_ctx->codec_type == AVMEDIA_TYPE_AUDIO;
 
   if (kind == 0) {
@@ -147,9 +146,8 @@ int CFFMpeg::WriteStreamFrame(uint8_t* planes[8], int strides[8], int streamInde
     int src_linesize[4] = {strides[0], strides[1], strides[2], strides[3]};
     FFCALL(av_image_copy)(frame->data, frame->linesize, src, src_linesize, static_cast<AVPixelFormat>(frame->format),
                           frame->width, frame->height);
-    frame->pts = next;
-    do_video_out(oc, ost, frame);
-    frame->pts = next + 1;
+    EncodeTemplatePicture(streamIndex);
+    return 0;
   } else if (kind == 1) {
     AudioLayout layout;
     if (!audio || !TemplateAudioLayout(frame, ost->enc_ctx, &layout)) return AVERROR(EINVAL);
@@ -212,6 +210,61 @@ int CFFMpeg::WriteStreamFrame(uint8_t* planes[8], int strides[8], int streamInde
   }
   ost->sync_opts = frame->pts;
   return 0;
+}
+
+void CFFMpeg::EncodeTemplatePicture(int streamIndex) {
+  OutputStream* ost = m_globals->output_streams[streamIndex];
+  AVFormatContext* oc = m_globals->output_files[ost->file_index]->ctx;
+  AVFrame* frame = m_writeFrames[streamIndex];
+  const int64_t next = frame->pts < 0 ? 0 : frame->pts;
+  frame->pts = next;
+  do_video_out(oc, ost, frame);
+  frame->pts = next + 1;
+  ost->sync_opts = frame->pts;
+}
+
+namespace {
+
+// A picture stream of the open output with its template.
+bool PictureTemplate(FFmpegToolGlobals* G, AVFrame* const* templates, int streamIndex) {
+  if (streamIndex < 0 || streamIndex >= kMaxWriteStreams || streamIndex >= G->nb_output_streams ||
+      !templates[streamIndex])
+    return false;
+  OutputStream* ost = G->output_streams[streamIndex];
+  const AVFrame* frame = templates[streamIndex];
+  return ost && ost->enc_ctx && ost->enc_ctx->codec_type == AVMEDIA_TYPE_VIDEO && frame->width > 0 &&
+         frame->height > 0 && frame->format >= 0;
+}
+
+}  // namespace
+
+AVFrame* CFFMpeg::WritableTemplatePicture(int streamIndex) {
+  if (!FFmpegBound() || !PictureTemplate(m_globals, m_writeFrames, streamIndex)) return nullptr;
+  AVFrame* frame = m_writeFrames[streamIndex];
+  if (FFCALL(av_frame_is_writable)(frame)) return frame;
+  // An encoder still holds the last picture: the template takes a new buffer, whose content the
+  // caller writes whole (no copy of the old one).
+  AVFrame* fresh = FFCALL(av_frame_alloc)();
+  if (!fresh) return nullptr;
+  fresh->format = frame->format;
+  fresh->width = frame->width;
+  fresh->height = frame->height;
+  if (FFCALL(av_frame_get_buffer)(fresh, 0) < 0 || FFCALL(av_frame_copy_props)(fresh, frame) < 0) {
+    FFCALL(av_frame_free)(&fresh);
+    return nullptr;
+  }
+  FFCALL(av_frame_unref)(frame);
+  FFCALL(av_frame_move_ref)(frame, fresh);
+  FFCALL(av_frame_free)(&fresh);
+  return frame;
+}
+
+int CFFMpeg::WriteTemplatePicture(int streamIndex) {
+  if (!FFmpegBound() || !PictureTemplate(m_globals, m_writeFrames, streamIndex)) return AVERROR(EINVAL);
+  return Guarded(true, [&] {
+    EncodeTemplatePicture(streamIndex);
+    return 0;
+  });
 }
 
 int CFFMpeg::FlushPendingAudio() {

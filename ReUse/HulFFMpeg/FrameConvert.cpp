@@ -1,9 +1,12 @@
 #include "ReUse/HulFFMpeg/FrameConvert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "ReUse/GdiDrawing.h"
 #include "ReUse/HulFFMpeg/DLLManager.h"
@@ -14,6 +17,7 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -45,15 +49,99 @@ bool UsableFrame(const AVFrame* frame) {
 }
 
 // Converts the frame into w x h BGRA rows at `dst` (stride `dstStride`).
-bool ScaleToBgra(AVFrame* frame, uint8_t* dst, int dstStride, CScaleCache* cache) {
+bool ScaleToBgra(AVFrame* frame, int w, int h, uint8_t* dst, int dstStride, CScaleCache* cache) {
   CScaleCache local;
   CScaleCache* c = cache ? cache : &local;
-  SwsContext* ctx = c->Get(frame->width, frame->height, frame->format, frame->width, frame->height, AV_PIX_FMT_BGRA);
+  SwsContext* ctx = c->Get(frame->width, frame->height, frame->format, w, h, AV_PIX_FMT_BGRA);
   if (!ctx) return false;
   uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
   int strides[4] = {dstStride, 0, 0, 0};
   int rows = FFCALL(sws_scale)(ctx, frame->data, frame->linesize, 0, frame->height, planes, strides);
-  return rows == frame->height;
+  return rows == h;
+}
+
+// Scaling contexts let go by their caches, for the next cache that converts the same sizes and
+// formats; the oldest is freed when the pool is full. Never destroyed: the contexts stay reachable
+// until the process ends.
+struct PooledScaler {
+  int key[6];
+  SwsContext* ctx;
+};
+constexpr size_t kPooledScalers = 8;
+std::mutex& PoolLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+std::vector<PooledScaler>& Pool() {
+  static auto* pool = new std::vector<PooledScaler>;
+  return *pool;
+}
+
+SwsContext* TakePooledScaler(const int key[6]) {
+  std::lock_guard<std::mutex> hold(PoolLock());
+  auto& pool = Pool();
+  for (auto it = pool.end(); it != pool.begin();) {
+    --it;
+    if (std::equal(key, key + 6, it->key)) {
+      SwsContext* ctx = it->ctx;
+      pool.erase(it);
+      return ctx;
+    }
+  }
+  return nullptr;
+}
+
+void GivePooledScaler(const int key[6], SwsContext* ctx) {
+  SwsContext* dropped = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(PoolLock());
+    auto& pool = Pool();
+    if (pool.size() >= kPooledScalers) {
+      dropped = pool.front().ctx;
+      pool.erase(pool.begin());
+    }
+    PooledScaler entry{};
+    std::copy(key, key + 6, entry.key);
+    entry.ctx = ctx;
+    pool.push_back(entry);
+  }
+  if (dropped) FFCALL(sws_freeContext)(dropped);
+}
+
+// Luma at or above this level (8-bit, in either range) makes a pixel that is not black in any
+// Y'CbCr matrix: red rises with Cr and blue with Cb while green falls with both, so red and blue
+// both at zero leave green above the luma's own level, well past the conversion's rounding.
+constexpr uint8_t kBrightLuma = 32;
+
+// True when the frame is a Y'CbCr (or grey) picture with 8-bit luma samples one byte apart in its
+// first plane and one of them is bright: its conversion to 32 bits is then not black.
+bool HasBrightLuma(const AVFrame* frame) {
+  const AVPixFmtDescriptor* d = FFCALL(av_pix_fmt_desc_get)(static_cast<AVPixelFormat>(frame->format));
+  if (!d || d->nb_components < 1 ||
+      (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL |
+                   AV_PIX_FMT_FLAG_FLOAT | AV_PIX_FMT_FLAG_BAYER)))
+    return false;
+  const AVComponentDescriptor& luma = d->comp[0];
+  if (luma.plane != 0 || luma.depth != 8 || luma.step != 1 || luma.offset != 0 || luma.shift != 0) return false;
+  if (!frame->data[0] || frame->linesize[0] < frame->width) return false;
+  for (int y = 0; y < frame->height; y++) {
+    const uint8_t* row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+    for (int x = 0; x < frame->width; x++)
+      if (row[x] >= kBrightLuma) return true;
+  }
+  return false;
+}
+
+bool BlackRows(const uint8_t* rows, int stride, int w, int h) {
+  for (int y = 0; y < h; y++) {
+    const uint8_t* row = rows + static_cast<ptrdiff_t>(y) * stride;
+    for (int x = 0; x < w; x++) {
+      uint32_t px;
+      memcpy(&px, row + 4 * x, 4);
+      if (px & 0x00FFFFFFu) return false;
+    }
+  }
+  return true;
 }
 
 void CopyRows(const uint8_t* src, int srcStride, uint8_t* dst, int dstStride, int rowBytes, int rows) {
@@ -66,22 +154,42 @@ void CopyRows(const uint8_t* src, int srcStride, uint8_t* dst, int dstStride, in
 CScaleCache::~CScaleCache() { Reset(); }
 
 void CScaleCache::Reset() {
-  if (m_ctx) FFCALL(sws_freeContext)(m_ctx);
+  if (m_ctx) GivePooledScaler(m_key, m_ctx);
   m_ctx = nullptr;
 }
 
 SwsContext* CScaleCache::Get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat) {
   if (!FFmpegBound() || srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return nullptr;
-  m_ctx = FFCALL(sws_getCachedContext)(m_ctx, srcW, srcH, static_cast<AVPixelFormat>(srcFormat), dstW, dstH,
-                                       static_cast<AVPixelFormat>(dstFormat), SWS_BILINEAR, nullptr, nullptr, nullptr);
+  const int key[6] = {srcW, srcH, srcFormat, dstW, dstH, dstFormat};
+  if (m_ctx && std::equal(key, key + 6, m_key)) return m_ctx;
+  Reset();
+  m_ctx = TakePooledScaler(key);
+  if (!m_ctx)
+    m_ctx = FFCALL(sws_getContext)(srcW, srcH, static_cast<AVPixelFormat>(srcFormat), dstW, dstH,
+                                   static_cast<AVPixelFormat>(dstFormat), SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (m_ctx) std::copy(key, key + 6, m_key);
   return m_ctx;
 }
 
 int FrameToBitmap(AVFrame* frame, Gdiplus::Bitmap** out, CScaleCache* cache) {
+  return FrameToSizedBitmap(frame, 0, 0, out, cache);
+}
+
+bool IsBlackFrame(AVFrame* frame, CScaleCache* cache) {
+  if (!FFmpegBound() || !UsableFrame(frame)) return false;
+  if (HasBrightLuma(frame)) return false;
+  Scratch scratch;
+  if (!scratch.Alloc(frame->width, frame->height) ||
+      !ScaleToBgra(frame, frame->width, frame->height, scratch.data, scratch.stride, cache))
+    return false;
+  return BlackRows(scratch.data, scratch.stride, frame->width, frame->height);
+}
+
+int FrameToSizedBitmap(AVFrame* frame, int width, int height, Gdiplus::Bitmap** out, CScaleCache* cache) {
   if (!out) return -2;
   *out = nullptr;
   if (!FFmpegBound() || !UsableFrame(frame)) return -2;
-  const int w = frame->width, h = frame->height;
+  const int w = width > 0 ? width : frame->width, h = height > 0 ? height : frame->height;
   std::unique_ptr<Gdiplus::Bitmap> bitmap(new (std::nothrow) Gdiplus::Bitmap(w, h, Gdiplus::PixelFormat32bppARGB));
   if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok) {
     fprintf(stderr, "Could not allocate destination image\n");
@@ -93,10 +201,10 @@ int FrameToBitmap(AVFrame* frame, Gdiplus::Bitmap** out, CScaleCache* cache) {
     return -2;
   bool ok;
   if (AlignedRows(w) && data.Stride == w * 4) {
-    ok = ScaleToBgra(frame, static_cast<uint8_t*>(data.Scan0), data.Stride, cache);
+    ok = ScaleToBgra(frame, w, h, static_cast<uint8_t*>(data.Scan0), data.Stride, cache);
   } else {
     Scratch scratch;
-    ok = scratch.Alloc(w, h) && ScaleToBgra(frame, scratch.data, scratch.stride, cache);
+    ok = scratch.Alloc(w, h) && ScaleToBgra(frame, w, h, scratch.data, scratch.stride, cache);
     if (ok) CopyRows(scratch.data, scratch.stride, static_cast<uint8_t*>(data.Scan0), data.Stride, w * 4, h);
   }
   bitmap->UnlockBits(&data);
@@ -115,7 +223,7 @@ int FrameToHBitmap(AVFrame* frame, HBITMAP* out) {
     fprintf(stderr, "Could not allocate destination image\n");
     return -2;
   }
-  if (!ScaleToBgra(frame, scratch.data, scratch.stride, nullptr)) return -2;
+  if (!ScaleToBgra(frame, w, h, scratch.data, scratch.stride, nullptr)) return -2;
   // Packed top-down rows for the bitmap.
   std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[static_cast<size_t>(w) * 4 * h]);
   if (!rows) return -2;

@@ -19,7 +19,10 @@ class Bitmap;
 }
 
 // A scaling context kept between conversions of pictures of one size and format (a reader's
-// frames, a writer's frames); made again when the size or format changes.
+// frames, a writer's frames); made again when the size or format changes. A context let go (by
+// Reset, a change of size or the cache's end) is kept in a small process-wide pool, so the next
+// cache that converts the same sizes and formats (the reader of the next file of a list of
+// thumbnails) takes it instead of building one anew.
 class CScaleCache {
  public:
   CScaleCache() = default;
@@ -32,6 +35,7 @@ class CScaleCache {
 
  private:
   SwsContext* m_ctx = nullptr;
+  int m_key[6] = {0, 0, 0, 0, 0, 0};  // srcW, srcH, srcFormat, dstW, dstH, dstFormat of m_ctx
 };
 
 // The decoded frame as a new 32-bit bitmap (PixelFormat32bppARGB, opaque) of its size that the
@@ -39,6 +43,14 @@ class CScaleCache {
 // converted, or memory runs out. The frame is not changed. `cache` (may be null) keeps the
 // scaling context for the next call.
 int FrameToBitmap(AVFrame* frame, Gdiplus::Bitmap** out, CScaleCache* cache = nullptr);
+// The same, scaled to `width` x `height` (bilinear) in one pass from the decoded planes; a size of
+// 0 or less is the frame's own.
+int FrameToSizedBitmap(AVFrame* frame, int width, int height, Gdiplus::Bitmap** out, CScaleCache* cache);
+// True when the frame converted to 32 bits (as FrameToBitmap converts it) has zero blue, green
+// and red in every pixel, as IsBlackBitmap would tell of that bitmap; false also for a frame that
+// cannot be converted. Frames with a bright luma sample are told apart without converting them;
+// `cache` (may be null) keeps the scaling context of the conversion of the others.
+bool IsBlackFrame(AVFrame* frame, CScaleCache* cache);
 // The decoded frame as a new 32-bit GDI bitmap that the caller deletes with DeleteObject; 0 or -2.
 int FrameToHBitmap(AVFrame* frame, HBITMAP* out);
 // Converts a 32-bit BGRA picture (top row first, `stride` bytes a row) into the planes of a

@@ -68,6 +68,15 @@ int CMediaReader::GetFrame(int streamIndex, Gdiplus::Bitmap** out, int* skipBlac
   return m_engine.GetFrameBitmap(out, streamIndex, skipBlack);
 }
 
+int CMediaReader::GetScaledFrame(int streamIndex, int width, int height, Gdiplus::Bitmap** out, int* skipBlack) {
+  m_streamIndex = streamIndex;
+  if (width <= 0 || height <= 0) {
+    if (out) *out = nullptr;
+    return AVERROR(EINVAL);
+  }
+  return m_engine.GetFrameBitmap(out, streamIndex, skipBlack, width, height);
+}
+
 int CMediaReader::GetFrameHBitmap(int streamIndex, HBITMAP* out) {
   m_streamIndex = streamIndex;
   if (m_hbitmap) DeleteObject(m_hbitmap);

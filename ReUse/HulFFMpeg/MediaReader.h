@@ -35,6 +35,9 @@ class CMediaReader {
   // (the first of them is given when only black follows up to the end); GetFrameTime tells the
   // time of the picture given.
   int GetFrame(int streamIndex, Gdiplus::Bitmap** out, int* skipBlack);
+  // The same picture scaled to `width` x `height` in its conversion (a thumbnail): the decoded
+  // frame is never converted at its own size unless it may be black and `skipBlack` is given.
+  int GetScaledFrame(int streamIndex, int width, int height, Gdiplus::Bitmap** out, int* skipBlack);
   // The next picture as a GDI bitmap that the reader keeps (until the next call or its end).
   int GetFrameHBitmap(int streamIndex, HBITMAP* out);
   // The next `windowUs` microseconds of converted audio in a new buffer (delete[]), its byte count

@@ -28,10 +28,7 @@ void CopyPath(char (&dst)[260], const char* src) { snprintf(dst, sizeof(dst), "%
 
 CMediaWriter::CMediaWriter() = default;
 
-CMediaWriter::~CMediaWriter() {
-  ReleaseVideoEncoder();
-  if (FFmpegBound()) FFCALL(av_frame_free)(&m_picture);
-}
+CMediaWriter::~CMediaWriter() { ReleaseVideoEncoder(); }
 
 int CMediaWriter::Init(const char* folder) {
   InitFFmpeg(folder ? folder : "");
@@ -43,6 +40,9 @@ int CMediaWriter::OpenTranscode(const EncoderParams* params, const char* outputP
   CopyPath(m_outputPath, outputPath);
   CopyPath(m_engine.m_inputPath, m_sampleInputPath);
   if (!outputPath) return AVERROR(EINVAL);
+  // The sample is decoded only until each stream has its first frame: its decoders run in this
+  // thread, as a pool of decoding threads would cost more to start than that frame does.
+  m_engine.m_decoderThreads = 1;
   return m_engine.OpenTranscode(m_outputPath, &m_params);
 }
 
@@ -59,28 +59,14 @@ int CMediaWriter::AddFrame(uint8_t* data, int width, int height, int stride, int
   if (streamIndex < 0 || streamIndex >= 16 || !m_engine.m_writeFrames[streamIndex]) return AVERROR(EINVAL);
   const AVFrame* tmpl = m_engine.m_writeFrames[streamIndex];
   if (tmpl->width <= 0 || tmpl->height <= 0) return AVERROR(EINVAL);
-  // The picture is made in the stream's own pixel format and size.
-  if (!m_picture || m_picture->format != tmpl->format || m_picture->width != tmpl->width ||
-      m_picture->height != tmpl->height) {
-    FFCALL(av_frame_free)(&m_picture);
-    m_picture = FFCALL(av_frame_alloc)();
-    if (!m_picture) return -2;
-    m_picture->format = tmpl->format;
-    m_picture->width = tmpl->width;
-    m_picture->height = tmpl->height;
-    if (FFCALL(av_frame_get_buffer)(m_picture, 32) < 0) {
-      FFCALL(av_frame_free)(&m_picture);
-      return -2;
-    }
-  }
-  if (BgraToPicture(data, width, height, stride, m_picture->format, m_picture->data, m_picture->width,
-                    m_picture->height, m_picture->linesize, &m_scale) < 0)
+  // The picture is converted straight into the stream's template, in its own pixel format and
+  // size, and encoded from there.
+  AVFrame* picture = m_engine.WritableTemplatePicture(streamIndex);
+  if (!picture) return -2;
+  if (BgraToPicture(data, width, height, stride, picture->format, picture->data, picture->width, picture->height,
+                    picture->linesize, &m_scale) < 0)
     return -2;
-  for (int i = 0; i < 4; i++) {
-    planes[i] = m_picture->data[i];
-    strides[i] = m_picture->linesize[i];
-  }
-  return m_engine.WriteFrame(planes, strides, streamIndex, 0);
+  return m_engine.WriteTemplatePicture(streamIndex);
 }
 
 bool CMediaWriter::HasPictureStream(int streamIndex) const {

@@ -78,6 +78,4 @@ class CMediaWriter {
   bool WritePackets();
 
   CScaleCache m_scale;
-  // The picture of the last kind-0 frame in the output stream's format, reused between frames.
-  AVFrame* m_picture = nullptr;
 };

@@ -31,6 +31,8 @@ void SetFormatName(MediaClipInfo* clip, const char* name) {
 
 bool Valid(int64_t value) { return value != AV_NOPTS_VALUE; }
 
+constexpr int kThumbnailSize = 60;  // both sides of a thumbnail, in pixels
+
 // An engine opened for decoding on the path, or null.
 std::unique_ptr<CFFMpeg> OpenEngine(const CString& path) {
   auto engine = std::make_unique<CFFMpeg>();
@@ -181,10 +183,11 @@ void GetRecordingMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStream
   SetFormatName(clip, ext);
 }
 
-Gdiplus::Bitmap* GetDecoderFrameAtTime(void* decoder, int stream, int64_t timeMs, int isRecording) {
-  if (!decoder) return nullptr;
-  if (isRecording) return RecordingFrame(static_cast<CQorDecoder*>(decoder), timeMs);
-  auto* reader = static_cast<CMediaReader*>(decoder);
+namespace {
+
+// The picture at the time from an open reader, at its own size or (width and height above 0)
+// scaled to that size.
+Gdiplus::Bitmap* ReaderFrameAtTime(CMediaReader* reader, int stream, int64_t timeMs, int width, int height) {
   // A stream that holds no pictures (the sound that some containers list first) stands for the
   // file's first video stream: callers ask for stream 0 to get the file's picture.
   FFmpegToolGlobals* g = reader->m_engine.m_globals;
@@ -202,8 +205,30 @@ Gdiplus::Bitmap* GetDecoderFrameAtTime(void* decoder, int stream, int64_t timeMs
   reader->Seek(double(timeMs));
   Gdiplus::Bitmap* frame = nullptr;
   int skipBlack = 1;
-  reader->GetFrame(stream, &frame, &skipBlack);
+  if (width > 0 && height > 0)
+    reader->GetScaledFrame(stream, width, height, &frame, &skipBlack);
+  else
+    reader->GetFrame(stream, &frame, &skipBlack);
   return frame;
+}
+
+// The picture at the time of a file that is not a recording, from a reader of its own that takes
+// one picture; null when the file does not open.
+Gdiplus::Bitmap* FileFrameAtTime(const CString& path, int stream, int64_t timeMs, int width, int height) {
+  CMediaReader reader;
+  reader.m_engine.m_decoderThreads = 1;  // one picture is taken
+  if (!reader.Open(path)) return nullptr;
+  Gdiplus::Bitmap* frame = ReaderFrameAtTime(&reader, stream, timeMs, width, height);
+  reader.Close();
+  return frame;
+}
+
+}  // namespace
+
+Gdiplus::Bitmap* GetDecoderFrameAtTime(void* decoder, int stream, int64_t timeMs, int isRecording) {
+  if (!decoder) return nullptr;
+  if (isRecording) return RecordingFrame(static_cast<CQorDecoder*>(decoder), timeMs);
+  return ReaderFrameAtTime(static_cast<CMediaReader*>(decoder), stream, timeMs, 0, 0);
 }
 
 Gdiplus::Bitmap* GetFrameAtTime(CString path, void* openDecoder, int stream, int64_t timeMs) {
@@ -232,25 +257,17 @@ Gdiplus::Bitmap* GetFrameAtTime(CString path, void* openDecoder, int stream, int
     return frame;
   }
   if (openDecoder) return GetDecoderFrameAtTime(openDecoder, stream, timeMs, 0);
-  CMediaReader reader;
-  reader.m_engine.m_decoderThreads = 1;  // one picture is taken
-  if (!reader.Open(path)) return nullptr;
-  Gdiplus::Bitmap* frame = GetDecoderFrameAtTime(&reader, stream, timeMs, 0);
-  reader.Close();
-  return frame;
+  return FileFrameAtTime(path, stream, timeMs, 0, 0);
 }
 
 Gdiplus::Bitmap* GetThumbnailAtTime(CString path, int stream, int64_t timeMs) {
-  Gdiplus::Bitmap* frame = nullptr;
-  if (IsRecordingPath(path)) {
-    CQorDecoder decoder;
-    frame = GetFrameAtTime(path, &decoder, stream, timeMs);
-    decoder.Close();
-  } else {
-    frame = GetFrameAtTime(path, nullptr, stream, timeMs);
-  }
+  // Other files give their picture scaled in the conversion of the decoded frame.
+  if (!IsRecordingPath(path)) return FileFrameAtTime(path, stream, timeMs, kThumbnailSize, kThumbnailSize);
+  CQorDecoder decoder;
+  Gdiplus::Bitmap* frame = GetFrameAtTime(path, &decoder, stream, timeMs);
+  decoder.Close();
   if (!frame) return nullptr;
-  Gdiplus::Image* thumbnail = frame->GetThumbnailImage(60, 60);
+  Gdiplus::Image* thumbnail = frame->GetThumbnailImage(kThumbnailSize, kThumbnailSize);
   delete frame;
   auto* bitmap = dynamic_cast<Gdiplus::Bitmap*>(thumbnail);
   if (!bitmap) delete thumbnail;

@@ -1,8 +1,9 @@
 // Throughput of the media reader and the media writer against the libraries used directly, in the
-// same run, on 1920x1080 pictures:
-// - decoding: a generated 4-second H.264 clip (libx264, 25 fps) decoded to 32-bit BGRA pictures,
-//   through CMediaReader::GetFrame (a new bitmap per frame) and directly (decode with automatic
-//   threads, sws_scale into one reused BGRA buffer); goal: reader at least 0.8 of direct;
+// same run:
+// - decoding: a generated 4-second 1920x1080 H.264 clip (libx264, 25 fps) and a 1-second
+//   3840x2160 one decoded to 32-bit BGRA pictures, through CMediaReader::GetFrame (a new bitmap per
+//   frame, each checked to have the clip's size) and directly (decode with automatic threads,
+//   sws_scale into one reused BGRA buffer); goal: reader at least 0.9 of direct;
 // - encoding: 50 BGRA pictures encoded with MPEG-4 into AVI, through CMediaWriter::AddFrame (on
 //   a sample of that format) and directly (sws_scale to 4:2:0, encode, mux); goal: writer at
 //   least 0.9 of direct.
@@ -63,9 +64,10 @@ std::vector<uint8_t> Picture(int n) {
   return p;
 }
 
-// Binds the libraries and makes the clip, the sample and the pictures once.
+// Binds the libraries and makes the clips, the sample and the pictures once.
 struct Fixtures {
   std::string clip = TempPath("-clip.mp4");
+  std::string clip4k = TempPath("-clip4k.mp4");
   std::string sample = TempPath("-sample.avi");
   bool ok = false;
   std::vector<uint8_t> pictures[2];
@@ -76,6 +78,8 @@ struct Fixtures {
     InitFFmpeg(dir.substr(0, dir.find_last_of('/')).c_str());
     ok = RunTool({"-y", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25:duration=4", "-c:v", "libx264", "-preset",
                   "veryfast", "-pix_fmt", "yuv420p", clip}) &&
+         RunTool({"-y", "-f", "lavfi", "-i", "testsrc=size=3840x2160:rate=25:duration=1", "-c:v", "libx264", "-preset",
+                  "ultrafast", "-pix_fmt", "yuv420p", clip4k}) &&
          RunTool({"-y", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25:duration=1", "-c:v", "mpeg4", sample});
     FFCALL(av_log_set_level)(AV_LOG_ERROR);
     pictures[0] = Picture(0);
@@ -83,6 +87,7 @@ struct Fixtures {
   }
   ~Fixtures() {
     unlink(clip.c_str());
+    unlink(clip4k.c_str());
     unlink(sample.c_str());
   }
 };
@@ -92,9 +97,9 @@ Fixtures& Fix() {
 }
 
 // ---- decoding ----
-int DecodeDirect() {
+int DecodeDirect(const std::string& path) {
   AVFormatContext* ic = nullptr;
-  if (FFCALL(avformat_open_input)(&ic, Fix().clip.c_str(), nullptr, nullptr) < 0) return -1;
+  if (FFCALL(avformat_open_input)(&ic, path.c_str(), nullptr, nullptr) < 0) return -1;
   int frames = -1;
   AVCodecContext* dec = nullptr;
   SwsContext* sws = nullptr;
@@ -114,7 +119,7 @@ int DecodeDirect() {
     int opened = FFCALL(avcodec_open2)(dec, codec, &opts);
     FFCALL(av_dict_free)(&opts);
     if (opened < 0) break;
-    if (FFCALL(av_image_alloc)(bgra, bgraStride, kW, kH, AV_PIX_FMT_BGRA, 1) < 0) break;
+    if (FFCALL(av_image_alloc)(bgra, bgraStride, dec->width, dec->height, AV_PIX_FMT_BGRA, 1) < 0) break;
     frames = 0;
     auto take = [&]() {
       while (FFCALL(avcodec_receive_frame)(dec, frame) >= 0) {
@@ -145,21 +150,28 @@ int DecodeDirect() {
   return frames;
 }
 
-int DecodeReader() {
+// Every picture must come at the clip's size (`width` x `height`).
+int DecodeReader(const std::string& path, unsigned width, unsigned height) {
   CMediaReader reader;
   reader.Init("");
-  if (!reader.Open(Fix().clip.c_str())) return -1;
+  if (!reader.Open(path.c_str())) return -1;
   int frames = 0;
   for (;;) {
     Gdiplus::Bitmap* b = nullptr;
     reader.GetFrame(0, &b, nullptr);
     if (!b) break;
-    frames++;
+    const bool sized = b->GetWidth() == width && b->GetHeight() == height;
     delete b;
+    if (!sized) return -1;
+    frames++;
   }
   reader.Close();
   return frames;
 }
+int DecodeDirectHd() { return DecodeDirect(Fix().clip); }
+int DecodeReaderHd() { return DecodeReader(Fix().clip, kW, kH); }
+int DecodeDirect4k() { return DecodeDirect(Fix().clip4k); }
+int DecodeReader4k() { return DecodeReader(Fix().clip4k, 3840, 2160); }
 
 // ---- encoding ----
 int EncodeDirect() {
@@ -301,10 +313,16 @@ void MeasurePair(benchmark::State& state, int (*direct)(), int (*wrapped)()) {
   state.counters["peak_rss_MiB"] = PeakMemoryOf(wrapped);
 }
 
-void DecodeLine(benchmark::State& s) { MeasurePair(s, DecodeDirect, DecodeReader); }
+void DecodeLine(benchmark::State& s) { MeasurePair(s, DecodeDirectHd, DecodeReaderHd); }
+void Decode4kLine(benchmark::State& s) { MeasurePair(s, DecodeDirect4k, DecodeReader4k); }
 void EncodeLine(benchmark::State& s) { MeasurePair(s, EncodeDirect, EncodeWriter); }
 
 }  // namespace
 
 BENCHMARK(DecodeLine)->Name("Decode/MediaReaderVsDirect")->Iterations(7)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Decode4kLine)
+    ->Name("Decode4K/MediaReaderVsDirect")
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeLine)->Name("Encode/MediaWriterVsDirect")->Iterations(7)->UseRealTime()->Unit(benchmark::kMillisecond);

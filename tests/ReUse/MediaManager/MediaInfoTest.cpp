@@ -2,7 +2,10 @@
 // extensions, and of damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "MediaFixtures.h"
 #include "ReUse/AVI/AVIFileManager.h"
@@ -154,6 +157,44 @@ TEST_F(MediaInfoTest, MissingAndDamagedFilesFillNothing) {
   EXPECT_EQ(GetFrameAtTime((dir / "missing.avi").c_str(), nullptr, 0, 0), nullptr);
   // A time past the end gives no frame.
   EXPECT_EQ(GetFrameAtTime(good.c_str(), nullptr, 0, 60000), nullptr);
+}
+
+// The thumbnail is the picture the frame call gives at the same time (the first that is not black),
+// reduced to 60 x 60: within a few levels of that picture stretched by the drawing library.
+TEST_F(MediaInfoTest, ThumbnailIsTheFramesPictureReduced) {
+  std::string path = dir / "intro.mkv";
+  // Five black frames, then a horizontal ramp over a vertical one.
+  ASSERT_TRUE(MakeMedia(
+      dir.path(),
+      {"-f", "lavfi", "-i", "nullsrc=s=160x120:r=25:d=1,format=yuv420p", "-vf",
+       "geq=lum=if(lt(N\\,5)\\,16\\,32+X+Y/2):cb=if(lt(N\\,5)\\,128\\,128+Y/4):cr=if(lt(N\\,5)\\,128\\,160-X/8)",
+       "-c:v", "ffv1"},
+      path));
+  for (int64_t timeMs : {0, 400}) {
+    std::unique_ptr<Gdiplus::Bitmap> frame(GetFrameAtTime(path.c_str(), nullptr, 0, timeMs));
+    std::unique_ptr<Gdiplus::Bitmap> thumb(GetThumbnailAtTime(path.c_str(), 0, timeMs));
+    ASSERT_TRUE(frame && thumb) << timeMs;
+    std::unique_ptr<Gdiplus::Image> stretched(frame->GetThumbnailImage(60, 60));
+    auto* expected = dynamic_cast<Gdiplus::Bitmap*>(stretched.get());
+    ASSERT_NE(expected, nullptr);
+    ASSERT_EQ(thumb->GetWidth(), 60u);
+    ASSERT_EQ(thumb->GetHeight(), 60u);
+    int worst = 0;
+    for (int y = 0; y < 60; y++)
+      for (int x = 0; x < 60; x++) {
+        Gdiplus::Color a, b;
+        thumb->GetPixel(x, y, &a);
+        expected->GetPixel(x, y, &b);
+        worst = std::max(
+            {worst, std::abs(a.GetR() - b.GetR()), std::abs(a.GetG() - b.GetG()), std::abs(a.GetB() - b.GetB())});
+        ASSERT_EQ(a.GetA(), 255);
+      }
+    EXPECT_LE(worst, 6) << timeMs;
+    // Not black: the black intro is passed over.
+    Gdiplus::Color corner;
+    thumb->GetPixel(59, 59, &corner);
+    EXPECT_GT(corner.GetG() + corner.GetR() + corner.GetB(), 100) << timeMs;
+  }
 }
 
 TEST_F(MediaInfoTest, RecordingsAreKnownByTheirExtension) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "ReUse/HulFFMpeg/DLLManager.h"
@@ -11,6 +14,8 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -131,6 +136,141 @@ TEST(FrameConvertTest, BlackBitmaps) {
   black.SetPixel(4, 2, Gdiplus::Color(255, 0, 0, 1));
   EXPECT_FALSE(IsBlackBitmap(&black));
   EXPECT_FALSE(IsBlackBitmap(nullptr));
+}
+
+// Every sample of the frame set from its component's value: luma (or red, green and blue) `y`,
+// the chroma `u` and `v`, alpha opaque; 8-bit values are shifted up for deeper samples.
+void FillComponents(AVFrame* f, int y, int u, int v) {
+  const AVPixFmtDescriptor* d = FFCALL(av_pix_fmt_desc_get)(static_cast<AVPixelFormat>(f->format));
+  ASSERT_NE(d, nullptr);
+  const bool rgb = (d->flags & AV_PIX_FMT_FLAG_RGB) != 0;
+  for (int c = 0; c < d->nb_components; c++) {
+    const AVComponentDescriptor& comp = d->comp[c];
+    const bool chroma = !rgb && (c == 1 || c == 2);
+    const int w = chroma ? AV_CEIL_RSHIFT(f->width, d->log2_chroma_w) : f->width;
+    const int h = chroma ? AV_CEIL_RSHIFT(f->height, d->log2_chroma_h) : f->height;
+    const int value8 = rgb ? y : c == 0 ? y : c == 1 ? u : c == 2 ? v : 255;
+    const int value = comp.depth > 8 ? value8 << (comp.depth - 8) : value8;
+    for (int r = 0; r < h; r++)
+      for (int x = 0; x < w; x++) {
+        uint8_t* at = f->data[comp.plane] + r * f->linesize[comp.plane] + x * comp.step + comp.offset;
+        if (comp.depth > 8) {
+          const uint16_t word = static_cast<uint16_t>(value << comp.shift);
+          memcpy(at, &word, 2);
+        } else {
+          *at = static_cast<uint8_t>(value);
+        }
+      }
+  }
+}
+
+struct BlackCase {
+  const char* name;
+  AVPixelFormat format;
+  int y, u, v;
+  int spot;   // luma (or grey) of the bottom right pixel; -1 for the same as the others
+  int black;  // 1 or 0 when the answer is known whatever the matrix; -1 otherwise
+};
+
+class BlackFrameTest : public ::testing::TestWithParam<BlackCase> {};
+
+// Whether a frame is black is told as the bitmap converted from it would tell: dark frames, bright
+// luma with any chroma, other layouts and deeper samples.
+TEST_P(BlackFrameTest, AgreesWithTheConvertedBitmap) {
+  const BlackCase& c = GetParam();
+  FrameHolder frame(40, 30, c.format);
+  FillComponents(frame.f, c.y, c.u, c.v);
+  if (c.spot >= 0) {
+    const AVPixFmtDescriptor* d = FFCALL(av_pix_fmt_desc_get)(c.format);
+    for (int p = 0; p < ((d->flags & AV_PIX_FMT_FLAG_RGB) ? 3 : 1); p++) {
+      const AVComponentDescriptor& comp = d->comp[p];
+      frame.f->data[comp.plane][29 * frame.f->linesize[comp.plane] + 39 * comp.step + comp.offset] =
+          static_cast<uint8_t>(c.spot);
+    }
+  }
+  Gdiplus::Bitmap* b = nullptr;
+  ASSERT_EQ(FrameToBitmap(frame.f, &b), 0);
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(b);
+  CScaleCache cache;
+  EXPECT_EQ(IsBlackFrame(frame.f, &cache), IsBlackBitmap(b));
+  EXPECT_EQ(IsBlackFrame(frame.f, nullptr), IsBlackBitmap(b));
+  if (c.black >= 0) {
+    EXPECT_EQ(IsBlackFrame(frame.f, nullptr), c.black == 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, BlackFrameTest,
+                         ::testing::Values(BlackCase{"LimitedBlack", AV_PIX_FMT_YUV420P, 16, 128, 128, -1, 1},
+                                           BlackCase{"LimitedBlackOneDarkGreyPixel", AV_PIX_FMT_YUV420P, 16, 128, 128,
+                                                     20, 0},
+                                           BlackCase{"BelowBlack", AV_PIX_FMT_YUV420P, 0, 128, 128, -1, 1},
+                                           BlackCase{"DarkLumaStrongChroma", AV_PIX_FMT_YUV420P, 31, 0, 0, -1, -1},
+                                           BlackCase{"DarkLumaOtherChroma", AV_PIX_FMT_YUV420P, 24, 255, 255, -1, -1},
+                                           BlackCase{"BrightLumaLowChroma", AV_PIX_FMT_YUV420P, 32, 0, 0, -1, 0},
+                                           BlackCase{"BrightLumaHighChroma", AV_PIX_FMT_YUV420P, 32, 255, 255, -1, 0},
+                                           BlackCase{"BrightLumaMixedChroma", AV_PIX_FMT_YUV420P, 32, 0, 255, -1, 0},
+                                           BlackCase{"BrightLumaMixedChroma2", AV_PIX_FMT_YUV420P, 32, 255, 0, -1, 0},
+                                           BlackCase{"OneBrightPixel", AV_PIX_FMT_YUV420P, 16, 128, 128, 200, 0},
+                                           BlackCase{"FullRangeBlack", AV_PIX_FMT_YUVJ420P, 0, 128, 128, -1, 1},
+                                           BlackCase{"FullRangeBrightPixel", AV_PIX_FMT_YUVJ420P, 0, 128, 128, 40, 0},
+                                           BlackCase{"Yuv444Black", AV_PIX_FMT_YUV444P, 16, 128, 128, -1, 1},
+                                           BlackCase{"Nv12Black", AV_PIX_FMT_NV12, 16, 128, 128, -1, 1},
+                                           BlackCase{"Nv12Bright", AV_PIX_FMT_NV12, 200, 128, 128, -1, 0},
+                                           BlackCase{"GreyBlack", AV_PIX_FMT_GRAY8, 0, 0, 0, -1, 1},
+                                           BlackCase{"GreyDarkPixel", AV_PIX_FMT_GRAY8, 0, 0, 0, 3, -1},
+                                           BlackCase{"RgbBlack", AV_PIX_FMT_RGB24, 0, 0, 0, -1, 1},
+                                           BlackCase{"RgbOneLevel", AV_PIX_FMT_RGB24, 0, 0, 0, 1, 0},
+                                           BlackCase{"TenBitBlack", AV_PIX_FMT_YUV420P10LE, 16, 128, 128, -1, 1},
+                                           BlackCase{"TenBitBright", AV_PIX_FMT_YUV420P10LE, 200, 128, 128, -1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameConvertTest, BlackTestOfFramesWithoutAPicture) {
+  AVFrame* empty = FFCALL(av_frame_alloc)();
+  EXPECT_FALSE(IsBlackFrame(empty, nullptr));
+  EXPECT_FALSE(IsBlackFrame(nullptr, nullptr));
+  FFCALL(av_frame_free)(&empty);
+}
+
+// A picture asked for at another size comes at that size from the one conversion; 0 is the frame's
+// own size.
+TEST(FrameConvertTest, SizedBitmaps) {
+  FrameHolder frame(40, 30, AV_PIX_FMT_YUV420P);
+  frame.FillYuv(235, 128, 128);
+  CScaleCache cache;
+  for (auto [w, h, ew, eh] : {std::tuple{60, 60, 60, 60}, {7, 3, 7, 3}, {0, 0, 40, 30}, {80, 0, 80, 30}}) {
+    Gdiplus::Bitmap* b = nullptr;
+    ASSERT_EQ(FrameToSizedBitmap(frame.f, w, h, &b, &cache), 0);
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(b);
+    EXPECT_EQ(b->GetWidth(), static_cast<UINT>(ew));
+    EXPECT_EQ(b->GetHeight(), static_cast<UINT>(eh));
+    Gdiplus::Color c;
+    b->GetPixel(ew - 1, eh - 1, &c);
+    EXPECT_EQ(c.GetA(), 255);
+    EXPECT_GE(std::min({c.GetR(), c.GetG(), c.GetB()}), 250) << w << "x" << h;
+  }
+  Gdiplus::Bitmap* b = reinterpret_cast<Gdiplus::Bitmap*>(1);
+  EXPECT_EQ(FrameToSizedBitmap(nullptr, 60, 60, &b, &cache), -2);
+  EXPECT_EQ(b, nullptr);
+}
+
+// A scaling context let go by one cache serves the next cache that converts the same sizes and
+// formats; one in use is never handed to another cache.
+TEST(FrameConvertTest, ScalersLetGoServeTheNextCache) {
+  SwsContext* first = nullptr;
+  {
+    CScaleCache a;
+    first = a.Get(64, 48, AV_PIX_FMT_YUV420P, 60, 60, AV_PIX_FMT_BGRA);
+    ASSERT_NE(first, nullptr);
+  }
+  CScaleCache b;
+  EXPECT_EQ(b.Get(64, 48, AV_PIX_FMT_YUV420P, 60, 60, AV_PIX_FMT_BGRA), first);
+  CScaleCache c;
+  SwsContext* second = c.Get(64, 48, AV_PIX_FMT_YUV420P, 60, 60, AV_PIX_FMT_BGRA);
+  EXPECT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  // Another conversion takes another context; the cache keeps the one it has while it converts.
+  EXPECT_NE(b.Get(64, 48, AV_PIX_FMT_YUV420P, 30, 30, AV_PIX_FMT_BGRA), first);
+  EXPECT_EQ(c.Get(64, 48, AV_PIX_FMT_YUV420P, 60, 60, AV_PIX_FMT_BGRA), second);
 }
 
 TEST(FrameConvertTest, ScaleFrameToBgra) {

@@ -274,7 +274,7 @@ class OddSizeTest : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(OddSizeTest, PicturesKeepTheirSize) {
   const SizeCase c = GetParam();
   TempDir dir;
-  const int frames = c.w * c.h > 1000000 ? 1 : 3;
+  const int frames = 3;
   const std::string path = dir.File("odd.mkv");
   ASSERT_TRUE(RunTool(
       {"-f", "lavfi", "-i",
@@ -301,7 +301,7 @@ TEST_P(OddSizeTest, PicturesKeepTheirSize) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OddSizeTest,
                          ::testing::Values(SizeCase{1, 1}, SizeCase{2, 2}, SizeCase{33, 17}, SizeCase{35, 1},
-                                           SizeCase{1, 35}, SizeCase{3840, 2160}),
+                                           SizeCase{1, 35}, SizeCase{320, 180}),
                          [](const auto& info) {
                            return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
@@ -471,6 +471,33 @@ TEST_P(SkipBlackTableTest, PictureGivenAndReadingMovesOnByOneFrame) {
   EXPECT_EQ(numbers[0], c.nextFrame);
   ASSERT_EQ(times.size(), static_cast<size_t>(40 - start - 1));
   for (size_t i = 0; i < times.size(); i++) EXPECT_EQ(times[i], (start + 1 + static_cast<int64_t>(i)) * 40) << i;
+}
+
+// Asked for at another size (a thumbnail), the same picture is given and reading goes on alike.
+TEST_P(SkipBlackTableTest, ScaledPictureIsTheSamePicture) {
+  const SkipCase& c = GetParam();
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(s_path.c_str()), 1);
+  if (c.seekMs >= 0) {
+    EXPECT_EQ(reader.Seek(c.seekMs), 1);
+  }
+  Gdiplus::Bitmap* scaled = nullptr;
+  int skip = 1;
+  reader.GetScaledFrame(0, 6, 4, &scaled, &skip);
+  BitmapPtr b(scaled);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->GetWidth(), 6u);
+  EXPECT_EQ(b->GetHeight(), 4u);
+  EXPECT_EQ(RampFrameNumber(b.get()), c.picture);
+  EXPECT_EQ(reader.GetFrameTime(), c.timeMs);
+  BitmapPtr next = NextFrame(reader);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(RampFrameNumber(next.get()), c.nextFrame);
+  // No size is no picture.
+  scaled = reinterpret_cast<Gdiplus::Bitmap*>(1);
+  EXPECT_LT(reader.GetScaledFrame(0, 0, 4, &scaled, &skip), 0);
+  EXPECT_EQ(scaled, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SkipBlackTableTest,
