@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -64,41 +63,6 @@ void SumsToBytes(const int32_t* acc, uint8_t* dst, size_t n) {
   }
 }
 
-// The picture between the two passes. The last one given back is kept for the next blur (of a
-// frame the same size, as a clip's frames are), which spares the system mapping and clearing the
-// pages anew at every frame.
-class Scratch {
- public:
-  explicit Scratch(size_t values) {
-    {
-      std::lock_guard<std::mutex> lock(s_lock);
-      if (s_kept && s_keptValues >= values && s_keptValues <= 2 * values) {
-        m_values = std::move(s_kept);
-        m_count = s_keptValues;
-        return;
-      }
-    }
-    m_values.reset(new (std::nothrow) uint16_t[values]);
-    m_count = m_values ? values : 0;
-  }
-  ~Scratch() {
-    if (!m_values) return;
-    std::lock_guard<std::mutex> lock(s_lock);
-    s_kept = std::move(m_values);
-    s_keptValues = m_count;
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  uint16_t* get() const { return m_values.get(); }
-
- private:
-  std::unique_ptr<uint16_t[]> m_values;
-  size_t m_count = 0;
-  static inline std::mutex s_lock;
-  static inline std::unique_ptr<uint16_t[]> s_kept;
-  static inline size_t s_keptValues = 0;
-};
-
 }  // namespace
 
 std::vector<int32_t> GaussianWeights(double sigma, int reach) {
@@ -127,8 +91,11 @@ bool GaussianBlurInterleaved(uint8_t* pixels, int width, int height, ptrdiff_t s
   const size_t rowValues = size_t(width) * channels;
   // The picture after the row pass, 8 fraction bits. Left unset: every value is written by the
   // row pass (on its own core) before the column pass reads it.
-  Scratch midValues(rowValues * size_t(height));
-  if (!midValues.get()) return false;
+  // Freed at the end, not kept for the next blur: the C library then serves the next large blocks
+  // of the process (other effects' frames too) from memory already in use, where a kept block
+  // leaves them to fresh pages, each a page fault at first touch.
+  std::unique_ptr<uint16_t[]> midValues(new (std::nothrow) uint16_t[rowValues * size_t(height)]);
+  if (!midValues) return false;
   uint16_t* const mid = midValues.get();
 
   // Rows, split over the cores. The sums are integers, so the order they are taken in does not

@@ -18,7 +18,7 @@ constexpr size_t kMaxPixels = size_t(1) << 28;
 
 // Blocks from this size up are kept when given back, up to kKeptBytes in all.
 constexpr size_t kKeptFrom = size_t(1) << 20;
-constexpr size_t kKeptBytes = size_t(96) << 20;
+constexpr size_t kKeptBytes = size_t(24) << 20;
 
 struct KeptBlocks {
   std::mutex lock;

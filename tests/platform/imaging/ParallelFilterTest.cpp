@@ -363,7 +363,7 @@ TEST(ParallelFilters, GaussianBlurOfWideRowsMatchesTheOneThreadBlur) {
         imaging::GaussianBlurInterleaved(picture.data(), c.width, h, stride, c.channels, sigma, c.reach, true, true));
     ReferenceBlur(expected.data(), c.width, h, stride, c.channels, sigma, c.reach, true, true);
     EXPECT_EQ(picture, expected) << c.width << " x " << c.channels << " reach " << c.reach;
-    // Again, on the scratch memory the first blur left.
+    // Again, over the result of the first blur.
     std::vector<uint8_t> again = expected;
     ReferenceBlur(expected.data(), c.width, h, stride, c.channels, sigma, c.reach, true, true);
     ASSERT_TRUE(
