@@ -16,6 +16,11 @@ namespace {
 
 constexpr double kDesignEm = 2048.0;
 
+// A layout extent in Pango's integer units; one beyond what they carry is held to the largest.
+int PangoUnits(REAL extent) {
+  return static_cast<int>(std::clamp(static_cast<double>(extent) * PANGO_SCALE, 0.0, 2147483647.0));
+}
+
 struct FaceMetrics {
   double ascent, descent;  // per em
 };
@@ -277,7 +282,7 @@ bool LayoutText(cairo_t* cr, const WCHAR* text, INT length, const FontFamily& fa
                                                                    : PANGO_ALIGN_LEFT;
   pango_layout_set_alignment(layout, align);
   if (wrapping) {
-    pango_layout_set_width(layout, static_cast<int>(rect.Width * PANGO_SCALE));
+    pango_layout_set_width(layout, PangoUnits(rect.Width));
     // Pango's word-then-character breaking takes time quadratic in the length of a word that is
     // longer than the line; past a few hundred bytes without a break such a word is cut at
     // characters anyway, so breaking at characters gives the same lines in linear time.
@@ -287,12 +292,12 @@ bool LayoutText(cairo_t* cr, const WCHAR* text, INT length, const FontFamily& fa
   bool ellipsis = trim == StringTrimmingEllipsisCharacter || trim == StringTrimmingEllipsisWord ||
                   trim == StringTrimmingEllipsisPath;
   if (ellipsis && hasWidth) {
-    if (!wrapping) pango_layout_set_width(layout, static_cast<int>(rect.Width * PANGO_SCALE));
+    if (!wrapping) pango_layout_set_width(layout, PangoUnits(rect.Width));
     pango_layout_set_ellipsize(layout,
                                trim == StringTrimmingEllipsisPath ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
-    if (hasHeight) pango_layout_set_height(layout, static_cast<int>(rect.Height * PANGO_SCALE));
+    if (hasHeight) pango_layout_set_height(layout, PangoUnits(rect.Height));
   } else if (hasHeight && wrapping && (flags & StringFormatFlagsLineLimit)) {
-    pango_layout_set_height(layout, static_cast<int>(rect.Height * PANGO_SCALE));
+    pango_layout_set_height(layout, PangoUnits(rect.Height));
   }
 
   PangoRectangle logical;

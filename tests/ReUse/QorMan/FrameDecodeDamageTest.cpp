@@ -3,7 +3,9 @@
 // damage, never a crash or an oversized allocation.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "QorTestSupport.h"
 #include "ReUse/AES/AesManager.h"
@@ -418,8 +420,9 @@ TEST_F(FrameDecodeTest, ImageBlocksAndImageLists) {
 namespace qortest {
 namespace {
 
-// The recordings the fuzz runs found faults with (fuzz/regressions/fuzz_recording) are opened and
-// their sound read as the editor does: an error or a result, never a fault.
+// The recordings the fuzz runs found faults with (fuzz/regressions/fuzz_recording) are opened, their
+// first frames decoded (with their overlays) and their sound read as the editor does: an error or a
+// result, never a fault.
 TEST_F(FrameDecodeTest, RecordingsTheFuzzRunsFoundAreReadWithoutFault) {
   const fs::path found = fs::path(MONTARO_SOURCE_DIR) / "fuzz" / "regressions" / "fuzz_recording";
   int read = 0;
@@ -431,7 +434,12 @@ TEST_F(FrameDecodeTest, RecordingsTheFuzzRunsFoundAreReadWithoutFault) {
     decoder.path = copy.string().c_str();
     decoder.tempFolder = dir_.string().c_str();
     decoder.PrepareOpen();
-    if (decoder.Open() && decoder.header.audioStreamCount > 0) {
+    const int opened = decoder.Open();
+    for (int i = 0; opened && i < std::min(decoder.GetFrameCount(), 4); ++i) {
+      std::unique_ptr<QorPicture> picture;
+      if (decoder.Seek(i, 1) == 0) decoder.GetFrame(0, &picture, 0);
+    }
+    if (opened && decoder.header.audioStreamCount > 0) {
       BYTE* pcm = nullptr;
       int bytes = 0;
       int64_t duration = 0;

@@ -155,3 +155,30 @@ TEST(Text, AWordLongerThanManyLinesIsCutIntoFullLines) {
   EXPECT_GE(mixedLines, lines);
   EXPECT_LE(mixedLines, lines + 3);
 }
+
+namespace {
+
+// A layout rectangle far beyond any picture (a damaged recording's overlay box) lays out as the
+// largest one the text layout carries, in every wrapping and trimming mode.
+TEST(Text, RectanglesBeyondAnyPictureLayOutTheText) {
+  Bitmap b(64, 32, PixelFormat32bppARGB);
+  Graphics g(&b);
+  Font font(L"Arial", 14, FontStyleRegular, UnitPixel);
+  SolidBrush black(Color(255, 0, 0, 0));
+  StringFormat centred, ellipsis, limited(StringFormatFlagsLineLimit);
+  centred.SetAlignment(StringAlignmentCenter);
+  ellipsis.SetTrimming(StringTrimmingEllipsisCharacter);
+  // Centred in a box 85 million pixels wide, the text lies far right of the picture.
+  ASSERT_EQ(g.DrawString(L"2024-01-01 00:00:00", -1, &font, RectF(0, 0, 8.5e7f, 40), &centred, &black), Ok);
+  EXPECT_EQ(Inked(b, 0, 0, 64, 32), 0);
+  for (const StringFormat* format : {&centred, &ellipsis, &limited}) {
+    for (const RectF& box : {RectF(0, 0, 8.5e7f, 40), RectF(0, 0, 40, 8.5e7f), RectF(0, 0, 3e38f, 3e38f)}) {
+      EXPECT_EQ(g.DrawString(L"2024-01-01 00:00:00", -1, &font, box, format, &black), Ok);
+      RectF measured;
+      EXPECT_EQ(g.MeasureString(L"2024-01-01", -1, &font, box, format, &measured), Ok);
+      EXPECT_GT(measured.Width, 0);
+    }
+  }
+}
+
+}  // namespace
