@@ -445,16 +445,22 @@ struct SkipCase {
   int nextFrame;   // the frame a plain call gives next
 };
 
-class SkipBlackTableTest : public SkipBlackTest, public ::testing::WithParamInterface<SkipCase> {};
+class SkipBlackTableTest : public SkipBlackTest, public ::testing::WithParamInterface<SkipCase> {
+ protected:
+  // The reader of the fade, moved to the case's start.
+  void OpenAtStart(CMediaReader& reader) {
+    reader.Init("");
+    ASSERT_EQ(reader.Open(s_path.c_str()), 1);
+    if (GetParam().seekMs >= 0) {
+      EXPECT_EQ(reader.Seek(GetParam().seekMs), 1);
+    }
+  }
+};
 
 TEST_P(SkipBlackTableTest, PictureGivenAndReadingMovesOnByOneFrame) {
   const SkipCase& c = GetParam();
   CMediaReader reader;
-  reader.Init("");
-  ASSERT_EQ(reader.Open(s_path.c_str()), 1);
-  if (c.seekMs >= 0) {
-    EXPECT_EQ(reader.Seek(c.seekMs), 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(OpenAtStart(reader));
   BitmapPtr b = NextFrame(reader, 0, true);
   ASSERT_TRUE(b);
   EXPECT_EQ(RampFrameNumber(b.get()), c.picture);
@@ -477,11 +483,7 @@ TEST_P(SkipBlackTableTest, PictureGivenAndReadingMovesOnByOneFrame) {
 TEST_P(SkipBlackTableTest, ScaledPictureIsTheSamePicture) {
   const SkipCase& c = GetParam();
   CMediaReader reader;
-  reader.Init("");
-  ASSERT_EQ(reader.Open(s_path.c_str()), 1);
-  if (c.seekMs >= 0) {
-    EXPECT_EQ(reader.Seek(c.seekMs), 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(OpenAtStart(reader));
   Gdiplus::Bitmap* scaled = nullptr;
   int skip = 1;
   reader.GetScaledFrame(0, 6, 4, &scaled, &skip);
