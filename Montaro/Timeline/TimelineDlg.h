@@ -24,6 +24,7 @@ class CQorProjManager;
 struct ProjectRecord;
 struct TrackRecord;
 struct ClipRecord;
+struct EffectEntry;
 
 #define IDD_TIMELINE 142
 #define IDR_MENU_COMMON_EDIT 167
@@ -242,6 +243,7 @@ class CTimelineDlg : public CDialog {
   // The steps of SelectAtPoint.
   int TrackRowAt(CPoint p);
   void InvalidateRowHeader(int row);
+  CRect EffectBarRect(const TimelineRowRecord& row, const EffectEntry& e);
   int SelectEffectBarAt(const TimelineRowRecord& row, const TrackRecord* track, CPoint p);
   void ClearMarkedSpan();
   void SelectClipAt(const TimelineRowRecord& row, TrackRecord* track, CPoint p, int* clipHit, int* transitionHit);

@@ -383,18 +383,23 @@ void CTimelineDlg::DrawAudioClips(CDC* dc, int64_t, TimelineRowRecord* row, Trac
   dc->SetBkMode(oldMode);
 }
 
+// The bar of an effect along the bottom of the video track's row, as scrolled.
+CRect CTimelineDlg::EffectBarRect(const TimelineRowRecord& row, const EffectEntry& e) {
+  CRect bar;
+  bar.left = TimeToX(e.start);
+  bar.right = std::min<LONG>(bar.left + SpanWidth(e.duration), m_trackArea.right);
+  bar.top = row.rect.bottom - 20;
+  bar.bottom = row.rect.bottom;
+  bar.OffsetRect(m_hScrollPos, m_vScrollPos);
+  return bar;
+}
+
 void CTimelineDlg::DrawEffectBars(CDC* dc, int64_t, TimelineRowRecord* row, TrackRecord* track) {
   const int list = track->effectListIndex;
   if (list < 0 || list >= m_pProjManager->effectLists.GetSize()) return;
   const EffectList& effects = m_pProjManager->effectLists[list];
   for (int k = 0; k < effects.count(); ++k) {
-    const EffectEntry& e = effects.entries[static_cast<size_t>(k)];
-    CRect bar;
-    bar.left = TimeToX(e.start);
-    bar.right = std::min<LONG>(bar.left + SpanWidth(e.duration), m_trackArea.right);
-    bar.top = row->rect.bottom - 20;
-    bar.bottom = row->rect.bottom;
-    bar.OffsetRect(m_hScrollPos, m_vScrollPos);
+    const CRect bar = EffectBarRect(*row, effects.entries[static_cast<size_t>(k)]);
     const BOOL selected = k == m_pProjManager->CurrentEffectEntry();
     DrawItemBar(dc, bar, selected, "E", TRUE);
     if (selected) m_selHasHandle = TRUE;

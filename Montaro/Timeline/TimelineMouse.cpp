@@ -201,13 +201,7 @@ int CTimelineDlg::SelectEffectBarAt(const TimelineRowRecord& row, const TrackRec
   if (row.kind != kTrackVideo || list < 0 || list >= m_pProjManager->effectLists.GetSize()) return -1;
   const EffectList& effects = m_pProjManager->effectLists[list];
   for (int k = 0; k < effects.count(); ++k) {
-    const EffectEntry& e = effects.entries[static_cast<size_t>(k)];
-    CRect bar;
-    bar.left = TimeToX(e.start);
-    bar.right = std::min<LONG>(bar.left + SpanWidth(e.duration), m_trackArea.right);
-    bar.top = row.rect.bottom - 20;
-    bar.bottom = row.rect.bottom;
-    bar.OffsetRect(m_hScrollPos, m_vScrollPos);
+    CRect bar = EffectBarRect(row, effects.entries[static_cast<size_t>(k)]);
     if (bar.PtInRect(p)) {
       m_effectSelected = TRUE;
       InvalidateRect(&bar, TRUE);
