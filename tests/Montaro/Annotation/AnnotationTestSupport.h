@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "ModalDriver.h"
 #include "Montaro/Annotation/AnnotationShared.h"
 #include "Montaro/App/QorEditor.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
 #include "platform/mfc/CDialog.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 class AnnotationTestApp : public CQorEditorApp {
  public:

@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "EditorTestApp.h"
-#include "ModalDriver.h"
 #include "Montaro/App/PlaybackRenderers.h"
 #include "ReUse/HulTimeline/PlaybackHooks.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/res/Resources.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <filesystem>
 
 #include "EditorTestApp.h"
-#include "ModalDriver.h"
 #include "Montaro/Skin/LangSelDlg.h"
 #include "ReUse/FileDataManager.h"
 #include "ReUse/HulTimeline/PlaybackHooks.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
 #include "platform/res/Resources.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

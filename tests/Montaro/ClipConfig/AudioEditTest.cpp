@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ClipConfigTestApp.h"
-#include "ModalDriver.h"
 #include "Montaro/ClipConfig/AudioEdit_NewDlg.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 using usertest::ClickAt;
 using usertest::ModalDriver;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Montaro/Skin/AppSkin.h"
-#include "UserTestSupport.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/user/TestDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 class ClipConfigTestApp : public CWinApp, public CQorSkin {
  public:

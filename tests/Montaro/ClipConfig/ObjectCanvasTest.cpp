@@ -8,7 +8,7 @@
 #include "ClipConfigTestApp.h"
 #include "Montaro/ClipConfig/CropImageConfigDlg.h"
 #include "Montaro/ClipConfig/GraphicDesignerBaseDlg.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "ClipConfigTestApp.h"
 #include "Montaro/ClipConfig/OverlayPages.h"
 #include "Montaro/ClipConfig/SelectColorDlg.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <cstdlib>
 
 #include "ClipConfigTestApp.h"
-#include "ModalDriver.h"
 #include "Montaro/Annotation/AnnotationShared.h"
 #include "Montaro/ClipConfig/ClipConfigPickers.h"
 #include "Montaro/ClipConfig/GradientConfigDlg.h"
 #include "Montaro/ClipConfig/SelectColorDlg.h"
 #include "Montaro/ClipConfig/TransparencyDlg.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 using usertest::ClickAt;
 using usertest::ModalDriver;

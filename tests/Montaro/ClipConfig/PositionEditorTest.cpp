@@ -8,7 +8,7 @@
 #include "ClipConfigTestApp.h"
 #include "Montaro/ClipConfig/EditPos_Item_TimelineFrameDlg.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "ClipConfigTestApp.h"
-#include "ModalDriver.h"
 #include "Montaro/ClipConfig/VideoConfigDlg.h"
 #include "Montaro/Compose/MaskManager.h"
 #include "Montaro/Compose/MotionManager.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 using usertest::ClickAt;
 using usertest::ModalDriver;

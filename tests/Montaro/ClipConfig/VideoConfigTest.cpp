@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ClipConfigTestApp.h"
-#include "ModalDriver.h"
 #include "Montaro/ClipConfig/OverlayPages.h"
 #include "Montaro/ClipConfig/VideoConfigDlg.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 using usertest::ClickAt;
 using usertest::ModalDriver;

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "ModalDriver.h"
 #include "Montaro/Annotation/AnnotationShared.h"
 #include "Montaro/App/EditorSeams.h"
 #include "Montaro/App/EngineServices.h"
@@ -21,7 +20,8 @@
 #include "Montaro/Timeline/TimelineSeams.h"
 #include "ReUse/HulTimeline/AnnotationRecords.h"
 #include "ReUse/HulTimeline/ByteLayout.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 using usertest::ClickAt;
 using usertest::ModalDriver;

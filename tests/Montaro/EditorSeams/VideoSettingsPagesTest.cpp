@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "ModalDriver.h"
 #include "Montaro/App/EditorSeams.h"
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/ClipConfig/VideoConfigDlg.h"
 #include "Montaro/Compose/MaskManager.h"
 #include "Montaro/Compose/MotionManager.h"
 #include "Montaro/EffectPanels/ImageEffectConfigDlg.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 using usertest::ClickAt;
 using usertest::ModalDriver;

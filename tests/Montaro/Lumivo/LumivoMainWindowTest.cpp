@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "LumivoSupport.h"
-#include "ModalDriver.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
 #include "platform/user/TestDriver.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include "DamagedMedia.h"
 #include "LumivoSupport.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
 #include "platform/user/TestDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 
 #include "Montaro/Output/EncodeOptionsDlg.h"
 #include "OutputTestApp.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

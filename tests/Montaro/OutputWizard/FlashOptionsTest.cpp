@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ModalDriver.h"
 #include "Montaro/Output/FlashOptionsDlg.h"
 #include "OutputTestApp.h"
-#include "UserTestSupport.h"
 #include "platform/user/CommCtrl.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

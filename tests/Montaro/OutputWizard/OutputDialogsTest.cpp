@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ModalDriver.h"
 #include "Montaro/Output/ExportVideoSizeDlg.h"
 #include "Montaro/Output/ProjectInfoDlg.h"
 #include "Montaro/Output/ScormConfigDlg.h"
 #include "OutputTestApp.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

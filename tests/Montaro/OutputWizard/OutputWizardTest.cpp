@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "ModalDriver.h"
 #include "Montaro/Output/OutputDlg.h"
 #include "OutputTestApp.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 OutputTestApp theApp;
 

@@ -20,9 +20,9 @@
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
-#include "UserTestSupport.h"
 #include "tests/support/LibavProbe.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

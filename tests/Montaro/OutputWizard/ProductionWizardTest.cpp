@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ModalDriver.h"
 #include "Montaro/Output/EncodeOptionsDlg.h"
 #include "Montaro/Output/ProductionWizardDlg.h"
 #include "OutputTestApp.h"
 #include "ReUse/FileDataManager.h"
 #include "ReUse/FileManager.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

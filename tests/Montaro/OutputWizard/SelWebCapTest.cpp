@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ModalDriver.h"
 #include "Montaro/Output/RecordCameraDlg.h"
 #include "Montaro/Output/SelWebCapDlg.h"
 #include "OutputTestApp.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Montaro/Output/OutputDlg.h"
 #include "Montaro/Output/ProductionWizardDlg.h"
 #include "OutputTestApp.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <thread>
 
-#include "ModalDriver.h"
 #include "Montaro/PanelDialogs/AudioCapDlg.h"
 #include "Montaro/PanelDialogs/AudioCapHooks.h"
 #include "Montaro/Panels/PanelSeams.h"
@@ -19,7 +18,8 @@
 #include "ReUse/MediaManager/MediaManager.h"
 #include "ShellTestApp.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 using usertest::ModalDriver;
 

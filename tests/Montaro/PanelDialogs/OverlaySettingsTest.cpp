@@ -11,7 +11,7 @@
 #include "ReUse/GdiplusDrawing.h"
 #include "ShellTestApp.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "Montaro/PanelDialogs/QorSliderCtrlDlg.h"
 #include "Montaro/PanelDialogs/StartDlg.h"
 #include "Montaro/PanelDialogs/TutorialDlg.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "MediaFixtures.h"
-#include "ModalDriver.h"
 #include "Montaro/Panels/ClipBinDlg.h"
 #include "Montaro/Panels/PanelSeams.h"
 #include "PanelFixture.h"
 #include "ReUse/GdiplusDrawing.h"
 #include "platform/user/CommDlg.h"
+#include "tests/support/ModalDriver.h"
 
 using usertest::ModalDriver;
 

@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "MediaFixtures.h"
-#include "ModalDriver.h"
 #include "Montaro/Panels/MediaLib.h"
 #include "Montaro/Panels/PanelSeams.h"
 #include "Montaro/Skin/HelpTipDlg.h"
 #include "Montaro/Skin/RenameDlg.h"
 #include "PanelFixture.h"
 #include "platform/user/CommDlg.h"
+#include "tests/support/ModalDriver.h"
 
 using usertest::ModalDriver;
 

@@ -11,8 +11,8 @@
 #include "PanelTestApp.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
 #include "platform/mfc/CDialog.h"
+#include "tests/support/UserTestSupport.h"
 
 class PanelFixture : public usertest::UserTest {
  protected:

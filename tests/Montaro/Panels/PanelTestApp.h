@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "EditorTestApp.h"
-#include "UserTestSupport.h"
 #include "platform/user/TestDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 class PanelTestApp : public EditorTestApp {
  public:

@@ -10,8 +10,8 @@
 #include "Montaro/Panels/SelectDlg_Modal.h"
 #include "PanelTestApp.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
 #include "platform/mfc/CDialog.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "ModalDriver.h"
 #include "Montaro/Panels/DurationDlg.h"
 #include "Montaro/Panels/MenuDlg.h"
 #include "Montaro/Panels/SearchParamDlg.h"
@@ -17,7 +16,8 @@
 #include "Montaro/Panels/TimelinePosTipDlg.h"
 #include "PanelTestApp.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 using usertest::ClickAt;
 using usertest::ModalDriver;

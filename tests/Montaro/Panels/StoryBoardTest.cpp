@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "ModalDriver.h"
 #include "Montaro/Panels/StoryBoardDlg.h"
 #include "Montaro/Panels/Transition_SelDlg.h"
 #include "PanelFixture.h"
@@ -18,6 +17,7 @@
 #include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/FileDataManager.h"
 #include "platform/user/CommCtrl.h"
+#include "tests/support/ModalDriver.h"
 
 using usertest::ClickAt;
 using usertest::ModalDriver;

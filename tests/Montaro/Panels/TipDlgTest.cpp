@@ -7,11 +7,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "ModalDriver.h"
 #include "Montaro/Panels/TipDlg.h"
 #include "PanelTestApp.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 using usertest::ClickAt;
 using usertest::ModalDriver;

@@ -8,11 +8,11 @@
 #include <functional>
 #include <thread>
 
-#include "ModalDriver.h"
 #include "Montaro/Annotation/CaptionStyleFields.h"
 #include "Montaro/Panels/TitleClipDlg.h"
 #include "Montaro/Panels/TitleClip_NewDlg.h"
 #include "PanelFixture.h"
+#include "tests/support/ModalDriver.h"
 
 using usertest::ModalDriver;
 

@@ -13,9 +13,9 @@
 #include "ReUse/HulTimeline/ModelServices.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
-#include "UserTestSupport.h"
 #include "platform/mfc/CWinApp.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/UserTestSupport.h"
 
 class PlayTestApp : public CWinApp, public CQorSkin {
  public:

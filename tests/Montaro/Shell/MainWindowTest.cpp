@@ -8,14 +8,14 @@
 #include <memory>
 
 #include "MainWindowSupport.h"
-#include "ModalDriver.h"
 #include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/FileDataManager.h"
 #include "ReUse/HulTimeline/AVPlayer.h"
 #include "ReUse/MediaManager/MediaManager.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
 #include "platform/user/TestDriver.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace fs = std::filesystem;
 

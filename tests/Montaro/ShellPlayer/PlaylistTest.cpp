@@ -11,7 +11,7 @@
 #include "Montaro/Shell/DataManDlg.h"
 #include "ShellTestApp.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include "Montaro/Skin/HelpTipDlg.h"
 #include "Montaro/Skin/ProgressDlg.h"
 #include "SkinTestApp.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <atomic>
 #include <filesystem>
 
-#include "ModalDriver.h"
 #include "Montaro/Skin/BaseSkinDlg.h"
 #include "Montaro/Skin/LangSelDlg.h"
 #include "Montaro/Skin/RenameDlg.h"
 #include "SkinTestApp.h"
-#include "UserTestSupport.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 using usertest::ClickAt;
 using usertest::ModalDriver;

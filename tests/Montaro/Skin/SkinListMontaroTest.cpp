@@ -4,7 +4,7 @@
 
 #include "Montaro/Skin/SkinListCtrlEx_Montaro.h"
 #include "SkinTestApp.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "Montaro/Skin/NewTreeListCtrl_Montaro.h"
 #include "SkinTestApp.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "Montaro/Shell/LabDialg.h"
 #include "ShellTestApp.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace fs = std::filesystem;
 

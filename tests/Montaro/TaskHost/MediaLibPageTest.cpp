@@ -9,7 +9,7 @@
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "ShellTestApp.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

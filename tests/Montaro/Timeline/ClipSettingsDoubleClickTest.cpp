@@ -1,8 +1,8 @@
 // A double click on a video clip opens the clip video settings over the timeline.
 #include <atomic>
 
-#include "ModalDriver.h"
 #include "TimelineFixture.h"
+#include "tests/support/ModalDriver.h"
 
 using namespace timelinetest;
 using usertest::ModalDriver;

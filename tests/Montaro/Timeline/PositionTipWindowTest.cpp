@@ -6,7 +6,7 @@
 #include "Montaro/Panels/TimelinePosTipDlg.h"
 #include "Montaro/Timeline/TimelineSeams.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace {
 

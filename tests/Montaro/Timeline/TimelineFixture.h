@@ -19,8 +19,8 @@
 #include "ReUse/HulTimeline/MediaProbe.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
 #include "platform/mfc/CDialog.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace timelinetest {
 

@@ -3,8 +3,8 @@
 // and the resets the main window calls.
 #include <fstream>
 
-#include "ModalDriver.h"
 #include "TimelineFixture.h"
+#include "tests/support/ModalDriver.h"
 
 using namespace timelinetest;
 using usertest::ModalDriver;

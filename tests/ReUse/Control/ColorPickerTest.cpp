@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ControlTestSupport.h"
-#include "ModalDriver.h"
 #include "ReUse/Control/ColorSelectButton/CJColorPicker.h"
 #include "ReUse/Control/ColorSelectButton/CJColorPopup.h"
 #include "platform/mfc/CColorDialog.h"
+#include "tests/support/ModalDriver.h"
 
 using controltest::ParentWnd;
 using usertest::ModalDriver;

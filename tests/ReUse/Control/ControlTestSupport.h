@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "UserTestSupport.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/user/TestDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 namespace controltest {
 

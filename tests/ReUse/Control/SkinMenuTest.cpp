@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "ControlTestSupport.h"
-#include "ModalDriver.h"
 #include "ReUse/Control/SkinMenu/SkinMenu.h"
 #include "ReUse/GdiDrawing.h"
 #include "TempFolder.h"
 #include "platform/res/Resources.h"
+#include "tests/support/ModalDriver.h"
 
 using controltest::ParentWnd;
 using usertest::ModalDriver;

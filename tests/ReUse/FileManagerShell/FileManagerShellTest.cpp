@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "ModalDriver.h"
 #include "ReUse/FileManager.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/ShlObj.h"
 #include "tests/support/LoopbackHttp.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TempFolder.h"
 
 using usertest::ModalDriver;

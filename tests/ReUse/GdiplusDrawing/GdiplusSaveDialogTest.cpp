@@ -7,10 +7,10 @@
 #include <string>
 
 #include "Helpers.h"
-#include "ModalDriver.h"
 #include "ReUse/GdiplusDrawing.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/TestDriver.h"
+#include "tests/support/ModalDriver.h"
 
 using namespace Gdiplus;
 using gptest::TempDir;

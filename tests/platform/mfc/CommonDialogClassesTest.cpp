@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ModalDriver.h"
 #include "platform/mfc/afxdlgs.h"
 #include "platform/user/TestDriver.h"
+#include "tests/support/ModalDriver.h"
 
 using usertest::ModalDriver;
 using usertest::Press;

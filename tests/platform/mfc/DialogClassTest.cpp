@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "ModalDriver.h"
 #include "ids.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/CDialog.h"
@@ -16,6 +15,7 @@
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/Controls.h"
 #include "platform/user/TestDriver.h"
+#include "tests/support/ModalDriver.h"
 
 using usertest::ModalDriver;
 using usertest::Press;

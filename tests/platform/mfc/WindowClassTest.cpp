@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "ModalDriver.h"
 #include "ids.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/Controls.h"
 #include "platform/user/TestDriver.h"
+#include "tests/support/ModalDriver.h"
 
 using usertest::ModalDriver;
 using usertest::Press;

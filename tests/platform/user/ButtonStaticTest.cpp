@@ -1,7 +1,7 @@
 // Buttons and statics: clicks and their notifications, check and radio states, owner drawing,
 // the static kinds, STN_CLICKED and the colours of the classic look.
-#include "UserTestSupport.h"
 #include "platform/gdi/WinGdi.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 

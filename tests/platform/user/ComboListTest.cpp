@@ -1,8 +1,8 @@
 // Combo boxes and list boxes: the item messages and their search semantics, the drop-down list
 // with the mouse and the keyboard, and the CBN_ / LBN_ notifications.
-#include "ModalDriver.h"
-#include "UserTestSupport.h"
 #include "platform/gdi/WinGdi.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 

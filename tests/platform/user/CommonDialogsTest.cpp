@@ -7,11 +7,11 @@
 #include <string>
 #include <thread>
 
-#include "ModalDriver.h"
-#include "UserTestSupport.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/ShlObj.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 

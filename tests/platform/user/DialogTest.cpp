@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "ModalDriver.h"
-#include "UserTestSupport.h"
 #include "ids.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/res/DialogUnits.h"
 #include "platform/res/Resources.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 

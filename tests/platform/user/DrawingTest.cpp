@@ -1,7 +1,7 @@
 // Drawing into windows: DCs outside WM_PAINT (the XOR play-head), BeginPaint's clip and erase,
 // children and siblings clipped out, window regions, the non-client frame and the composed screen.
-#include "UserTestSupport.h"
 #include "platform/gdi/WinGdi.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 

@@ -1,7 +1,7 @@
 // The edit control: keyboard editing, selection, the kinds (digits only, read-only, password,
 // limit), the EN_ notifications, mouse placement, multi-line text, the clipboard and undo.
 #include <cstring>
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 #include "platform/gdi/WinGdi.h"
 

@@ -13,12 +13,12 @@
 #include "GdiTestSupport.h"
 #include "IconFiles.h"
 #include "TempFolder.h"
-#include "UserTestSupport.h"
 #include "platform/gdi/Screen.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/res/Resources.h"
 #include "platform/user/IconFile.h"
 #include "platform/user/WinUser.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 using iconfiles::Picture;

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 using namespace std::chrono_literals;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "UserTestSupport.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/CommCtrl.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 

@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 using namespace std::chrono_literals;

@@ -1,5 +1,5 @@
 // Update regions: invalidation, validation, WM_PAINT order and the children a parent covers.
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 

@@ -1,9 +1,9 @@
 // Scroll bars (the control and the standard bars of WS_VSCROLL windows), the trackbar and the
 // progress bar: their ranges and positions, the SB_ / TB_ codes of the mouse and the keys, and
 // dragging with the mouse captured.
-#include "UserTestSupport.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/CommCtrl.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 

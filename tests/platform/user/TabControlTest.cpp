@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "UserTestSupport.h"
 #include "platform/user/CommCtrl.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "UserTestSupport.h"
 #include "platform/user/WindowState.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 

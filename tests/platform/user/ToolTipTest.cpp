@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "ModalDriver.h"
-#include "UserTestSupport.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/CommCtrl.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 

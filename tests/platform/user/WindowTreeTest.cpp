@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "UserTestSupport.h"
 #include "platform/gdi/WinGdi.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 

@@ -1,4 +1,4 @@
-#include "UserTestSupport.h"
+#include "tests/support/UserTestSupport.h"
 
 #include "platform/base/Thread.h"
 
