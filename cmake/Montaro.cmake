@@ -23,11 +23,24 @@ endfunction()
 # montaro_test(name SOURCES a.cpp b.cpp LIBS target...)
 # One GoogleTest executable; its main (tests/support) makes every run headless, with SDL's
 # dummy drivers and the tree's sanitizer settings.
+# In the ThreadSanitizer build only the thread test programs (cmake/ThreadTests.cmake) are built
+# (target montaro_thread_tests) and registered; the others stay out of it.
+include(${CMAKE_CURRENT_LIST_DIR}/ThreadTests.cmake)
 function(montaro_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  set(only_on_request "")
+  if(MONTARO_TSAN AND NOT name IN_LIST MONTARO_THREAD_TESTS)
+    set(only_on_request EXCLUDE_FROM_ALL)
+  endif()
+  add_executable(${name} ${only_on_request} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} montaro_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(MONTARO_TSAN)
+    if(only_on_request)
+      return()
+    endif()
+    add_dependencies(montaro_thread_tests ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
