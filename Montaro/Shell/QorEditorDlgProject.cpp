@@ -166,8 +166,16 @@ void CQorEditorDlg::OnOpenProject() {
 }
 
 BOOL CQorEditorDlg::OpenProjectFile(const CString& path) {
-  // A file that cannot be read whole leaves the current project as it is, and the user is told why.
-  const ProjectFileProblem problem = CQorProjManager::CheckProjectFile(path);
+  // The project is read into records of its own first, with its companion lists checked whole; a
+  // file that cannot be read whole leaves the current project as it is, and the user is told why.
+  ProjectList loaded;
+  ProjectFileProblem problem = m_projManager.ReadWholeProject(path, &loaded);
+  if (problem == ProjectFileProblem::kNone) {
+    const CString base = CFileManager::GetFolderFromPath(path) + "/" + CFileManager::GetFileTitleFromPath(path);
+    for (int list = 0; list < kPanelListCount; ++list) {
+      if (!CQorProjManager::CompanionListWhole(base + kListExtensions[list])) problem = ProjectFileProblem::kDamaged;
+    }
+  }
   if (problem != ProjectFileProblem::kNone) {
     const UINT reason = problem == ProjectFileProblem::kUnreadable   ? IDS_OPEN_UNREADABLE
                         : problem == ProjectFileProblem::kNotProject ? IDS_OPEN_NOT_PROJECT
@@ -188,7 +196,7 @@ BOOL CQorEditorDlg::OpenProjectFile(const CString& path) {
   m_strProjectFile = path;
   m_projManager.projectPath = path;
   m_strClxFile = ClxPathOf(path);
-  m_projManager.LoadProject(m_strProjectFile);
+  m_projManager.AdoptProject(std::move(loaded));
   m_children->TimelineRebuildRows();
 
   m_projManager.projectName = CFileManager::GetFileTitleFromPath(path);

@@ -185,22 +185,26 @@ int CAVPlayer::Play() {
       if (waited > 3000) break;
     }
   }
-  const bool preview = frameHook == nullptr;
+  const bool preview = frameHook.load() == nullptr;
   if (preview && hasVideo) {
     g_frameEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     newComposeIndex = 0;
     StartThread(&CAVPlayer::ComposeThreadProc, true);  // released by the clock
   }
-  StartThread(&CAVPlayer::ClockThreadProc);
+  // The output is made ready before the clock starts: a clock that reaches the end at once stops
+  // the play on its own thread, and that Stop takes the output away and frees it.
+  CAudioManager* output = nullptr;
   {
     std::lock_guard<std::mutex> lock(threadsLock_);  // the clock reads the output's position
     if (!audioOutput) audioOutput = new CAudioManager();
+    output = audioOutput;
   }
-  audioOutput->SetRefillHook(nullptr, nullptr);
+  output->SetRefillHook(nullptr, nullptr);
   if (hasAudio && preview) {
-    audioOutput->SetRefillHook(&CAVPlayer::AudioBufferCallback, this);
-    audioOutput->StartPlayback();
+    output->SetRefillHook(&CAVPlayer::AudioBufferCallback, this);
+    output->StartPlayback();
   }
+  StartThread(&CAVPlayer::ClockThreadProc);
   return 1;
 }
 
@@ -350,7 +354,7 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
   int64_t tick = 0;
   const int hasVideo = self->HasPlayTrackOfKind(kTrackVideo);
   const int hasAudio = self->HasPlayTrackOfKind(kTrackAudio);
-  const bool production = self->frameHook != nullptr;
+  const bool production = self->frameHook.load() != nullptr;
   if (production) {
     while (!self->producerReady && !g_stopPlayback) Sleep(30);
   } else if (hasVideo) {
@@ -418,7 +422,8 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
   // A production ends when its sound has been handed over too: the mixer may still be at work
   // when the last frame is composed.
   while (production && self->mixing_ && !g_stopPlayback) Sleep(5);
-  if (production && self->frameHook) self->frameHook(static_cast<int64_t>(pos), self->hookUser, nullptr);
+  if (const FrameHookProc hook = self->frameHook.load(); production && hook)
+    hook(static_cast<int64_t>(pos), self->hookUser, nullptr);
   self->Stop();
   return 1;
 }

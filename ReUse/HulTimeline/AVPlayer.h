@@ -87,7 +87,7 @@ class CAVPlayer {
   CRect targetRect;
   HDC targetDC = nullptr;
   HWND surveyParent = nullptr;
-  FrameHookProc frameHook = nullptr;
+  std::atomic<FrameHookProc> frameHook{nullptr};  // cleared by a Stop on the clock's thread
   AudioHookProc audioHook = nullptr;
   void* hookUser = nullptr;
   EffectHookProc effectHook = nullptr;
@@ -101,7 +101,7 @@ class CAVPlayer {
   std::atomic<int> audioFinished{0};
   std::vector<PlayTrack*> playTracks;
   std::vector<PlayTrack*> decodeTracks;
-  double decodeHorizon = 0;
+  std::atomic<double> decodeHorizon{0};  // advanced by the decode thread, read by the compose thread
   double mixPosition = 0;
   PlayRange playRange;
   CAudioManager* audioOutput = nullptr;

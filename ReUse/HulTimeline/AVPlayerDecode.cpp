@@ -33,7 +33,7 @@ int QueueCount(const PlayTrack* t) {
 
 UINT CAVPlayer::DecodeThreadProc(LPVOID param) {
   auto* self = static_cast<CAVPlayer*>(param);
-  const DWORD period = self->frameHook ? 10 : static_cast<DWORD>(ProjectStep(self->playRange));
+  const DWORD period = self->frameHook.load() ? 10 : static_cast<DWORD>(ProjectStep(self->playRange));
   const VideoStreamInfo& v = self->playRange.outputVideoInfo;
   const uint32_t limit = static_cast<uint32_t>(v.durationMs) - static_cast<uint32_t>(v.startMs);
   for (;;) {

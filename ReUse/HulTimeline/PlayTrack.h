@@ -4,6 +4,7 @@
 // of the list taken when the play list was built.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -101,7 +102,7 @@ struct PlayTrack {
   int64_t length = 0;       // the span played from start: the clip's timeline length
   int64_t currentTime = 0;  // where playback of this clip begins
   int queueDrained = 0;
-  int decodeDone = 0;
+  std::atomic<int> decodeDone{0};                // set by the decode thread, read by the compose thread
   int64_t inPoint = 0;                           // where decoding starts in the source
   int64_t sourceLength = 0;                      // end of the source span
   const ClipVideoConfig* videoConfig = nullptr;  // the copy's video configuration

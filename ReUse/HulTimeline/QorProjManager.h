@@ -160,9 +160,19 @@ class CQorProjManager {
   int WriteProjectFile(const CString& path);
   int SaveProject();
   int LoadProject(const CString& path);
+  // Reads the project file into *loaded (each clip's decoder opened and first frame read, as
+  // LoadProject does) without changing the open project: kNone when it holds a whole project tree,
+  // else why not, and *loaded is left empty. AdoptProject then makes it the open project, so a file
+  // that cannot be read whole never replaces the user's work.
+  ProjectFileProblem ReadWholeProject(const CString& path, ProjectList* loaded);
+  void AdoptProject(ProjectList loaded);
   // Reads the file as LoadProject does without changing anything (no decoder is opened): whether
-  // it holds a whole project tree, or why not. An editor opens a project only when it does.
+  // it holds a whole project tree, or why not.
   static ProjectFileProblem CheckProjectFile(const CString& path);
+  // Whether a companion list file (callouts, captions, cursor effects, markers or transitions, told
+  // by its extension) holds every record it announces; an absent file is an empty list, so whole.
+  // Its readers stop at damage with the records before it, and a Save would then cut its tail off.
+  static bool CompanionListWhole(const CString& path);
   // Sets projectName from projectPath and the seven companion paths from projectFolder and
   // projectName (folder + "/" + name + extension).
   void SetCompanionPaths();

@@ -184,6 +184,17 @@ TreeRead ReadProjectTree(const std::vector<uint8_t>& bytes, ProjectList* out, Ru
 
 }  // namespace
 
+namespace {
+
+ProjectFileProblem ProblemOf(const TreeRead& read, const ProjectList& tree) {
+  if (!read.head) return ProjectFileProblem::kNotProject;
+  if (read.damaged || read.negative) return ProjectFileProblem::kDamaged;
+  if (tree.projects.empty()) return ProjectFileProblem::kNotProject;
+  return ProjectFileProblem::kNone;
+}
+
+}  // namespace
+
 int CQorProjManager::LoadProject(const CString& path) {
   std::vector<uint8_t> bytes;
   if (!modelfile::ReadWholeFile(path, &bytes)) return 0;
@@ -193,12 +204,27 @@ int CQorProjManager::LoadProject(const CString& path) {
   const TreeRead read = ReadProjectTree(
       bytes, &loaded, [this](const TrackRecord& track, ClipRecord* clip) { LoadClipRuntime(track, clip); });
   if (!read.head) return 0;  // too short to be a project file: nothing changes
+  AdoptProject(std::move(loaded));
+  return 1;
+}
 
+ProjectFileProblem CQorProjManager::ReadWholeProject(const CString& path, ProjectList* loaded) {
+  loaded->projects.clear();
+  std::vector<uint8_t> bytes;
+  if (!modelfile::ReadWholeFile(path, &bytes)) return ProjectFileProblem::kUnreadable;
+  ProjectList tree;
+  const TreeRead read = ReadProjectTree(
+      bytes, &tree, [this](const TrackRecord& track, ClipRecord* clip) { LoadClipRuntime(track, clip); });
+  const ProjectFileProblem problem = ProblemOf(read, tree);
+  if (problem == ProjectFileProblem::kNone) *loaded = std::move(tree);
+  return problem;
+}
+
+void CQorProjManager::AdoptProject(ProjectList loaded) {
   projectList = std::move(loaded);
   EmptyItemLists();
   UpdateDuration();
   ResetUndoHistory();
-  return 1;
 }
 
 ProjectFileProblem CQorProjManager::CheckProjectFile(const CString& path) {
@@ -206,10 +232,7 @@ ProjectFileProblem CQorProjManager::CheckProjectFile(const CString& path) {
   if (!modelfile::ReadWholeFile(path, &bytes)) return ProjectFileProblem::kUnreadable;
   ProjectList tree;
   const TreeRead read = ReadProjectTree(bytes, &tree, [](const TrackRecord&, ClipRecord*) {});
-  if (!read.head) return ProjectFileProblem::kNotProject;
-  if (read.damaged || read.negative) return ProjectFileProblem::kDamaged;
-  if (tree.projects.empty()) return ProjectFileProblem::kNotProject;
-  return ProjectFileProblem::kNone;
+  return ProblemOf(read, tree);
 }
 
 void CQorProjManager::SetCompanionPaths() {

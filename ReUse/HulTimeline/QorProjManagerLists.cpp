@@ -394,3 +394,77 @@ int CQorProjManager::SaveTimeList(const CString& path, const CArray<int64_t>& li
   return SaveRecordArray(path, list);
 }
 int CQorProjManager::LoadTimeList(const CString& path, CArray<int64_t>* list) { return LoadRecordArray(path, list); }
+
+// ---- Whether a companion list is whole ----
+
+namespace {
+
+// The record array holds as many records as its count says.
+template <class T>
+bool RecordArrayWhole(ByteReader* in) {
+  int32_t count = 0;
+  if (!in->ReadI32(&count)) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!in->Take(RecordArrayTraits<T>::kSize)) return false;
+  }
+  return true;
+}
+
+bool CaptionsWhole(ByteReader* in) {
+  int32_t count = 0;
+  if (!in->ReadI32(&count)) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t length = 0;
+    if (!in->Take(CaptionRecordLayout::kSize) || !in->ReadI32(&length)) return false;
+    if (length > 0 && !in->Take(static_cast<size_t>(length))) return false;
+  }
+  return true;
+}
+
+bool CalloutsWhole(ByteReader* in) {
+  int32_t count = 0;
+  {
+    ByteReader counter = *in;
+    if (!counter.ReadI32(&count)) return false;
+  }
+  if (!RecordArrayWhole<CalloutRecord>(in)) return false;
+  // The texts' section is optional; when it is there, it holds four texts per record.
+  const uint8_t* tag = in->Take(sizeof kCalloutTextsTag);
+  if (!tag || std::memcmp(tag, kCalloutTextsTag, sizeof kCalloutTextsTag) != 0) return true;
+  CString text;
+  for (int32_t i = 0; i < 4 * count; ++i) {
+    if (!ReadText(in, &text)) return false;
+  }
+  return true;
+}
+
+bool MarkersWhole(ByteReader* in) {
+  while (!in->AtEnd()) {
+    const uint8_t* b = in->Take(MarkerRecordLayout::kSize);
+    if (!b) return false;
+    MarkerRecord marker;
+    int32_t nameLength = 0, memoLength = 0;
+    DecodeMarkerRecord(b, &marker, &nameLength, &memoLength);
+    if (nameLength > 0 && !in->Take(static_cast<size_t>(nameLength))) return false;
+    if (memoLength > 0 && !in->Take(static_cast<size_t>(memoLength))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CQorProjManager::CompanionListWhole(const CString& path) {
+  if (!modelfile::FileExists(path)) return true;
+  std::vector<uint8_t> bytes;
+  if (!modelfile::ReadWholeFile(path, &bytes)) return false;
+  if (bytes.empty()) return true;
+  ByteReader in(bytes);
+  const int dot = path.ReverseFind('.');
+  const CString extension = dot < 0 ? CString() : path.Mid(dot).MakeLower();
+  if (extension == ".cap") return CaptionsWhole(&in);
+  if (extension == ".cot") return CalloutsWhole(&in);
+  if (extension == ".cse") return RecordArrayWhole<CursorRecord>(&in);
+  if (extension == ".tsn") return RecordArrayWhole<TransitionRecord>(&in);
+  if (extension == ".mrk") return MarkersWhole(&in);
+  return true;
+}

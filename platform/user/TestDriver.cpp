@@ -2,8 +2,11 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "platform/base/Time.h"
@@ -138,10 +141,66 @@ bool TestDriver::PumpUntilIdle(int limitMs) {
   }
 }
 
+namespace {
+
+// Cuts the pixels out of the backing store; on the thread that paints it, or when it does not pump.
+std::vector<uint32_t> CopyPixels(HWND hwnd, bool clientOnly, int* width, int* height);
+
+}  // namespace
+
 std::vector<uint32_t> TestDriver::ReadPixels(HWND hwnd, bool clientOnly, int* width, int* height) {
-  std::vector<uint32_t> out;
   if (width) *width = 0;
   if (height) *height = 0;
+  std::shared_ptr<ThreadQueue> owner;
+  {
+    auto l = LockState();
+    Wnd* w = Find(hwnd);
+    Wnd* top = w ? TopLevelOf(w) : nullptr;
+    if (top) owner = top->queue;
+  }
+  if (!owner || owner == CurrentQueue()) return CopyPixels(hwnd, clientOnly, width, height);
+  // The owner thread paints into the backing store without the window lock, so another thread
+  // (a test's helper that drives a modal loop) has the owner copy the pixels between two of its
+  // messages. An owner that does not pump within the limit is not painting: the copy is made here.
+  struct Copy {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+  };
+  auto copy = std::make_shared<Copy>();
+  static std::atomic<UINT_PTR> nextId{0x7E570000};
+  const UINT_PTR id = nextId++;
+  SetSystemTimer(*owner, id, Clock::now(), [copy, hwnd, clientOnly] {
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = CopyPixels(hwnd, clientOnly, &w, &h);
+    std::lock_guard<std::mutex> l(copy->m);
+    copy->pixels = std::move(pixels);
+    copy->width = w;
+    copy->height = h;
+    copy->done = true;
+    copy->cv.notify_all();
+  });
+  std::unique_lock<std::mutex> l(copy->m);
+  if (!copy->cv.wait_for(l, std::chrono::seconds(5), [&] { return copy->done; })) {
+    l.unlock();
+    KillSystemTimer(*owner, id);
+    l.lock();
+    if (!copy->done) {
+      l.unlock();
+      return CopyPixels(hwnd, clientOnly, width, height);
+    }
+  }
+  if (width) *width = copy->width;
+  if (height) *height = copy->height;
+  return std::move(copy->pixels);
+}
+
+namespace {
+
+std::vector<uint32_t> CopyPixels(HWND hwnd, bool clientOnly, int* width, int* height) {
+  std::vector<uint32_t> out;
   auto l = LockState();
   Wnd* w = Find(hwnd);
   if (!w) return out;
@@ -167,6 +226,8 @@ std::vector<uint32_t> TestDriver::ReadPixels(HWND hwnd, bool clientOnly, int* wi
   if (height) *height = ah;
   return out;
 }
+
+}  // namespace
 
 bool TestDriver::SavePng(HWND hwnd, bool clientOnly, const std::string& path) {
   int w = 0, h = 0;

@@ -45,7 +45,9 @@ class TestDriver {
   bool PumpUntilIdle(int limitMs = 5000);
 
   // The pixels of a window (its whole window rectangle, or only its client area), cut from its
-  // top-level window's backing store: xRGB, rows top-down. Empty for an invalid window.
+  // top-level window's backing store: xRGB, rows top-down. Empty for an invalid window. Called from
+  // another thread than the window's, the owner thread makes the copy between two of its messages
+  // (it paints without the window lock), so a picture is never read while it is being painted.
   static std::vector<uint32_t> ReadPixels(HWND hwnd, bool clientOnly, int* width, int* height);
   // Saves them as a PNG file (written beside the target, then renamed over it).
   static bool SavePng(HWND hwnd, bool clientOnly, const std::string& path);

@@ -11,6 +11,7 @@
 #include "Montaro/Shell/MainChildren.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "ReUse/HulTimeline/ProjectRecords.h"
+#include "ReUse/HulTimeline/QorProjManager.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/EndToEnd/kit/Projects.h"
@@ -115,21 +116,40 @@ TEST(EndToEndProjectFiles, AFileThatCannotBeReadLeavesTheProjectAsItWasAndSaysWh
   {
     e2e::Editor editor;
     e2e::BuildBasicProject(editor, media, false);
+    editor.SetPlayPosition(1000);
+    editor.PageCommand(kPageCaptions, kCaptionAdd);
     project = Saved(editor);
     clips = Clips(editor);
+    const std::vector<e2e::ProjectItem> captions = editor.Captions();
+    ASSERT_EQ(captions.size(), 1u);
 
     // A project file cut short, and a file that is no project at all.
     const std::string damaged = UserFiles() + "/damaged.umproj", foreign = UserFiles() + "/notes.umproj";
     fs::copy_file(project, damaged, fs::copy_options::overwrite_existing);
     fs::resize_file(damaged, fs::file_size(project) / 2);
     std::ofstream(foreign) << "hi";
-    const struct { std::string path, why; } cases[] = {{damaged, "damaged"}, {foreign, "not a project file"}};
+    // A whole project file whose caption list is cut inside its caption: the project file itself
+    // reads whole, and opening it would lose the caption at the next Save.
+    const std::string cutCaptions = UserFiles() + "/cut captions.umproj";
+    fs::copy_file(project, cutCaptions, fs::copy_options::overwrite_existing);
+    fs::path captionList = project, cutCaptionList = cutCaptions;
+    captionList.replace_extension(".cap");
+    cutCaptionList.replace_extension(".cap");
+    ASSERT_TRUE(fs::exists(captionList));
+    fs::copy_file(captionList, cutCaptionList, fs::copy_options::overwrite_existing);
+    fs::resize_file(cutCaptionList, fs::file_size(captionList) / 2);
+    ASSERT_EQ(CQorProjManager::CheckProjectFile(cutCaptions.c_str()), ProjectFileProblem::kNone);
+
+    const struct {
+      std::string path, why;
+    } cases[] = {{damaged, "damaged"}, {foreign, "not a project file"}, {cutCaptions, "damaged"}};
     for (const auto& c : cases) {
       const auto size = fs::file_size(c.path);
       const std::string said = editor.OpenProjectRefused(c.path);
       EXPECT_TRUE(Has(said, "could not be opened") && Has(said, c.why)) << c.path << ": " << said;
       EXPECT_EQ(editor.ProjectFile(), project) << c.path;
       EXPECT_EQ(Clips(editor), clips) << c.path;
+      EXPECT_EQ(editor.Captions(), captions) << c.path;
       EXPECT_EQ(editor.ClipBinFiles(), media.All()) << c.path;
       EXPECT_EQ(fs::file_size(c.path), size) << c.path;
     }

@@ -21,4 +21,10 @@ const char* __lsan_default_suppressions() {
          "leak:libasound.so\n";
 }
 const char* __ubsan_default_options() { return "print_stacktrace=1"; }
+#ifdef MONTARO_TSAN_SUPPRESSIONS
+// The thread build: the suppressions of the libraries that are not instrumented (the file says
+// which and why), both stacks of a lock-order report, and a failed run on any report.
+#define MONTARO_TSAN_OPTIONS "suppressions=" MONTARO_TSAN_SUPPRESSIONS " second_deadlock_stack=1 exitcode=66"
+const char* __tsan_default_options() { return MONTARO_TSAN_OPTIONS; }
+#endif
 }

@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("MONTARO_HEADLESS", "1", 1);
+#ifdef MONTARO_TSAN_OPTIONS
+  // The programs a test starts (the tools of the program folder) are built the same way.
+  setenv("TSAN_OPTIONS", MONTARO_TSAN_OPTIONS, 0);
+#endif
   if (MontaroBeforeTests) {
     int exitCode = 0;
     if (!MontaroBeforeTests(argc, argv, &exitCode)) return exitCode;

@@ -22,9 +22,9 @@ constexpr size_t kMaxAnswerFeedback = 127;  // an answer's feedback has a one-by
 class SurveyWriter {
  public:
   void Int(int32_t v) {
-    BYTE b[4];
-    WriteLE32(b, v);
-    bytes_.insert(bytes_.end(), b, b + 4);
+    const size_t at = bytes_.size();
+    bytes_.resize(at + 4);
+    WriteLE32(bytes_.data() + at, v);
   }
   void Bytes(const BYTE* p, size_t n) { bytes_.insert(bytes_.end(), p, p + n); }
   void Block(const SurveyBlock& b, bool alwaysBytes) {

@@ -398,6 +398,63 @@ TEST_F(ProjectFileTest, CheckingAFileTellsWhetherItHoldsAWholeProjectAndChangesN
   EXPECT_EQ(CQorProjManager::CheckProjectFile(Path("empty.umproj")), ProjectFileProblem::kNone);
 }
 
+TEST_F(ProjectFileTest, AWholeReadLeavesTheOpenProjectAsItIsUntilItIsAdopted) {
+  BuildProject();
+  ASSERT_EQ(manager.WriteProjectFile(Path("good.umproj")), 1);
+  manager.projectList.projects[0].tracks.pop_back();
+  const int tracksBefore = manager.projectList.projects[0].trackCount();
+  ProjectList loaded;
+  EXPECT_EQ(manager.ReadWholeProject(Path("absent.umproj"), &loaded), ProjectFileProblem::kUnreadable);
+  WriteBytes(Path("short.umproj"), {1, 0, 0});
+  EXPECT_EQ(manager.ReadWholeProject(Path("short.umproj"), &loaded), ProjectFileProblem::kNotProject);
+  EXPECT_TRUE(loaded.projects.empty());
+  ASSERT_EQ(manager.ReadWholeProject(Path("good.umproj"), &loaded), ProjectFileProblem::kNone);
+  ASSERT_EQ(loaded.projectCount(), 1);
+  EXPECT_EQ(loaded.projects[0].trackCount(), 3);
+  EXPECT_EQ(manager.projectList.projects[0].trackCount(), tracksBefore);  // nothing changed yet
+  manager.AdoptProject(std::move(loaded));
+  EXPECT_EQ(manager.projectList.projects[0].trackCount(), 3);
+  EXPECT_TRUE(manager.undoSnapshots.empty());
+}
+
+// A companion list cut inside its records is not whole: its reader would keep the records before
+// the cut, and the next Save would drop the rest.
+TEST_F(ProjectFileTest, ACompanionListCutInsideItsRecordsIsNotWhole) {
+  CArray<CaptionRecord> captions;
+  for (int i = 0; i < 2; ++i) {
+    CaptionRecord caption;
+    caption.text = "caption text";
+    captions.Add(caption);
+  }
+  CArray<CalloutRecord> callouts;
+  callouts.SetSize(2);
+  CArray<MarkerRecord> markers;
+  for (int i = 0; i < 2; ++i) {
+    MarkerRecord marker;
+    marker.name = "marker";
+    markers.Add(marker);
+  }
+  CArray<TransitionRecord> transitions;
+  transitions.SetSize(2);
+  ASSERT_EQ(manager.SaveCaptionRecords(Path("p.cap"), captions), 1);
+  ASSERT_EQ(manager.SaveCalloutRecords(Path("p.cot"), callouts), 1);
+  ASSERT_EQ(manager.SaveMarkerRecords(Path("p.mrk"), markers), 1);
+  ASSERT_EQ(manager.SaveTransitionList(Path("p.tsn"), transitions), 1);
+  EXPECT_TRUE(CQorProjManager::CompanionListWhole(Path("absent.cap")));
+  for (const char* name : {"p.cap", "p.cot", "p.mrk", "p.tsn"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(CQorProjManager::CompanionListWhole(Path(name)));
+    std::vector<uint8_t> bytes = ReadBytes(Path(name));
+    ASSERT_GT(bytes.size(), 8u);
+    const std::string cutName = std::string("cut") + (name + 1);
+    // Cuts inside a record (a marker file has no count: a cut between two markers is a shorter list).
+    for (size_t cut : {bytes.size() - 1, bytes.size() / 2 + 1, size_t(6)}) {
+      WriteBytes(Path(cutName.c_str()), {bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(cut)});
+      EXPECT_FALSE(CQorProjManager::CompanionListWhole(Path(cutName.c_str()))) << cut;
+    }
+  }
+}
+
 // Damaged files load the records read before the damage, never more than the file holds.
 TEST_F(ProjectFileTest, DamagedFilesLoadTheRecordsBeforeTheDamage) {
   BuildProject();
@@ -460,8 +517,12 @@ TEST_F(ProjectFileTest, DamagedFilesLoadTheRecordsBeforeTheDamage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(Path("bad.umproj"), c.bytes);
-    // An editor asks first, and opens none of them.
+    // An editor opens none of them: the whole read refuses each and keeps nothing.
     EXPECT_EQ(CQorProjManager::CheckProjectFile(Path("bad.umproj")), ProjectFileProblem::kDamaged);
+    ProjectList refused;
+    refused.projects.emplace_back();
+    EXPECT_EQ(manager.ReadWholeProject(Path("bad.umproj"), &refused), ProjectFileProblem::kDamaged);
+    EXPECT_TRUE(refused.projects.empty());
     ASSERT_EQ(manager.LoadProject(Path("bad.umproj")), 1);
     PlayList played;  // what was loaded plays
     manager.BuildPlayList(&played);

@@ -1,9 +1,14 @@
 // The test driver's pixel reading and PNG saving.
 #include <png.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
+#include "platform/gdi/WinGdi.h"
+#include "platform/user/MessageQueue.h"
 #include "platform/user/WindowState.h"
 #include "tests/support/UserTestSupport.h"
 
@@ -41,6 +46,48 @@ TEST_F(Driver, ReadsAWindowOutOfItsTopLevelStore) {
   EXPECT_EQ(px[static_cast<size_t>(9) * 20 + 19], static_cast<uint32_t>(((1 + 29) << 8) | (1 + 29)));
   EXPECT_TRUE(user::TestDriver::ReadPixels(nullptr, false, &w, &h).empty());
   EXPECT_EQ(w, 0);
+}
+
+// A helper thread (as the modal driver is) reads a window that its own thread keeps painting: every
+// read is one whole picture, never one half painted, and nothing is read while it is painted.
+TEST_F(Driver, AnotherThreadReadsWholePicturesOfAWindowBeingPainted) {
+  HWND top = MakeTop(RECT{0, 0, 64, 48}, WS_POPUP | WS_VISIBLE);
+  std::atomic<int> paints{0};
+  Recorder::Get().SetHandler([&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (hwnd != top || msg != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r{0, 0, 64, 48};
+    // Alternately all red and all blue, row after row.
+    HBRUSH brush = CreateSolidBrush(paints++ % 2 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    for (int y = 0; y < 48; ++y) {
+      RECT row{r.left, y, r.right, y + 1};
+      FillRect(dc, &row, brush);
+    }
+    DeleteObject(brush);
+    EndPaint(hwnd, &ps);
+    return 0;
+  });
+  user::TestDriver driver;
+  ASSERT_TRUE(driver.PumpUntilIdle(2000));
+  std::atomic<bool> done{false};
+  std::vector<std::vector<uint32_t>> reads;
+  std::thread reader([&] {
+    for (int i = 0; i < 20; ++i) reads.push_back(user::TestDriver::ReadPixels(top, false, nullptr, nullptr));
+    done = true;
+  });
+  while (!done) {
+    InvalidateRect(top, nullptr, FALSE);
+    UpdateWindow(top);
+    user::PumpReady();
+  }
+  reader.join();
+  Recorder::Get().SetHandler(nullptr);
+  ASSERT_EQ(reads.size(), 20u);
+  for (const auto& px : reads) {
+    ASSERT_EQ(px.size(), 64u * 48u);
+    EXPECT_EQ(std::count(px.begin(), px.end(), px[0]), static_cast<std::ptrdiff_t>(px.size()));
+  }
 }
 
 TEST_F(Driver, SavesPixelsAsPng) {
