@@ -164,10 +164,11 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
   picturesToWriter_ = true;
   outputPath = s->outputPath;
   outputSettings = s;
-  // The merge runs after the start returns: it keeps the sound encoder's name, not the caller's
-  // settings.
+  // The merge runs after the start returns: it keeps the encoder names, not the caller's settings.
   {
+    const char* video = EncoderOfItem(s->videoEncoder);
     const char* audio = EncoderOfItem(s->audioEncoder);
+    mergeVideoEncoder_ = video ? video : "";
     mergeAudioEncoder_ = audio ? audio : "";
   }
   ownFormat = EndsWithOwnExtension(outputPath) ? 1 : 0;
@@ -407,14 +408,12 @@ int CAVProducer::MuxAudioIntoOutput() {
     return -1;
   }
   // An output of a sound format holds no pictures to merge with: it becomes the sound itself. The
-  // pictures are taken into the merged file as the writer encoded them, in the encoder the profile
-  // names (encoding them a second time would only cost the time of a second encoding and the
-  // quality of a second generation); the sound is encoded with the encoder the profile names (the
-  // format's defaults may be encoders the libraries lack).
+  // streams are encoded with the encoders the profile names (the format's defaults may be encoders
+  // the libraries lack).
   std::vector<std::string> words{"-i", std::string(mp3)};
   if (picturesToWriter_) words.insert(words.end(), {"-i", std::string(outputPath)});
   words.insert(words.end(), {"-qscale", "0"});
-  if (picturesToWriter_) words.insert(words.end(), {"-vcodec", "copy"});
+  if (!mergeVideoEncoder_.empty() && picturesToWriter_) words.insert(words.end(), {"-vcodec", mergeVideoEncoder_});
   if (!mergeAudioEncoder_.empty()) words.insert(words.end(), {"-acodec", mergeAudioEncoder_});
   words.push_back(std::string(merged));
   int result = RunTool(&ffmpegTool, words);

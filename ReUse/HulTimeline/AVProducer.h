@@ -142,8 +142,8 @@ class CAVProducer {
   std::atomic<int64_t> audioBytes_{0};
   std::atomic<bool> failed_{false};
   std::atomic<bool> mergeStopped_{false};
-  // The sound encoder the profile names for the merge, kept when the production starts.
-  std::string mergeAudioEncoder_;
+  // The encoders the profile names for the merge, kept when the production starts.
+  std::string mergeVideoEncoder_, mergeAudioEncoder_;
   mutable std::mutex failureLock_;
   CString failure_;
   // Whether the output takes the composed pictures (an output of a sound format does not).
