@@ -2,6 +2,8 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -214,6 +216,10 @@ void UnderlinePrefix(DcObj& dc, const Line& line, int x, int y, int ascent, cons
   DcCommit(dc);
 }
 
+// Sums and products of rectangle sides and line heights are taken in 64 bits and held to the int
+// range: a damaged file's font or box can be far beyond any picture.
+int Sat(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
 // Draws the lines from `top` down, each aligned in `box`, clipped to it unless DT_NOCLIP.
 void DrawLines(HDC hdc, DcObj& dc, const std::vector<Line>& lines, const std::vector<int>& widths, RECT box, int top,
                UINT fmt, int lineH, int ascent) {
@@ -221,17 +227,18 @@ void DrawLines(HDC hdc, DcObj& dc, const std::vector<Line>& lines, const std::ve
   const RECT* clip = nullptr;
   if (!(fmt & DT_NOCLIP)) {
     POINT o = ToStore(dc, 0, 0);
-    clipStore = RECT{box.left + o.x, box.top + o.y, box.right + o.x, box.bottom + o.y};
+    clipStore = RECT{Sat(int64_t(box.left) + o.x), Sat(int64_t(box.top) + o.y), Sat(int64_t(box.right) + o.x),
+                     Sat(int64_t(box.bottom) + o.y)};
     clip = &clipStore;
   }
-  int width = box.right - box.left;
+  const int64_t width = int64_t(box.right) - box.left;
   for (size_t i = 0; i < lines.size(); ++i) {
     int x = box.left;
     if (fmt & DT_CENTER)
-      x = box.left + (width - widths[i]) / 2;
+      x = Sat(box.left + (width - widths[i]) / 2);
     else if (fmt & DT_RIGHT)
-      x = box.right - widths[i];
-    int y = top + int(i) * lineH;
+      x = Sat(int64_t(box.right) - widths[i]);
+    int y = Sat(top + int64_t(i) * lineH);
     if (!(fmt & DT_PREFIXONLY)) DrawTextLine(hdc, x, y, lines[i].text, clip);
     if (lines[i].underline >= 0 && !(fmt & DT_HIDEPREFIX)) UnderlinePrefix(dc, lines[i], x, y, ascent, clip);
   }
@@ -256,18 +263,18 @@ int DoDrawText(HDC hdc, const char* text, int count, LPRECT rc, UINT fmt, DRAWTE
   int leftMargin = params ? params->iLeftMargin : 0, rightMargin = params ? params->iRightMargin : 0;
   int tabChars = (fmt & DT_TABSTOP) ? std::max(1, int((fmt >> 8) & 0xFF)) : 8;
   if (params && params->iTabLength > 0) tabChars = params->iTabLength;
-  RECT box{rc->left + leftMargin, rc->top, rc->right - rightMargin, rc->bottom};
-  int width = box.right - box.left;
+  RECT box{Sat(int64_t(rc->left) + leftMargin), rc->top, Sat(int64_t(rc->right) - rightMargin), rc->bottom};
+  int width = Sat(int64_t(box.right) - box.left);
 
   std::vector<Line> lines = LayOutLines(*dc, Paragraphs(src, fmt), fmt, tabChars, width);
   if (fmt & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) ShortenLines(*dc, lines, fmt, width, modified);
   if (fmt & DT_EDITCONTROL) {
     // Only lines that are wholly visible are drawn.
-    size_t fit = size_t(std::max(1, (box.bottom - box.top) / std::max(1, lineH)));
+    size_t fit = size_t(std::max<int64_t>(1, (int64_t(box.bottom) - box.top) / std::max(1, lineH)));
     if (lines.size() > fit && !(fmt & DT_CALCRECT)) lines.resize(fit);
   }
 
-  int textH = lineH * int(lines.size());
+  int textH = Sat(int64_t(lineH) * int64_t(lines.size()));
   std::vector<int> widths;
   int maxW = 0;
   for (const auto& l : lines) {
@@ -276,20 +283,20 @@ int DoDrawText(HDC hdc, const char* text, int count, LPRECT rc, UINT fmt, DRAWTE
   }
   if (params) params->uiLengthDrawn = UINT(n);
   if (fmt & DT_CALCRECT) {
-    rc->right = rc->left + leftMargin + maxW + rightMargin;
-    rc->bottom = rc->top + textH;
+    rc->right = Sat(int64_t(rc->left) + leftMargin + maxW + rightMargin);
+    rc->bottom = Sat(int64_t(rc->top) + textH);
     return textH;
   }
 
   int top = box.top;
   if (fmt & DT_SINGLELINE) {
     if (fmt & DT_VCENTER)
-      top = box.top + ((box.bottom - box.top) - textH) / 2;
+      top = Sat(box.top + ((int64_t(box.bottom) - box.top) - textH) / 2);
     else if (fmt & DT_BOTTOM)
-      top = box.bottom - textH;
+      top = Sat(int64_t(box.bottom) - textH);
   }
   DrawLines(hdc, *dc, lines, widths, box, top, fmt, lineH, ascent);
-  if (fmt & (DT_VCENTER | DT_BOTTOM)) return top - rc->top + textH;
+  if (fmt & (DT_VCENTER | DT_BOTTOM)) return Sat(int64_t(top) - rc->top + textH);
   return textH;
 }
 
