@@ -418,7 +418,8 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
   // A production ends when its sound has been handed over too: the mixer may still be at work
   // when the last frame is composed.
   while (production && self->mixing_ && !g_stopPlayback) Sleep(5);
-  if (production && self->frameHook) self->frameHook(static_cast<int64_t>(pos), self->hookUser, nullptr);
+  const FrameHookProc hook = self->frameHook.load();
+  if (production && hook) hook(static_cast<int64_t>(pos), self->hookUser, nullptr);
   self->Stop();
   return 1;
 }

@@ -87,7 +87,8 @@ class CAVPlayer {
   CRect targetRect;
   HDC targetDC = nullptr;
   HWND surveyParent = nullptr;
-  FrameHookProc frameHook = nullptr;
+  // Stop clears it while the clock or compose thread may be about to call it: callers load it once.
+  std::atomic<FrameHookProc> frameHook{nullptr};
   AudioHookProc audioHook = nullptr;
   void* hookUser = nullptr;
   EffectHookProc effectHook = nullptr;

@@ -171,9 +171,10 @@ void CAVPlayer::ComposeFrame(HDC target) {
   if (!abandoned) BitBlt(target, targetRect.left, targetRect.top, W, H, memDC, 0, 0, SRCCOPY);
   SelectObject(memDC, old);
   DeleteDC(memDC);
-  if (!abandoned && frameHook) {
+  const FrameHookProc hook = frameHook.load();
+  if (!abandoned && hook) {
     if (Bitmap* frame = frameops::BitmapOf(memBitmap)) {
-      frameHook(t, hookUser, frame);
+      hook(t, hookUser, frame);
       delete frame;
     }
   }
