@@ -362,7 +362,25 @@ void CPlayWinDlg::StopPlayback() {
   if (m_pProjPlayer) m_pProjPlayer->Stop();
   // A recording in the packaged player ends with the play too.
   if (m_nMode == 2) m_wndPackagePlayer.Stop();
-  if (m_bPlayerMode && m_nMode == 3 && m_dllPlayer) m_dllPlayer->Stop(0);
+  if (m_bPlayerMode && m_nMode == 3 && m_dllPlayer) {
+    m_dllPlayer->Stop(0);
+    DropStoppedPlayReports();
+  }
+}
+
+// The library's Stop waits for its play thread, so everything that play will ever report is in this
+// window's queue by now. Handled later, it would be taken for the next play (its end would stop
+// that play at once, its stop would show it stopped): the reports go, and the stop they held is
+// shown here.
+void CPlayWinDlg::DropStoppedPlayReports() {
+  if (!m_hWnd) return;
+  bool ended = false;
+  MSG msg;
+  while (::PeekMessage(&msg, m_hWnd, UM_DLLPLAYER_PROGRESS, UM_DLLPLAYER_EVENT, PM_REMOVE)) {
+    const int event = static_cast<int>(msg.wParam);
+    if (msg.message == UM_DLLPLAYER_EVENT && (event == kPlayerEventStopped || event == kPlayerEventEnded)) ended = true;
+  }
+  if (ended) OnDllPlayerEvent(kPlayerEventStopped, 0);
 }
 
 void CPlayWinDlg::ApplyVolume() {

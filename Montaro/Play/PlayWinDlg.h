@@ -118,6 +118,7 @@ class CPlayWinDlg : public CDialog {
   BOOL PlayMedia(CString path, int64_t startMs);
   void PressButton(int index);
   void StopPlayback();
+  void DropStoppedPlayReports();
   void ToggleFullScreen();
   void Relayout();
   int HitTestButton(int x, int y) const;

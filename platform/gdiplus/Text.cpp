@@ -15,6 +15,8 @@ namespace Gdiplus {
 namespace {
 
 constexpr double kDesignEm = 2048.0;
+// The largest em, in pixels, handed to Pango (FreeType takes at most 65535 pixels per em).
+constexpr double kMaxEmPixels = 16384.0;
 
 // A layout extent in Pango's integer units; one beyond what they carry is held to the largest.
 int PangoUnits(REAL extent) {
@@ -30,8 +32,9 @@ PangoFontDescription* Describe(const std::string& family, INT style, double emSi
   pango_font_description_set_family(desc, family.c_str());
   pango_font_description_set_weight(desc, (style & FontStyleBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(desc, (style & FontStyleItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  // Sizes beyond any screen are held to one that Pango's integer units can carry.
-  pango_font_description_set_absolute_size(desc, std::clamp(emSize, 1.0 / PANGO_SCALE, 100000.0) * PANGO_SCALE);
+  // Sizes beyond any screen are held to kMaxEmPixels: FreeType refuses larger ones, and cairo then
+  // keeps the face it shares with every other size of that font in error, so no later text would draw.
+  pango_font_description_set_absolute_size(desc, std::clamp(emSize, 1.0 / PANGO_SCALE, kMaxEmPixels) * PANGO_SCALE);
   return desc;
 }
 

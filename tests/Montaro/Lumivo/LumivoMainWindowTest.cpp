@@ -139,7 +139,8 @@ TEST_F(LumivoMainWindowTest, OpeningFilesListsVideosWithThumbnailsSoundsWithTheI
 }
 
 TEST_F(LumivoMainWindowTest, SelectingPlayingPausingAndStoppingAnEntry) {
-  ASSERT_TRUE(lumivotest::MakeClip(clip, 3));
+  // Long enough that a slow machine does not reach its end before the pause below.
+  ASSERT_TRUE(lumivotest::MakeClip(clip, 20));
   Open();
   dlg->OpenMediaFiles(clip.c_str());
   dlg->OpenMediaFiles(still.c_str());
@@ -148,7 +149,7 @@ TEST_F(LumivoMainWindowTest, SelectingPlayingPausingAndStoppingAnEntry) {
   EXPECT_EQ(List().m_nCurPlayItem, 0);
   EXPECT_EQ(Play().m_pPicture, List().m_arrPlayFrames[0]);
   EXPECT_EQ(std::string(Play().m_strFile), clip);
-  EXPECT_EQ(Play().m_llDuration, 3000);
+  EXPECT_EQ(Play().m_llDuration, 20000);
   EXPECT_EQ(Play().m_llPosition, 0);
   EXPECT_EQ(dlg->m_projManager.stoppedFlag, 0);
   EXPECT_EQ(Play().m_bStarted, 0);
@@ -186,9 +187,13 @@ TEST_F(LumivoMainWindowTest, SelectingPlayingPausingAndStoppingAnEntry) {
   EXPECT_EQ(Play().m_bPaused, 0);
   dlg->OnCommand(ID_STOP, 0);
   EXPECT_EQ(Play().m_bStarted, 0);
-  // Selecting an entry stops what plays.
+  // Selecting an entry stops what plays. The stop of the play before, reported while this one
+  // starts, is not taken for a stop of this one.
   dlg->OnCommand(ID_PLAY, 0);
   ASSERT_TRUE(lumivotest::PumpUntil([&] { return Play().m_dllPlayer->GetPlayState() == kPlayStatePlaying; }));
+  driver.PumpUntilIdle();
+  EXPECT_EQ(Play().m_bStarted, 1);
+  EXPECT_EQ(Play().m_bPaused, 0);
   ClickAt(List().GetSafeHwnd(), RowCentre(0));
   EXPECT_EQ(Play().m_dllPlayer->GetPlayState(), kPlayStateEnded);
   ASSERT_TRUE(lumivotest::PumpUntil([&] { return Play().m_bStarted == 0; }));

@@ -763,4 +763,21 @@ TEST_F(CaptionDrawing, HostileValuesDrawNothingOrStayInsideTheFrame) {
   }
 }
 
+// A font beyond what the font engine takes must leave it able to draw every later caption.
+TEST_F(CaptionDrawing, ACaptionAfterAnAbsurdFontSizeStillDrawsItsText) {
+  for (const int32_t height : {INT32_MIN, INT32_MAX, -100000, 70000}) {
+    auto wild = BlackFrame(200, 100);
+    Caption huge(RectF(10, 10, 80, 80));
+    huge.style.font.lfHeight = height;
+    Draw(wild.get(), &huge.style, Whole(wild.get()));
+
+    auto frame = BlackFrame(200, 100);
+    Caption c(RectF(0, 0, 50, 100));
+    Draw(frame.get(), &c.style, RECT{100, 0, 200, 100});
+    Count n = CountPixels(frame.get(), RECT{100, 0, 150, 100}, NotBlack);
+    EXPECT_GT(n.inside, 50) << "after a height of " << height;
+    EXPECT_EQ(n.outside, 0) << "after a height of " << height;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // The engine's clock and threads with stand-in readers: start, end of play, stop, pause and
 // resume, stop while decoding, and the clock messages a headless window receives.
+#include <atomic>
+
 #include "EngineFixture.h"
 
 using namespace enginetest;
@@ -104,6 +106,31 @@ TEST_F(EngineClock, ProductionHandsEveryComposedFrameToTheHookFromTheStartThenAN
   EXPECT_EQ(frames[10].colour, 0u);
   // Without ticks to the windows only the stop at the end reaches them.
   EXPECT_EQ(Log().Take(), (std::vector<std::pair<WPARAM, LPARAM>>{{2, 0}}));
+}
+
+int CountFrame(int64_t, void* user, Gdiplus::Bitmap*) {
+  ++*static_cast<std::atomic<int>*>(user);
+  return 1;
+}
+
+// Stop clears the frame hook while the clock thread composes: the hook is called whole or not at all.
+TEST_F(EngineClock, StopInTheMiddleOfAProductionNeverCallsAClearedHook) {
+  auto track = VideoTrack(0, 60000, std::make_shared<SolidReader>(0xFF0000FF, 100000));
+  for (int round = 0; round < 40; ++round) {
+    std::atomic<int> frames{0};
+    CAVPlayer engine;
+    engine.interactive = 0;
+    engine.frameHook = &CountFrame;
+    engine.hookUser = &frames;
+    Prepare(engine, Range(0, 60000, 25), {track.get()});
+    ASSERT_EQ(engine.Play(), 1);
+    engine.producerReady = 1;
+    const int stopAfter = 1 + round % 7;
+    PumpUntil([&] { return frames.load() >= stopAfter; }, kPatience);
+    ASSERT_GE(frames.load(), stopAfter) << round;
+    engine.Stop();
+    Log().Take();
+  }
 }
 
 TEST_F(EngineClock, StartAtTheEndSendsOnlyTheStop) {
