@@ -17,6 +17,28 @@ Gdiplus::Bitmap* Solid(Gdiplus::ARGB colour, int w, int h) {
   return b;
 }
 
+// A fade as the transition engine draws it: the picture at its own size from the rectangle's
+// corner, through an alpha of step / steps over what the target shows.
+HBITMAP FadeAtOwnSize(HDC target, Gdiplus::Image* picture, const RECT& rect, int, int steps, int step) {
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  HDC memory = CreateCompatibleDC(target);
+  HBITMAP result = CreateCompatibleBitmap(target, w, h);
+  HGDIOBJ old = SelectObject(memory, result);
+  BitBlt(memory, 0, 0, w, h, target, rect.left, rect.top, SRCCOPY);
+  {
+    Gdiplus::ColorMatrix m = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
+    m.m[3][3] = static_cast<Gdiplus::REAL>(step) / static_cast<Gdiplus::REAL>(steps);
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetColorMatrix(&m);
+    const INT pw = static_cast<INT>(picture->GetWidth()), ph = static_cast<INT>(picture->GetHeight());
+    Gdiplus::Graphics g(memory);
+    g.DrawImage(picture, Gdiplus::Rect(0, 0, pw, ph), 0, 0, pw, ph, Gdiplus::UnitPixel, &attributes);
+  }
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return result;
+}
+
 ClipRecord ImageClip(Gdiplus::ARGB colour) {
   ClipRecord c;
   c.start = 0;
@@ -101,6 +123,30 @@ TEST_F(PreviewCompose, HigherTrackWithOverlayIsCompositedIntoTheThirtyPercentBox
   EXPECT_EQ(At(60, 50), RGB(255, 0, 0));
 }
 
+TEST_F(PreviewCompose, ATransitionLeadsIntoTheNextClipsFirstPicture) {
+  ClipRecord outgoing = ImageClip(0xFFC03020);
+  outgoing.transition.emplace();
+  outgoing.transition->start = 500;
+  outgoing.transition->duration = 500;
+  ClipRecord incoming = ImageClip(0xFF2050D0);
+  incoming.start = 1000;
+  TrackRecord& track = AddVideoTrack(std::move(outgoing));
+  track.clips.push_back(std::move(incoming));
+  pm.projectList.projects[0].duration = 2000;
+  PlaybackHooks hooks;
+  hooks.renderTransition = &FadeAtOwnSize;
+  SetPlaybackHooks(hooks);
+  pm.position = 750;
+  const CRect r(0, 0, kW, kH);
+  player.DrawFrame(dc, &r);
+  for (POINT p : {POINT{2, 2}, POINT{kW / 2, kH / 2}, POINT{kW - 3, kH - 3}}) {
+    const COLORREF px = At(p.x, p.y);
+    EXPECT_NEAR(GetRValue(px), (0xC0 + 0x20) / 2, 12) << p.x << "," << p.y;
+    EXPECT_NEAR(GetGValue(px), (0x30 + 0x50) / 2, 12) << p.x << "," << p.y;
+    EXPECT_NEAR(GetBValue(px), (0x20 + 0xD0) / 2, 12) << p.x << "," << p.y;
+  }
+}
+
 TEST_F(PreviewCompose, NothingIsDrawnWhilePlaying) {
   AddVideoTrack(ImageClip(0xFFFF0000));
   player.playing = 1;
@@ -122,27 +168,7 @@ TEST_P(TransitionStep, LeadsFromTheOutgoingIntoTheIncomingPicture) {
   const TransitionStepCase c = GetParam();
   constexpr int kW = 80, kH = 60;
   PlaybackHooks hooks;
-  // A fade as the transition engine draws it: the picture at its own size from the rectangle's
-  // corner, through an alpha of step / steps over what the target shows.
-  hooks.renderTransition = [](HDC target, Gdiplus::Image* picture, const RECT& rect, int, int steps, int step) {
-    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-    HDC memory = CreateCompatibleDC(target);
-    HBITMAP result = CreateCompatibleBitmap(target, w, h);
-    HGDIOBJ old = SelectObject(memory, result);
-    BitBlt(memory, 0, 0, w, h, target, rect.left, rect.top, SRCCOPY);
-    {
-      Gdiplus::ColorMatrix m = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
-      m.m[3][3] = static_cast<Gdiplus::REAL>(step) / static_cast<Gdiplus::REAL>(steps);
-      Gdiplus::ImageAttributes attributes;
-      attributes.SetColorMatrix(&m);
-      const INT pw = static_cast<INT>(picture->GetWidth()), ph = static_cast<INT>(picture->GetHeight());
-      Gdiplus::Graphics g(memory);
-      g.DrawImage(picture, Gdiplus::Rect(0, 0, pw, ph), 0, 0, pw, ph, Gdiplus::UnitPixel, &attributes);
-    }
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    return result;
-  };
+  hooks.renderTransition = &FadeAtOwnSize;
   SetPlaybackHooks(hooks);
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateCompatibleBitmap(dc, kW, kH);
