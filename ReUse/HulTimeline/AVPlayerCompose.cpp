@@ -316,7 +316,14 @@ Bitmap* CAVPlayer::IncomingPicture(PlayTrack* p) {
   if (!createFrameReader || !next->sourcePath[0]) return nullptr;
   if (ClipDecoderRef reader = createFrameReader(next->sourcePath)) {
     reader->Seek(next->inPoint);
-    state->incoming.reset(reader->GetFrame(next->streamSlots[2] < 0 ? 0 : next->streamSlots[2]));
+    Bitmap* frame = reader->GetFrame(next->streamSlots[2] < 0 ? 0 : next->streamSlots[2]);
+    // The clip's own crop, flip and colours, as its frames are shown once it plays.
+    if (const ClipVideoConfig* config = next->videoConfig; config && frame) {
+      frame = frameops::Crop(frame, config->crop);
+      frameops::Flip(frame, config->flip);
+      frameops::AdjustColors(&frame, *config);
+    }
+    state->incoming.reset(frame);
   }
   return state->incoming.get();
 }

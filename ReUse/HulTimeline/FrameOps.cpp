@@ -1,6 +1,7 @@
 // Picture steps of the compositions (see FrameOps.h).
 #include "ReUse/HulTimeline/FrameOps.h"
 
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -93,6 +94,17 @@ void DrawTransitionStep(Graphics* g, HDC target, Bitmap* composed, const RECT& p
   // The transition engine changes what the target shows into its picture. With the next clip's
   // picture the target shows the clip that ends and the picture is the one that comes, so the
   // transition leads from the one into the other.
+  // The transition lays its picture out at the picture's own size from the rectangle's corner: the
+  // next clip's frame comes at its source size, so it is brought to the rectangle's size first.
+  std::unique_ptr<Bitmap> fitted;
+  if (incoming &&
+      (static_cast<INT>(incoming->GetWidth()) != d.Width || static_cast<INT>(incoming->GetHeight()) != d.Height)) {
+    if (d.Width <= 0 || d.Height <= 0) return;
+    fitted = std::make_unique<Bitmap>(d.Width, d.Height, composed->GetPixelFormat());
+    Graphics onFitted(fitted.get());
+    onFitted.DrawImage(incoming, Rect(0, 0, d.Width, d.Height));
+    incoming = fitted.get();
+  }
   {
     Graphics onTarget(target);
     if (incoming) {

@@ -69,8 +69,9 @@ class CProjPlayer {
   static int FindActiveEffectsFromStart(int64_t t, int count, const EffectEntry* entries, int* first, int* last);
   static void DrawMotion(MotionState* motion, RECT* p, RECT r, int64_t t, const ClipRecord* clip, Gdiplus::Graphics* g,
                          int* transformed, float* opacity);
+  // `incoming`: the first picture of the clip that follows (null: the record's picture, or black).
   static void DrawTransition(Gdiplus::Graphics* g, HDC dc, Gdiplus::Bitmap* composed, const RECT* p, int64_t elapsed,
-                             const TransitionRecord* transition);
+                             const TransitionRecord* transition, Gdiplus::Bitmap* incoming = nullptr);
   void DrawCallouts(HDC dc, int first, int64_t t);
   void DrawCallout(HDC dc, int index);
   void DrawTimelineItem(CalloutRecord* callout, CRect r, HDC dc);

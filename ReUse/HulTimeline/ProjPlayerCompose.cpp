@@ -104,7 +104,23 @@ void CProjPlayer::ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit) {
     if (j == 0) frameops::DrawWithOpacity(g, F, Rect(0, 0, P.Width(), P.Height()), opacity);
     if (clip->transition && t >= clip->transition->start && t < clip->transition->start + clip->transition->duration) {
       RECT p = P;
-      DrawTransition(g, dc, composition, &p, t - clip->transition->start, clip->transition.get());
+      // The transition leads into the first picture of the clip that follows on the track.
+      Bitmap* incoming = nullptr;
+      const ClipRecord* next = pm->GetClip(j, clipIndex + 1);
+      if (next && next->start <= clip->start + clip->timelineLength + 1) {
+        int nextIndex = -1;
+        BitmapRef first = pm->GetClipFrameAtTime(j, &nextIndex, nullptr, next->start, &kSelector, edit);
+        if (first && nextIndex == clipIndex + 1) {
+          incoming = frameops::CloneFull(first.get());
+          if (const ClipVideoConfig* c = next->videoConfig.get(); c && incoming) {
+            incoming = frameops::Crop(incoming, c->crop);
+            frameops::Flip(incoming, c->flip);
+            frameops::AdjustColors(&incoming, *c);
+          }
+        }
+      }
+      DrawTransition(g, dc, composition, &p, t - clip->transition->start, clip->transition.get(), incoming);
+      delete incoming;
     }
     delete F;
     if (transformed) g->ResetTransform();
@@ -212,9 +228,9 @@ void CProjPlayer::DrawMotion(MotionState* motion, RECT* p, RECT r, int64_t t, co
 }
 
 void CProjPlayer::DrawTransition(Graphics* g, HDC dc, Bitmap* composed, const RECT* p, int64_t elapsed,
-                                 const TransitionRecord* transition) {
+                                 const TransitionRecord* transition, Bitmap* incoming) {
   if (!p || !transition) return;
-  frameops::DrawTransitionStep(g, dc, composed, *p, elapsed, *transition);
+  frameops::DrawTransitionStep(g, dc, composed, *p, elapsed, *transition, incoming);
 }
 
 void CProjPlayer::DrawCallouts(HDC dc, int first, int64_t t) {

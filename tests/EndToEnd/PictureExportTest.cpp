@@ -41,7 +41,7 @@ constexpr uint32_t kFrom = 0xC03020, kTo = 0x2050D0;
 
 // Left out of the runs for now: the export's middle frame is the first clip darkened by half (a
 // fade towards black), so the next clip's picture does not reach the transition yet.
-TEST(EndToEndPictures, DISABLED_ACrossFadeBetweenTwoClipsBlendsTheirColours) {
+TEST(EndToEndPictures, ACrossFadeBetweenTwoClipsBlendsTheirColours) {
   e2e::MediaMaker maker(UserFiles());
   const std::string a = maker.Video(
       "fade from.mp4",

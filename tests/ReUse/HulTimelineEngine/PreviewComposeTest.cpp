@@ -2,6 +2,7 @@
 // size in the top-left corner, a higher track's clip through the overlay compositing, and the
 // active-effect search.
 #include "EngineFixture.h"
+#include "ReUse/HulTimeline/FrameOps.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
 
@@ -14,6 +15,28 @@ Gdiplus::Bitmap* Solid(Gdiplus::ARGB colour, int w, int h) {
   Gdiplus::Graphics g(b);
   g.Clear(Gdiplus::Color(colour));
   return b;
+}
+
+// A fade as the transition engine draws it: the picture at its own size from the rectangle's
+// corner, through an alpha of step / steps over what the target shows.
+HBITMAP FadeAtOwnSize(HDC target, Gdiplus::Image* picture, const RECT& rect, int, int steps, int step) {
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  HDC memory = CreateCompatibleDC(target);
+  HBITMAP result = CreateCompatibleBitmap(target, w, h);
+  HGDIOBJ old = SelectObject(memory, result);
+  BitBlt(memory, 0, 0, w, h, target, rect.left, rect.top, SRCCOPY);
+  {
+    Gdiplus::ColorMatrix m = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
+    m.m[3][3] = static_cast<Gdiplus::REAL>(step) / static_cast<Gdiplus::REAL>(steps);
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetColorMatrix(&m);
+    const INT pw = static_cast<INT>(picture->GetWidth()), ph = static_cast<INT>(picture->GetHeight());
+    Gdiplus::Graphics g(memory);
+    g.DrawImage(picture, Gdiplus::Rect(0, 0, pw, ph), 0, 0, pw, ph, Gdiplus::UnitPixel, &attributes);
+  }
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return result;
 }
 
 ClipRecord ImageClip(Gdiplus::ARGB colour) {
@@ -100,6 +123,30 @@ TEST_F(PreviewCompose, HigherTrackWithOverlayIsCompositedIntoTheThirtyPercentBox
   EXPECT_EQ(At(60, 50), RGB(255, 0, 0));
 }
 
+TEST_F(PreviewCompose, ATransitionLeadsIntoTheNextClipsFirstPicture) {
+  ClipRecord outgoing = ImageClip(0xFFC03020);
+  outgoing.transition.emplace();
+  outgoing.transition->start = 500;
+  outgoing.transition->duration = 500;
+  ClipRecord incoming = ImageClip(0xFF2050D0);
+  incoming.start = 1000;
+  TrackRecord& track = AddVideoTrack(std::move(outgoing));
+  track.clips.push_back(std::move(incoming));
+  pm.projectList.projects[0].duration = 2000;
+  PlaybackHooks hooks;
+  hooks.renderTransition = &FadeAtOwnSize;
+  SetPlaybackHooks(hooks);
+  pm.position = 750;
+  const CRect r(0, 0, kW, kH);
+  player.DrawFrame(dc, &r);
+  for (POINT p : {POINT{2, 2}, POINT{kW / 2, kH / 2}, POINT{kW - 3, kH - 3}}) {
+    const COLORREF px = At(p.x, p.y);
+    EXPECT_NEAR(GetRValue(px), (0xC0 + 0x20) / 2, 12) << p.x << "," << p.y;
+    EXPECT_NEAR(GetGValue(px), (0x30 + 0x50) / 2, 12) << p.x << "," << p.y;
+    EXPECT_NEAR(GetBValue(px), (0x20 + 0xD0) / 2, 12) << p.x << "," << p.y;
+  }
+}
+
 TEST_F(PreviewCompose, NothingIsDrawnWhilePlaying) {
   AddVideoTrack(ImageClip(0xFFFF0000));
   player.playing = 1;
@@ -108,6 +155,52 @@ TEST_F(PreviewCompose, NothingIsDrawnWhilePlaying) {
   EXPECT_EQ(At(10, 10), RGB(0, 0, 0));
   player.playing = 0;
 }
+
+// A transition step leads from the composed picture of the clip that ends into the next clip's
+// first picture, whatever that picture's own size: the cross fade's middle step is a blend of the
+// two over the whole rectangle, a quarter in the outgoing clip still weighs more.
+struct TransitionStepCase {
+  int incomingW, incomingH, step;
+};
+struct TransitionStep : ::testing::TestWithParam<TransitionStepCase> {};
+
+TEST_P(TransitionStep, LeadsFromTheOutgoingIntoTheIncomingPicture) {
+  const TransitionStepCase c = GetParam();
+  constexpr int kW = 80, kH = 60;
+  PlaybackHooks hooks;
+  hooks.renderTransition = &FadeAtOwnSize;
+  SetPlaybackHooks(hooks);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, kW, kH);
+  SelectObject(dc, bitmap);
+  {
+    std::unique_ptr<Gdiplus::Bitmap> outgoing(Solid(0xFFC03020, kW, kH));
+    std::unique_ptr<Gdiplus::Bitmap> incoming(Solid(0xFF2050D0, c.incomingW, c.incomingH));
+    TransitionRecord transition;
+    transition.duration = 1000;
+    Gdiplus::Graphics g(dc);
+    frameops::DrawTransitionStep(&g, dc, outgoing.get(), RECT{0, 0, kW, kH}, c.step * 10, transition, incoming.get());
+  }
+  const int from[3] = {0xC0, 0x30, 0x20}, to[3] = {0x20, 0x50, 0xD0};
+  const double weight = c.step / 100.0;  // of the incoming picture
+  for (POINT p : {POINT{2, 2}, POINT{kW / 2, kH / 2}, POINT{kW - 3, kH - 3}}) {
+    const COLORREF px = GetPixel(dc, p.x, p.y);
+    const int got[3] = {GetRValue(px), GetGValue(px), GetBValue(px)};
+    for (int i = 0; i < 3; ++i) {
+      const double expected = from[i] + (to[i] - from[i]) * weight;
+      EXPECT_NEAR(got[i], expected, 12) << "channel " << i << " at " << p.x << "," << p.y;
+    }
+  }
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  SetPlaybackHooks(PlaybackHooks());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TransitionStep,
+                         ::testing::Values(TransitionStepCase{80, 60, 50},    // the rectangle's size
+                                           TransitionStepCase{40, 30, 50},    // a smaller source frame
+                                           TransitionStepCase{160, 120, 50},  // a larger one
+                                           TransitionStepCase{40, 30, 25}));
 
 TEST(ActiveEffects, MarginsWidenTheSpanAndALaterStartEndsTheSearch) {
   std::vector<EffectEntry> e(3);
