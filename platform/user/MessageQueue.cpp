@@ -317,7 +317,9 @@ void SetSystemTimer(ThreadQueue& q, UINT_PTR id, Clock::time_point due, std::fun
   e.due = due;
   e.system = std::move(fn);
   t.push_back(std::move(e));
-  q.cv.notify_all();
+  // A timer set from another thread must wake an owner that sleeps with no deadline, so that it
+  // takes the new timer's due time into its wait.
+  q.Arrived();
 }
 
 void KillSystemTimer(ThreadQueue& q, UINT_PTR id) {
