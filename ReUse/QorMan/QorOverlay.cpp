@@ -1,5 +1,6 @@
 #include "ReUse/QorMan/QorOverlay.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -123,7 +124,15 @@ HBITMAP QorPictureToBitmap(const QorPicture& picture) {
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap || !bits) return bitmap;
-  std::memcpy(bits, picture.pixels.data(), picture.pixels.size());
+  // Row by row, each within both pictures: a damaged recording's picture can hold rows of another
+  // width or fewer rows than its size says.
+  const size_t dibStride = static_cast<size_t>(QorPicture::StrideFor(picture.width));
+  const size_t srcStride = picture.stride > 0 ? static_cast<size_t>(picture.stride) : dibStride;
+  const size_t rowBytes = std::min(dibStride, srcStride);
+  for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
+    if (y * srcStride + rowBytes > picture.pixels.size()) break;
+    std::memcpy(static_cast<BYTE*>(bits) + y * dibStride, picture.pixels.data() + y * srcStride, rowBytes);
+  }
   return bitmap;
 }
 
