@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -199,15 +200,21 @@ void ShortenLines(DcObj& dc, std::vector<Line>& lines, UINT fmt, int width, std:
   if (modified && !lines.empty()) *modified = lines.front().text;
 }
 
+// Sums and products of rectangle sides and line heights are taken in 64 bits and held to the int
+// range: a damaged file's font or box can be far beyond any picture.
+constexpr int64_t kFarOut = int64_t(1) << 28;
+int Sat(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
 // Underlines the prefixed character of a line drawn at (x, y).
 void UnderlinePrefix(DcObj& dc, const Line& line, int x, int y, int ascent, const RECT* clip) {
   const std::string& t = line.text;
   size_t a = size_t(line.underline), b = NextChar(t, a);
-  int ux0 = x + TextWidth(dc, t.substr(0, a)), ux1 = x + TextWidth(dc, t.substr(0, b));
+  const int64_t ux0 = int64_t(x) + TextWidth(dc, t.substr(0, a)), ux1 = int64_t(x) + TextWidth(dc, t.substr(0, b));
   Surface s;
   if (!DcSurface(dc, &s)) return;
   POINT o = ToStore(dc, 0, 0);
-  Region underline(RECT{ux0 + o.x, y + ascent + 1 + o.y, ux1 + o.x, y + ascent + 2 + o.y});
+  const int64_t top = int64_t(y) + ascent + 1 + o.y;
+  Region underline(RECT{Sat(ux0 + o.x), Sat(top), Sat(ux1 + o.x), Sat(top + 1)});
   Region area = Region::Combine(underline, DcClip(dc, s), Region::kAnd);
   if (clip) area = area.Intersect(*clip);
   Paint p;
@@ -215,10 +222,6 @@ void UnderlinePrefix(DcObj& dc, const Line& line, int x, int y, int ascent, cons
   PaintRegion(s, area, p);
   DcCommit(dc);
 }
-
-// Sums and products of rectangle sides and line heights are taken in 64 bits and held to the int
-// range: a damaged file's font or box can be far beyond any picture.
-int Sat(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 // Draws the lines from `top` down, each aligned in `box`, clipped to it unless DT_NOCLIP.
 void DrawLines(HDC hdc, DcObj& dc, const std::vector<Line>& lines, const std::vector<int>& widths, RECT box, int top,
@@ -239,6 +242,8 @@ void DrawLines(HDC hdc, DcObj& dc, const std::vector<Line>& lines, const std::ve
     else if (fmt & DT_RIGHT)
       x = Sat(int64_t(box.right) - widths[i]);
     int y = Sat(top + int64_t(i) * lineH);
+    // Nothing drawn this far out reaches a surface, and the text's own sums there would overflow.
+    if (std::abs(int64_t(x)) > kFarOut || std::abs(int64_t(y)) > kFarOut) continue;
     if (!(fmt & DT_PREFIXONLY)) DrawTextLine(hdc, x, y, lines[i].text, clip);
     if (lines[i].underline >= 0 && !(fmt & DT_HIDEPREFIX)) UnderlinePrefix(dc, lines[i], x, y, ascent, clip);
   }
