@@ -213,9 +213,13 @@ class FCEffectRowJitter : public FCEffectDisplace {
   int m_level, m_shift = 0;
 };
 
+// Processed whole: the rows are shared over the cores, each reading its own stretch of one run of
+// the draws that ProcessPixel, called pixel after pixel, would make.
 class FCEffectScatter : public FCEffectDisplace {
  public:
   explicit FCEffectScatter(int blockSize);
+  ProcessType QueryProcessType() override { return PROCESS_TYPE_WHOLE; }
+  void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
 
  private:

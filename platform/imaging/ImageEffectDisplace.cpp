@@ -2,10 +2,14 @@
 // reflection. Each reads the copy of the picture taken before the first pixel.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/imaging/ColorMath.h"
 #include "platform/imaging/ImageEffect.h"
+#include "platform/imaging/Parallel.h"
+#include "platform/imaging/RandRun.h"
 
 namespace {
 
@@ -54,6 +58,26 @@ void FCEffectScatter::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
   const int sx = std::clamp(x + imaging::Rand15() % m_size - m_size / 2, 0, img.Width() - 1);
   const int sy = std::clamp(y + imaging::Rand15() % m_size - m_size / 2, 0, img.Height() - 1);
   std::memcpy(pixel, m_source.GetBits(sx, sy), 4);
+}
+
+void FCEffectScatter::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
+  const int w = img.Width(), h = img.Height();
+  if (w <= 0 || h <= 0 || m_source.Width() != w || m_source.Height() != h) return;
+  const imaging::Rand15Run draws(int64_t(w) * h * 2);
+  const int half = m_size / 2;
+  std::vector<const BYTE*> sourceRows(size_t(h), nullptr);
+  for (int y = 0; y < h; ++y) sourceRows[size_t(y)] = m_source.GetBits(y);
+  imaging::ParallelRows(h, [&](int begin, int end) {
+    imaging::Rand15Run::Reader next = draws.From(int64_t(begin) * w * 2);
+    for (int y = begin; y < end; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(img.GetBits(y));
+      for (int x = 0; x < w; ++x) {
+        const int sx = std::clamp(x + next.Next() % m_size - half, 0, w - 1);
+        const int sy = std::clamp(y + next.Next() % m_size - half, 0, h - 1);
+        std::memcpy(row + x, sourceRows[size_t(sy)] + 4 * sx, 4);
+      }
+    }
+  });
 }
 
 FCEffectColumnWave::FCEffectColumnWave(int swing, int frequency)
