@@ -16,6 +16,7 @@
 #include "Montaro/VideoEffect/EffectRoutines.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
+#include "ReUse/GdiplusDrawing.h"
 #include "ReUse/MathManager.h"
 #include "VideoEffectTestSupport.h"
 
@@ -219,5 +220,88 @@ TEST(KitFastPath, ColorizeMatchesTheKitPass) {
                     const BYTE h = static_cast<BYTE>(hue & 0xFF);
                     ReferenceKitPass(f, area, [h](CxImage& image) { image.Colorize(h, 12, 0.5f); });
                   });
+  }
+}
+
+namespace {
+
+// ---- The video wall as it was: a copy of the frame, its thumbnail drawn cell by cell, and the
+// whole picture resized over the inner cells ----
+
+std::unique_ptr<Gdiplus::Image> ReferenceThumbnail(Gdiplus::Image* picture, int w, int h) {
+  if (!picture || w < 1 || h < 1) return nullptr;
+  std::unique_ptr<Gdiplus::Image> thumb(picture->GetThumbnailImage(static_cast<UINT>(w), static_cast<UINT>(h)));
+  if (thumb && thumb->GetLastStatus() != Gdiplus::Ok) thumb.reset();
+  return thumb;
+}
+
+void ReferenceVideoWall(Gdiplus::Bitmap** frame, RECT* area, int n) {
+  Gdiplus::Bitmap* f = fx::FrameOf(frame);
+  if (!f) return;
+  const int W = fx::WidthOf(f), H = fx::HeightOf(f);
+  std::unique_ptr<Gdiplus::Bitmap> copy = fx::CopyFrame(f);
+  fx::SetWholeFrame(area, W, H);
+  const int cols = n + 2, cw = W / cols, ch = H / n;
+  if (!copy) return;
+  std::unique_ptr<Gdiplus::Image> thumb = ReferenceThumbnail(copy.get(), cw, ch);
+  if (!thumb) return;
+  Gdiplus::Graphics g(f);
+  int y = 0;
+  for (int i = 0; i < n; ++i) {
+    const int rowHeight = i == n - 1 ? H - y : ch;
+    int x = 0;
+    for (int j = 0; j < cols; ++j) {
+      const int cellWidth = j == cols - 1 ? W - x : cw;
+      g.DrawImage(thumb.get(), x, y, cellWidth, rowHeight);
+      x += cellWidth;
+    }
+    y += rowHeight;
+  }
+  thumb.reset();
+  if (n > 2) {
+    Gdiplus::Bitmap* centre = nullptr;
+    CGdiplusDrawing::ResizeImage(copy.get(), cw * n, (n - 2) * ch, &centre);
+    std::unique_ptr<Gdiplus::Bitmap> owned(centre);
+    if (owned) g.DrawImage(owned.get(), cw, ch, cw * n, (n - 2) * ch);
+  }
+}
+
+}  // namespace
+
+// Sizes whose cells fill the frame exactly (drawn in bands) and sizes that leave a wider last
+// row or column (drawn as before), with levels from one row to more cells than pixels; the centre
+// picture is resized by scales drawn in bands (1080p at levels 6 and 4, 640 x 360, 96 x 54 at 6)
+// and by others drawn at once.
+TEST(KitFastPath, VideoWallMatchesTheWallDrawnOverACopy) {
+  const struct {
+    int w, h;
+    std::vector<int> levels;
+    bool seeThrough;
+  } cases[] = {
+      {80, 60, {6, 1, 2, 3, 4, 100}, true},
+      {67, 45, {6, 1, 2, 3, 4, 100}, true},
+      {96, 54, {6, 3, 5, 4}, true},
+      {33, 20, {6, 2, 3}, true},
+      {7, 5, {6, 3}, true},
+      {1920, 1080, {6, 4}, false},
+      {640, 360, {6, 4, 7, 9}, true},
+      {101, 77, {5, 8}, false},
+  };
+  for (const auto& c : cases) {
+    for (int n : c.levels) {
+      for (bool seeThrough : {false, c.seeThrough}) {
+        auto a = Frame(c.w, c.h, seeThrough), b = Frame(c.w, c.h, seeThrough);
+        Gdiplus::Bitmap *pa = a.get(), *pb = b.get();
+        RECT areaA = {3, 4, 10, 10}, areaB = areaA;
+        int32_t block = n;
+        EffectVideoWall(nullptr, &areaA, &pa, &block);
+        ReferenceVideoWall(&pb, &areaB, n);
+        const std::string name = "wall " + std::to_string(n) + " " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                                 (seeThrough ? " see-through" : "");
+        EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << name;
+        EXPECT_EQ(areaA.right, areaB.right) << name;
+        EXPECT_EQ(areaA.bottom, areaB.bottom) << name;
+      }
+    }
   }
 }
