@@ -14,6 +14,7 @@
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
 #include "ReUse/GdiplusDrawing.h"
+#include "platform/imaging/ColorMath.h"
 #include "platform/imaging/Parallel.h"
 
 using namespace Gdiplus;
@@ -219,6 +220,15 @@ void EffectGreyPartOverlay(CDC* dc, RECT* area, Bitmap** frame, void* params) {
   if (!f) return;
   // The frame turned grey by the image kit over black, then laid over part picture 15.
   const Rect whole(0, 0, WidthOf(f), HeightOf(f));
+  if (std::unique_ptr<PixelLock> lock = LockForFastPass(f, whole)) {
+    MapAreaPixels(*lock, [](uint32_t c) {
+      const uint32_t grey = imaging::Grey(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF));
+      return grey << 16 | grey << 8 | grey;
+    });
+    lock.reset();
+    BlendWithPartImage(dc, area, frame, PartPicture(params, 15));
+    return;
+  }
   const bool drawn = HandlePass(
       f, whole, whole,
       [](CxImageManager& m) {

@@ -43,18 +43,6 @@ void AreaPass(Bitmap** frame, RECT* area, const std::function<void(CxImage&)>& o
   });
 }
 
-// The fast form of the pass for kit operations that map each pixel on its own: every pixel of the
-// locked area becomes the opaque `map` of it as the kit sees it (0x00RRGGBB in, 0x00RRGGBB out).
-template <class Map>
-void MapAreaPixels(PixelLock& lock, const Map& map) {
-  imaging::ParallelRows(lock.height(), [&](int begin, int end) {
-    for (int y = begin; y < end; ++y) {
-      uint32_t* row = lock.Row(y);
-      for (int x = 0; x < lock.width(); ++x) row[x] = 0xFF000000u | map(OverWhite(row[x]));
-    }
-  });
-}
-
 // A percentage of `scale`, truncated and taken to 8 bits.
 BYTE PercentOf(int percent, double scale) {
   return static_cast<BYTE>(static_cast<int>(std::trunc(percent / 100.0 * scale)) & 0xFF);

@@ -13,6 +13,7 @@
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/imaging/ImageEffect.h"
+#include "platform/imaging/Parallel.h"
 
 class CxImageManager;
 
@@ -57,6 +58,18 @@ inline uint32_t OverWhite(uint32_t p) {
   if (a == 255) return p & 0x00FFFFFFu;
   auto mix = [a](uint32_t c) { return (c * a + 255 * (255 - a) + 127) / 255; };
   return mix((p >> 16) & 0xFF) << 16 | mix((p >> 8) & 0xFF) << 8 | mix(p & 0xFF);
+}
+// The fast form for kit operations that map each pixel on its own: every pixel of the locked area
+// becomes the opaque `map` of it as the pass loads it (0x00RRGGBB in, 0x00RRGGBB out), rows on the
+// cores.
+template <class Map>
+void MapAreaPixels(PixelLock& lock, const Map& map) {
+  imaging::ParallelRows(lock.height(), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      uint32_t* row = lock.Row(y);
+      for (int x = 0; x < lock.width(); ++x) row[x] = 0xFF000000u | map(OverWhite(row[x]));
+    }
+  });
 }
 
 }  // namespace fx

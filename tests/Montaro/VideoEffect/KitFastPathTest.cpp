@@ -305,3 +305,19 @@ TEST(KitFastPath, VideoWallMatchesTheWallDrawnOverACopy) {
     }
   }
 }
+
+// Without a list of part pictures the frame is still turned grey and laid at 35% over black.
+TEST(KitFastPath, GreyPartOverlayMatchesTheKitPass) {
+  CompareSeeded(
+      "grey part overlay", [](Gdiplus::Bitmap** f, RECT* area) { EffectGreyPartOverlay(nullptr, area, f, nullptr); },
+      [](Gdiplus::Bitmap** f, RECT* area) {
+        const Gdiplus::Rect whole(0, 0, fx::WidthOf(*f), fx::HeightOf(*f));
+        const bool drawn = fx::HandlePass(
+            *f, whole, whole,
+            [](CxImageManager& m) {
+              if (m.m_image) m.m_image->GrayScale();
+            },
+            true);
+        if (drawn) BlendWithPartImage(nullptr, area, f, PartPicture(nullptr, 15));
+      });
+}
