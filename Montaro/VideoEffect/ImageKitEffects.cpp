@@ -138,29 +138,15 @@ void EffectEqualize(CDC*, RECT* area, Bitmap** frame, void*) {
       }
     }
   });
-  double cumulative[256];
-  double sum = 0;
+  int64_t grey[256];
   for (int i = 0; i < 256; ++i) {
-    int64_t n = 0;
-    for (const auto& part : parts) n += part[size_t(i)];
-    sum += double(n);
-    cumulative[i] = sum;
+    grey[i] = 0;
+    for (const auto& part : parts) grey[i] += part[size_t(i)];
   }
-  double low = -1;
-  for (int i = 0; i < 256; ++i) {
-    if (cumulative[i] > 0) {
-      low = cumulative[i];
-      break;
-    }
-  }
-  const double high = cumulative[255];
-  if (low < 0 || high == low) {  // nothing to spread: the pixels as the kit loaded them
+  std::array<uint8_t, 256> spread{};
+  if (!imaging::EqualizeTable(grey, spread.data())) {  // nothing to spread: the pixels as the kit loaded them
     MapAreaPixels(*lock, [](uint32_t c) { return c; });
     return;
-  }
-  std::array<int, 256> spread{};
-  for (int i = 0; i < 256; ++i) {
-    spread[size_t(i)] = imaging::Clamp8(int(std::lround(std::max(0.0, cumulative[i] - low) * 255.0 / (high - low))));
   }
   MapAreaPixels(*lock, [&spread](uint32_t c) {
     imaging::Yuv yuv = imaging::RgbToYuv(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF));

@@ -76,6 +76,32 @@ inline void HslToRgb(Hsl c, int* r, int* g, int* b) {
   *b = Clamp8(int(std::lround(HueToChannel(p, q, h - 1.0 / 3) * 255)));
 }
 
+// The equalisation's table of a grey histogram: each level spread over 0..255 by its share of the
+// cumulative count between the first filled level's count and the total. False (no table) when
+// nothing is there to spread.
+template <class Count>
+bool EqualizeTable(const Count* histogram, uint8_t table[256]) {
+  double cumulative[256];
+  double sum = 0;
+  for (int i = 0; i < 256; ++i) {
+    sum += double(histogram[i]);
+    cumulative[i] = sum;
+  }
+  double low = -1;
+  for (int i = 0; i < 256; ++i) {
+    if (cumulative[i] > 0) {
+      low = cumulative[i];
+      break;
+    }
+  }
+  const double high = cumulative[255];
+  if (low < 0 || high == low) return false;
+  for (int i = 0; i < 256; ++i) {
+    table[i] = Clamp8(int(std::lround(std::max(0.0, cumulative[i] - low) * 255.0 / (high - low))));
+  }
+  return true;
+}
+
 struct Yuv {
   int y, u, v;  // U and V centred on 128
 };
