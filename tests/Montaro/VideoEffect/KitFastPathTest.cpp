@@ -62,6 +62,29 @@ void ReferenceTintAndBrighten(Gdiplus::Bitmap** frame, RECT* area, const int8_t*
   ReferenceKitPass(frame, area, [brightness](CxImage& image) { image.Light(brightness, 0); });
 }
 
+// The frame laid at 35% over the part picture on black, from a copy of the frame of its own.
+void ReferenceBlendWithPartImage(Gdiplus::Bitmap** frame, Gdiplus::Image* picture) {
+  Gdiplus::Bitmap* f = fx::FrameOf(frame);
+  if (!f) return;
+  const Gdiplus::Rect whole(0, 0, fx::WidthOf(f), fx::HeightOf(f));
+  std::unique_ptr<Gdiplus::Bitmap> copy = fx::CopyFrame(f);
+  Gdiplus::Graphics g(f);
+  g.Clear(Gdiplus::Color(0xFF000000));
+  if (picture) g.DrawImage(picture, whole);
+  if (copy) fx::DrawImageWithAlpha(g, copy.get(), whole, 0.35f);
+}
+
+void ReferenceGreyPartOverlay(Gdiplus::Bitmap** f, void* params) {
+  const Gdiplus::Rect whole(0, 0, fx::WidthOf(*f), fx::HeightOf(*f));
+  const bool drawn = fx::HandlePass(
+      *f, whole, whole,
+      [](CxImageManager& m) {
+        if (m.m_image) m.m_image->GrayScale();
+      },
+      true);
+  if (drawn) ReferenceBlendWithPartImage(f, PartPicture(params, 15));
+}
+
 // The colour jitter after its seeding: three draws per pixel, rows from the top.
 void ReferenceJitterAfterSeed(Gdiplus::Bitmap* f, int amount) {
   fx::PixelLock lock(f, Gdiplus::Rect(0, 0, fx::WidthOf(f), fx::HeightOf(f)), true);
@@ -310,14 +333,29 @@ TEST(KitFastPath, VideoWallMatchesTheWallDrawnOverACopy) {
 TEST(KitFastPath, GreyPartOverlayMatchesTheKitPass) {
   CompareSeeded(
       "grey part overlay", [](Gdiplus::Bitmap** f, RECT* area) { EffectGreyPartOverlay(nullptr, area, f, nullptr); },
-      [](Gdiplus::Bitmap** f, RECT* area) {
-        const Gdiplus::Rect whole(0, 0, fx::WidthOf(*f), fx::HeightOf(*f));
-        const bool drawn = fx::HandlePass(
-            *f, whole, whole,
-            [](CxImageManager& m) {
-              if (m.m_image) m.m_image->GrayScale();
-            },
-            true);
-        if (drawn) BlendWithPartImage(nullptr, area, f, PartPicture(nullptr, 15));
-      });
+      [](Gdiplus::Bitmap** f, RECT*) { ReferenceGreyPartOverlay(f, nullptr); });
+}
+
+// With the shipped part pictures: the grey overlay and two of the plain overlays, which copy the
+// frame into memory kept per thread.
+TEST(KitFastPath, PartOverlaysMatchTheirDrawingOverACopy) {
+  CVideoEffectManager& m = fxtest::ShippedManager();
+  const struct { int id, picture; } cases[] = {{27, 15}, {13, 13}, {20, 7}};
+  for (const auto& c : cases) {
+    for (const Shape& s : kShapes) {
+      for (bool seeThrough : {false, true}) {
+        auto a = Frame(s.w, s.h, seeThrough), b = Frame(s.w, s.h, seeThrough);
+        std::vector<uint8_t> block = m.CreateDefaultParams(c.id);
+        ASSERT_TRUE(PartPicture(block.data(), c.picture)) << c.id;
+        fxtest::Apply(m, c.id, a.get(), s.area, block.data());
+        Gdiplus::Bitmap* pb = b.get();
+        if (c.id == 27) {
+          ReferenceGreyPartOverlay(&pb, block.data());
+        } else {
+          ReferenceBlendWithPartImage(&pb, PartPicture(block.data(), c.picture));
+        }
+        EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << c.id << " " << Name(s, seeThrough);
+      }
+    }
+  }
 }
