@@ -359,3 +359,33 @@ TEST(KitFastPath, PartOverlaysMatchTheirDrawingOverACopy) {
     }
   }
 }
+
+// The turn about the area's centre copies the frame into memory kept per thread; the reference
+// turns it from a copy of its own.
+TEST(KitFastPath, TurnAboutCentreMatchesTheTurnFromACopy) {
+  for (int degrees : {100, 45, -30, 0, 370}) {
+    for (const Shape& s : kShapes) {
+      for (bool seeThrough : {false, true}) {
+        auto a = Frame(s.w, s.h, seeThrough), b = Frame(s.w, s.h, seeThrough);
+        Gdiplus::Bitmap* pa = a.get();
+        RECT area = s.area;
+        int32_t block = degrees;
+        EffectTurnAboutCentre(nullptr, &area, &pa, &block);
+        // As it was: the whole frame cloned, cleared to black and drawn turned.
+        const Gdiplus::Rect r = fx::AreaRect(&s.area);
+        const float cx = float(double(r.X) + r.Width / 2), cy = float(double(r.Y) + r.Height / 2);
+        double angle = degrees % 360;
+        if (angle < 0) angle += 360;
+        Gdiplus::Matrix turn;
+        turn.RotateAt(static_cast<Gdiplus::REAL>(angle), Gdiplus::PointF(cx, cy));
+        std::unique_ptr<Gdiplus::Bitmap> copy(b->Clone(Gdiplus::Rect(0, 0, s.w, s.h), Gdiplus::PixelFormat32bppARGB));
+        ASSERT_TRUE(copy);
+        Gdiplus::Graphics g(b.get());
+        g.Clear(Gdiplus::Color(0xFF000000));
+        g.SetTransform(&turn);
+        g.DrawImage(copy.get(), 0, 0, s.w, s.h);
+        EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << "turn " << degrees << " " << Name(s, seeThrough);
+      }
+    }
+  }
+}
