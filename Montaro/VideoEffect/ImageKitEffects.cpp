@@ -167,17 +167,19 @@ void EffectColorize(CDC*, RECT* area, Bitmap** frame, void* params) {
     AreaPass(frame, area, [hue](CxImage& image) { image.Colorize(hue, 12, 0.5f); });
     return;
   }
-  const double k = 0.5;
-  MapAreaPixels(*lock, [hue, k](uint32_t c) {
-    const int red = int((c >> 16) & 0xFF), green = int((c >> 8) & 0xFF), blue = int(c & 0xFF);
-    imaging::Hsl hsl = imaging::RgbToHsl(red, green, blue);
-    hsl.h = hue;
-    hsl.s = 12;
+  // The kit keeps only the lightness of each pixel's HSL, (max + min) / 2 rounded, and sets the hue
+  // and saturation: the colour it gives depends on max + min alone. Blending half and half,
+  // trunc(x * 0.5 + v * 0.5 + 0.5), is (x + v + 1) / 2 in whole numbers.
+  std::array<uint32_t, 511> tinted{};
+  for (int sum = 0; sum <= 510; ++sum) {
     int r, g, b;
-    imaging::HslToRgb(hsl, &r, &g, &b);
-    return uint32_t(imaging::Clamp8(int(r * k + red * (1 - k) + 0.5))) << 16 |
-           uint32_t(imaging::Clamp8(int(g * k + green * (1 - k) + 0.5))) << 8 |
-           uint32_t(imaging::Clamp8(int(b * k + blue * (1 - k) + 0.5)));
+    imaging::HslToRgb(imaging::Hsl{hue, 12, int(std::lround(sum / 2.0))}, &r, &g, &b);
+    tinted[size_t(sum)] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+  }
+  MapAreaPixels(*lock, [&tinted](uint32_t c) {
+    const uint32_t red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
+    const uint32_t t = tinted[std::max({red, green, blue}) + std::min({red, green, blue})];
+    return (((t >> 16) + red + 1) / 2) << 16 | ((((t >> 8) & 0xFF) + green + 1) / 2) << 8 | ((t & 0xFF) + blue + 1) / 2;
   });
 }
 

@@ -125,10 +125,11 @@ struct Shape {
   RECT area;
 };
 
-// Odd widths, an area inside the frame, one reaching past it, a single row and a single pixel.
+// Odd widths, an area inside the frame, one reaching past it, a single row, a single pixel, a
+// single column, and a frame of many colours (every level in each channel).
 const Shape kShapes[] = {
-    {67, 45, {0, 0, 67, 45}}, {67, 45, {5, 7, 50, 31}}, {33, 20, {-4, 3, 40, 19}},
-    {129, 3, {0, 0, 129, 3}}, {1, 1, {0, 0, 1, 1}},     {40, 30, {10, 10, 11, 29}},
+    {67, 45, {0, 0, 67, 45}}, {67, 45, {5, 7, 50, 31}},   {33, 20, {-4, 3, 40, 19}},    {129, 3, {0, 0, 129, 3}},
+    {1, 1, {0, 0, 1, 1}},     {40, 30, {10, 10, 11, 29}}, {256, 256, {0, 0, 256, 256}},
 };
 
 std::string Name(const Shape& s, bool seeThrough) {
