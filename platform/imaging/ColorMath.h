@@ -102,21 +102,30 @@ bool EqualizeTable(const Count* histogram, uint8_t table[256]) {
   return true;
 }
 
+// std::lround for values well inside the int range, without the library call: the whole part
+// and the exact remainder decide, halves going away from zero.
+inline int RoundHalfAway(double v) {
+  const int whole = int(v);
+  const double rest = v - double(whole);
+  return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
+
 struct Yuv {
   int y, u, v;  // U and V centred on 128
 };
 
+// Channels in 0..255 keep every value here far inside the int range.
 inline Yuv RgbToYuv(int r, int g, int b) {
   const double y = 0.299 * r + 0.587 * g + 0.114 * b;
-  return Yuv{Clamp8(int(std::lround(y))), Clamp8(int(std::lround((b - y) * 0.565 + 128))),
-             Clamp8(int(std::lround((r - y) * 0.713 + 128)))};
+  return Yuv{Clamp8(RoundHalfAway(y)), Clamp8(RoundHalfAway((b - y) * 0.565 + 128)),
+             Clamp8(RoundHalfAway((r - y) * 0.713 + 128))};
 }
 
 inline void YuvToRgb(Yuv c, int* r, int* g, int* b) {
   const double u = c.u - 128.0, v = c.v - 128.0;
-  *r = Clamp8(int(std::lround(c.y + 1.403 * v)));
-  *g = Clamp8(int(std::lround(c.y - 0.344 * u - 0.714 * v)));
-  *b = Clamp8(int(std::lround(c.y + 1.770 * u)));
+  *r = Clamp8(RoundHalfAway(c.y + 1.403 * v));
+  *g = Clamp8(RoundHalfAway(c.y - 0.344 * u - 0.714 * v));
+  *b = Clamp8(RoundHalfAway(c.y + 1.770 * u));
 }
 
 }  // namespace imaging
