@@ -96,12 +96,64 @@ bool DrawCellsInBands(Bitmap* f, Image* picture, int rows, int cols, int cw, int
   return true;
 }
 
+// How the wall resizes the frame: as a thumbnail (smooth two-way interpolation, replacing the
+// pixels) or as the resize for the centre (smooth cubic interpolation, over the pixels).
+enum class Resize { Thumbnail, Centre };
+
+// Draws the 32-bit ARGB frame resized to the w x h picture whose rows start at `rows`, `stride`
+// bytes apart, as the thumbnail or the resize would draw it into a clear picture. The rows may be
+// drawn in bands on the cores, each band drawing the whole frame moved up by the band's first row.
+// The drawing samples the frame at fixed-point places; they stay the same under that move when the
+// frame's rows per picture row (H / h) are a whole number of 256ths (as for the default wall on
+// 1080p: 6 for the thumbnail, 1.5 for the centre), which is when bands are used: else one band
+// takes all rows. False when the frame cannot be read.
+bool DrawResized(Bitmap* f, BYTE* rows, int stride, int w, int h, Resize kind) {
+  const int W = WidthOf(f), H = HeightOf(f);
+  Rect all(0, 0, W, H);
+  BitmapData source{};
+  if (f->LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &source) != Ok) return false;
+  const auto draw = [&](int begin, int end) {
+    // The frame's pixels seen through a picture of the band's own, which the drawing only reads.
+    Bitmap picture(W, H, source.Stride, PixelFormat32bppARGB, static_cast<BYTE*>(source.Scan0));
+    Bitmap band(w, end - begin, stride, PixelFormat32bppARGB, rows + ptrdiff_t(begin) * stride);
+    if (picture.GetLastStatus() != Ok || band.GetLastStatus() != Ok) return;
+    Graphics g(&band);
+    if (kind == Resize::Thumbnail) {
+      g.SetInterpolationMode(InterpolationModeHighQualityBilinear);
+      g.SetCompositingMode(CompositingModeSourceCopy);
+      g.DrawImage(&picture, Rect(0, -begin, w, h), 0, 0, W, H, UnitPixel);
+    } else {
+      g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
+      g.DrawImage(&picture, 0, -begin, w, h);
+    }
+  };
+  if (int64_t(H) * 256 % h == 0) {
+    imaging::ParallelRows(h, draw);
+  } else {
+    draw(0, h);
+  }
+  f->UnlockBits(&source);
+  return true;
+}
+
+// The wall's thumbnail of the frame, w x h: Thumbnail's picture, drawn by DrawResized for a 32-bit
+// ARGB frame.
+std::unique_ptr<Image> WallThumbnail(Bitmap* f, int w, int h) {
+  if (f->GetPixelFormat() != PixelFormat32bppARGB || w < 1 || h < 1 || (w == WidthOf(f) && h == HeightOf(f)))
+    return Thumbnail(f, w, h);
+  auto thumb = std::make_unique<Bitmap>(w, h, PixelFormat32bppARGB);
+  if (thumb->GetLastStatus() != Ok) return nullptr;
+  Rect all(0, 0, w, h);
+  BitmapData data{};
+  if (thumb->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return nullptr;
+  const bool drawn = DrawResized(f, static_cast<BYTE*>(data.Scan0), data.Stride, w, h, Resize::Thumbnail);
+  thumb->UnlockBits(&data);
+  if (!drawn) return nullptr;
+  return thumb;
+}
+
 // The frame resized smoothly to w x h over a clear picture, or null; the picture lasts until the
-// next call on the same thread. For a 32-bit ARGB frame the
-// picture's rows may be drawn in bands on the cores, each band drawing the whole frame moved up by
-// the band's first row. The drawing samples the frame at fixed-point places; they stay the same
-// under that move when the frame's rows per picture row (H / h) are a whole number of 256ths (as
-// for the default wall on 1080p, 1.5), which is when bands are used: else one band takes all rows.
+// next call on the same thread.
 std::unique_ptr<Bitmap> CentrePicture(Bitmap* f, int w, int h) {
   if (w < 1 || h < 1) return nullptr;
   if (f->GetPixelFormat() != PixelFormat32bppARGB) {
@@ -117,28 +169,9 @@ std::unique_ptr<Bitmap> CentrePicture(Bitmap* f, int w, int h) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  BYTE* const rows = reinterpret_cast<BYTE*>(pixels.data());  // this thread's, read by the bands' threads
+  BYTE* const rows = reinterpret_cast<BYTE*>(pixels.data());  // this thread's, drawn by the bands' threads
   auto centre = std::make_unique<Bitmap>(w, h, w * 4, PixelFormat32bppARGB, rows);
-  if (centre->GetLastStatus() != Ok) return nullptr;
-  const int W = WidthOf(f), H = HeightOf(f);
-  Rect all(0, 0, W, H);
-  BitmapData source{};
-  if (f->LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &source) != Ok) return nullptr;
-  const auto draw = [&](int begin, int end) {
-    // The frame's pixels seen through a picture of the band's own, which the drawing only reads.
-    Bitmap picture(W, H, source.Stride, PixelFormat32bppARGB, static_cast<BYTE*>(source.Scan0));
-    Bitmap band(w, end - begin, w * 4, PixelFormat32bppARGB, rows + ptrdiff_t(begin) * w * 4);
-    if (picture.GetLastStatus() != Ok || band.GetLastStatus() != Ok) return;
-    Graphics g(&band);
-    g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
-    g.DrawImage(&picture, 0, -begin, w, h);
-  };
-  if (int64_t(H) * 256 % h == 0) {
-    imaging::ParallelRows(h, draw);
-  } else {
-    draw(0, h);
-  }
-  f->UnlockBits(&source);
+  if (centre->GetLastStatus() != Ok || !DrawResized(f, rows, w * 4, w, h, Resize::Centre)) return nullptr;
   return centre;
 }
 
@@ -186,7 +219,7 @@ void EffectVideoWall(CDC*, RECT* area, Bitmap** frame, void* params) {
   SetWholeFrame(area, W, H);
   const int n = ParamInt(params, kWallParams[0]);
   const int cols = n + 2, cw = W / cols, ch = H / n;
-  std::unique_ptr<Image> thumb = Thumbnail(f, cw, ch);
+  std::unique_ptr<Image> thumb = WallThumbnail(f, cw, ch);
   if (!thumb) return;
   // The whole picture for the inner cells, leaving a ring of cells around it.
   std::unique_ptr<Bitmap> centre;
