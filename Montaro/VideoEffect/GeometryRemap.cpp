@@ -10,7 +10,6 @@
 #include "platform/imaging/Parallel.h"
 
 using namespace Gdiplus;
-using imaging::TruncTolerant;
 
 namespace fx {
 
@@ -88,71 +87,158 @@ struct Target {
   void* owner;
 };
 
-// The circle transform's rows [begin, end) counted from the top. The kit's polar reads of types 0
-// to 2 (r' at the angle phi', phi = atan2(dy, dx)) are taken through the direction (dx, dy) / r
-// itself, and the twist turns it by r / k through one sine and cosine: the same places but for
-// rounding far below the kit's tolerance of whole pixels.
+// The kit's truncation that does not lose a whole unit to rounding error (imaging::TruncTolerant),
+// worked out without a call into the maths library: the same whole number for every value.
+inline int Whole(double v) {
+  constexpr double kLimit = 1 << 30;
+  if (!(v > -kLimit)) return -(1 << 30);
+  if (!(v < kLimit)) return 1 << 30;
+  const int t = int(v);
+  const double f = v - double(t);  // exact, within (-1, 1)
+  if (f >= 0) return 1.0 - f < 1e-9 ? t + 1 : t;
+  return 1.0 + f < 1e-9 ? t - 1 : t;
+}
+
+// The circle and the picture's centre.
+struct Circle {
+  long w, h, xm, ym;
+  double R, k;
+};
+
+// The reads of types 0 to 2 as offsets from the centre: the pixel (dx, dy) from it reads at
+// (xm + p, ym - q); false when it lies outside the circle. The kit's polar reads (r' at the angle
+// phi', phi = atan2(dy, dx)) are taken through the direction (dx, dy) / r itself, and the twist
+// turns it by r / k through one sine and cosine: the same places but for rounding far below the
+// kit's tolerance of whole pixels. Every step is odd in (dx, dy), so the pixel at (-dx, -dy) reads
+// at (xm - p, ym + q).
 template <int Type>
-void CircleRows(const Picture& src, long radius, double k, int begin, int end, const Target& target) {
-  const long w = src.width(), h = src.height();
-  const long xm = w / 2, ym = h / 2;
-  const double R = double(radius);
+inline bool Offsets(const Circle& c, double dx, double dy, long& p, long& q) {
+  const double r = std::sqrt(dx * dx + dy * dy);
+  if (!(r < c.R)) return false;
+  if constexpr (Type == 2) {
+    const double a = r / c.k;
+    const double cosine = std::cos(a), sine = std::sin(a);
+    p = Whole(dx * cosine - dy * sine);
+    q = Whole(dy * cosine + dx * sine);
+  } else {
+    const double rr = Type == 0 ? r * r / c.R : std::sqrt(c.R * r);
+    double cosine = 1, sine = 0;
+    if (r > 0) {
+      cosine = dx / r;
+      sine = dy / r;
+    }
+    p = Whole(rr * cosine);
+    q = Whole(rr * sine);
+  }
+  return true;
+}
+
+// The cylinder's read (u, v) for the pixel (dx, dy) from the centre, as the kit takes it; false
+// outside the circle. Even in dy: the kit's arc tangent is odd in it, and so is the truncation.
+inline bool CylinderRead(const Circle& c, double dx, double dy, long& u, long& v) {
+  const double r = std::sqrt(dx * dx + dy * dy);
+  if (!(r < c.R)) return false;
+  const double phi = std::atan2(dy, dx);
+  u = std::labs(long(Whole(phi * double(c.w) / (2 * kPi))));
+  v = std::labs(long(Whole(double(c.h) * r / c.R)));
+  return true;
+}
+
+inline uint32_t ReadAt(const Picture& src, long u, long v, uint32_t outside) {
+  return src.Inside(u, v) ? kOpaque | src.At(u, v) : outside;
+}
+
+// The result at pixel (x, y) of the picture, y from the bottom.
+template <int Type>
+inline uint32_t CirclePixel(const Picture& src, const Circle& c, long x, long y, uint32_t outside) {
+  const double dx = double(c.xm - x), dy = double(c.ym - y);
+  long u, v;
+  if constexpr (Type == 3) {
+    if (!CylinderRead(c, dx, dy, u, v)) return outside;
+  } else {
+    long p, q;
+    if (!Offsets<Type>(c, dx, dy, p, q)) return outside;
+    u = c.xm + p;
+    v = c.ym - q;
+  }
+  return ReadAt(src, u, v, outside);
+}
+
+// The circle transform of the picture rows y in [begin, end) (from the bottom, at most ym), each
+// with its mirror row 2 ym - y above the centre: the twist, pinch and punch work out each pixel
+// with the one mirrored through the centre, the cylinder gives both rows the same pixels.
+template <int Type>
+void CircleRows(const Picture& src, const Circle& c, int begin, int end, const Target& target) {
+  const long w = c.w, h = c.h, xm = c.xm, ym = c.ym;
   const uint32_t outside = kOpaque | src.Outside();
-  for (int row = begin; row < end; ++row) {
-    const long y = h - 1 - row;
-    uint32_t* out = target.row(target.owner, row);
-    const double dy = double(ym - y);
-    for (long x = 0; x < w; ++x) {
-      const double dx = double(xm - x);
-      const double r = std::sqrt(dx * dx + dy * dy);
-      if (!(r < R)) {
-        out[x] = outside;
-        continue;
+  for (long y = begin; y < end; ++y) {
+    uint32_t* out = target.row(target.owner, int(h - 1 - y));
+    const long y2 = 2 * ym - y;
+    if (y2 == y || y2 >= h) {
+      for (long x = 0; x < w; ++x) out[x] = CirclePixel<Type>(src, c, x, y, outside);
+      continue;
+    }
+    uint32_t* out2 = target.row(target.owner, int(h - 1 - y2));
+    if constexpr (Type == 3) {
+      for (long x = 0; x < w; ++x) out[x] = out2[x] = CirclePixel<Type>(src, c, x, y, outside);
+    } else {
+      // Column x mirrors to 2 xm - x; on an even width column 0 of either row has no mirror.
+      long first = 0;
+      if (2 * xm == w) {
+        out[0] = CirclePixel<Type>(src, c, 0, y, outside);
+        out2[0] = CirclePixel<Type>(src, c, 0, y2, outside);
+        first = 1;
       }
-      long u, v;
-      if constexpr (Type == 3) {
-        const double phi = std::atan2(dy, dx);
-        u = std::labs(long(TruncTolerant(phi * double(w) / (2 * kPi))));
-        v = std::labs(long(TruncTolerant(double(h) * r / R)));
-      } else if constexpr (Type == 2) {
-        const double a = r / k;
-        const double c = std::cos(a), s = std::sin(a);
-        u = xm + TruncTolerant(dx * c - dy * s);
-        v = ym - TruncTolerant(dy * c + dx * s);
-      } else {
-        const double rr = Type == 0 ? r * r / R : std::sqrt(R * r);
-        double c = 1, s = 0;
-        if (r > 0) {
-          c = dx / r;
-          s = dy / r;
+      const double dy = double(ym - y);
+      for (long x = first; x < w; ++x) {
+        long p, q;
+        if (Offsets<Type>(c, double(xm - x), dy, p, q)) {
+          out[x] = ReadAt(src, xm + p, ym - q, outside);
+          out2[2 * xm - x] = ReadAt(src, xm - p, ym + q, outside);
+        } else {
+          out[x] = out2[2 * xm - x] = outside;
         }
-        u = xm + TruncTolerant(rr * c);
-        v = ym - TruncTolerant(rr * s);
       }
-      out[x] = src.Inside(u, v) ? kOpaque | src.At(u, v) : outside;
     }
   }
 }
 
 void CircleAll(const Picture& src, int type, long rmax, float koeff, const Target& target) {
-  const long w = src.width(), h = src.height();
-  const long xm = w / 2, ym = h / 2;
-  const long radius = rmax > 0 ? rmax : long(std::sqrt(double(xm) * xm + double(ym) * ym));
-  const double k = koeff == 0 ? 1.0 : double(koeff);
-  imaging::ParallelRows(int(h), [&](int begin, int end) {
+  Circle c;
+  c.w = src.width();
+  c.h = src.height();
+  c.xm = c.w / 2;
+  c.ym = c.h / 2;
+  const long radius = rmax > 0 ? rmax : long(std::sqrt(double(c.xm) * c.xm + double(c.ym) * c.ym));
+  c.R = double(radius);
+  c.k = koeff == 0 ? 1.0 : double(koeff);
+  // Rows up to the centre; each brings its mirror row.
+  imaging::ParallelRows(int(c.ym + 1), [&](int begin, int end) {
     switch (type) {
-      case 0: CircleRows<0>(src, radius, k, begin, end, target); break;
-      case 1: CircleRows<1>(src, radius, k, begin, end, target); break;
-      case 2: CircleRows<2>(src, radius, k, begin, end, target); break;
-      default: CircleRows<3>(src, radius, k, begin, end, target); break;
+      case 0: CircleRows<0>(src, c, begin, end, target); break;
+      case 1: CircleRows<1>(src, c, begin, end, target); break;
+      case 2: CircleRows<2>(src, c, begin, end, target); break;
+      default: CircleRows<3>(src, c, begin, end, target); break;
     }
   });
 }
 
 // The kit's bilinear read at (x, y) with transparent white outside the picture, its weights and
 // sums taken in the kit's order so that every channel rounds as the kit rounds it.
+// floor and lround for the values of a read (within 1e9 of the picture), without a call into the
+// maths library.
+inline long Floor(double v) {
+  const long t = long(v);
+  return double(t) > v ? t - 1 : t;
+}
+inline int RoundHalfAway(double v) {
+  const long t = long(v);
+  const double f = v - double(t);  // exact, within (-1, 1)
+  return int(f >= 0.5 ? t + 1 : (f <= -0.5 ? t - 1 : t));
+}
+
 uint32_t Bilinear(const Picture& src, double x, double y) {
-  const long x0 = long(std::floor(x)), y0 = long(std::floor(y));
+  const long x0 = Floor(x), y0 = Floor(y);
   double wx[2], wy[2], sx = 0, sy = 0;
   for (int i = 0; i < 2; ++i) {
     const double tx = std::fabs(x - double(x0 + i)), ty = std::fabs(y - double(y0 + i));
@@ -175,9 +261,9 @@ uint32_t Bilinear(const Picture& src, double x, double y) {
     }
   }
   const double norm = (sx != 0 && sy != 0) ? 1.0 / (sx * sy) : 1.0;
-  const uint32_t b = imaging::Clamp8(int(std::lround(acc[0] * norm)));
-  const uint32_t g = imaging::Clamp8(int(std::lround(acc[1] * norm)));
-  const uint32_t r = imaging::Clamp8(int(std::lround(acc[2] * norm)));
+  const uint32_t b = imaging::Clamp8(RoundHalfAway(acc[0] * norm));
+  const uint32_t g = imaging::Clamp8(RoundHalfAway(acc[1] * norm));
+  const uint32_t r = imaging::Clamp8(RoundHalfAway(acc[2] * norm));
   return r << 16 | g << 8 | b;
 }
 

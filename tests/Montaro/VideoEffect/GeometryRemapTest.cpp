@@ -238,3 +238,18 @@ TEST(GeometryRemap, NoFrameIsLeftAlone) {
   }
   SUCCEED();
 }
+
+// Each routine with its default block on a frame of a player's size, the area as the players
+// give it.
+TEST(GeometryRemap, AFullSizeFrameGivesTheKitsPixels) {
+  const Place hd = {1280, 720, {128, 72, 1152, 648}};
+  const Case cases[] = {
+      {"cylinder mirror", EffectCylinderMirror, RefCylinderMirror, {}},
+      {"fish eye", EffectFishEye, RefFishEye, {0, 200}},
+      {"swirl frame", EffectSwirlFrame, RefSwirlFrame, {}},
+      {"skew", EffectSkew, RefSkew, {10, -10, 0, 0, 1}},
+      {"swirl", EffectSwirl, RefSwirl, {0, 200}},
+      {"cylinder radius", EffectCylinderMirrorRadius, RefCylinderMirrorRadius, {0, 100}},
+  };
+  for (const Case& c : cases) ExpectSameAsReference(c, hd, false);
+}
