@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Montaro/Render/xImageManager.h"
@@ -252,4 +253,40 @@ TEST(GeometryRemap, AFullSizeFrameGivesTheKitsPixels) {
       {"cylinder radius", EffectCylinderMirrorRadius, RefCylinderMirrorRadius, {0, 100}},
   };
   for (const Case& c : cases) ExpectSameAsReference(c, hd, false);
+}
+
+// Players apply effects from threads of their own at once: each thread works in memory of its own.
+TEST(GeometryRemap, ThreadsAtOnceEachGetTheKitsPixels) {
+  std::vector<int32_t> swirl = {0, 200}, skew = {10, -10, 0, 0, 1};
+  const Place places[] = {{203, 117, {0, 0, 203, 117}}, {96, 250, {5, 5, 90, 240}}, {333, 41, {0, 0, 333, 41}}};
+  std::vector<std::vector<uint32_t>> want;
+  for (const Place& p : places) {
+    for (int i = 0; i < 2; ++i) {
+      auto frame = Frame(p.w, p.h, i == 1);
+      RECT area = p.area;
+      Bitmap* f = frame.get();
+      std::vector<int32_t> params = i == 0 ? swirl : skew;
+      (i == 0 ? RefSwirl : RefSkew)(nullptr, &area, &f, params.data());
+      want.push_back(Pixels(frame.get()));
+    }
+  }
+  std::vector<std::vector<uint32_t>> got(want.size());
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < want.size(); ++t) {
+    threads.emplace_back([&, t] {
+      const Place& p = places[t / 2];
+      const bool isSkew = t % 2 == 1;
+      for (int round = 0; round < 3; ++round) {
+        auto frame = Frame(p.w, p.h, isSkew);
+        RECT area = p.area;
+        Bitmap* f = frame.get();
+        std::vector<int32_t> params = isSkew ? skew : swirl;
+        (isSkew ? EffectSkew : EffectSwirl)(nullptr, &area, &f, params.data());
+        got[t] = Pixels(frame.get());
+        if (got[t] != want[t]) return;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t t = 0; t < want.size(); ++t) EXPECT_EQ(got[t], want[t]) << t;
 }
