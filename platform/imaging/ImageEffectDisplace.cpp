@@ -27,6 +27,14 @@ void FCEffectDisplace::Sample(double x, double y, BYTE* out) const {
   const int x0 = int(x), y0 = int(y);
   const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
   const double fx = x - x0, fy = y - y0;
+  // A read on a whole row or column mixes two pixels: the third mix would add nothing.
+  if (fy == 0 || fx == 0) {
+    const BYTE* a = m_source.GetBits(x0, y0);
+    const BYTE* b = fy == 0 ? m_source.GetBits(x1, y0) : m_source.GetBits(x0, y1);
+    const double f = fy == 0 ? fx : fy;
+    for (int c = 0; c < 4; ++c) out[c] = imaging::Clamp8(int(a[c] + (b[c] - a[c]) * f + 0.5));
+    return;
+  }
   const BYTE* p00 = m_source.GetBits(x0, y0);
   const BYTE* p10 = m_source.GetBits(x1, y0);
   const BYTE* p01 = m_source.GetBits(x0, y1);

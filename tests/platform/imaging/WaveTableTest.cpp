@@ -1,6 +1,8 @@
 // The row wave and the curtain (column) wave work out the shift of each row or column once before
-// the first pixel. Each must give exactly the pixels of the filter that worked it out at every
-// pixel, kept here as the reference.
+// the first pixel, and the displacements' read along a whole row or column mixes two pixels rather
+// than four. Each must give exactly the pixels of the filter that worked the shift out at every
+// pixel and mixed four, kept here as the reference; the ripple and the tile reflection read
+// between rows and columns as well.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,13 +12,39 @@
 #include <utility>
 
 #include "ImagingTestSupport.h"
+#include "platform/imaging/ColorMath.h"
 #include "platform/imaging/ImageEffect.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// ---- The reference filters: the shift worked out at every pixel, as it was ----
+// ---- The reference filters: the shift worked out at every pixel, and every read mixing four
+// pixels, as they were ----
+
+void ReferenceSample(const FCObjImage& source, double x, double y, BYTE* out) {
+  const int w = source.Width(), h = source.Height();
+  constexpr double kSlack = 1e-9;
+  if (!(x >= -kSlack && y >= -kSlack && x <= w - 1 + kSlack && y <= h - 1 + kSlack)) {
+    out[0] = out[1] = out[2] = 255;
+    out[3] = 0;
+    return;
+  }
+  x = std::clamp(x, 0.0, double(w - 1));
+  y = std::clamp(y, 0.0, double(h - 1));
+  const int x0 = int(x), y0 = int(y);
+  const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+  const double fx = x - x0, fy = y - y0;
+  const BYTE* p00 = source.GetBits(x0, y0);
+  const BYTE* p10 = source.GetBits(x1, y0);
+  const BYTE* p01 = source.GetBits(x0, y1);
+  const BYTE* p11 = source.GetBits(x1, y1);
+  for (int c = 0; c < 4; ++c) {
+    const double top = p00[c] + (p10[c] - p00[c]) * fx;
+    const double bottom = p01[c] + (p11[c] - p01[c]) * fx;
+    out[c] = imaging::Clamp8(int(top + (bottom - top) * fy + 0.5));
+  }
+}
 
 class ReferenceWave : public FCEffectDisplace {
  public:
@@ -31,7 +59,7 @@ class ReferenceWave : public FCEffectDisplace {
     }
     const int w = img.Width();
     const double sx = std::clamp(std::fmod(x + w + shift, double(w)), 0.0, double(w - 1));
-    Sample(sx, y, pixel);
+    ReferenceSample(m_source, sx, y, pixel);
   }
 
  private:
@@ -51,12 +79,59 @@ class ReferenceColumnWave : public FCEffectDisplace {
   }
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override {
     const double shift = (1 - std::cos(x * (m_frequency * kPi / 10) / img.Width())) * m_amplitude / 2;
-    Sample(x, y + m_amplitude - shift, pixel);
+    ReferenceSample(m_source, x, y + m_amplitude - shift, pixel);
   }
 
  private:
   int m_swing, m_frequency;
   double m_amplitude = 0;
+};
+
+class ReferenceRipple : public FCEffectDisplace {
+ public:
+  ReferenceRipple(int wavelength, int amplitude, double phase)
+      : m_wavelength(2 * std::max(wavelength, 1)), m_amplitude(std::max(amplitude, 1)), m_phase(phase) {}
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override {
+    const double w = img.Width(), h = img.Height();
+    const double kx = w < h ? h / w : 1, ky = w > h ? w / h : 1;
+    const double dx = (x - w / 2) * kx, dy = (y - h / 2) * ky;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    const double t = m_amplitude * std::sin(2 * kPi * r / m_wavelength + m_phase);
+    ReferenceSample(m_source, std::clamp((t + dx) / kx + w / 2, 0.0, w - 1),
+                    std::clamp((t + dy) / ky + h / 2, 0.0, h - 1), pixel);
+  }
+
+ private:
+  int m_wavelength, m_amplitude;
+  double m_phase;
+};
+
+class ReferenceTileReflection : public FCEffectDisplace {
+ public:
+  ReferenceTileReflection(int squareSize, int curvature, int angle) : m_size(std::clamp(squareSize, 2, 200)) {
+    curvature = std::clamp(curvature, -20, 20);
+    if (curvature == 0) curvature = 1;
+    m_curvature = curvature / 20.0;
+    const double rad = std::clamp(angle, -45, 45) * kPi / 180;
+    m_cos = std::cos(rad);
+    m_sin = std::sin(rad);
+  }
+  void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override {
+    const double cx = img.Width() / 2.0, cy = img.Height() / 2.0, half = m_size / 2.0;
+    const double dx = x - cx, dy = y - cy;
+    const double u = dx * m_cos + dy * m_sin, v = -dx * m_sin + dy * m_cos;
+    const double tu = std::floor(u / m_size) * m_size + half, tv = std::floor(v / m_size) * m_size + half;
+    const double ou = u - tu, ov = v - tv;
+    const double f = 1 - m_curvature / 2 * (1 - (ou * ou + ov * ov) / (2 * half * half));
+    const double su = tu + ou * f, sv = tv + ov * f;
+    const double sx = su * m_cos - sv * m_sin + cx, sy = su * m_sin + sv * m_cos + cy;
+    ReferenceSample(m_source, std::clamp(sx, 0.0, double(img.Width() - 1)),
+                    std::clamp(sy, 0.0, double(img.Height() - 1)), pixel);
+  }
+
+ private:
+  int m_size;
+  double m_curvature, m_cos = 1, m_sin = 0;
 };
 
 FCObjImage Picture(int w, int h) {
@@ -123,5 +198,30 @@ TEST(WaveTables, AFilterUsedTwiceFollowsThePictureSize) {
     slow.ApplyEffect(waveRef);
     slow.ApplyEffect(curtainRef);
     EXPECT_EQ(FirstDifference(fast, slow), "") << size.first << "x" << size.second;
+  }
+}
+
+// The other displacements read between rows and columns as well as on them.
+TEST(WaveTables, RippleAndTileReflectionGiveThePixelsOfTheirReferences) {
+  for (const auto& size : kSizes) {
+    const int w = size[0], h = size[1];
+    const auto check = [&](const char* name, FCImageEffect& fast, FCImageEffect& slow) {
+      FCObjImage a = Picture(w, h), b = Picture(w, h);
+      a.ApplyEffect(fast);
+      b.ApplyEffect(slow);
+      EXPECT_EQ(FirstDifference(a, b), "") << name << " on " << w << "x" << h;
+    };
+    FCEffectRipple ripple(10, 20, 0.0);
+    ReferenceRipple rippleRef(10, 20, 0.0);
+    check("ripple", ripple, rippleRef);
+    FCEffectRipple ripplePhase(20, 20, 0.01);
+    ReferenceRipple ripplePhaseRef(20, 20, 0.01);
+    check("ripple with phase", ripplePhase, ripplePhaseRef);
+    FCEffectTileReflection tile(20, 20, 45);
+    ReferenceTileReflection tileRef(20, 20, 45);
+    check("tile", tile, tileRef);
+    FCEffectTileReflection square(8, 5, 0);
+    ReferenceTileReflection squareRef(8, 5, 0);
+    check("square tile", square, squareRef);
   }
 }
