@@ -81,7 +81,7 @@ class Picture {
   uint32_t* pixels_ = nullptr;
 };
 
-// Where the result goes: rows from the top, `stride` words apart.
+// Where the result goes: its rows, counted from the top.
 struct Target {
   uint32_t* (*row)(void* owner, int y);
   void* owner;
