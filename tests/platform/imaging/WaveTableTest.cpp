@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -203,25 +205,26 @@ TEST(WaveTables, AFilterUsedTwiceFollowsThePictureSize) {
 
 // The other displacements read between rows and columns as well as on them.
 TEST(WaveTables, RippleAndTileReflectionGiveThePixelsOfTheirReferences) {
-  for (const auto& size : kSizes) {
-    const int w = size[0], h = size[1];
-    const auto check = [&](const char* name, FCImageEffect& fast, FCImageEffect& slow) {
-      FCObjImage a = Picture(w, h), b = Picture(w, h);
-      a.ApplyEffect(fast);
-      b.ApplyEffect(slow);
-      EXPECT_EQ(FirstDifference(a, b), "") << name << " on " << w << "x" << h;
-    };
-    FCEffectRipple ripple(10, 20, 0.0);
-    ReferenceRipple rippleRef(10, 20, 0.0);
-    check("ripple", ripple, rippleRef);
-    FCEffectRipple ripplePhase(20, 20, 0.01);
-    ReferenceRipple ripplePhaseRef(20, 20, 0.01);
-    check("ripple with phase", ripplePhase, ripplePhaseRef);
-    FCEffectTileReflection tile(20, 20, 45);
-    ReferenceTileReflection tileRef(20, 20, 45);
-    check("tile", tile, tileRef);
-    FCEffectTileReflection square(8, 5, 0);
-    ReferenceTileReflection squareRef(8, 5, 0);
-    check("square tile", square, squareRef);
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<FCImageEffect>()> fast, slow;
+  };
+  const Case cases[] = {
+      {"ripple", [] { return std::make_unique<FCEffectRipple>(10, 20, 0.0); },
+       [] { return std::make_unique<ReferenceRipple>(10, 20, 0.0); }},
+      {"ripple with phase", [] { return std::make_unique<FCEffectRipple>(20, 20, 0.01); },
+       [] { return std::make_unique<ReferenceRipple>(20, 20, 0.01); }},
+      {"tile", [] { return std::make_unique<FCEffectTileReflection>(20, 20, 45); },
+       [] { return std::make_unique<ReferenceTileReflection>(20, 20, 45); }},
+      {"square tile", [] { return std::make_unique<FCEffectTileReflection>(8, 5, 0); },
+       [] { return std::make_unique<ReferenceTileReflection>(8, 5, 0); }},
+  };
+  for (const Case& c : cases) {
+    for (const auto& size : kSizes) {
+      FCObjImage a = Picture(size[0], size[1]), b = Picture(size[0], size[1]);
+      a.ApplyEffect(*c.fast());
+      b.ApplyEffect(*c.slow());
+      EXPECT_EQ(FirstDifference(a, b), "") << c.name << " on " << size[0] << "x" << size[1];
+    }
   }
 }
