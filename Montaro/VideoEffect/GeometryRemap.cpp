@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Montaro/VideoEffect/FrameAccess.h"
+#include "Montaro/VideoEffect/ImageKitPass.h"
 #include "platform/imaging/ColorMath.h"
 #include "platform/imaging/Parallel.h"
 
@@ -18,16 +19,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr uint32_t kWhite = 0x00FFFFFFu;
-
-// A pixel laid over opaque white as the frame's bitmap handle lays it: opaque pixels as they are,
-// any other mixed with white by its alpha; the colour without alpha.
-inline uint32_t OverWhite(uint32_t p) {
-  const uint32_t a = p >> 24;
-  if (a == 255) return p & kWhite;
-  const uint32_t back = 255 * (255 - a) + 127;
-  return ((((p >> 16) & 0xFF) * a + back) / 255) << 16 | ((((p >> 8) & 0xFF) * a + back) / 255) << 8 |
-         ((p & 0xFF) * a + back) / 255;
-}
 
 // Working memory of the calling thread, kept from one frame to the next: a frame's worth of
 // fresh memory costs more to have the system map than the remap itself. Left unfilled.
