@@ -4,6 +4,7 @@
 
 #include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
+#include "platform/imaging/Convolve.h"
 #include "platform/imaging/Parallel.h"
 
 using namespace Gdiplus;
@@ -108,6 +109,21 @@ bool HandlePass(Bitmap* frame, const Rect& source, const Rect& dest,
   }
   DeleteObject(loaded);
   return true;
+}
+
+bool DirectFilterPass(Bitmap** frame, const RECT* area, const long kernel[9], long divisor, long offset) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return true;
+  const Rect r = ClipArea(area, WidthOf(f), HeightOf(f));
+  if (r.Width <= 0 || r.Height <= 0) return true;
+  if (f->GetPixelFormat() != PixelFormat32bppARGB) return false;
+  Rect locked = r;
+  BitmapData data{};
+  if (f->LockBits(&locked, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return false;
+  const bool done = imaging::ConvolveOverWhite3x3(static_cast<uint8_t*>(data.Scan0), r.Width, r.Height, data.Stride,
+                                                  kernel, divisor, offset);
+  f->UnlockBits(&data);
+  return done;
 }
 
 }  // namespace fx

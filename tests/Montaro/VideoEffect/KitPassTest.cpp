@@ -1,11 +1,14 @@
 // The filter pass draws the kit image back over the frame in bands over the cores, reading the
 // image's rows in place. Each result must be the pixels of the one drawing it replaced (the image
 // copied into a new bitmap and drawn over the whole frame at once), kept here as the reference.
+// The filter pass of a 3 x 3 kernel straight on the frame must give the pixels of the bitmap-handle
+// pass it stands in for, kept as its reference.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
 #include "VideoEffectTestSupport.h"
 #include "platform/imaging/ObjImage.h"
@@ -124,4 +127,80 @@ TEST(KitPass, TheFrameCanBeDrawnOnAfterThePass) {
     g.DrawImage(picture.get(), 3, 2, 20, 20);
   }
   EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get()));
+}
+
+// The filter pass straight on the frame's pixels gives what the bitmap-handle pass running the
+// image object's Filter gives (kept here as the reference), for every kernel shape, frame and
+// area: partial, reaching past the frame, one pixel wide or high.
+TEST(KitPass, DirectFilterPassGivesTheHandlePassPixels) {
+  struct Kernel {
+    const char* name;
+    long weights[9];
+    long divisor, offset;
+  };
+  const Kernel kernels[] = {
+      {"edge sketch", {-1, -1, -1, -1, 8, -1, -1, -1, -1}, -1, 255},
+      {"lopsided", {1, 2, 0, -3, 1, 0, 0, 0, 4}, 1, 0},
+      {"divided", {1, 1, 1, 1, 1, 1, 1, 1, 1}, 9, 3},
+      {"divided below zero", {0, -2, 0, -2, 7, -2, 0, -2, 0}, -2, 128},
+      {"centre only", {0, 0, 0, 0, 2, 0, 0, 0, 0}, 0, -40},
+  };
+  const RECT areas[] = {
+      {0, 0, 1000, 1000}, {5, 3, 40, 31}, {-10, -10, 20, 12}, {30, 0, 31, 45}, {0, 20, 67, 21}, {9, 9, 10, 10},
+  };
+  const int sizes[][2] = {{67, 45}, {33, 3}, {1, 1}};
+  for (const Kernel& k : kernels) {
+    for (int (*alpha)(int, int) : {Opaque, MixedAlpha}) {
+      for (const auto& size : sizes) {
+        for (const RECT& area : areas) {
+          auto fast = Frame(size[0], size[1], Gdiplus::PixelFormat32bppARGB, alpha);
+          auto slow = Frame(size[0], size[1], Gdiplus::PixelFormat32bppARGB, alpha);
+          Gdiplus::Bitmap* local = fast.get();
+          EXPECT_TRUE(fx::DirectFilterPass(&local, &area, k.weights, k.divisor, k.offset));
+          const Gdiplus::Rect r = fx::ClipArea(&area, size[0], size[1]);
+          fx::HandlePass(slow.get(), r, r, [&](CxImageManager& m) {
+            if (m.m_image) m.m_image->Filter(k.weights, 3, k.divisor, k.offset);
+          });
+          EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get()))
+              << k.name << " " << size[0] << "x" << size[1] << " area " << area.left << "," << area.top << ","
+              << area.right << "," << area.bottom << (alpha == Opaque ? " opaque" : " mixed alpha");
+        }
+      }
+    }
+  }
+}
+
+// A frame of another pixel format, or a kernel whose sums leave 32 bits, is left to the
+// bitmap-handle pass untouched.
+TEST(KitPass, DirectFilterPassLeavesOtherFramesAndKernelsAlone) {
+  const long edge[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
+  const long huge[9] = {0, 0, 0, 0, 0x7FFFFFFF, 0, 0, 0, 0};
+  const RECT area = {0, 0, 20, 20};
+  auto rgb = Frame(20, 20, Gdiplus::PixelFormat32bppRGB, Opaque);
+  Gdiplus::Bitmap* local = rgb.get();
+  EXPECT_FALSE(fx::DirectFilterPass(&local, &area, edge, -1, 255));
+  EXPECT_EQ(Pixels(rgb.get()), Pixels(Frame(20, 20, Gdiplus::PixelFormat32bppRGB, Opaque).get()));
+  auto argb = Frame(20, 20, Gdiplus::PixelFormat32bppARGB, Opaque);
+  local = argb.get();
+  EXPECT_FALSE(fx::DirectFilterPass(&local, &area, huge, 1, 0));
+  EXPECT_EQ(Pixels(argb.get()), Pixels(Frame(20, 20, Gdiplus::PixelFormat32bppARGB, Opaque).get()));
+}
+
+// The edge sketch and its twin, on a frame larger than the cores' bands, with pixels of every
+// alpha, through the effect manager: the pixels of the bitmap-handle pass.
+TEST(KitPass, EdgeSketchGivesTheHandlePassPixels) {
+  const long edge[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
+  CVideoEffectManager manager;
+  for (int id : {49, 91}) {
+    for (const RECT& area : {RECT{0, 0, 301, 203}, RECT{17, 11, 290, 190}}) {
+      auto fast = Frame(301, 203, Gdiplus::PixelFormat32bppARGB, MixedAlpha);
+      auto slow = Frame(301, 203, Gdiplus::PixelFormat32bppARGB, MixedAlpha);
+      fxtest::Apply(manager, id, fast.get(), area, nullptr);
+      const Gdiplus::Rect r = fx::ClipArea(&area, 301, 203);
+      fx::HandlePass(slow.get(), r, r, [&](CxImageManager& m) {
+        if (m.m_image) m.m_image->Filter(edge, 3, -1, 255);
+      });
+      EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get())) << id << " area " << area.left << "," << area.top;
+    }
+  }
 }
