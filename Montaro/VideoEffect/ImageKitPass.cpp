@@ -72,6 +72,21 @@ void FilterPass(Bitmap* frame, FCImageEffect& filter, bool blackFirst) {
   DrawKitImage(frame, image, blackFirst);
 }
 
+bool DirectFilterPass(Bitmap** frame, const RECT* area, const long kernel[9], long divisor, long offset) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return true;
+  const Rect r = ClipArea(area, WidthOf(f), HeightOf(f));
+  if (r.Width <= 0 || r.Height <= 0) return true;
+  if (f->GetPixelFormat() != PixelFormat32bppARGB) return false;
+  Rect locked = r;
+  BitmapData data{};
+  if (f->LockBits(&locked, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return false;
+  const bool done = imaging::ConvolveOverWhite3x3(static_cast<uint8_t*>(data.Scan0), r.Width, r.Height, data.Stride,
+                                                  kernel, divisor, offset);
+  f->UnlockBits(&data);
+  return done;
+}
+
 bool HandlePass(Bitmap* frame, const Rect& source, const Rect& dest,
                 const std::function<void(CxImageManager&)>& operation, bool blackFirst) {
   if (!frame || source.Width <= 0 || source.Height <= 0) return false;
@@ -109,21 +124,6 @@ bool HandlePass(Bitmap* frame, const Rect& source, const Rect& dest,
   }
   DeleteObject(loaded);
   return true;
-}
-
-bool DirectFilterPass(Bitmap** frame, const RECT* area, const long kernel[9], long divisor, long offset) {
-  Bitmap* f = FrameOf(frame);
-  if (!f) return true;
-  const Rect r = ClipArea(area, WidthOf(f), HeightOf(f));
-  if (r.Width <= 0 || r.Height <= 0) return true;
-  if (f->GetPixelFormat() != PixelFormat32bppARGB) return false;
-  Rect locked = r;
-  BitmapData data{};
-  if (f->LockBits(&locked, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return false;
-  const bool done = imaging::ConvolveOverWhite3x3(static_cast<uint8_t*>(data.Scan0), r.Width, r.Height, data.Stride,
-                                                  kernel, divisor, offset);
-  f->UnlockBits(&data);
-  return done;
 }
 
 }  // namespace fx

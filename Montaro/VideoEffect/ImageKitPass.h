@@ -34,17 +34,17 @@ void RunFilter(Gdiplus::Bitmap** frame, Args... args) {
   }
 }
 
+// The bitmap-handle pass over the area that runs the image object's Filter with a 3 x 3 kernel,
+// done straight on the frame's pixels, split over the cores: the same pixels with none of the
+// pass's copies. True when done (nothing to do for an empty area); false, with nothing done, for a
+// frame that is not 32-bit ARGB or a kernel whose sums leave 32 bits.
+bool DirectFilterPass(Gdiplus::Bitmap** frame, const RECT* area, const long kernel[9], long divisor, long offset);
+
 // Runs the operation on a CxImageManager loaded from the `source` rectangle of the frame (the
 // frame's own pixels when that is the whole frame, else a copy) and draws the result stretched
 // into `dest`, first filling `dest` with opaque black when asked. False when no bitmap handle of
 // the source could be made.
 bool HandlePass(Gdiplus::Bitmap* frame, const Gdiplus::Rect& source, const Gdiplus::Rect& dest,
                 const std::function<void(CxImageManager&)>& operation, bool blackFirst = false);
-
-// The bitmap-handle pass over the area that runs the image object's Filter with a 3 x 3 kernel,
-// done straight on the frame's pixels, split over the cores: the same pixels with none of the
-// pass's copies. True when done (nothing to do for an empty area); false, with nothing done, for a
-// frame that is not 32-bit ARGB or a kernel whose sums leave 32 bits.
-bool DirectFilterPass(Gdiplus::Bitmap** frame, const RECT* area, const long kernel[9], long divisor, long offset);
 
 }  // namespace fx
