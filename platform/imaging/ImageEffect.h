@@ -245,9 +245,14 @@ class FCEffectWave : public FCEffectDisplace {
   bool m_sine;
 };
 
+// Processed whole: t depends on the distance from the centre alone, so each sine serves the up to
+// four pixels placed alike about the centre (x and width - x, y and height - y), each of them read
+// as ProcessPixel reads it.
 class FCEffectRipple : public FCEffectDisplace {
  public:
   FCEffectRipple(int wavelength, int amplitude, double phase = 0);
+  ProcessType QueryProcessType() override { return PROCESS_TYPE_WHOLE; }
+  void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
   bool RowsIndependent() const override { return true; }
 
