@@ -1,5 +1,6 @@
 #include "Montaro/VideoEffect/ImageKitPass.h"
 
+#include <atomic>
 #include <memory>
 
 #include "Montaro/Render/xImageManager.h"
@@ -85,6 +86,28 @@ bool DirectFilterPass(Bitmap** frame, const RECT* area, const long kernel[9], lo
                                                   kernel, divisor, offset);
   f->UnlockBits(&data);
   return done;
+}
+
+bool DirectRipplePass(Bitmap* frame, const FCEffectRipple& filter) {
+  if (!frame || frame->GetPixelFormat() != PixelFormat32bppARGB) return false;
+  FCObjImage source;
+  if (!source.FromBitmap(frame)) return false;
+  std::atomic<bool> opaque{true};
+  imaging::ParallelRows(source.Height(), [&](int begin, int end) {
+    uint8_t all = 255;
+    for (int y = begin; y < end; ++y) {
+      const BYTE* p = source.GetBits(y);
+      for (int x = 0; x < source.Width(); ++x) all &= p[4 * x + 3];
+    }
+    if (all != 255) opaque = false;
+  });
+  if (!opaque) return false;
+  Rect all(0, 0, source.Width(), source.Height());
+  BitmapData data{};
+  if (frame->LockBits(&all, ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return false;
+  filter.Ripple(source, static_cast<BYTE*>(data.Scan0), data.Stride);
+  frame->UnlockBits(&data);
+  return true;
 }
 
 bool HandlePass(Bitmap* frame, const Rect& source, const Rect& dest,

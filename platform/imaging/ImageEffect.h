@@ -255,6 +255,9 @@ class FCEffectRipple : public FCEffectDisplace {
   void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
   bool RowsIndependent() const override { return true; }
+  // The ripple of a 32-bit `source` written into `dest`, rows of the same size `stride` bytes
+  // apart: ProcessWholeImage's work for a caller that keeps the result elsewhere.
+  void Ripple(const FCObjImage& source, BYTE* dest, ptrdiff_t stride) const;
 
  private:
   int m_wavelength, m_amplitude;

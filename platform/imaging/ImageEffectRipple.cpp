@@ -15,11 +15,17 @@ constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
 void FCEffectRipple::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
-  const int width = img.Width(), height = img.Height();
-  if (width <= 0 || height <= 0 || m_source.Width() != width || m_source.Height() != height) return;
+  if (img.IsValidImage() && img.ColorBits() == 32 && m_source.Width() == img.Width() &&
+      m_source.Height() == img.Height())
+    Ripple(m_source, img.GetBits(0), img.GetPitch());
+}
+
+void FCEffectRipple::Ripple(const FCObjImage& from, BYTE* dest, ptrdiff_t stride) const {
+  const int width = from.Width(), height = from.Height();
+  if (!from.IsValidImage() || from.ColorBits() != 32 || !dest) return;
   const double w = width, h = height;
-  const BYTE* const source = m_source.GetBits(0);
-  const size_t pitch = size_t(m_source.GetPitch());
+  const BYTE* const source = from.GetBits(0);
+  const size_t pitch = size_t(from.GetPitch());
   const double kx = w < h ? h / w : 1, ky = w > h ? w / h : 1;
   // Row y and its mirror height - y (none for row 0, the same row in the middle): (y - h / 2) and
   // (height - y - h / 2) are exactly opposite, so are their scaled distances, and their squares
@@ -39,7 +45,7 @@ void FCEffectRipple::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
       for (int i = 0; i < rowCount; ++i) {
         const int y = rows[i];
         const double dy = (y - h / 2) * ky;
-        BYTE* pixel = img.GetBits(y);
+        BYTE* pixel = dest + ptrdiff_t(y) * stride;
         for (int x = 0; x < width; ++x, pixel += 4) {
           const double t = ts[size_t(x <= width / 2 ? x : width - x)];
           const double dx = (x - w / 2) * kx;

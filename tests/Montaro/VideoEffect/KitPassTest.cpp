@@ -204,3 +204,65 @@ TEST(KitPass, EdgeSketchGivesTheHandlePassPixels) {
     }
   }
 }
+
+// The ripple as the filter pass ran it, pixel by pixel: the reference of the direct ripple pass.
+class ReferenceRipple : public FCEffectRipple {
+ public:
+  using FCEffectRipple::FCEffectRipple;
+  ProcessType QueryProcessType() override { return PROCESS_TYPE_PIXEL; }
+};
+
+// On an opaque frame the ripple written straight over the frame gives the pixels of the filter
+// pass; a frame with any clear pixel, or of another format, is left to the filter pass.
+TEST(KitPass, DirectRipplePassGivesTheFilterPassPixels) {
+  const struct {
+    int wavelength, amplitude;
+    double phase;
+  } ripples[] = {{10, 20, 0}, {20, 20, 0.01}, {1, 1, 0}, {3, 200, -2.5}};
+  const int sizes[][2] = {{67, 45}, {45, 67}, {33, 3}, {1, 1}, {301, 203}};
+  for (const auto& r : ripples) {
+    for (const auto& size : sizes) {
+      auto fast = Frame(size[0], size[1], Gdiplus::PixelFormat32bppARGB, Opaque);
+      auto slow = Frame(size[0], size[1], Gdiplus::PixelFormat32bppARGB, Opaque);
+      EXPECT_TRUE(fx::DirectRipplePass(fast.get(), FCEffectRipple(r.wavelength, r.amplitude, r.phase)));
+      ReferenceRipple reference(r.wavelength, r.amplitude, r.phase);
+      fx::FilterPass(slow.get(), reference);
+      EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get()))
+          << "ripple " << r.wavelength << " " << r.amplitude << " " << r.phase << " on " << size[0] << "x" << size[1];
+    }
+  }
+  const FCEffectRipple ripple(10, 20);
+  const struct {
+    Gdiplus::PixelFormat format;
+    int (*alpha)(int, int);
+  } others[] = {{Gdiplus::PixelFormat32bppARGB, MostlyOpaque},
+                {Gdiplus::PixelFormat32bppARGB, MixedAlpha},
+                {Gdiplus::PixelFormat32bppRGB, Opaque},
+                {Gdiplus::PixelFormat24bppRGB, Opaque}};
+  for (const auto& [format, alpha] : others) {
+    auto frame = Frame(40, 30, format, alpha);
+    EXPECT_FALSE(fx::DirectRipplePass(frame.get(), ripple)) << format;
+    EXPECT_EQ(Pixels(frame.get()), Pixels(Frame(40, 30, format, alpha).get())) << format;
+  }
+}
+
+// The ripple effects through the effect manager, on an opaque frame and on one with clear pixels
+// (which takes the filter pass): the pixels of the pixel-by-pixel filter pass.
+TEST(KitPass, RippleEffectsGiveTheFilterPassPixels) {
+  CVideoEffectManager manager;
+  const struct {
+    int id;
+    int32_t wavelength, amplitude, phase;
+  } effects[] = {{89, 10, 20, 1}, {103, 20, 20, 1}, {103, 7, 40, 250}};
+  for (const auto& e : effects) {
+    for (int (*alpha)(int, int) : {Opaque, MixedAlpha}) {
+      int32_t block[3] = {e.wavelength, e.amplitude, e.phase};
+      auto fast = Frame(301, 203, Gdiplus::PixelFormat32bppARGB, alpha);
+      auto slow = Frame(301, 203, Gdiplus::PixelFormat32bppARGB, alpha);
+      fxtest::Apply(manager, e.id, fast.get(), RECT{10, 10, 50, 50}, block);
+      ReferenceRipple reference(e.wavelength, e.amplitude, e.id == 89 ? 0.0 : e.phase / 100.0);
+      fx::FilterPass(slow.get(), reference);
+      EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get())) << e.id << (alpha == Opaque ? " opaque" : " mixed alpha");
+    }
+  }
+}
