@@ -1,4 +1,4 @@
-// The bilinear read of a 32-bit picture that the displacing filters share.
+// The four-pixel mix of a bilinear read of a 32-bit picture, as the displacing filters' Sample mixes.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/imaging/Bilinear.h"
 #include "platform/imaging/ColorMath.h"
 #include "platform/imaging/ImageEffect.h"
 
@@ -27,10 +26,15 @@ void FCEffectDisplace::Sample(double x, double y, BYTE* out) const {
   const int x0 = int(x), y0 = int(y);
   const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
   const double fx = x - x0, fy = y - y0;
-  const BYTE* upper = m_source.GetBits(y0);
-  const BYTE* lower = m_source.GetBits(y1);
-  const BYTE *p00 = upper + 4 * x0, *p10 = upper + 4 * x1, *p01 = lower + 4 * x0, *p11 = lower + 4 * x1;
-  imaging::BilinearPixel(p00, p10, p01, p11, fx, fy, out);
+  const BYTE* p00 = m_source.GetBits(x0, y0);
+  const BYTE* p10 = m_source.GetBits(x1, y0);
+  const BYTE* p01 = m_source.GetBits(x0, y1);
+  const BYTE* p11 = m_source.GetBits(x1, y1);
+  for (int c = 0; c < 4; ++c) {
+    const double top = p00[c] + (p10[c] - p00[c]) * fx;
+    const double bottom = p01[c] + (p11[c] - p01[c]) * fx;
+    out[c] = imaging::Clamp8(int(top + (bottom - top) * fy + 0.5));
+  }
 }
 
 FCEffectRowJitter::FCEffectRowJitter(int level) : m_level(std::max(level, 2)) {}

@@ -206,11 +206,15 @@ TEST(KitPass, EdgeSketchGivesTheHandlePassPixels) {
 }
 
 // The ripple as the filter pass ran it, pixel by pixel: the reference of the direct ripple pass.
+namespace {
+
 class ReferenceRipple : public FCEffectRipple {
  public:
   using FCEffectRipple::FCEffectRipple;
   ProcessType QueryProcessType() override { return PROCESS_TYPE_PIXEL; }
 };
+
+}  // namespace
 
 // On an opaque frame the ripple written straight over the frame gives the pixels of the filter
 // pass; a frame with any clear pixel, or of another format, is left to the filter pass.
