@@ -230,19 +230,26 @@ class FCEffectColumnWave : public FCEffectDisplace {
   bool RowsIndependent() const override { return true; }
 
  private:
+  double Shift(int x, int width) const;
+
   int m_swing, m_frequency;
   double m_amplitude = 0;
+  std::vector<double> m_shifts;  // per column of the image being processed
 };
 
 class FCEffectWave : public FCEffectDisplace {
  public:
   FCEffectWave(int wavelength, int amplitude, bool sine);
+  void OnBeforeProcess(FCObjImage& img) override;
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
   bool RowsIndependent() const override { return true; }
 
  private:
+  double Shift(int y) const;
+
   int m_wavelength, m_amplitude;
   bool m_sine;
+  std::vector<double> m_shifts;  // per row of the image being processed
 };
 
 // Processed whole: t depends on the distance from the centre alone, so each sine serves the up to
