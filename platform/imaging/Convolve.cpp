@@ -5,18 +5,11 @@
 #include <vector>
 
 #include "platform/imaging/Parallel.h"
+#include "platform/imaging/WideVectors.h"
 
 namespace imaging {
 
 namespace {
-
-// The inner loops are plain loops over a row that the compiler vectorises; on x86-64 they are
-// also built for AVX2 and the wider build is picked at load time where the processor has it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define IMAGING_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define IMAGING_WIDE_VECTORS
-#endif
 
 // One row of the picture laid over white, padded with one repeated edge pixel each side: the
 // values the kernel reads. The fourth byte of each pixel is not used.

@@ -10,6 +10,7 @@
 
 #include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
+#include "ReferenceRipple.h"
 #include "VideoEffectTestSupport.h"
 #include "platform/imaging/ObjImage.h"
 
@@ -205,35 +206,22 @@ TEST(KitPass, EdgeSketchGivesTheHandlePassPixels) {
   }
 }
 
-// The ripple as the filter pass ran it, pixel by pixel: the reference of the direct ripple pass.
-namespace {
-
-class ReferenceRipple : public FCEffectRipple {
- public:
-  using FCEffectRipple::FCEffectRipple;
-  ProcessType QueryProcessType() override { return PROCESS_TYPE_PIXEL; }
-};
-
-}  // namespace
-
 // On an opaque frame the ripple written straight over the frame gives the pixels of the filter
 // pass; a frame with any clear pixel, or of another format, is left to the filter pass.
 TEST(KitPass, DirectRipplePassGivesTheFilterPassPixels) {
+  // The filter's own cases are in the image-kit tests; here the frame's sides and the pass.
   const struct {
-    int wavelength, amplitude;
+    int w, h, wavelength, amplitude;
     double phase;
-  } ripples[] = {{10, 20, 0}, {20, 20, 0.01}, {1, 1, 0}, {3, 200, -2.5}};
-  const int sizes[][2] = {{67, 45}, {45, 67}, {33, 3}, {1, 1}, {301, 203}};
-  for (const auto& r : ripples) {
-    for (const auto& size : sizes) {
-      auto fast = Frame(size[0], size[1], Gdiplus::PixelFormat32bppARGB, Opaque);
-      auto slow = Frame(size[0], size[1], Gdiplus::PixelFormat32bppARGB, Opaque);
-      EXPECT_TRUE(fx::DirectRipplePass(fast.get(), FCEffectRipple(r.wavelength, r.amplitude, r.phase)));
-      ReferenceRipple reference(r.wavelength, r.amplitude, r.phase);
-      fx::FilterPass(slow.get(), reference);
-      EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get()))
-          << "ripple " << r.wavelength << " " << r.amplitude << " " << r.phase << " on " << size[0] << "x" << size[1];
-    }
+  } cases[] = {
+      {67, 45, 10, 20, 0}, {45, 67, 20, 20, 0.01}, {33, 3, 1, 1, 0}, {1, 1, 3, 200, -2.5}, {301, 203, 10, 20, 0}};
+  for (const auto& c : cases) {
+    auto fast = Frame(c.w, c.h, Gdiplus::PixelFormat32bppARGB, Opaque);
+    auto slow = Frame(c.w, c.h, Gdiplus::PixelFormat32bppARGB, Opaque);
+    EXPECT_TRUE(fx::DirectRipplePass(fast.get(), FCEffectRipple(c.wavelength, c.amplitude, c.phase)));
+    ReferenceRipple reference(c.wavelength, c.amplitude, c.phase);
+    fx::FilterPass(slow.get(), reference);
+    EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get())) << c.w << "x" << c.h << " ripple " << c.wavelength;
   }
   const FCEffectRipple ripple(10, 20);
   const struct {

@@ -15,6 +15,7 @@
 #include "platform/imaging/ColorMath.h"
 #include "platform/imaging/ImageEffect.h"
 #include "platform/imaging/Parallel.h"
+#include "tests/support/ReferenceRipple.h"
 
 namespace {
 
@@ -262,16 +263,6 @@ TEST(ParallelFilters, BlursGlowSketchAndZoomMatchTheirReferences) {
 
 // The ripple is processed whole, each sine serving the pixels placed alike about the centre. The
 // reference is the pixel-by-pixel filter, one row after another.
-namespace {
-
-class ReferenceRipple : public FCEffectRipple {
- public:
-  using FCEffectRipple::FCEffectRipple;
-  ProcessType QueryProcessType() override { return PROCESS_TYPE_PIXEL; }
-};
-
-}  // namespace
-
 TEST(ParallelFilters, RippleMatchesThePixelByPixelFilter) {
   const struct {
     int wavelength, amplitude;
