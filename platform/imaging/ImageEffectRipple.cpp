@@ -50,8 +50,9 @@ void FCEffectRipple::Ripple(const FCObjImage& from, BYTE* dest, ptrdiff_t stride
           const double t = ts[size_t(x <= width / 2 ? x : width - x)];
           const double dx = (x - w / 2) * kx;
           // Sample's read, inline: the point is held inside the picture already.
-          const double sx = std::clamp((t + dx) / kx + w / 2, 0.0, w - 1);
-          const double sy = std::clamp((t + dy) / ky + h / 2, 0.0, h - 1);
+          // A division by 1 gives its dividend exactly.
+          const double sx = std::clamp((kx == 1 ? t + dx : (t + dx) / kx) + w / 2, 0.0, w - 1);
+          const double sy = std::clamp((ky == 1 ? t + dy : (t + dy) / ky) + h / 2, 0.0, h - 1);
           const int x0 = int(sx), y0 = int(sy);
           const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
           const BYTE* upper = source + size_t(y0) * pitch;
