@@ -64,7 +64,7 @@ void Stopwatch::Stop(StepTiming& timing, int64_t frames) const {
 
 EffectRun::EffectRun(int id) : m_id(id), m_defaults(Manager().CreateDefaultParams(id)) {}
 
-void EffectRun::Apply(StepTiming& timing, benchmark::State* state) const {
+std::unique_ptr<Gdiplus::Bitmap> EffectRun::Apply(StepTiming& timing, benchmark::State* state) const {
   if (state) state->PauseTiming();
   std::unique_ptr<Gdiplus::Bitmap> frame = CopyOfSource();
   std::vector<uint8_t> block = m_defaults;
@@ -74,9 +74,7 @@ void EffectRun::Apply(StepTiming& timing, benchmark::State* state) const {
   const Stopwatch watch;
   Manager().ApplyEffect(m_id, nullptr, &area, &local, block.empty() ? nullptr : block.data());
   watch.Stop(timing);
-  if (state) state->PauseTiming();
-  frame.reset();
-  if (state) state->ResumeTiming();
+  return frame;
 }
 
 std::string EffectRun::Name() const {

@@ -62,9 +62,11 @@ class EffectRun {
  public:
   explicit EffectRun(int id);
 
-  // Applies the effect once, timing only the effect routine into `timing`; the frame is copied
-  // and freed outside the timed part (with `state`'s timer paused, where given).
-  void Apply(StepTiming& timing, benchmark::State* state = nullptr) const;
+  // Applies the effect once, timing only the effect routine into `timing`, and returns the changed
+  // frame; the frame is copied outside the timed part (with `state`'s timer paused, where given).
+  // A caller timing a copy as its baseline keeps the frame until then, so that the copy takes
+  // fresh memory as it did beside the effect's frame.
+  std::unique_ptr<Gdiplus::Bitmap> Apply(StepTiming& timing, benchmark::State* state = nullptr) const;
 
   // The routine's name in the effect table.
   std::string Name() const;

@@ -142,7 +142,7 @@ void EffectAgainstLavfi(benchmark::State& state, int id, int sources, const std:
   graph.Push(inputs);  // the graph's first frame sets it up
   StepTiming effect, lavfi, copy;
   for (auto _ : state) {
-    run.Apply(effect, &state);
+    std::unique_ptr<Gdiplus::Bitmap> frame = run.Apply(effect, &state);
     const Stopwatch watch;
     const int taken = graph.Push(inputs);
     if (taken < 0) {
@@ -151,6 +151,9 @@ void EffectAgainstLavfi(benchmark::State& state, int id, int sources, const std:
     }
     watch.Stop(lavfi, taken);
     TimeCopy(copy);
+    state.PauseTiming();
+    frame.reset();
+    state.ResumeTiming();
   }
   ReportTiming(state, "effect", effect);
   ReportTiming(state, "lavfi", lavfi);

@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "EffectBenchFrame.h"
@@ -38,8 +39,11 @@ void EffectAgainstCopy(benchmark::State& state) {
   const EffectRun run(static_cast<int>(state.range(0)));
   StepTiming effect, copy;
   for (auto _ : state) {
-    run.Apply(effect, &state);
+    std::unique_ptr<Gdiplus::Bitmap> frame = run.Apply(effect, &state);
     TimeCopy(copy);
+    state.PauseTiming();
+    frame.reset();
+    state.ResumeTiming();
   }
   ReportTiming(state, "effect", effect);
   ReportTiming(state, "copy", copy);
