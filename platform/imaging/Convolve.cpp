@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/imaging/Parallel.h"
@@ -96,7 +97,9 @@ bool ConvolveOverWhite3x3(uint8_t* pixels, int width, int height, ptrdiff_t stri
     lowest = -lowest;
     highest = -highest;
   }
-  const int64_t unitLow = lowest + offset, unitHigh = highest + offset;
+  // Past 2^40 either way the offset decides every result alone (0 or 255), as it does held there.
+  const int64_t off = std::clamp<int64_t>(offset, -(int64_t(1) << 40), int64_t(1) << 40);
+  const int64_t unitLow = lowest + off, unitHigh = highest + off;
   const bool unit16 = unit && unitLow >= INT16_MIN && unitHigh <= INT16_MAX;
   const bool unit32 = unit && unitLow > INT32_MIN && unitHigh < INT32_MAX;
 
@@ -106,8 +109,15 @@ bool ConvolveOverWhite3x3(uint8_t* pixels, int width, int height, ptrdiff_t stri
   // neighbours, which change them: they are laid out before any band starts.
   const int bands = std::min(height, ParallelWorkers());
   auto bandStart = [&](int b) { return int(int64_t(height) * b / bands); };
-  std::vector<uint8_t> halos(size_t(bands) * 2 * paddedValues);
-  auto haloAbove = [&](int b) { return halos.data() + size_t(b) * 2 * paddedValues; };
+  // Each band's two rows from its neighbours and the three rows it reads in turn, taken before
+  // any pixel changes.
+  std::vector<uint8_t> work;
+  try {
+    work.resize(size_t(bands) * 5 * paddedValues);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  auto haloAbove = [&](int b) { return work.data() + size_t(b) * 5 * paddedValues; };
   auto haloBelow = [&](int b) { return haloAbove(b) + paddedValues; };
   for (int b = 0; b < bands; ++b) {
     const int y0 = bandStart(b), y1 = bandStart(b + 1);
@@ -115,10 +125,10 @@ bool ConvolveOverWhite3x3(uint8_t* pixels, int width, int height, ptrdiff_t stri
     if (y1 < height) PrepareRow(row(y1), width, haloBelow(b));
   }
   ParallelRows(bands, [&](int firstBand, int endBand) {
-    std::vector<uint8_t> ring(3 * paddedValues);
-    uint8_t* const own[3] = {ring.data(), ring.data() + paddedValues, ring.data() + 2 * paddedValues};
     for (int b = firstBand; b < endBand; ++b) {
       const int y0 = bandStart(b), y1 = bandStart(b + 1);
+      uint8_t* const ring = haloAbove(b) + 2 * paddedValues;
+      uint8_t* const own[3] = {ring, ring + paddedValues, ring + 2 * paddedValues};
       PrepareRow(row(y0), width, own[0]);
       // The rows above, own and below the pixel's, and the ring buffer the next row goes into.
       const uint8_t* lines[3] = {y0 > 0 ? haloAbove(b) : own[0], own[0], nullptr};
@@ -133,11 +143,11 @@ bool ConvolveOverWhite3x3(uint8_t* pixels, int width, int height, ptrdiff_t stri
         }
         uint8_t* dst = row(y);
         if (unit16) {
-          UnitRow16(lines[0], lines[1], lines[2], weights, int32_t(offset), values, dst);
+          UnitRow16(lines[0], lines[1], lines[2], weights, int32_t(off), values, dst);
         } else if (unit32) {
-          UnitRow32(lines[0], lines[1], lines[2], weights, int32_t(offset), values, dst);
+          UnitRow32(lines[0], lines[1], lines[2], weights, int32_t(off), values, dst);
         } else {
-          DividedRow(lines[0], lines[1], lines[2], weights, unit ? 1 : div, offset, values, dst);
+          DividedRow(lines[0], lines[1], lines[2], weights, unit ? 1 : div, off, values, dst);
         }
         for (int x = 0; x < width; ++x) dst[4 * x + 3] = 255;
         lines[0] = lines[1];

@@ -263,7 +263,8 @@ class FCEffectRipple : public FCEffectDisplace {
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
   bool RowsIndependent() const override { return true; }
   // The ripple of a 32-bit `source` written into `dest`, rows of the same size `stride` bytes
-  // apart: ProcessWholeImage's work for a caller that keeps the result elsewhere.
+  // apart: ProcessWholeImage's work for a caller that keeps the result elsewhere. Nothing is
+  // written when memory for its table of sines is missing.
   void Ripple(const FCObjImage& source, BYTE* dest, ptrdiff_t stride) const;
 
  private:

@@ -2,6 +2,7 @@
 // displacements).
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "platform/imaging/Bilinear.h"
@@ -31,14 +32,21 @@ void FCEffectRipple::Ripple(const FCObjImage& from, BYTE* dest, ptrdiff_t stride
   // (height - y - h / 2) are exactly opposite, so are their scaled distances, and their squares
   // are the same; and so for columns. The sine of each distance is taken once for the left half
   // of a row (column x and width - x) and serves both rows of the pair.
-  imaging::ParallelRows(height / 2 + 1, [&](int begin, int end) {
-    std::vector<double> ts(size_t(width / 2) + 1);
+  const size_t half = size_t(width / 2) + 1;
+  std::vector<double> sines;
+  try {
+    sines.resize(size_t(imaging::ParallelWorkers()) * half);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  imaging::ParallelRanges(height / 2 + 1, [&](int range, int begin, int end) {
+    double* const ts = sines.data() + size_t(range) * half;
     for (int p = begin; p < end; ++p) {
       const double dy0 = (p - h / 2) * ky;
       for (int q = 0; q <= width / 2; ++q) {
         const double dx = (q - w / 2) * kx;
         const double r = std::sqrt(dx * dx + dy0 * dy0);
-        ts[size_t(q)] = m_amplitude * std::sin(2 * kPi * r / m_wavelength + m_phase);
+        ts[q] = m_amplitude * std::sin(2 * kPi * r / m_wavelength + m_phase);
       }
       const int rows[2] = {p, height - p};
       const int rowCount = p == 0 || height - p == p ? 1 : 2;
@@ -47,7 +55,7 @@ void FCEffectRipple::Ripple(const FCObjImage& from, BYTE* dest, ptrdiff_t stride
         const double dy = (y - h / 2) * ky;
         BYTE* pixel = dest + ptrdiff_t(y) * stride;
         for (int x = 0; x < width; ++x, pixel += 4) {
-          const double t = ts[size_t(x <= width / 2 ? x : width - x)];
+          const double t = ts[x <= width / 2 ? x : width - x];
           const double dx = (x - w / 2) * kx;
           // Sample's read, inline: the point is held inside the picture already.
           // A division by 1 gives its dividend exactly.

@@ -145,6 +145,8 @@ TEST(KitPass, DirectFilterPassGivesTheHandlePassPixels) {
       {"divided", {1, 1, 1, 1, 1, 1, 1, 1, 1}, 9, 3},
       {"divided below zero", {0, -2, 0, -2, 7, -2, 0, -2, 0}, -2, 128},
       {"centre only", {0, 0, 0, 0, 2, 0, 0, 0, 0}, 0, -40},
+      {"offset far above", {1, 0, 0, 0, -1, 0, 0, 0, 1}, 1, 1L << 41},
+      {"offset far below", {1, 0, 0, 0, -1, 0, 0, 0, 1}, -3, -(1L << 41)},
   };
   const RECT areas[] = {
       {0, 0, 1000, 1000}, {5, 3, 40, 31}, {-10, -10, 20, 12}, {30, 0, 31, 45}, {0, 20, 67, 21}, {9, 9, 10, 10},
