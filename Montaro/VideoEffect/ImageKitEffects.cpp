@@ -185,6 +185,7 @@ void EffectColorize(CDC*, RECT* area, Bitmap** frame, void* params) {
 
 void EffectEdgeSketch(CDC*, RECT* area, Bitmap** frame, void*) {
   static const long kKernel[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
+  if (DirectFilterPass(frame, area, kKernel, -1, 255)) return;
   AreaPass(frame, area, [](CxImage& image) { image.Filter(kKernel, 3, -1, 255); });
 }
 

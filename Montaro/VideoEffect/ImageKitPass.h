@@ -36,6 +36,18 @@ void RunFilter(Gdiplus::Bitmap** frame, Args... args) {
   }
 }
 
+// The bitmap-handle pass over the area that runs the image object's Filter with a 3 x 3 kernel,
+// done straight on the frame's pixels, split over the cores: the same pixels with none of the
+// pass's copies. True when done (nothing to do for an empty area); false, with nothing done, for a
+// frame that is not 32-bit ARGB or a kernel whose sums leave 32 bits.
+bool DirectFilterPass(Gdiplus::Bitmap** frame, const RECT* area, const long kernel[9], long divisor, long offset);
+
+// The filter pass of a ripple on a 32-bit ARGB frame whose every pixel is opaque, without its
+// copies: the frame read once as the ripple's source and the result written straight over it,
+// the pixels the drawing back of the pass gives (an opaque picture drawn at its own size). False,
+// with nothing done, for any other frame.
+bool DirectRipplePass(Gdiplus::Bitmap* frame, const FCEffectRipple& filter);
+
 // Runs the operation on a CxImageManager loaded from the `source` rectangle of the frame (the
 // frame's own pixels when that is the whole frame, else a copy) and draws the result stretched
 // into `dest`, first filling `dest` with opaque black when asked. False when no bitmap handle of

@@ -256,11 +256,20 @@ class FCEffectWave : public FCEffectDisplace {
   std::vector<double> m_shifts;  // per row of the image being processed
 };
 
+// Processed whole: t depends on the distance from the centre alone, so each sine serves the up to
+// four pixels placed alike about the centre (x and width - x, y and height - y), each of them read
+// as ProcessPixel reads it.
 class FCEffectRipple : public FCEffectDisplace {
  public:
   FCEffectRipple(int wavelength, int amplitude, double phase = 0);
+  ProcessType QueryProcessType() override { return PROCESS_TYPE_WHOLE; }
+  void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
   bool RowsIndependent() const override { return true; }
+  // The ripple of a 32-bit `source` written into `dest`, rows of the same size `stride` bytes
+  // apart: ProcessWholeImage's work for a caller that keeps the result elsewhere. Nothing is
+  // written when memory for its table of sines is missing.
+  void Ripple(const FCObjImage& source, BYTE* dest, ptrdiff_t stride) const;
 
  private:
   int m_wavelength, m_amplitude;

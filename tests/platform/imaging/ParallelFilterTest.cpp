@@ -16,6 +16,7 @@
 #include "platform/imaging/ColorMath.h"
 #include "platform/imaging/ImageEffect.h"
 #include "platform/imaging/Parallel.h"
+#include "tests/support/ReferenceRipple.h"
 
 namespace {
 
@@ -259,6 +260,33 @@ TEST(ParallelFilters, BlursGlowSketchAndZoomMatchTheirReferences) {
     ReferenceZoomBlur(slow, z.length, z.fx, z.fy);
     EXPECT_EQ(FirstDifference(fast, slow), "") << "zoom " << z.length << " " << z.fx << " " << z.fy;
   }
+}
+
+// The ripple is processed whole, each sine serving the pixels placed alike about the centre. The
+// reference is the pixel-by-pixel filter, one row after another.
+TEST(ParallelFilters, RippleMatchesThePixelByPixelFilter) {
+  const struct {
+    int wavelength, amplitude;
+    double phase;
+  } ripples[] = {{10, 20, 0}, {20, 20, 0.01}, {1, 1, 0}, {3, 200, -2.5}, {1000000, 7, 1}};
+  // Wide, tall and square, odd and even sides, single rows and columns.
+  const int sizes[][2] = {{67, 45}, {45, 67}, {40, 40}, {1, 1}, {1, 7}, {8, 1}, {2, 2}, {129, 17}, {64, 36}};
+  for (const auto& r : ripples) {
+    for (const auto& size : sizes) {
+      FCObjImage fast = Frame(size[0], size[1]), slow = Frame(size[0], size[1]);
+      FCEffectRipple a(r.wavelength, r.amplitude, r.phase);
+      ReferenceRipple b(r.wavelength, r.amplitude, r.phase);
+      fast.ApplyEffect(a);
+      KeepGoing progress;
+      slow.ApplyEffect(b, &progress);
+      EXPECT_EQ(FirstDifference(fast, slow), "")
+          << "ripple " << r.wavelength << " " << r.amplitude << " " << r.phase << " on " << size[0] << "x" << size[1];
+    }
+  }
+  FCObjImage changed = Frame();
+  FCEffectRipple ripple(10, 20);
+  changed.ApplyEffect(ripple);
+  EXPECT_NE(FirstDifference(changed, Frame()), "") << "the ripple changed nothing";
 }
 
 // The displacements and colour filters run their rows on several cores unless a progress observer watches, which
