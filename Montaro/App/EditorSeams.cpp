@@ -1,5 +1,6 @@
 #include "Montaro/App/EditorSeams.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <utility>
@@ -40,6 +41,7 @@ class CEffectParamChild : public CImageEffectConfigDlg {
           Gdiplus::Color(255, GetRValue(items.backColor), GetGValue(items.backColor), GetBValue(items.backColor));
     if (items.labelColor != 0) m_clrText = items.labelColor;
     if (!Create(IDD_IMAGE_EFFECT_CONFIG, parent)) return FALSE;
+    FitLabelColumn(items);
     ShowWindow(SW_SHOW);
     if (items.buttonsFirst) AddButtons(items);
     for (const EffectParamSlider& s : items.sliders) AddSlider(s);
@@ -56,6 +58,21 @@ class CEffectParamChild : public CImageEffectConfigDlg {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // Widens the label column to the widest label (with the ":" drawn after it) where the column is
+  // narrower, so that no label is cut at its left edge; the rows start that much further right.
+  void FitLabelColumn(const EffectParamChildItems& items) {
+    CClientDC dc(this);
+    int widest = 0;
+    auto measure = [&](const CString& label) {
+      widest = std::max(widest, static_cast<int>(dc.GetTextExtent(label + ":").cx));
+    };
+    for (const EffectParamSlider& s : items.sliders) measure(s.label);
+    for (const EffectParamButton& b : items.buttons) measure(b.label);
+    if (widest <= m_nLabelWidth) return;
+    m_rcCursor.left += widest - m_nLabelWidth;
+    m_nLabelWidth = widest;
+  }
+
   void AddSlider(const EffectParamSlider& s) {
     EffectSliderItem item;
     item.strLabel = s.label;

@@ -1,6 +1,7 @@
 // The main window's members, construction, set-up, layout and painting.
 #include "Montaro/Shell/QorEditorDlg.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Montaro/App/CaptionRenderer.h"
@@ -256,10 +257,17 @@ void CQorEditorDlg::LayoutChildren() {
 }
 #endif
 
-CRect CQorEditorDlg::ProjectTextRect(CDC* pDC, const CString& text, const CRect& titleRect) {
+int CQorEditorDlg::CaptionTextWidth(CDC* pDC, const CString& text) {
   TEXTMETRIC tm{};
   pDC->GetTextMetrics(&tm);
-  const int width = text.GetLength() * tm.tmAveCharWidth + 2;
+  // The characters at the font's average width, but never narrower than the text itself: capitals
+  // and wide letters would otherwise be cut at the right.
+  const int estimate = text.GetLength() * tm.tmAveCharWidth;
+  return std::max(estimate, static_cast<int>(pDC->GetTextExtent(text).cx)) + 2;
+}
+
+CRect CQorEditorDlg::ProjectTextRect(CDC* pDC, const CString& text, const CRect& titleRect) {
+  const int width = CaptionTextWidth(pDC, text);
   CRect rect(m_rcCaptionBar.left + (m_rcCaptionBar.Width() - width) / 2, titleRect.top, 0, titleRect.bottom);
   // Never closer than 30 pixels to the product title.
   if (rect.left < titleRect.right + 30) rect.left = titleRect.right + 30;
@@ -305,12 +313,10 @@ void CQorEditorDlg::OnPaint() {
                                        GetGValue(m_clrHSplitter), 20, 0, 0, 0);
 
   CQorEditorApp& app = EditorApp();
-  TEXTMETRIC tm{};
-  dc.GetTextMetrics(&tm);
   const int oldMode = dc.SetBkMode(TRANSPARENT);
   const COLORREF oldColor = dc.SetTextColor(0xFFFFFF);
   CRect title = m_rcTitleText;
-  title.right = title.left + app.m_strProductTitle.GetLength() * tm.tmAveCharWidth + 2;
+  title.right = title.left + CaptionTextWidth(&dc, app.m_strProductTitle);
   dc.DrawText(app.m_strProductTitle, &title, 0);
 
 #ifdef LUMIVO_PLAYER

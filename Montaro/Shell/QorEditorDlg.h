@@ -199,6 +199,9 @@ class CQorEditorDlg : public CDialog {
   void LoadCaptionButtonImages();
   // The rectangle the project text is drawn in, for a DC with the window's font.
   CRect ProjectTextRect(CDC* pDC, const CString& text, const CRect& titleRect);
+  // The width a caption-bar text is given: its characters at the average width, or the text's
+  // own width where that is larger, plus 2.
+  static int CaptionTextWidth(CDC* pDC, const CString& text);
 
   // ---- Commands ----
   void OnCaptionBarClick(CPoint* point);

@@ -131,6 +131,27 @@ TEST_F(EditorSeamsTest, TheCaptionFontPageEditsTheCaptionInPlace) {
   EXPECT_EQ(Pickers().createFontPage(&host, nullptr), nullptr);
 }
 
+// Each label of the caption font page ("Outline Color:", "Transparent:") is drawn whole in the
+// label column, and the controls begin right of it.
+TEST_F(EditorSeamsTest, TheCaptionFontPageShowsItsLabelsWhole) {
+  CaptionRecord caption;
+  std::unique_ptr<CWnd> page = Pickers().createFontPage(&host, &caption);
+  auto* dlg = dynamic_cast<CImageEffectConfigDlg*>(page.get());
+  ASSERT_NE(dlg, nullptr);
+  CClientDC dc(dlg);
+  auto check = [&](const CString& label, HWND control) {
+    EXPECT_LE(dc.GetTextExtent(label + ":").cx, dlg->m_nLabelWidth) << label.GetString();
+    CRect r;
+    ::GetWindowRect(control, &r);
+    dlg->ScreenToClient(&r);
+    EXPECT_GE(r.left, dlg->m_nLeftMargin + dlg->m_nLabelWidth) << label.GetString();
+  };
+  for (INT_PTR i = 0; i < dlg->m_arrButtonLabels.GetSize(); ++i)
+    check(dlg->m_arrButtonLabels[i], static_cast<CWnd*>(dlg->m_arrButtons[i])->GetSafeHwnd());
+  for (INT_PTR i = 0; i < dlg->m_arrSliderLabels.GetSize(); ++i)
+    check(dlg->m_arrSliderLabels[i], static_cast<CWnd*>(dlg->m_arrSliders[i])->GetSafeHwnd());
+}
+
 TEST_F(EditorSeamsTest, AGridPageReportsTheDoubleClickedItem) {
   CStringArray labels;
   for (const char* name : {"One", "Two", "Three"}) labels.Add(CString(name));

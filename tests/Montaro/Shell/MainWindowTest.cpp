@@ -3,6 +3,7 @@
 // save, open, save as, recent), the caption bar's hover and clicks, and Exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -362,7 +363,8 @@ TEST_F(MainWindowTest, ProjectTextKeepsThirtyPixelsRightOfTheProductTitle) {
   TEXTMETRIC tm{};
   dc.GetTextMetrics(&tm);
   const CString text = "Project: Untitled";
-  const int width = text.GetLength() * tm.tmAveCharWidth + 2;
+  // As wide as its characters at the average width, or as the text itself where that is wider.
+  const int width = std::max<int>(text.GetLength() * tm.tmAveCharWidth, dc.GetTextExtent(text).cx) + 2;
   const int band = dlg->m_rcCaptionBar.Width();
   // A title far left: the text is centred on the caption bar.
   CRect title(10, 10, 20, 36);
@@ -373,6 +375,18 @@ TEST_F(MainWindowTest, ProjectTextKeepsThirtyPixelsRightOfTheProductTitle) {
   r = dlg->ProjectTextRect(&dc, text, title);
   EXPECT_EQ(r.left, title.right + 30);
   EXPECT_EQ(r.Width(), width);
+}
+
+// The product title and the project text are given room for the whole text, capitals and wide
+// letters included ("Corvalt Lumivo", a project named by its date and time).
+TEST_F(MainWindowTest, CaptionTextsAreGivenRoomForTheWholeText) {
+  Open();
+  CClientDC dc(dlg.get());
+  for (const char* s : {"Corvalt Lumivo", "Corvalt Video Editor", "Project: Untitled2026-12-14_072505", "WWWW MMMM"}) {
+    const CString text = s;
+    EXPECT_GE(CQorEditorDlg::CaptionTextWidth(&dc, text), dc.GetTextExtent(text).cx) << s;
+    EXPECT_GE(dlg->ProjectTextRect(&dc, text, CRect(10, 10, 20, 36)).Width(), dc.GetTextExtent(text).cx) << s;
+  }
 }
 
 // ---- Commands ----
