@@ -18,8 +18,9 @@ WAVEHDR g_waveOutHeaders2[kAudioPlayerSlots];
 
 namespace {
 
-// The slot mutexes, named "ADPL%d" with the slot number plus one.
-HANDLE g_playerMutexes[kAudioPlayerSlots];
+// The slot mutexes, named "ADPL%d" with the slot number plus one. Made and closed under the slot
+// table's lock by the player's thread, read without it by the device's callback thread.
+std::atomic<HANDLE> g_playerMutexes[kAudioPlayerSlots];
 
 // Guards the slot table (finding and taking a slot, the mutex entries).
 std::mutex g_slotTable;
@@ -210,24 +211,26 @@ uint32_t CAudioManager::PlayedFrames() {
 
 void CAudioManager::Reserved() {}
 
-// A player without a slot mutex (one that only queues chunks) goes on unlocked.
-void CAudioManager::LockSlot() {
+// A player without a slot mutex (one that only queues chunks) goes on unlocked. The mutex taken is
+// the one released: a start of playback may make the slot's mutex between the two.
+HANDLE CAudioManager::LockSlot() {
   const int slot = m_slot;
-  if (slot >= 0 && g_playerMutexes[slot]) WaitForSingleObject(g_playerMutexes[slot], INFINITE);
+  HANDLE mutex = slot >= 0 ? g_playerMutexes[slot].load() : nullptr;
+  if (mutex) WaitForSingleObject(mutex, INFINITE);
+  return mutex;
 }
 
-void CAudioManager::UnlockSlot() {
-  const int slot = m_slot;
-  if (slot >= 0 && g_playerMutexes[slot]) ReleaseMutex(g_playerMutexes[slot]);
+void CAudioManager::UnlockSlot(HANDLE taken) {
+  if (taken) ReleaseMutex(taken);
 }
 
 int CAudioManager::Close(BOOL) {
   if (!m_opened) return 1;
   const int slot = m_slot;
   if (slot >= 0) {
-    LockSlot();
+    HANDLE taken = LockSlot();
     m_stopping = 1;
-    UnlockSlot();
+    UnlockSlot(taken);
     // A refill under way finishes before the queue goes (the callback looks at the stopping flag
     // before every frame and before it writes).
     while (!m_idle || m_inCallback > 0) Sleep(m_idle ? 1 : 50);
@@ -292,19 +295,19 @@ void CAudioManager::WaveOutProc(HANDLE device, UINT msg, DWORD_PTR instance, DWO
   auto* self = reinterpret_cast<CAudioManager*>(instance);
   if (!self) return;
   ++self->m_inCallback;
-  self->LockSlot();
+  HANDLE taken = self->LockSlot();
   if (msg == WOM_CLOSE) {
     if (!self->m_stopping)
       waveOutUnprepareHeader(static_cast<HWAVEOUT>(device), reinterpret_cast<WAVEHDR*>(param1), sizeof(WAVEHDR));
   } else if (msg == WOM_DONE) {
     if (self->m_doneHook) self->m_doneHook(self->m_doneUser);
   } else {
-    self->UnlockSlot();
+    self->UnlockSlot(taken);
     --self->m_inCallback;
     return;
   }
   self->m_lastMessage = {device, msg, instance, param1, param2};
-  self->UnlockSlot();
+  self->UnlockSlot(taken);
   if (auto* header = reinterpret_cast<WAVEHDR*>(param1)) self->Refill(static_cast<HWAVEOUT>(device), header);
   --self->m_inCallback;
 }
@@ -405,14 +408,14 @@ int CAudioManager::WriteBuffer(PcmBuffer* chunk) {
 void CAudioManager::PumpPlayback() {
   m_idle = 0;
   for (;;) {
-    LockSlot();
+    HANDLE taken = LockSlot();
     if (m_stopping) {
-      UnlockSlot();
+      UnlockSlot(taken);
       break;
     }
     const LastMessage last = m_lastMessage;
     m_lastMessage.msg = 0;  // each stored message is served once
-    UnlockSlot();
+    UnlockSlot(taken);
     if (last.msg == WOM_CLOSE) {
       m_ended = 1;
       break;

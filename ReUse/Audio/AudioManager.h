@@ -130,8 +130,8 @@ class CAudioManager {
   void CopyHeadBlock(HWAVEOUT device, WAVEHDR* header);
   void AppendWavBytes(HANDLE* file, const char* path, int channels, int rate, int bits, const BYTE* data,
                       uint32_t bytes);
-  void LockSlot();
-  void UnlockSlot();
+  HANDLE LockSlot();
+  void UnlockSlot(HANDLE taken);
 
   // Playback state.
   PcmBuffer m_format;

@@ -169,9 +169,10 @@ class CQorProjManager {
   // Reads the file as LoadProject does without changing anything (no decoder is opened): whether
   // it holds a whole project tree, or why not.
   static ProjectFileProblem CheckProjectFile(const CString& path);
-  // Whether a companion list file (callouts, captions, cursor effects, markers or transitions, told
-  // by its extension) holds every record it announces; an absent file is an empty list, so whole.
-  // Its readers stop at damage with the records before it, and a Save would then cut its tail off.
+  // Whether a companion list file (callouts, captions, effect lists, cursor effects, survey data,
+  // markers or transitions, told by its extension) holds every record it announces; an absent file
+  // is an empty list, so whole. Its readers stop at damage with the records before it (the survey
+  // reader with none), and a Save would then cut its tail off.
   static bool CompanionListWhole(const CString& path);
   // Sets projectName from projectPath and the seven companion paths from projectFolder and
   // projectName (folder + "/" + name + extension).
@@ -344,6 +345,8 @@ class CQorProjManager {
   int GetCurrentTrackEffectList();
   void RefreshTrackEffectLinks();
   int LoadEffectLists(const CString& path, CArray<EffectList>* lists);
+  // Whether the bytes of an effect-list file hold every entry and block their records announce.
+  static bool EffectListFileWhole(const std::vector<uint8_t>& bytes);
   int SaveEffectLists(const CString& path, CArray<EffectList>* lists);
 
  private:

@@ -138,6 +138,24 @@ int CQorProjManager::LoadEffectLists(const CString& path, CArray<EffectList>* li
   return 0;
 }
 
+bool CQorProjManager::EffectListFileWhole(const std::vector<uint8_t>& bytes) {
+  ByteReader in(bytes);
+  while (!in.AtEnd()) {
+    const uint8_t* b = in.Take(EffectListLayout::kSize);
+    if (!b) return false;
+    EffectList list;
+    const int32_t count = DecodeEffectList(b, &list);
+    if (count < 0 || count > kMaxEffectEntries) return false;
+    for (int32_t i = 0; i < count; ++i) {
+      if (!(b = in.Take(EffectEntryLayout::kSize))) return false;
+      EffectEntry entry;
+      const int32_t size = DecodeEffectEntry(b, &entry);
+      if (size < 0 || (size > 0 && !in.Take(static_cast<size_t>(size)))) return false;
+    }
+  }
+  return true;
+}
+
 int CQorProjManager::SaveEffectLists(const CString& path, CArray<EffectList>* lists) {
   if (!lists) return 0;
   std::vector<uint8_t> bytes;

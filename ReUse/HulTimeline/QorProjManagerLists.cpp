@@ -4,6 +4,7 @@
 
 #include "ReUse/HulTimeline/ModelFile.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "ReUse/QorMan/Common/QorFileDataManager.h"
 
 using modelfile::ByteReader;
 using modelfile::ByteWriter;
@@ -466,5 +467,7 @@ bool CQorProjManager::CompanionListWhole(const CString& path) {
   if (extension == ".cse") return RecordArrayWhole<CursorRecord>(&in);
   if (extension == ".tsn") return RecordArrayWhole<TransitionRecord>(&in);
   if (extension == ".mrk") return MarkersWhole(&in);
+  if (extension == ".spe") return EffectListFileWhole(bytes);
+  if (extension == ".sqz") return SurveyDataWhole(path);
   return true;
 }

@@ -113,36 +113,57 @@ TEST(EndToEndProjectFiles, AFileThatCannotBeReadLeavesTheProjectAsItWasAndSaysWh
   ASSERT_TRUE(media.Made());
   std::string project;
   std::vector<std::tuple<std::string, int64_t, int64_t>> clips;
+  std::vector<e2e::ProjectEffect> effects;
+  std::vector<e2e::ProjectItem> surveys;
   {
     e2e::Editor editor;
     e2e::BuildBasicProject(editor, media, false);
     editor.SetPlayPosition(1000);
     editor.PageCommand(kPageCaptions, kCaptionAdd);
+    editor.SelectTrack(kTrackVideo);
+    editor.AddGalleryEffect(3);
     project = Saved(editor);
+    // The project also holds a survey, as a recording brings it.
+    e2e::AddRecordingRows(editor, project);
+    editor.OpenProject(project);
     clips = Clips(editor);
     const std::vector<e2e::ProjectItem> captions = editor.Captions();
     ASSERT_EQ(captions.size(), 1u);
+    effects = editor.Effects();
+    ASSERT_EQ(effects.size(), 1u);
+    surveys = editor.SurveyItems();
+    ASSERT_EQ(surveys.size(), 1u);
 
     // A project file cut short, and a file that is no project at all.
     const std::string damaged = UserFiles() + "/damaged.umproj", foreign = UserFiles() + "/notes.umproj";
     fs::copy_file(project, damaged, fs::copy_options::overwrite_existing);
     fs::resize_file(damaged, fs::file_size(project) / 2);
     std::ofstream(foreign) << "hi";
-    // A whole project file whose caption list is cut inside its caption: the project file itself
-    // reads whole, and opening it would lose the caption at the next Save.
-    const std::string cutCaptions = UserFiles() + "/cut captions.umproj";
-    fs::copy_file(project, cutCaptions, fs::copy_options::overwrite_existing);
-    fs::path captionList = project, cutCaptionList = cutCaptions;
-    captionList.replace_extension(".cap");
-    cutCaptionList.replace_extension(".cap");
-    ASSERT_TRUE(fs::exists(captionList));
-    fs::copy_file(captionList, cutCaptionList, fs::copy_options::overwrite_existing);
-    fs::resize_file(cutCaptionList, fs::file_size(captionList) / 2);
-    ASSERT_EQ(CQorProjManager::CheckProjectFile(cutCaptions.c_str()), ProjectFileProblem::kNone);
+    // Whole project files whose caption list, effect list or survey data is cut inside its records:
+    // the project file itself reads whole, and opening it would lose those items at the next Save.
+    const auto withCutList = [&](const std::string& name, const char* extension) {
+      const std::string copy = UserFiles() + "/" + name + ".umproj";
+      fs::copy_file(project, copy, fs::copy_options::overwrite_existing);
+      fs::path list = project, cutList = copy;
+      list.replace_extension(extension);
+      cutList.replace_extension(extension);
+      EXPECT_TRUE(fs::exists(list)) << list;
+      fs::copy_file(list, cutList, fs::copy_options::overwrite_existing);
+      fs::resize_file(cutList, fs::file_size(list) / 2);
+      EXPECT_EQ(CQorProjManager::CheckProjectFile(copy.c_str()), ProjectFileProblem::kNone);
+      return copy;
+    };
+    const std::string cutCaptions = withCutList("cut captions", ".cap");
+    const std::string cutEffects = withCutList("cut effects", ".spe");
+    const std::string cutSurveys = withCutList("cut surveys", ".sqz");
 
     const struct {
       std::string path, why;
-    } cases[] = {{damaged, "damaged"}, {foreign, "not a project file"}, {cutCaptions, "damaged"}};
+    } cases[] = {{damaged, "damaged"},
+                 {foreign, "not a project file"},
+                 {cutCaptions, "damaged"},
+                 {cutEffects, "damaged"},
+                 {cutSurveys, "damaged"}};
     for (const auto& c : cases) {
       const auto size = fs::file_size(c.path);
       const std::string said = editor.OpenProjectRefused(c.path);
@@ -150,13 +171,19 @@ TEST(EndToEndProjectFiles, AFileThatCannotBeReadLeavesTheProjectAsItWasAndSaysWh
       EXPECT_EQ(editor.ProjectFile(), project) << c.path;
       EXPECT_EQ(Clips(editor), clips) << c.path;
       EXPECT_EQ(editor.Captions(), captions) << c.path;
+      EXPECT_EQ(editor.Effects(), effects) << c.path;
+      EXPECT_EQ(editor.SurveyItems(), surveys) << c.path;
       EXPECT_EQ(editor.ClipBinFiles(), media.All()) << c.path;
       EXPECT_EQ(fs::file_size(c.path), size) << c.path;
     }
     // Saving now writes the project that is open, where it lies.
     EXPECT_EQ(Saved(editor), project);
   }
-  Reopen(project, [&](e2e::Editor& editor) { EXPECT_EQ(Clips(editor), clips); });
+  Reopen(project, [&](e2e::Editor& editor) {
+    EXPECT_EQ(Clips(editor), clips);
+    EXPECT_EQ(editor.Effects(), effects);
+    EXPECT_EQ(editor.SurveyItems(), surveys);
+  });
 }
 
 TEST(EndToEndProjectFiles, TheClipBinsItemsFollowNewAndOpenWhileItStillLoads) {

@@ -351,5 +351,9 @@ int SaveSurveyData(CString path, const CArray<SurveyItem>* items);
 // Appends the list stored at offset to items. 0 when the stored count is 0 or cannot be read, or
 // the list is damaged (nothing is appended then), else 1.
 int LoadSurveyData(CString path, CArray<SurveyItem>* items, int offset);
+// Whether the survey file holds every item its count announces (an empty file or a count of 0 is an
+// empty list). LoadSurveyData loads nothing from a damaged or cut one, and a Save would then write
+// the list empty.
+bool SurveyDataWhole(CString path);
 // Frees every item's content and empties the array. 1.
 int FreeSurveyData(CArray<SurveyItem>* items);

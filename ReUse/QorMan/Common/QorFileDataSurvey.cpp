@@ -178,6 +178,19 @@ int LoadSurveyData(CString path, CArray<SurveyItem>* items, int offset) {
   return result;
 }
 
+bool SurveyDataWhole(CString path) {
+  int32_t count = 0;
+  {
+    QorFile f = QorOpenRead(path);
+    if (!f) return false;
+    SurveyReader r(f, 0);
+    if (r.Remaining() == 0) return true;
+    if (!r.Int(&count) || count < 0) return false;
+  }
+  CArray<SurveyItem> items;
+  return count == 0 || LoadSurveyData(path, &items, 0) == 1;
+}
+
 int FreeSurveyData(CArray<SurveyItem>* items) {
   if (!items) return 0;
   for (SurveyItem& item : *items) item.content.reset();

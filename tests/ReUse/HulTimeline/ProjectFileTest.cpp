@@ -12,6 +12,7 @@
 
 #include "FakeModelServices.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "ReUse/QorMan/Common/QorFileDataManager.h"
 
 using namespace fakes;
 
@@ -418,7 +419,7 @@ TEST_F(ProjectFileTest, AWholeReadLeavesTheOpenProjectAsItIsUntilItIsAdopted) {
 }
 
 // A companion list cut inside its records is not whole: its reader would keep the records before
-// the cut, and the next Save would drop the rest.
+// the cut (the survey reader none), and the next Save would drop the rest.
 TEST_F(ProjectFileTest, ACompanionListCutInsideItsRecordsIsNotWhole) {
   CArray<CaptionRecord> captions;
   for (int i = 0; i < 2; ++i) {
@@ -436,12 +437,57 @@ TEST_F(ProjectFileTest, ACompanionListCutInsideItsRecordsIsNotWhole) {
   }
   CArray<TransitionRecord> transitions;
   transitions.SetSize(2);
+  // Two effect lists, each entry with its parameter block.
+  CArray<EffectList> effects;
+  for (const char* id : {"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE", "BBBBBBBB-BBBB-4CCC-8DDD-EEEEEEEEEEEE"}) {
+    EffectList list;
+    list.SetId(id);
+    for (int i = 0; i < 2; ++i) {
+      EffectEntry& entry = list.entries.emplace_back();
+      entry.start = i * 1000;
+      entry.duration = 1000;
+      entry.effectId = 3;
+      entry.params.assign(40, static_cast<uint8_t>(i + 1));
+    }
+    effects.Add(list);
+  }
+  // Two survey items with a question and an answer each.
+  CArray<SurveyItem> surveys;
+  for (int i = 0; i < 2; ++i) {
+    SurveyItem item;
+    auto content = std::make_shared<SurveyContent>();
+    content->name.assign(6, 'n');
+    SurveyQuestion& question = content->questions.emplace_back();
+    question.text.assign(8, 'q');
+    question.answers.emplace_back().text.assign(5, 'a');
+    item.content = content;
+    surveys.Add(item);
+  }
   ASSERT_EQ(manager.SaveCaptionRecords(Path("p.cap"), captions), 1);
   ASSERT_EQ(manager.SaveCalloutRecords(Path("p.cot"), callouts), 1);
   ASSERT_EQ(manager.SaveMarkerRecords(Path("p.mrk"), markers), 1);
   ASSERT_EQ(manager.SaveTransitionList(Path("p.tsn"), transitions), 1);
-  EXPECT_TRUE(CQorProjManager::CompanionListWhole(Path("absent.cap")));
-  for (const char* name : {"p.cap", "p.cot", "p.mrk", "p.tsn"}) {
+  ASSERT_EQ(manager.SaveEffectLists(Path("p.spe"), &effects), 1);
+  ASSERT_EQ(SaveSurveyData(Path("p.sqz"), &surveys), 1);
+  for (const char* absent : {"absent.cap", "absent.spe", "absent.sqz"})
+    EXPECT_TRUE(CQorProjManager::CompanionListWhole(Path(absent))) << absent;
+  // Lists with nothing in them: an empty effect-list file, a survey file that counts no item.
+  WriteBytes(Path("empty.spe"), {});
+  WriteBytes(Path("empty.sqz"), {0, 0, 0, 0});
+  EXPECT_TRUE(CQorProjManager::CompanionListWhole(Path("empty.spe")));
+  EXPECT_TRUE(CQorProjManager::CompanionListWhole(Path("empty.sqz")));
+  // Counts that no saved list has.
+  {
+    std::vector<uint8_t> bytes = ReadBytes(Path("p.spe"));
+    Put32(bytes, EffectListLayout::count, 0xFFFFFFFFu);
+    WriteBytes(Path("negative.spe"), bytes);
+    EXPECT_FALSE(CQorProjManager::CompanionListWhole(Path("negative.spe")));
+    bytes = ReadBytes(Path("p.sqz"));
+    Put32(bytes, 0, 3);
+    WriteBytes(Path("more.sqz"), bytes);
+    EXPECT_FALSE(CQorProjManager::CompanionListWhole(Path("more.sqz")));
+  }
+  for (const char* name : {"p.cap", "p.cot", "p.mrk", "p.tsn", "p.spe", "p.sqz"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(CQorProjManager::CompanionListWhole(Path(name)));
     std::vector<uint8_t> bytes = ReadBytes(Path(name));

@@ -152,12 +152,29 @@ TEST_F(SurveyDataTest, DamagedFilesLoadNothing) {
     CArray<SurveyItem> loaded;
     EXPECT_EQ(LoadSurveyData(p, &loaded, 0), 0) << c.what;
     EXPECT_EQ(loaded.GetSize(), 0) << c.what;
+    EXPECT_FALSE(SurveyDataWhole(p)) << c.what;
   }
   for (size_t cut = 0; cut < good.size(); cut += 7) {
     WriteFile(p, std::vector<BYTE>(good.begin(), good.begin() + static_cast<long>(cut)));
     CArray<SurveyItem> loaded;
     EXPECT_EQ(LoadSurveyData(p, &loaded, 0), 0) << cut;
+    // An empty file is an empty list; any other cut is damage.
+    EXPECT_EQ(SurveyDataWhole(p), cut == 0) << cut;
   }
+}
+
+// What an editor checks before it opens a project: a file it can load whole, or an empty list.
+TEST_F(SurveyDataTest, WholeFilesAndEmptyListsAreWhole) {
+  CArray<SurveyItem> items;
+  const CString p = Path("s.dat");
+  ASSERT_EQ(SaveSurveyData(p, &items), 1);  // a count of 0
+  EXPECT_EQ(ReadFile(p).size(), 4u);
+  EXPECT_TRUE(SurveyDataWhole(p));
+  items.Add(MakeItem("First?", 3));
+  items.Add(MakeItem("Second?", 1));
+  ASSERT_EQ(SaveSurveyData(p, &items), 1);
+  EXPECT_TRUE(SurveyDataWhole(p));
+  EXPECT_FALSE(SurveyDataWhole(Path("absent.dat")));  // nothing to read
 }
 
 }  // namespace
