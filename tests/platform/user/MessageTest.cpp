@@ -14,39 +14,6 @@ namespace {
 
 class Messages : public UserTest {};
 
-// A thread that owns one window made by `make` and runs a message loop until it is destroyed.
-class Worker {
- public:
-  explicit Worker(std::function<HWND()> make) {
-    std::promise<void> ready;
-    thread_ = std::thread([&] {
-      hwnd_ = make();
-      tid_ = GetWindowThreadProcessId(hwnd_, nullptr);
-      ready.set_value();
-      MSG m;
-      while (GetMessage(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-      }
-      DestroyWindow(hwnd_);
-    });
-    ready.get_future().wait();
-  }
-  ~Worker() { Stop(); }
-  void Stop() {
-    if (!thread_.joinable()) return;
-    PostThreadMessage(tid_, WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  HWND hwnd() const { return hwnd_; }
-  DWORD tid() const { return tid_; }
-
- private:
-  std::thread thread_;
-  HWND hwnd_ = nullptr;
-  DWORD tid_ = 0;
-};
-
 // Dispatches the calling thread's messages until `msg` for `hwnd` (any window when null) comes,
 // at most `limit`; the message is returned undispatched.
 bool WaitFor(UINT msg, HWND hwnd, MSG* out, std::chrono::milliseconds limit = 5000ms) {
@@ -181,7 +148,7 @@ TEST_F(Messages, SendAcrossThreadsRunsInsideANestedLoop) {
     }
     return std::nullopt;
   });
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
   workerWindow = w.hwnd();
   PostMessage(w.hwnd(), WM_USER + 1, 0, 0);
   while (!inModal) std::this_thread::sleep_for(1ms);
@@ -205,7 +172,7 @@ TEST_F(Messages, TwoThreadsSendingToEachOtherDoNotDeadlock) {
     HWND other = hwnd == mine ? theirs.load() : mine;
     return 1 + SendMessage(other, WM_USER + 7, wParam - 1, 0);
   });
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
   theirs = w.hwnd();
   EXPECT_EQ(SendMessage(w.hwnd(), WM_USER + 7, 6, 0), 1006);
   // Both at once: the worker sends to us while we send to it.
@@ -223,7 +190,7 @@ TEST_F(Messages, TwoThreadsSendingToEachOtherDoNotDeadlock) {
 }
 
 TEST_F(Messages, SendingToAWindowThatIsGoneIsANoOp) {
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
   HWND theirs = w.hwnd();
   w.Stop();
   EXPECT_FALSE(IsWindow(theirs));
@@ -276,7 +243,7 @@ TEST_F(Messages, SendMessageTimeoutGivesUpOnABusyThread) {
     if (msg == WM_USER + 2) return 9;
     return std::nullopt;
   });
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP, 0, nullptr, nullptr, "Busy"); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP, 0, nullptr, nullptr, "Busy"); });
   target = w.hwnd();
   DWORD_PTR result = 0;
   EXPECT_EQ(SendMessageTimeout(w.hwnd(), WM_USER + 2, 0, 0, SMTO_BLOCK, 5000, &result), 1);
@@ -302,7 +269,7 @@ TEST_F(Messages, SendNotifyMessageDoesNotWait) {
     ++handled;
     return 0;
   });
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
   target = w.hwnd();
   EXPECT_TRUE(SendNotifyMessage(w.hwnd(), WM_USER + 3, 0, 0));
   EXPECT_EQ(handled, 0);  // returned before the handler could finish
@@ -322,7 +289,7 @@ TEST_F(Messages, ReplyMessageReleasesTheSenderEarly) {
     done = true;
     return 77;  // too late: the sender has its answer
   });
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
   target = w.hwnd();
   EXPECT_EQ(SendMessage(w.hwnd(), WM_USER + 4, 0, 0), 5);
   EXPECT_FALSE(done);
@@ -337,7 +304,7 @@ TEST_F(Messages, DispatchOnlyRunsWindowsOfTheCallingThread) {
     if (hwnd == target.load() && msg == WM_USER + 8) ++calls;
     return std::nullopt;
   });
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
   target = w.hwnd();
   MSG m{w.hwnd(), WM_USER + 8, 0, 0, 0, {}};
   EXPECT_EQ(DispatchMessage(&m), 0);
