@@ -526,6 +526,11 @@ LRESULT DispatchMessage(const MSG* msg) {
 
 // ---- Timers ----------------------------------------------------------------------------------
 
+// A timer falls due `elapse` ms after it is set (or set again with the same id), then once per
+// period: one WM_TIMER for each time it is taken, however many periods passed meanwhile. It may be
+// set from any thread; its owner (the window's thread, or the calling thread for a thread timer)
+// wakes to take it. Timers read the timer clock: real time, or in tests the manual clock that
+// TestDriver::AdvanceTimers moves (TestDriver.h).
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
   std::shared_ptr<ThreadQueue> q;

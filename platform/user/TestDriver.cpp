@@ -70,6 +70,12 @@ void TestDriver::UseRealTimers() {
   ownsTimerClock_ = false;
 }
 
+void TestDriver::MoveTimerClock(DWORD ms) {
+  UseManualTimers();
+  AdvanceTimerClockTo(TimerNow() + std::chrono::milliseconds(ms));
+  now_ += ms;
+}
+
 bool TestDriver::TimersAreManual() { return TimerClockIsManual(); }
 
 void TestDriver::AdvanceTimers(DWORD ms) {

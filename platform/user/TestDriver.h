@@ -71,6 +71,11 @@ class TestDriver {
   // called from a helper thread while the test thread sits in a modal loop: the loop takes its
   // timers as the clock moves.
   void AdvanceTimers(DWORD ms);
+  // Moves the manual timer clock (taking it over first if needed) and the input clock `ms`
+  // milliseconds forward at once and runs nothing: each thread takes its due timers when it next
+  // looks at its queue, and a timer that fell due several times over comes once, as for a thread
+  // that was busy.
+  void MoveTimerClock(DWORD ms);
 
   // Runs the calling thread's messages (sent, posted, input, paint, due timers) until its queue is
   // empty and no window needs painting, and the queues of other threads that own windows are

@@ -150,11 +150,6 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 
-// A timer falls due `elapse` ms after it is set (or set again with the same id), then once per
-// period: one WM_TIMER for each time it is taken, however many periods passed meanwhile. It may be
-// set from any thread; its owner (the window's thread, or the calling thread for a thread timer)
-// wakes to take it. Timers read the timer clock: real time, or in tests the manual clock that
-// TestDriver::AdvanceTimers moves (TestDriver.h).
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 

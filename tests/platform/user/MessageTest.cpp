@@ -5,6 +5,8 @@
 #include <future>
 #include <thread>
 
+#include "tests/support/MessagePump.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
@@ -17,20 +19,21 @@ class Messages : public UserTest {};
 // Dispatches the calling thread's messages until `msg` for `hwnd` (any window when null) comes,
 // at most `limit`; the message is returned undispatched.
 bool WaitFor(UINT msg, HWND hwnd, MSG* out, std::chrono::milliseconds limit = 5000ms) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  MSG m;
-  while (std::chrono::steady_clock::now() < end) {
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (m.message == msg && (!hwnd || m.hwnd == hwnd)) {
-        if (out) *out = m;
-        return true;
-      }
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-    std::this_thread::sleep_for(1ms);
-  }
-  return false;
+  bool found = false;
+  testkit::PumpUntil([&] { return found; }, static_cast<int>(limit.count()),
+                     [&] {
+                       MSG m;
+                       while (!found && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+                         if (m.message == msg && (!hwnd || m.hwnd == hwnd)) {
+                           if (out) *out = m;
+                           found = true;
+                           break;
+                         }
+                         TranslateMessage(&m);
+                         DispatchMessage(&m);
+                       }
+                     });
+  return found;
 }
 
 TEST_F(Messages, PostedMessagesComeInTheOrderTheyWerePosted) {
@@ -151,7 +154,7 @@ TEST_F(Messages, SendAcrossThreadsRunsInsideANestedLoop) {
   WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
   workerWindow = w.hwnd();
   PostMessage(w.hwnd(), WM_USER + 1, 0, 0);
-  while (!inModal) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WaitUntil([&] { return inModal.load(); }));
   EXPECT_EQ(SendMessage(w.hwnd(), WM_USER + 5, 0, 0), 42);
   EXPECT_TRUE(sawModal);
   EXPECT_TRUE(sawInSend);
@@ -179,11 +182,12 @@ TEST_F(Messages, TwoThreadsSendingToEachOtherDoNotDeadlock) {
   std::atomic<LRESULT> fromWorker{0};
   std::thread side([&] { fromWorker = SendMessage(mine, WM_USER + 7, 3, 0); });
   LRESULT r = SendMessage(w.hwnd(), WM_USER + 7, 5, 0);
-  while (fromWorker == 0) {
-    MSG m;
-    PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // runs the sends that reach this thread
-    std::this_thread::sleep_for(1ms);
-  }
+  EXPECT_TRUE(testkit::PumpUntil([&] { return fromWorker != 0; }, 20000,
+                                 [] {
+                                   MSG m;
+                                   PeekMessage(&m, nullptr, 0, 0,
+                                               PM_NOREMOVE);  // runs the sends that reach this thread
+                                 }));
   side.join();
   EXPECT_EQ(r, 1005);
   EXPECT_EQ(fromWorker, 1003);
@@ -249,7 +253,7 @@ TEST_F(Messages, SendMessageTimeoutGivesUpOnABusyThread) {
   EXPECT_EQ(SendMessageTimeout(w.hwnd(), WM_USER + 2, 0, 0, SMTO_BLOCK, 5000, &result), 1);
   EXPECT_EQ(result, 9u);
   PostMessage(w.hwnd(), WM_USER + 1, 0, 0);
-  while (!busy) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WaitUntil([&] { return busy.load(); }));
   // The answer test of the process helpers: a window that does not answer counts as hung.
   HWND found = FindWindowA(nullptr, "Busy");
   ASSERT_EQ(found, w.hwnd());
@@ -274,7 +278,7 @@ TEST_F(Messages, SendNotifyMessageDoesNotWait) {
   EXPECT_TRUE(SendNotifyMessage(w.hwnd(), WM_USER + 3, 0, 0));
   EXPECT_EQ(handled, 0);  // returned before the handler could finish
   release.set_value();
-  while (handled == 0) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(WaitUntil([&] { return handled != 0; }));
 }
 
 TEST_F(Messages, ReplyMessageReleasesTheSenderEarly) {
@@ -348,12 +352,16 @@ TEST_F(Messages, WindowTimersFireUntilKilled) {
   HWND h = MakeTop(RECT{0, 0, 50, 50});
   EXPECT_EQ(SetTimer(h, 200, 10, nullptr), 200u);
   MSG m;
-  ASSERT_TRUE(WaitFor(WM_TIMER, h, &m));
+  ASSERT_TRUE(WaitFor(WM_TIMER, h, &m));  // on real time
   EXPECT_EQ(m.wParam, 200u);
   ASSERT_TRUE(WaitFor(WM_TIMER, h, &m));  // again: timers repeat
+  driver.MoveTimerClock(10);              // and on the test's clock
+  ASSERT_TRUE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 200u);
   EXPECT_TRUE(KillTimer(h, 200));
   EXPECT_FALSE(KillTimer(h, 200));
-  EXPECT_FALSE(WaitFor(WM_TIMER, h, &m, 60ms));
+  driver.MoveTimerClock(1000);
+  EXPECT_FALSE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
 }
 
 TEST_F(Messages, ATimerProcedureIsCalledInsteadOfTheWindow) {
@@ -393,7 +401,7 @@ TEST_F(Messages, TimersWaitUntilTheQueueIsOtherwiseEmpty) {
   HWND h = MakeTop(RECT{0, 0, 50, 50});
   driver.PumpUntilIdle();
   SetTimer(h, 1, 10, nullptr);
-  std::this_thread::sleep_for(30ms);
+  driver.MoveTimerClock(30);  // due three times over, with nothing taken meanwhile
   PostMessage(h, WM_USER, 0, 0);
   MSG m;
   ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
@@ -407,20 +415,27 @@ TEST_F(Messages, TimersWaitUntilTheQueueIsOtherwiseEmpty) {
 
 TEST_F(Messages, ATimerWithTheSameIdReplacesTheOldOne) {
   HWND h = MakeTop(RECT{0, 0, 50, 50});
+  driver.UseManualTimers();
   SetTimer(h, 5, 10000, nullptr);
   SetTimer(h, 5, 10, nullptr);  // same id: one timer, the new period
+  driver.MoveTimerClock(10);
   MSG m;
-  EXPECT_TRUE(WaitFor(WM_TIMER, h, &m));
+  EXPECT_TRUE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
+  driver.MoveTimerClock(10000);  // and only that one
+  EXPECT_TRUE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_FALSE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
   EXPECT_TRUE(KillTimer(h, 5));
   EXPECT_FALSE(KillTimer(h, 5));
 }
 
 TEST_F(Messages, TimersOfADestroyedWindowStop) {
   HWND h = MakeTop(RECT{0, 0, 50, 50});
+  driver.UseManualTimers();
   SetTimer(h, 1, 10, nullptr);
   DestroyWindow(h);
+  driver.MoveTimerClock(1000);
   MSG m;
-  EXPECT_FALSE(WaitFor(WM_TIMER, nullptr, &m, 50ms));
+  EXPECT_FALSE(PeekMessage(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
   EXPECT_FALSE(KillTimer(h, 1));
 }
 
