@@ -131,7 +131,7 @@ void UpdateTracking(POINT pt) {
   }
   if (std::abs(pt.x - s.tracking.hoverOrigin.x) > 2 || std::abs(pt.y - s.tracking.hoverOrigin.y) > 2) {
     s.tracking.hoverOrigin = pt;
-    s.tracking.hoverStart = GetTickCount();
+    s.tracking.hoverStart = TimerTickCount();
   }
 }
 
@@ -142,9 +142,9 @@ void HoverFired() {
   State& s = S();
   Wnd* w = Find(s.tracking.hwnd);
   if (!w || !(s.tracking.flags & TME_HOVER)) return;
-  DWORD elapsed = GetTickCount() - s.tracking.hoverStart;
+  DWORD elapsed = TimerTickCount() - s.tracking.hoverStart;
   if (elapsed < s.tracking.hoverTime) {
-    ScheduleHover(Clock::now() + std::chrono::milliseconds(s.tracking.hoverTime - elapsed));
+    ScheduleHover(TimerNow() + std::chrono::milliseconds(s.tracking.hoverTime - elapsed));
     return;
   }
   POINT pt = s.cursor;
@@ -877,8 +877,8 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme) {
   if (kinds & TME_HOVER) {
     s.tracking.hoverTime = tme->dwHoverTime == HOVER_DEFAULT ? 400 : tme->dwHoverTime;
     s.tracking.hoverOrigin = s.cursor;
-    s.tracking.hoverStart = GetTickCount();
-    ScheduleHover(Clock::now() + std::chrono::milliseconds(s.tracking.hoverTime));
+    s.tracking.hoverStart = TimerTickCount();
+    ScheduleHover(TimerNow() + std::chrono::milliseconds(s.tracking.hoverTime));
   }
   return TRUE;
 }

@@ -100,7 +100,7 @@ bool RunSystemTimers(ThreadQueue& q) {
   std::vector<std::function<void()>> due;
   {
     std::lock_guard<std::mutex> l(q.m);
-    auto now = Clock::now();
+    auto now = TimerNow();
     for (auto it = q.timers.begin(); it != q.timers.end();) {
       if (it->system && it->due <= now) {
         due.push_back(std::move(it->system));
@@ -157,7 +157,7 @@ bool Take(ThreadQueue& q, MSG* out, HWND filter, UINT lo, UINT hi, bool remove) 
   }
   if (InRange(WM_TIMER, lo, hi)) {
     std::lock_guard<std::mutex> l(q.m);
-    auto now = Clock::now();
+    auto now = TimerNow();
     TimerEntry* best = nullptr;
     for (auto& t : q.timers)
       if (!t.system && t.due <= now && MatchesWindow(t.hwnd, filter) && (!best || t.due < best->due)) best = &t;
@@ -171,18 +171,21 @@ bool Take(ThreadQueue& q, MSG* out, HWND filter, UINT lo, UINT hi, bool remove) 
   return false;
 }
 
-// Sleeps until something new arrives for the thread, a timer falls due, or the screen must be
-// polled.
+// Sleeps until something new arrives for the thread, a timer falls due, a timer is set or the
+// timer clock moves, or the screen must be polled.
 void WaitForWork(ThreadQueue& q) {
   int poll = GetScreen().PollIntervalMs();
   std::unique_lock<std::mutex> l(q.m);
   if (q.arrivals != q.seen || !q.inbox.empty()) return;
+  const uint64_t timerChanges = q.timerChanges;
   auto now = Clock::now();
   auto deadline = Clock::time_point::max();
-  for (auto& t : q.timers)
-    if (t.due > now) deadline = std::min(deadline, t.due);
+  // On the manual clock no timer falls due while the thread sleeps: moving the clock wakes it.
+  if (!TimerClockIsManual())
+    for (auto& t : q.timers)
+      if (t.due > now) deadline = std::min(deadline, t.due);
   if (poll > 0) deadline = std::min(deadline, now + std::chrono::milliseconds(poll));
-  auto ready = [&] { return q.arrivals != q.seen || !q.inbox.empty(); };
+  auto ready = [&] { return q.arrivals != q.seen || !q.inbox.empty() || q.timerChanges != timerChanges; };
   if (deadline == Clock::time_point::max())
     q.cv.wait(l, ready);
   else
@@ -319,7 +322,7 @@ void SetSystemTimer(ThreadQueue& q, UINT_PTR id, Clock::time_point due, std::fun
   t.push_back(std::move(e));
   // A timer set from another thread must wake an owner that sleeps with no deadline, so that it
   // takes the new timer's due time into its wait.
-  q.Arrived();
+  q.TimersChanged();
 }
 
 void KillSystemTimer(ThreadQueue& q, UINT_PTR id) {
@@ -477,7 +480,7 @@ BOOL WaitMessage() {
         q->seen = q->arrivals;
         return TRUE;
       }
-      auto now = Clock::now();
+      auto now = TimerNow();
       for (auto& t : q->timers)
         if (!t.system && t.due <= now) return TRUE;
     }
@@ -523,6 +526,11 @@ LRESULT DispatchMessage(const MSG* msg) {
 
 // ---- Timers ----------------------------------------------------------------------------------
 
+// A timer falls due `elapse` ms after it is set (or set again with the same id), then once per
+// period: one WM_TIMER for each time it is taken, however many periods passed meanwhile. It may be
+// set from any thread; its owner (the window's thread, or the calling thread for a thread timer)
+// wakes to take it. Timers read the timer clock: real time, or in tests the manual clock that
+// TestDriver::AdvanceTimers moves (TestDriver.h).
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
   std::shared_ptr<ThreadQueue> q;
@@ -556,10 +564,12 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   e.hwnd = hwnd;
   e.id = id;
   e.elapse = elapse;
-  e.due = Clock::now() + std::chrono::milliseconds(elapse);
+  e.due = TimerNow() + std::chrono::milliseconds(elapse);
   e.proc = proc;
   timers.push_back(std::move(e));
-  q->cv.notify_all();
+  // The owner may sleep with no deadline or a later one (a timer set from another thread): it
+  // wakes and takes the new due time into its wait.
+  q->TimersChanged();
   return id ? id : 1;
 }
 

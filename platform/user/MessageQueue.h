@@ -22,6 +22,29 @@ using Clock = std::chrono::steady_clock;
 
 struct ThreadQueue;
 
+// ---- The timer clock ---------------------------------------------------------------------------
+// Window timers (SetTimer), the module's own timers and the queues' waits for them read the time
+// from one clock. By default it is the real steady clock. In manual mode (taken by a test through
+// TestDriver::UseManualTimers) it stands still and moves only when AdvanceTimerClock is called, so
+// a test decides when each timer falls due; waits for other messages, SendMessageTimeout and
+// GetTickCount keep real time.
+
+// Now on the timer clock.
+Clock::time_point TimerNow();
+// Milliseconds on the timer clock, as a tick count (only differences have a meaning).
+DWORD TimerTickCount();
+bool TimerClockIsManual();
+// Enters manual mode at the current real time, or leaves it: the timers then fall due after as
+// much real time as they still had to wait on the manual clock.
+void SetTimerClockManual(bool manual);
+// Moves the manual clock forward to `to` (never back; ignored in real mode) and wakes every thread
+// whose timers may have fallen due.
+void AdvanceTimerClockTo(Clock::time_point to);
+// The earliest time after TimerNow at which a timer of any thread falls due; max when none.
+Clock::time_point NextTimerDue();
+// True when a window, thread or module timer of `q` is due now and has not been taken.
+bool TimerDue(ThreadQueue& q);
+
 // A message sent from another thread. `done` and `result` are guarded by the sender's queue mutex.
 struct SentMessage {
   HWND hwnd = nullptr;
@@ -76,9 +99,10 @@ struct ThreadQueue {
   std::vector<TimerEntry> timers;
   bool quit = false;
   int quitCode = 0;
-  bool paintHint = false;  // a window of this thread may need WM_PAINT
-  uint64_t arrivals = 0;   // counts new posted, input, sent and paint work, for WaitMessage
-  uint64_t seen = 0;       // `arrivals` at the last look of the owner thread
+  bool paintHint = false;     // a window of this thread may need WM_PAINT
+  uint64_t arrivals = 0;      // counts new posted, input, sent and paint work, for WaitMessage
+  uint64_t seen = 0;          // `arrivals` at the last look of the owner thread
+  uint64_t timerChanges = 0;  // counts timers set and moves of the timer clock, for waits
   bool alive = true;
   // Owner thread only:
   MSG last{};               // the last message retrieved (GetMessagePos, GetMessageTime)
@@ -89,6 +113,12 @@ struct ThreadQueue {
   // Wakes the owner thread after a change (call with `m` held).
   void Arrived() {
     ++arrivals;
+    cv.notify_all();
+  }
+  // Wakes an owner thread that waits, so that it looks at its timers again (call with `m` held).
+  // Not an arrival: WaitMessage does not return for it.
+  void TimersChanged() {
+    ++timerChanges;
     cv.notify_all();
   }
 };

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -54,6 +55,40 @@ UINT KeyFor(char c, bool* shift) {
 }  // namespace
 
 TestDriver::TestDriver() : now_(GetTickCount()) {}
+
+TestDriver::~TestDriver() { UseRealTimers(); }
+
+void TestDriver::UseManualTimers() {
+  if (TimerClockIsManual()) return;
+  SetTimerClockManual(true);
+  ownsTimerClock_ = true;
+}
+
+void TestDriver::UseRealTimers() {
+  if (!ownsTimerClock_) return;
+  SetTimerClockManual(false);
+  ownsTimerClock_ = false;
+}
+
+void TestDriver::MoveTimerClock(DWORD ms) {
+  UseManualTimers();
+  AdvanceTimerClockTo(TimerNow() + std::chrono::milliseconds(ms));
+  now_ += ms;
+}
+
+bool TestDriver::TimersAreManual() { return TimerClockIsManual(); }
+
+void TestDriver::AdvanceTimers(DWORD ms) {
+  UseManualTimers();
+  const Clock::time_point target = TimerNow() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const Clock::time_point next = std::min(target, NextTimerDue());
+    AdvanceTimerClockTo(next);
+    PumpUntilIdle();
+    if (next >= target) break;
+  }
+  now_ += ms;
+}
 
 POINT TestDriver::ToScreen(HWND hwnd, POINT p) {
   if (hwnd) ClientToScreen(hwnd, &p);
@@ -129,7 +164,7 @@ bool TestDriver::PumpUntilIdle(int limitMs) {
           std::lock_guard<std::mutex> l(q->m);
           paint = q->paintHint;
         }
-        if (!QueueIdle(*q) || paint) {
+        if (!QueueIdle(*q) || paint || (TimerClockIsManual() && TimerDue(*q))) {
           idle = false;
           break;
         }
@@ -172,7 +207,7 @@ std::vector<uint32_t> TestDriver::ReadPixels(HWND hwnd, bool clientOnly, int* wi
   auto copy = std::make_shared<Copy>();
   static std::atomic<UINT_PTR> nextId{0x7E570000};
   const UINT_PTR id = nextId++;
-  SetSystemTimer(*owner, id, Clock::now(), [copy, hwnd, clientOnly] {
+  SetSystemTimer(*owner, id, TimerNow(), [copy, hwnd, clientOnly] {
     int w = 0, h = 0;
     std::vector<uint32_t> pixels = CopyPixels(hwnd, clientOnly, &w, &h);
     std::lock_guard<std::mutex> l(copy->m);

@@ -2,7 +2,13 @@
 // coordinates, pumping until nothing is left to do, and reading or saving the pixels of any window.
 //
 // Input times come from the driver's own clock, which starts at GetTickCount and moves only by
-// AdvanceTime, so that double clicks and their time limit do not depend on the machine's speed.
+// AdvanceTime (and AdvanceTimers), so that double clicks and their time limit do not depend on the
+// machine's speed.
+//
+// Timers: by default window timers run on real time. UseManualTimers puts the window layer's timer
+// clock (SetTimer, WM_TIMER, the message loops' waits for timers, hover tracking) into manual mode
+// for the whole process: the clock stands still and a timer falls due only when a test moves it
+// with AdvanceTimers, so that a test waits on conditions and never sleeps for a timer.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +22,14 @@ namespace user {
 class TestDriver {
  public:
   TestDriver();
+  // Gives the timer clock back to real time when this driver took it over.
+  ~TestDriver();
+  // A copy drives the same input clock but does not own the timer clock.
+  TestDriver(const TestDriver& other) : now_(other.now_) {}
+  TestDriver& operator=(const TestDriver& other) {
+    now_ = other.now_;
+    return *this;
+  }
 
   // The points are client coordinates of `hwnd`, or screen coordinates when `hwnd` is null.
   void MouseMove(HWND hwnd, POINT p);
@@ -39,9 +53,34 @@ class TestDriver {
   void AdvanceTime(DWORD ms) { now_ += ms; }
   DWORD Now() const { return now_; }
 
+  // Takes the timer clock over (manual mode) until this driver is destroyed or UseRealTimers is
+  // called. The clock then stands still at the time it was taken; timers already set keep their
+  // due times on it. Waits with limits (PumpUntilIdle, SendMessageTimeout) and GetTickCount keep
+  // real time.
+  void UseManualTimers();
+  // Gives the timer clock back to real time: each timer then falls due after the time it still
+  // had to wait on the manual clock.
+  void UseRealTimers();
+  // True while some driver holds the timer clock in manual mode.
+  static bool TimersAreManual();
+  // Moves the manual timer clock (taking it over first if needed) and the input clock `ms`
+  // milliseconds forward. The clock stops at each time a timer of any thread falls due, in order,
+  // and the calling thread pumps until idle there (PumpUntilIdle, which also waits until the other
+  // threads that own windows have taken their due timers), so a timer of period p fires once for
+  // each p that passes, and a timer due at t fires when the clock reaches t, not before. Can be
+  // called from a helper thread while the test thread sits in a modal loop: the loop takes its
+  // timers as the clock moves.
+  void AdvanceTimers(DWORD ms);
+  // Moves the manual timer clock (taking it over first if needed) and the input clock `ms`
+  // milliseconds forward at once and runs nothing: each thread takes its due timers when it next
+  // looks at its queue, and a timer that fell due several times over comes once, as for a thread
+  // that was busy.
+  void MoveTimerClock(DWORD ms);
+
   // Runs the calling thread's messages (sent, posted, input, paint, due timers) until its queue is
   // empty and no window needs painting, and the queues of other threads that own windows are
-  // empty too. False when that did not happen within `limitMs`.
+  // empty too (on the manual timer clock: and hold no due timer). False when that did not happen
+  // within `limitMs` (real time).
   bool PumpUntilIdle(int limitMs = 5000);
 
   // The pixels of a window (its whole window rectangle, or only its client area), cut from its
@@ -54,6 +93,7 @@ class TestDriver {
 
  private:
   DWORD now_;
+  bool ownsTimerClock_ = false;
 };
 
 }  // namespace user

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/user/TestDriver.h"
@@ -58,6 +60,43 @@ class UserTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   user::TestDriver driver;
+};
+
+// A thread that owns one window made by `make` and runs a message loop until it is stopped (its
+// window is destroyed on its own thread at the end).
+class WindowThread {
+ public:
+  explicit WindowThread(std::function<HWND()> make) {
+    std::promise<void> ready;
+    thread_ = std::thread([&] {
+      hwnd_ = make();
+      tid_ = GetWindowThreadProcessId(hwnd_, nullptr);
+      ready.set_value();
+      MSG m;
+      while (GetMessage(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+      }
+      DestroyWindow(hwnd_);
+    });
+    ready.get_future().wait();
+  }
+  ~WindowThread() { Stop(); }
+  WindowThread(const WindowThread&) = delete;
+  WindowThread& operator=(const WindowThread&) = delete;
+  // Ends the loop with WM_QUIT and waits for the thread.
+  void Stop() {
+    if (!thread_.joinable()) return;
+    PostThreadMessage(tid_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND hwnd() const { return hwnd_; }
+  DWORD tid() const { return tid_; }
+
+ private:
+  std::thread thread_;
+  HWND hwnd_ = nullptr;
+  DWORD tid_ = 0;
 };
 
 // The calling thread's id.

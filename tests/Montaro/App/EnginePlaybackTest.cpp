@@ -26,6 +26,7 @@
 #include "TestSupport.h"
 #include "platform/mm/MmHooks.h"
 #include "platform/user/user.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/SoundChecks.h"
 
 namespace {
@@ -149,19 +150,7 @@ HWND MakeClockWindow() {
   return CreateWindowEx(0, "EnginePlaybackClock", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 }
 
-// Handles this thread's messages until `done` holds or `ms` have passed.
-template <class Done>
-void PumpUntil(Done done, int ms) {
-  const DWORD start = GetTickCount();
-  while (!done() && static_cast<int>(GetTickCount() - start) < ms) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    Sleep(5);
-  }
-}
+using testkit::PumpUntil;
 
 // A memory DC of the size, with its bitmap.
 struct Surface {
@@ -222,6 +211,8 @@ TEST_F(EnginePlayback, LongPreviewKeepsClockPicturesAndSoundTogether) {
   // Half a second of pause on the way: clock and sound hold together and go on together.
   PumpUntil([&] { return watch.PlayedTo(3000); }, 120000);
   player.Pause();
+  // Half a second of real time: the clock and the device run on it (SDL's dummy device takes
+  // its sound in real time), and both must hold through it.
   PumpUntil([] { return false; }, 500);
   player.Resume();
   PumpUntil([&] { return watch.PlayedTo(6000); }, 120000);
@@ -276,19 +267,24 @@ TEST_F(EnginePlayback, EditsUndoAndRedoDuringThePreview) {
   PlayWatch watch(pm);
   ASSERT_EQ(player.Play(watch.play.dc, &watch.play.rect, nullptr), 1);
   PumpUntil([&] { return watch.PlayedTo(300); }, 60000);
+  // Between two edits the play goes on by a clock tick.
+  auto playOn = [&] {
+    const size_t seen = watch.ticks.size();
+    PumpUntil([&] { return watch.ticks.size() > seen; }, 60000);
+  };
   for (int round = 0; round < 4; ++round) {
     pm.PushUndo();
     int first = -1;
     pm.SplitClipAtTime(0, &first, 1000 + 700 * round);
-    PumpUntil([] { return false; }, 80);
+    playOn();
     pm.PushUndo();
     pm.DeleteClip(0, 0);
-    PumpUntil([] { return false; }, 80);
+    playOn();
     pm.Undo();
-    PumpUntil([] { return false; }, 80);
+    playOn();
     pm.Undo();
     pm.Redo();
-    PumpUntil([] { return false; }, 80);
+    playOn();
   }
   PumpUntil([&] { return watch.PlayedTo(3500); }, 60000);
   player.Stop();

@@ -21,6 +21,7 @@
 #include "TestSupport.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/user/WinUser.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ class OwnFormatProduction : public ::testing::Test {
     producer.toolFolder = CString(dir.path().c_str());
     producer.tempFolder = CString(dir.path().c_str());
     ASSERT_EQ(producer.StartProduction(&settings), 1);
-    for (int waited = 0; waited < 60000 && producer.IsProducing(); waited += 5) {
-      MSG msg;
-      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-      Sleep(5);
-    }
+    testkit::PumpUntil([&] { return !producer.IsProducing(); }, 60000);
     ASSERT_FALSE(producer.IsProducing());
     producer.player.Stop();
   }

@@ -356,8 +356,7 @@ TEST_F(VideoConfigOverlayTest, TheTabsSwitchPagesAndTheCropCanvasGoesWithItsPage
     cropOnBlur = ::IsWindowVisible(dlg.m_dlgCrop.m_hWnd) != FALSE;
     blurShown = ::IsWindowVisible(dlg.m_dlgBlur.m_hWnd) != FALSE;
     ClickAt(h, dlg.m_arrTabRects[3].CenterPoint());
-    for (int i = 0; i < 100 && !::IsWindowVisible(dlg.m_dlgPIP.m_hWnd); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    usertest::WaitUntil([&] { return ::IsWindowVisible(dlg.m_dlgPIP.m_hWnd) != FALSE; });
     pipShown = ::IsWindowVisible(dlg.m_dlgPIP.m_hWnd) != FALSE;
   });
   EXPECT_TRUE(cropOnFrame);

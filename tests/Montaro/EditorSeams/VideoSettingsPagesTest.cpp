@@ -37,17 +37,13 @@ class VideoSettingsPagesTest : public usertest::UserTest {
   }
 };
 
-// Waits (up to 2 s) until the window is visible.
+// Waits until the window is visible.
 bool WaitShown(HWND hwnd) {
-  for (int i = 0; i < 100; ++i) {
-    if (::IsWindowVisible(hwnd)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return ::IsWindowVisible(hwnd) != FALSE;
+  return usertest::WaitUntil([&] { return ::IsWindowVisible(hwnd) != FALSE; });
 }
 
-// Gives the dialog's modal loop time to paint what was just shown.
-void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+// Waits until the dialog's modal loop has handled and painted what was just shown.
+bool Settle() { return user::TestDriver().PumpUntilIdle(); }
 
 }  // namespace
 
@@ -85,7 +81,7 @@ TEST_F(VideoSettingsPagesTest, TheFourPagesAndAShadowByteSlider) {
         ClickAt(h, dlg.m_arrTabRects[i].CenterPoint());
         EXPECT_TRUE(WaitShown(pages[i]));
       }
-      Settle();
+      EXPECT_TRUE(Settle());
       EXPECT_TRUE(user::TestDriver::SavePng(h, true, (kPictures / names[i]).string()));
     }
     // The "Shade" sub-page, and one of its byte sliders moved.
@@ -97,7 +93,7 @@ TEST_F(VideoSettingsPagesTest, TheFourPagesAndAShadowByteSlider) {
         static_cast<int>(static_cast<CImageEffectConfigDlg*>(dlg.m_dlgPIP.m_dlgRotate.get())->m_arrButtonIds.GetSize());
     if (shadeSliders > 0) ::SendMessage(shadePage->m_hWnd, UM_SLIDER_POS_CHANGED, shadePage->m_arrSliderIds[1], 6);
     std::memcpy(shade, overlay.compositing + ClipOverlaySettings::kShade, sizeof shade);
-    Settle();
+    EXPECT_TRUE(Settle());
     EXPECT_TRUE(user::TestDriver::SavePng(h, true, (kPictures / "video_settings_pip_shade.png").string()));
     CRect cancel;
     ::GetWindowRect(::GetDlgItem(h, IDCANCEL), &cancel);

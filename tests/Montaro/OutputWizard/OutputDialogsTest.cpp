@@ -81,7 +81,7 @@ TEST_F(OutputDialogsTest, VideoDimensionStaysOpenOnARefusedValue) {
     ::SetDlgItemText(hwnd, IDC_DIMENSION_WIDTH, "0");
     const int before = theApp.boxes;
     usertest::Press(VK_RETURN);
-    for (int i = 0; i < 250 && theApp.boxes == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    usertest::WaitUntil([&] { return theApp.boxes != before; });
     // Still open after the refusal; a valid value then ends it.
     ::SetDlgItemText(hwnd, IDC_DIMENSION_WIDTH, "720");
     ::SetDlgItemText(hwnd, IDC_DIMENSION_HEIGHT, "576");

@@ -9,6 +9,7 @@
 
 #include "Montaro/Output/RecordCameraDlg.h"
 #include "OutputTestApp.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/UserTestSupport.h"
 
 namespace {
@@ -31,11 +32,7 @@ class RecordCameraTest : public usertest::UserTest {
   void Click(int id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
   // Pumps until the recording run has ended by itself (no camera here).
   bool WaitIdle() {
-    for (int turn = 0; turn < 1500 && dlg.m_bRecording; ++turn) {
-      driver.PumpUntilIdle(100);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return !dlg.m_bRecording;
+    return testkit::PumpUntil([&] { return !dlg.m_bRecording; }, 150000, [&] { driver.PumpUntilIdle(100); });
   }
   fs::path folder;
   CRecordCameraDlg dlg;

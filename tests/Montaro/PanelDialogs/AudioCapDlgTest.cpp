@@ -18,6 +18,7 @@
 #include "ReUse/MediaManager/MediaManager.h"
 #include "ShellTestApp.h"
 #include "TempFolder.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/UserTestSupport.h"
 
@@ -91,11 +92,7 @@ class AudioCapDlgTest : public usertest::UserTest {
   }
   // Waits, pumping, until the condition holds (false when it still does not after 20 s).
   bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
-      driver.PumpUntilIdle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
+    return testkit::PumpUntil(done, 20000, [&] { driver.PumpUntilIdle(); });
   }
   static uintmax_t FileSize(const std::string& path) {
     std::error_code ec;

@@ -146,10 +146,10 @@ class MediaLibTest : public PanelFixture {
         d.Press(VK_RETURN);
         // The names are typed once the dialog shows the folder.
         char shown[MAX_PATH] = {};
-        for (int i = 0; i < 500 && enterFolder != shown; ++i) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        usertest::WaitUntil([&] {
           ::GetDlgItemText(h, IDC_FILE_FOLDER, shown, sizeof shown);
-        }
+          return enterFolder == shown;
+        });
         EXPECT_EQ(std::string(shown), enterFolder);
       }
       ::SetDlgItemText(h, IDC_FILE_NAME, "");

@@ -43,17 +43,10 @@ class ShownDriver {
   std::thread thread_;
 };
 
-// Waits (up to 5 s) until the dialog's modal loop has painted: the pixel passes `painted` in two
-// looks 20 ms apart (a repaint may be under way at the first).
+// Waits until the dialog's modal loop has handled and painted all it had to (its queue is idle)
+// and the pixel passes `painted`.
 void WaitForPixel(HWND h, POINT p, const std::function<bool(COLORREF)>& painted) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (painted(ClientPixel(h, p.x, p.y))) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (painted(ClientPixel(h, p.x, p.y))) return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  usertest::WaitUntil([&] { return user::TestDriver().PumpUntilIdle() && painted(ClientPixel(h, p.x, p.y)); });
 }
 
 // The centre of square i of the direction picker, in its client coordinates.

@@ -91,10 +91,7 @@ TEST_F(TitleClipTest, ANewClipIsAOneCaptionFileNamedAfterIt) {
   in.height = "40";
   RunEditor(IDC_TITLECLIP_NEW, in, [](HWND h) {
     // The modal loop paints the editor once it is idle.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (ClientPixel(h, 3, 3) == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(usertest::WaitUntil([&] { return user::TestDriver().PumpUntilIdle() && ClientPixel(h, 3, 3) != 0; }));
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, IDCANCEL)));
     EXPECT_TRUE(user::TestDriver::SavePng(h, false, PanelPngPath("title_clip_edit.png")));
   });

@@ -27,17 +27,22 @@ namespace {
 
 // Waits (up to 5 s) for a shown dialog that has the control, with the focus inside it.
 HWND WaitDialogWith(int controlId) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (HWND h = FindWindowEx(nullptr, nullptr, "#32770", nullptr); h;
-         h = FindWindowEx(nullptr, h, "#32770", nullptr)) {
-      if (!IsWindowVisible(h) || !GetDlgItem(h, controlId)) continue;
-      HWND f = GetFocus();
-      if (f && (f == h || IsChild(h, f))) return h;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return nullptr;
+  HWND found = nullptr;
+  usertest::WaitUntil(
+      [&] {
+        for (HWND h = FindWindowEx(nullptr, nullptr, "#32770", nullptr); h;
+             h = FindWindowEx(nullptr, h, "#32770", nullptr)) {
+          if (!IsWindowVisible(h) || !GetDlgItem(h, controlId)) continue;
+          HWND f = GetFocus();
+          if (f && (f == h || IsChild(h, f))) {
+            found = h;
+            return true;
+          }
+        }
+        return false;
+      },
+      std::chrono::seconds(5));
+  return found;
 }
 
 // Waits until the dialog's thread has handled the input played so far.

@@ -238,6 +238,7 @@ TEST_F(TaskHostTest, WithoutPicturesOrNamesTheHeaderDrawsOnlyWhatItHas) {
 }
 
 TEST_F(TaskHostTest, HoveringTheHeaderKeepsItsTimerUntilTheCursorLeaves) {
+  driver.UseManualTimers();
   ShipData(true, kSevenNames);
   CDataManDlg host;
   Make(host);
@@ -250,8 +251,9 @@ TEST_F(TaskHostTest, HoveringTheHeaderKeepsItsTimerUntilTheCursorLeaves) {
   EXPECT_EQ(host.m_nHeaderTimer, TIMER_TASK_HEADER);
   // The cursor goes elsewhere without the host seeing it: the timer notices.
   ::SetCursorPos(2000, 2000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the 80 ms timer comes due
-  driver.PumpUntilIdle();
+  driver.AdvanceTimers(79);
+  EXPECT_EQ(host.m_nHeaderTimer, TIMER_TASK_HEADER);  // not before its 80 ms
+  driver.AdvanceTimers(1);
   EXPECT_EQ(host.m_nHeaderTimer, -1);
   EXPECT_EQ(host.m_ptHeaderCursor, CPoint(-1, -1));
 }

@@ -32,13 +32,16 @@ struct CancelLeftovers {
 };
 
 HWND WaitForOther(HWND dlg) {
-  auto deadline = std::chrono::steady_clock::now() + usertest::kPatience;
-  while (std::chrono::steady_clock::now() < deadline) {
+  HWND other = nullptr;
+  usertest::WaitUntil([&] {
     for (HWND h = FindWindowEx(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowEx(nullptr, h, "#32770", nullptr))
-      if (h != dlg && IsWindowVisible(h)) return h;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return nullptr;
+      if (h != dlg && IsWindowVisible(h)) {
+        other = h;
+        return true;
+      }
+    return false;
+  });
+  return other;
 }
 
 std::string ItemText(HWND dlg, int id) {

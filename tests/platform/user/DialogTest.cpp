@@ -222,9 +222,7 @@ TEST_F(Dialogs, ModalLoopsNest) {
       ASSERT_TRUE(inner);
       // The outer dialog is disabled while the inner one runs.
       EXPECT_FALSE(IsWindowEnabled(outer));
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (GetFocus() != GetDlgItem(inner, IDC_NAME) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      WaitUntil([&] { return GetFocus() == GetDlgItem(inner, IDC_NAME); });
       Press(VK_ESCAPE);  // the inner ends with 200
     });
     r = DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_DEMO), nullptr, OuterProc, 0);

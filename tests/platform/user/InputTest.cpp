@@ -238,12 +238,11 @@ TEST_F(Input, MouseHoverAfterTheCursorRests) {
   driver.PumpUntilIdle();
   // The bitmap slider's tracking: hover and leave, with a hover time of 1 ms.
   TRACKMOUSEEVENT tme{sizeof tme, TME_HOVER | TME_LEAVE, a, 1};
+  driver.UseManualTimers();
   ASSERT_TRUE(TrackMouseEvent(&tme));
-  auto end = std::chrono::steady_clock::now() + 5s;
-  while (Recorder::Get().Records(a, WM_MOUSEHOVER).empty() && std::chrono::steady_clock::now() < end) {
-    driver.PumpUntilIdle();
-    std::this_thread::sleep_for(1ms);
-  }
+  driver.PumpUntilIdle();
+  EXPECT_TRUE(Recorder::Get().Records(a, WM_MOUSEHOVER).empty());  // not before the hover time
+  driver.AdvanceTimers(1);
   auto hovers = Recorder::Get().Records(a, WM_MOUSEHOVER);
   ASSERT_EQ(hovers.size(), 1u);
   EXPECT_EQ(GET_X_LPARAM(hovers[0].lParam), 30);

@@ -5,6 +5,8 @@
 #include <future>
 #include <thread>
 
+#include "tests/support/MessagePump.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
@@ -14,56 +16,24 @@ namespace {
 
 class Messages : public UserTest {};
 
-// A thread that owns one window made by `make` and runs a message loop until it is destroyed.
-class Worker {
- public:
-  explicit Worker(std::function<HWND()> make) {
-    std::promise<void> ready;
-    thread_ = std::thread([&] {
-      hwnd_ = make();
-      tid_ = GetWindowThreadProcessId(hwnd_, nullptr);
-      ready.set_value();
-      MSG m;
-      while (GetMessage(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-      }
-      DestroyWindow(hwnd_);
-    });
-    ready.get_future().wait();
-  }
-  ~Worker() { Stop(); }
-  void Stop() {
-    if (!thread_.joinable()) return;
-    PostThreadMessage(tid_, WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  HWND hwnd() const { return hwnd_; }
-  DWORD tid() const { return tid_; }
-
- private:
-  std::thread thread_;
-  HWND hwnd_ = nullptr;
-  DWORD tid_ = 0;
-};
-
 // Dispatches the calling thread's messages until `msg` for `hwnd` (any window when null) comes,
 // at most `limit`; the message is returned undispatched.
 bool WaitFor(UINT msg, HWND hwnd, MSG* out, std::chrono::milliseconds limit = 5000ms) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  MSG m;
-  while (std::chrono::steady_clock::now() < end) {
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (m.message == msg && (!hwnd || m.hwnd == hwnd)) {
-        if (out) *out = m;
-        return true;
-      }
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-    std::this_thread::sleep_for(1ms);
-  }
-  return false;
+  bool found = false;
+  testkit::PumpUntil([&] { return found; }, static_cast<int>(limit.count()),
+                     [&] {
+                       MSG m;
+                       while (!found && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+                         if (m.message == msg && (!hwnd || m.hwnd == hwnd)) {
+                           if (out) *out = m;
+                           found = true;
+                           break;
+                         }
+                         TranslateMessage(&m);
+                         DispatchMessage(&m);
+                       }
+                     });
+  return found;
 }
 
 TEST_F(Messages, PostedMessagesComeInTheOrderTheyWerePosted) {
@@ -181,10 +151,10 @@ TEST_F(Messages, SendAcrossThreadsRunsInsideANestedLoop) {
     }
     return std::nullopt;
   });
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
   workerWindow = w.hwnd();
   PostMessage(w.hwnd(), WM_USER + 1, 0, 0);
-  while (!inModal) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WaitUntil([&] { return inModal.load(); }));
   EXPECT_EQ(SendMessage(w.hwnd(), WM_USER + 5, 0, 0), 42);
   EXPECT_TRUE(sawModal);
   EXPECT_TRUE(sawInSend);
@@ -205,25 +175,26 @@ TEST_F(Messages, TwoThreadsSendingToEachOtherDoNotDeadlock) {
     HWND other = hwnd == mine ? theirs.load() : mine;
     return 1 + SendMessage(other, WM_USER + 7, wParam - 1, 0);
   });
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
   theirs = w.hwnd();
   EXPECT_EQ(SendMessage(w.hwnd(), WM_USER + 7, 6, 0), 1006);
   // Both at once: the worker sends to us while we send to it.
   std::atomic<LRESULT> fromWorker{0};
   std::thread side([&] { fromWorker = SendMessage(mine, WM_USER + 7, 3, 0); });
   LRESULT r = SendMessage(w.hwnd(), WM_USER + 7, 5, 0);
-  while (fromWorker == 0) {
-    MSG m;
-    PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // runs the sends that reach this thread
-    std::this_thread::sleep_for(1ms);
-  }
+  EXPECT_TRUE(testkit::PumpUntil([&] { return fromWorker != 0; }, 20000,
+                                 [] {
+                                   MSG m;
+                                   PeekMessage(&m, nullptr, 0, 0,
+                                               PM_NOREMOVE);  // runs the sends that reach this thread
+                                 }));
   side.join();
   EXPECT_EQ(r, 1005);
   EXPECT_EQ(fromWorker, 1003);
 }
 
 TEST_F(Messages, SendingToAWindowThatIsGoneIsANoOp) {
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
   HWND theirs = w.hwnd();
   w.Stop();
   EXPECT_FALSE(IsWindow(theirs));
@@ -276,13 +247,13 @@ TEST_F(Messages, SendMessageTimeoutGivesUpOnABusyThread) {
     if (msg == WM_USER + 2) return 9;
     return std::nullopt;
   });
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP, 0, nullptr, nullptr, "Busy"); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP, 0, nullptr, nullptr, "Busy"); });
   target = w.hwnd();
   DWORD_PTR result = 0;
   EXPECT_EQ(SendMessageTimeout(w.hwnd(), WM_USER + 2, 0, 0, SMTO_BLOCK, 5000, &result), 1);
   EXPECT_EQ(result, 9u);
   PostMessage(w.hwnd(), WM_USER + 1, 0, 0);
-  while (!busy) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WaitUntil([&] { return busy.load(); }));
   // The answer test of the process helpers: a window that does not answer counts as hung.
   HWND found = FindWindowA(nullptr, "Busy");
   ASSERT_EQ(found, w.hwnd());
@@ -302,12 +273,12 @@ TEST_F(Messages, SendNotifyMessageDoesNotWait) {
     ++handled;
     return 0;
   });
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
   target = w.hwnd();
   EXPECT_TRUE(SendNotifyMessage(w.hwnd(), WM_USER + 3, 0, 0));
   EXPECT_EQ(handled, 0);  // returned before the handler could finish
   release.set_value();
-  while (handled == 0) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(WaitUntil([&] { return handled != 0; }));
 }
 
 TEST_F(Messages, ReplyMessageReleasesTheSenderEarly) {
@@ -322,7 +293,7 @@ TEST_F(Messages, ReplyMessageReleasesTheSenderEarly) {
     done = true;
     return 77;  // too late: the sender has its answer
   });
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
   target = w.hwnd();
   EXPECT_EQ(SendMessage(w.hwnd(), WM_USER + 4, 0, 0), 5);
   EXPECT_FALSE(done);
@@ -337,7 +308,7 @@ TEST_F(Messages, DispatchOnlyRunsWindowsOfTheCallingThread) {
     if (hwnd == target.load() && msg == WM_USER + 8) ++calls;
     return std::nullopt;
   });
-  Worker w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
+  WindowThread w([] { return MakeTop(RECT{0, 0, 50, 50}, WS_POPUP); });
   target = w.hwnd();
   MSG m{w.hwnd(), WM_USER + 8, 0, 0, 0, {}};
   EXPECT_EQ(DispatchMessage(&m), 0);
@@ -381,12 +352,16 @@ TEST_F(Messages, WindowTimersFireUntilKilled) {
   HWND h = MakeTop(RECT{0, 0, 50, 50});
   EXPECT_EQ(SetTimer(h, 200, 10, nullptr), 200u);
   MSG m;
-  ASSERT_TRUE(WaitFor(WM_TIMER, h, &m));
+  ASSERT_TRUE(WaitFor(WM_TIMER, h, &m));  // on real time
   EXPECT_EQ(m.wParam, 200u);
   ASSERT_TRUE(WaitFor(WM_TIMER, h, &m));  // again: timers repeat
+  driver.MoveTimerClock(10);              // and on the test's clock
+  ASSERT_TRUE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 200u);
   EXPECT_TRUE(KillTimer(h, 200));
   EXPECT_FALSE(KillTimer(h, 200));
-  EXPECT_FALSE(WaitFor(WM_TIMER, h, &m, 60ms));
+  driver.MoveTimerClock(1000);
+  EXPECT_FALSE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
 }
 
 TEST_F(Messages, ATimerProcedureIsCalledInsteadOfTheWindow) {
@@ -426,7 +401,7 @@ TEST_F(Messages, TimersWaitUntilTheQueueIsOtherwiseEmpty) {
   HWND h = MakeTop(RECT{0, 0, 50, 50});
   driver.PumpUntilIdle();
   SetTimer(h, 1, 10, nullptr);
-  std::this_thread::sleep_for(30ms);
+  driver.MoveTimerClock(30);  // due three times over, with nothing taken meanwhile
   PostMessage(h, WM_USER, 0, 0);
   MSG m;
   ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
@@ -440,20 +415,27 @@ TEST_F(Messages, TimersWaitUntilTheQueueIsOtherwiseEmpty) {
 
 TEST_F(Messages, ATimerWithTheSameIdReplacesTheOldOne) {
   HWND h = MakeTop(RECT{0, 0, 50, 50});
+  driver.UseManualTimers();
   SetTimer(h, 5, 10000, nullptr);
   SetTimer(h, 5, 10, nullptr);  // same id: one timer, the new period
+  driver.MoveTimerClock(10);
   MSG m;
-  EXPECT_TRUE(WaitFor(WM_TIMER, h, &m));
+  EXPECT_TRUE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
+  driver.MoveTimerClock(10000);  // and only that one
+  EXPECT_TRUE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_FALSE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
   EXPECT_TRUE(KillTimer(h, 5));
   EXPECT_FALSE(KillTimer(h, 5));
 }
 
 TEST_F(Messages, TimersOfADestroyedWindowStop) {
   HWND h = MakeTop(RECT{0, 0, 50, 50});
+  driver.UseManualTimers();
   SetTimer(h, 1, 10, nullptr);
   DestroyWindow(h);
+  driver.MoveTimerClock(1000);
   MSG m;
-  EXPECT_FALSE(WaitFor(WM_TIMER, nullptr, &m, 50ms));
+  EXPECT_FALSE(PeekMessage(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
   EXPECT_FALSE(KillTimer(h, 1));
 }
 

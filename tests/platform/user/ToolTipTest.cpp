@@ -298,6 +298,7 @@ TEST_F(ToolTips, DelaysFollowTheDoubleClickTimeUntilSet) {
 // Moving from a shown tip straight onto another tool waits only the reshow delay: with a long
 // initial delay and a 1 ms reshow delay, the second tip comes by the real timer.
 TEST_F(ToolTips, MovingFromAShownTipToAnotherToolUsesTheReshowDelay) {
+  driver.UseManualTimers();
   AddWindowTool(button, "Play");
   AddRectTool(parent, 1, RECT{200, 10, 280, 50}, "Stop");
   SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(30000, 0));
@@ -307,17 +308,15 @@ TEST_F(ToolTips, MovingFromAShownTipToAnotherToolUsesTheReshowDelay) {
   ASSERT_EQ(Shown(), "Play");
   Relay(parent, WM_MOUSEMOVE, POINT{210, 20});
   EXPECT_FALSE(IsWindowVisible(tip));
-  usertest::WaitUntil([&] {
-    driver.PumpUntilIdle();
-    return IsWindowVisible(tip) != FALSE;
-  });
+  driver.AdvanceTimers(USER_TIMER_MINIMUM);  // the 1 ms delay, on the shortest timer period
   EXPECT_EQ(Shown(), "Stop");
-  // From nowhere, the long initial delay holds: nothing shows by itself.
+  // From nowhere, the long initial delay holds: nothing shows before it has passed.
   Relay(parent, WM_MOUSEMOVE, POINT{300, 200});
   Relay(button, WM_MOUSEMOVE, POINT{20, 15});
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  driver.PumpUntilIdle();
+  driver.AdvanceTimers(29999);
   EXPECT_FALSE(IsWindowVisible(tip));
+  driver.AdvanceTimers(1);
+  EXPECT_EQ(Shown(), "Play");
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST_F(PlaybackTest, StopWhilePausedDoesNotHang) {
   player.StartPlayback();
   ASSERT_TRUE(WaitUntil([&] { return played.Size() > 0; }));
   player.Pause(100);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(audio_test::WaitUntilQuiet(played));  // paused for good: the device has gone quiet
   EXPECT_EQ(player.RequestStop(), 1);
   EXPECT_EQ(player.Close(), 1);
   script.planes.clear();
