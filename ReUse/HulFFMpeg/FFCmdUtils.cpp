@@ -651,6 +651,15 @@ void log_callback_report(void* ptr, int level, const char* fmt, va_list vl) {
   fflush(g_ffmpegReportFile);
 }
 
+bool LogLineShown(int level) {
+  {
+    std::lock_guard<std::mutex> lock(g_reportLock);
+    if (g_ffmpegReportFile) return true;
+  }
+  const int console = g_ffmpegConsoleLevel.load();
+  return console != kConsoleLogOff && level <= console;
+}
+
 void log_callback_help(void*, int, const char* fmt, va_list vl) { vfprintf(stdout, fmt, vl); }
 
 void CFFCmdUtils::parse_loglevel(int argc, char** argv, const OptionDef* options) {

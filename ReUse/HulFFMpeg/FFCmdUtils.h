@@ -152,6 +152,9 @@ extern FILE* g_ffmpegReportFile;
 // nothing without a report. A -loglevel of the run moves it.
 constexpr int kConsoleLogOff = INT_MIN;
 extern std::atomic<int> g_ffmpegConsoleLevel;
+// Whether a log line of `level` would be written anywhere now (the report file, or standard error
+// for a console tool), so that text made only to be logged can be left unmade.
+bool LogLineShown(int level);
 
 int split_commandline(OptionParseContext* octx, int argc, char* argv[], const OptionDef* options,
                       const OptionGroupDef* groups, int nb_groups, CFFCmdUtils* cmdutils);

@@ -763,7 +763,9 @@ int CFFmpeg_opt::open_input_file(OptionsContext* o, const char* filename, CFFmpe
 
   const int ist_index = G->nb_input_streams;
   add_input_streams(o, ic, engine);
-  FFCALL(av_dump_format)(ic, G->nb_input_files, filename, 0);
+  // The file's description is made only for a log that shows it (a reader opening a file for its
+  // pictures has none, and the description is a noticeable part of the cost of a thumbnail).
+  if (LogLineShown(AV_LOG_INFO)) FFCALL(av_dump_format)(ic, G->nb_input_files, filename, 0);
 
   auto* f = static_cast<InputFile*>(FFCALL(av_mallocz)(sizeof(InputFile)));
   if (!f) exit_run(1);

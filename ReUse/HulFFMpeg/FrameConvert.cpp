@@ -144,6 +144,19 @@ bool BlackRows(const uint8_t* rows, int stride, int w, int h) {
   return true;
 }
 
+// A new 32-bit bitmap (PixelFormat32bppARGB) whose pixels are left unset, for a conversion that
+// writes every one of them: a picture's worth of clearing per frame is not repeated in vain.
+class UnsetBitmap final : public Gdiplus::Bitmap {
+ public:
+  static Gdiplus::Bitmap* New(int width, int height) {
+    auto store = Gdiplus::detail::NewStore(width, height, Gdiplus::PixelFormat32bppARGB, /*clear=*/false);
+    return store ? new (std::nothrow) UnsetBitmap(std::move(store)) : nullptr;
+  }
+
+ private:
+  explicit UnsetBitmap(std::unique_ptr<Gdiplus::detail::PixelStore> store) : Bitmap(std::move(store)) {}
+};
+
 void CopyRows(const uint8_t* src, int srcStride, uint8_t* dst, int dstStride, int rowBytes, int rows) {
   for (int y = 0; y < rows; y++)
     memcpy(dst + static_cast<size_t>(y) * dstStride, src + static_cast<size_t>(y) * srcStride, rowBytes);
@@ -190,7 +203,8 @@ int FrameToSizedBitmap(AVFrame* frame, int width, int height, Gdiplus::Bitmap** 
   *out = nullptr;
   if (!FFmpegBound() || !UsableFrame(frame)) return -2;
   const int w = width > 0 ? width : frame->width, h = height > 0 ? height : frame->height;
-  std::unique_ptr<Gdiplus::Bitmap> bitmap(new (std::nothrow) Gdiplus::Bitmap(w, h, Gdiplus::PixelFormat32bppARGB));
+  // Every row of the bitmap is written whole below (its stride is its width's bytes).
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(UnsetBitmap::New(w, h));
   if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok) {
     fprintf(stderr, "Could not allocate destination image\n");
     return -2;

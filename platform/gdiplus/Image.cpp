@@ -42,13 +42,14 @@ INT StrideFor(INT width, PixelFormat format) {
   return static_cast<INT>(((bits + 31) / 32) * 4);
 }
 
-std::unique_ptr<PixelStore> NewStore(INT width, INT height, PixelFormat format) {
+std::unique_ptr<PixelStore> NewStore(INT width, INT height, PixelFormat format, bool clear) {
   if (width <= 0 || height <= 0 || !SupportedFormat(format)) return nullptr;
   int64_t stride = (static_cast<int64_t>(width) * GetPixelFormatSize(format) + 31) / 32 * 4;
   int64_t bytes = stride * height;
   if (stride > INT32_MAX || bytes > (int64_t{1} << 31)) return nullptr;
   auto store = std::make_unique<PixelStore>();
-  store->owned.reset(new (std::nothrow) BYTE[static_cast<size_t>(bytes)]());
+  store->owned.reset(clear ? new (std::nothrow) BYTE[static_cast<size_t>(bytes)]()
+                           : new (std::nothrow) BYTE[static_cast<size_t>(bytes)]);
   if (!store->owned) return nullptr;
   store->width = width;
   store->height = height;

@@ -49,8 +49,9 @@ struct PixelStore {
 };
 
 // A new store of that size and format with zeroed pixels, or null when the size or format is not
-// usable or memory runs out.
-std::unique_ptr<PixelStore> NewStore(INT width, INT height, PixelFormat format);
+// usable or memory runs out. Without `clear` the pixels are left unset, for a caller that writes
+// every one of them before the picture is used.
+std::unique_ptr<PixelStore> NewStore(INT width, INT height, PixelFormat format, bool clear = true);
 // The row stride GDI+ uses for a format: whole 32-bit words.
 INT StrideFor(INT width, PixelFormat format);
 bool SupportedFormat(PixelFormat format);

@@ -19,6 +19,7 @@
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "ReUse/MediaManager/MediaManager.h"
+#include "bench/support/BenchRun.h"
 #include "platform/gdiplus/gdiplus.h"
 
 extern "C" {
@@ -50,10 +51,7 @@ constexpr int kSetCount = sizeof(kSets) / sizeof(kSets[0]);
 struct Fixtures {
   std::vector<std::string> files[kSetCount];
   Fixtures() {
-    char exe[4096] = {0};
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    std::string dir(exe, n > 0 ? static_cast<size_t>(n) : 0);
-    LoadMediaLibraries(dir.substr(0, dir.find_last_of('/')).c_str());
+    LoadMediaLibraries(benchrun::ProgramFolder().c_str());
     FFCALL(av_log_set_level)(AV_LOG_ERROR);
     av_log_set_level(AV_LOG_ERROR);
     for (int set = 0; set < kSetCount; ++set) {

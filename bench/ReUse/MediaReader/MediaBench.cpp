@@ -15,8 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -26,6 +24,7 @@
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "ReUse/HulFFMpeg/MediaWriter.h"
+#include "bench/support/BenchRun.h"
 #include "platform/gdiplus/gdiplus.h"
 
 extern "C" {
@@ -72,10 +71,7 @@ struct Fixtures {
   bool ok = false;
   std::vector<uint8_t> pictures[2];
   Fixtures() {
-    char exe[4096] = {0};
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    std::string dir(exe, n > 0 ? static_cast<size_t>(n) : 0);
-    InitFFmpeg(dir.substr(0, dir.find_last_of('/')).c_str());
+    InitFFmpeg(benchrun::ProgramFolder().c_str());
     ok = RunTool({"-y", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25:duration=4", "-c:v", "libx264", "-preset",
                   "veryfast", "-pix_fmt", "yuv420p", clip}) &&
          RunTool({"-y", "-f", "lavfi", "-i", "testsrc=size=3840x2160:rate=25:duration=1", "-c:v", "libx264", "-preset",
@@ -275,40 +271,21 @@ void MeasurePair(benchmark::State& state, int (*direct)(), int (*wrapped)()) {
     state.SkipWithError("the fixtures could not be made");
     return;
   }
-  auto timed = [](int (*job)(), double* seconds) {
-    auto t0 = std::chrono::steady_clock::now();
-    int n = job();
-    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return n;
-  };
-  std::vector<double> ratios;
-  double directSeconds = 0, wrappedSeconds = 0;
-  int64_t directFrames = 0, wrappedFrames = 0;
-  int round = 0;
+  benchrun::PairedRounds rounds;
+  int64_t frames = 0;
   for (auto _ : state) {
-    double d = 0, w = 0;
-    int nd, nw;
-    if (round++ % 2 == 0) {
-      nd = timed(direct, &d);
-      nw = timed(wrapped, &w);
-    } else {
-      nw = timed(wrapped, &w);
-      nd = timed(direct, &d);
-    }
-    if (nd <= 0 || nw <= 0 || nd != nw) {
+    int nd = 0, nw = 0;
+    const auto outcome = rounds.Run([&] { return (nd = direct()) > 0; }, [&] { return (nw = wrapped()) > 0; });
+    if (outcome != benchrun::PairedRounds::kDone || nd != nw) {
       state.SkipWithError("the job failed");
       return;
     }
-    directSeconds += d;
-    wrappedSeconds += w;
-    directFrames += nd;
-    wrappedFrames += nw;
-    ratios.push_back(d / w);  // frames per second of the wrapper over those of the libraries
+    frames += nd;
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["direct_fps"] = directFrames / directSeconds;
-  state.counters["fps"] = wrappedFrames / wrappedSeconds;
-  state.counters["vs_direct"] = ratios[ratios.size() / 2];
+  state.counters["direct_fps"] = static_cast<double>(frames) / rounds.BaselineSeconds();
+  state.counters["fps"] = static_cast<double>(frames) / rounds.JobSeconds();
+  // frames per second of the wrapper over those of the libraries
+  state.counters["vs_direct"] = rounds.MedianRatio();
   state.counters["direct_peak_rss_MiB"] = PeakMemoryOf(direct);
   state.counters["peak_rss_MiB"] = PeakMemoryOf(wrapped);
 }

@@ -434,3 +434,33 @@ TEST(CmdUtils, TimeLimitIsNotSet) {
   EXPECT_EQ(opt_timelimit(nullptr, "timelimit", "10", nullptr), 0);
   EXPECT_TRUE(log.Contains("-timelimit not implemented on this OS"));
 }
+
+// Lines made only to be logged (a file's description) are made only when a log shows them: a
+// report file takes every level, a console tool the levels up to its own.
+TEST(CmdUtils, LogLineShownFollowsTheReportAndTheConsole) {
+  ASSERT_EQ(g_ffmpegReportFile, nullptr);
+  const int saved = g_ffmpegConsoleLevel.load();
+  struct Case {
+    int console;
+    int level;
+    bool shown;
+  };
+  for (const Case& c : {Case{kConsoleLogOff, AV_LOG_FATAL, false}, Case{kConsoleLogOff, AV_LOG_INFO, false},
+                        Case{AV_LOG_ERROR, AV_LOG_INFO, false}, Case{AV_LOG_ERROR, AV_LOG_ERROR, true},
+                        Case{AV_LOG_INFO, AV_LOG_INFO, true}, Case{AV_LOG_DEBUG, AV_LOG_INFO, true}}) {
+    g_ffmpegConsoleLevel = c.console;
+    EXPECT_EQ(LogLineShown(c.level), c.shown) << c.console << " " << c.level;
+  }
+  g_ffmpegConsoleLevel = kConsoleLogOff;
+  TempDir dir;
+  const std::string env = "file=" + dir.File("report.log");
+  ASSERT_GE(init_report(env.c_str()), 0);
+  ASSERT_NE(g_ffmpegReportFile, nullptr);
+  EXPECT_TRUE(LogLineShown(AV_LOG_INFO));
+  EXPECT_TRUE(LogLineShown(AV_LOG_DEBUG));
+  close_report();
+  FFCALL(av_log_set_callback)(FFCALL(av_log_default_callback));
+  FFCALL(av_log_set_level)(AV_LOG_INFO);
+  EXPECT_FALSE(LogLineShown(AV_LOG_INFO));
+  g_ffmpegConsoleLevel = saved;
+}

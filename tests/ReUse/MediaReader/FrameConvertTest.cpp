@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ReUse/HulFFMpeg/DLLManager.h"
@@ -251,6 +252,34 @@ TEST(FrameConvertTest, SizedBitmaps) {
   Gdiplus::Bitmap* b = reinterpret_cast<Gdiplus::Bitmap*>(1);
   EXPECT_EQ(FrameToSizedBitmap(nullptr, 60, 60, &b, &cache), -2);
   EXPECT_EQ(b, nullptr);
+}
+
+// The bitmap's pixels are not cleared before the conversion: every one of them is written by it,
+// whether the rows are converted in place or through the padded copy. The memory of a freed
+// bitmap of the same size, filled with another colour, is what the next one most likely gets.
+TEST(FrameConvertTest, EveryPixelOfTheBitmapIsWritten) {
+  FrameHolder frame(40, 30, AV_PIX_FMT_YUV420P);
+  frame.FillYuv(235, 128, 128);
+  CScaleCache cache;
+  for (auto [w, h] : {std::pair{16, 8}, {7, 3}, {40, 30}, {61, 5}}) {
+    for (int pass = 0; pass < 3; pass++) {
+      {
+        Gdiplus::Bitmap stale(w, h, Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::Graphics g(&stale);
+        g.Clear(Gdiplus::Color(7, 20, 40, 60));
+      }
+      Gdiplus::Bitmap* b = nullptr;
+      ASSERT_EQ(FrameToSizedBitmap(frame.f, w, h, &b, &cache), 0);
+      std::unique_ptr<Gdiplus::Bitmap> bitmap(b);
+      for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+          Gdiplus::Color c;
+          b->GetPixel(x, y, &c);
+          ASSERT_EQ(c.GetA(), 255) << w << "x" << h << " at " << x << "," << y;
+          ASSERT_GE(std::min({c.GetR(), c.GetG(), c.GetB()}), 250) << w << "x" << h << " at " << x << "," << y;
+        }
+    }
+  }
 }
 
 // A scaling context let go by one cache serves the next cache that converts the same sizes and
