@@ -107,12 +107,15 @@ void EffectRipple(CDC*, RECT* area, Bitmap** frame, void* params) {
   if (!f) return;
   SetWholeFrame(area, WidthOf(f), HeightOf(f));
   FCEffectRipple filter(ParamInt(params, kRippleParams[0]), ParamInt(params, kRippleParams[1]), 0.0);
-  FilterPass(f, filter);
+  if (!DirectRipplePass(f, filter)) FilterPass(f, filter);
 }
 
 void EffectRippleWithPhase(CDC*, RECT*, Bitmap** frame, void* params) {
-  RunFilter<FCEffectRipple>(frame, ParamInt(params, kRipplePhaseParams[0]), ParamInt(params, kRipplePhaseParams[1]),
-                            ParamInt(params, kRipplePhaseParams[2]) / 100.0);
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  FCEffectRipple filter(ParamInt(params, kRipplePhaseParams[0]), ParamInt(params, kRipplePhaseParams[1]),
+                        ParamInt(params, kRipplePhaseParams[2]) / 100.0);
+  if (!DirectRipplePass(f, filter)) FilterPass(f, filter);
 }
 
 void EffectSketch(CDC*, RECT*, Bitmap** frame, void* params) {

@@ -1,9 +1,11 @@
 #include "Montaro/VideoEffect/ImageKitPass.h"
 
+#include <atomic>
 #include <memory>
 
 #include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
+#include "platform/imaging/Convolve.h"
 #include "platform/imaging/Parallel.h"
 
 using namespace Gdiplus;
@@ -71,6 +73,43 @@ void FilterPass(Bitmap* frame, FCImageEffect& filter, bool blackFirst) {
   DrawKitImage(frame, image, blackFirst);
 }
 
+bool DirectFilterPass(Bitmap** frame, const RECT* area, const long kernel[9], long divisor, long offset) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return true;
+  const Rect r = ClipArea(area, WidthOf(f), HeightOf(f));
+  if (r.Width <= 0 || r.Height <= 0) return true;
+  if (f->GetPixelFormat() != PixelFormat32bppARGB) return false;
+  Rect locked = r;
+  BitmapData data{};
+  if (f->LockBits(&locked, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return false;
+  const bool done = imaging::ConvolveOverWhite3x3(static_cast<uint8_t*>(data.Scan0), r.Width, r.Height, data.Stride,
+                                                  kernel, divisor, offset);
+  f->UnlockBits(&data);
+  return done;
+}
+
+bool DirectRipplePass(Bitmap* frame, const FCEffectRipple& filter) {
+  if (!frame || frame->GetPixelFormat() != PixelFormat32bppARGB) return false;
+  FCObjImage source;
+  if (!source.FromBitmap(frame)) return false;
+  std::atomic<bool> opaque{true};
+  imaging::ParallelRows(source.Height(), [&](int begin, int end) {
+    uint8_t all = 255;
+    for (int y = begin; y < end; ++y) {
+      const BYTE* p = source.GetBits(y);
+      for (int x = 0; x < source.Width(); ++x) all &= p[4 * x + 3];
+    }
+    if (all != 255) opaque = false;
+  });
+  if (!opaque) return false;
+  Rect all(0, 0, source.Width(), source.Height());
+  BitmapData data{};
+  if (frame->LockBits(&all, ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return false;
+  filter.Ripple(source, static_cast<BYTE*>(data.Scan0), data.Stride);
+  frame->UnlockBits(&data);
+  return true;
+}
+
 bool HandlePass(Bitmap* frame, const Rect& source, const Rect& dest,
                 const std::function<void(CxImageManager&)>& operation, bool blackFirst) {
   if (!frame || source.Width <= 0 || source.Height <= 0) return false;
@@ -108,6 +147,13 @@ bool HandlePass(Bitmap* frame, const Rect& source, const Rect& dest,
   }
   DeleteObject(loaded);
   return true;
+}
+
+std::unique_ptr<PixelLock> LockForFastPass(Bitmap* frame, const Rect& area) {
+  if (!frame || area.Width <= 0 || area.Height <= 0 || frame->GetPixelFormat() != PixelFormat32bppARGB) return nullptr;
+  auto lock = std::make_unique<PixelLock>(frame, area, true);
+  if (!lock->ok()) return nullptr;
+  return lock;
 }
 
 }  // namespace fx

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/imaging/ImageEffect.h"
+#include "platform/imaging/Parallel.h"
 
 class CxImageManager;
 
@@ -34,11 +36,52 @@ void RunFilter(Gdiplus::Bitmap** frame, Args... args) {
   }
 }
 
+// The bitmap-handle pass over the area that runs the image object's Filter with a 3 x 3 kernel,
+// done straight on the frame's pixels, split over the cores: the same pixels with none of the
+// pass's copies. True when done (nothing to do for an empty area); false, with nothing done, for a
+// frame that is not 32-bit ARGB or a kernel whose sums leave 32 bits.
+bool DirectFilterPass(Gdiplus::Bitmap** frame, const RECT* area, const long kernel[9], long divisor, long offset);
+
+// The filter pass of a ripple on a 32-bit ARGB frame whose every pixel is opaque, without its
+// copies: the frame read once as the ripple's source and the result written straight over it,
+// the pixels the drawing back of the pass gives (an opaque picture drawn at its own size). False,
+// with nothing done, for any other frame.
+bool DirectRipplePass(Gdiplus::Bitmap* frame, const FCEffectRipple& filter);
+
 // Runs the operation on a CxImageManager loaded from the `source` rectangle of the frame (the
 // frame's own pixels when that is the whole frame, else a copy) and draws the result stretched
 // into `dest`, first filling `dest` with opaque black when asked. False when no bitmap handle of
 // the source could be made.
 bool HandlePass(Gdiplus::Bitmap* frame, const Gdiplus::Rect& source, const Gdiplus::Rect& dest,
                 const std::function<void(CxImageManager&)>& operation, bool blackFirst = false);
+
+// The fast form of a bitmap-handle pass over one rectangle (source and dest the same) whose kit
+// operations change each pixel on its own: the effect reads each pixel as the pass loads it
+// (OverWhite) and writes the changed pixel opaque, in place, the rows shared over the cores. The
+// drawing back of an opaque picture at its own size copies it, so the pixels come out as the pass
+// makes them.
+//
+// The area of a 32-bit ARGB frame locked for the fast form; null (nothing locked) for a frame of
+// another format, which takes the pass itself.
+std::unique_ptr<PixelLock> LockForFastPass(Gdiplus::Bitmap* frame, const Gdiplus::Rect& area);
+// A frame pixel (straight ARGB) as the pass loads it: composed over opaque white, as 0x00RRGGBB.
+inline uint32_t OverWhite(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p & 0x00FFFFFFu;
+  auto mix = [a](uint32_t c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+  return mix((p >> 16) & 0xFF) << 16 | mix((p >> 8) & 0xFF) << 8 | mix(p & 0xFF);
+}
+// The fast form for kit operations that map each pixel on its own: every pixel of the locked area
+// becomes the opaque `map` of it as the pass loads it (0x00RRGGBB in, 0x00RRGGBB out), rows on the
+// cores.
+template <class Map>
+void MapAreaPixels(PixelLock& lock, const Map& map) {
+  imaging::ParallelRows(lock.height(), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      uint32_t* row = lock.Row(y);
+      for (int x = 0; x < lock.width(); ++x) row[x] = 0xFF000000u | map(OverWhite(row[x]));
+    }
+  });
+}
 
 }  // namespace fx

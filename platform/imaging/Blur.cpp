@@ -7,21 +7,13 @@
 #include <vector>
 
 #include "platform/imaging/Parallel.h"
+#include "platform/imaging/WideVectors.h"
 
 namespace imaging {
 
 namespace {
 
 constexpr int kWeightBits = 14;
-
-// The inner loops below are plain loops over a row that the compiler vectorises; on x86-64 they
-// are also built for AVX2 (twice the width of the SSE2 every x86-64 has) and the wider build is
-// picked at load time where the processor has it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define IMAGING_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define IMAGING_WIDE_VECTORS
-#endif
 
 // The row pass for the values [from, to) of a row whose reach stays inside it, into `dst` with 8
 // fraction bits. The weights are symmetric (w[reach - d] == w[reach + d]), so the two pixels at

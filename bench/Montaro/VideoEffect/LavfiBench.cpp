@@ -31,64 +31,17 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Montaro/VideoEffect/EffectTable.h"
-#include "Montaro/VideoEffect/VideoEffectManager.h"
-#include "platform/gdiplus/gdiplus.h"
+#include "EffectBenchFrame.h"
 #include "platform/imaging/Parallel.h"
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-CVideoEffectManager& Manager() {
-  static CVideoEffectManager* manager = [] {
-    auto* m = new CVideoEffectManager;
-    m->LoadShippedData(MONTARO_PROGRAM_DIR);
-    return m;
-  }();
-  return *manager;
-}
-
-uint32_t SourcePixel(int x, int y) {
-  const uint32_t r = (x / 7 + y / 5) & 0xFF, g = ((x ^ y) >> 3) & 0xFF, b = ((x * y) >> 11) & 0xFF;
-  return 0xFF000000u | r << 16 | g << 8 | b;
-}
-
-// The frame of VideoEffectBench: gradients and edges.
-Gdiplus::Bitmap* SourceFrame() {
-  static Gdiplus::Bitmap* frame = [] {
-    auto* f = new Gdiplus::Bitmap(kWidth, kHeight, Gdiplus::PixelFormat32bppARGB);
-    Gdiplus::BitmapData data{};
-    Gdiplus::Rect all(0, 0, kWidth, kHeight);
-    f->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data);
-    for (int y = 0; y < kHeight; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data.Scan0) + y * data.Stride);
-      for (int x = 0; x < kWidth; ++x) row[x] = SourcePixel(x, y);
-    }
-    f->UnlockBits(&data);
-    return f;
-  }();
-  return frame;
-}
-
-std::unique_ptr<Gdiplus::Bitmap> CopyOfSource() {
-  return std::unique_ptr<Gdiplus::Bitmap>(
-      SourceFrame()->Clone(Gdiplus::Rect(0, 0, kWidth, kHeight), Gdiplus::PixelFormat32bppARGB));
-}
+using namespace effectbench;
 
 struct FrameFree {
   void operator()(AVFrame* f) const { av_frame_free(&f); }
@@ -177,9 +130,7 @@ class LavfiGraph {
 };
 
 void EffectAgainstLavfi(benchmark::State& state, int id, int sources, const std::string& chain) {
-  using Clock = std::chrono::steady_clock;
-  CVideoEffectManager& m = Manager();
-  const std::vector<uint8_t> defaults = m.CreateDefaultParams(id);
+  const EffectRun run(id);
   static FramePtr source = PlanarFrame(SourceChannel);
   static FramePtr ripple = PlanarFrame(RippleMap);
   LavfiGraph graph(sources, chain);
@@ -189,60 +140,28 @@ void EffectAgainstLavfi(benchmark::State& state, int id, int sources, const std:
   }
   const std::vector<AVFrame*> inputs = {source.get(), ripple.get(), ripple.get()};
   graph.Push(inputs);  // the graph's first frame sets it up
-  std::chrono::duration<double> effectTime{0}, lavfiTime{0}, copyTime{0};
-  int64_t lavfiFrames = 0;
-  std::chrono::duration<double> bestEffect{1e9}, bestLavfi{1e9};
-  double effectCpu = 0, lavfiCpu = 0;
+  StepTiming effect, lavfi, copy;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::unique_ptr<Gdiplus::Bitmap> frame = CopyOfSource();
-    std::vector<uint8_t> block = defaults;
-    RECT area = {kWidth / 10, kHeight / 10, kWidth * 9 / 10, kHeight * 9 / 10};
-    Gdiplus::Bitmap* local = frame.get();
-    state.ResumeTiming();
-    const double c0 = ProcessCpuSeconds();
-    auto t0 = Clock::now();
-    m.ApplyEffect(id, nullptr, &area, &local, block.empty() ? nullptr : block.data());
-    auto t1 = Clock::now();
-    const double c1 = ProcessCpuSeconds();
+    std::unique_ptr<Gdiplus::Bitmap> frame = run.Apply(effect, &state);
+    const Stopwatch watch;
     const int taken = graph.Push(inputs);
-    auto t2 = Clock::now();
-    const double c2 = ProcessCpuSeconds();
-    effectCpu += c1 - c0;
-    lavfiCpu += c2 - c1;
-    std::unique_ptr<Gdiplus::Bitmap> copy = CopyOfSource();
-    auto t3 = Clock::now();
-    benchmark::DoNotOptimize(copy.get());
     if (taken < 0) {
       state.SkipWithError("libavfilter refused a frame");
       return;
     }
-    lavfiFrames += taken;
-    bestEffect = std::min<std::chrono::duration<double>>(bestEffect, t1 - t0);
-    if (taken == 1) bestLavfi = std::min<std::chrono::duration<double>>(bestLavfi, t2 - t1);
-    effectTime += t1 - t0;
-    lavfiTime += t2 - t1;
-    copyTime += t3 - t2;
+    watch.Stop(lavfi, taken);
+    TimeCopy(copy);
     state.PauseTiming();
-    copy.reset();
     frame.reset();
     state.ResumeTiming();
   }
-  const double n = double(state.iterations());
-  const double lavfiPerFrame = lavfiTime.count() / double(std::max<int64_t>(lavfiFrames, 1));
-  state.counters["effect_ms"] = effectTime.count() / n * 1000;
-  state.counters["lavfi_ms"] = lavfiPerFrame * 1000;
-  state.counters["ratio_to_lavfi"] = effectTime.count() / n / lavfiPerFrame;
-  state.counters["ratio_to_copy"] = effectTime / copyTime;
-  state.counters["best_effect_ms"] = bestEffect.count() * 1000;
-  state.counters["best_lavfi_ms"] = bestLavfi.count() * 1000;
-  state.counters["best_ratio_to_lavfi"] = bestEffect / bestLavfi;
-  state.counters["effect_cpu_ms"] = effectCpu / n * 1000;
-  state.counters["lavfi_cpu_ms"] = lavfiCpu / double(std::max<int64_t>(lavfiFrames, 1)) * 1000;
-  state.counters["cpu_ratio_to_lavfi"] =
-      lavfiCpu > 0 ? (effectCpu / n) / (lavfiCpu / double(std::max<int64_t>(lavfiFrames, 1))) : 0;
-  const EffectDesc* d = FindEffect(id);
-  state.SetLabel(std::string(d ? d->routineName : "") + " vs " + chain);
+  ReportTiming(state, "effect", effect);
+  ReportTiming(state, "lavfi", lavfi);
+  state.counters["ratio_to_lavfi"] = effect.MeanMs() / lavfi.MeanMs();
+  state.counters["ratio_to_copy"] = effect.wall / copy.wall;
+  state.counters["best_ratio_to_lavfi"] = effect.best / lavfi.best;
+  state.counters["cpu_ratio_to_lavfi"] = lavfi.CpuMs() > 0 ? effect.CpuMs() / lavfi.CpuMs() : 0;
+  state.SetLabel(run.Name() + " vs " + chain);
 }
 
 // The sigma of our Gaussian blur of radius r: its weight at r is 1/255 of the centre's.

@@ -10,111 +10,47 @@
 //                  per frame: the work done, whatever share of the cores the machine gave it
 // Every effect runs on a fresh copy of the source frame, made outside the timed part.
 //
+// BM_FrameBudget runs every one of the 107 effects once per iteration and counts those whose
+// fastest run exceeds a frame's time at 30 frames a second (33 ms):
+//   over_budget    how many effects exceed it (the goal is 0)
+//   slowest_ms, slowest_id  the costliest effect's fastest run and its id
+//   slowest_cpu_ms  its processor time per frame
+//   all_ms         the fastest runs of all effects added up
+//   best_copy_ms   a copy of the frame, the baseline of the same run
+// and lists the effects over the budget in its label.
+//
 // With VIDEOEFFECT_SURVEY=1 in the environment, BM_AllEffects/<id> times all 107 effects the same
-// way, which is how the ten were chosen.
+// way as the ten, which is how the ten were chosen.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <memory>
+#include <vector>
 
+#include "EffectBenchFrame.h"
 #include "Montaro/VideoEffect/EffectTable.h"
-#include "Montaro/VideoEffect/VideoEffectManager.h"
-#include "platform/gdiplus/gdiplus.h"
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-CVideoEffectManager& Manager() {
-  static CVideoEffectManager* manager = [] {
-    auto* m = new CVideoEffectManager;
-    m->LoadShippedData(MONTARO_PROGRAM_DIR);
-    return m;
-  }();
-  return *manager;
-}
-
-// A frame with gradients and edges, like a picture of a screen or a scene.
-Gdiplus::Bitmap* SourceFrame() {
-  static Gdiplus::Bitmap* frame = [] {
-    auto* f = new Gdiplus::Bitmap(kWidth, kHeight, Gdiplus::PixelFormat32bppARGB);
-    Gdiplus::BitmapData data{};
-    Gdiplus::Rect all(0, 0, kWidth, kHeight);
-    f->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data);
-    for (int y = 0; y < kHeight; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data.Scan0) + y * data.Stride);
-      for (int x = 0; x < kWidth; ++x) {
-        uint32_t r = (x / 7 + y / 5) & 0xFF, g = ((x ^ y) >> 3) & 0xFF, b = ((x * y) >> 11) & 0xFF;
-        row[x] = 0xFF000000u | r << 16 | g << 8 | b;
-      }
-    }
-    f->UnlockBits(&data);
-    return f;
-  }();
-  return frame;
-}
-
-std::unique_ptr<Gdiplus::Bitmap> CopyOfSource() {
-  return std::unique_ptr<Gdiplus::Bitmap>(
-      SourceFrame()->Clone(Gdiplus::Rect(0, 0, kWidth, kHeight), Gdiplus::PixelFormat32bppARGB));
-}
+using namespace effectbench;
 
 void EffectAgainstCopy(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  const int id = static_cast<int>(state.range(0));
-  CVideoEffectManager& m = Manager();
-  const std::vector<uint8_t> defaults = m.CreateDefaultParams(id);
-  std::chrono::duration<double> effectTime{0}, copyTime{0};
-  std::chrono::duration<double> bestEffect{1e9}, bestCopy{1e9};
-  double effectCpu = 0, copyCpu = 0;
+  const EffectRun run(static_cast<int>(state.range(0)));
+  StepTiming effect, copy;
   for (auto _ : state) {
+    std::unique_ptr<Gdiplus::Bitmap> frame = run.Apply(effect, &state);
+    TimeCopy(copy);
     state.PauseTiming();
-    std::unique_ptr<Gdiplus::Bitmap> frame = CopyOfSource();
-    std::vector<uint8_t> block = defaults;
-    RECT area = {kWidth / 10, kHeight / 10, kWidth * 9 / 10, kHeight * 9 / 10};
-    Gdiplus::Bitmap* local = frame.get();
-    state.ResumeTiming();
-    const double c0 = ProcessCpuSeconds();
-    auto t0 = Clock::now();
-    m.ApplyEffect(id, nullptr, &area, &local, block.empty() ? nullptr : block.data());
-    auto t1 = Clock::now();
-    const double c1 = ProcessCpuSeconds();
-    std::unique_ptr<Gdiplus::Bitmap> copy = CopyOfSource();
-    auto t2 = Clock::now();
-    const double c2 = ProcessCpuSeconds();
-    effectCpu += c1 - c0;
-    copyCpu += c2 - c1;
-    benchmark::DoNotOptimize(copy.get());
-    effectTime += t1 - t0;
-    copyTime += t2 - t1;
-    bestEffect = std::min<std::chrono::duration<double>>(bestEffect, t1 - t0);
-    bestCopy = std::min<std::chrono::duration<double>>(bestCopy, t2 - t1);
-    state.PauseTiming();
-    copy.reset();
     frame.reset();
     state.ResumeTiming();
   }
-  state.counters["ratio_to_copy"] = effectTime / copyTime;
-  state.counters["effect_ms"] = effectTime.count() / double(state.iterations()) * 1000;
-  state.counters["copy_ms"] = copyTime.count() / double(state.iterations()) * 1000;
-  state.counters["best_ratio"] = bestEffect / bestCopy;
-  state.counters["best_effect_ms"] = bestEffect.count() * 1000;
-  state.counters["best_copy_ms"] = bestCopy.count() * 1000;
-  state.counters["effect_cpu_ms"] = effectCpu / double(state.iterations()) * 1000;
-  state.counters["copy_cpu_ms"] = copyCpu / double(state.iterations()) * 1000;
-  state.counters["cpu_ratio"] = copyCpu > 0 ? effectCpu / copyCpu : 0;
-  const EffectDesc* d = FindEffect(id);
-  state.SetLabel(d ? d->routineName : "");
+  ReportTiming(state, "effect", effect);
+  ReportTiming(state, "copy", copy);
+  state.counters["ratio_to_copy"] = effect.wall / copy.wall;
+  state.counters["best_ratio"] = effect.best / copy.best;
+  state.counters["cpu_ratio"] = copy.cpuSeconds > 0 ? effect.cpuSeconds / copy.cpuSeconds : 0;
+  state.SetLabel(run.Name());
 }
 
 // The ten costliest with their default blocks, as the survey of all effects found them.
@@ -124,6 +60,40 @@ void CostliestArgs(benchmark::internal::Benchmark* b) {
   for (int id : kCostliest) b->Arg(id);
 }
 BENCHMARK(EffectAgainstCopy)->Name("BM_Costliest")->Apply(CostliestArgs)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void FrameBudget(benchmark::State& state) {
+  std::vector<EffectRun> runs;
+  for (int id = 0; id < kEffectCount; ++id) runs.emplace_back(id);
+  std::vector<StepTiming> timings(runs.size());
+  StepTiming copy;
+  for (auto _ : state) {
+    for (size_t i = 0; i < runs.size(); ++i) runs[i].Apply(timings[i]);
+    TimeCopy(copy);
+  }
+  int over = 0;
+  size_t slowest = 0;
+  double all = 0;
+  std::string label;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const double ms = timings[i].BestMs();
+    all += ms;
+    if (ms > timings[slowest].BestMs()) slowest = i;
+    if (ms <= kFrameBudgetMs) continue;
+    ++over;
+    char item[96];
+    std::snprintf(item, sizeof item, "%s%zu %s %.1f ms", label.empty() ? "over: " : ", ", i, runs[i].Name().c_str(),
+                  ms);
+    label += item;
+  }
+  state.counters["over_budget"] = over;
+  state.counters["slowest_ms"] = timings[slowest].BestMs();
+  state.counters["slowest_id"] = double(slowest);
+  state.counters["slowest_cpu_ms"] = timings[slowest].CpuMs();
+  state.counters["all_ms"] = all;
+  state.counters["best_copy_ms"] = copy.BestMs();
+  state.SetLabel(label.empty() ? "every effect within " + std::to_string(int(kFrameBudgetMs)) + " ms" : label);
+}
+BENCHMARK(FrameBudget)->Name("BM_FrameBudget")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 const bool kSurvey = [] {
   if (!std::getenv("VIDEOEFFECT_SURVEY")) return false;

@@ -1,12 +1,16 @@
 // The filter pass draws the kit image back over the frame in bands over the cores, reading the
 // image's rows in place. Each result must be the pixels of the one drawing it replaced (the image
 // copied into a new bitmap and drawn over the whole frame at once), kept here as the reference.
+// The filter pass of a 3 x 3 kernel straight on the frame must give the pixels of the bitmap-handle
+// pass it stands in for, kept as its reference.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
+#include "ReferenceRipple.h"
 #include "VideoEffectTestSupport.h"
 #include "platform/imaging/ObjImage.h"
 
@@ -124,4 +128,135 @@ TEST(KitPass, TheFrameCanBeDrawnOnAfterThePass) {
     g.DrawImage(picture.get(), 3, 2, 20, 20);
   }
   EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get()));
+}
+
+// The filter pass straight on the frame's pixels gives what the bitmap-handle pass running the
+// image object's Filter gives (kept here as the reference), for every kernel shape, frame and
+// area: partial, reaching past the frame, one pixel wide or high.
+TEST(KitPass, DirectFilterPassGivesTheHandlePassPixels) {
+  struct Kernel {
+    const char* name;
+    long weights[9];
+    long divisor, offset;
+  };
+  const Kernel kernels[] = {
+      {"edge sketch", {-1, -1, -1, -1, 8, -1, -1, -1, -1}, -1, 255},
+      {"lopsided", {1, 2, 0, -3, 1, 0, 0, 0, 4}, 1, 0},
+      {"divided", {1, 1, 1, 1, 1, 1, 1, 1, 1}, 9, 3},
+      {"divided below zero", {0, -2, 0, -2, 7, -2, 0, -2, 0}, -2, 128},
+      {"centre only", {0, 0, 0, 0, 2, 0, 0, 0, 0}, 0, -40},
+      {"offset far above", {1, 0, 0, 0, -1, 0, 0, 0, 1}, 1, 1L << 41},
+      {"offset far below", {1, 0, 0, 0, -1, 0, 0, 0, 1}, -3, -(1L << 41)},
+  };
+  const RECT areas[] = {
+      {0, 0, 1000, 1000}, {5, 3, 40, 31}, {-10, -10, 20, 12}, {30, 0, 31, 45}, {0, 20, 67, 21}, {9, 9, 10, 10},
+  };
+  const int sizes[][2] = {{67, 45}, {33, 3}, {1, 1}};
+  for (const Kernel& k : kernels) {
+    for (int (*alpha)(int, int) : {Opaque, MixedAlpha}) {
+      for (const auto& size : sizes) {
+        for (const RECT& area : areas) {
+          auto fast = Frame(size[0], size[1], Gdiplus::PixelFormat32bppARGB, alpha);
+          auto slow = Frame(size[0], size[1], Gdiplus::PixelFormat32bppARGB, alpha);
+          Gdiplus::Bitmap* local = fast.get();
+          EXPECT_TRUE(fx::DirectFilterPass(&local, &area, k.weights, k.divisor, k.offset));
+          const Gdiplus::Rect r = fx::ClipArea(&area, size[0], size[1]);
+          fx::HandlePass(slow.get(), r, r, [&](CxImageManager& m) {
+            if (m.m_image) m.m_image->Filter(k.weights, 3, k.divisor, k.offset);
+          });
+          EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get()))
+              << k.name << " " << size[0] << "x" << size[1] << " area " << area.left << "," << area.top << ","
+              << area.right << "," << area.bottom << (alpha == Opaque ? " opaque" : " mixed alpha");
+        }
+      }
+    }
+  }
+}
+
+// A frame of another pixel format, or a kernel whose sums leave 32 bits, is left to the
+// bitmap-handle pass untouched.
+TEST(KitPass, DirectFilterPassLeavesOtherFramesAndKernelsAlone) {
+  const long edge[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
+  const long huge[9] = {0, 0, 0, 0, 0x7FFFFFFF, 0, 0, 0, 0};
+  const RECT area = {0, 0, 20, 20};
+  auto rgb = Frame(20, 20, Gdiplus::PixelFormat32bppRGB, Opaque);
+  Gdiplus::Bitmap* local = rgb.get();
+  EXPECT_FALSE(fx::DirectFilterPass(&local, &area, edge, -1, 255));
+  EXPECT_EQ(Pixels(rgb.get()), Pixels(Frame(20, 20, Gdiplus::PixelFormat32bppRGB, Opaque).get()));
+  auto argb = Frame(20, 20, Gdiplus::PixelFormat32bppARGB, Opaque);
+  local = argb.get();
+  EXPECT_FALSE(fx::DirectFilterPass(&local, &area, huge, 1, 0));
+  EXPECT_EQ(Pixels(argb.get()), Pixels(Frame(20, 20, Gdiplus::PixelFormat32bppARGB, Opaque).get()));
+}
+
+// The edge sketch and its twin, on a frame larger than the cores' bands, with pixels of every
+// alpha, through the effect manager: the pixels of the bitmap-handle pass.
+TEST(KitPass, EdgeSketchGivesTheHandlePassPixels) {
+  const long edge[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
+  CVideoEffectManager manager;
+  for (int id : {49, 91}) {
+    for (const RECT& area : {RECT{0, 0, 301, 203}, RECT{17, 11, 290, 190}}) {
+      auto fast = Frame(301, 203, Gdiplus::PixelFormat32bppARGB, MixedAlpha);
+      auto slow = Frame(301, 203, Gdiplus::PixelFormat32bppARGB, MixedAlpha);
+      fxtest::Apply(manager, id, fast.get(), area, nullptr);
+      const Gdiplus::Rect r = fx::ClipArea(&area, 301, 203);
+      fx::HandlePass(slow.get(), r, r, [&](CxImageManager& m) {
+        if (m.m_image) m.m_image->Filter(edge, 3, -1, 255);
+      });
+      EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get())) << id << " area " << area.left << "," << area.top;
+    }
+  }
+}
+
+// On an opaque frame the ripple written straight over the frame gives the pixels of the filter
+// pass; a frame with any clear pixel, or of another format, is left to the filter pass.
+TEST(KitPass, DirectRipplePassGivesTheFilterPassPixels) {
+  // The filter's own cases are in the image-kit tests; here the frame's sides and the pass.
+  const struct {
+    int w, h, wavelength, amplitude;
+    double phase;
+  } cases[] = {
+      {67, 45, 10, 20, 0}, {45, 67, 20, 20, 0.01}, {33, 3, 1, 1, 0}, {1, 1, 3, 200, -2.5}, {301, 203, 10, 20, 0}};
+  for (const auto& c : cases) {
+    auto fast = Frame(c.w, c.h, Gdiplus::PixelFormat32bppARGB, Opaque);
+    auto slow = Frame(c.w, c.h, Gdiplus::PixelFormat32bppARGB, Opaque);
+    EXPECT_TRUE(fx::DirectRipplePass(fast.get(), FCEffectRipple(c.wavelength, c.amplitude, c.phase)));
+    ReferenceRipple reference(c.wavelength, c.amplitude, c.phase);
+    fx::FilterPass(slow.get(), reference);
+    EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get())) << c.w << "x" << c.h << " ripple " << c.wavelength;
+  }
+  const FCEffectRipple ripple(10, 20);
+  const struct {
+    Gdiplus::PixelFormat format;
+    int (*alpha)(int, int);
+  } others[] = {{Gdiplus::PixelFormat32bppARGB, MostlyOpaque},
+                {Gdiplus::PixelFormat32bppARGB, MixedAlpha},
+                {Gdiplus::PixelFormat32bppRGB, Opaque},
+                {Gdiplus::PixelFormat24bppRGB, Opaque}};
+  for (const auto& [format, alpha] : others) {
+    auto frame = Frame(40, 30, format, alpha);
+    EXPECT_FALSE(fx::DirectRipplePass(frame.get(), ripple)) << format;
+    EXPECT_EQ(Pixels(frame.get()), Pixels(Frame(40, 30, format, alpha).get())) << format;
+  }
+}
+
+// The ripple effects through the effect manager, on an opaque frame and on one with clear pixels
+// (which takes the filter pass): the pixels of the pixel-by-pixel filter pass.
+TEST(KitPass, RippleEffectsGiveTheFilterPassPixels) {
+  CVideoEffectManager manager;
+  const struct {
+    int id;
+    int32_t wavelength, amplitude, phase;
+  } effects[] = {{89, 10, 20, 1}, {103, 20, 20, 1}, {103, 7, 40, 250}};
+  for (const auto& e : effects) {
+    for (int (*alpha)(int, int) : {Opaque, MixedAlpha}) {
+      int32_t block[3] = {e.wavelength, e.amplitude, e.phase};
+      auto fast = Frame(301, 203, Gdiplus::PixelFormat32bppARGB, alpha);
+      auto slow = Frame(301, 203, Gdiplus::PixelFormat32bppARGB, alpha);
+      fxtest::Apply(manager, e.id, fast.get(), RECT{10, 10, 50, 50}, block);
+      ReferenceRipple reference(e.wavelength, e.amplitude, e.id == 89 ? 0.0 : e.phase / 100.0);
+      fx::FilterPass(slow.get(), reference);
+      EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get())) << e.id << (alpha == Opaque ? " opaque" : " mixed alpha");
+    }
+  }
 }

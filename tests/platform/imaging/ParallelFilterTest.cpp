@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "platform/imaging/ColorMath.h"
 #include "platform/imaging/ImageEffect.h"
 #include "platform/imaging/Parallel.h"
+#include "tests/support/ReferenceRipple.h"
 
 namespace {
 
@@ -260,6 +262,33 @@ TEST(ParallelFilters, BlursGlowSketchAndZoomMatchTheirReferences) {
   }
 }
 
+// The ripple is processed whole, each sine serving the pixels placed alike about the centre. The
+// reference is the pixel-by-pixel filter, one row after another.
+TEST(ParallelFilters, RippleMatchesThePixelByPixelFilter) {
+  const struct {
+    int wavelength, amplitude;
+    double phase;
+  } ripples[] = {{10, 20, 0}, {20, 20, 0.01}, {1, 1, 0}, {3, 200, -2.5}, {1000000, 7, 1}};
+  // Wide, tall and square, odd and even sides, single rows and columns.
+  const int sizes[][2] = {{67, 45}, {45, 67}, {40, 40}, {1, 1}, {1, 7}, {8, 1}, {2, 2}, {129, 17}, {64, 36}};
+  for (const auto& r : ripples) {
+    for (const auto& size : sizes) {
+      FCObjImage fast = Frame(size[0], size[1]), slow = Frame(size[0], size[1]);
+      FCEffectRipple a(r.wavelength, r.amplitude, r.phase);
+      ReferenceRipple b(r.wavelength, r.amplitude, r.phase);
+      fast.ApplyEffect(a);
+      KeepGoing progress;
+      slow.ApplyEffect(b, &progress);
+      EXPECT_EQ(FirstDifference(fast, slow), "")
+          << "ripple " << r.wavelength << " " << r.amplitude << " " << r.phase << " on " << size[0] << "x" << size[1];
+    }
+  }
+  FCObjImage changed = Frame();
+  FCEffectRipple ripple(10, 20);
+  changed.ApplyEffect(ripple);
+  EXPECT_NE(FirstDifference(changed, Frame()), "") << "the ripple changed nothing";
+}
+
 // The displacements and colour filters run their rows on several cores unless a progress observer watches, which
 // gives the reference: the same filter, one row after another.
 TEST(ParallelFilters, DisplacementsAndColourFiltersMatchTheirRowByRowRun) {
@@ -289,6 +318,33 @@ TEST(ParallelFilters, DisplacementsAndColourFiltersMatchTheirRowByRowRun) {
   check("balance midtones", [] { return FCEffectColorBalance(true, FCEffectColorBalance::TONE_MIDTONES, 50, 50, 80); });
   check("checkerboard", [] { return FCEffectFillGrid(Rgb(10, 20, 30), Rgb(200, 100, 50), 4, 102); });
   check("texture", [] { return FCEffectTexture(Frame(5, 3), 100, true, false); });
+}
+
+// The scatter draws two numbers per pixel; on the cores each range of rows reads its stretch of
+// one run of draws. The reference is the pixel-by-pixel filter drawing from the generator in turn.
+class ReferenceScatter : public FCEffectScatter {
+ public:
+  using FCEffectScatter::FCEffectScatter;
+  ProcessType QueryProcessType() override { return PROCESS_TYPE_PIXEL; }
+};
+
+TEST(ParallelFilters, ScatterMatchesThePixelByPixelFilterAndItsDraws) {
+  const struct { int size, w, h; } cases[] = {{3, 67, 45}, {4, 33, 3}, {10, 1, 1}, {25, 129, 17}, {2, 20, 20}};
+  for (const auto& c : cases) {
+    FCObjImage fast = Frame(c.w, c.h), slow = Frame(c.w, c.h);
+    FCEffectScatter a(c.size);
+    ReferenceScatter b(c.size);
+    std::srand(77);
+    fast.ApplyEffect(a);
+    const int nextAfterFast = std::rand();
+    std::srand(77);
+    slow.ApplyEffect(b);
+    EXPECT_EQ(FirstDifference(fast, slow), "") << "scatter " << c.size << " " << c.w << "x" << c.h;
+    EXPECT_EQ(nextAfterFast, std::rand()) << "the generator moved on by another count";
+    if (c.w * c.h > 1) {
+      EXPECT_NE(FirstDifference(fast, Frame(c.w, c.h)), "") << "scatter changed nothing";
+    }
+  }
 }
 
 // The workers are started once and serve call after call, calls from several threads at once,
