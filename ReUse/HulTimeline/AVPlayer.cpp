@@ -25,6 +25,8 @@ thread_local const CAVPlayer* t_engineOf = nullptr;  // the engine whose thread 
 
 // How far the preview clock may fall behind its time before it leaves ticks out.
 constexpr double kLongDelayMs = 300;
+// The longest a play's start waits for its first pictures and sound before the clock starts.
+constexpr int kStartPatienceMs = 5000;
 
 // The frame step of a play in milliseconds (a project without a rate plays at 15 per second).
 double FrameStep(const PlayRange& range) {
@@ -145,6 +147,20 @@ void CAVPlayer::PrepareChainStarts() {
   }
 }
 
+void CAVPlayer::WaitBeforeTheClock(const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartPatienceMs);
+  while (!g_stopPlayback && !ready() && std::chrono::steady_clock::now() < deadline) {
+    // The engine's threads may be sending to a window of this thread.
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0x3FF, PM_NOREMOVE) && PeekMessage(&msg, nullptr, 0, 0x3FF, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    std::unique_lock<std::mutex> lock(g_decoderSection);
+    g_frameQueueChanged.wait_for(lock, std::chrono::milliseconds(5));
+  }
+}
+
 int CAVPlayer::Play() {
   JoinThreads();  // threads of an earlier play that ended by itself
   g_stopPlayback = 0;
@@ -163,33 +179,34 @@ int CAVPlayer::Play() {
   if (workFolder.IsEmpty() && !tempFolder.IsEmpty()) workFolder = tempFolder + "/AVDC";
   PrepareChainStarts();
   if (hasVideo) StartThread(&CAVPlayer::DecodeThreadProc);
-  Sleep(50);
   // The sound is mixed on a thread of its own, which may wait for the output without holding up
   // the pictures.
   mixing_ = hasAudio != 0;
   if (hasAudio) StartThread(&CAVPlayer::AudioThreadProc);
-  if (hasAudio && !audioHook) {
-    // Wait up to 3 s for the first mixed window, handling the thread's window messages below WM_USER.
-    for (int waited = 0;;) {
-      MSG msg;
-      if (PeekMessage(&msg, nullptr, 0, 0x3FF, PM_NOREMOVE) && PeekMessage(&msg, nullptr, 0, 0x3FF, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-      {
-        std::lock_guard<std::mutex> lock(g_bufferSection);
-        if (!audioBuffers.empty()) break;
-      }
-      Sleep(50);
-      waited += 50;
-      if (waited > 3000) break;
-    }
-  }
   const bool preview = frameHook.load() == nullptr;
-  if (preview && hasVideo) {
+  // The clock starts once the first window of sound is mixed and, in a preview, the decode thread
+  // has been once over every video track (the first batch of frames of each is queued: opening a
+  // decoder and its first frame take far more than a frame's time), so the play does not begin
+  // behind its clock.
+  const bool soundFirst = hasAudio && !audioHook;
+  const bool picturesFirst = preview && hasVideo;
+  const double start = static_cast<double>(playRange.start);
+  WaitBeforeTheClock([this, soundFirst, picturesFirst, start] {
+    if (soundFirst && mixing_) {
+      std::lock_guard<std::mutex> lock(g_bufferSection);
+      if (audioBuffers.empty()) return false;
+    }
+    return !picturesFirst || decodeHorizon.load() > start;
+  });
+  if (picturesFirst) {
     g_frameEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     newComposeIndex = 0;
-    StartThread(&CAVPlayer::ComposeThreadProc, true);  // released by the clock
+    StartThread(&CAVPlayer::ComposeThreadProc);
+    // The frame at the start is composed before the clock and the sound start: what a first
+    // composition does once (fonts, the renderers' first use) makes no tick late, and the clock's
+    // first tick finds that position shown.
+    SetEvent(g_frameEvent.load());
+    WaitBeforeTheClock([this] { return composedTick_.load() >= 0 || g_pausePlayback; });
   }
   // The output is made ready before the clock starts: a clock that reaches the end at once stops
   // the play on its own thread, and that Stop takes the output away and frees it.

@@ -178,6 +178,9 @@ class CAVPlayer {
   bool OnEngineThread() const;
   PlayTrackEngineState* StateOf(PlayTrack* track);
   void PrepareChainStarts();
+  // Waits on the client's thread (handling its window messages below WM_USER) until `ready`
+  // holds, the play stops, or a few seconds have passed.
+  void WaitBeforeTheClock(const std::function<bool()>& ready);
 
   void ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP memBitmap, Gdiplus::Graphics* g);
   Gdiplus::Bitmap* IncomingPicture(PlayTrack* p);
@@ -185,6 +188,12 @@ class CAVPlayer {
   void ComposeTextEntry(PlayTrack* p, int64_t t, HDC memDC);
   void ComposeSurveyEntry(PlayTrack* p, int64_t t, int64_t step);
   void DecodeMediaBatch(PlayTrack* t);
+  // Opens the reader of the media clip after `t` on its track and reads its first picture, once
+  // the decoding of `t` has come within a few seconds of the time that clip is first shown.
+  void OpenNextClipAhead(PlayTrack* t);
+  // The clip's next picture from its reader (the first one read ahead when there is one); the
+  // caller owns it. Null when the reader has no more.
+  Gdiplus::Bitmap* ReadClipFrame(PlayTrack* t);
   void DecodeRecordingBatch(PlayTrack* t);
   void QueueFrame(PlayTrack* t, FrameNode* node);
   void FreeAudioBuffers();

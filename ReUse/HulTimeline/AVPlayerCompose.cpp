@@ -187,8 +187,13 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
   if (t >= p->start + p->length) p->queueDrained = 1;
   if (p->queueDrained) {
     if (!p->nextClip) return;
+    // The clip that ends lets go of the pictures kept for its transition into the next.
+    StateOf(p)->incoming.reset();
     p = p->nextClip.get();
     playTracks[index] = p;
+    PlayTrackEngineState* state = StateOf(p);
+    std::lock_guard<std::mutex> lock(g_decoderSection);
+    if (!state->firstFrameAhead) state->firstFrame.reset();
   }
   FrameQueue* q = p->frameQueue.get();
   if (!q) return;
@@ -298,10 +303,11 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
   if (p->ownFormat) DrawOwnRecordingOverlays(p, t, memDC, targetRect, cursorBlock, imageIndexB);
 }
 
-// The picture a transition leads into: the first frame of the clip after `p` on its track, read
-// with a reader of its own (the decoder reaches that clip only when the transition is over); a
-// still picture is its own frame. Null when nothing follows or the frame cannot be read (the
-// transition then falls back to the record's picture).
+// The picture a transition leads into: the first frame of the clip after `p` on its track, the one
+// the decode thread read when it opened that clip's reader ahead, or else read with a reader of its
+// own (the decoder reaches that clip only when the transition is over); a still picture is its own
+// frame. Null when nothing follows or the frame cannot be read (the transition then falls back to
+// the record's picture).
 Bitmap* CAVPlayer::IncomingPicture(PlayTrack* p) {
   PlayTrackEngineState* state = StateOf(p);
   if (state->incomingRead) return state->incoming.get();
@@ -313,18 +319,31 @@ Bitmap* CAVPlayer::IncomingPicture(PlayTrack* p) {
     if (clip->frameImage) state->incoming.reset(frameops::CloneFull(clip->frameImage.get()));
     return state->incoming.get();
   }
-  if (!createFrameReader || !next->sourcePath[0]) return nullptr;
-  if (ClipDecoderRef reader = createFrameReader(next->sourcePath)) {
-    reader->Seek(next->inPoint);
-    Bitmap* frame = reader->GetFrame(next->streamSlots[2] < 0 ? 0 : next->streamSlots[2]);
-    // The clip's own crop, flip and colours, as its frames are shown once it plays.
-    if (const ClipVideoConfig* config = next->videoConfig; config && frame) {
-      frame = frameops::Crop(frame, config->crop);
-      frameops::Flip(frame, config->flip);
-      frameops::AdjustColors(&frame, *config);
-    }
-    state->incoming.reset(frame);
+  bool openedAhead = false;
+  std::shared_ptr<Bitmap> ahead;
+  {
+    PlayTrackEngineState* nextState = StateOf(next);
+    std::lock_guard<std::mutex> lock(g_decoderSection);
+    openedAhead = nextState->openedAhead;
+    ahead = nextState->firstFrame;
   }
+  Bitmap* frame = nullptr;
+  if (openedAhead) {
+    frame = ahead ? frameops::CloneFull(ahead.get()) : nullptr;
+  } else {
+    if (!createFrameReader || !next->sourcePath[0]) return nullptr;
+    if (ClipDecoderRef reader = createFrameReader(next->sourcePath)) {
+      reader->Seek(next->inPoint);
+      frame = reader->GetFrame(next->streamSlots[2] < 0 ? 0 : next->streamSlots[2]);
+    }
+  }
+  // The clip's own crop, flip and colours, as its frames are shown once it plays.
+  if (const ClipVideoConfig* config = next->videoConfig; config && frame) {
+    frame = frameops::Crop(frame, config->crop);
+    frameops::Flip(frame, config->flip);
+    frameops::AdjustColors(&frame, *config);
+  }
+  state->incoming.reset(frame);
   return state->incoming.get();
 }
 

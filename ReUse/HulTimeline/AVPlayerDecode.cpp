@@ -1,5 +1,6 @@
 // Clip decoding for playback: the decode thread keeps every video track's frame queue a batch of
 // frames ahead of the clock, from media files, own recordings and still pictures.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -12,6 +13,11 @@
 
 namespace {
 constexpr int kBatch = 6;
+// How far ahead of the time a media clip is first shown (its start, or the start of the transition
+// into it) the decode thread opens its reader and reads its first picture: opening a decoder and
+// its first frame take far more than a frame's time, which the frames queued of the clip before
+// would not cover.
+constexpr double kOpenAheadMs = 3000;
 
 float ProjectStep(const PlayRange& range) {
   const float rate = range.outputVideoInfo.frameRate;
@@ -62,17 +68,59 @@ void CAVPlayer::DecodeNextFrames() {
   for (size_t i = 0; i < decodeTracks.size() && !g_stopPlayback; ++i) {
     PlayTrack* e = decodeTracks[i];
     if (!e || e->trackKind != kTrackVideo || (e->decodeDone && !e->nextClip)) continue;
-    if (QueueCount(e) > kBatch) continue;
-    if (e->decodeDone) {
-      e = e->nextClip.get();
-      if (e->decoder && !e->ownFormat) e->decoder->Seek(e->inPoint);
-      decodeTracks[i] = e;
+    if (QueueCount(e) <= kBatch) {
+      if (e->decodeDone) {
+        e = e->nextClip.get();
+        // A reader opened ahead stands after the clip's first picture already.
+        if (e->decoder && !e->ownFormat && !StateOf(e)->openedAhead) e->decoder->Seek(e->inPoint);
+        decodeTracks[i] = e;
+      }
+      decodeTrack = e;
+      DecodeFrame(this);
+      decoded = true;
     }
-    decodeTrack = e;
-    DecodeFrame(this);
-    decoded = true;
+    OpenNextClipAhead(e);
   }
   if (decoded) decodeHorizon += kBatch * ProjectStep(playRange);
+}
+
+void CAVPlayer::OpenNextClipAhead(PlayTrack* t) {
+  PlayTrack* next = t->nextClip.get();
+  // Only the engine's own readers of media clips: a still picture needs none, an own recording
+  // keeps its file open between batches, and a reader the play list brought is left to its turn.
+  if (!next || next->ownFormat || next->decoder || !createFrameReader || !next->sourcePath[0] || g_stopPlayback) return;
+  if (next->clipRecord && next->clipRecord->streamInfo.empty()) return;
+  PlayTrackEngineState* state = StateOf(next);
+  if (state->openedAhead) return;
+  double shown = static_cast<double>(next->start);
+  if (t->clipRecord && t->clipRecord->transition)
+    shown = std::min(shown, static_cast<double>(t->clipRecord->transition->start));
+  if (static_cast<double>(t->start) + t->decodedTime + kOpenAheadMs < shown) return;
+  ClipDecoderRef reader = createFrameReader(next->sourcePath);
+  if (!reader) return;
+  reader->Seek(next->inPoint + static_cast<int64_t>(next->decodedTime));
+  std::shared_ptr<Gdiplus::Bitmap> first(reader->GetFrame(next->streamSlots[2] < 0 ? 0 : next->streamSlots[2]));
+  next->decoder = std::move(reader);
+  std::lock_guard<std::mutex> lock(g_decoderSection);
+  state->openedAhead = true;
+  state->firstFrameAhead = true;
+  state->firstFrame = std::move(first);
+}
+
+Gdiplus::Bitmap* CAVPlayer::ReadClipFrame(PlayTrack* t) {
+  PlayTrackEngineState* state = StateOf(t);
+  std::shared_ptr<Gdiplus::Bitmap> first;
+  {
+    std::lock_guard<std::mutex> lock(g_decoderSection);
+    if (state->firstFrameAhead) {
+      state->firstFrameAhead = false;
+      // The picture read ahead: the clip's first frame (none: the reader had nothing to give).
+      if (!state->firstFrame) return nullptr;
+      first = state->firstFrame;
+    }
+  }
+  if (first) return frameops::CloneFull(first.get());
+  return t->decoder ? t->decoder->GetFrame(t->streamSlots[2] < 0 ? 0 : t->streamSlots[2]) : nullptr;
 }
 
 int CAVPlayer::DecodeFrame(CAVPlayer* self) {
@@ -149,7 +197,7 @@ void CAVPlayer::DecodeMediaBatch(PlayTrack* t) {
       }
       if (!frame) continue;
     } else {
-      frame = t->decoder ? t->decoder->GetFrame(t->streamSlots[2] < 0 ? 0 : t->streamSlots[2]) : nullptr;
+      frame = ReadClipFrame(t);
       if (!frame) {
         t->decodeDone = 1;
         ReopenClipReader(t);

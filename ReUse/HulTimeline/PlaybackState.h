@@ -23,8 +23,15 @@ struct PlayTrackEngineState {
   // (read once, when the transition first shows); `incomingRead` once it was tried.
   std::unique_ptr<Gdiplus::Bitmap> incoming;
   bool incomingRead = false;
+  // A media clip whose reader the decode thread opened ahead of the clip's turn, with the clip's
+  // first picture read then (null when the reader gave none); `firstFrameAhead` until the decode
+  // thread has queued that picture as the clip's first frame. Guarded by g_decoderSection: a
+  // transition into the clip shows a copy of the picture.
+  bool openedAhead = false;
+  bool firstFrameAhead = false;
+  std::shared_ptr<Gdiplus::Bitmap> firstFrame;
 
-  // Closes the recording and lets the readers go.
+  // Closes the recording and lets the readers go, with the picture read ahead.
   void Release() {
     if (recordingHandle) CloseHandle(recordingHandle);
     recordingHandle = nullptr;
@@ -33,6 +40,9 @@ struct PlayTrackEngineState {
     soundAheadPos = 0;
     soundEnded = false;
     keyFrames = QorKeyFrameCache();
+    firstFrame.reset();
+    firstFrameAhead = false;
+    openedAhead = false;
   }
   ~PlayTrackEngineState() { Release(); }
 };

@@ -6,7 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <iterator>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -42,14 +46,76 @@ INT StrideFor(INT width, PixelFormat format) {
   return static_cast<INT>(((bits + 31) / 32) * 4);
 }
 
+namespace {
+// The pixels of large pictures let go lately, kept for the next picture of the same size: a video
+// shown frame by frame makes and frees pictures of one size many times a second, and memory fresh
+// from the system takes a fault at the first touch of each page, which costs far more than
+// clearing memory already in use. Smaller pixels come and go through malloc's own lists.
+constexpr size_t kKeptFrom = size_t{1} << 20;
+constexpr size_t kKeptBytes = size_t{32} << 20;  // kept at most, all sizes together
+struct KeptPixels {
+  std::mutex lock;
+  std::deque<std::pair<size_t, BYTE*>> buffers;  // oldest first
+  size_t bytes = 0;
+};
+KeptPixels& Kept() {
+  static KeptPixels* kept = new KeptPixels;  // never destroyed: pictures may be freed late at exit
+  return *kept;
+}
+
+// `bytes` of memory for pixels, zeroed when `clear`, null when there is not enough.
+BYTE* TakePixels(size_t bytes, bool clear) {
+  if (bytes >= kKeptFrom) {
+    BYTE* kept = nullptr;
+    {
+      KeptPixels& k = Kept();
+      std::lock_guard<std::mutex> guard(k.lock);
+      for (auto it = k.buffers.rbegin(); it != k.buffers.rend(); ++it) {
+        if (it->first != bytes) continue;
+        kept = it->second;
+        k.bytes -= bytes;
+        k.buffers.erase(std::next(it).base());
+        break;
+      }
+    }
+    if (kept) {
+      if (clear) std::memset(kept, 0, bytes);
+      return kept;
+    }
+  }
+  return static_cast<BYTE*>(clear ? std::calloc(bytes, 1) : std::malloc(bytes));
+}
+}  // namespace
+
+void FreePixels::operator()(BYTE* pixels) const {
+  if (!pixels) return;
+  if (bytes >= kKeptFrom && bytes <= kKeptBytes) {
+    std::vector<BYTE*> dropped;
+    {
+      KeptPixels& k = Kept();
+      std::lock_guard<std::mutex> guard(k.lock);
+      while (k.bytes + bytes > kKeptBytes && !k.buffers.empty()) {
+        dropped.push_back(k.buffers.front().second);
+        k.bytes -= k.buffers.front().first;
+        k.buffers.pop_front();
+      }
+      k.buffers.emplace_back(bytes, pixels);
+      k.bytes += bytes;
+    }
+    for (BYTE* old : dropped) std::free(old);
+    return;
+  }
+  std::free(pixels);
+}
+
 std::unique_ptr<PixelStore> NewStore(INT width, INT height, PixelFormat format, bool clear) {
   if (width <= 0 || height <= 0 || !SupportedFormat(format)) return nullptr;
   int64_t stride = (static_cast<int64_t>(width) * GetPixelFormatSize(format) + 31) / 32 * 4;
   int64_t bytes = stride * height;
   if (stride > INT32_MAX || bytes > (int64_t{1} << 31)) return nullptr;
   auto store = std::make_unique<PixelStore>();
-  store->owned.reset(clear ? new (std::nothrow) BYTE[static_cast<size_t>(bytes)]()
-                           : new (std::nothrow) BYTE[static_cast<size_t>(bytes)]);
+  store->owned = std::unique_ptr<BYTE[], FreePixels>(TakePixels(static_cast<size_t>(bytes), clear),
+                                                     FreePixels{static_cast<size_t>(bytes)});
   if (!store->owned) return nullptr;
   store->width = width;
   store->height = height;

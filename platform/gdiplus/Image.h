@@ -18,6 +18,13 @@ namespace Gdiplus {
 class Graphics;
 
 namespace detail {
+// Lets go of a picture's own pixels (see NewStore): large ones are kept a while for the next
+// picture of the same size.
+struct FreePixels {
+  size_t bytes = 0;
+  void operator()(BYTE* pixels) const;
+};
+
 // The pixels of a picture. Rows are `stride` bytes apart (negative for bottom-up caller buffers),
 // `scan0` is the top row. `owned` holds the pixels unless the caller supplied the buffer.
 struct PixelStore {
@@ -26,7 +33,7 @@ struct PixelStore {
   PixelFormat format = PixelFormatUndefined;
   INT stride = 0;
   BYTE* scan0 = nullptr;
-  std::unique_ptr<BYTE[]> owned;
+  std::unique_ptr<BYTE[], FreePixels> owned;
   std::vector<ARGB> palette;
   UINT paletteFlags = 0;
   // Every pixel is known to be opaque (only ever set for pixels this store owns, since a caller

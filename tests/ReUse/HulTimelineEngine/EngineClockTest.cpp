@@ -74,6 +74,18 @@ TEST_F(EngineClock, PlayToTheEndTicksEveryStepAndEndsWithAStop) {
   EXPECT_EQ(GetPixel(target, 16, 12) & 0xFFFFFF, RGB(255, 0, 0));
 }
 
+// A preview starts its clock once the first batch of frames is decoded and the picture at the start
+// is composed: Play returns with that picture in the target, composed before any tick fell due.
+TEST_F(EngineClock, PreviewComposesThePictureAtTheStartBeforeTheClockStarts) {
+  auto track = VideoTrack(0, 60000, std::make_shared<SolidReader>(0xFF00FF00, 100000));
+  CAVPlayer engine;
+  Prepare(engine, Range(0, 60000, 25), {track.get()});
+  ASSERT_EQ(engine.Play(), 1);
+  EXPECT_GE(engine.composedFrames.load(), 1);
+  EXPECT_EQ(GetPixel(target, 16, 12) & 0xFFFFFF, RGB(0, 255, 0));
+  engine.Stop();
+}
+
 struct HookedFrame {
   int64_t position;
   Gdiplus::ARGB colour;  // 0 for the closing call without a frame

@@ -2,6 +2,7 @@
 // queue, dropped black frames, mixed windows handed to the audio hook with silence up to the end,
 // shortened last windows, and the refill of the audio output from the buffer list.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -93,6 +94,89 @@ TEST(EngineDecode, ClipEndsWhenTheNextFrameWouldPassItsLengthAndTheTrackMovesOn)
   EXPECT_EQ(QueuedNumbers(*first->frameQueue), (std::vector<int>{1, 1, 1, 1, 1, 2, 2, 2, 2, 2}));
   engine.Stop();
   EXPECT_EQ(first->frameQueue->count, 0);
+}
+
+// Takes every queued frame off the queue, as the composition does, and gives their numbers in order.
+std::vector<int> TakeQueued(FrameQueue& q) {
+  std::vector<int> numbers = QueuedNumbers(q);
+  std::lock_guard<std::mutex> lock(g_decoderSection);
+  for (FrameNode* n = q.head; n;) {
+    FrameNode* next = n->next;
+    FreeFrameNode(n);
+    n = next;
+  }
+  q.head = q.cursor = q.tail = nullptr;
+  q.count = 0;
+  return numbers;
+}
+
+// The engine opens the reader of the clip that follows, and reads its first picture, once the
+// decoding comes within three seconds of the time that clip is first shown (its start, or the start
+// of the transition into it), well before its turn; that picture is queued as the clip's first frame
+// and the reader goes on after it, so the clip shows every picture once and no reader is opened again.
+TEST(EngineDecode, TheNextClipsReaderIsOpenedAheadOfTheTimeItIsFirstShown) {
+  struct Case {
+    const char* name;
+    int64_t transitionStart;  // -1: no transition
+    double openedFrom;        // the first clip decoded this far when the next one's reader opens
+  };
+  const Case cases[] = {
+      {"three seconds before its start", -1, 2000},
+      {"three seconds before the transition into it", 4000, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClipRecord clipA = VideoClip(25), clipB = VideoClip(25);
+    if (c.transitionStart >= 0) {
+      clipA.transition.emplace();
+      clipA.transition->start = c.transitionStart;
+      clipA.transition->duration = 5000 - c.transitionStart;
+    }
+    auto first = VideoTrack(0, 5000, std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(130, Numbered(20))));
+    first->clipRecord = &clipA;
+    auto second = std::make_unique<PlayTrack>();
+    second->trackKind = kTrackVideo;
+    second->start = 5000;
+    second->length = second->sourceLength = 400;
+    second->clipRecord = &clipB;
+    std::strcpy(second->sourcePath, "second.mp4");
+    second->streamSlots[2] = 0;
+    second->frameQueue = first->frameQueue;
+    PlayTrack* secondRaw = second.get();
+    first->nextClip = std::move(second);
+    std::atomic<int> opened{0};
+    CAVPlayer engine;
+    engine.createFrameReader = [&opened](const CString& path) -> ClipDecoderRef {
+      if (path != "second.mp4") return nullptr;
+      ++opened;
+      std::vector<Gdiplus::ARGB> pictures;
+      for (int i = 0; i < 10; ++i) pictures.push_back(Numbered(i));
+      return std::make_shared<SequenceReader>(pictures);
+    };
+    engine.SetPlayParams(Range(0, 5400, 25), {first.get()});
+    g_stopPlayback = 0;
+    double openedAt = -1;
+    std::vector<int> shown;
+    for (int pass = 0; pass < 40 && !(secondRaw->decodeDone && secondRaw->frameQueue->count == 0); ++pass) {
+      engine.DecodeNextFrames();
+      if (openedAt < 0 && opened.load() > 0) {
+        openedAt = first->decodedTime;
+        EXPECT_FALSE(first->decodeDone);
+        EXPECT_TRUE(secondRaw->decoder);
+      }
+      const std::vector<int> taken = TakeQueued(*first->frameQueue);
+      shown.insert(shown.end(), taken.begin(), taken.end());
+    }
+    // Opened in the pass that brought the first clip's decoding to that point (a pass decodes six
+    // frames of 40 ms).
+    EXPECT_GE(openedAt, c.openedFrom);
+    EXPECT_LT(openedAt, c.openedFrom + 240);
+    EXPECT_EQ(opened.load(), 1);
+    std::vector<int> expected(125, 20);
+    for (int i = 0; i < 10; ++i) expected.push_back(i);
+    EXPECT_EQ(shown, expected);
+    engine.Stop();
+  }
 }
 
 // A source of constant 16-bit stereo samples that delivers at most `capMs` per read (and at least

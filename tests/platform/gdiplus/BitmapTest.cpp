@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Helpers.h"
@@ -43,6 +45,39 @@ TEST(Bitmap, BadSizesAndFormatsFailWithAStatus) {
   Color c;
   EXPECT_EQ(zero.GetPixel(0, 0, &c), InvalidParameter);
   EXPECT_EQ(zero.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, nullptr), InvalidParameter);
+}
+
+// Large pictures hand their pixels on to the next picture of the same size: each new picture is
+// all zero however the one before was painted, in every size and format, and their pixels do not
+// overlap while they live.
+TEST(Bitmap, NewLargePicturesAreClearWhateverWasFreedBefore) {
+  struct Case {
+    INT w, h;
+    PixelFormat format;
+  } cases[] = {{1920, 1080, PixelFormat24bppRGB}, {1920, 1080, PixelFormat32bppARGB}, {1280, 720, PixelFormat24bppRGB}};
+  for (int round = 0; round < 3; ++round) {
+    for (const Case& c : cases) {
+      std::vector<std::unique_ptr<Bitmap>> live;
+      for (int i = 0; i < 3; ++i) {
+        live.push_back(std::make_unique<Bitmap>(c.w, c.h, c.format));
+        Bitmap& b = *live.back();
+        ASSERT_EQ(b.GetLastStatus(), Ok);
+        BitmapData d{};
+        Rect all(0, 0, c.w, c.h);
+        ASSERT_EQ(b.LockBits(&all, ImageLockModeRead | ImageLockModeWrite, c.format, &d), Ok);
+        const size_t rowBytes = static_cast<size_t>(c.w) * GetPixelFormatSize(c.format) / 8;
+        for (INT y = 0; y < c.h; y += 7) {
+          const auto* row = static_cast<const BYTE*>(d.Scan0) + static_cast<ptrdiff_t>(y) * d.Stride;
+          ASSERT_EQ(std::count(row, row + rowBytes, 0), static_cast<ptrdiff_t>(rowBytes)) << round << " row " << y;
+        }
+        // Painted all over before it goes, with a value of its own.
+        for (INT y = 0; y < c.h; ++y)
+          std::memset(static_cast<BYTE*>(d.Scan0) + static_cast<ptrdiff_t>(y) * d.Stride, 0x40 + i, rowBytes);
+        b.UnlockBits(&d);
+      }
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(Px(*live[i], c.w / 2, c.h / 2) & 0xFF, 0x40u + i);
+    }
+  }
 }
 
 TEST(Bitmap, StraightAlphaSurvivesLockBitsAndPixels) {
