@@ -427,8 +427,33 @@ void CGdiplusDrawing::RotateBitmap(Bitmap* bitmap, float centerX, float centerY,
   Matrix m;
   m.RotateAt(static_cast<REAL>(angle), PointF(centerX, centerY));
   int w = static_cast<int>(bitmap->GetWidth()), h = static_cast<int>(bitmap->GetHeight());
-  std::unique_ptr<Bitmap> copy(bitmap->Clone(Rect(0, 0, w, h), bitmap->GetPixelFormat()));
-  if (!copy) return;
+  // A 32-bit ARGB picture is copied into memory kept from call to call on this thread: fresh
+  // memory of a frame's size is mapped page by page as it is first written, which cost more than
+  // the drawing.
+  thread_local std::vector<uint32_t> scratch;
+  std::unique_ptr<Bitmap> copy;
+  BitmapData data{};
+  Rect all(0, 0, w, h);
+  if (bitmap->GetPixelFormat() == PixelFormat32bppARGB && w > 0 && h > 0 &&
+      bitmap->LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &data) == Ok) {
+    bool made = true;
+    try {
+      scratch.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+      for (int y = 0; y < h; ++y) {
+        std::memcpy(scratch.data() + static_cast<ptrdiff_t>(y) * w,
+                    static_cast<const BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride,
+                    static_cast<size_t>(w) * 4);
+      }
+    } catch (const std::bad_alloc&) {
+      made = false;
+    }
+    bitmap->UnlockBits(&data);
+    if (made)
+      copy = std::make_unique<Bitmap>(w, h, w * 4, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(scratch.data()));
+  } else {
+    copy.reset(bitmap->Clone(Rect(0, 0, w, h), bitmap->GetPixelFormat()));
+  }
+  if (!copy || copy->GetLastStatus() != Ok) return;
   Graphics g(bitmap);
   if (g.GetLastStatus() != Ok) return;
   g.Clear(Color(0xFF000000));

@@ -3,6 +3,10 @@
 // wall and the grid overwrite it with the whole frame.
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/EffectReferences.h"
@@ -10,6 +14,8 @@
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
 #include "ReUse/GdiplusDrawing.h"
+#include "platform/imaging/ColorMath.h"
+#include "platform/imaging/Parallel.h"
 
 using namespace Gdiplus;
 using namespace fx;
@@ -59,6 +65,116 @@ void DrawCells(Graphics& g, Image* picture, int rows, int cols, int cw, int ch, 
   }
 }
 
+// DrawCells for cells of the picture's own size over a 32-bit ARGB frame: each row of cells is
+// drawn into its own band of the frame's rows, the bands on the cores. A picture drawn at its own
+// size at a whole-pixel place neither scales nor mixes neighbours, so the pixels are those of the
+// drawing over the whole frame. False (nothing drawn) when a cell is of another size than the
+// picture or the frame is of another kind.
+bool DrawCellsInBands(Bitmap* f, Image* picture, int rows, int cols, int cw, int ch, int W, int H) {
+  if (rows < 1 || cols < 1 || W - (cols - 1) * cw != cw || H - (rows - 1) * ch != ch) return false;
+  if (WidthOf(picture) != cw || HeightOf(picture) != ch || f->GetPixelFormat() != PixelFormat32bppARGB) return false;
+  Rect all(0, 0, W, H);
+  BitmapData data{};
+  if (f->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return false;
+  if (data.Stride <= 0) {
+    f->UnlockBits(&data);
+    return false;
+  }
+  // The picture is read by every band: each takes a copy of its own.
+  imaging::ParallelRows(rows, [&](int begin, int end) {
+    std::unique_ptr<Bitmap> own(static_cast<Bitmap*>(picture)->Clone(Rect(0, 0, cw, ch), PixelFormatDontCare));
+    if (!own || own->GetLastStatus() != Ok) return;
+    for (int i = begin; i < end; ++i) {
+      Bitmap band(W, ch, data.Stride, PixelFormat32bppARGB,
+                  static_cast<BYTE*>(data.Scan0) + ptrdiff_t(i) * ch * data.Stride);
+      if (band.GetLastStatus() != Ok) continue;
+      Graphics g(&band);
+      for (int j = 0; j < cols; ++j) g.DrawImage(own.get(), j * cw, 0, cw, ch);
+    }
+  });
+  f->UnlockBits(&data);
+  return true;
+}
+
+// How the wall resizes the frame: as a thumbnail (smooth two-way interpolation, replacing the
+// pixels) or as the resize for the centre (smooth cubic interpolation, over the pixels).
+enum class Resize { Thumbnail, Centre };
+
+// Draws the 32-bit ARGB frame resized to the w x h picture whose rows start at `rows`, `stride`
+// bytes apart, as the thumbnail or the resize would draw it into a clear picture. The rows may be
+// drawn in bands on the cores, each band drawing the whole frame moved up by the band's first row.
+// The drawing samples the frame at fixed-point places; they stay the same under that move when the
+// frame's rows per picture row (H / h) are a whole number of 256ths (as for the default wall on
+// 1080p: 6 for the thumbnail, 1.5 for the centre), which is when bands are used: else one band
+// takes all rows. False when the frame cannot be read.
+bool DrawResized(Bitmap* f, BYTE* rows, int stride, int w, int h, Resize kind) {
+  const int W = WidthOf(f), H = HeightOf(f);
+  Rect all(0, 0, W, H);
+  BitmapData source{};
+  if (f->LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &source) != Ok) return false;
+  const auto draw = [&](int begin, int end) {
+    // The frame's pixels seen through a picture of the band's own, which the drawing only reads.
+    Bitmap picture(W, H, source.Stride, PixelFormat32bppARGB, static_cast<BYTE*>(source.Scan0));
+    Bitmap band(w, end - begin, stride, PixelFormat32bppARGB, rows + ptrdiff_t(begin) * stride);
+    if (picture.GetLastStatus() != Ok || band.GetLastStatus() != Ok) return;
+    Graphics g(&band);
+    if (kind == Resize::Thumbnail) {
+      g.SetInterpolationMode(InterpolationModeHighQualityBilinear);
+      g.SetCompositingMode(CompositingModeSourceCopy);
+      g.DrawImage(&picture, Rect(0, -begin, w, h), 0, 0, W, H, UnitPixel);
+    } else {
+      g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
+      g.DrawImage(&picture, 0, -begin, w, h);
+    }
+  };
+  if (int64_t(H) * 256 % h == 0) {
+    imaging::ParallelRows(h, draw);
+  } else {
+    draw(0, h);
+  }
+  f->UnlockBits(&source);
+  return true;
+}
+
+// The wall's thumbnail of the frame, w x h: Thumbnail's picture, drawn by DrawResized for a 32-bit
+// ARGB frame.
+std::unique_ptr<Image> WallThumbnail(Bitmap* f, int w, int h) {
+  if (f->GetPixelFormat() != PixelFormat32bppARGB || w < 1 || h < 1 || (w == WidthOf(f) && h == HeightOf(f)))
+    return Thumbnail(f, w, h);
+  auto thumb = std::make_unique<Bitmap>(w, h, PixelFormat32bppARGB);
+  if (thumb->GetLastStatus() != Ok) return nullptr;
+  Rect all(0, 0, w, h);
+  BitmapData data{};
+  if (thumb->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return nullptr;
+  const bool drawn = DrawResized(f, static_cast<BYTE*>(data.Scan0), data.Stride, w, h, Resize::Thumbnail);
+  thumb->UnlockBits(&data);
+  if (!drawn) return nullptr;
+  return thumb;
+}
+
+// The frame resized smoothly to w x h over a clear picture, or null; the picture lasts until the
+// next call on the same thread.
+std::unique_ptr<Bitmap> CentrePicture(Bitmap* f, int w, int h) {
+  if (w < 1 || h < 1) return nullptr;
+  if (f->GetPixelFormat() != PixelFormat32bppARGB) {
+    Bitmap* made = nullptr;
+    CGdiplusDrawing::ResizeImage(f, w, h, &made);
+    return std::unique_ptr<Bitmap>(made);
+  }
+  // The picture's pixels are kept from call to call on each thread: fresh memory of that size is
+  // mapped page by page as it is first written, which took longer than the drawing.
+  thread_local std::vector<uint32_t> pixels;
+  try {
+    pixels.assign(size_t(w) * size_t(h), 0);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  BYTE* const rows = reinterpret_cast<BYTE*>(pixels.data());  // this thread's, drawn by the bands' threads
+  auto centre = std::make_unique<Bitmap>(w, h, w * 4, PixelFormat32bppARGB, rows);
+  if (centre->GetLastStatus() != Ok || !DrawResized(f, rows, w * 4, w, h, Resize::Centre)) return nullptr;
+  return centre;
+}
+
 }  // namespace
 
 std::span<const EffectDesc> CompositionEffectDescs() { return kDescs; }
@@ -94,26 +210,28 @@ void EffectFloorReflection(CDC*, RECT*, Bitmap** frame, void* params) {
   DrawImageWithAlpha(g, copy.get(), lower, 0.35f);
 }
 
+// The thumbnail and the centre picture are both made from the frame before anything is drawn on
+// it, so no copy of the frame is needed; the rows of cells are drawn in bands over the cores.
 void EffectVideoWall(CDC*, RECT* area, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
   const int W = WidthOf(f), H = HeightOf(f);
-  std::unique_ptr<Bitmap> copy = CopyFrame(f);
   SetWholeFrame(area, W, H);
   const int n = ParamInt(params, kWallParams[0]);
   const int cols = n + 2, cw = W / cols, ch = H / n;
-  if (!copy) return;
-  std::unique_ptr<Image> thumb = Thumbnail(copy.get(), cw, ch);
+  std::unique_ptr<Image> thumb = WallThumbnail(f, cw, ch);
   if (!thumb) return;
-  Graphics g(f);
-  DrawCells(g, thumb.get(), n, cols, cw, ch, W, H);
+  // The whole picture for the inner cells, leaving a ring of cells around it.
+  std::unique_ptr<Bitmap> centre;
+  if (n > 2) centre = CentrePicture(f, cw * n, (n - 2) * ch);
+  if (!DrawCellsInBands(f, thumb.get(), n, cols, cw, ch, W, H)) {
+    Graphics g(f);
+    DrawCells(g, thumb.get(), n, cols, cw, ch, W, H);
+  }
   thumb.reset();
-  // The whole picture over the inner cells, leaving a ring of cells around it.
-  if (n > 2) {
-    Bitmap* centre = nullptr;
-    CGdiplusDrawing::ResizeImage(copy.get(), cw * n, (n - 2) * ch, &centre);
-    std::unique_ptr<Bitmap> owned(centre);
-    if (owned) g.DrawImage(owned.get(), cw, ch, cw * n, (n - 2) * ch);
+  if (centre) {
+    Graphics g(f);
+    g.DrawImage(centre.get(), cw, ch, cw * n, (n - 2) * ch);
   }
 }
 
@@ -135,6 +253,15 @@ void EffectGreyPartOverlay(CDC* dc, RECT* area, Bitmap** frame, void* params) {
   if (!f) return;
   // The frame turned grey by the image kit over black, then laid over part picture 15.
   const Rect whole(0, 0, WidthOf(f), HeightOf(f));
+  if (std::unique_ptr<PixelLock> lock = LockForFastPass(f, whole)) {
+    MapAreaPixels(*lock, [](uint32_t c) {
+      const uint32_t grey = imaging::Grey(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF));
+      return grey << 16 | grey << 8 | grey;
+    });
+    lock.reset();
+    BlendWithPartImage(dc, area, frame, PartPicture(params, 15));
+    return;
+  }
   const bool drawn = HandlePass(
       f, whole, whole,
       [](CxImageManager& m) {

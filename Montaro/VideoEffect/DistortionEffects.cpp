@@ -1,11 +1,13 @@
 // Effects that run a circle transform, the skew or the light change of the bitmap-handle image
 // kit on the frame or on the area: cylinder mirrors, fish eyes, swirls, darken, white-out and the
-// skew, and the twin of the edge sketch.
+// skew, and the twin of the edge sketch. The circle transforms and the skew work straight on the
+// frame's pixels over the cores (GeometryRemap), giving the pixels of the kit's pass.
 #include <cmath>
 
 #include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/EffectRoutines.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
+#include "Montaro/VideoEffect/GeometryRemap.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
 
 using namespace Gdiplus;
@@ -47,10 +49,15 @@ void AreaPass(Bitmap* f, RECT* area, const std::function<void(CxImage&)>& operat
   HandlePass(f, r, r, [&](CxImageManager& m) { Run(m, operation); });
 }
 
+// The whole frame, which the area becomes when asked.
+Rect WholeFrame(Bitmap* f, RECT* area, bool overwriteArea) {
+  if (overwriteArea) SetWholeFrame(area, WidthOf(f), HeightOf(f));
+  return Rect(0, 0, WidthOf(f), HeightOf(f));
+}
+
 // The pass over the whole frame, drawn back over it; the area becomes the whole frame when asked.
 void FramePass(Bitmap* f, RECT* area, bool overwriteArea, const std::function<void(CxImage&)>& operation) {
-  const Rect whole(0, 0, WidthOf(f), HeightOf(f));
-  if (overwriteArea) SetWholeFrame(area, whole.Width, whole.Height);
+  const Rect whole = WholeFrame(f, area, overwriteArea);
   HandlePass(f, whole, whole, [&](CxImageManager& m) { Run(m, operation); });
 }
 
@@ -59,14 +66,14 @@ void FramePass(Bitmap* f, RECT* area, bool overwriteArea, const std::function<vo
 std::span<const EffectDesc> DistortionEffectDescs() { return kDescs; }
 
 void EffectCylinderMirror(CDC*, RECT* area, Bitmap** frame, void*) {
-  if (Bitmap* f = FrameOf(frame)) FramePass(f, area, true, [](CxImage& image) { image.CircleTransform(3, 0, 100.0f); });
+  if (Bitmap* f = FrameOf(frame)) CircleTransformRect(f, WholeFrame(f, area, true), 3, 0, 100.0f);
 }
 
 void EffectFishEye(CDC*, RECT* area, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
   const float level = static_cast<float>(ParamInt(params, kFishEyeParams[1]));
-  AreaPass(f, area, [level](CxImage& image) { image.CircleTransform(0, 0, level); });
+  CircleTransformRect(f, ClipArea(area, WidthOf(f), HeightOf(f)), 0, 0, level);
 }
 
 void EffectFishEyeTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) { EffectFishEye(dc, area, frame, params); }
@@ -74,11 +81,8 @@ void EffectFishEyeTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) { Effe
 void EffectSwirlFrame(CDC*, RECT* area, Bitmap** frame, void*) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
-  // The whole frame swirled by the twist command, drawn shrunk into the area.
-  HandlePass(f, Rect(0, 0, WidthOf(f), HeightOf(f)), AreaRect(area), [](CxImageManager& m) {
-    m.SetCommand(IMAGE_CMD_TWIST);
-    m.ApplyCommand(0);
-  });
+  // The whole frame swirled as the kit's twist command swirls it, drawn shrunk into the area.
+  CircleTransformInto(f, AreaRect(area), 2, 0, 100.0f);
 }
 
 void EffectDarken(CDC*, RECT* area, Bitmap** frame, void* params) {
@@ -107,10 +111,8 @@ void EffectSkew(CDC*, RECT* area, Bitmap** frame, void* params) {
   const float gx = ParamInt(params, kSkewParams[0]) / 100.0f, gy = ParamInt(params, kSkewParams[1]) / 100.0f;
   const long px = ParamInt(params, kSkewParams[2]), py = ParamInt(params, kSkewParams[3]);
   const bool interpolate = ParamInt(params, kSkewParams[4]) != 0;
-  // The kit works on a copy of the area; the area turns black before the result is drawn.
-  HandlePass(
-      f, r, r, [&](CxImageManager& m) { Run(m, [&](CxImage& image) { image.Skew(gx, gy, px, py, interpolate); }); },
-      true);
+  // The area skewed as the kit skews a copy of it, drawn over the area filled with black.
+  SkewRect(f, r, gx, gy, px, py, interpolate);
 }
 
 void EffectSwirl(CDC*, RECT* area, Bitmap** frame, void* params) {
@@ -118,7 +120,7 @@ void EffectSwirl(CDC*, RECT* area, Bitmap** frame, void* params) {
   if (!f) return;
   const long radius = ParamInt(params, kSwirlParams[0]);
   const float koeff = static_cast<float>(ParamInt(params, kSwirlParams[1]));
-  FramePass(f, area, true, [=](CxImage& image) { image.CircleTransform(2, radius, koeff); });
+  CircleTransformRect(f, WholeFrame(f, area, true), 2, radius, koeff);
 }
 
 void EffectCylinderMirrorRadius(CDC*, RECT* area, Bitmap** frame, void* params) {
@@ -126,5 +128,5 @@ void EffectCylinderMirrorRadius(CDC*, RECT* area, Bitmap** frame, void* params) 
   if (!f) return;
   const long radius = ParamInt(params, kCylinderParams[0]);
   const float koeff = static_cast<float>(ParamInt(params, kCylinderParams[1]));
-  FramePass(f, area, false, [=](CxImage& image) { image.CircleTransform(3, radius, koeff); });
+  CircleTransformRect(f, WholeFrame(f, area, false), 3, radius, koeff);
 }

@@ -4,7 +4,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <vector>
+
+#include "platform/imaging/Parallel.h"
 
 using namespace Gdiplus;
 
@@ -53,6 +57,32 @@ std::unique_ptr<Bitmap> CopyRect(Bitmap* bitmap, const Rect& rect) {
 std::unique_ptr<Bitmap> CopyFrame(Bitmap* bitmap) {
   if (!bitmap) return nullptr;
   return CopyRect(bitmap, Rect(0, 0, WidthOf(bitmap), HeightOf(bitmap)));
+}
+
+std::unique_ptr<Bitmap> CopyFrameToScratch(Bitmap* bitmap) {
+  if (!bitmap || bitmap->GetPixelFormat() != PixelFormat32bppARGB) return CopyFrame(bitmap);
+  const int w = WidthOf(bitmap), h = HeightOf(bitmap);
+  if (w <= 0 || h <= 0) return nullptr;
+  thread_local std::vector<uint32_t> pixels;
+  try {
+    pixels.resize(size_t(w) * size_t(h));
+  } catch (const std::bad_alloc&) {
+    return CopyFrame(bitmap);
+  }
+  Rect all(0, 0, w, h);
+  BitmapData data{};
+  if (bitmap->LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok) return nullptr;
+  uint32_t* const to = pixels.data();  // this thread's, written by the rows' threads
+  imaging::ParallelRows(h, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      std::memcpy(to + ptrdiff_t(y) * w, static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride,
+                  size_t(w) * 4);
+    }
+  });
+  bitmap->UnlockBits(&data);
+  auto copy = std::make_unique<Bitmap>(w, h, w * 4, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(to));
+  if (copy->GetLastStatus() != Ok) return nullptr;
+  return copy;
 }
 
 PixelLock::PixelLock(Bitmap* bitmap, const Rect& rect, bool write) : bitmap_(bitmap), rect_(rect) {

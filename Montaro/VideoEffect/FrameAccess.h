@@ -28,6 +28,11 @@ void SetWholeFrame(RECT* area, int W, int H);
 // A copy of (x, y, w, h) of the bitmap in its own pixel format; null when it cannot be made.
 std::unique_ptr<Gdiplus::Bitmap> CopyRect(Gdiplus::Bitmap* bitmap, const Gdiplus::Rect& rect);
 std::unique_ptr<Gdiplus::Bitmap> CopyFrame(Gdiplus::Bitmap* bitmap);
+// CopyFrame into memory kept from call to call on the calling thread: the copy's pixels last until
+// the next call on that thread, so it must not outlive the caller's use. Fresh memory of a
+// frame's size is mapped page by page as it is first written, which costs more than the copy.
+// A frame of another format than 32-bit ARGB gets a CopyFrame of its own.
+std::unique_ptr<Gdiplus::Bitmap> CopyFrameToScratch(Gdiplus::Bitmap* bitmap);
 
 // The pixels of a rectangle of a bitmap as straight 32-bit ARGB words, written back when the lock
 // ends if it was opened for writing. Rows and columns count from the rectangle's corner.

@@ -110,4 +110,11 @@ bool HandlePass(Bitmap* frame, const Rect& source, const Rect& dest,
   return true;
 }
 
+std::unique_ptr<PixelLock> LockForFastPass(Bitmap* frame, const Rect& area) {
+  if (!frame || area.Width <= 0 || area.Height <= 0 || frame->GetPixelFormat() != PixelFormat32bppARGB) return nullptr;
+  auto lock = std::make_unique<PixelLock>(frame, area, true);
+  if (!lock->ok()) return nullptr;
+  return lock;
+}
+
 }  // namespace fx

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/imaging/ImageEffect.h"
+#include "platform/imaging/Parallel.h"
 
 class CxImageManager;
 
@@ -40,5 +42,34 @@ void RunFilter(Gdiplus::Bitmap** frame, Args... args) {
 // the source could be made.
 bool HandlePass(Gdiplus::Bitmap* frame, const Gdiplus::Rect& source, const Gdiplus::Rect& dest,
                 const std::function<void(CxImageManager&)>& operation, bool blackFirst = false);
+
+// The fast form of a bitmap-handle pass over one rectangle (source and dest the same) whose kit
+// operations change each pixel on its own: the effect reads each pixel as the pass loads it
+// (OverWhite) and writes the changed pixel opaque, in place, the rows shared over the cores. The
+// drawing back of an opaque picture at its own size copies it, so the pixels come out as the pass
+// makes them.
+//
+// The area of a 32-bit ARGB frame locked for the fast form; null (nothing locked) for a frame of
+// another format, which takes the pass itself.
+std::unique_ptr<PixelLock> LockForFastPass(Gdiplus::Bitmap* frame, const Gdiplus::Rect& area);
+// A frame pixel (straight ARGB) as the pass loads it: composed over opaque white, as 0x00RRGGBB.
+inline uint32_t OverWhite(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p & 0x00FFFFFFu;
+  auto mix = [a](uint32_t c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+  return mix((p >> 16) & 0xFF) << 16 | mix((p >> 8) & 0xFF) << 8 | mix(p & 0xFF);
+}
+// The fast form for kit operations that map each pixel on its own: every pixel of the locked area
+// becomes the opaque `map` of it as the pass loads it (0x00RRGGBB in, 0x00RRGGBB out), rows on the
+// cores.
+template <class Map>
+void MapAreaPixels(PixelLock& lock, const Map& map) {
+  imaging::ParallelRows(lock.height(), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      uint32_t* row = lock.Row(y);
+      for (int x = 0; x < lock.width(); ++x) row[x] = 0xFF000000u | map(OverWhite(row[x]));
+    }
+  });
+}
 
 }  // namespace fx

@@ -63,7 +63,7 @@ void BlendWithPartImage(CDC*, RECT*, Bitmap** frame, Image* picture) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
   const Rect whole(0, 0, WidthOf(f), HeightOf(f));
-  std::unique_ptr<Bitmap> copy = CopyFrame(f);
+  std::unique_ptr<Bitmap> copy = CopyFrameToScratch(f);
   Graphics g(f);
   g.Clear(Color(0xFF000000));
   if (picture) g.DrawImage(picture, whole);

@@ -4,11 +4,15 @@
 // pixel-by-pixel reads and writes would give.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "Montaro/VideoEffect/EffectRoutines.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "ReUse/MathManager.h"
+#include "platform/imaging/Parallel.h"
+#include "platform/imaging/RandRun.h"
 #include "platform/mfc/CDC.h"
 
 using namespace Gdiplus;
@@ -159,16 +163,35 @@ void EffectEmbossFloor(CDC*, RECT*, Bitmap** frame, void* params) {
   }
 }
 
+// Each channel of each pixel, rows from the top, red, green then blue, moves by a draw of the
+// generator scaled to the amount. The rows are shared over the cores, each range reading its own
+// stretch of one run of the draws.
 void JitterPixelColors(CDC*, RECT* area, Bitmap** frame, void* params) {
   CMathManager::SeedRandom(nullptr);
   const double amount = ParamInt(params, kJitterAmount);
-  ForEachPixel(frame, area, [amount](uint32_t p) {
-    uint32_t c[3] = {Red(p), Green(p), Blue(p)};
-    for (uint32_t& v : c) {
-      double d = std::trunc((Rand15() / 32767.0 - 0.5) * amount);
-      v = ClampByte(v + d);
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  PixelLock lock(f, ClipArea(area, WidthOf(f), HeightOf(f)), true);
+  if (!lock.ok()) return;
+  // The move for each draw, held where any channel value already saturates.
+  std::vector<int16_t> moves(32768);
+  for (int d = 0; d < 32768; ++d) {
+    moves[size_t(d)] = int16_t(std::clamp(std::trunc((d / 32767.0 - 0.5) * amount), -1024.0, 1024.0));
+  }
+  const int w = lock.width();
+  const imaging::Rand15Run draws(int64_t(w) * lock.height() * 3);
+  imaging::ParallelRows(lock.height(), [&](int begin, int end) {
+    imaging::Rand15Run::Reader next = draws.From(int64_t(begin) * w * 3);
+    for (int y = begin; y < end; ++y) {
+      uint32_t* row = lock.Row(y);
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = row[x];
+        const uint32_t red = ClampByte(int64_t(Red(p)) + moves[size_t(next.Next())]);
+        const uint32_t green = ClampByte(int64_t(Green(p)) + moves[size_t(next.Next())]);
+        const uint32_t blue = ClampByte(int64_t(Blue(p)) + moves[size_t(next.Next())]);
+        row[x] = MakeArgb(Alpha(p), red, green, blue);
+      }
     }
-    return MakeArgb(Alpha(p), c[0], c[1], c[2]);
   });
 }
 

@@ -5,12 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "Montaro/Annotation/CaptionStyleFields.h"
+#include "Montaro/App/EngineServices.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "bench/support/ProductionRun.h"
 #include "platform/gdiplus/gdiplus.h"
 
 namespace refproject {
@@ -126,14 +130,19 @@ Media MakeMedia(const std::string& program, const std::string& folder, const Opt
   return m;
 }
 
+Fixture::Fixture(const std::string& name, bool dummySound) : folder(name) {
+  if (dummySound) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  InitFFmpeg(MONTARO_PROGRAM_DIR);
+  InstallEngineServices();
+  media = MakeMedia(Tool(), folder.Path(), Options{});
+}
+
+std::string Fixture::Tool() { return std::string(MONTARO_PROGRAM_DIR) + "/ffmpeg"; }
+
 void BuildProject(CQorProjManager* pm, const Media& m) {
   const Options& o = m.options;
   const int64_t half = o.lengthMs / 2;
-  pm->projectList.projects.emplace_back();
-  pm->currentProject = static_cast<int>(pm->projectList.projects.size()) - 1;
-  ProjectRecord& project = pm->projectList.projects.back();
-  project.duration = o.lengthMs;
-  project.videoInfo.frameRate = static_cast<float>(o.frameRate);
+  ProjectRecord& project = benchrun::AddProject(pm, o.lengthMs, static_cast<float>(o.frameRate));
   project.videoInfo.width = o.width;
   project.videoInfo.height = o.height;
   project.audioInfo.sampleRate = o.sampleRate;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchRun.h"
+
 class CQorProjManager;
 
 namespace refproject {
@@ -46,6 +48,19 @@ bool RunTool(const std::string& program, const std::vector<std::string>& words, 
 // Makes the clips, the caption picture and the producer's sample in `folder` (created) with the
 // tool `program`.
 Media MakeMedia(const std::string& program, const std::string& folder, const Options& options);
+
+// What the reference benches share, made once by the first use: a scratch folder named after the
+// bench (removed at the end), FFmpeg's libraries loaded from the program folder, the editor's
+// engine services installed, and the media made there with the program folder's `ffmpeg`. With
+// `dummySound`, SDL's dummy audio driver plays the sound unless the environment names another.
+struct Fixture {
+  explicit Fixture(const std::string& name, bool dummySound = false);
+  // The program folder's `ffmpeg`.
+  static std::string Tool();
+
+  benchrun::ScratchFolder folder;
+  Media media;
+};
 
 // Builds the project in `pm` (its first and current project) over the media; the model services
 // and the playback renderers (InstallEngineServices) must be installed by the caller.

@@ -76,21 +76,56 @@ inline void HslToRgb(Hsl c, int* r, int* g, int* b) {
   *b = Clamp8(int(std::lround(HueToChannel(p, q, h - 1.0 / 3) * 255)));
 }
 
+// The equalisation's table of a grey histogram: each level spread over 0..255 by its share of the
+// cumulative count between the first filled level's count and the total. False (no table) when
+// nothing is there to spread.
+template <class Count>
+bool EqualizeTable(const Count* histogram, uint8_t table[256]) {
+  double cumulative[256];
+  double sum = 0;
+  for (int i = 0; i < 256; ++i) {
+    sum += double(histogram[i]);
+    cumulative[i] = sum;
+  }
+  double low = -1;
+  for (int i = 0; i < 256; ++i) {
+    if (cumulative[i] > 0) {
+      low = cumulative[i];
+      break;
+    }
+  }
+  const double high = cumulative[255];
+  if (low < 0 || high == low) return false;
+  for (int i = 0; i < 256; ++i) {
+    table[i] = Clamp8(int(std::lround(std::max(0.0, cumulative[i] - low) * 255.0 / (high - low))));
+  }
+  return true;
+}
+
+// std::lround for values well inside the int range, without the library call: the whole part
+// and the exact remainder decide, halves going away from zero.
+inline int RoundHalfAway(double v) {
+  const int whole = int(v);
+  const double rest = v - double(whole);
+  return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
+
 struct Yuv {
   int y, u, v;  // U and V centred on 128
 };
 
+// Channels in 0..255 keep every value here far inside the int range.
 inline Yuv RgbToYuv(int r, int g, int b) {
   const double y = 0.299 * r + 0.587 * g + 0.114 * b;
-  return Yuv{Clamp8(int(std::lround(y))), Clamp8(int(std::lround((b - y) * 0.565 + 128))),
-             Clamp8(int(std::lround((r - y) * 0.713 + 128)))};
+  return Yuv{Clamp8(RoundHalfAway(y)), Clamp8(RoundHalfAway((b - y) * 0.565 + 128)),
+             Clamp8(RoundHalfAway((r - y) * 0.713 + 128))};
 }
 
 inline void YuvToRgb(Yuv c, int* r, int* g, int* b) {
   const double u = c.u - 128.0, v = c.v - 128.0;
-  *r = Clamp8(int(std::lround(c.y + 1.403 * v)));
-  *g = Clamp8(int(std::lround(c.y - 0.344 * u - 0.714 * v)));
-  *b = Clamp8(int(std::lround(c.y + 1.770 * u)));
+  *r = Clamp8(RoundHalfAway(c.y + 1.403 * v));
+  *g = Clamp8(RoundHalfAway(c.y - 0.344 * u - 0.714 * v));
+  *b = Clamp8(RoundHalfAway(c.y + 1.770 * u));
 }
 
 }  // namespace imaging

@@ -213,9 +213,13 @@ class FCEffectRowJitter : public FCEffectDisplace {
   int m_level, m_shift = 0;
 };
 
+// Processed whole: the rows are shared over the cores, each reading its own stretch of one run of
+// the draws that ProcessPixel, called pixel after pixel, would make.
 class FCEffectScatter : public FCEffectDisplace {
  public:
   explicit FCEffectScatter(int blockSize);
+  ProcessType QueryProcessType() override { return PROCESS_TYPE_WHOLE; }
+  void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
 
  private:
@@ -230,19 +234,26 @@ class FCEffectColumnWave : public FCEffectDisplace {
   bool RowsIndependent() const override { return true; }
 
  private:
+  double Shift(int x, int width) const;
+
   int m_swing, m_frequency;
   double m_amplitude = 0;
+  std::vector<double> m_shifts;  // per column of the image being processed
 };
 
 class FCEffectWave : public FCEffectDisplace {
  public:
   FCEffectWave(int wavelength, int amplitude, bool sine);
+  void OnBeforeProcess(FCObjImage& img) override;
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
   bool RowsIndependent() const override { return true; }
 
  private:
+  double Shift(int y) const;
+
   int m_wavelength, m_amplitude;
   bool m_sine;
+  std::vector<double> m_shifts;  // per row of the image being processed
 };
 
 class FCEffectRipple : public FCEffectDisplace {

@@ -2,10 +2,15 @@
 // reflection. Each reads the copy of the picture taken before the first pixel.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "platform/imaging/ColorMath.h"
 #include "platform/imaging/ImageEffect.h"
+#include "platform/imaging/Parallel.h"
+#include "platform/imaging/RandRun.h"
 
 namespace {
 
@@ -26,6 +31,14 @@ void FCEffectDisplace::Sample(double x, double y, BYTE* out) const {
   const int x0 = int(x), y0 = int(y);
   const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
   const double fx = x - x0, fy = y - y0;
+  // A read on a whole row or column mixes two pixels: the third mix would add nothing.
+  if (fy == 0 || fx == 0) {
+    const BYTE* a = m_source.GetBits(x0, y0);
+    const BYTE* b = fy == 0 ? m_source.GetBits(x1, y0) : m_source.GetBits(x0, y1);
+    const double f = fy == 0 ? fx : fy;
+    for (int c = 0; c < 4; ++c) out[c] = imaging::Clamp8(int(a[c] + (b[c] - a[c]) * f + 0.5));
+    return;
+  }
   const BYTE* p00 = m_source.GetBits(x0, y0);
   const BYTE* p10 = m_source.GetBits(x1, y0);
   const BYTE* p01 = m_source.GetBits(x0, y1);
@@ -56,6 +69,26 @@ void FCEffectScatter::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
   std::memcpy(pixel, m_source.GetBits(sx, sy), 4);
 }
 
+void FCEffectScatter::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
+  const int w = img.Width(), h = img.Height();
+  if (w <= 0 || h <= 0 || m_source.Width() != w || m_source.Height() != h) return;
+  const imaging::Rand15Run draws(int64_t(w) * h * 2);
+  const int half = m_size / 2;
+  std::vector<const BYTE*> sourceRows(size_t(h), nullptr);
+  for (int y = 0; y < h; ++y) sourceRows[size_t(y)] = m_source.GetBits(y);
+  imaging::ParallelRows(h, [&](int begin, int end) {
+    imaging::Rand15Run::Reader next = draws.From(int64_t(begin) * w * 2);
+    for (int y = begin; y < end; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(img.GetBits(y));
+      for (int x = 0; x < w; ++x) {
+        const int sx = std::clamp(x + next.Next() % m_size - half, 0, w - 1);
+        const int sy = std::clamp(y + next.Next() % m_size - half, 0, h - 1);
+        std::memcpy(row + x, sourceRows[size_t(sy)] + 4 * sx, 4);
+      }
+    }
+  });
+}
+
 FCEffectColumnWave::FCEffectColumnWave(int swing, int frequency)
     : m_swing(std::clamp(swing, 0, 100)), m_frequency(std::max(frequency, 0)) {}
 
@@ -64,23 +97,49 @@ void FCEffectColumnWave::OnBeforeProcess(FCObjImage& img) {
   m_amplitude = double(img.Height()) * m_swing * 75 / 100 / 100;
   const int cleared = std::min(int(m_amplitude), m_source.Height());
   for (int y = 0; y < cleared; ++y) std::memset(m_source.GetBits(y), 0, size_t(m_source.GetPitch()));
+  // The shift of each column, worked out once rather than at every pixel.
+  m_shifts.clear();
+  try {
+    m_shifts.resize(size_t(std::max(img.Width(), 0)));
+  } catch (const std::bad_alloc&) {
+    m_shifts.clear();
+  }
+  for (size_t x = 0; x < m_shifts.size(); ++x) m_shifts[x] = Shift(int(x), img.Width());
+}
+
+double FCEffectColumnWave::Shift(int x, int width) const {
+  return (1 - std::cos(x * (m_frequency * kPi / 10) / width)) * m_amplitude / 2;
 }
 
 void FCEffectColumnWave::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
-  const double shift = (1 - std::cos(x * (m_frequency * kPi / 10) / img.Width())) * m_amplitude / 2;
+  const double shift = x >= 0 && size_t(x) < m_shifts.size() && m_shifts.size() == size_t(img.Width())
+                           ? m_shifts[size_t(x)]
+                           : Shift(x, img.Width());
   Sample(x, y + m_amplitude - shift, pixel);
 }
 
 FCEffectWave::FCEffectWave(int wavelength, int amplitude, bool sine)
     : m_wavelength(std::max(wavelength, 1)), m_amplitude(std::max(amplitude, 1)), m_sine(sine) {}
 
-void FCEffectWave::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
-  double shift;
-  if (m_sine) {
-    shift = m_amplitude * std::sin(2 * kPi * y / m_wavelength);
-  } else {
-    shift = std::floor((std::fabs(double(y % m_wavelength) / m_wavelength * 4 - 2) - 1) * m_amplitude);
+void FCEffectWave::OnBeforeProcess(FCObjImage& img) {
+  FCEffectDisplace::OnBeforeProcess(img);
+  // The shift of each row, worked out once rather than at every pixel.
+  m_shifts.clear();
+  try {
+    m_shifts.resize(size_t(std::max(img.Height(), 0)));
+  } catch (const std::bad_alloc&) {
+    m_shifts.clear();
   }
+  for (size_t y = 0; y < m_shifts.size(); ++y) m_shifts[y] = Shift(int(y));
+}
+
+double FCEffectWave::Shift(int y) const {
+  if (m_sine) return m_amplitude * std::sin(2 * kPi * y / m_wavelength);
+  return std::floor((std::fabs(double(y % m_wavelength) / m_wavelength * 4 - 2) - 1) * m_amplitude);
+}
+
+void FCEffectWave::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
+  const double shift = y >= 0 && size_t(y) < m_shifts.size() ? m_shifts[size_t(y)] : Shift(y);
   const int w = img.Width();
   const double sx = std::clamp(std::fmod(x + w + shift, double(w)), 0.0, double(w - 1));
   Sample(sx, y, pixel);

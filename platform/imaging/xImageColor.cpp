@@ -396,25 +396,8 @@ bool CxImage::HistogramEqualize() {
   if (!IsValid()) return false;
   long grey[256];
   Histogram(nullptr, nullptr, nullptr, grey);
-  double cumulative[256];
-  double sum = 0;
-  for (int i = 0; i < 256; ++i) {
-    sum += double(grey[i]);
-    cumulative[i] = sum;
-  }
-  double low = -1;
-  for (int i = 0; i < 256; ++i) {
-    if (cumulative[i] > 0) {
-      low = cumulative[i];
-      break;
-    }
-  }
-  const double high = cumulative[255];
-  if (low < 0 || high == low) return true;
   Table t{};
-  for (int i = 0; i < 256; ++i) {
-    t[size_t(i)] = Clamp8(int(std::lround(std::max(0.0, cumulative[i] - low) * 255.0 / (high - low))));
-  }
+  if (!imaging::EqualizeTable(grey, t.data())) return true;
   return MapColors([&t](RGBQUAD c) {
     imaging::Yuv yuv = imaging::RgbToYuv(c.rgbRed, c.rgbGreen, c.rgbBlue);
     yuv.y = t[size_t(yuv.y)];

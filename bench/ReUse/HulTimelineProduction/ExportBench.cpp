@@ -20,38 +20,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "Montaro/App/EngineServices.h"
-#include "ReUse/HulFFMpeg/DLLManager.h"
-#include "ReUse/HulTimeline/AVProducer.h"
+#include "bench/support/ProductionRun.h"
 #include "bench/support/ReferenceProject.h"
 
 namespace {
 
-std::string Folder() { return "/tmp/montaro-exportbench-" + std::to_string(getpid()); }
-std::string Tool() { return std::string(MONTARO_PROGRAM_DIR) + "/ffmpeg"; }
-
-struct Fixtures {
-  refproject::Media media;
-  Fixtures() {
-    InitFFmpeg(MONTARO_PROGRAM_DIR);
-    InstallEngineServices();
-    media = refproject::MakeMedia(Tool(), Folder(), refproject::Options{});
-  }
-  ~Fixtures() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder(), ignored);
-  }
-};
-Fixtures& Fix() {
-  static Fixtures f;
+refproject::Fixture& Fix() {
+  static refproject::Fixture f("exportbench");
   return f;
 }
+std::string Folder() { return Fix().folder.Path(); }
 
 // The process's peak resident memory in bytes (VmHWM), and its reset to the current amount.
 size_t PeakRss() {
@@ -68,7 +51,8 @@ void ResetPeakRss() {
 
 bool ToolExport(size_t* rss) {
   const std::string out = Folder() + "/tool.mp4";
-  const bool ok = refproject::RunTool(Tool(), refproject::ToolCommand(Fix().media, out, {"-qscale", "0"}), rss) &&
+  const bool ok = refproject::RunTool(refproject::Fixture::Tool(),
+                                      refproject::ToolCommand(Fix().media, out, {"-qscale", "0"}), rss) &&
                   std::filesystem::file_size(out) > 0;
   unlink(out.c_str());
   return ok;
@@ -100,13 +84,8 @@ bool Produce(size_t* rss) {
   bool ok;
   {
     CAVProducer producer;
-    producer.projectManager = &pm;
-    producer.toolFolder = Folder().c_str();
-    producer.tempFolder = Folder().c_str();
     const auto t0 = std::chrono::steady_clock::now();
-    ok = producer.StartProduction(&settings) == 1;
-    while (ok && producer.IsProducing()) usleep(2000);
-    producer.player.Stop();
+    ok = benchrun::ProduceToEnd(&producer, &pm, Folder(), &settings);
     const auto t1 = std::chrono::steady_clock::now();
     ok = ok && !producer.Failed() && producer.MuxAudioIntoOutput() == 0;
     g_playSeconds += std::chrono::duration<double>(t1 - t0).count();
@@ -125,42 +104,22 @@ void ExportReference(benchmark::State& state) {
     state.SkipWithError("the reference media could not be made");
     return;
   }
-  auto timed = [](bool (*job)(size_t*), double* seconds, size_t* rss) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = job(rss);
-    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return ok;
-  };
-  std::vector<double> ratios;
-  double toolSeconds = 0, producedSeconds = 0;
+  benchrun::PairedRounds rounds;
   size_t toolRss = 0, producedRss = 0;
-  int round = 0;
   for (auto _ : state) {
-    double t = 0, p = 0;
     size_t tr = 0, pr = 0;
-    bool okTool, okProduced;
-    if (round++ % 2 == 0) {
-      okTool = timed(ToolExport, &t, &tr);
-      okProduced = timed(Produce, &p, &pr);
-    } else {
-      okProduced = timed(Produce, &p, &pr);
-      okTool = timed(ToolExport, &t, &tr);
-    }
-    if (!okTool || !okProduced) {
-      state.SkipWithError(okTool ? "the production failed" : "the tool failed");
+    const auto outcome = rounds.Run([&] { return ToolExport(&tr); }, [&] { return Produce(&pr); });
+    if (outcome != benchrun::PairedRounds::kDone) {
+      state.SkipWithError(outcome == benchrun::PairedRounds::kJobFailed ? "the production failed" : "the tool failed");
       return;
     }
-    toolSeconds += t;
-    producedSeconds += p;
     toolRss = std::max(toolRss, tr);
     producedRss = std::max(producedRss, pr);
-    ratios.push_back(t / p);
   }
-  std::sort(ratios.begin(), ratios.end());
-  const double n = static_cast<double>(ratios.size());
-  state.counters["vs_tool"] = ratios[ratios.size() / 2];
-  state.counters["production_s"] = producedSeconds / n;
-  state.counters["tool_s"] = toolSeconds / n;
+  const double n = static_cast<double>(rounds.Done());
+  state.counters["vs_tool"] = rounds.MedianRatio();
+  state.counters["production_s"] = rounds.JobSeconds() / n;
+  state.counters["tool_s"] = rounds.BaselineSeconds() / n;
   state.counters["play_s"] = g_playSeconds / n;
   state.counters["merge_s"] = g_mergeSeconds / n;
   state.counters["compose_s"] = g_composeSeconds / n;

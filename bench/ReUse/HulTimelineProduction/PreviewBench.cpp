@@ -8,37 +8,21 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "Montaro/App/EngineServices.h"
-#include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
 #include "bench/support/ReferenceProject.h"
 
 namespace {
 
-std::string Folder() { return "/tmp/montaro-previewbench-" + std::to_string(getpid()); }
-
-struct Fixtures {
-  refproject::Media media;
-  Fixtures() {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    InitFFmpeg(MONTARO_PROGRAM_DIR);
-    InstallEngineServices();
-    media = refproject::MakeMedia(std::string(MONTARO_PROGRAM_DIR) + "/ffmpeg", Folder(), refproject::Options{});
-  }
-  ~Fixtures() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder(), ignored);
-  }
-};
-Fixtures& Fix() {
-  static Fixtures f;
+refproject::Fixture& Fix() {
+  static refproject::Fixture f("previewbench", /*dummySound=*/true);
   return f;
 }
+std::string Folder() { return Fix().folder.Path(); }
 
 void PreviewReference(benchmark::State& state) {
   if (!Fix().media.ok) {

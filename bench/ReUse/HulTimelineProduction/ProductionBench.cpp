@@ -12,10 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,14 +21,14 @@
 #include "ReUse/HulFFMpeg/MediaWriter.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
+#include "bench/support/BenchRun.h"
+#include "bench/support/ProductionRun.h"
 #include "platform/gdiplus/gdiplus.h"
 
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
 constexpr int kFrames = 50;  // 2 s at 25 fps
-
-std::string Folder() { return "/tmp/montaro-prodbench-" + std::to_string(getpid()); }
 
 bool RunTool(std::vector<std::string> words) {
   CFFMpeg engine;
@@ -44,17 +41,14 @@ bool RunTool(std::vector<std::string> words) {
 // The picture of the clip, its pixels for the writer, the program's sample and the writer's
 // sample of the output format, made once.
 struct Fixtures {
+  benchrun::ScratchFolder folder{"prodbench"};
   bool ok = false;
   std::vector<uint8_t> pixels;
   BitmapRef picture;
-  std::string writerSample = Folder() + "/writer-sample.avi";
+  std::string writerSample = folder.Path() + "/writer-sample.avi";
   Fixtures() {
-    char exe[4096] = {0};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    const std::string dir(exe, n > 0 ? static_cast<size_t>(n) : 0);
-    InitFFmpeg(dir.substr(0, dir.find_last_of('/')).c_str());
+    InitFFmpeg(benchrun::ProgramFolder().c_str());
     SetGdiplusModelDeleters();
-    std::filesystem::create_directories(Folder());
     auto* b = new Gdiplus::Bitmap(kW, kH, Gdiplus::PixelFormat32bppARGB);
     {
       Gdiplus::Graphics g(b);
@@ -74,19 +68,16 @@ struct Fixtures {
     }
     ok = !pixels.empty() &&
          RunTool({"-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-c:v", "mpeg4",
-                  Folder() + "/sample.mp4"}) &&
-         RunTool({"-y", "-i", Folder() + "/sample.mp4", "-qscale", "0", "-ss", "00:00:00.000", "-t", "00:00:01.000",
-                  "-s", "1920x1080", "-r", "25.00", writerSample});
-  }
-  ~Fixtures() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder(), ignored);
+                  folder.Path() + "/sample.mp4"}) &&
+         RunTool({"-y", "-i", folder.Path() + "/sample.mp4", "-qscale", "0", "-ss", "00:00:00.000", "-t",
+                  "00:00:01.000", "-s", "1920x1080", "-r", "25.00", writerSample});
   }
 };
 Fixtures& Fix() {
   static Fixtures f;
   return f;
 }
+std::string Folder() { return Fix().folder.Path(); }
 
 int WriteDirect() {
   const std::string out = Folder() + "/direct.avi";
@@ -109,11 +100,7 @@ int WriteDirect() {
 
 int Produce() {
   CQorProjManager pm;
-  pm.projectList.projects.emplace_back();
-  pm.currentProject = 0;
-  ProjectRecord& project = pm.projectList.projects[0];
-  project.duration = kFrames * 40;
-  project.videoInfo.frameRate = 25;
+  ProjectRecord& project = benchrun::AddProject(&pm, kFrames * 40, 25);
   TrackRecord video;
   video.kind = kTrackVideo;
   ClipRecord clip;
@@ -133,15 +120,10 @@ int Produce() {
   static int frames = 0;
   frames = 0;
   CAVProducer producer;
-  producer.projectManager = &pm;
-  producer.toolFolder = Folder().c_str();
-  producer.tempFolder = Folder().c_str();
   producer.previewCallback = [](int64_t, void*, Gdiplus::Bitmap* frame) {
     if (frame) ++frames;
   };
-  if (producer.StartProduction(&settings) != 1) return -1;
-  while (producer.IsProducing()) usleep(2000);
-  producer.player.Stop();
+  if (!benchrun::ProduceToEnd(&producer, &pm, Folder(), &settings)) return -1;
   const bool made = access(out.c_str(), F_OK) == 0;
   unlink(out.c_str());
   unlink(producer.sampleFile.GetString());
@@ -154,37 +136,18 @@ void ProductionLine(benchmark::State& state) {
     state.SkipWithError("the fixtures could not be made");
     return;
   }
-  auto timed = [](int (*job)(), double* seconds) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const int n = job();
-    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return n;
-  };
-  std::vector<double> ratios;
-  double directSeconds = 0, producedSeconds = 0;
-  int round = 0;
+  benchrun::PairedRounds rounds;
   for (auto _ : state) {
-    double d = 0, p = 0;
-    int nd, np;
-    if (round++ % 2 == 0) {
-      nd = timed(WriteDirect, &d);
-      np = timed(Produce, &p);
-    } else {
-      np = timed(Produce, &p);
-      nd = timed(WriteDirect, &d);
-    }
-    if (nd != kFrames || np != kFrames) {
+    if (rounds.Run([] { return WriteDirect() == kFrames; }, [] { return Produce() == kFrames; }) !=
+        benchrun::PairedRounds::kDone) {
       state.SkipWithError("the job failed");
       return;
     }
-    directSeconds += d;
-    producedSeconds += p;
-    ratios.push_back(d / p);
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["direct_fps"] = kFrames * static_cast<double>(ratios.size()) / directSeconds;
-  state.counters["fps"] = kFrames * static_cast<double>(ratios.size()) / producedSeconds;
-  state.counters["vs_direct"] = ratios[ratios.size() / 2];
+  const double n = static_cast<double>(rounds.Done());
+  state.counters["direct_fps"] = kFrames * n / rounds.BaselineSeconds();
+  state.counters["fps"] = kFrames * n / rounds.JobSeconds();
+  state.counters["vs_direct"] = rounds.MedianRatio();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -289,6 +290,33 @@ TEST(ParallelFilters, DisplacementsAndColourFiltersMatchTheirRowByRowRun) {
   check("balance midtones", [] { return FCEffectColorBalance(true, FCEffectColorBalance::TONE_MIDTONES, 50, 50, 80); });
   check("checkerboard", [] { return FCEffectFillGrid(Rgb(10, 20, 30), Rgb(200, 100, 50), 4, 102); });
   check("texture", [] { return FCEffectTexture(Frame(5, 3), 100, true, false); });
+}
+
+// The scatter draws two numbers per pixel; on the cores each range of rows reads its stretch of
+// one run of draws. The reference is the pixel-by-pixel filter drawing from the generator in turn.
+class ReferenceScatter : public FCEffectScatter {
+ public:
+  using FCEffectScatter::FCEffectScatter;
+  ProcessType QueryProcessType() override { return PROCESS_TYPE_PIXEL; }
+};
+
+TEST(ParallelFilters, ScatterMatchesThePixelByPixelFilterAndItsDraws) {
+  const struct { int size, w, h; } cases[] = {{3, 67, 45}, {4, 33, 3}, {10, 1, 1}, {25, 129, 17}, {2, 20, 20}};
+  for (const auto& c : cases) {
+    FCObjImage fast = Frame(c.w, c.h), slow = Frame(c.w, c.h);
+    FCEffectScatter a(c.size);
+    ReferenceScatter b(c.size);
+    std::srand(77);
+    fast.ApplyEffect(a);
+    const int nextAfterFast = std::rand();
+    std::srand(77);
+    slow.ApplyEffect(b);
+    EXPECT_EQ(FirstDifference(fast, slow), "") << "scatter " << c.size << " " << c.w << "x" << c.h;
+    EXPECT_EQ(nextAfterFast, std::rand()) << "the generator moved on by another count";
+    if (c.w * c.h > 1) {
+      EXPECT_NE(FirstDifference(fast, Frame(c.w, c.h)), "") << "scatter changed nothing";
+    }
+  }
 }
 
 // The workers are started once and serve call after call, calls from several threads at once,

@@ -1,0 +1,358 @@
+#include "Montaro/VideoEffect/GeometryRemap.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "Montaro/VideoEffect/FrameAccess.h"
+#include "Montaro/VideoEffect/ImageKitPass.h"
+#include "platform/imaging/ColorMath.h"
+#include "platform/imaging/Parallel.h"
+
+using namespace Gdiplus;
+
+namespace fx {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr uint32_t kOpaque = 0xFF000000u;
+constexpr uint32_t kWhite = 0x00FFFFFFu;
+
+// Working memory of the calling thread, kept from one frame to the next: a frame's worth of
+// fresh memory costs more to have the system map than the remap itself. Left unfilled.
+class Scratch {
+ public:
+  uint32_t* Get(size_t words) {
+    if (words > size_) {
+      data_.reset();
+      size_ = 0;
+      data_.reset(new (std::nothrow) uint32_t[words]);
+      if (!data_) return nullptr;
+      size_ = words;
+    }
+    return data_.get();
+  }
+
+ private:
+  std::unique_ptr<uint32_t[]> data_;
+  size_t size_ = 0;
+};
+
+thread_local Scratch tPictureMemory, tResultMemory;
+
+// The rectangle's pixels laid over white, read with the kit's coordinates (rows from the bottom).
+class Picture {
+ public:
+  bool Load(PixelLock& lock) {
+    w_ = lock.width();
+    h_ = lock.height();
+    pixels_ = tPictureMemory.Get(size_t(w_) * size_t(h_));
+    if (!pixels_) return false;
+    imaging::ParallelRows(h_, [&](int begin, int end) {
+      for (int y = begin; y < end; ++y) {
+        const uint32_t* in = lock.Row(y);
+        uint32_t* out = &pixels_[size_t(y) * size_t(w_)];
+        for (int x = 0; x < w_; ++x) out[x] = OverWhite(in[x]);
+      }
+    });
+    return true;
+  }
+  long width() const { return w_; }
+  long height() const { return h_; }
+  bool Inside(long x, long y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
+  // The pixel at column x of row y counted from the bottom; it must lie inside.
+  uint32_t At(long x, long y) const { return pixels_[size_t(h_ - 1 - y) * size_t(w_) + size_t(x)]; }
+  // What a read outside the picture takes: the first stored pixel.
+  uint32_t Outside() const { return At(0, 0); }
+
+ private:
+  long w_ = 0, h_ = 0;
+  uint32_t* pixels_ = nullptr;
+};
+
+// Where the result goes: its rows, counted from the top.
+struct Target {
+  uint32_t* (*row)(void* owner, int y);
+  void* owner;
+};
+
+// The kit's truncation that does not lose a whole unit to rounding error (imaging::TruncTolerant),
+// worked out without a call into the maths library: the same whole number for every value.
+inline int Whole(double v) {
+  constexpr double kLimit = 1 << 30;
+  if (!(v > -kLimit)) return -(1 << 30);
+  if (!(v < kLimit)) return 1 << 30;
+  const int t = int(v);
+  const double f = v - double(t);  // exact, within (-1, 1)
+  if (f >= 0) return 1.0 - f < 1e-9 ? t + 1 : t;
+  return 1.0 + f < 1e-9 ? t - 1 : t;
+}
+
+// The circle and the picture's centre.
+struct Circle {
+  long w, h, xm, ym;
+  double R, k;
+};
+
+// The reads of types 0 to 2 as offsets from the centre: the pixel (dx, dy) from it reads at
+// (xm + p, ym - q); false when it lies outside the circle. The kit's polar reads (r' at the angle
+// phi', phi = atan2(dy, dx)) are taken through the direction (dx, dy) / r itself, and the twist
+// turns it by r / k through one sine and cosine: the same places but for rounding far below the
+// kit's tolerance of whole pixels. Every step is odd in (dx, dy), so the pixel at (-dx, -dy) reads
+// at (xm - p, ym + q).
+template <int Type>
+inline bool Offsets(const Circle& c, double dx, double dy, long& p, long& q) {
+  const double r = std::sqrt(dx * dx + dy * dy);
+  if (!(r < c.R)) return false;
+  if constexpr (Type == 2) {
+    const double a = r / c.k;
+    const double cosine = std::cos(a), sine = std::sin(a);
+    p = Whole(dx * cosine - dy * sine);
+    q = Whole(dy * cosine + dx * sine);
+  } else {
+    const double rr = Type == 0 ? r * r / c.R : std::sqrt(c.R * r);
+    double cosine = 1, sine = 0;
+    if (r > 0) {
+      cosine = dx / r;
+      sine = dy / r;
+    }
+    p = Whole(rr * cosine);
+    q = Whole(rr * sine);
+  }
+  return true;
+}
+
+// The cylinder's read (u, v) for the pixel (dx, dy) from the centre, as the kit takes it; false
+// outside the circle. Even in dy: the kit's arc tangent is odd in it, and so is the truncation.
+inline bool CylinderRead(const Circle& c, double dx, double dy, long& u, long& v) {
+  const double r = std::sqrt(dx * dx + dy * dy);
+  if (!(r < c.R)) return false;
+  const double phi = std::atan2(dy, dx);
+  u = std::labs(long(Whole(phi * double(c.w) / (2 * kPi))));
+  v = std::labs(long(Whole(double(c.h) * r / c.R)));
+  return true;
+}
+
+inline uint32_t ReadAt(const Picture& src, long u, long v, uint32_t outside) {
+  return src.Inside(u, v) ? kOpaque | src.At(u, v) : outside;
+}
+
+// The result at pixel (x, y) of the picture, y from the bottom.
+template <int Type>
+inline uint32_t CirclePixel(const Picture& src, const Circle& c, long x, long y, uint32_t outside) {
+  const double dx = double(c.xm - x), dy = double(c.ym - y);
+  long u, v;
+  if constexpr (Type == 3) {
+    if (!CylinderRead(c, dx, dy, u, v)) return outside;
+  } else {
+    long p, q;
+    if (!Offsets<Type>(c, dx, dy, p, q)) return outside;
+    u = c.xm + p;
+    v = c.ym - q;
+  }
+  return ReadAt(src, u, v, outside);
+}
+
+// The circle transform of the picture rows y in [begin, end) (from the bottom, at most ym), each
+// with its mirror row 2 ym - y above the centre: the twist, pinch and punch work out each pixel
+// with the one mirrored through the centre, the cylinder gives both rows the same pixels.
+template <int Type>
+void CircleRows(const Picture& src, const Circle& c, int begin, int end, const Target& target) {
+  const long w = c.w, h = c.h, xm = c.xm, ym = c.ym;
+  const uint32_t outside = kOpaque | src.Outside();
+  for (long y = begin; y < end; ++y) {
+    uint32_t* out = target.row(target.owner, int(h - 1 - y));
+    const long y2 = 2 * ym - y;
+    if (y2 == y || y2 >= h) {
+      for (long x = 0; x < w; ++x) out[x] = CirclePixel<Type>(src, c, x, y, outside);
+      continue;
+    }
+    uint32_t* out2 = target.row(target.owner, int(h - 1 - y2));
+    if constexpr (Type == 3) {
+      for (long x = 0; x < w; ++x) out[x] = out2[x] = CirclePixel<Type>(src, c, x, y, outside);
+    } else {
+      // Column x mirrors to 2 xm - x; on an even width column 0 of either row has no mirror.
+      long first = 0;
+      if (2 * xm == w) {
+        out[0] = CirclePixel<Type>(src, c, 0, y, outside);
+        out2[0] = CirclePixel<Type>(src, c, 0, y2, outside);
+        first = 1;
+      }
+      const double dy = double(ym - y);
+      for (long x = first; x < w; ++x) {
+        long p, q;
+        if (Offsets<Type>(c, double(xm - x), dy, p, q)) {
+          out[x] = ReadAt(src, xm + p, ym - q, outside);
+          out2[2 * xm - x] = ReadAt(src, xm - p, ym + q, outside);
+        } else {
+          out[x] = out2[2 * xm - x] = outside;
+        }
+      }
+    }
+  }
+}
+
+void CircleAll(const Picture& src, int type, long rmax, float koeff, const Target& target) {
+  Circle c;
+  c.w = src.width();
+  c.h = src.height();
+  c.xm = c.w / 2;
+  c.ym = c.h / 2;
+  const long radius = rmax > 0 ? rmax : long(std::sqrt(double(c.xm) * c.xm + double(c.ym) * c.ym));
+  c.R = double(radius);
+  c.k = koeff == 0 ? 1.0 : double(koeff);
+  // Rows up to the centre; each brings its mirror row.
+  imaging::ParallelRows(int(c.ym + 1), [&](int begin, int end) {
+    switch (type) {
+      case 0: CircleRows<0>(src, c, begin, end, target); break;
+      case 1: CircleRows<1>(src, c, begin, end, target); break;
+      case 2: CircleRows<2>(src, c, begin, end, target); break;
+      default: CircleRows<3>(src, c, begin, end, target); break;
+    }
+  });
+}
+
+// The kit's bilinear read at (x, y) with transparent white outside the picture, its weights and
+// sums taken in the kit's order so that every channel rounds as the kit rounds it.
+// floor and lround for the values of a read (within 1e9 of the picture), without a call into the
+// maths library.
+inline long Floor(double v) {
+  const long t = long(v);
+  return double(t) > v ? t - 1 : t;
+}
+inline int RoundHalfAway(double v) {
+  const long t = long(v);
+  const double f = v - double(t);  // exact, within (-1, 1)
+  return int(f >= 0.5 ? t + 1 : (f <= -0.5 ? t - 1 : t));
+}
+
+uint32_t Bilinear(const Picture& src, double x, double y) {
+  const long x0 = Floor(x), y0 = Floor(y);
+  double wx[2], wy[2], sx = 0, sy = 0;
+  for (int i = 0; i < 2; ++i) {
+    const double tx = std::fabs(x - double(x0 + i)), ty = std::fabs(y - double(y0 + i));
+    wx[i] = tx < 1 ? 1 - tx : 0;
+    wy[i] = ty < 1 ? 1 - ty : 0;
+    sx += wx[i];
+    sy += wy[i];
+  }
+  double acc[3] = {0, 0, 0};
+  for (int j = 0; j < 2; ++j) {
+    if (wy[j] == 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (wx[i] == 0) continue;
+      const long px = x0 + i, py = y0 + j;
+      const uint32_t c = src.Inside(px, py) ? src.At(px, py) : kWhite;
+      const double weight = wx[i] * wy[j];
+      acc[0] += weight * double(c & 0xFF);
+      acc[1] += weight * double((c >> 8) & 0xFF);
+      acc[2] += weight * double((c >> 16) & 0xFF);
+    }
+  }
+  const double norm = (sx != 0 && sy != 0) ? 1.0 / (sx * sy) : 1.0;
+  const uint32_t b = imaging::Clamp8(RoundHalfAway(acc[0] * norm));
+  const uint32_t g = imaging::Clamp8(RoundHalfAway(acc[1] * norm));
+  const uint32_t r = imaging::Clamp8(RoundHalfAway(acc[2] * norm));
+  return r << 16 | g << 8 | b;
+}
+
+void SkewAll(const Picture& src, float gx, float gy, long px, long py, bool interpolate, const Target& target) {
+  const long w = src.width(), h = src.height();
+  const uint32_t outside = src.Outside();
+  imaging::ParallelRows(int(h), [&](int begin, int end) {
+    for (int row = begin; row < end; ++row) {
+      const long y = h - 1 - row;
+      uint32_t* out = target.row(target.owner, row);
+      const double shift = double(gx) * (double(y) - double(py));
+      for (long x = 0; x < w; ++x) {
+        const double sx = double(x) + shift;
+        const double sy = double(y) + double(gy) * (double(x) - double(px));
+        const bool far = !(std::fabs(sx) < 1e9 && std::fabs(sy) < 1e9);
+        uint32_t c;
+        if (interpolate) {
+          c = far ? kWhite : Bilinear(src, sx, sy);
+        } else if (far) {
+          c = outside;
+        } else {
+          const long ix = long(sx), iy = long(sy);
+          c = src.Inside(ix, iy) ? src.At(ix, iy) : outside;
+        }
+        out[x] = kOpaque | c;
+      }
+    }
+  });
+}
+
+uint32_t* LockRow(void* owner, int y) { return static_cast<PixelLock*>(owner)->Row(y); }
+
+// Runs the remap over the rectangle of the frame, its result written back in place. With
+// `blackFirst` the rectangle is filled with opaque black through the drawing layer before the
+// result lands, as the bitmap-handle pass does: the result covers it, but the fill's reach around
+// the rectangle leaves the pixels there as that pass leaves them.
+template <typename Remap>
+bool RemapInPlace(Bitmap* frame, const Rect& rect, bool blackFirst, const Remap& remap) {
+  if (!frame || rect.Width <= 0 || rect.Height <= 0 || rect.X < 0 || rect.Y < 0 ||
+      int64_t{rect.X} + rect.Width > WidthOf(frame) || int64_t{rect.Y} + rect.Height > HeightOf(frame))
+    return false;
+  Picture src;
+  if (blackFirst) {
+    {
+      PixelLock read(frame, rect, false);
+      if (!read.ok() || !src.Load(read)) return false;
+    }
+    Graphics g(frame);
+    SolidBrush black(Color(0xFF000000));
+    g.FillRectangle(&black, rect);
+  }
+  PixelLock lock(frame, rect, true);
+  if (!lock.ok() || (!blackFirst && !src.Load(lock))) return false;
+  remap(src, Target{LockRow, &lock});
+  return true;
+}
+
+}  // namespace
+
+bool CircleTransformRect(Bitmap* frame, const Rect& rect, int type, long rmax, float koeff) {
+  if (type < 0 || type > 3 || !std::isfinite(koeff)) return false;
+  return RemapInPlace(frame, rect, false,
+                      [&](const Picture& src, const Target& target) { CircleAll(src, type, rmax, koeff, target); });
+}
+
+bool CircleTransformInto(Bitmap* frame, const Rect& dest, int type, long rmax, float koeff) {
+  if (!frame || type < 0 || type > 3 || !std::isfinite(koeff)) return false;
+  const int w = WidthOf(frame), h = HeightOf(frame);
+  if (w <= 0 || h <= 0) return false;
+  uint32_t* result = nullptr;
+  {
+    PixelLock lock(frame, Rect(0, 0, w, h), false);
+    Picture src;
+    if (!lock.ok() || !src.Load(lock)) return false;
+    result = tResultMemory.Get(size_t(w) * size_t(h));
+    if (!result) return false;
+    struct Rows {
+      uint32_t* base;
+      int width;
+    } rows{result, w};
+    auto rowOf = [](void* owner, int y) {
+      auto* r = static_cast<Rows*>(owner);
+      return r->base + size_t(y) * size_t(r->width);
+    };
+    CircleAll(src, type, rmax, koeff, Target{rowOf, &rows});
+  }
+  Bitmap picture(w, h, w * 4, PixelFormat32bppRGB, reinterpret_cast<BYTE*>(result));
+  if (picture.GetLastStatus() != Ok) return false;
+  Graphics g(frame);
+  g.DrawImage(&picture, dest);
+  return true;
+}
+
+bool SkewRect(Bitmap* frame, const Rect& rect, float gx, float gy, long px, long py, bool interpolate) {
+  if (!std::isfinite(gx) || !std::isfinite(gy)) return false;
+  return RemapInPlace(frame, rect, true, [&](const Picture& src, const Target& target) {
+    SkewAll(src, gx, gy, px, py, interpolate, target);
+  });
+}
+
+}  // namespace fx

@@ -1,0 +1,392 @@
+// The effects that went through the bitmap-handle pass or drew from the generator pixel by pixel
+// now change the frame's pixels straight, on several cores. Each must leave the pixels (and the
+// generator) as the routine it replaced, kept here as the reference, on frames of a few sizes,
+// areas that cover part of the frame, and frames with see-through pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Montaro/Render/xImageManager.h"
+#include "Montaro/VideoEffect/EffectRoutines.h"
+#include "Montaro/VideoEffect/FrameAccess.h"
+#include "Montaro/VideoEffect/ImageKitPass.h"
+#include "ReUse/GdiplusDrawing.h"
+#include "ReUse/MathManager.h"
+#include "VideoEffectTestSupport.h"
+
+namespace {
+
+using fxtest::Pixels;
+
+// ---- The reference routines, as they were ----
+
+void ReferenceKitPass(Gdiplus::Bitmap** frame, RECT* area, const std::function<void(CxImage&)>& operation) {
+  Gdiplus::Bitmap* f = fx::FrameOf(frame);
+  if (!f) return;
+  const Gdiplus::Rect r = fx::ClipArea(area, fx::WidthOf(f), fx::HeightOf(f));
+  fx::HandlePass(f, r, r, [&](CxImageManager& m) {
+    if (m.m_image) operation(*m.m_image);
+  });
+}
+
+void ReferenceGreyNoise(Gdiplus::Bitmap** frame, RECT* area) {
+  ReferenceKitPass(frame, area, [](CxImage& image) {
+    image.Noise(80);
+    image.GrayScale();
+  });
+}
+
+BYTE PercentOf(int percent, double scale) {
+  return static_cast<BYTE>(static_cast<int>(std::trunc(percent / 100.0 * scale)) & 0xFF);
+}
+
+// The tint's block: level, red, green, blue and brightness as signed bytes.
+void ReferenceTintAndBrighten(Gdiplus::Bitmap** frame, RECT* area, const int8_t* block) {
+  Gdiplus::Bitmap* f = fx::FrameOf(frame);
+  if (!f) return;
+  const Gdiplus::Rect r = fx::ClipArea(area, fx::WidthOf(f), fx::HeightOf(f));
+  if (r.Width <= 0 || r.Height <= 0) return;
+  {
+    Gdiplus::Graphics g(f);
+    Gdiplus::SolidBrush tint(Gdiplus::Color(PercentOf(block[0], 128), PercentOf(block[1], 255),
+                                            PercentOf(block[2], 255), PercentOf(block[3], 255)));
+    g.FillRectangle(&tint, r);
+  }
+  const int brightness = block[4];
+  ReferenceKitPass(frame, area, [brightness](CxImage& image) { image.Light(brightness, 0); });
+}
+
+// The frame laid at 35% over the part picture on black, from a copy of the frame of its own.
+void ReferenceBlendWithPartImage(Gdiplus::Bitmap** frame, Gdiplus::Image* picture) {
+  Gdiplus::Bitmap* f = fx::FrameOf(frame);
+  if (!f) return;
+  const Gdiplus::Rect whole(0, 0, fx::WidthOf(f), fx::HeightOf(f));
+  std::unique_ptr<Gdiplus::Bitmap> copy = fx::CopyFrame(f);
+  Gdiplus::Graphics g(f);
+  g.Clear(Gdiplus::Color(0xFF000000));
+  if (picture) g.DrawImage(picture, whole);
+  if (copy) fx::DrawImageWithAlpha(g, copy.get(), whole, 0.35f);
+}
+
+void ReferenceGreyPartOverlay(Gdiplus::Bitmap** f, void* params) {
+  const Gdiplus::Rect whole(0, 0, fx::WidthOf(*f), fx::HeightOf(*f));
+  const bool drawn = fx::HandlePass(
+      *f, whole, whole,
+      [](CxImageManager& m) {
+        if (m.m_image) m.m_image->GrayScale();
+      },
+      true);
+  if (drawn) ReferenceBlendWithPartImage(f, PartPicture(params, 15));
+}
+
+// The colour jitter after its seeding: three draws per pixel, rows from the top.
+void ReferenceJitterAfterSeed(Gdiplus::Bitmap* f, int amount) {
+  fx::PixelLock lock(f, Gdiplus::Rect(0, 0, fx::WidthOf(f), fx::HeightOf(f)), true);
+  ASSERT_TRUE(lock.ok());
+  for (int y = 0; y < lock.height(); ++y) {
+    uint32_t* row = lock.Row(y);
+    for (int x = 0; x < lock.width(); ++x) {
+      const uint32_t p = row[x];
+      uint32_t c[3] = {fx::Red(p), fx::Green(p), fx::Blue(p)};
+      for (uint32_t& v : c) {
+        const double d = std::trunc((fx::Rand15() / 32767.0 - 0.5) * amount);
+        v = fx::ClampByte(v + d);
+      }
+      row[x] = fx::MakeArgb(fx::Alpha(p), c[0], c[1], c[2]);
+    }
+  }
+}
+
+// ---- Fixtures ----
+
+// A frame whose pixels differ from their neighbours; with `seeThrough` its alpha varies too
+// (some pixels clear, some half).
+std::unique_ptr<Gdiplus::Bitmap> Frame(int w, int h, bool seeThrough) {
+  auto frame = fxtest::MakeFrame(w, h);
+  if (seeThrough) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint32_t a = (x + 2 * y) % 5 == 0 ? 0 : ((x * 17 + y * 29) & 255);
+        fxtest::SetPixelAt(frame.get(), x, y, (fxtest::PixelAt(frame.get(), x, y) & 0x00FFFFFFu) | a << 24);
+      }
+    }
+  }
+  return frame;
+}
+
+struct Shape {
+  int w, h;
+  RECT area;
+};
+
+// Odd widths, an area inside the frame, one reaching past it, a single row, a single pixel, a
+// single column, and a frame of many colours (every level in each channel).
+const Shape kShapes[] = {
+    {67, 45, {0, 0, 67, 45}}, {67, 45, {5, 7, 50, 31}},   {33, 20, {-4, 3, 40, 19}},    {129, 3, {0, 0, 129, 3}},
+    {1, 1, {0, 0, 1, 1}},     {40, 30, {10, 10, 11, 29}}, {256, 256, {0, 0, 256, 256}},
+};
+
+std::string Name(const Shape& s, bool seeThrough) {
+  return std::to_string(s.w) + "x" + std::to_string(s.h) + " area " + std::to_string(s.area.left) + "," +
+         std::to_string(s.area.top) + "-" + std::to_string(s.area.right) + "," + std::to_string(s.area.bottom) +
+         (seeThrough ? " see-through" : "");
+}
+
+// Runs the fast routine and the reference on two copies of each frame, the generator seeded the
+// same for both, and compares the pixels and where the generator was left.
+void CompareSeeded(const char* effect, const std::function<void(Gdiplus::Bitmap**, RECT*)>& fast,
+                   const std::function<void(Gdiplus::Bitmap**, RECT*)>& reference) {
+  for (const Shape& s : kShapes) {
+    for (bool seeThrough : {false, true}) {
+      auto a = Frame(s.w, s.h, seeThrough), b = Frame(s.w, s.h, seeThrough);
+      Gdiplus::Bitmap *pa = a.get(), *pb = b.get();
+      RECT areaA = s.area, areaB = s.area;
+      std::srand(2024);
+      fast(&pa, &areaA);
+      const int nextA = std::rand();
+      std::srand(2024);
+      reference(&pb, &areaB);
+      const int nextB = std::rand();
+      EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << effect << " " << Name(s, seeThrough);
+      EXPECT_EQ(nextA, nextB) << effect << " " << Name(s, seeThrough) << ": the generator was left elsewhere";
+      if (s.w * s.h > 1) {  // one opaque pixel may be left as it was
+        EXPECT_NE(Pixels(a.get()), Pixels(Frame(s.w, s.h, seeThrough).get()))
+            << effect << " " << Name(s, seeThrough) << " changed nothing";
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TEST(KitFastPath, GreyNoiseMatchesTheKitPass) {
+  CompareSeeded(
+      "grey noise", [](Gdiplus::Bitmap** f, RECT* area) { EffectGreyNoise(nullptr, area, f, nullptr); },
+      ReferenceGreyNoise);
+}
+
+// The jitter seeds the generator from the clock: the reference seeds it the same way, and the
+// comparison is made again should the second change between the two.
+TEST(KitFastPath, FrameJitterMatchesThePixelByPixelJitter) {
+  for (int amount : {80, 5, 255, 100000}) {
+    for (const Shape& s : kShapes) {
+      for (bool seeThrough : {false, true}) {
+        bool compared = false;
+        for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+          auto a = Frame(s.w, s.h, seeThrough), b = Frame(s.w, s.h, seeThrough);
+          Gdiplus::Bitmap* pa = a.get();
+          RECT area = s.area;
+          int32_t block = amount;
+          const time_t before = time(nullptr);
+          EffectFrameJitter(nullptr, &area, &pa, &block);
+          const int nextA = std::rand();
+          CMathManager::SeedRandom(nullptr);
+          ReferenceJitterAfterSeed(b.get(), amount);
+          const int nextB = std::rand();
+          if (time(nullptr) != before) continue;
+          compared = true;
+          EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << "jitter " << amount << " " << Name(s, seeThrough);
+          EXPECT_EQ(nextA, nextB) << "jitter " << amount << " " << Name(s, seeThrough);
+          EXPECT_EQ(area.left, 0);
+          EXPECT_EQ(area.right, s.w);
+        }
+        EXPECT_TRUE(compared);
+      }
+    }
+  }
+}
+
+TEST(KitFastPath, TintAndBrightenMatchesTheKitPass) {
+  const int8_t blocks[][24] = {
+      {100, 100, 90, 85, 80}, {50, -20, 127, 0, -100}, {-128, 30, 60, 90, 127}, {0, 0, 0, 0, 1}};
+  for (const auto& block : blocks) {
+    std::vector<int8_t> copy(block, block + 24);
+    CompareSeeded(("tint " + std::to_string(block[0]) + " " + std::to_string(block[4])).c_str(),
+                  [&copy](Gdiplus::Bitmap** f, RECT* area) { EffectTintAndBrighten(nullptr, area, f, copy.data()); },
+                  [&block](Gdiplus::Bitmap** f, RECT* area) { ReferenceTintAndBrighten(f, area, block); });
+  }
+}
+
+TEST(KitFastPath, EqualizeMatchesTheKitPass) {
+  CompareSeeded(
+      "equalize", [](Gdiplus::Bitmap** f, RECT* area) { EffectEqualize(nullptr, area, f, nullptr); },
+      [](Gdiplus::Bitmap** f, RECT* area) {
+        ReferenceKitPass(f, area, [](CxImage& image) { image.HistogramEqualize(); });
+      });
+}
+
+// A frame of one colour has nothing to spread: the pass still leaves its pixels opaque.
+TEST(KitFastPath, EqualizeOfOneLevelLeavesThePixelsAsLoaded) {
+  for (uint32_t colour : {0xFF336699u, 0x80336699u}) {
+    auto a = fxtest::MakeFlatFrame(21, 9, colour), b = fxtest::MakeFlatFrame(21, 9, colour);
+    Gdiplus::Bitmap *pa = a.get(), *pb = b.get();
+    RECT area = {2, 1, 19, 8};
+    EffectEqualize(nullptr, &area, &pa, nullptr);
+    ReferenceKitPass(&pb, &area, [](CxImage& image) { image.HistogramEqualize(); });
+    EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << std::hex << colour;
+  }
+}
+
+TEST(KitFastPath, ColorizeMatchesTheKitPass) {
+  for (int hue : {100, 0, 255, 300, -7}) {
+    CompareSeeded(("colorize " + std::to_string(hue)).c_str(),
+                  [hue](Gdiplus::Bitmap** f, RECT* area) {
+                    int32_t block = hue;
+                    EffectColorize(nullptr, area, f, &block);
+                  },
+                  [hue](Gdiplus::Bitmap** f, RECT* area) {
+                    const BYTE h = static_cast<BYTE>(hue & 0xFF);
+                    ReferenceKitPass(f, area, [h](CxImage& image) { image.Colorize(h, 12, 0.5f); });
+                  });
+  }
+}
+
+namespace {
+
+// ---- The video wall as it was: a copy of the frame, its thumbnail drawn cell by cell, and the
+// whole picture resized over the inner cells ----
+
+std::unique_ptr<Gdiplus::Image> ReferenceThumbnail(Gdiplus::Image* picture, int w, int h) {
+  if (!picture || w < 1 || h < 1) return nullptr;
+  std::unique_ptr<Gdiplus::Image> thumb(picture->GetThumbnailImage(static_cast<UINT>(w), static_cast<UINT>(h)));
+  if (thumb && thumb->GetLastStatus() != Gdiplus::Ok) thumb.reset();
+  return thumb;
+}
+
+void ReferenceVideoWall(Gdiplus::Bitmap** frame, RECT* area, int n) {
+  Gdiplus::Bitmap* f = fx::FrameOf(frame);
+  if (!f) return;
+  const int W = fx::WidthOf(f), H = fx::HeightOf(f);
+  std::unique_ptr<Gdiplus::Bitmap> copy = fx::CopyFrame(f);
+  fx::SetWholeFrame(area, W, H);
+  const int cols = n + 2, cw = W / cols, ch = H / n;
+  if (!copy) return;
+  std::unique_ptr<Gdiplus::Image> thumb = ReferenceThumbnail(copy.get(), cw, ch);
+  if (!thumb) return;
+  Gdiplus::Graphics g(f);
+  int y = 0;
+  for (int i = 0; i < n; ++i) {
+    const int rowHeight = i == n - 1 ? H - y : ch;
+    int x = 0;
+    for (int j = 0; j < cols; ++j) {
+      const int cellWidth = j == cols - 1 ? W - x : cw;
+      g.DrawImage(thumb.get(), x, y, cellWidth, rowHeight);
+      x += cellWidth;
+    }
+    y += rowHeight;
+  }
+  thumb.reset();
+  if (n > 2) {
+    Gdiplus::Bitmap* centre = nullptr;
+    CGdiplusDrawing::ResizeImage(copy.get(), cw * n, (n - 2) * ch, &centre);
+    std::unique_ptr<Gdiplus::Bitmap> owned(centre);
+    if (owned) g.DrawImage(owned.get(), cw, ch, cw * n, (n - 2) * ch);
+  }
+}
+
+}  // namespace
+
+// Sizes whose cells fill the frame exactly (drawn in bands) and sizes that leave a wider last
+// row or column (drawn as before), with levels from one row to more cells than pixels; the centre
+// picture is resized by scales drawn in bands (1080p at levels 6 and 4, 640 x 360, 96 x 54 at 6)
+// and by others drawn at once.
+TEST(KitFastPath, VideoWallMatchesTheWallDrawnOverACopy) {
+  const struct {
+    int w, h;
+    std::vector<int> levels;
+    bool seeThrough;
+  } cases[] = {
+      {80, 60, {6, 1, 2, 3, 4, 100}, true},
+      {67, 45, {6, 1, 2, 3, 4, 100}, true},
+      {96, 54, {6, 3, 5, 4}, true},
+      {33, 20, {6, 2, 3}, true},
+      {7, 5, {6, 3}, true},
+      {1920, 1080, {6, 4}, false},
+      {640, 360, {6, 4, 7, 9}, true},
+      {101, 77, {5, 8}, false},
+  };
+  for (const auto& c : cases) {
+    for (int n : c.levels) {
+      for (bool seeThrough : {false, c.seeThrough}) {
+        auto a = Frame(c.w, c.h, seeThrough), b = Frame(c.w, c.h, seeThrough);
+        Gdiplus::Bitmap *pa = a.get(), *pb = b.get();
+        RECT areaA = {3, 4, 10, 10}, areaB = areaA;
+        int32_t block = n;
+        EffectVideoWall(nullptr, &areaA, &pa, &block);
+        ReferenceVideoWall(&pb, &areaB, n);
+        const std::string name = "wall " + std::to_string(n) + " " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                                 (seeThrough ? " see-through" : "");
+        EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << name;
+        EXPECT_EQ(areaA.right, areaB.right) << name;
+        EXPECT_EQ(areaA.bottom, areaB.bottom) << name;
+      }
+    }
+  }
+}
+
+// Without a list of part pictures the frame is still turned grey and laid at 35% over black.
+TEST(KitFastPath, GreyPartOverlayMatchesTheKitPass) {
+  CompareSeeded(
+      "grey part overlay", [](Gdiplus::Bitmap** f, RECT* area) { EffectGreyPartOverlay(nullptr, area, f, nullptr); },
+      [](Gdiplus::Bitmap** f, RECT*) { ReferenceGreyPartOverlay(f, nullptr); });
+}
+
+// With the shipped part pictures: the grey overlay and two of the plain overlays, which copy the
+// frame into memory kept per thread.
+TEST(KitFastPath, PartOverlaysMatchTheirDrawingOverACopy) {
+  CVideoEffectManager& m = fxtest::ShippedManager();
+  const struct { int id, picture; } cases[] = {{27, 15}, {13, 13}, {20, 7}};
+  for (const auto& c : cases) {
+    for (const Shape& s : kShapes) {
+      for (bool seeThrough : {false, true}) {
+        auto a = Frame(s.w, s.h, seeThrough), b = Frame(s.w, s.h, seeThrough);
+        std::vector<uint8_t> block = m.CreateDefaultParams(c.id);
+        ASSERT_TRUE(PartPicture(block.data(), c.picture)) << c.id;
+        fxtest::Apply(m, c.id, a.get(), s.area, block.data());
+        Gdiplus::Bitmap* pb = b.get();
+        if (c.id == 27) {
+          ReferenceGreyPartOverlay(&pb, block.data());
+        } else {
+          ReferenceBlendWithPartImage(&pb, PartPicture(block.data(), c.picture));
+        }
+        EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << c.id << " " << Name(s, seeThrough);
+      }
+    }
+  }
+}
+
+// The turn about the area's centre copies the frame into memory kept per thread; the reference
+// turns it from a copy of its own.
+TEST(KitFastPath, TurnAboutCentreMatchesTheTurnFromACopy) {
+  for (int degrees : {100, 45, -30, 0, 370}) {
+    for (const Shape& s : kShapes) {
+      for (bool seeThrough : {false, true}) {
+        auto a = Frame(s.w, s.h, seeThrough), b = Frame(s.w, s.h, seeThrough);
+        Gdiplus::Bitmap* pa = a.get();
+        RECT area = s.area;
+        int32_t block = degrees;
+        EffectTurnAboutCentre(nullptr, &area, &pa, &block);
+        // As it was: the whole frame cloned, cleared to black and drawn turned.
+        const Gdiplus::Rect r = fx::AreaRect(&s.area);
+        const float cx = float(double(r.X) + r.Width / 2), cy = float(double(r.Y) + r.Height / 2);
+        double angle = degrees % 360;
+        if (angle < 0) angle += 360;
+        Gdiplus::Matrix turn;
+        turn.RotateAt(static_cast<Gdiplus::REAL>(angle), Gdiplus::PointF(cx, cy));
+        std::unique_ptr<Gdiplus::Bitmap> copy(b->Clone(Gdiplus::Rect(0, 0, s.w, s.h), Gdiplus::PixelFormat32bppARGB));
+        ASSERT_TRUE(copy);
+        Gdiplus::Graphics g(b.get());
+        g.Clear(Gdiplus::Color(0xFF000000));
+        g.SetTransform(&turn);
+        g.DrawImage(copy.get(), 0, 0, s.w, s.h);
+        EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << "turn " << degrees << " " << Name(s, seeThrough);
+      }
+    }
+  }
+}
