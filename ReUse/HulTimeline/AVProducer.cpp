@@ -3,6 +3,7 @@
 #include "ReUse/HulTimeline/AVProducer.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,7 @@ void CAVProducer::PictureWriterLoop() {
       next = std::move(pictures_.front());
     }
     WritePicture(next);
+    ReturnPictureBuffer(&next);
     {
       // Taken off the queue once written: the clock thread waits while picturesAhead are either
       // waiting or being written.
@@ -113,9 +115,33 @@ void CAVProducer::PictureWriterLoop() {
   }
 }
 
+std::unique_ptr<uint8_t[]> CAVProducer::TakePictureBuffer(size_t bytes) {
+  {
+    std::lock_guard<std::mutex> hold(picturesLock_);
+    if (bytes == spareBytes_ && !sparePictures_.empty()) {
+      std::unique_ptr<uint8_t[]> spare = std::move(sparePictures_.back());
+      sparePictures_.pop_back();
+      return spare;
+    }
+  }
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]);
+}
+
+void CAVProducer::ReturnPictureBuffer(PendingPicture* picture) {
+  if (!picture->pixels) return;
+  std::lock_guard<std::mutex> hold(picturesLock_);
+  if (picture->bytes != spareBytes_) {
+    sparePictures_.clear();
+    spareBytes_ = picture->bytes;
+  }
+  // As many as can be in use at once: those waiting, the one being written and the one composed.
+  if (sparePictures_.size() < picturesLimit_ + 2) sparePictures_.push_back(std::move(picture->pixels));
+}
+
 void CAVProducer::QueuePicture(PendingPicture picture) {
   if (!pictureWriter_.joinable()) {
     WritePicture(picture);
+    ReturnPictureBuffer(&picture);
     return;
   }
   {
@@ -138,6 +164,8 @@ void CAVProducer::StopPictureWriter(bool drain) {
   pictureWriter_.join();
   std::lock_guard<std::mutex> hold(picturesLock_);
   pictures_.clear();
+  sparePictures_.clear();
+  spareBytes_ = 0;
 }
 
 void CAVProducer::Fail(const char* why) {
@@ -320,9 +348,15 @@ int CAVProducer::OnFrame(int64_t t, CProjPlayer*, void* user, Gdiplus::Bitmap* f
     const Gdiplus::PixelFormat format = frame->GetPixelFormat() == Gdiplus::PixelFormat8bppIndexed
                                             ? Gdiplus::PixelFormat8bppIndexed
                                             : Gdiplus::PixelFormat32bppRGB;
-    if (self->picturesToWriter_ && CGdiplusDrawing::CopyBitmapPixels(frame, format, &data)) {
-      PendingPicture picture;
-      picture.pixels.reset(static_cast<uint8_t*>(data.Scan0));
+    // The picture is copied into a buffer of the size the copy takes (rows of whole 32-bit words).
+    const size_t rowBytes =
+        (static_cast<size_t>(Gdiplus::GetPixelFormatSize(format)) * frame->GetWidth() + 31) / 32 * 4;
+    const size_t bytes = rowBytes * frame->GetHeight();
+    PendingPicture picture;
+    if (self->picturesToWriter_ && bytes > 0) picture.pixels = self->TakePictureBuffer(bytes);
+    data.Scan0 = picture.pixels.get();
+    if (picture.pixels && CGdiplusDrawing::CopyBitmapPixels(frame, format, &data)) {
+      picture.bytes = bytes;
       picture.width = static_cast<int>(data.Width);
       picture.height = static_cast<int>(data.Height);
       picture.stride = data.Stride;

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "ReUse/HulFFMpeg/MediaWriter.h"
@@ -121,8 +122,14 @@ class CAVProducer {
   // One composed picture for the writer, its pixels owned.
   struct PendingPicture {
     std::unique_ptr<uint8_t[]> pixels;
+    size_t bytes = 0;
     int width = 0, height = 0, stride = 0;
   };
+  // A buffer of `bytes` for the next picture: one the writer has finished with when there is one
+  // of that size (a fresh buffer of a whole picture costs more to fault in than to copy), else new.
+  std::unique_ptr<uint8_t[]> TakePictureBuffer(size_t bytes);
+  // Keeps a written picture's buffer for a later picture.
+  void ReturnPictureBuffer(PendingPicture* picture);
   // Writes one picture to the FFmpeg writer (the failure kept when it is not taken).
   void WritePicture(const PendingPicture& picture);
   // Starts the picture writer for a production with picturesAhead > 0.
@@ -155,6 +162,9 @@ class CAVProducer {
   std::mutex picturesLock_;
   std::condition_variable picturesChanged_;
   std::deque<PendingPicture> pictures_;
+  // Buffers of written pictures, all of spareBytes_, kept for the next pictures.
+  std::vector<std::unique_ptr<uint8_t[]>> sparePictures_;
+  size_t spareBytes_ = 0;
   size_t picturesLimit_ = 0;
   bool picturesClosed_ = false;   // no more pictures come
   bool picturesDropped_ = false;  // the waiting pictures are not to be written

@@ -54,9 +54,11 @@ void MakePictureProject(CQorProjManager* pm, Gdiplus::ARGB colour, const std::st
   project.tracks.push_back(audio);
 }
 
-// Produces the project into `output` (64 x 48 at 25 fps, stereo 44100 Hz), with the tool's
-// sample and the temporary files in `dir`, and waits for the end of the production.
-void Produce(CQorProjManager* pm, const std::filesystem::path& dir, const std::string& output, CAVProducer* producer) {
+// Produces the project into `output` (64 x 48 at 25 fps, stereo 44100 Hz, with the encoder items
+// named, the format's own without), with the tool's sample and the temporary files in `dir`, and
+// waits for the end of the production.
+void Produce(CQorProjManager* pm, const std::filesystem::path& dir, const std::string& output, CAVProducer* producer,
+             const char* videoEncoder = "", const char* audioEncoder = "") {
   // The producer reads its settings until its merge step, after this returns.
   static OutputSettings settings;
   settings = OutputSettings();
@@ -67,6 +69,8 @@ void Produce(CQorProjManager* pm, const std::filesystem::path& dir, const std::s
   settings.sampleRate = 44100;
   settings.channels = 2;
   std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
+  std::snprintf(settings.videoEncoder, sizeof settings.videoEncoder, "%s", videoEncoder);
+  std::snprintf(settings.audioEncoder, sizeof settings.audioEncoder, "%s", audioEncoder);
   producer->projectManager = pm;
   producer->toolFolder = dir.string().c_str();
   producer->tempFolder = dir.string().c_str();
@@ -280,11 +284,11 @@ std::vector<char> FileBytes(const std::string& path) {
 // The pictures are encoded on a thread of their own while the next frame is composed: the output
 // is the same, byte for byte, as when each picture is encoded on the clock thread as it is
 // composed (the writer's video file, the sound file and the merged output), for a project of a
-// moving clip, a picture after it and a tone under both.
-TEST(Production, PicturesEncodedAheadGiveTheSameOutputAsOneAfterAnother) {
+// moving clip, a picture after it and a tone under both, with the encoder items named.
+void ExpectPicturesAheadGiveTheSameOutput(const char* videoEncoder, const char* audioEncoder) {
   SetGdiplusModelDeleters();
   const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("engine_prod_ahead_" + std::to_string(getpid()));
+      std::filesystem::temp_directory_path() / ("engine_prod_ahead_" + std::to_string(getpid()) + "_" + videoEncoder);
   std::filesystem::create_directories(dir);
   ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
   RampOptions ramp;
@@ -323,7 +327,7 @@ TEST(Production, PicturesEncodedAheadGiveTheSameOutputAsOneAfterAnother) {
     const std::string output = (dir / ("ahead" + std::to_string(ahead) + ".mp4")).string();
     CAVProducer producer;
     producer.picturesAhead = ahead;
-    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer, videoEncoder, audioEncoder));
     ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
     made->video = FileBytes(output);
     // The pictures change as the clip plays: brightnesses at the centre, one a frame.
@@ -350,6 +354,16 @@ TEST(Production, PicturesEncodedAheadGiveTheSameOutputAsOneAfterAnother) {
   EXPECT_TRUE(serial.sound == ahead.sound);
   EXPECT_TRUE(serial.merged == ahead.merged);
   std::filesystem::remove_all(dir);
+}
+
+TEST(Production, PicturesEncodedAheadGiveTheSameOutputAsOneAfterAnother) {
+  ExpectPicturesAheadGiveTheSameOutput("", "");
+}
+
+// The same with the encoders of the export benchmark's project: x264 runs threads of its own in
+// both the writer and the merge.
+TEST(Production, PicturesEncodedAheadGiveTheSameH264OutputAsOneAfterAnother) {
+  ExpectPicturesAheadGiveTheSameOutput("H.264", "AAC");
 }
 
 }  // namespace
