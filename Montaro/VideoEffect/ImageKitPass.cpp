@@ -1,5 +1,6 @@
 #include "Montaro/VideoEffect/ImageKitPass.h"
 
+#include <atomic>
 #include <memory>
 
 #include "Montaro/Render/xImageManager.h"
@@ -108,6 +109,19 @@ bool HandlePass(Bitmap* frame, const Rect& source, const Rect& dest,
   }
   DeleteObject(loaded);
   return true;
+}
+
+bool AllOpaque(PixelLock& lock) {
+  std::atomic<bool> opaque{true};
+  imaging::ParallelRows(lock.height(), [&](int begin, int end) {
+    for (int y = begin; y < end && opaque.load(std::memory_order_relaxed); ++y) {
+      const uint32_t* row = lock.Row(y);
+      uint32_t all = 0xFF000000u;
+      for (int x = 0; x < lock.width(); ++x) all &= row[x];
+      if (all != 0xFF000000u) opaque = false;
+    }
+  });
+  return opaque;
 }
 
 std::unique_ptr<PixelLock> LockForFastPass(Bitmap* frame, const Rect& area) {
