@@ -247,10 +247,12 @@ class FCEffectWave : public FCEffectDisplace {
   void OnBeforeProcess(FCObjImage& img) override;
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
   bool RowsIndependent() const override { return true; }
+  // How far row y moves, and the column that pixel x of a row moved by `shift` reads in a picture
+  // `width` wide.
+  double Shift(int y) const;
+  static double SourceX(int x, int width, double shift);
 
  private:
-  double Shift(int y) const;
-
   int m_wavelength, m_amplitude;
   bool m_sine;
   std::vector<double> m_shifts;  // per row of the image being processed
@@ -272,6 +274,8 @@ class FCEffectTileReflection : public FCEffectDisplace {
   FCEffectTileReflection(int squareSize, int curvature, int angle);
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
   bool RowsIndependent() const override { return true; }
+  // Where pixel (x, y) of a picture of width x height reads, held within the picture.
+  void SourceOf(int width, int height, int x, int y, double* sx, double* sy) const;
 
  private:
   int m_size;

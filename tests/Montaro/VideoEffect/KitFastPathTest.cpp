@@ -306,6 +306,47 @@ TEST(KitFastPath, ColourBalancesMatchTheFilterPassOverTheColourCube) {
   }
 }
 
+// The tile reflection and the row waves read the frame where the kit's displacement filters read
+// their copy; as they were, the filter pass over the whole frame (the area is not honoured).
+TEST(KitFastPath, TileReflectionAndRowWavesMatchTheFilterPass) {
+  struct Case {
+    std::string name;
+    std::function<void(Gdiplus::Bitmap**, void*)> effect;
+    std::vector<int32_t> block;  // empty: no block
+    std::function<void(Gdiplus::Bitmap**)> reference;
+  };
+  std::vector<Case> cases;
+  for (const auto& t : std::vector<std::vector<int32_t>>{
+           {20, 20, 45}, {7, -5, -10}, {2, 0, 0}, {200, 20, -45}, {13, 9, 30}, {5, 1000, 1000}}) {
+    cases.push_back({"tile " + std::to_string(t[0]) + " " + std::to_string(t[1]) + " " + std::to_string(t[2]),
+                     [](Gdiplus::Bitmap** f, void* p) { EffectTileReflection(nullptr, nullptr, f, p); }, t,
+                     [t](Gdiplus::Bitmap** f) { fx::RunFilter<FCEffectTileReflection>(f, t[0], t[1], t[2]); }});
+  }
+  for (const auto& t :
+       std::vector<std::vector<int32_t>>{{30, 10, 1}, {20, 20, 0}, {1, 1, 0}, {7, 300, 0}, {-4, -9, 0}}) {
+    const std::string args = std::to_string(t[0]) + " " + std::to_string(t[1]) + " " + std::to_string(t[2]);
+    auto reference = [t](Gdiplus::Bitmap** f) { fx::RunFilter<FCEffectWave>(f, t[0], t[1], t[2] != 0); };
+    cases.push_back({"row wave " + args, [](Gdiplus::Bitmap** f, void* p) { EffectRowWave(nullptr, nullptr, f, p); }, t,
+                     reference});
+    cases.push_back({"row wave twin " + args,
+                     [](Gdiplus::Bitmap** f, void* p) { EffectRowWaveTwin(nullptr, nullptr, f, p); }, t, reference});
+  }
+  // Without a block the twin takes its own defaults.
+  cases.push_back({"row wave twin defaults",
+                   [](Gdiplus::Bitmap** f, void*) { EffectRowWaveTwin(nullptr, nullptr, f, nullptr); },
+                   {},
+                   [](Gdiplus::Bitmap** f) { fx::RunFilter<FCEffectWave>(f, 20, 20, true); }});
+  for (const Case& c : cases) {
+    CompareSeeded(
+        c.name.c_str(),
+        [&c](Gdiplus::Bitmap** f, RECT*) {
+          std::vector<int32_t> block = c.block;
+          c.effect(f, block.empty() ? nullptr : block.data());
+        },
+        [&c](Gdiplus::Bitmap** f, RECT*) { c.reference(f); });
+  }
+}
+
 TEST(KitFastPath, ColorizeMatchesTheKitPass) {
   for (int hue : {100, 0, 255, 300, -7}) {
     CompareSeeded(("colorize " + std::to_string(hue)).c_str(),
