@@ -150,19 +150,6 @@ FCEffectTileReflection::FCEffectTileReflection(int squareSize, int curvature, in
   m_sin = std::sin(rad);
 }
 
-void FCEffectTileReflection::SourceOf(int width, int height, int x, int y, double* sx, double* sy) const {
-  const double cx = width / 2.0, cy = height / 2.0, half = m_size / 2.0;
-  const double dx = x - cx, dy = y - cy;
-  // Into the turned grid, bent about the centre of the square, and back.
-  const double u = dx * m_cos + dy * m_sin, v = -dx * m_sin + dy * m_cos;
-  const double tu = std::floor(u / m_size) * m_size + half, tv = std::floor(v / m_size) * m_size + half;
-  const double ou = u - tu, ov = v - tv;
-  const double f = 1 - m_curvature / 2 * (1 - (ou * ou + ov * ov) / (2 * half * half));
-  const double su = tu + ou * f, sv = tv + ov * f;
-  *sx = std::clamp(su * m_cos - sv * m_sin + cx, 0.0, double(width - 1));
-  *sy = std::clamp(su * m_sin + sv * m_cos + cy, 0.0, double(height - 1));
-}
-
 void FCEffectTileReflection::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
   double sx, sy;
   SourceOf(img.Width(), img.Height(), x, y, &sx, &sy);
