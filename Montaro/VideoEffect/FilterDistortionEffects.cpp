@@ -2,10 +2,15 @@
 // blur, column wave, scatter, row waves, ripples, the pencil sketch and the tile reflection. None
 // of them honours the area; the ripple overwrites it with the whole frame.
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Montaro/VideoEffect/EffectRoutines.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
+#include "platform/imaging/Bilinear.h"
+#include "platform/imaging/Parallel.h"
 
 using namespace Gdiplus;
 using namespace fx;
@@ -63,6 +68,36 @@ const EffectDesc kDescs[] = {
     {105, "EffectTileReflection", EffectTileReflection, 12, kTileParams},
 };
 
+// A displacement filter worked straight on an opaque 32-bit ARGB frame, rows on the cores: pixel
+// (x, y) reads a copy of the frame, bilinear as the kit's filter reads its copy, where
+// `source(x, y, &sx, &sy)` says (within the frame). The kit's result of an opaque frame is opaque
+// and its drawing over the frame replaces the frame's pixels. False (nothing done) for a frame of
+// another format or with see-through pixels, which take the filter pass.
+template <class Source>
+bool DisplaceOpaqueFrame(Bitmap* frame, const Source& source) {
+  const int w = WidthOf(frame), h = HeightOf(frame);
+  if (w <= 0 || h <= 0 || frame->GetPixelFormat() != PixelFormat32bppARGB) return false;
+  const Rect all(0, 0, w, h);
+  std::unique_ptr<Bitmap> copy = CopyFrameToScratch(frame);
+  if (!copy) return false;
+  PixelLock from(copy.get(), all, false);
+  if (!from.ok() || !AllOpaque(from)) return false;
+  std::unique_ptr<PixelLock> to = LockForFastPass(frame, all);
+  if (!to) return false;
+  auto rows = [&from](int y) { return reinterpret_cast<const uint8_t*>(from.Row(y)); };
+  imaging::ParallelRows(h, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      auto* row = reinterpret_cast<uint8_t*>(to->Row(y));
+      for (int x = 0; x < w; ++x) {
+        double sx, sy;
+        source(x, y, &sx, &sy);
+        imaging::BilinearRead(rows, w, h, sx, sy, row + 4 * size_t(x));
+      }
+    }
+  });
+  return true;
+}
+
 }  // namespace
 
 std::span<const EffectDesc> FilterDistortionEffectDescs() { return kDescs; }
@@ -89,8 +124,20 @@ void EffectScatter(CDC*, RECT*, Bitmap** frame, void* params) {
 }
 
 void EffectRowWave(CDC*, RECT*, Bitmap** frame, void* params) {
-  RunFilter<FCEffectWave>(frame, ParamInt(params, kRowWaveParams[0]), ParamInt(params, kRowWaveParams[1]),
-                          ParamInt(params, kRowWaveParams[2]) != 0);
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  FCEffectWave filter(ParamInt(params, kRowWaveParams[0]), ParamInt(params, kRowWaveParams[1]),
+                      ParamInt(params, kRowWaveParams[2]) != 0);
+  // Each row moves as a whole: its shift is worked out once.
+  const int w = WidthOf(f);
+  std::vector<double> shifts(size_t(HeightOf(f)));
+  for (size_t y = 0; y < shifts.size(); ++y) shifts[y] = filter.Shift(int(y));
+  if (DisplaceOpaqueFrame(f, [&](int x, int y, double* sx, double* sy) {
+        *sx = FCEffectWave::SourceX(x, w, shifts[size_t(y)]);
+        *sy = y;
+      }))
+    return;
+  FilterPass(f, filter);
 }
 
 void EffectRowWaveTwin(CDC* dc, RECT* area, Bitmap** frame, void* params) {
@@ -123,6 +170,12 @@ void EffectSketch(CDC*, RECT*, Bitmap** frame, void* params) {
 }
 
 void EffectTileReflection(CDC*, RECT*, Bitmap** frame, void* params) {
-  RunFilter<FCEffectTileReflection>(frame, ParamInt(params, kTileParams[0]), ParamInt(params, kTileParams[1]),
-                                    ParamInt(params, kTileParams[2]));
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  FCEffectTileReflection filter(ParamInt(params, kTileParams[0]), ParamInt(params, kTileParams[1]),
+                                ParamInt(params, kTileParams[2]));
+  const int w = WidthOf(f), h = HeightOf(f);
+  if (DisplaceOpaqueFrame(f, [&](int x, int y, double* sx, double* sy) { filter.SourceOf(w, h, x, y, sx, sy); }))
+    return;
+  FilterPass(f, filter);
 }

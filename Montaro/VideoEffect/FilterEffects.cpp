@@ -1,11 +1,15 @@
 // Effects that run one filter of the filter kit over the whole frame: the checkerboard, pencil
 // sketch, soft glow, row jitter, texture relief, Gaussian blur and the colour balances. None of
 // them honours the area.
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "Montaro/VideoEffect/EffectRoutines.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
+#include "platform/imaging/ColorMath.h"
+#include "platform/imaging/Parallel.h"
 
 using namespace Gdiplus;
 using namespace fx;
@@ -61,7 +65,86 @@ RGBQUAD KitColour(uint32_t colorRef) {
   return c;
 }
 
+// The kit's colour balance with the lightness kept, as a map of each opaque pixel: the tone
+// range's weight is looked up by the pixel's lightness, and pixels whose weight is nought (most
+// of the frame for the highlights) are left as they are without any colour-space round trip.
+class BalanceMap {
+ public:
+  BalanceMap(int range, int cyanRed, int magentaGreen, int yellowBlue)
+      : amount_{std::clamp(cyanRed, -100, 100) / 100.0, std::clamp(magentaGreen, -100, 100) / 100.0,
+                std::clamp(yellowBlue, -100, 100) / 100.0} {
+    range = std::clamp(range, 0, 2);
+    constexpr double a = 0.25, b = 0.333, scale = 0.7;
+    for (int l = 0; l < 256; ++l) {
+      const double lightness = l / 255.0;
+      double weight;
+      if (range == FCEffectColorBalance::TONE_SHADOWS) {
+        weight = std::clamp((lightness - b) / -a + 0.5, 0.0, 1.0);
+      } else if (range == FCEffectColorBalance::TONE_MIDTONES) {
+        weight = std::clamp((lightness - b) / a + 0.5, 0.0, 1.0) * std::clamp((lightness + b - 1) / -a + 0.5, 0.0, 1.0);
+      } else {
+        weight = std::clamp((lightness + b - 1) / a + 0.5, 0.0, 1.0);
+      }
+      weight_[l] = weight * scale;
+      level_[l] = l / 255.0;
+    }
+  }
+
+  // 0x00RRGGBB in and out.
+  uint32_t operator()(uint32_t p) const {
+    const int in[3] = {int(Red(p)), int(Green(p)), int(Blue(p))};
+    const int mx = std::max({in[0], in[1], in[2]}), mn = std::min({in[0], in[1], in[2]});
+    const int original = (mx + mn + 1) / 2;  // the lightness, halves rounded up
+    const double weight = weight_[original];
+    if (weight == 0) return p;
+    int rgb[3];
+    for (int c = 0; c < 3; ++c) {
+      rgb[c] = imaging::RoundHalfAway(std::clamp(level_[in[c]] + amount_[c] * weight, 0.0, 1.0) * 255);
+    }
+    if (rgb[0] == in[0] && rgb[1] == in[1] && rgb[2] == in[2]) return p;
+    imaging::Hsl hsl = imaging::RgbToHsl(rgb[0], rgb[1], rgb[2]);
+    hsl.l = original;
+    imaging::HslToRgb(hsl, &rgb[0], &rgb[1], &rgb[2]);
+    return MakeArgb(0, uint32_t(rgb[0]), uint32_t(rgb[1]), uint32_t(rgb[2]));
+  }
+
+ private:
+  double amount_[3];
+  double weight_[256];
+  double level_[256];
+};
+
+// The balance over the whole frame. An opaque 32-bit ARGB frame is changed in place on the cores
+// (the kit's result drawn over an opaque frame replaces it); any other frame takes the filter pass,
+// whose drawing mixes see-through pixels with the frame beneath.
 void Balance(Bitmap** frame, int range, int cyanRed, int magentaGreen, int yellowBlue) {
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  {
+    std::unique_ptr<PixelLock> lock = LockForFastPass(f, Rect(0, 0, WidthOf(f), HeightOf(f)));
+    if (lock && AllOpaque(*lock)) {
+      const BalanceMap map(range, cyanRed, magentaGreen, yellowBlue);
+      imaging::ParallelRows(lock->height(), [&](int begin, int end) {
+        // Frames repeat colours: each band keeps the last colours it mapped, by a hash of the
+        // colour (no colour is 0xFFFFFFFF, the mark of an empty place).
+        constexpr int kBits = 12;
+        std::vector<uint32_t> from(size_t(1) << kBits, 0xFFFFFFFFu), to(size_t(1) << kBits);
+        for (int y = begin; y < end; ++y) {
+          uint32_t* row = lock->Row(y);
+          for (int x = 0; x < lock->width(); ++x) {
+            const uint32_t p = row[x] & 0x00FFFFFFu;
+            const uint32_t slot = (p * 2654435761u) >> (32 - kBits);
+            if (from[slot] != p) {
+              from[slot] = p;
+              to[slot] = map(p);
+            }
+            row[x] = 0xFF000000u | to[slot];
+          }
+        }
+      });
+      return;
+    }
+  }
   RunFilter<FCEffectColorBalance>(frame, true, range, cyanRed, magentaGreen, yellowBlue);
 }
 

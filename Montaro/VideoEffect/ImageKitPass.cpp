@@ -149,6 +149,19 @@ bool HandlePass(Bitmap* frame, const Rect& source, const Rect& dest,
   return true;
 }
 
+bool AllOpaque(PixelLock& lock) {
+  std::atomic<bool> opaque{true};
+  imaging::ParallelRows(lock.height(), [&](int begin, int end) {
+    for (int y = begin; y < end && opaque.load(std::memory_order_relaxed); ++y) {
+      const uint32_t* row = lock.Row(y);
+      uint32_t all = 0xFF000000u;
+      for (int x = 0; x < lock.width(); ++x) all &= row[x];
+      if (all != 0xFF000000u) opaque = false;
+    }
+  });
+  return opaque;
+}
+
 std::unique_ptr<PixelLock> LockForFastPass(Bitmap* frame, const Rect& area) {
   if (!frame || area.Width <= 0 || area.Height <= 0 || frame->GetPixelFormat() != PixelFormat32bppARGB) return nullptr;
   auto lock = std::make_unique<PixelLock>(frame, area, true);

@@ -64,6 +64,8 @@ bool HandlePass(Gdiplus::Bitmap* frame, const Gdiplus::Rect& source, const Gdipl
 // The area of a 32-bit ARGB frame locked for the fast form; null (nothing locked) for a frame of
 // another format, which takes the pass itself.
 std::unique_ptr<PixelLock> LockForFastPass(Gdiplus::Bitmap* frame, const Gdiplus::Rect& area);
+// True when every pixel of the locked area is opaque (rows on the cores).
+bool AllOpaque(PixelLock& lock);
 // A frame pixel (straight ARGB) as the pass loads it: composed over opaque white, as 0x00RRGGBB.
 inline uint32_t OverWhite(uint32_t p) {
   const uint32_t a = p >> 24;

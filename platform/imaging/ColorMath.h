@@ -29,13 +29,22 @@ inline int TruncTolerant(double v) {
   return int(v);
 }
 
+// std::lround for values well inside the int range, without the library call: the whole part
+// and the exact remainder decide, halves going away from zero.
+inline int RoundHalfAway(double v) {
+  const int whole = int(v);
+  const double rest = v - double(whole);
+  return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
+
+// The HSL conversions round with RoundHalfAway (their values lie within 0..510).
 struct Hsl {
   int h, s, l;  // 0..255 each; hue 255 is a full turn
 };
 
 inline Hsl RgbToHsl(int r, int g, int b) {
   const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  Hsl out{0, 0, int(std::lround((mx + mn) / 2.0))};
+  Hsl out{0, 0, int(RoundHalfAway((mx + mn) / 2.0))};
   if (mx == mn) return out;
   const double d = mx - mn;
   const double s = (mx + mn) <= 255 ? d / (mx + mn) : d / (510 - mx - mn);
@@ -49,8 +58,8 @@ inline Hsl RgbToHsl(int r, int g, int b) {
   }
   h /= 6;
   if (h < 0) h += 1;
-  out.h = int(std::lround(h * 255)) % 256;
-  out.s = int(std::lround(s * 255));
+  out.h = int(RoundHalfAway(h * 255)) % 256;
+  out.s = int(RoundHalfAway(s * 255));
   return out;
 }
 
@@ -66,14 +75,14 @@ inline double HueToChannel(double p, double q, double t) {
 inline void HslToRgb(Hsl c, int* r, int* g, int* b) {
   const double l = c.l / 255.0, s = c.s / 255.0, h = c.h / 255.0;
   if (c.s == 0) {
-    *r = *g = *b = Clamp8(int(std::lround(l * 255)));
+    *r = *g = *b = Clamp8(int(RoundHalfAway(l * 255)));
     return;
   }
   const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
   const double p = 2 * l - q;
-  *r = Clamp8(int(std::lround(HueToChannel(p, q, h + 1.0 / 3) * 255)));
-  *g = Clamp8(int(std::lround(HueToChannel(p, q, h) * 255)));
-  *b = Clamp8(int(std::lround(HueToChannel(p, q, h - 1.0 / 3) * 255)));
+  *r = Clamp8(int(RoundHalfAway(HueToChannel(p, q, h + 1.0 / 3) * 255)));
+  *g = Clamp8(int(RoundHalfAway(HueToChannel(p, q, h) * 255)));
+  *b = Clamp8(int(RoundHalfAway(HueToChannel(p, q, h - 1.0 / 3) * 255)));
 }
 
 // The equalisation's table of a grey histogram: each level spread over 0..255 by its share of the
@@ -100,14 +109,6 @@ bool EqualizeTable(const Count* histogram, uint8_t table[256]) {
     table[i] = Clamp8(int(std::lround(std::max(0.0, cumulative[i] - low) * 255.0 / (high - low))));
   }
   return true;
-}
-
-// std::lround for values well inside the int range, without the library call: the whole part
-// and the exact remainder decide, halves going away from zero.
-inline int RoundHalfAway(double v) {
-  const int whole = int(v);
-  const double rest = v - double(whole);
-  return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
 }
 
 struct Yuv {

@@ -54,6 +54,8 @@
 // the C library generator as rand() % 32768 and are never reseeded here.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/imaging/ObjImage.h"
@@ -247,10 +249,12 @@ class FCEffectWave : public FCEffectDisplace {
   void OnBeforeProcess(FCObjImage& img) override;
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
   bool RowsIndependent() const override { return true; }
+  // How far row y moves, and the column that pixel x of a row moved by `shift` reads in a picture
+  // `width` wide.
+  double Shift(int y) const;
+  static double SourceX(int x, int width, double shift);
 
  private:
-  double Shift(int y) const;
-
   int m_wavelength, m_amplitude;
   bool m_sine;
   std::vector<double> m_shifts;  // per row of the image being processed
@@ -281,6 +285,20 @@ class FCEffectTileReflection : public FCEffectDisplace {
   FCEffectTileReflection(int squareSize, int curvature, int angle);
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
   bool RowsIndependent() const override { return true; }
+  // Where pixel (x, y) of a picture of width x height reads, held within the picture (inline:
+  // the frame's fast path calls it at every pixel).
+  void SourceOf(int width, int height, int x, int y, double* sx, double* sy) const {
+    const double cx = width / 2.0, cy = height / 2.0, half = m_size / 2.0;
+    const double dx = x - cx, dy = y - cy;
+    // Into the turned grid, bent about the centre of the square, and back.
+    const double u = dx * m_cos + dy * m_sin, v = -dx * m_sin + dy * m_cos;
+    const double tu = std::floor(u / m_size) * m_size + half, tv = std::floor(v / m_size) * m_size + half;
+    const double ou = u - tu, ov = v - tv;
+    const double f = 1 - m_curvature / 2 * (1 - (ou * ou + ov * ov) / (2 * half * half));
+    const double su = tu + ou * f, sv = tv + ov * f;
+    *sx = std::clamp(su * m_cos - sv * m_sin + cx, 0.0, double(width - 1));
+    *sy = std::clamp(su * m_sin + sv * m_cos + cy, 0.0, double(height - 1));
+  }
 
  private:
   int m_size;

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/imaging/Bilinear.h"
 #include "platform/imaging/ColorMath.h"
 #include "platform/imaging/ImageEffect.h"
 #include "platform/imaging/Parallel.h"
@@ -26,28 +27,8 @@ void FCEffectDisplace::Sample(double x, double y, BYTE* out) const {
     out[3] = 0;
     return;
   }
-  x = std::clamp(x, 0.0, double(w - 1));
-  y = std::clamp(y, 0.0, double(h - 1));
-  const int x0 = int(x), y0 = int(y);
-  const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
-  const double fx = x - x0, fy = y - y0;
-  // A read on a whole row or column mixes two pixels: the third mix would add nothing.
-  if (fy == 0 || fx == 0) {
-    const BYTE* a = m_source.GetBits(x0, y0);
-    const BYTE* b = fy == 0 ? m_source.GetBits(x1, y0) : m_source.GetBits(x0, y1);
-    const double f = fy == 0 ? fx : fy;
-    for (int c = 0; c < 4; ++c) out[c] = imaging::Clamp8(int(a[c] + (b[c] - a[c]) * f + 0.5));
-    return;
-  }
-  const BYTE* p00 = m_source.GetBits(x0, y0);
-  const BYTE* p10 = m_source.GetBits(x1, y0);
-  const BYTE* p01 = m_source.GetBits(x0, y1);
-  const BYTE* p11 = m_source.GetBits(x1, y1);
-  for (int c = 0; c < 4; ++c) {
-    const double top = p00[c] + (p10[c] - p00[c]) * fx;
-    const double bottom = p01[c] + (p11[c] - p01[c]) * fx;
-    out[c] = imaging::Clamp8(int(top + (bottom - top) * fy + 0.5));
-  }
+  imaging::BilinearRead([this](int row) { return m_source.GetBits(row); }, w, h, std::clamp(x, 0.0, double(w - 1)),
+                        std::clamp(y, 0.0, double(h - 1)), out);
 }
 
 FCEffectRowJitter::FCEffectRowJitter(int level) : m_level(std::max(level, 2)) {}
@@ -133,6 +114,10 @@ void FCEffectWave::OnBeforeProcess(FCObjImage& img) {
   for (size_t y = 0; y < m_shifts.size(); ++y) m_shifts[y] = Shift(int(y));
 }
 
+double FCEffectWave::SourceX(int x, int width, double shift) {
+  return std::clamp(std::fmod(x + width + shift, double(width)), 0.0, double(width - 1));
+}
+
 double FCEffectWave::Shift(int y) const {
   if (m_sine) return m_amplitude * std::sin(2 * kPi * y / m_wavelength);
   return std::floor((std::fabs(double(y % m_wavelength) / m_wavelength * 4 - 2) - 1) * m_amplitude);
@@ -140,9 +125,7 @@ double FCEffectWave::Shift(int y) const {
 
 void FCEffectWave::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
   const double shift = y >= 0 && size_t(y) < m_shifts.size() ? m_shifts[size_t(y)] : Shift(y);
-  const int w = img.Width();
-  const double sx = std::clamp(std::fmod(x + w + shift, double(w)), 0.0, double(w - 1));
-  Sample(sx, y, pixel);
+  Sample(SourceX(x, img.Width(), shift), y, pixel);
 }
 
 FCEffectRipple::FCEffectRipple(int wavelength, int amplitude, double phase)
@@ -168,14 +151,7 @@ FCEffectTileReflection::FCEffectTileReflection(int squareSize, int curvature, in
 }
 
 void FCEffectTileReflection::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) {
-  const double cx = img.Width() / 2.0, cy = img.Height() / 2.0, half = m_size / 2.0;
-  const double dx = x - cx, dy = y - cy;
-  // Into the turned grid, bent about the centre of the square, and back.
-  const double u = dx * m_cos + dy * m_sin, v = -dx * m_sin + dy * m_cos;
-  const double tu = std::floor(u / m_size) * m_size + half, tv = std::floor(v / m_size) * m_size + half;
-  const double ou = u - tu, ov = v - tv;
-  const double f = 1 - m_curvature / 2 * (1 - (ou * ou + ov * ov) / (2 * half * half));
-  const double su = tu + ou * f, sv = tv + ov * f;
-  const double sx = su * m_cos - sv * m_sin + cx, sy = su * m_sin + sv * m_cos + cy;
-  Sample(std::clamp(sx, 0.0, double(img.Width() - 1)), std::clamp(sy, 0.0, double(img.Height() - 1)), pixel);
+  double sx, sy;
+  SourceOf(img.Width(), img.Height(), x, y, &sx, &sy);
+  Sample(sx, sy, pixel);
 }

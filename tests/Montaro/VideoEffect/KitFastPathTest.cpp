@@ -4,6 +4,7 @@
 // areas that cover part of the frame, and frames with see-through pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -230,6 +231,119 @@ TEST(KitFastPath, EqualizeOfOneLevelLeavesThePixelsAsLoaded) {
     EffectEqualize(nullptr, &area, &pa, nullptr);
     ReferenceKitPass(&pb, &area, [](CxImage& image) { image.HistogramEqualize(); });
     EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << std::hex << colour;
+  }
+}
+
+namespace {
+
+// The colour balances as they were: the kit's filter over the whole frame, the lightness kept.
+struct BalanceCase {
+  const char* name;
+  std::function<void(Gdiplus::Bitmap**)> fast;
+  int range, cyanRed, magentaGreen, yellowBlue;
+};
+
+std::vector<BalanceCase> BalanceCases() {
+  using B = FCEffectColorBalance;
+  std::vector<BalanceCase> cases = {
+      {"highlights full red", [](Gdiplus::Bitmap** f) { EffectHighlightsFullRed(nullptr, nullptr, f, nullptr); },
+       B::TONE_HIGHLIGHTS, 100, 0, 0},
+      {"midtones warm", [](Gdiplus::Bitmap** f) { EffectMidtonesWarm(nullptr, nullptr, f, nullptr); }, B::TONE_MIDTONES,
+       50, 50, 80},
+      {"highlights to magenta", [](Gdiplus::Bitmap** f) { EffectHighlightsToMagenta(nullptr, nullptr, f, nullptr); },
+       B::TONE_HIGHLIGHTS, 0, -80, 0},
+  };
+  // The level is held to -100..100.
+  for (int level : {60, 100, -100, 37, -5, 1000}) {
+    const int held = std::clamp(level, -100, 100);
+    cases.push_back({"highlights to cyan",
+                     [level](Gdiplus::Bitmap** f) {
+                       int32_t block = level;
+                       EffectHighlightsToCyan(nullptr, nullptr, f, &block);
+                     },
+                     B::TONE_HIGHLIGHTS, -held, 0, 0});
+    cases.push_back({"highlights to red",
+                     [level](Gdiplus::Bitmap** f) {
+                       int32_t block = level;
+                       EffectHighlightsToRed(nullptr, nullptr, f, &block);
+                     },
+                     B::TONE_HIGHLIGHTS, held, 0, 0});
+  }
+  return cases;
+}
+
+void ReferenceBalance(Gdiplus::Bitmap** frame, const BalanceCase& c) {
+  fx::RunFilter<FCEffectColorBalance>(frame, true, c.range, c.cyanRed, c.magentaGreen, c.yellowBlue);
+}
+
+}  // namespace
+
+// The balances ignore the area: the whole frame changes.
+TEST(KitFastPath, ColourBalancesMatchTheFilterPass) {
+  for (const BalanceCase& c : BalanceCases()) {
+    CompareSeeded(
+        c.name, [&c](Gdiplus::Bitmap** f, RECT*) { c.fast(f); },
+        [&c](Gdiplus::Bitmap** f, RECT*) { ReferenceBalance(f, c); });
+  }
+}
+
+// A frame of a million colours scattered over the whole colour cube.
+TEST(KitFastPath, ColourBalancesMatchTheFilterPassOverTheColourCube) {
+  const int w = 1024, h = 1024;
+  auto source = fxtest::MakeFrame(w, h);
+  {
+    fx::PixelLock lock(source.get(), Gdiplus::Rect(0, 0, w, h), true);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) lock.At(x, y) = 0xFF000000u | ((uint32_t(y * w + x) * 2654435761u) >> 8);
+    }
+  }
+  for (const BalanceCase& c : BalanceCases()) {
+    std::unique_ptr<Gdiplus::Bitmap> a = fx::CopyFrame(source.get()), b = fx::CopyFrame(source.get());
+    Gdiplus::Bitmap *pa = a.get(), *pb = b.get();
+    c.fast(&pa);
+    ReferenceBalance(&pb, c);
+    EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << c.name;
+  }
+}
+
+// The tile reflection and the row waves read the frame where the kit's displacement filters read
+// their copy; as they were, the filter pass over the whole frame (the area is not honoured).
+TEST(KitFastPath, TileReflectionAndRowWavesMatchTheFilterPass) {
+  struct Case {
+    std::string name;
+    std::function<void(Gdiplus::Bitmap**, void*)> effect;
+    std::vector<int32_t> block;  // empty: no block
+    std::function<void(Gdiplus::Bitmap**)> reference;
+  };
+  std::vector<Case> cases;
+  for (const auto& t : std::vector<std::vector<int32_t>>{
+           {20, 20, 45}, {7, -5, -10}, {2, 0, 0}, {200, 20, -45}, {13, 9, 30}, {5, 1000, 1000}}) {
+    cases.push_back({"tile " + std::to_string(t[0]) + " " + std::to_string(t[1]) + " " + std::to_string(t[2]),
+                     [](Gdiplus::Bitmap** f, void* p) { EffectTileReflection(nullptr, nullptr, f, p); }, t,
+                     [t](Gdiplus::Bitmap** f) { fx::RunFilter<FCEffectTileReflection>(f, t[0], t[1], t[2]); }});
+  }
+  for (const auto& t :
+       std::vector<std::vector<int32_t>>{{30, 10, 1}, {20, 20, 0}, {1, 1, 0}, {7, 300, 0}, {-4, -9, 0}}) {
+    const std::string args = std::to_string(t[0]) + " " + std::to_string(t[1]) + " " + std::to_string(t[2]);
+    auto reference = [t](Gdiplus::Bitmap** f) { fx::RunFilter<FCEffectWave>(f, t[0], t[1], t[2] != 0); };
+    cases.push_back({"row wave " + args, [](Gdiplus::Bitmap** f, void* p) { EffectRowWave(nullptr, nullptr, f, p); }, t,
+                     reference});
+    cases.push_back({"row wave twin " + args,
+                     [](Gdiplus::Bitmap** f, void* p) { EffectRowWaveTwin(nullptr, nullptr, f, p); }, t, reference});
+  }
+  // Without a block the twin takes its own defaults.
+  cases.push_back({"row wave twin defaults",
+                   [](Gdiplus::Bitmap** f, void*) { EffectRowWaveTwin(nullptr, nullptr, f, nullptr); },
+                   {},
+                   [](Gdiplus::Bitmap** f) { fx::RunFilter<FCEffectWave>(f, 20, 20, true); }});
+  for (const Case& c : cases) {
+    CompareSeeded(
+        c.name.c_str(),
+        [&c](Gdiplus::Bitmap** f, RECT*) {
+          std::vector<int32_t> block = c.block;
+          c.effect(f, block.empty() ? nullptr : block.data());
+        },
+        [&c](Gdiplus::Bitmap** f, RECT*) { c.reference(f); });
   }
 }
 
