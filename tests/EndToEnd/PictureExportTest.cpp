@@ -207,3 +207,68 @@ TEST(EndToEndPictures, TheGallerysZoomEnlargesThePatternAboutItsCentre) {
 }
 
 }  // namespace
+
+// The share of a picture's pixels within 30 of a colour.
+double ShareNear(const RgbPicture& p, uint32_t colour) {
+  int n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) n += ColourDistance(p.At(x, y), colour) <= 30;
+  return p.width * p.height > 0 ? static_cast<double>(n) / (p.width * p.height) : 0;
+}
+
+// A long dissolve from a moving test pattern into a plain colour: inside the transition the
+// second clip's blocks take an ever larger share of the picture while the first clip goes on
+// playing under them; before it the first clip plays alone, after it the second.
+TEST(EndToEndPictures, ALongDissolveLeadsFromTheMovingFirstClipIntoTheSecond) {
+  constexpr uint32_t kSecond = 0x6020A0;
+  e2e::MediaMaker maker(UserFiles());
+  const std::string a =
+      maker.Video("dissolve from.mp4",
+                  e2e::VideoSpec{.seconds = 5, .width = 160, .height = 120, .fps = 10, .toneHz = 0, .moving = true});
+  ASSERT_FALSE(a.empty()) << maker.LastLog();
+  const std::string b = maker.Video(
+      "dissolve to.mp4",
+      e2e::VideoSpec{.seconds = 5, .width = 160, .height = 120, .fps = 10, .colour = "0x6020A0", .toneHz = 0});
+  ASSERT_FALSE(b.empty()) << maker.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddBackToBack(editor, {a, b});
+  ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), 10000.0, 150.0);
+  editor.SetTransition(0, "Dissolve");
+  const auto [start, duration] = editor.Transitions()[0];
+  ASSERT_GE(duration, 2000) << "No long transition was set";
+  EXPECT_NEAR(static_cast<double>(start + duration), 5000.0, 150.0);
+
+  const e2e::ExportResult out = ExportMp4(editor, "long dissolve");
+  ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+  const double from = start / 1000.0, span = duration / 1000.0;
+  auto at = [&](double seconds) { return ReadPictureAt(out.outputPath, seconds); };
+  const RgbPicture before = at(std::max(0.1, from - 0.5)), after = at(from + span + 1.0);
+  ASSERT_FALSE(before.empty() || after.empty());
+  EXPECT_LT(ShareNear(before, kSecond), 0.05);
+  EXPECT_GT(ShareNear(after, kSecond), 0.9);
+  // The second clip's share grows with the step; the first clip fills the rest.
+  double last = ShareNear(before, kSecond);
+  for (double part : {0.2, 0.45, 0.7, 0.9}) {
+    const RgbPicture p = at(from + part * span);
+    ASSERT_FALSE(p.empty());
+    const double share = ShareNear(p, kSecond);
+    EXPECT_NEAR(share, part, 0.2) << "at " << part << " of the transition";
+    EXPECT_GT(share, last) << "at " << part << " of the transition";
+    last = share;
+  }
+  // Under the blocks not yet turned the first clip still moves: two frames half a second apart
+  // differ where neither shows the second clip.
+  const RgbPicture p1 = at(from + 0.3 * span), p2 = at(from + 0.3 * span + 0.5);
+  ASSERT_FALSE(p1.empty() || p2.empty());
+  ASSERT_EQ(p1.width * p1.height, p2.width * p2.height);
+  int moved = 0, firstClip = 0;
+  for (int y = 0; y < p1.height; ++y)
+    for (int x = 0; x < p1.width; ++x) {
+      if (ColourDistance(p1.At(x, y), kSecond) <= 30 || ColourDistance(p2.At(x, y), kSecond) <= 30) continue;
+      ++firstClip;
+      moved += ColourDistance(p1.At(x, y), p2.At(x, y)) > 40;
+    }
+  ASSERT_GT(firstClip, 0);
+  EXPECT_GT(moved, firstClip / 20) << "the first clip stands still inside the transition";
+}
