@@ -4,14 +4,17 @@
 // through the output wizard; the output is read back frame by frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "Montaro/Shell/MainChildren.h"
 #include "Montaro/Shell/QorEditorDlg.h"
+#include "ReUse/HulTimeline/AVPlayer.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Waits.h"
 #include "tests/support/LibavProbe.h"
 
 namespace {
@@ -271,4 +274,33 @@ TEST(EndToEndPictures, ALongDissolveLeadsFromTheMovingFirstClipIntoTheSecond) {
     }
   ASSERT_GT(firstClip, 0);
   EXPECT_GT(moved, firstClip / 20) << "the first clip stands still inside the transition";
+
+  // The preview shows it too: played from the start, the second clip's share of the play window
+  // grows inside the transition (the window may show borders around the picture).
+  const CAVPlayer* engine = editor.OnUi([&] { return &editor.Main().m_projPlayer.engine; });
+  editor.PlayFromStart();
+  std::vector<std::pair<int64_t, double>> looks;  // clock ms, share of the second clip
+  e2e::WaitFor(
+      [&] {
+        const std::vector<uint32_t> pixels = editor.PreviewPixels();
+        int n = 0;
+        for (uint32_t px : pixels) n += ColourDistance(px & 0xFFFFFF, kSecond) <= 30;
+        looks.emplace_back(engine->CurrentTime(), pixels.empty() ? 0.0 : static_cast<double>(n) / pixels.size());
+        return g_stopPlayback != 0 || looks.back().first > start + duration + 1000;
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(100));
+  editor.CommandWhilePlaying(ID_STOP);
+  auto mostIn = [&](double a, double b) {
+    double most = 0;
+    for (const auto& [clock, share] : looks)
+      if (clock >= start + a * duration && clock < start + b * duration) most = std::max(most, share);
+    return most;
+  };
+  // A look inside the transition shows both clips (a slow run may see fewer of its steps). After it
+  // the export has shown the second clip; the preview's start of the next clip is timed elsewhere.
+  bool blended = false;
+  for (const auto& [clock, share] : looks)
+    blended |= clock >= start + duration / 10 && clock < start + duration * 95 / 100 && share > 0.03 && share < 0.8;
+  EXPECT_LT(mostIn(-0.2, -0.05), 0.05) << "before the transition";
+  EXPECT_TRUE(blended) << "no look inside the transition showed both clips";
 }
