@@ -291,11 +291,14 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
     if (elapsed >= 0 && elapsed <= clip->transition->duration) {
       delete frame;
       frame = nullptr;
+      // Where the frame went into the composition: the first track's frame lies at the memory
+      // picture's corner (the play window's rectangle may lie anywhere in its window).
+      const CRect area = index == 0 ? CRect(0, 0, dest.Width(), dest.Height()) : dest;
       if (Bitmap* composed = frameops::BitmapOf(memBitmap)) {
-        frame = composed->Clone(Rect(dest.left, dest.top, dest.Width(), dest.Height()), composed->GetPixelFormat());
+        frame = composed->Clone(Rect(area.left, area.top, area.Width(), area.Height()), composed->GetPixelFormat());
         delete composed;
       }
-      if (frame) frameops::DrawTransitionStep(g, memDC, frame, dest, elapsed, *clip->transition, IncomingPicture(p));
+      if (frame) frameops::DrawTransitionStep(g, memDC, frame, area, elapsed, *clip->transition, IncomingPicture(p));
     }
   }
   if (transformed) g->ResetTransform();

@@ -91,7 +91,8 @@ void DrawTransitionStep(Graphics* g, HDC target, Bitmap* composed, const RECT& p
   const auto& render = GetPlaybackHooks().renderTransition;
   if (!g || !composed || !render || transition.duration <= 0) return;
   const Rect d(p.left, p.top, p.right - p.left, p.bottom - p.top);
-  // The transition engine changes what the target shows into its picture. With the next clip's
+  if (d.Width <= 0 || d.Height <= 0) return;
+  // The transition engine changes what its target shows into its picture. With the next clip's
   // picture the target shows the clip that ends and the picture is the one that comes, so the
   // transition leads from the one into the other.
   // The transition lays its picture out at the picture's own size from the rectangle's corner: the
@@ -99,32 +100,46 @@ void DrawTransitionStep(Graphics* g, HDC target, Bitmap* composed, const RECT& p
   std::unique_ptr<Bitmap> fitted;
   if (incoming &&
       (static_cast<INT>(incoming->GetWidth()) != d.Width || static_cast<INT>(incoming->GetHeight()) != d.Height)) {
-    if (d.Width <= 0 || d.Height <= 0) return;
     fitted = std::make_unique<Bitmap>(d.Width, d.Height, composed->GetPixelFormat());
     Graphics onFitted(fitted.get());
     onFitted.DrawImage(incoming, Rect(0, 0, d.Width, d.Height));
     incoming = fitted.get();
   }
+  // The step is drawn on a surface of its own, the rectangle's size, and then goes into G: the
+  // target may be a device whose picture G covers afterwards (the still preview's window).
+  HDC scratch = CreateCompatibleDC(target);
+  HBITMAP surface = scratch ? CreateCompatibleBitmap(target, d.Width, d.Height) : nullptr;
+  if (!surface) {
+    if (scratch) DeleteDC(scratch);
+    return;
+  }
+  HGDIOBJ old = SelectObject(scratch, surface);
+  const RECT local{0, 0, d.Width, d.Height};
   {
-    Graphics onTarget(target);
+    Graphics onScratch(scratch);
+    const Rect whole(0, 0, d.Width, d.Height);
     if (incoming) {
-      onTarget.DrawImage(composed, d);
+      onScratch.DrawImage(composed, whole);
       composed = incoming;
     } else if (transition.toImage) {
-      onTarget.DrawImage(transition.toImage.get(), d);
+      onScratch.DrawImage(transition.toImage.get(), whole);
     } else {
       SolidBrush black(Color(0xFF000000));
-      onTarget.FillRectangle(&black, d);
+      onScratch.FillRectangle(&black, whole);
     }
   }
   const int step = static_cast<int>(elapsed * 100 / transition.duration);
-  HBITMAP result = render(target, composed, p, transition.transitionIndex + 1, 100, step);
-  if (!result) return;
-  if (Bitmap* picture = BitmapOf(result)) {
+  HBITMAP result = render(scratch, composed, local, transition.transitionIndex + 1, 100, step);
+  SelectObject(scratch, old);
+  DeleteDC(scratch);
+  // The engine's result holds its whole picture: what shows once the steps have run out. Before
+  // that the step is what the surface shows.
+  if (Bitmap* picture = BitmapOf(step >= 100 && result ? result : surface)) {
     g->DrawImage(picture, d);
     delete picture;
   }
-  DeleteObject(result);
+  if (result) DeleteObject(result);
+  DeleteObject(surface);
 }
 
 }  // namespace frameops

@@ -26,10 +26,12 @@ void DrawWithOpacity(Gdiplus::Graphics* g, Gdiplus::Bitmap* frame, const Gdiplus
 Gdiplus::Bitmap* BitmapOf(HBITMAP bitmap);
 // A full-size copy in the bitmap's own pixel format.
 Gdiplus::Bitmap* CloneFull(Gdiplus::Bitmap* bitmap);
-// The outcome of a transition step drawn into G at D: the target DC is primed with the incoming
-// picture (`incoming` when given: the next clip's first picture; else the record's own picture;
-// opaque black without either), the transition renders step trunc(elapsed x 100 / duration) of 100
-// of the composed picture `composed` over P, and the result goes into G.
+// The outcome of a transition step drawn into G at D: a surface of D's size is primed with the
+// composed picture `composed` when the incoming picture `incoming` (the next clip's first picture)
+// is given, and the transition renders step trunc(elapsed x 100 / duration) of 100 of the incoming
+// picture over it; without one it is primed with the record's own picture (opaque black without
+// either) and the composed picture comes. The step, or past the last step the whole picture that
+// comes, goes into G. `target` is the device the surface is made compatible with.
 void DrawTransitionStep(Gdiplus::Graphics* g, HDC target, Gdiplus::Bitmap* composed, const RECT& p, int64_t elapsed,
                         const TransitionRecord& transition, Gdiplus::Bitmap* incoming = nullptr);
 

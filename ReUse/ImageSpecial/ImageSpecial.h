@@ -123,7 +123,8 @@ class CImageSpecial {
 
 // The block dissolve's state, shared by every transition of the process: the block grid, the
 // blocks not yet picked (pool) and those picked so far in their order. Guarded by
-// g_dissolveLock; a transition that ends early leaves it for the next one to go on from.
+// g_dissolveLock. A step goes on from it when it is of the same grid and not yet past the step;
+// otherwise the grid starts afresh.
 extern std::mutex g_dissolveLock;
 extern bool g_dissolveActive;
 extern int g_dissolveRows;

@@ -1,6 +1,7 @@
 // The step routines of the picture transitions. Each draws step k of n (k < n) on the target DC
 // from the memory DC, whose picture holds the incoming picture at its natural size at the origin.
 // Products of the step's fraction are computed in 64 bits, multiplications first, truncating.
+#include <algorithm>
 #include <ctime>
 #include <numeric>
 
@@ -326,9 +327,19 @@ void CImageSpecial::RenderBlockDissolve(HDC target, HDC memory, const RECT* rect
   Frame f;
   if (!target || !memory || !rect || k >= n || !Measure(*rect, &f)) return;
   std::lock_guard<std::mutex> lock(g_dissolveLock);
+  // Step k shows k + 1 batches of blocks, however the steps come: a player draws one step per
+  // composed frame, skipping steps or seeking back. A grid of another rectangle, or one already
+  // further on than this step (a dissolve left unfinished, another dissolve, a seek back) starts
+  // afresh; otherwise the step picks what it lacks.
+  const int rows = (f.H + 9) / 10, cols = (f.W + 9) / 10;
+  const uint64_t gridBlocks = uint64_t(rows) * uint64_t(cols);
+  const uint64_t wanted = std::min<uint64_t>(gridBlocks, (uint64_t(k) + 1) * ((gridBlocks + n - 1) / n));
+  if (g_dissolveActive &&
+      (g_dissolveRows != rows || g_dissolveCols != cols || static_cast<uint64_t>(g_dissolvePickedCount) > wanted))
+    ReleaseBlockDissolve();
   if (!g_dissolveActive) {
-    g_dissolveRows = (f.H + 9) / 10;
-    g_dissolveCols = (f.W + 9) / 10;
+    g_dissolveRows = rows;
+    g_dissolveCols = cols;
     g_dissolveRemaining = g_dissolveRows * g_dissolveCols;
     g_dissolvePool.resize(static_cast<size_t>(g_dissolveRemaining));
     std::iota(g_dissolvePool.begin(), g_dissolvePool.end(), 0);
@@ -337,10 +348,8 @@ void CImageSpecial::RenderBlockDissolve(HDC target, HDC memory, const RECT* rect
     g_dissolveActive = true;
   }
   // One batch per step, sized from the whole grid.
-  const uint64_t blocks = uint64_t(g_dissolveRows) * uint64_t(g_dissolveCols);
-  const uint64_t batch = (blocks + n - 1) / n;
   srand(static_cast<unsigned>(time(nullptr)) + static_cast<unsigned>(rand()));
-  for (uint64_t i = 0; i < batch && g_dissolveRemaining > 0; ++i) {
+  while (static_cast<uint64_t>(g_dissolvePickedCount) < wanted && g_dissolveRemaining > 0) {
     const int index = rand() % g_dissolveRemaining;
     g_dissolveOrder[static_cast<size_t>(g_dissolvePickedCount)] =
         static_cast<unsigned>(g_dissolvePool[static_cast<size_t>(index)]);

@@ -4,14 +4,17 @@
 // through the output wizard; the output is read back frame by frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "Montaro/Shell/MainChildren.h"
 #include "Montaro/Shell/QorEditorDlg.h"
+#include "ReUse/HulTimeline/AVPlayer.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Waits.h"
 #include "tests/support/LibavProbe.h"
 
 namespace {
@@ -207,3 +210,97 @@ TEST(EndToEndPictures, TheGallerysZoomEnlargesThePatternAboutItsCentre) {
 }
 
 }  // namespace
+
+// The share of a picture's pixels within 30 of a colour.
+double ShareNear(const RgbPicture& p, uint32_t colour) {
+  int n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) n += ColourDistance(p.At(x, y), colour) <= 30;
+  return p.width * p.height > 0 ? static_cast<double>(n) / (p.width * p.height) : 0;
+}
+
+// A long dissolve from a moving test pattern into a plain colour: inside the transition the
+// second clip's blocks take an ever larger share of the picture while the first clip goes on
+// playing under them; before it the first clip plays alone, after it the second.
+TEST(EndToEndPictures, ALongDissolveLeadsFromTheMovingFirstClipIntoTheSecond) {
+  constexpr uint32_t kSecond = 0x6020A0;
+  e2e::MediaMaker maker(UserFiles());
+  const std::string a =
+      maker.Video("dissolve from.mp4",
+                  e2e::VideoSpec{.seconds = 5, .width = 160, .height = 120, .fps = 10, .toneHz = 0, .moving = true});
+  ASSERT_FALSE(a.empty()) << maker.LastLog();
+  const std::string b = maker.Video(
+      "dissolve to.mp4",
+      e2e::VideoSpec{.seconds = 5, .width = 160, .height = 120, .fps = 10, .colour = "0x6020A0", .toneHz = 0});
+  ASSERT_FALSE(b.empty()) << maker.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddBackToBack(editor, {a, b});
+  ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), 10000.0, 150.0);
+  editor.SetTransition(0, "Dissolve");
+  const auto [start, duration] = editor.Transitions()[0];
+  ASSERT_GE(duration, 2000) << "No long transition was set";
+  EXPECT_NEAR(static_cast<double>(start + duration), 5000.0, 150.0);
+
+  const e2e::ExportResult out = ExportMp4(editor, "long dissolve");
+  ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+  const double from = start / 1000.0, span = duration / 1000.0;
+  auto at = [&](double seconds) { return ReadPictureAt(out.outputPath, seconds); };
+  const RgbPicture before = at(std::max(0.1, from - 0.5)), after = at(from + span + 1.0);
+  ASSERT_FALSE(before.empty() || after.empty());
+  EXPECT_LT(ShareNear(before, kSecond), 0.05);
+  EXPECT_GT(ShareNear(after, kSecond), 0.9);
+  // The second clip's share grows with the step; the first clip fills the rest.
+  double last = ShareNear(before, kSecond);
+  for (double part : {0.2, 0.45, 0.7, 0.9}) {
+    const RgbPicture p = at(from + part * span);
+    ASSERT_FALSE(p.empty());
+    const double share = ShareNear(p, kSecond);
+    EXPECT_NEAR(share, part, 0.2) << "at " << part << " of the transition";
+    EXPECT_GT(share, last) << "at " << part << " of the transition";
+    last = share;
+  }
+  // Under the blocks not yet turned the first clip still moves: two frames half a second apart
+  // differ where neither shows the second clip.
+  const RgbPicture p1 = at(from + 0.3 * span), p2 = at(from + 0.3 * span + 0.5);
+  ASSERT_FALSE(p1.empty() || p2.empty());
+  ASSERT_EQ(p1.width * p1.height, p2.width * p2.height);
+  int moved = 0, firstClip = 0;
+  for (int y = 0; y < p1.height; ++y)
+    for (int x = 0; x < p1.width; ++x) {
+      if (ColourDistance(p1.At(x, y), kSecond) <= 30 || ColourDistance(p2.At(x, y), kSecond) <= 30) continue;
+      ++firstClip;
+      moved += ColourDistance(p1.At(x, y), p2.At(x, y)) > 40;
+    }
+  ASSERT_GT(firstClip, 0);
+  EXPECT_GT(moved, firstClip / 20) << "the first clip stands still inside the transition";
+
+  // The preview shows it too: played from the start, the second clip's share of the play window
+  // grows inside the transition (the window may show borders around the picture).
+  const CAVPlayer* engine = editor.OnUi([&] { return &editor.Main().m_projPlayer.engine; });
+  editor.PlayFromStart();
+  std::vector<std::pair<int64_t, double>> looks;  // clock ms, share of the second clip
+  e2e::WaitFor(
+      [&] {
+        const std::vector<uint32_t> pixels = editor.PreviewPixels();
+        int n = 0;
+        for (uint32_t px : pixels) n += ColourDistance(px & 0xFFFFFF, kSecond) <= 30;
+        looks.emplace_back(engine->CurrentTime(), pixels.empty() ? 0.0 : static_cast<double>(n) / pixels.size());
+        return g_stopPlayback != 0 || looks.back().first > start + duration + 1000;
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(100));
+  editor.CommandWhilePlaying(ID_STOP);
+  auto mostIn = [&](double a, double b) {
+    double most = 0;
+    for (const auto& [clock, share] : looks)
+      if (clock >= start + a * duration && clock < start + b * duration) most = std::max(most, share);
+    return most;
+  };
+  // A look inside the transition shows both clips (a slow run may see fewer of its steps). After it
+  // the export has shown the second clip; the preview's start of the next clip is timed elsewhere.
+  bool blended = false;
+  for (const auto& [clock, share] : looks)
+    blended |= clock >= start + duration / 10 && clock < start + duration * 95 / 100 && share > 0.03 && share < 0.8;
+  EXPECT_LT(mostIn(-0.2, -0.05), 0.05) << "before the transition";
+  EXPECT_TRUE(blended) << "no look inside the transition showed both clips";
+}

@@ -17,22 +17,26 @@ Gdiplus::Bitmap* Solid(Gdiplus::ARGB colour, int w, int h) {
   return b;
 }
 
-// A fade as the transition engine draws it: the picture at its own size from the rectangle's
-// corner, through an alpha of step / steps over what the target shows.
+// A fade as the transition engine draws it: the step goes onto the target itself, the picture at
+// its own size from the rectangle's corner through an alpha of step / steps over what the target
+// shows; the result is the engine's memory picture, the whole picture at its own size.
 HBITMAP FadeAtOwnSize(HDC target, Gdiplus::Image* picture, const RECT& rect, int, int steps, int step) {
   const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  const INT pw = static_cast<INT>(picture->GetWidth()), ph = static_cast<INT>(picture->GetHeight());
   HDC memory = CreateCompatibleDC(target);
   HBITMAP result = CreateCompatibleBitmap(target, w, h);
   HGDIOBJ old = SelectObject(memory, result);
-  BitBlt(memory, 0, 0, w, h, target, rect.left, rect.top, SRCCOPY);
   {
+    Gdiplus::Graphics g(memory);
+    g.DrawImage(picture, Gdiplus::Rect(0, 0, pw, ph));
+  }
+  if (step < steps) {
     Gdiplus::ColorMatrix m = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
     m.m[3][3] = static_cast<Gdiplus::REAL>(step) / static_cast<Gdiplus::REAL>(steps);
     Gdiplus::ImageAttributes attributes;
     attributes.SetColorMatrix(&m);
-    const INT pw = static_cast<INT>(picture->GetWidth()), ph = static_cast<INT>(picture->GetHeight());
-    Gdiplus::Graphics g(memory);
-    g.DrawImage(picture, Gdiplus::Rect(0, 0, pw, ph), 0, 0, pw, ph, Gdiplus::UnitPixel, &attributes);
+    Gdiplus::Graphics g(target);
+    g.DrawImage(picture, Gdiplus::Rect(rect.left, rect.top, pw, ph), 0, 0, pw, ph, Gdiplus::UnitPixel, &attributes);
   }
   SelectObject(memory, old);
   DeleteDC(memory);

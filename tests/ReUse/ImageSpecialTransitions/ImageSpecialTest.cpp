@@ -369,7 +369,9 @@ TEST_F(Transitions, BlockDissolveOf320By240PicksEightBlocksPerStep) {
   }
 }
 
-TEST_F(Transitions, BlockDissolveLeftUnfinishedGoesOnWithItsGrid) {
+// A dissolve left unfinished (a storyboard preview closed midway) does not carry its grid into the
+// next one: a target of another size starts a grid of its own.
+TEST_F(Transitions, BlockDissolveLeftUnfinishedDoesNotCarryItsGridIntoTheNext) {
   {
     Rig first(7, 320, 240);
     for (unsigned k = 0; k < 10; ++k) first.Render(100, k);
@@ -377,15 +379,26 @@ TEST_F(Transitions, BlockDissolveLeftUnfinishedGoesOnWithItsGrid) {
   Step next(7, 100, 0);
   std::lock_guard<std::mutex> lock(g_dissolveLock);
   EXPECT_TRUE(g_dissolveActive);
-  EXPECT_EQ(g_dissolveCols, 32);
-  EXPECT_EQ(g_dissolvePickedCount, 88);
-  // Only the picked blocks that fall inside the small target show there.
-  int inside = 0;
-  for (int i = 0; i < g_dissolvePickedCount; ++i) {
-    unsigned b = g_dissolveOrder[static_cast<size_t>(i)];
-    inside += (b % 32) < 4 && (b / 32) < 4;
+  EXPECT_EQ(g_dissolveCols, 4);
+  EXPECT_EQ(g_dissolvePickedCount, 1);
+  EXPECT_EQ(CountOwnB(next.target, 0), 100);
+}
+
+// A player draws one step per composed frame: steps are skipped, repeated, or come again from the
+// start (a seek back, the export after a preview). Each step shows its own share of the picture,
+// whatever was drawn before.
+TEST_F(Transitions, BlockDissolveShowsEachStepsShareInWhateverOrderTheStepsCome) {
+  struct Case {
+    unsigned k;
+    int blocks;  // of the 32 x 24 grid, 8 a step
+  };
+  const Case cases[] = {{0, 8}, {30, 248}, {30, 248}, {75, 608}, {10, 88}, {99, 768}, {0, 8}, {50, 408}};
+  for (const Case& c : cases) {
+    Rig r(7, 320, 240);  // a fresh target each time: only this step's blocks show B
+    r.Render(100, c.k);
+    EXPECT_EQ(CountAnyB(r.target), c.blocks * 100) << "step " << c.k;
+    EXPECT_EQ(CountA(r.target), 320 * 240 - c.blocks * 100) << "step " << c.k;
   }
-  EXPECT_EQ(CountOwnB(next.target, 0), inside * 100);
 }
 
 TEST_F(Transitions, BlockDissolveOrderIsAPermutationOfTheGrid) {
