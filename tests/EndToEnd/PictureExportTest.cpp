@@ -42,8 +42,8 @@ e2e::ExportResult ExportMp4(e2e::Editor& editor, const std::string& name, const 
 
 constexpr uint32_t kFrom = 0xC03020, kTo = 0x2050D0;
 
-// Left out of the runs for now: the export's middle frame is the first clip darkened by half (a
-// fade towards black), so the next clip's picture does not reach the transition yet.
+// A cross fade of two plain colours: the export's middle frame is a blend of both, each channel
+// strictly between the two clips' values.
 TEST(EndToEndPictures, ACrossFadeBetweenTwoClipsBlendsTheirColours) {
   e2e::MediaMaker maker(UserFiles());
   const std::string a = maker.Video(
