@@ -380,6 +380,10 @@ void CPlayWinDlg::DropStoppedPlayReports() {
     const int event = static_cast<int>(msg.wParam);
     if (msg.message == UM_DLLPLAYER_EVENT && (event == kPlayerEventStopped || event == kPlayerEventEnded)) ended = true;
   }
+  {
+    std::lock_guard<std::mutex> guard(m_dllProgressLock);
+    m_dllProgressPosted = false;
+  }
   if (ended) OnDllPlayerEvent(kPlayerEventStopped, 0);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "Montaro/Common/EditorMessages.h"
 #include "Montaro/Play/FFPlayWin.h"
@@ -95,6 +96,12 @@ class CPlayWinDlg : public CDialog {
   // Drawn over the video area when set (a playlist entry's first frame, owned by the playlist).
   Gdiplus::Bitmap* m_pPicture = nullptr;
   std::unique_ptr<CDllPlayer> m_dllPlayer;  // made when player mode is switched on
+  // The library's latest progress report on its way to the window's thread. One report at a time
+  // is posted and the window shows the latest when it takes it, so a window slower to draw than the
+  // library is to report (a report a picture) never falls behind the play.
+  std::mutex m_dllProgressLock;
+  int64_t m_dllProgressDuration = 0, m_dllProgressPosition = 0;
+  bool m_dllProgressPosted = false;
   CStringArray m_arrDllArgs;
   CString m_strDllOptions;  // extra options for the library, split at blanks
 

@@ -77,8 +77,13 @@ int CPlayWinDlg::StartDllPlayback(CString path) {
 
 void CPlayWinDlg::OnDllProgress(int64_t duration, int64_t position, void* user) {
   auto* self = static_cast<CPlayWinDlg*>(user);
-  if (self && self->m_hWnd)
-    ::PostMessage(self->m_hWnd, UM_DLLPLAYER_PROGRESS, static_cast<WPARAM>(duration), static_cast<LPARAM>(position));
+  if (!self || !self->m_hWnd) return;
+  std::lock_guard<std::mutex> guard(self->m_dllProgressLock);
+  self->m_dllProgressDuration = duration;
+  self->m_dllProgressPosition = position;
+  if (self->m_dllProgressPosted) return;  // the report on its way shows this one when taken
+  self->m_dllProgressPosted = ::PostMessage(self->m_hWnd, UM_DLLPLAYER_PROGRESS, static_cast<WPARAM>(duration),
+                                            static_cast<LPARAM>(position)) != FALSE;
 }
 
 void CPlayWinDlg::OnDllEvent(int event, void* user) {
@@ -87,7 +92,16 @@ void CPlayWinDlg::OnDllEvent(int event, void* user) {
 }
 
 LRESULT CPlayWinDlg::OnDllPlayerProgress(WPARAM wParam, LPARAM lParam) {
-  const int64_t duration = static_cast<int64_t>(wParam), position = static_cast<int64_t>(lParam);
+  int64_t duration = static_cast<int64_t>(wParam), position = static_cast<int64_t>(lParam);
+  {
+    // A report posted by OnDllProgress stands for the latest one the library made since.
+    std::lock_guard<std::mutex> guard(m_dllProgressLock);
+    if (m_dllProgressPosted) {
+      duration = m_dllProgressDuration;
+      position = m_dllProgressPosition;
+      m_dllProgressPosted = false;
+    }
+  }
   // With no duration the thumb stays at the left end.
   const int offset = duration > 0 ? static_cast<int>(static_cast<double>(m_rcSeekTrack.Width()) *
                                                      static_cast<double>(position) / static_cast<double>(duration))

@@ -331,9 +331,14 @@ int CMp3MadPlayer::CutMp3ToFile(CString input, double start, double end, CString
 INT_PTR CMp3MadPlayer::PlayBuffer(const char* data, int length, BOOL now) {
   if (now) {
     const char* argv[] = {"progfile", "-s", "00:00:00"};
-    std::lock_guard<std::mutex> guard(LibraryLock());
-    return MadplayPlayBuffer(3, argv, &bufferPlayer, reinterpret_cast<const unsigned char*>(data),
-                             length >= 0 ? static_cast<uint32_t>(length) : 0);
+    std::lock_guard<std::mutex> library(LibraryLock());
+    // Played on a copy, so that the kept player changes only under the player's lock as well.
+    MadplayPlayer* kept = bufferPlayer;
+    const INT_PTR status = MadplayPlayBuffer(3, argv, &kept, reinterpret_cast<const unsigned char*>(data),
+                                             length >= 0 ? static_cast<uint32_t>(length) : 0);
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    bufferPlayer = kept;
+    return status;
   }
   buffer = data;
   bufferLength = length;
@@ -369,21 +374,25 @@ UINT CMp3MadPlayer::BufferThreadProc(LPVOID parameter) {
 }
 
 void CMp3MadPlayer::FreeBufferPlayer() {
-  std::lock_guard<std::mutex> guard(LibraryLock());
-  if (bufferPlayer != nullptr) MadplayFreeBufferPlayer(&bufferPlayer);
-  bufferPlayer = nullptr;
+  std::lock_guard<std::mutex> library(LibraryLock());
+  MadplayPlayer* kept = bufferPlayer;
+  {
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    bufferPlayer = nullptr;
+  }
+  if (kept != nullptr) MadplayFreeBufferPlayer(&kept);
+}
+
+bool CMp3MadPlayer::HasBufferPlayer() {
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  return bufferPlayer != nullptr;
 }
 
 int CMp3MadPlayer::PlayFileAsync(CString file, double start, double duration) {
   this->file = file;
   this->start = start;
   this->duration = duration;
-  bool recorded = false;
-  {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    recorded = worker != nullptr;
-  }
-  if (recorded) StopPlayback();
+  if (IsWorkerRecorded()) StopPlayback();
 
   // Started held, so that the worker is recorded before it can end and forget itself.
   auto gate = std::make_shared<MadplayPauseGate>();
@@ -446,6 +455,11 @@ int CMp3MadPlayer::ResumePlayback() {
 bool CMp3MadPlayer::IsPlaybackHeld() {
   std::lock_guard<std::mutex> guard(shared_->lock);
   return shared_->gate && shared_->gate->Holding();
+}
+
+bool CMp3MadPlayer::IsWorkerRecorded() {
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  return worker != nullptr;
 }
 
 int CMp3MadPlayer::StopPlayback() {

@@ -63,6 +63,9 @@ class CMp3MadPlayer {
   // the worker ends). The worker keeps its player in bufferPlayer once its playback is over.
   INT_PTR PlayBuffer(const char* data, int length, BOOL now);
   void FreeBufferPlayer();
+  // True while a buffer player is kept (after a playback, until FreeBufferPlayer). Safe from any
+  // thread while a worker plays; the field itself may be read unlocked only while none does.
+  bool HasBufferPlayer();
   // Plays the file from `start` for `duration` seconds (to the end when 0 or less) on a worker
   // through the sound device. -1.
   int PlayFileAsync(CString file, double start, double duration);
@@ -73,6 +76,9 @@ class CMp3MadPlayer {
   int ResumePlayback();
   // True while the recorded worker's playback is held by SuspendPlayback.
   bool IsPlaybackHeld();
+  // True while a worker is recorded: from PlayFileAsync until the worker forgets itself as it ends
+  // or StopPlayback forgets it. Safe from any thread, unlike reading `worker`.
+  bool IsWorkerRecorded();
   // Forgets the worker without ending it (it plays to the end of its range). -1.
   int StopPlayback();
 
@@ -91,6 +97,8 @@ class CMp3MadPlayer {
 
   // What the player shares with its workers, which may outlive it: the player while it lives and
   // the lock that guards `worker` against the worker's own end (when its thread object goes away).
+  // `bufferPlayer` is changed under both the library's lock and this one, so either lock suffices
+  // to read it.
   struct Shared;
   // What one worker plays: its own copy, so that it needs nothing of the player while it plays.
   struct FileJob;

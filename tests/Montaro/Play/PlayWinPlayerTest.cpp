@@ -116,6 +116,35 @@ TEST_F(PlayerModePlayWin, ASeekBarClickMovesTheLibrarysPlay) {
   EXPECT_EQ(win.m_llPosition, 0);
 }
 
+// A window slower to draw than the library is to report never falls behind the play: reports made
+// before the window takes the first one travel as that one message, which shows the latest.
+TEST_F(PlayerModePlayWin, ReportsMadeBeforeTheWindowTakesThemShowAsTheLatest) {
+  win.m_nMode = 3;
+  win.m_bStarted = 1;
+  win.m_bPaused = 0;
+  auto takeReports = [&] {
+    int taken = 0;
+    MSG msg;
+    while (::PeekMessage(&msg, win.GetSafeHwnd(), UM_DLLPLAYER_PROGRESS, UM_DLLPLAYER_PROGRESS, PM_REMOVE)) {
+      ++taken;
+      ::DispatchMessage(&msg);
+    }
+    return taken;
+  };
+  std::thread reporter([&] {
+    for (int64_t ms = 40; ms <= 400; ms += 40) CPlayWinDlg::OnDllProgress(4000000, ms * 1000, &win);
+  });
+  reporter.join();
+  EXPECT_EQ(takeReports(), 1);
+  EXPECT_EQ(win.m_llPosition, 400);
+  EXPECT_EQ(win.m_llDuration, 4000);
+  // The next report, made after, is posted again.
+  std::thread next([&] { CPlayWinDlg::OnDllProgress(4000000, 440000, &win); });
+  next.join();
+  EXPECT_EQ(takeReports(), 1);
+  EXPECT_EQ(win.m_llPosition, 440);
+}
+
 TEST_F(PlayerModePlayWin, ProgressAndEndReportsMoveTheBarAndBringTheWindowToRest) {
   win.m_nMode = 3;
   win.m_bStarted = 1;

@@ -316,7 +316,7 @@ TEST(Mp3MadPlayer, BufferPlaybackNow) {
 // Waits until the worker has forgotten itself, which it does as it ends.
 bool WaitForWorker(CMp3MadPlayer& player) {
   for (int i = 0; i < 1000; ++i) {
-    if (__atomic_load_n(&player.worker, __ATOMIC_ACQUIRE) == nullptr) return true;
+    if (!player.IsWorkerRecorded()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
@@ -362,7 +362,7 @@ TEST(Mp3MadPlayer, SuspendHoldsThePlaybackUntilResumed) {
   ASSERT_EQ(player.PlayFileAsync(piece.path.c_str(), 0.0, 0.0), -1);
   ASSERT_EQ(player.SuspendPlayback(), 1);
   ASSERT_TRUE(waitFor([&] { return player.IsPlaybackHeld(); }));
-  EXPECT_NE(__atomic_load_n(&player.worker, __ATOMIC_ACQUIRE), nullptr);  // held, not ended
+  EXPECT_TRUE(player.IsWorkerRecorded());  // held, not ended
   ASSERT_EQ(player.ResumePlayback(), 1);
   EXPECT_TRUE(waitFor([&] { return !player.IsPlaybackHeld(); }));
   ASSERT_EQ(player.SuspendPlayback(), 1);
@@ -393,8 +393,7 @@ TEST(Mp3MadPlayer, BufferPlaybackOnAWorker) {
   EXPECT_NE(player.PlayBuffer(reinterpret_cast<const char*>(mp3.data()), static_cast<int>(mp3.size()), FALSE), 0);
   EXPECT_EQ(player.buffer, reinterpret_cast<const char*>(mp3.data()));
   // The kept player is freed under the library's lock, after the worker's call.
-  for (int i = 0; i < 500 && __atomic_load_n(&player.bufferPlayer, __ATOMIC_ACQUIRE) == nullptr; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 500 && !player.HasBufferPlayer(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   player.FreeBufferPlayer();
   EXPECT_EQ(player.bufferPlayer, nullptr);
 }
