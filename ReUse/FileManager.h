@@ -140,7 +140,9 @@ class CFileManager {
   static BOOL BrowseForFileSystemFolder(HWND owner, const char* title, char* path);
   // The save dialog; a new file gets the chosen pattern's extension unless its name has it.
   static int ChooseSaveFile(HWND owner, const char* filter, char* file, int maxFile);
-  static int ChooseOpenFile(HWND owner, const char* filter, char* file, int maxFile, BOOL multi);
+  // initialFolder: where the dialog starts (null or empty: the dialog's own choice).
+  static int ChooseOpenFile(HWND owner, const char* filter, char* file, int maxFile, BOOL multi,
+                            const char* initialFolder = nullptr);
   // Appends the full path of every chosen file; 1 on OK, 0 when cancelled.
   static int ChooseOpenFiles(HWND owner, const char* filter, CStringArray* files);
   // The same with a filter given as "description|pattern|...|", an initial folder, and single

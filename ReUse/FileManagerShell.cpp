@@ -340,11 +340,13 @@ int CFileManager::ChooseSaveFile(HWND owner, const char* filter, char* file, int
   return result;
 }
 
-int CFileManager::ChooseOpenFile(HWND owner, const char* filter, char* file, int maxFile, BOOL multi) {
+int CFileManager::ChooseOpenFile(HWND owner, const char* filter, char* file, int maxFile, BOOL multi,
+                                 const char* initialFolder) {
   if (!file || maxFile <= 0) return 0;
   OPENFILENAMEA ofn = ClearedFileDialog(
       owner, filter, file, maxFile,
       multi ? (OFN_EXPLORER | OFN_ALLOWMULTISELECT) : (OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST));
+  if (initialFolder && *initialFolder) ofn.lpstrInitialDir = initialFolder;
   return GetOpenFileNameA(&ofn);
 }
 

@@ -1,6 +1,7 @@
 #include "Montaro/Annotation/TextEffectDlg.h"
 
 #include "Montaro/Annotation/AnnotationShared.h"
+#include "Montaro/Skin/AppSkin.h"
 #include "platform/mfc/CDataExchange.h"
 
 BEGIN_MESSAGE_MAP(CTextEffectDlg, CBaseSkinDlg)
@@ -182,6 +183,10 @@ void CTextEffectDlg::OnPaint() {
     LinearGradientBrush lower(bottom, Color(255, 21, 7, 7), Color(255, 28, 15, 15), LinearGradientModeVertical);
     g.FillRectangle(&upper, top);
     g.FillRectangle(&lower, bottom);
+    // The band lies over the caption band: the icon and the title go back on top of it.
+    CQorSkin& skin = SkinApp();
+    if (skin.m_pImgCaptionIcon) g.DrawImage(skin.m_pImgCaptionIcon, 1, 1, 20, 20);
+    skin.DrawCaptionText(m_strTitle, &dc);
   }
   for (int i = 0; i < 3; ++i) PaintTab(&dc, m_tabRects[i], i == m_nCurrentTab, m_tabLabels[i]);
 }

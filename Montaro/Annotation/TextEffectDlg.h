@@ -22,8 +22,9 @@ class CTextEffectDlg : public CBaseSkinDlg {
   explicit CTextEffectDlg(CWnd* pParent = nullptr);
   ~CTextEffectDlg() override;
 
-  CxSkinButton m_btnOK;
-  CxSkinButton m_btnCancel;
+  // The editor's skin buttons: their dark face carries the light caption text.
+  CxSkinButton_Montaro m_btnOK;
+  CxSkinButton_Montaro m_btnCancel;
   CString m_strText;
   CQorProjManager* m_pProjManager = nullptr;
   CaptionRecord* m_pCaption = nullptr;            // the caption whose style block is edited

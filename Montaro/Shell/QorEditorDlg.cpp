@@ -368,10 +368,10 @@ std::string FilterPairs(const char* text) {
 
 }  // namespace
 
-BOOL CQorEditorDlg::ChooseOpenPath(const char* filter, CString* path) {
+BOOL CQorEditorDlg::ChooseOpenPath(const char* filter, CString* path, const char* initialFolder) {
   char buffer[MAX_PATH] = {};
   const std::string pairs = FilterPairs(filter);
-  if (!CFileManager::ChooseOpenFile(GetSafeHwnd(), pairs.c_str(), buffer, MAX_PATH, FALSE)) return FALSE;
+  if (!CFileManager::ChooseOpenFile(GetSafeHwnd(), pairs.c_str(), buffer, MAX_PATH, FALSE, initialFolder)) return FALSE;
   *path = buffer;
   return TRUE;
 }

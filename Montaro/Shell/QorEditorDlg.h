@@ -314,7 +314,8 @@ class CQorEditorDlg : public CDialog {
 
   // What the commands ask the user and the system for; tests answer these themselves. The open and
   // save choices take a filter text "name(pattern)" (the player's choice of several files takes filter pairs).
-  virtual BOOL ChooseOpenPath(const char* filter, CString* path);
+  // initialFolder: where the dialog starts (null: the dialog's own choice).
+  virtual BOOL ChooseOpenPath(const char* filter, CString* path, const char* initialFolder = nullptr);
   // The files chosen in the multiple-selection open dialog (appended); FALSE when cancelled.
   virtual BOOL ChooseOpenPaths(const char* filter, CStringArray* paths);
   virtual BOOL ChooseSavePath(const char* filter, CString* path);

@@ -161,7 +161,9 @@ void CQorEditorDlg::OnNewProject() {
 
 void CQorEditorDlg::OnOpenProject() {
   CString path;
-  if (!ChooseOpenPath(kProjectFilter, &path)) return;
+  // Projects live in folders of their own under the program's project folder: start there.
+  const CString projects = EditorApp().m_strAppPath + "/Proj";
+  if (!ChooseOpenPath(kProjectFilter, &path, projects)) return;
   OpenProjectFile(path);
 }
 

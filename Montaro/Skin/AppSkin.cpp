@@ -40,11 +40,15 @@ void CQorSkin::DrawSkinCaption(CString text, CRect* pBand, CDC* pDC) {
   band.bottom = m_rcCaptionText.bottom + 1;
   CGdiDrawing::DrawShadedRect(pDC, &band, 2, GetRValue(m_clrCaption), GetBValue(m_clrCaption), GetGValue(m_clrCaption),
                               3);
-  if (text.IsEmpty()) return;
+  DrawCaptionText(text, pDC);
+}
+
+void CQorSkin::DrawCaptionText(const CString& text, CDC* pDC) {
+  if (!pDC || text.IsEmpty()) return;
   TEXTMETRIC tm{};
   pDC->GetTextMetrics(&tm);
   int characters = 0;
-  for (const char* p = text; *p; ++p)
+  for (const char* p = static_cast<const char*>(text); *p; ++p)
     if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) ++characters;
   CRect textRect = m_rcCaptionText;
   textRect.right = textRect.left + characters * tm.tmAveCharWidth + 2;

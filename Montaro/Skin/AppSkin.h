@@ -35,6 +35,8 @@ class CQorSkin {
   // The caption band (shaded down from m_clrCaption, bottom at m_rcCaptionText.bottom + 1) and
   // its title text in m_clrCaptionText.
   void DrawSkinCaption(CString text, CRect* pBand, CDC* pDC);
+  // Only the title text, in m_clrCaptionText on what lies under it.
+  void DrawCaptionText(const CString& text, CDC* pDC);
   // Static controls: transparent background, m_clrStaticText and the hollow brush; other kinds
   // keep the default brush.
   static HBRUSH OnCtlColorSkin(HBRUSH* pDefault, CDC* pDC, UINT nCtlColor);

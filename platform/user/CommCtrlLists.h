@@ -342,8 +342,9 @@ typedef NMLVKEYDOWN* LPNMLVKEYDOWN;
 #define CLR_NONE 0xFFFFFFFFu
 #define CLR_DEFAULT 0xFF000000u
 
-// Flat scroll bars: a list's own bars, which skinned lists disable and cover with their own.
-inline BOOL InitializeFlatSB(HWND) { return TRUE; }
-inline BOOL FlatSB_EnableScrollBar(HWND hwnd, int bar, UINT arrows) {
-  return ::EnableScrollBar(hwnd, static_cast<UINT>(bar), arrows);
-}
+// Flat scroll bars: a list's own bars, which skinned lists disable and replace with their own.
+// After InitializeFlatSB, disabling a bar whole (ESB_DISABLE_BOTH) takes it off the window: it
+// takes no room and is not drawn, while its range and position still follow the window's
+// scrolling; enabling it again brings it back. Other windows get EnableScrollBar.
+BOOL InitializeFlatSB(HWND hwnd);
+BOOL FlatSB_EnableScrollBar(HWND hwnd, int bar, UINT arrows);

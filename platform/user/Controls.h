@@ -136,6 +136,10 @@ void TrackScroll(HWND hwnd, ScrollModel& model, RECT r, bool vertical, bool nonC
 struct StandardScroll : WindowData {
   ScrollModel horz;
   ScrollModel vert;
+  bool flat = false;  // InitializeFlatSB was called
+  // The bars (WS_HSCROLL / WS_VSCROLL) that a flat window disabled whole: they are kept off screen
+  // while their scroll state goes on working for the window's own scrolling.
+  DWORD withdrawn = 0;
 };
 // The rectangle of a standard bar in window coordinates (empty when the window has none).
 RECT StandardScrollRect(HWND hwnd, int bar);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/user/CommCtrlLists.h"
 #include "platform/user/Controls.h"
 
 namespace user {
@@ -459,6 +460,10 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
                                 : 0;
   if (!bits || !IsWindow(hwnd)) return FALSE;
   DWORD style = WindowStyle(hwnd);
+  if (show) {
+    auto st = StandardOf(hwnd);
+    if (st) bits &= ~st->withdrawn;  // a withdrawn flat bar stays off
+  }
   DWORD next = show ? (style | bits) : (style & ~bits);
   if (next == style) return TRUE;
   SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(next));
@@ -474,4 +479,29 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
   if (bar == SB_HORZ || bar == SB_BOTH) st->horz.disabled = arrows;
   RedrawStandard(hwnd);
   return TRUE;
+}
+
+BOOL InitializeFlatSB(HWND hwnd) {
+  auto st = StandardOf(hwnd);
+  if (!st) return FALSE;
+  st->flat = true;
+  return TRUE;
+}
+
+BOOL FlatSB_EnableScrollBar(HWND hwnd, int bar, UINT arrows) {
+  auto st = StandardOf(hwnd);
+  if (!st) return FALSE;
+  if (!st->flat) return EnableScrollBar(hwnd, static_cast<UINT>(bar), arrows);
+  const DWORD bits = bar == SB_VERT   ? WS_VSCROLL
+                     : bar == SB_HORZ ? WS_HSCROLL
+                     : bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL)
+                                      : 0;
+  if (!bits) return FALSE;
+  if (arrows == ESB_DISABLE_BOTH) {
+    st->withdrawn |= bits;
+    ShowScrollBar(hwnd, bar, FALSE);
+    return TRUE;
+  }
+  st->withdrawn &= ~bits;
+  return EnableScrollBar(hwnd, static_cast<UINT>(bar), arrows);
 }

@@ -12,6 +12,8 @@
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "ReUse/HulTimeline/ProjectRecords.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "platform/user/CommDlg.h"
+#include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/EndToEnd/kit/Projects.h"
@@ -105,6 +107,27 @@ TEST(EndToEndProjectFiles, ARecentProjectOpensAsAnyProjectDoesAndTheListIsKept) 
     EXPECT_EQ(editor.Captions(), firstCaptions);
     EXPECT_EQ(editor.ClipBinFiles().size(), 4u);
   });
+}
+
+// Open starts in the folder that holds the projects, where Save put the one just saved, not in
+// whatever folder the program happens to run in.
+TEST(EndToEndProjectFiles, OpenStartsInTheFolderOfTheProjects) {
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  const std::string project = Saved(editor);
+  const fs::path projects = fs::path(project).parent_path().parent_path();
+  ASSERT_EQ(projects.filename(), "Proj");
+  editor.ClickCaption(e2e::Editor::Caption::kOpen);
+  const HWND dialog = editor.WaitForWindow([](HWND h) { return GetDlgItem(h, IDC_FILE_NAME) != nullptr; });
+  ASSERT_NE(dialog, nullptr) << "No file dialog came";
+  char folder[MAX_PATH] = {};
+  GetDlgItemText(dialog, IDC_FILE_FOLDER, folder, sizeof folder);
+  std::error_code error;
+  EXPECT_TRUE(fs::equivalent(folder, projects, error)) << folder << " instead of " << projects;
+  user::TestDriver driver;
+  driver.Press(VK_ESCAPE);
+  EXPECT_TRUE(editor.WaitGone(dialog));
+  EXPECT_EQ(editor.ProjectFile(), project);
 }
 
 TEST(EndToEndProjectFiles, AFileThatCannotBeReadLeavesTheProjectAsItWasAndSaysWhy) {

@@ -4,6 +4,9 @@
 // into the caption or restoring it on Cancel, and the in-place text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "AnnotationTestSupport.h"
 #include "Montaro/Annotation/CaptionStyleFields.h"
 #include "Montaro/Annotation/CaptionsDlg.h"
@@ -250,6 +253,55 @@ TEST_F(CaptionsDlgTest, TheTextEffectEditorTakesTheTextOnOkAndRestoresOnCancel) 
   EXPECT_EQ(CTextEffectDlg::StylePresetOf(caption, &styles), &styles.presets[1]);
   dlg.OnStyleChosen(0);
   EXPECT_EQ(CTextEffectDlg::StylePresetOf(caption, &styles), nullptr);
+}
+
+// The number of pixels in a rectangle of a window's client area that `match` accepts.
+int CountPixels(HWND hwnd, const CRect& r, const std::function<bool(int, int, int)>& match) {
+  int w = 0, h = 0;
+  const std::vector<uint32_t> px = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
+  int n = 0;
+  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(h, static_cast<int>(r.bottom)); ++y)
+    for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(w, static_cast<int>(r.right)); ++x) {
+      const uint32_t v = px[static_cast<size_t>(y * w + x)];
+      if (match((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF)) ++n;
+    }
+  return n;
+}
+
+// The text-effect editor as it shows: its title stays readable over the dark top band, and its
+// OK and Cancel buttons carry their light text on a dark face, not on a light one that makes them
+// look disabled.
+TEST_F(CaptionsDlgTest, TextEffectEditorShowsItsTitleAndReadableButtons) {
+  AddTextTrack();
+  AddAt(1000);
+  CTextEffectDlg dlg;
+  dlg.m_pProjManager = &manager;
+  dlg.m_pCaption = &manager.captionList[0];
+  dlg.m_pStylePresets = &styles;
+  dlg.m_pAnimationPresets = &animations;
+  const auto light = [](int r, int g, int b) { return r >= 200 && g >= 200 && b >= 200; };
+  const auto dark = [](int r, int g, int b) { return r + g + b < 3 * 140; };
+  ModalDriver look("#32770", nullptr, [&](HWND h) {
+    ASSERT_NE(h, nullptr);
+    CRect client;
+    ::GetClientRect(h, &client);
+    // The title's place: right of the icon, left of the title-bar buttons, within the top band.
+    const CRect title(30, 1, std::min(241, static_cast<int>(client.right) - 60), 29);
+    usertest::WaitUntil([&] { return CountPixels(h, title, light) > 10; });
+    EXPECT_GT(CountPixels(h, title, light), 10) << "no title drawn over the top band";
+    for (int id : {IDOK, IDCANCEL}) {
+      HWND button = ::GetDlgItem(h, id);
+      ASSERT_NE(button, nullptr);
+      CRect face;
+      ::GetClientRect(button, &face);
+      const int area = face.Width() * face.Height();
+      usertest::WaitUntil([&] { return CountPixels(button, face, dark) > area / 2; });
+      EXPECT_GT(CountPixels(button, face, dark), area / 2) << "button " << id << " has a light face";
+      EXPECT_GT(CountPixels(button, face, light), 5) << "button " << id << " shows no light text";
+    }
+    ClickControl(h, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
 TEST_F(CaptionsDlgTest, EnterInTheInPlaceEditReplacesTheSelectedCaptionsText) {

@@ -221,6 +221,50 @@ TEST_F(StoryBoardTest, TheGallerysDurationTextAndPreselectedRow) {
   EXPECT_EQ(text, CString("00:00:07.12"));
 }
 
+// A gallery of more types than its list shows at once has one vertical scroll bar beside the list,
+// the skinned one: the list's own bar takes no room and is not drawn, and scrolling still works.
+TEST_F(StoryBoardTest, TheGalleryListHasOneScrollBar) {
+  CStringArray names;
+  for (int i = 0; i < 44; ++i) {
+    CString name;
+    name.Format("Type %d", i);
+    names.Add(name);
+  }
+  CTransition_SelDlg gallery;
+  gallery.m_pNames = &names;
+  ASSERT_TRUE(gallery.Create(IDD_TRANSITION_SEL));
+  gallery.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(driver.PumpUntilIdle());
+  const HWND h = gallery.m_hWnd;
+  const HWND list = ::GetDlgItem(h, IDC_TRANSITION_TYPES);
+  ASSERT_NE(list, nullptr);
+  ASSERT_LT(::SendMessage(list, LVM_GETCOUNTPERPAGE, 0, 0), 44);
+  // The list's own bar is off: no room is kept for it inside the list.
+  EXPECT_EQ(::GetWindowLong(list, GWL_STYLE) & WS_VSCROLL, 0);
+  CRect window, client;
+  ::GetWindowRect(list, &window);
+  ::GetClientRect(list, &client);
+  EXPECT_GE(client.Width(), window.Width() - 4);
+  // The vertical bars next to the list: tall visible children that touch its right edge.
+  const CRect listRect = ChildRect(h, IDC_TRANSITION_TYPES);
+  int bars = 0;
+  for (HWND c = ::GetWindow(h, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    if (c == list || !::IsWindowVisible(c)) continue;
+    CRect r;
+    ::GetWindowRect(c, &r);
+    ::MapWindowPoints(nullptr, h, reinterpret_cast<LPPOINT>(&r), 2);
+    if (r.Height() > r.Width() && r.left >= listRect.right - 2 && r.left <= listRect.right + 2) ++bars;
+  }
+  EXPECT_EQ(bars, 1);
+  user::TestDriver::SavePng(h, false, PanelPngPath("transition_gallery_bar.png"));
+  // Paging down still scrolls the rows.
+  ::SendMessage(list, WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+  ASSERT_TRUE(driver.PumpUntilIdle());
+  EXPECT_GT(::SendMessage(list, LVM_GETTOPINDEX, 0, 0), 0);
+  EXPECT_GT(::GetScrollPos(list, SB_VERT), 0);
+  gallery.DestroyWindow();
+}
+
 TEST_F(StoryBoardTest, TheGalleryShowsTheShippedSamplePictureOfEveryType) {
   // The transition table as the main window loads it.
   CStringArray lines, keys, names;

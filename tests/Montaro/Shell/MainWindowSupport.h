@@ -131,7 +131,7 @@ class TestEditorDlg : public CQorEditorDlg {
   using CQorEditorDlg::OnCommand;
 
  protected:
-  BOOL ChooseOpenPath(const char*, CString* path) override { return Take(&openPaths, path); }
+  BOOL ChooseOpenPath(const char*, CString* path, const char* = nullptr) override { return Take(&openPaths, path); }
   BOOL ChooseSavePath(const char*, CString* path) override { return Take(&savePaths, path); }
   void OpenWebPage(const CString& address) override { webPages.push_back(std::string(address)); }
   void RunAudioExportProgress() override {
