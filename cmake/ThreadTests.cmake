@@ -22,7 +22,7 @@ set(MONTARO_THREAD_TESTS
   test_media_reader
   test_media_writer
   test_reuse_qorman
-  test_reuse_imagespecial_transitions
+  test_reuse_image_transitions
   # the engine: decode, clock, compose and audio threads of playback and production, the mixer
   test_hultimeline_engine
   test_montaro_engine_playback

@@ -5,7 +5,7 @@
 #include "Montaro/Compose/SvgManager.h"
 #include "Montaro/VideoEffect/VideoEffectManager.h"
 #include "ReUse/HulTimeline/PlaybackHooks.h"
-#include "ReUse/ImageSpecial/ImageSpecial.h"
+#include "ReUse/ImageWorks/ImageTransition.h"
 
 namespace {
 

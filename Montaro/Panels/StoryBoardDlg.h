@@ -9,7 +9,7 @@
 #include "Montaro/Common/EditorMessages.h"
 #include "Montaro/Panels/PanelRecords.h"
 #include "ReUse/HulTimeline/ProjectRecords.h"
-#include "ReUse/ImageSpecial/ImageSpecial.h"
+#include "ReUse/ImageWorks/ImageTransition.h"
 #include "platform/base/Collections.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/Controls.h"

@@ -9,7 +9,7 @@
 #include "Montaro/Skin/SkinListCtrlEx_Montaro.h"
 #include "ReUse/Control/Slider/BitmapSlider/BitItem.h"
 #include "ReUse/Control/Slider/BitmapSlider/BitSlider.h"
-#include "ReUse/ImageSpecial/ImageSpecial.h"
+#include "ReUse/ImageWorks/ImageTransition.h"
 
 #define IDD_TRANSITION_SEL 150
 #define IDC_TRANSITION_PREVIEW 6637

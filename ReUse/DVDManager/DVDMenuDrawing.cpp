@@ -7,7 +7,7 @@
 #include "ReUse/FileDataManager.h"
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiplusDrawing.h"
-#include "ReUse/ImageSpecial/ImageFrameManager.h"
+#include "ReUse/ImageWorks/ImageFrameManager.h"
 #include "ReUse/StringManager.h"
 
 using namespace Gdiplus;

@@ -2,8 +2,8 @@
 // read into one block (header, colour table, rows), its palette made and the picture drawn
 // stretched onto a device context, written back and read again; and the OLE picture that the
 // transitions' window drawing loads from a stream and renders.
-#include "ReUse/ImageSpecial/ImgCenterDib.h"
-#include "ReUse/ImageSpecial/OlePicture.h"
+#include "ReUse/ImageWorks/ImgCenterDib.h"
+#include "ReUse/ImageWorks/OlePicture.h"
 #include "fuzz/FuzzDrawing.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/gdiplus/MemStream.h"

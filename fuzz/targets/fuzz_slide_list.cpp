@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ReUse/ImageSpecial/DataList.h"
-#include "ReUse/ImageSpecial/DataListRecords.h"
+#include "ReUse/ImageWorks/DataList.h"
+#include "ReUse/ImageWorks/DataListRecords.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

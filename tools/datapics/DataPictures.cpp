@@ -18,7 +18,7 @@
 #include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/FileDataManager.h"
 #include "ReUse/GdiplusDrawing.h"
-#include "ReUse/ImageSpecial/ImageSpecial.h"
+#include "ReUse/ImageWorks/ImageTransition.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
 

@@ -1,11 +1,11 @@
 // The record kinds of the slide record list: one layout table each, the node classes and the
 // factories of the fourteen type codes.
-#include "ReUse/ImageSpecial/DataListRecords.h"
+#include "ReUse/ImageWorks/DataListRecords.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "ReUse/ImageSpecial/DataListLayout.h"
+#include "ReUse/ImageWorks/DataListLayout.h"
 
 LOGFONTA DataListDefaultFont(LONG height) {
   LOGFONTA f{};

@@ -1,5 +1,5 @@
 // The record kinds of the slide record list and their node factories.
-#include "ReUse/ImageSpecial/DataListRecords.h"
+#include "ReUse/ImageWorks/DataListRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ReUse/ImageSpecial/OlePicture.h"
+#include "ReUse/ImageWorks/OlePicture.h"
 
 #include <atomic>
 #include <cstring>

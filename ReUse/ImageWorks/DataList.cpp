@@ -1,11 +1,11 @@
 // The slide record list: slide records, chains, the output buffer and the factory look-ups.
-#include "ReUse/ImageSpecial/DataList.h"
+#include "ReUse/ImageWorks/DataList.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "ReUse/ImageSpecial/DataListLayout.h"
+#include "ReUse/ImageWorks/DataListLayout.h"
 
 DataListNodeReader g_dataListReaders[kDataListTypeCount] = {};
 DataListNodeMaker g_dataListMakers[kDataListTypeCount] = {};

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "GdiTestSupport.h"
-#include "ReUse/ImageSpecial/ImageSpecial.h"
+#include "ReUse/ImageWorks/ImageTransition.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ReUse/ImageSpecial/MediaType.h"
+#include "ReUse/ImageWorks/MediaType.h"
 
 #include <gtest/gtest.h>
 

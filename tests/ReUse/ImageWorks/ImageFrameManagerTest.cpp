@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "ReUse/ImageSpecial/ImageFrameManager.h"
+#include "ReUse/ImageWorks/ImageFrameManager.h"
 
 using namespace Gdiplus;
 

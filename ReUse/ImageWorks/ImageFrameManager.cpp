@@ -1,4 +1,4 @@
-#include "ReUse/ImageSpecial/ImageFrameManager.h"
+#include "ReUse/ImageWorks/ImageFrameManager.h"
 
 #include <algorithm>
 #include <vector>

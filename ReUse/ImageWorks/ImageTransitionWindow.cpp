@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "ReUse/ImageSpecial/ImageSpecial.h"
-#include "ReUse/ImageSpecial/ImageSpecialGeometry.h"
+#include "ReUse/ImageWorks/ImageTransition.h"
+#include "ReUse/ImageWorks/ImageTransitionGeometry.h"
 #include "platform/res/Resources.h"
 #include "platform/user/WinUser.h"
 

@@ -1,6 +1,6 @@
 // The slide record list: the output buffer, slide records, chains and the flat form's reader on
 // damaged input.
-#include "ReUse/ImageSpecial/DataList.h"
+#include "ReUse/ImageWorks/DataList.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ReUse/ImageSpecial/DataListRecords.h"
+#include "ReUse/ImageWorks/DataListRecords.h"
 #include "platform/base/LittleEndian.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "ReUse/ImageSpecial/DataListRecords.h"
+#include "ReUse/ImageWorks/DataListRecords.h"
 #include "platform/base/LittleEndian.h"
 
 namespace datalist {

@@ -13,7 +13,7 @@
 
 #include "GdiTestSupport.h"
 #include "ReUse/GdiplusDrawing.h"
-#include "ReUse/ImageSpecial/ImageSpecial.h"
+#include "ReUse/ImageWorks/ImageTransition.h"
 #include "TempFolder.h"
 #include "platform/user/TestDriver.h"
 #include "platform/user/WinUser.h"

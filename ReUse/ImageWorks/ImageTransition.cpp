@@ -1,14 +1,14 @@
 // The picture transition engine: targets, the memory picture of a step, the preview animation and
-// the placement of the picture by fit mode. The step routines are in ImageSpecialSteps.cpp, the
-// window drawing in ImageSpecialWindow.cpp.
-#include "ReUse/ImageSpecial/ImageSpecial.h"
+// the placement of the picture by fit mode. The step routines are in ImageTransitionSteps.cpp, the
+// window drawing in ImageTransitionWindow.cpp.
+#include "ReUse/ImageWorks/ImageTransition.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
 #include "ReUse/GdiplusDrawing.h"
-#include "ReUse/ImageSpecial/ImageSpecialGeometry.h"
+#include "ReUse/ImageWorks/ImageTransitionGeometry.h"
 
 using namespace image_special;
 

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <numeric>
 
-#include "ReUse/ImageSpecial/ImageSpecial.h"
-#include "ReUse/ImageSpecial/ImageSpecialGeometry.h"
+#include "ReUse/ImageWorks/ImageTransition.h"
+#include "ReUse/ImageWorks/ImageTransitionGeometry.h"
 
 using namespace image_special;
 

@@ -19,8 +19,8 @@
 #include <mutex>
 #include <vector>
 
-#include "ReUse/ImageSpecial/DataList.h"
-#include "ReUse/ImageSpecial/OlePicture.h"
+#include "ReUse/ImageWorks/DataList.h"
+#include "ReUse/ImageWorks/OlePicture.h"
 #include "platform/base/base.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdiplus/gdiplus.h"

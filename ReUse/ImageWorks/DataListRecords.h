@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "ReUse/ImageSpecial/DataList.h"
+#include "ReUse/ImageWorks/DataList.h"
 #include "platform/base/Collections.h"
 #include "platform/gdi/WinGdi.h"
 

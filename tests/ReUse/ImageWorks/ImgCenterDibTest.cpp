@@ -1,4 +1,4 @@
-#include "ReUse/ImageSpecial/ImgCenterDib.h"
+#include "ReUse/ImageWorks/ImgCenterDib.h"
 
 #include <gtest/gtest.h>
 
