@@ -68,33 +68,46 @@ const EffectDesc kDescs[] = {
     {105, "EffectTileReflection", EffectTileReflection, 12, kTileParams},
 };
 
-// A displacement filter worked straight on an opaque 32-bit ARGB frame, rows on the cores: pixel
-// (x, y) reads a copy of the frame, bilinear as the kit's filter reads its copy, where
-// `source(x, y, &sx, &sy)` says (within the frame). The kit's result of an opaque frame is opaque
-// and its drawing over the frame replaces the frame's pixels. False (nothing done) for a frame of
-// another format or with see-through pixels, which take the filter pass.
+// A displacement filter worked straight on a 32-bit ARGB or 24-bit RGB frame, rows on the cores:
+// pixel (x, y) reads a copy of the frame, bilinear as the kit's filter reads its copy (the kit
+// image of the frame, the same straight ARGB pixels), where `source(x, y, &sx, &sy)` says (within
+// the frame). The kit's result of an opaque frame (a 24-bit frame is opaque) is opaque and its
+// drawing over the frame replaces the frame's pixels: they are written straight. With see-through
+// pixels the result is made as the kit's image and drawn over the frame as the filter pass draws
+// it. False (nothing done) for a frame of another format, which takes the filter pass.
 template <class Source>
-bool DisplaceOpaqueFrame(Bitmap* frame, const Source& source) {
+bool DisplaceFrame(Bitmap* frame, const Source& source) {
   const int w = WidthOf(frame), h = HeightOf(frame);
-  if (w <= 0 || h <= 0 || frame->GetPixelFormat() != PixelFormat32bppARGB) return false;
+  const PixelFormat format = frame->GetPixelFormat();
+  if (w <= 0 || h <= 0 || (format != PixelFormat32bppARGB && format != PixelFormat24bppRGB)) return false;
   const Rect all(0, 0, w, h);
   std::unique_ptr<Bitmap> copy = CopyFrameToScratch(frame);
   if (!copy) return false;
   PixelLock from(copy.get(), all, false);
-  if (!from.ok() || !AllOpaque(from)) return false;
-  std::unique_ptr<PixelLock> to = LockForFastPass(frame, all);
-  if (!to) return false;
+  if (!from.ok()) return false;
   auto rows = [&from](int y) { return reinterpret_cast<const uint8_t*>(from.Row(y)); };
-  imaging::ParallelRows(h, [&](int begin, int end) {
-    for (int y = begin; y < end; ++y) {
-      auto* row = reinterpret_cast<uint8_t*>(to->Row(y));
-      for (int x = 0; x < w; ++x) {
-        double sx, sy;
-        source(x, y, &sx, &sy);
-        imaging::BilinearRead(rows, w, h, sx, sy, row + 4 * size_t(x));
+  auto displace = [&](const auto& rowOut) {
+    imaging::ParallelRows(h, [&](int begin, int end) {
+      for (int y = begin; y < end; ++y) {
+        uint8_t* row = rowOut(y);
+        for (int x = 0; x < w; ++x) {
+          double sx, sy;
+          source(x, y, &sx, &sy);
+          imaging::BilinearRead(rows, w, h, sx, sy, row + 4 * size_t(x));
+        }
       }
-    }
-  });
+    });
+  };
+  if (AllOpaque(from)) {
+    PixelLock to(frame, all, true);
+    if (!to.ok()) return false;
+    displace([&to](int y) { return reinterpret_cast<uint8_t*>(to.Row(y)); });
+    return true;
+  }
+  FCObjImage result;
+  if (!result.Create(w, h, 32)) return false;
+  displace([&result](int y) { return result.GetBits(y); });
+  DrawKitImage(frame, result, false);
   return true;
 }
 
@@ -109,7 +122,7 @@ void EffectZoomBlur(CDC*, RECT*, Bitmap** frame, void* params) {
   // The page's offsets of -200..200 are the centre's fractions of -2..2 of the half frame.
   FCEffectBlurZoom filter(length, ParamInt(params, kZoomBlurParams[1]) / 100.0,
                           ParamInt(params, kZoomBlurParams[2]) / 100.0);
-  FilterPass(f, filter, true);
+  if (!DirectZoomBlurPass(f, filter)) FilterPass(f, filter, true);
 }
 
 void EffectCurtainWave(CDC*, RECT*, Bitmap** frame, void* params) {
@@ -132,7 +145,7 @@ void EffectRowWave(CDC*, RECT*, Bitmap** frame, void* params) {
   const int w = WidthOf(f);
   std::vector<double> shifts(size_t(HeightOf(f)));
   for (size_t y = 0; y < shifts.size(); ++y) shifts[y] = filter.Shift(int(y));
-  if (DisplaceOpaqueFrame(f, [&](int x, int y, double* sx, double* sy) {
+  if (DisplaceFrame(f, [&](int x, int y, double* sx, double* sy) {
         *sx = FCEffectWave::SourceX(x, w, shifts[size_t(y)]);
         *sy = y;
       }))
@@ -175,7 +188,6 @@ void EffectTileReflection(CDC*, RECT*, Bitmap** frame, void* params) {
   FCEffectTileReflection filter(ParamInt(params, kTileParams[0]), ParamInt(params, kTileParams[1]),
                                 ParamInt(params, kTileParams[2]));
   const int w = WidthOf(f), h = HeightOf(f);
-  if (DisplaceOpaqueFrame(f, [&](int x, int y, double* sx, double* sy) { filter.SourceOf(w, h, x, y, sx, sy); }))
-    return;
+  if (DisplaceFrame(f, [&](int x, int y, double* sx, double* sy) { filter.SourceOf(w, h, x, y, sx, sy); })) return;
   FilterPass(f, filter);
 }

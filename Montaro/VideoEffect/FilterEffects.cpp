@@ -114,34 +114,52 @@ class BalanceMap {
   double level_[256];
 };
 
-// The balance over the whole frame. An opaque 32-bit ARGB frame is changed in place on the cores
-// (the kit's result drawn over an opaque frame replaces it); any other frame takes the filter pass,
-// whose drawing mixes see-through pixels with the frame beneath.
+// Maps each pixel of `height` rows (`row(y)` the first of `width` ARGB words) through the balance,
+// alpha kept, rows on the cores. Frames repeat colours: each band keeps the last colours it
+// mapped, by a hash of the colour (no colour is 0xFFFFFFFF, the mark of an empty place).
+template <class Rows>
+void MapBalance(const BalanceMap& map, int width, int height, const Rows& row) {
+  imaging::ParallelRows(height, [&](int begin, int end) {
+    constexpr int kBits = 12;
+    std::vector<uint32_t> from(size_t(1) << kBits, 0xFFFFFFFFu), to(size_t(1) << kBits);
+    for (int y = begin; y < end; ++y) {
+      uint32_t* pixels = row(y);
+      for (int x = 0; x < width; ++x) {
+        const uint32_t p = pixels[x] & 0x00FFFFFFu;
+        const uint32_t slot = (p * 2654435761u) >> (32 - kBits);
+        if (from[slot] != p) {
+          from[slot] = p;
+          to[slot] = map(p);
+        }
+        pixels[x] = (pixels[x] & 0xFF000000u) | to[slot];
+      }
+    }
+  });
+}
+
+// The balance over the whole frame. An opaque 32-bit ARGB frame or a 24-bit frame is changed in
+// place on the cores (the kit's result drawn over an opaque frame replaces it). A 32-bit ARGB frame
+// with see-through pixels has the kit's image of it mapped on the cores and drawn over it as the
+// filter pass draws it (mixing see-through pixels with the frame beneath). Any other frame takes
+// the filter pass.
 void Balance(Bitmap** frame, int range, int cyanRed, int magentaGreen, int yellowBlue) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
-  {
-    std::unique_ptr<PixelLock> lock = LockForFastPass(f, Rect(0, 0, WidthOf(f), HeightOf(f)));
-    if (lock && AllOpaque(*lock)) {
-      const BalanceMap map(range, cyanRed, magentaGreen, yellowBlue);
-      imaging::ParallelRows(lock->height(), [&](int begin, int end) {
-        // Frames repeat colours: each band keeps the last colours it mapped, by a hash of the
-        // colour (no colour is 0xFFFFFFFF, the mark of an empty place).
-        constexpr int kBits = 12;
-        std::vector<uint32_t> from(size_t(1) << kBits, 0xFFFFFFFFu), to(size_t(1) << kBits);
-        for (int y = begin; y < end; ++y) {
-          uint32_t* row = lock->Row(y);
-          for (int x = 0; x < lock->width(); ++x) {
-            const uint32_t p = row[x] & 0x00FFFFFFu;
-            const uint32_t slot = (p * 2654435761u) >> (32 - kBits);
-            if (from[slot] != p) {
-              from[slot] = p;
-              to[slot] = map(p);
-            }
-            row[x] = 0xFF000000u | to[slot];
-          }
-        }
-      });
+  const PixelFormat format = f->GetPixelFormat();
+  if (format == PixelFormat32bppARGB || format == PixelFormat24bppRGB) {
+    const BalanceMap map(range, cyanRed, magentaGreen, yellowBlue);
+    {
+      PixelLock lock(f, Rect(0, 0, WidthOf(f), HeightOf(f)), true);
+      if (lock.ok() && AllOpaque(lock)) {
+        MapBalance(map, lock.width(), lock.height(), [&lock](int y) { return lock.Row(y); });
+        return;
+      }
+    }
+    FCObjImage image;
+    if (ToKitImage(f, &image)) {
+      MapBalance(map, image.Width(), image.Height(),
+                 [&image](int y) { return reinterpret_cast<uint32_t*>(image.GetBits(y)); });
+      DrawKitImage(f, image, false);
       return;
     }
   }

@@ -50,6 +50,8 @@ class PixelLock {
     return reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data_.Scan0) + static_cast<ptrdiff_t>(y) * data_.Stride);
   }
   uint32_t& At(int x, int y) { return Row(y)[x]; }
+  // Bytes from one row to the next.
+  ptrdiff_t stride() const { return data_.Stride; }
 
  private:
   Gdiplus::Bitmap* bitmap_;

@@ -1,7 +1,10 @@
 #include "Montaro/VideoEffect/ImageKitPass.h"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
@@ -110,6 +113,37 @@ bool DirectRipplePass(Bitmap* frame, const FCEffectRipple& filter) {
   return true;
 }
 
+bool DirectZoomBlurPass(Bitmap* frame, const FCEffectBlurZoom& filter) {
+  if (!frame) return false;
+  const PixelFormat format = frame->GetPixelFormat();
+  if (format != PixelFormat32bppARGB && format != PixelFormat24bppRGB) return false;
+  const int w = WidthOf(frame), h = HeightOf(frame);
+  // The blur's source: the frame's pixels as the kit image holds them (straight ARGB, a 24-bit
+  // frame's opaque), copied into memory kept from call to call on this thread.
+  thread_local std::vector<uint32_t> source;
+  try {
+    source.resize(size_t(w) * size_t(h));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  PixelLock lock(frame, Rect(0, 0, w, h), true);
+  if (!lock.ok()) return false;
+  uint32_t* const copy = source.data();  // this thread's, written by the rows' threads
+  std::atomic<bool> opaque{true};
+  imaging::ParallelRows(h, [&](int begin, int end) {
+    uint32_t all = 0xFF000000u;
+    for (int y = begin; y < end; ++y) {
+      const uint32_t* row = lock.Row(y);
+      uint32_t* to = copy + ptrdiff_t(y) * w;
+      for (int x = 0; x < w; ++x) all &= to[x] = row[x];
+    }
+    if (all != 0xFF000000u) opaque = false;
+  });
+  filter.Render(reinterpret_cast<const BYTE*>(copy), ptrdiff_t(w) * 4, w, h, reinterpret_cast<BYTE*>(lock.Row(0)),
+                lock.stride(), true, opaque);
+  return true;
+}
+
 bool HandlePass(Bitmap* frame, const Rect& source, const Rect& dest,
                 const std::function<void(CxImageManager&)>& operation, bool blackFirst) {
   if (!frame || source.Width <= 0 || source.Height <= 0) return false;
@@ -163,7 +197,9 @@ bool AllOpaque(PixelLock& lock) {
 }
 
 std::unique_ptr<PixelLock> LockForFastPass(Bitmap* frame, const Rect& area) {
-  if (!frame || area.Width <= 0 || area.Height <= 0 || frame->GetPixelFormat() != PixelFormat32bppARGB) return nullptr;
+  if (!frame || area.Width <= 0 || area.Height <= 0) return nullptr;
+  const PixelFormat format = frame->GetPixelFormat();
+  if (format != PixelFormat32bppARGB && format != PixelFormat24bppRGB) return nullptr;
   auto lock = std::make_unique<PixelLock>(frame, area, true);
   if (!lock->ok()) return nullptr;
   return lock;

@@ -48,6 +48,12 @@ bool DirectFilterPass(Gdiplus::Bitmap** frame, const RECT* area, const long kern
 // with nothing done, for any other frame.
 bool DirectRipplePass(Gdiplus::Bitmap* frame, const FCEffectRipple& filter);
 
+// The filter pass of a zoom blur (black first) on a 32-bit ARGB or 24-bit RGB frame, without the
+// kit image and its drawing: the frame's pixels copied once as the blur's source and each pixel
+// written straight over the frame as the drawing of the kit's result over opaque black gives it. False, with
+// nothing done, for a frame of another format.
+bool DirectZoomBlurPass(Gdiplus::Bitmap* frame, const FCEffectBlurZoom& filter);
+
 // Runs the operation on a CxImageManager loaded from the `source` rectangle of the frame (the
 // frame's own pixels when that is the whole frame, else a copy) and draws the result stretched
 // into `dest`, first filling `dest` with opaque black when asked. False when no bitmap handle of
@@ -61,8 +67,10 @@ bool HandlePass(Gdiplus::Bitmap* frame, const Gdiplus::Rect& source, const Gdipl
 // drawing back of an opaque picture at its own size copies it, so the pixels come out as the pass
 // makes them.
 //
-// The area of a 32-bit ARGB frame locked for the fast form; null (nothing locked) for a frame of
-// another format, which takes the pass itself.
+// The area of a 32-bit ARGB or 24-bit RGB frame locked for the fast form (a 24-bit frame's pixels
+// as opaque ARGB words, written back at 24 bits as the pass's drawing of an opaque picture over
+// it gives them); null (nothing locked) for a frame of another format, which takes the pass
+// itself.
 std::unique_ptr<PixelLock> LockForFastPass(Gdiplus::Bitmap* frame, const Gdiplus::Rect& area);
 // True when every pixel of the locked area is opaque (rows on the cores).
 bool AllOpaque(PixelLock& lock);

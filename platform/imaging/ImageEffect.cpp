@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "platform/gdiplus/detail/Pixels.h"
 #include "platform/imaging/Blur.h"
 #include "platform/imaging/ColorMath.h"
 #include "platform/imaging/Parallel.h"
@@ -211,40 +214,126 @@ FCEffectBlurZoom::FCEffectBlurZoom(int length, double centreX, double centreY)
 void FCEffectBlurZoom::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
   const FCObjImage src(img);
   if (!src.IsValidImage()) return;
-  const int w = img.Width(), h = img.Height();
+  if (img.ColorBits() != 32) return;
+  Render(src.GetBits(0), src.GetPitch(), img.Width(), img.Height(), img.GetBits(0), img.GetPitch(), false);
+}
+
+namespace {
+
+constexpr int kZoomSteps = 16;
+
+// Exact quotients by multiplication: floor(n * m / 2^k) with m = ceil(2^k / d) equals floor(n / d)
+// while n * (m * d - 2^k) < 2^k, which holds for the sums the zoom blur divides (n up to
+// 255 * 17 * 255 by d up to 17 * 255 with k = 33; n up to 17 * 255 by d up to 17 with k = 17).
+struct ZoomQuotients {
+  static constexpr uint32_t kMaxAlpha = (kZoomSteps + 1) * 255;
+  uint64_t byAlpha[kMaxAlpha + 1];
+  uint32_t byCount[kZoomSteps + 2];
+  ZoomQuotients() {
+    byAlpha[0] = 0;
+    for (uint64_t d = 1; d <= kMaxAlpha; ++d) byAlpha[d] = ((uint64_t{1} << 33) + d - 1) / d;
+    byCount[0] = 0;
+    for (uint32_t d = 1; d < kZoomSteps + 2; ++d) byCount[d] = ((1u << 17) + d - 1) / d;
+  }
+};
+
+}  // namespace
+
+void FCEffectBlurZoom::Render(const BYTE* source, ptrdiff_t sourceStride, int w, int h, BYTE* out, ptrdiff_t stride,
+                              bool overOpaqueBlack, bool opaqueSource) const {
+  if (w <= 0 || h <= 0 || !source || !out) return;
   const int64_t cx = int64_t(w * (1 + m_fx) / 2 * 65536), cy = int64_t(h * (1 + m_fy) / 2 * 65536);
   const int64_t length = m_length;
-  const BYTE* const pixels = src.GetBits(0);
-  const size_t pitch = size_t(src.GetPitch());
+  // Each sample's offset shrinks towards the centre along each axis on its own: the columns of a
+  // pixel's samples depend on its column only, their rows on its row only. Both are worked out
+  // once, -1 marking a sample outside the picture.
+  auto steps = [length](int64_t o, int64_t centre, int size, int32_t* at) {
+    for (int i = 0; i < kZoomSteps; ++i) {
+      o -= ((o / 16) * length) / 1024;
+      const int64_t s = (o + centre + 0x8000) >> 16;
+      at[i] = s >= 0 && s < size ? int32_t(s) : -1;
+    }
+  };
+  std::vector<int32_t> columns(size_t(w) * kZoomSteps), rows(size_t(h) * kZoomSteps);
+  for (int x = 0; x < w; ++x) steps((int64_t(x) << 16) - cx, cx, w, &columns[size_t(x) * kZoomSteps]);
+  for (int y = 0; y < h; ++y) steps((int64_t(y) << 16) - cy, cy, h, &rows[size_t(y) * kZoomSteps]);
+  static const ZoomQuotients q;
   imaging::ParallelRows(h, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
-      BYTE* out = img.GetBits(y);
-      for (int x = 0; x < w; ++x, out += 4) {
+      // The rows this row's samples come from, those inside the picture only.
+      const BYTE* from[kZoomSteps];
+      int taken[kZoomSteps];
+      int inside = 0;
+      for (int i = 0; i < kZoomSteps; ++i) {
+        const int32_t sy = rows[size_t(y) * kZoomSteps + size_t(i)];
+        if (sy < 0) continue;
+        from[inside] = source + sy * sourceStride;
+        taken[inside++] = i;
+      }
+      const BYTE* own = source + y * sourceStride;
+      BYTE* o = out + ptrdiff_t(y) * stride;
+      if (opaqueSource) {
+        // Every weight is 255: the weighted mean is the plain mean, floor(S * 255 / (n * 255)) =
+        // floor(S / n), and the alpha 255. The channels are summed side by side in 16-bit lanes of
+        // one word (B, R, G, A), 17 pixels at most.
+        auto spread = [](const BYTE* p) {
+          uint32_t v;
+          std::memcpy(&v, p, 4);
+          return uint64_t(v & 0x00FF00FFu) | uint64_t(v & 0xFF00FF00u) << 24;
+        };
+        for (int x = 0; x < w; ++x, o += 4) {
+          uint64_t sum = spread(own + 4 * x);
+          uint32_t n = 1;
+          const int32_t* column = &columns[size_t(x) * kZoomSteps];
+          for (int k = 0; k < inside; ++k) {
+            const int32_t sx = column[taken[k]];
+            if (sx < 0) continue;
+            sum += spread(from[k] + 4 * sx);
+            ++n;
+          }
+          const uint32_t m = q.byCount[n];
+          o[0] = BYTE(((sum & 0xFFFF) * m) >> 17);
+          o[1] = BYTE((((sum >> 32) & 0xFFFF) * m) >> 17);
+          o[2] = BYTE((((sum >> 16) & 0xFFFF) * m) >> 17);
+          o[3] = 255;
+        }
+        continue;
+      }
+      for (int x = 0; x < w; ++x, o += 4) {
         // Sums of at most 17 pixels: 32 bits hold them.
-        uint32_t sum[3] = {0, 0, 0}, alpha = 0, n = 0;
-        auto take = [&](const BYTE* p) {
-          const uint32_t a = p[3];
-          sum[0] += p[0] * a;
-          sum[1] += p[1] * a;
-          sum[2] += p[2] * a;
+        const BYTE* p = own + 4 * x;
+        uint32_t a = p[3];
+        uint32_t b = p[0] * a, g = p[1] * a, r = p[2] * a, alpha = a, n = 1;
+        const int32_t* column = &columns[size_t(x) * kZoomSteps];
+        for (int k = 0; k < inside; ++k) {
+          const int32_t sx = column[taken[k]];
+          if (sx < 0) continue;
+          p = from[k] + 4 * sx;
+          a = p[3];
+          b += p[0] * a;
+          g += p[1] * a;
+          r += p[2] * a;
           alpha += a;
           ++n;
-        };
-        take(pixels + size_t(y) * pitch + size_t(x) * 4);
-        int64_t ox = (int64_t(x) << 16) - cx, oy = (int64_t(y) << 16) - cy;
-        for (int i = 0; i < 16; ++i) {
-          ox -= ((ox / 16) * length) / 1024;
-          oy -= ((oy / 16) * length) / 1024;
-          const int64_t sx = (ox + cx + 0x8000) >> 16, sy = (oy + cy + 0x8000) >> 16;
-          if (sx >= 0 && sy >= 0 && sx < w && sy < h) take(pixels + size_t(sy) * pitch + size_t(sx) * 4);
         }
         if (alpha == 0) {
-          out[0] = out[1] = out[2] = 255;
-          out[3] = 0;
+          const BYTE c = overOpaqueBlack ? 0 : 255;
+          o[0] = o[1] = o[2] = c;
+          o[3] = overOpaqueBlack ? 255 : 0;
           continue;
         }
-        for (int c = 0; c < 3; ++c) out[c] = BYTE(sum[c] / alpha);
-        out[3] = BYTE(alpha / n);
+        const uint64_t m = q.byAlpha[alpha];
+        o[0] = BYTE((b * m) >> 33);
+        o[1] = BYTE((g * m) >> 33);
+        o[2] = BYTE((r * m) >> 33);
+        o[3] = BYTE((alpha * q.byCount[n]) >> 17);
+        if (overOpaqueBlack && o[3] != 255) {
+          uint32_t px;
+          std::memcpy(&px, o, 4);
+          Gdiplus::detail::PremultiplyRow(&px, &px, 1);
+          px |= 0xFF000000u;
+          std::memcpy(o, &px, 4);
+        }
       }
     }
   });

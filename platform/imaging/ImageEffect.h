@@ -186,6 +186,13 @@ class FCEffectBlurZoom : public FCImageEffect {
   explicit FCEffectBlurZoom(int length, double centreX = 0, double centreY = 0);
   ProcessType QueryProcessType() override { return PROCESS_TYPE_WHOLE; }
   void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
+  // The blur of a w x h picture of 32-bit pixels (`source`, rows `sourceStride` bytes apart)
+  // written into other rows of the same size (`out`, `stride` bytes apart), rows on the cores. With
+  // `overOpaqueBlack`, each pixel is written as the kit's drawing of it over opaque black gives it:
+  // opaque, its colour premultiplied by its alpha. `opaqueSource` says that every source pixel
+  // is opaque (the sums then need no weights).
+  void Render(const BYTE* source, ptrdiff_t sourceStride, int w, int h, BYTE* out, ptrdiff_t stride,
+              bool overOpaqueBlack, bool opaqueSource = false) const;
 
  private:
   int m_length;

@@ -1,6 +1,7 @@
 #include "EffectBenchFrame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 
 #include "Montaro/VideoEffect/EffectTable.h"
@@ -15,20 +16,38 @@ double ProcessCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-Gdiplus::Bitmap* SourceFrame() {
-  static Gdiplus::Bitmap* frame = [] {
-    auto* f = new Gdiplus::Bitmap(kWidth, kHeight, Gdiplus::PixelFormat32bppARGB);
-    Gdiplus::BitmapData data{};
-    Gdiplus::Rect all(0, 0, kWidth, kHeight);
-    f->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data);
-    for (int y = 0; y < kHeight; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data.Scan0) + y * data.Stride);
-      for (int x = 0; x < kWidth; ++x) row[x] = SourcePixel(x, y);
+// The source's alpha for a see-through frame: clear in the corners, opaque over most of the
+// frame, a soft edge between.
+uint32_t SeeThroughAlpha(int x, int y) {
+  const double dx = (x - kWidth / 2.0) / (kWidth / 2.0), dy = (y - kHeight / 2.0) / (kHeight / 2.0);
+  const double d = std::sqrt(dx * dx + dy * dy);
+  return d <= 1.0 ? 255 : d >= 1.1 ? 0 : uint32_t((1.1 - d) / 0.1 * 255);
+}
+
+Gdiplus::Bitmap* MakeSource(FrameKind kind) {
+  auto* f = new Gdiplus::Bitmap(kWidth, kHeight, Gdiplus::PixelFormat32bppARGB);
+  Gdiplus::BitmapData data{};
+  Gdiplus::Rect all(0, 0, kWidth, kHeight);
+  f->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data);
+  for (int y = 0; y < kHeight; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data.Scan0) + y * data.Stride);
+    for (int x = 0; x < kWidth; ++x) {
+      row[x] = SourcePixel(x, y);
+      if (kind == FrameKind::kSeeThrough) row[x] = (row[x] & 0x00FFFFFFu) | SeeThroughAlpha(x, y) << 24;
     }
-    f->UnlockBits(&data);
-    return f;
-  }();
-  return frame;
+  }
+  f->UnlockBits(&data);
+  if (kind != FrameKind::kRgb24) return f;
+  Gdiplus::Bitmap* rgb = f->Clone(all, Gdiplus::PixelFormat24bppRGB);
+  delete f;
+  return rgb;
+}
+
+Gdiplus::Bitmap* SourceFrame(FrameKind kind) {
+  static Gdiplus::Bitmap* frames[3] = {};
+  Gdiplus::Bitmap*& f = frames[int(kind)];
+  if (!f) f = MakeSource(kind);
+  return f;
 }
 
 }  // namespace
@@ -47,9 +66,19 @@ uint32_t SourcePixel(int x, int y) {
   return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
-std::unique_ptr<Gdiplus::Bitmap> CopyOfSource() {
+const char* KindName(FrameKind kind) {
+  switch (kind) {
+    case FrameKind::kOpaque: return "opaque 32-bit frames";
+    case FrameKind::kSeeThrough: return "frames with see-through pixels";
+    case FrameKind::kRgb24: return "24-bit frames";
+  }
+  return "";
+}
+
+std::unique_ptr<Gdiplus::Bitmap> CopyOfSource(FrameKind kind) {
+  Gdiplus::Bitmap* source = SourceFrame(kind);
   return std::unique_ptr<Gdiplus::Bitmap>(
-      SourceFrame()->Clone(Gdiplus::Rect(0, 0, kWidth, kHeight), Gdiplus::PixelFormat32bppARGB));
+      source->Clone(Gdiplus::Rect(0, 0, kWidth, kHeight), source->GetPixelFormat()));
 }
 
 Stopwatch::Stopwatch() : m_wall(std::chrono::steady_clock::now()), m_cpuSeconds(ProcessCpuSeconds()) {}
@@ -62,11 +91,11 @@ void Stopwatch::Stop(StepTiming& timing, int64_t frames) const {
   if (frames == 1) timing.best = std::min<std::chrono::duration<double>>(timing.best, wall);
 }
 
-EffectRun::EffectRun(int id) : m_id(id), m_defaults(Manager().CreateDefaultParams(id)) {}
+EffectRun::EffectRun(int id, FrameKind kind) : m_id(id), m_kind(kind), m_defaults(Manager().CreateDefaultParams(id)) {}
 
 std::unique_ptr<Gdiplus::Bitmap> EffectRun::Apply(StepTiming& timing, benchmark::State* state) const {
   if (state) state->PauseTiming();
-  std::unique_ptr<Gdiplus::Bitmap> frame = CopyOfSource();
+  std::unique_ptr<Gdiplus::Bitmap> frame = CopyOfSource(m_kind);
   std::vector<uint8_t> block = m_defaults;
   RECT area = {kWidth / 10, kHeight / 10, kWidth * 9 / 10, kHeight * 9 / 10};
   Gdiplus::Bitmap* local = frame.get();

@@ -28,8 +28,14 @@ CVideoEffectManager& Manager();
 // or a scene.
 uint32_t SourcePixel(int x, int y);
 
-// A fresh copy of the source frame (a clone of the whole bitmap).
-std::unique_ptr<Gdiplus::Bitmap> CopyOfSource();
+// The frames the editor hands the effects: a video frame (opaque 32-bit ARGB), a frame with
+// see-through pixels (a turned clip's clear corners, a picture with an alpha channel: here the
+// source with clear corners and a soft edge) and a 24-bit frame (a JPEG picture, an own recording).
+enum class FrameKind { kOpaque, kSeeThrough, kRgb24 };
+const char* KindName(FrameKind kind);
+
+// A fresh copy of the source frame of that kind (a clone of the whole bitmap).
+std::unique_ptr<Gdiplus::Bitmap> CopyOfSource(FrameKind kind = FrameKind::kOpaque);
 
 // Wall time and processor time of every thread in the process, summed over the runs of one step,
 // with the fastest run's wall time.
@@ -60,7 +66,7 @@ class Stopwatch {
 // that leaves a tenth of the frame on each side.
 class EffectRun {
  public:
-  explicit EffectRun(int id);
+  explicit EffectRun(int id, FrameKind kind = FrameKind::kOpaque);
 
   // Applies the effect once, timing only the effect routine into `timing`, and returns the changed
   // frame; the frame is copied outside the timed part (with `state`'s timer paused, where given).
@@ -73,6 +79,7 @@ class EffectRun {
 
  private:
   int m_id;
+  FrameKind m_kind;
   std::vector<uint8_t> m_defaults;
 };
 

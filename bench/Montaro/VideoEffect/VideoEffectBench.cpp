@@ -10,8 +10,11 @@
 //                  per frame: the work done, whatever share of the cores the machine gave it
 // Every effect runs on a fresh copy of the source frame, made outside the timed part.
 //
-// BM_FrameBudget runs every one of the 107 effects once per iteration and counts those whose
-// fastest run exceeds a frame's time at 30 frames a second (33 ms):
+// BM_FrameBudget/<kind> runs every one of the 107 effects once per iteration on frames of one kind
+// (0 opaque 32-bit frames as video gives them, 1 frames with see-through pixels as a turned clip
+// or a picture with an alpha channel gives them, 2 24-bit frames as JPEG pictures and the own
+// recordings give them) and counts those whose fastest run exceeds a frame's time at 30 frames a
+// second (33 ms):
 //   over_budget    how many effects exceed it (the goal is 0)
 //   slowest_ms, slowest_id  the costliest effect's fastest run and its id
 //   slowest_cpu_ms  its processor time per frame
@@ -20,9 +23,11 @@
 // and lists the effects over the budget in its label.
 //
 // With VIDEOEFFECT_SURVEY=1 in the environment, BM_AllEffects/<id> times all 107 effects the same
-// way as the ten, which is how the ten were chosen.
+// way as the ten, which is how the ten were chosen (=2 on frames with see-through pixels, =3 on
+// 24-bit frames).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -35,8 +40,8 @@ namespace {
 
 using namespace effectbench;
 
-void EffectAgainstCopy(benchmark::State& state) {
-  const EffectRun run(static_cast<int>(state.range(0)));
+void EffectAgainstCopyOn(benchmark::State& state, FrameKind kind) {
+  const EffectRun run(static_cast<int>(state.range(0)), kind);
   StepTiming effect, copy;
   for (auto _ : state) {
     std::unique_ptr<Gdiplus::Bitmap> frame = run.Apply(effect, &state);
@@ -53,6 +58,8 @@ void EffectAgainstCopy(benchmark::State& state) {
   state.SetLabel(run.Name());
 }
 
+void EffectAgainstCopy(benchmark::State& state) { EffectAgainstCopyOn(state, FrameKind::kOpaque); }
+
 // The ten costliest with their default blocks, as the survey of all effects found them.
 const int kCostliest[] = {84, 9, 10, 8, 51, 105, 69, 89, 103, 7};
 
@@ -62,8 +69,9 @@ void CostliestArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(EffectAgainstCopy)->Name("BM_Costliest")->Apply(CostliestArgs)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void FrameBudget(benchmark::State& state) {
+  const auto kind = static_cast<FrameKind>(state.range(0));
   std::vector<EffectRun> runs;
-  for (int id = 0; id < kEffectCount; ++id) runs.emplace_back(id);
+  for (int id = 0; id < kEffectCount; ++id) runs.emplace_back(id, kind);
   std::vector<StepTiming> timings(runs.size());
   StepTiming copy;
   for (auto _ : state) {
@@ -91,13 +99,22 @@ void FrameBudget(benchmark::State& state) {
   state.counters["slowest_cpu_ms"] = timings[slowest].CpuMs();
   state.counters["all_ms"] = all;
   state.counters["best_copy_ms"] = copy.BestMs();
-  state.SetLabel(label.empty() ? "every effect within " + std::to_string(int(kFrameBudgetMs)) + " ms" : label);
+  state.SetLabel(std::string(KindName(kind)) + ": " +
+                 (label.empty() ? "every effect within " + std::to_string(int(kFrameBudgetMs)) + " ms" : label));
 }
-BENCHMARK(FrameBudget)->Name("BM_FrameBudget")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FrameBudget)
+    ->Name("BM_FrameBudget")
+    ->Arg(int(FrameKind::kOpaque))
+    ->Arg(int(FrameKind::kSeeThrough))
+    ->Arg(int(FrameKind::kRgb24))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 const bool kSurvey = [] {
-  if (!std::getenv("VIDEOEFFECT_SURVEY")) return false;
-  auto* b = benchmark::RegisterBenchmark("BM_AllEffects", EffectAgainstCopy);
+  const char* survey = std::getenv("VIDEOEFFECT_SURVEY");
+  if (!survey) return false;
+  const auto kind = static_cast<FrameKind>(std::clamp(std::atoi(survey) - 1, 0, 2));
+  auto* b = benchmark::RegisterBenchmark("BM_AllEffects", EffectAgainstCopyOn, kind);
   for (int id = 0; id < kEffectCount; ++id) b->Arg(id);
   b->Unit(benchmark::kMillisecond)->Iterations(2);
   return true;

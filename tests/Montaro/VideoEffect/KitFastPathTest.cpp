@@ -139,13 +139,28 @@ std::string Name(const Shape& s, bool seeThrough) {
          (seeThrough ? " see-through" : "");
 }
 
+// The kinds of frame the editor hands the effects: opaque 32-bit (video), 32-bit with see-through
+// pixels (a turned clip, a picture with an alpha channel) and 24-bit (a JPEG picture, an own
+// recording).
+enum class Kind { kOpaque, kSeeThrough, kRgb24 };
+
+std::unique_ptr<Gdiplus::Bitmap> FrameOfKind(int w, int h, Kind kind) {
+  auto frame = Frame(w, h, kind == Kind::kSeeThrough);
+  if (kind != Kind::kRgb24) return frame;
+  return std::unique_ptr<Gdiplus::Bitmap>(frame->Clone(Gdiplus::Rect(0, 0, w, h), Gdiplus::PixelFormat24bppRGB));
+}
+
+std::string Name(const Shape& s, Kind kind) {
+  return Name(s, kind == Kind::kSeeThrough) + (kind == Kind::kRgb24 ? " 24-bit" : "");
+}
+
 // Runs the fast routine and the reference on two copies of each frame, the generator seeded the
 // same for both, and compares the pixels and where the generator was left.
 void CompareSeeded(const char* effect, const std::function<void(Gdiplus::Bitmap**, RECT*)>& fast,
                    const std::function<void(Gdiplus::Bitmap**, RECT*)>& reference) {
   for (const Shape& s : kShapes) {
-    for (bool seeThrough : {false, true}) {
-      auto a = Frame(s.w, s.h, seeThrough), b = Frame(s.w, s.h, seeThrough);
+    for (Kind kind : {Kind::kOpaque, Kind::kSeeThrough, Kind::kRgb24}) {
+      auto a = FrameOfKind(s.w, s.h, kind), b = FrameOfKind(s.w, s.h, kind);
       Gdiplus::Bitmap *pa = a.get(), *pb = b.get();
       RECT areaA = s.area, areaB = s.area;
       std::srand(2024);
@@ -154,11 +169,12 @@ void CompareSeeded(const char* effect, const std::function<void(Gdiplus::Bitmap*
       std::srand(2024);
       reference(&pb, &areaB);
       const int nextB = std::rand();
-      EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << effect << " " << Name(s, seeThrough);
-      EXPECT_EQ(nextA, nextB) << effect << " " << Name(s, seeThrough) << ": the generator was left elsewhere";
+      EXPECT_EQ(a->GetPixelFormat(), b->GetPixelFormat()) << effect << " " << Name(s, kind);
+      EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << effect << " " << Name(s, kind);
+      EXPECT_EQ(nextA, nextB) << effect << " " << Name(s, kind) << ": the generator was left elsewhere";
       if (s.w * s.h > 1) {  // one opaque pixel may be left as it was
-        EXPECT_NE(Pixels(a.get()), Pixels(Frame(s.w, s.h, seeThrough).get()))
-            << effect << " " << Name(s, seeThrough) << " changed nothing";
+        EXPECT_NE(Pixels(a.get()), Pixels(FrameOfKind(s.w, s.h, kind).get()))
+            << effect << " " << Name(s, kind) << " changed nothing";
       }
     }
   }
@@ -458,8 +474,8 @@ TEST(KitFastPath, PartOverlaysMatchTheirDrawingOverACopy) {
   const struct { int id, picture; } cases[] = {{27, 15}, {13, 13}, {20, 7}};
   for (const auto& c : cases) {
     for (const Shape& s : kShapes) {
-      for (bool seeThrough : {false, true}) {
-        auto a = Frame(s.w, s.h, seeThrough), b = Frame(s.w, s.h, seeThrough);
+      for (Kind kind : {Kind::kOpaque, Kind::kSeeThrough, Kind::kRgb24}) {
+        auto a = FrameOfKind(s.w, s.h, kind), b = FrameOfKind(s.w, s.h, kind);
         std::vector<uint8_t> block = m.CreateDefaultParams(c.id);
         ASSERT_TRUE(PartPicture(block.data(), c.picture)) << c.id;
         fxtest::Apply(m, c.id, a.get(), s.area, block.data());
@@ -469,7 +485,7 @@ TEST(KitFastPath, PartOverlaysMatchTheirDrawingOverACopy) {
         } else {
           ReferenceBlendWithPartImage(&pb, PartPicture(block.data(), c.picture));
         }
-        EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << c.id << " " << Name(s, seeThrough);
+        EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << c.id << " " << Name(s, kind);
       }
     }
   }

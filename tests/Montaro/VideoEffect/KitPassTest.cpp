@@ -5,12 +5,14 @@
 // pass it stands in for, kept as its reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
 #include "ReferenceRipple.h"
+#include "ReferenceZoomBlur.h"
 #include "VideoEffectTestSupport.h"
 #include "platform/imaging/ObjImage.h"
 
@@ -257,6 +259,74 @@ TEST(KitPass, RippleEffectsGiveTheFilterPassPixels) {
       ReferenceRipple reference(e.wavelength, e.amplitude, e.id == 89 ? 0.0 : e.phase / 100.0);
       fx::FilterPass(slow.get(), reference);
       EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get())) << e.id << (alpha == Opaque ? " opaque" : " mixed alpha");
+    }
+  }
+}
+
+// The zoom blur written straight over the frame gives the pixels of the filter pass (black first)
+// with the blur as the kit worked it out, on opaque frames, frames with clear and half-clear
+// pixels and 24-bit frames; the kit's own filter gives the reference's pixels. Frames of other
+// formats are left to the filter pass.
+TEST(KitPass, DirectZoomBlurGivesTheFilterPassPixels) {
+  const struct {
+    int w, h, length;
+    double fx, fy;
+  } cases[] = {{67, 45, 192, 0, 0},     {45, 67, 10, 0.3, -0.2},   {33, 3, 1, 2, 2},        {1, 1, 50, 0, 0},
+               {301, 203, 30, -2, 1.5}, {128, 96, 1920, 0.5, 0.5}, {90, 60, 100, -0.75, 0}, {2, 2, 7, 0, 0}};
+  const struct {
+    Gdiplus::PixelFormat format;
+    int (*alpha)(int, int);
+    const char* name;
+  } frames[] = {{Gdiplus::PixelFormat32bppARGB, Opaque, "opaque"},
+                {Gdiplus::PixelFormat32bppARGB, MostlyOpaque, "one pixel half clear"},
+                {Gdiplus::PixelFormat32bppARGB, MixedAlpha, "mixed alpha"},
+                {Gdiplus::PixelFormat24bppRGB, Opaque, "24-bit"}};
+  for (const auto& c : cases) {
+    for (const auto& f : frames) {
+      auto fast = Frame(c.w, c.h, f.format, f.alpha);
+      auto slow = Frame(c.w, c.h, f.format, f.alpha);
+      EXPECT_TRUE(fx::DirectZoomBlurPass(fast.get(), FCEffectBlurZoom(c.length, c.fx, c.fy)));
+      ReferenceZoomBlur reference(c.length, c.fx, c.fy);
+      fx::FilterPass(slow.get(), reference, true);
+      EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get())) << c.w << "x" << c.h << " length " << c.length << " " << f.name;
+      // The kit's filter itself, on the kit image of the frame.
+      FCObjImage kit, expected;
+      auto source = Frame(c.w, c.h, f.format, f.alpha);
+      ASSERT_TRUE(fx::ToKitImage(source.get(), &kit));
+      ASSERT_TRUE(fx::ToKitImage(source.get(), &expected));
+      FCEffectBlurZoom filter(c.length, c.fx, c.fy);
+      kit.ApplyEffect(filter);
+      expected.ApplyEffect(reference);
+      ASSERT_EQ(kit.GetPitch(), expected.GetPitch());
+      EXPECT_TRUE(
+          std::equal(kit.GetBits(0), kit.GetBits(0) + size_t(kit.GetPitch()) * size_t(c.h), expected.GetBits(0)))
+          << "the kit's zoom blur " << c.w << "x" << c.h << " length " << c.length << " " << f.name;
+    }
+  }
+  for (Gdiplus::PixelFormat format : {Gdiplus::PixelFormat32bppRGB, Gdiplus::PixelFormat16bppRGB565}) {
+    auto frame = Frame(40, 30, format, Opaque);
+    EXPECT_FALSE(fx::DirectZoomBlurPass(frame.get(), FCEffectBlurZoom(10)));
+    EXPECT_EQ(Pixels(frame.get()), Pixels(Frame(40, 30, format, Opaque).get())) << format;
+  }
+}
+
+// The zoom blur through the effect manager (its length a share of the width, its centre moved by
+// the offsets), on each kind of frame: the pixels of the filter pass with the reference blur.
+TEST(KitPass, ZoomBlurEffectGivesTheFilterPassPixels) {
+  CVideoEffectManager manager;
+  const int32_t blocks[][3] = {{10, 0, 0}, {100, 200, -200}, {1, -37, 55}, {45, 13, 0}};
+  for (const auto& b : blocks) {
+    for (Gdiplus::PixelFormat format : {Gdiplus::PixelFormat32bppARGB, Gdiplus::PixelFormat24bppRGB}) {
+      for (int (*alpha)(int, int) : {Opaque, MixedAlpha}) {
+        if (format != Gdiplus::PixelFormat32bppARGB && alpha != Opaque) continue;
+        int32_t block[3] = {b[0], b[1], b[2]};
+        auto fast = Frame(211, 117, format, alpha);
+        auto slow = Frame(211, 117, format, alpha);
+        fxtest::Apply(manager, 69, fast.get(), RECT{10, 10, 50, 50}, block);
+        ReferenceZoomBlur reference(int(211.0 * b[0] / 100), b[1] / 100.0, b[2] / 100.0);
+        fx::FilterPass(slow.get(), reference, true);
+        EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get())) << b[0] << " " << b[1] << " " << b[2] << " " << format;
+      }
     }
   }
 }
