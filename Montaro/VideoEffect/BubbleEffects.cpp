@@ -11,6 +11,7 @@
 #include "Montaro/VideoEffect/EffectRoutines.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "ReUse/MathManager.h"
+#include "platform/imaging/Parallel.h"
 
 using namespace Gdiplus;
 using namespace fx;
@@ -140,6 +141,68 @@ void DrawBubbles(Gdiplus::Graphics& g, const std::vector<Bubble>& bubbles) {
   }
 }
 
+namespace {
+
+// The pixels a bubble's drawing may touch, conservatively: the body and highlights lie in its
+// box, the spot in the box turned about its centre, all within the box grown by its larger side,
+// and each drawing works on its shape's bounds with a margin of a few pixels.
+struct Reach {
+  double left, top, right, bottom;
+  bool Meets(const Reach& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+Reach ReachOf(const Bubble& b) {
+  const double size = std::max(std::fabs(double(b.width)), std::fabs(double(b.height)));
+  return Reach{double(b.x) - size - 4, double(b.y) - size - 4, double(b.x) + 2 * size + 4, double(b.y) + 2 * size + 4};
+}
+
+// The bubbles drawn over the cores with the pixels of DrawBubbles: a bubble is drawn after every
+// earlier bubble whose pixels it may touch, and alongside only bubbles whose pixels it cannot touch,
+// so each pixel sees the same drawings in the same order (each drawing reads and writes only
+// pixels near its shape). Each thread draws through a bitmap of its own over the frame's pixels.
+// False (nothing drawn) for a frame of a format drawn otherwise.
+bool DrawBubblesOnCores(Bitmap* frame, const std::vector<Bubble>& bubbles) {
+  const PixelFormat format = frame->GetPixelFormat();
+  if (format != PixelFormat32bppARGB && format != PixelFormat32bppRGB && format != PixelFormat24bppRGB) return false;
+  // Rounds: each bubble one round after the last earlier bubble it may meet.
+  const size_t n = bubbles.size();
+  std::vector<Reach> reach(n);
+  for (size_t i = 0; i < n; ++i) reach[i] = ReachOf(bubbles[i]);
+  std::vector<int> roundOf(n, 0);
+  int rounds = 0;
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t k = 0; k < i; ++k) {
+      if (roundOf[k] >= roundOf[i] && reach[k].Meets(reach[i])) roundOf[i] = roundOf[k] + 1;
+    }
+    rounds = std::max(rounds, roundOf[i] + 1);
+  }
+  std::vector<std::vector<const Bubble*>> byRound(static_cast<size_t>(rounds));
+  for (size_t i = 0; i < n; ++i) byRound[size_t(roundOf[i])].push_back(&bubbles[i]);
+  const int w = WidthOf(frame), h = HeightOf(frame);
+  Rect all(0, 0, w, h);
+  BitmapData data{};
+  if (frame->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, format, &data) != Ok) return false;
+  if (data.Stride <= 0) {
+    frame->UnlockBits(&data);
+    return false;
+  }
+  for (const std::vector<const Bubble*>& list : byRound) {
+    imaging::ParallelRows(int(list.size()), [&](int begin, int end) {
+      Bitmap view(w, h, data.Stride, format, static_cast<BYTE*>(data.Scan0));
+      if (view.GetLastStatus() != Ok) return;
+      Graphics g(&view);
+      for (int i = begin; i < end; ++i) {
+        DrawBubbleBody(g, *list[size_t(i)]);
+        DrawBubbleHighlight(g, *list[size_t(i)]);
+      }
+    });
+  }
+  frame->UnlockBits(&data);
+  return true;
+}
+
+}  // namespace
+
 void FillRings(RingList& list, const RECT& area, void* params) {
   const int W = area.right - area.left, H = area.bottom - area.top;
   const int maxCircle = ParamInt(params, kRingParams[2]);
@@ -169,6 +232,7 @@ void EffectBubbles(CDC*, RECT* area, Bitmap** frame, void* params) {
   RECT whole = {0, 0, WidthOf(f), HeightOf(f)};
   if (area) *area = whole;
   std::vector<Bubble> bubbles = MakeBubbles(whole, params);
+  if (DrawBubblesOnCores(f, bubbles)) return;
   Graphics g(f);
   DrawBubbles(g, bubbles);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Montaro/Render/xImageManager.h"
+#include "Montaro/VideoEffect/BubbleEffects.h"
 #include "Montaro/VideoEffect/EffectRoutines.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
@@ -517,6 +518,50 @@ TEST(KitFastPath, TurnAboutCentreMatchesTheTurnFromACopy) {
         g.DrawImage(copy.get(), 0, 0, s.w, s.h);
         EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << "turn " << degrees << " " << Name(s, seeThrough);
       }
+    }
+  }
+}
+
+// The bubbles are drawn over the cores, bubbles that may touch the same pixels one after the
+// other; the reference draws them one by one. Both draw their bubbles from the generator seeded with the clock in
+// seconds: the comparison is made again should the second change between the two.
+TEST(KitFastPath, BubblesDrawnOnTheCoresMatchOneByOne) {
+  const struct {
+    int w, h;
+    int32_t block[6];
+  } cases[] = {
+      {480, 270, {10, 0, 5, 2, 20, 500}}, {67, 45, {10, 0, 5, 1, 100, 500}}, {301, 7, {10, 0, 5, 20, 20, 300}},
+      {1, 1, {10, 0, 5, 2, 20, 50}},      {33, 480, {10, 0, 5, 5, 60, 500}},
+  };
+  for (const auto& c : cases) {
+    for (Kind kind : {Kind::kOpaque, Kind::kSeeThrough, Kind::kRgb24}) {
+      bool compared = false;
+      for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+        auto a = FrameOfKind(c.w, c.h, kind), b = FrameOfKind(c.w, c.h, kind);
+        Gdiplus::Bitmap* pa = a.get();
+        RECT area = {1, 1, 2, 2};
+        int32_t block[6];
+        std::copy(std::begin(c.block), std::end(c.block), block);
+        const time_t before = time(nullptr);
+        EffectBubbles(nullptr, &area, &pa, block);
+        {
+          const std::vector<Bubble> bubbles = MakeBubbles(RECT{0, 0, c.w, c.h}, block);
+          Gdiplus::Graphics g(b.get());
+          DrawBubbles(g, bubbles);
+        }
+        if (time(nullptr) != before) continue;
+        compared = true;
+        const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) +
+                                 (kind == Kind::kSeeThrough ? " see-through"
+                                  : kind == Kind::kRgb24    ? " 24-bit"
+                                                            : "");
+        EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << "bubbles " << name;
+        EXPECT_EQ(area.right, c.w) << name;
+        if (c.w * c.h > 1) {
+          EXPECT_NE(Pixels(a.get()), Pixels(FrameOfKind(c.w, c.h, kind).get())) << name << " drew nothing";
+        }
+      }
+      EXPECT_TRUE(compared);
     }
   }
 }

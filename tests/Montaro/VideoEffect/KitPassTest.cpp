@@ -84,6 +84,9 @@ TEST(KitPass, BandsDrawTheSamePixelsAsOneDrawing) {
       {"one clear pixel over mixed on black", Gdiplus::PixelFormat32bppARGB, MixedAlpha, MostlyOpaque, true},
       {"mixed over a frame without alpha", Gdiplus::PixelFormat32bppRGB, Opaque, MixedAlpha, false},
       {"mixed over 24 bits on black", Gdiplus::PixelFormat24bppRGB, Opaque, MixedAlpha, true},
+      {"opaque over 24 bits", Gdiplus::PixelFormat24bppRGB, Opaque, Opaque, false},
+      {"opaque over 24 bits on black", Gdiplus::PixelFormat24bppRGB, Opaque, Opaque, true},
+      {"one clear pixel over 24 bits", Gdiplus::PixelFormat24bppRGB, Opaque, MostlyOpaque, false},
   };
   // Odd sizes so the bands do not split evenly; 3 rows give fewer bands than cores.
   const int sizes[][2] = {{67, 45}, {33, 3}, {1, 1}};
