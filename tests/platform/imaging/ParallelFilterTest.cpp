@@ -17,6 +17,7 @@
 #include "platform/imaging/ImageEffect.h"
 #include "platform/imaging/Parallel.h"
 #include "tests/support/ReferenceRipple.h"
+#include "tests/support/ReferenceZoomBlur.h"
 
 namespace {
 
@@ -122,41 +123,6 @@ void ReferencePencilSketch(FCObjImage& img, int pen, int range) {
   }
 }
 
-void ReferenceZoomBlur(FCObjImage& img, int length, double fx, double fy) {
-  length = std::max(length, 1);
-  fx = std::clamp(fx, -2.0, 2.0);
-  fy = std::clamp(fy, -2.0, 2.0);
-  const FCObjImage src(img);
-  const int w = img.Width(), h = img.Height();
-  const int64_t cx = int64_t(w * (1 + fx) / 2 * 65536), cy = int64_t(h * (1 + fy) / 2 * 65536);
-  for (int y = 0; y < h; ++y) {
-    BYTE* out = img.GetBits(y);
-    for (int x = 0; x < w; ++x, out += 4) {
-      int64_t sum[3] = {0, 0, 0}, alpha = 0, n = 0;
-      auto take = [&](const BYTE* p) {
-        for (int c = 0; c < 3; ++c) sum[c] += int64_t(p[c]) * p[3];
-        alpha += p[3];
-        ++n;
-      };
-      take(src.GetBits(x, y));
-      int64_t ox = (int64_t(x) << 16) - cx, oy = (int64_t(y) << 16) - cy;
-      for (int i = 0; i < 16; ++i) {
-        ox -= ((ox / 16) * length) / 1024;
-        oy -= ((oy / 16) * length) / 1024;
-        const int64_t sx = (ox + cx + 0x8000) >> 16, sy = (oy + cy + 0x8000) >> 16;
-        if (sx >= 0 && sy >= 0 && sx < w && sy < h) take(src.GetBits(int(sx), int(sy)));
-      }
-      if (alpha == 0) {
-        out[0] = out[1] = out[2] = 255;
-        out[3] = 0;
-        continue;
-      }
-      for (int c = 0; c < 3; ++c) out[c] = BYTE(sum[c] / alpha);
-      out[3] = BYTE(alpha / n);
-    }
-  }
-}
-
 // A progress observer that never stops: with it the kit runs the rows one after another.
 class KeepGoing : public FCProgressObserver {
  public:
@@ -257,7 +223,7 @@ TEST(ParallelFilters, BlursGlowSketchAndZoomMatchTheirReferences) {
     FCObjImage fast = Frame(), slow = Frame();
     FCEffectBlurZoom zoom(z.length, z.fx, z.fy);
     fast.ApplyEffect(zoom);
-    ReferenceZoomBlur(slow, z.length, z.fx, z.fy);
+    ReferenceZoomBlurImage(slow, z.length, z.fx, z.fy);
     EXPECT_EQ(FirstDifference(fast, slow), "") << "zoom " << z.length << " " << z.fx << " " << z.fy;
   }
 }
