@@ -8,6 +8,7 @@
 
 #include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
+#include "platform/gdiplus/detail/Pixels.h"
 #include "platform/imaging/Convolve.h"
 #include "platform/imaging/Parallel.h"
 
@@ -55,31 +56,38 @@ bool DrawKitImageInBands(Bitmap* frame, const FCObjImage& image, bool blackFirst
   return true;
 }
 
-// DrawKitImage for an opaque 32-bit image the size of a 24-bit frame: the drawing of an opaque
-// picture at its own size replaces the frame's pixels (black first or not), so the image's rows
-// are written straight into the frame's, converted to 24 bits, rows on the cores. False when the
-// frame or image is of another kind or the image has a see-through pixel (nothing drawn).
-bool CopyOpaqueKitImageTo24Bits(Bitmap* frame, const FCObjImage& image) {
+// DrawKitImage for a 32-bit image the size of a 24-bit frame, when each pixel's drawing replaces
+// the frame's pixel: the image is opaque, or the frame is filled with opaque black first (a
+// see-through pixel then comes out opaque, its colour premultiplied by its alpha, as the drawing
+// over black gives it). The image's rows are written straight into the frame's, converted to 24
+// bits, rows on the cores. False when the frame or image is of another kind, or a see-through pixel
+// would be mixed with the frame's (nothing drawn).
+bool CopyKitImageTo24Bits(Bitmap* frame, const FCObjImage& image, bool blackFirst) {
   const int w = image.Width(), h = image.Height();
   if (!image.IsValidImage() || image.ColorBits() != 32 || frame->GetPixelFormat() != PixelFormat24bppRGB ||
       w != WidthOf(frame) || h != HeightOf(frame))
     return false;
-  std::atomic<bool> opaque{true};
-  imaging::ParallelRows(h, [&](int begin, int end) {
-    for (int y = begin; y < end && opaque.load(std::memory_order_relaxed); ++y) {
-      const BYTE* p = image.GetBits(y);
-      uint8_t all = 255;
-      for (int x = 0; x < w; ++x) all &= p[4 * x + 3];
-      if (all != 255) opaque = false;
-    }
-  });
-  if (!opaque) return false;
+  if (!blackFirst) {
+    std::atomic<bool> opaque{true};
+    imaging::ParallelRows(h, [&](int begin, int end) {
+      for (int y = begin; y < end && opaque.load(std::memory_order_relaxed); ++y) {
+        const BYTE* p = image.GetBits(y);
+        uint8_t all = 255;
+        for (int x = 0; x < w; ++x) all &= p[4 * x + 3];
+        if (all != 255) opaque = false;
+      }
+    });
+    if (!opaque) return false;
+  }
   Rect all(0, 0, w, h);
   BitmapData data{};
   if (frame->LockBits(&all, ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return false;
   imaging::ParallelRows(h, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
-      std::memcpy(static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, image.GetBits(y), size_t(w) * 4);
+      auto* to = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride);
+      std::memcpy(to, image.GetBits(y), size_t(w) * 4);
+      // Only over black do see-through pixels remain here: their colour over black.
+      if (blackFirst) Gdiplus::detail::PremultiplyRow(to, to, w);
     }
   });
   frame->UnlockBits(&data);
@@ -89,7 +97,7 @@ bool CopyOpaqueKitImageTo24Bits(Bitmap* frame, const FCObjImage& image) {
 }  // namespace
 
 void DrawKitImage(Bitmap* frame, const FCObjImage& image, bool blackFirst) {
-  if (!frame || DrawKitImageInBands(frame, image, blackFirst) || CopyOpaqueKitImageTo24Bits(frame, image)) return;
+  if (!frame || DrawKitImageInBands(frame, image, blackFirst) || CopyKitImageTo24Bits(frame, image, blackFirst)) return;
   std::unique_ptr<Bitmap> result(image.ToBitmap());
   if (!result) return;
   Graphics g(frame);

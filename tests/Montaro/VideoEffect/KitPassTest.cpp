@@ -87,6 +87,8 @@ TEST(KitPass, BandsDrawTheSamePixelsAsOneDrawing) {
       {"opaque over 24 bits", Gdiplus::PixelFormat24bppRGB, Opaque, Opaque, false},
       {"opaque over 24 bits on black", Gdiplus::PixelFormat24bppRGB, Opaque, Opaque, true},
       {"one clear pixel over 24 bits", Gdiplus::PixelFormat24bppRGB, Opaque, MostlyOpaque, false},
+      {"one clear pixel over 24 bits on black", Gdiplus::PixelFormat24bppRGB, Opaque, MostlyOpaque, true},
+      {"mixed over 24 bits", Gdiplus::PixelFormat24bppRGB, Opaque, MixedAlpha, false},
   };
   // Odd sizes so the bands do not split evenly; 3 rows give fewer bands than cores.
   const int sizes[][2] = {{67, 45}, {33, 3}, {1, 1}};
