@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/gdiplus/detail/Pixels.h"
 #include "platform/imaging/Parallel.h"
 
 using namespace Gdiplus;
@@ -85,14 +86,45 @@ std::unique_ptr<Bitmap> CopyFrameToScratch(Bitmap* bitmap) {
   return copy;
 }
 
-PixelLock::PixelLock(Bitmap* bitmap, const Rect& rect, bool write) : bitmap_(bitmap), rect_(rect) {
+namespace {
+
+// Converts the rows of a w x h block between two layouts, rows on the cores.
+void ConvertRows(const BitmapData& from, PixelFormat fromFormat, const BitmapData& to, PixelFormat toFormat) {
+  const std::vector<ARGB> none;
+  imaging::ParallelRows(int(from.Height), [&](int begin, int end) {
+    detail::ConvertBlock(static_cast<const BYTE*>(from.Scan0) + ptrdiff_t(begin) * from.Stride, from.Stride, fromFormat,
+                         none, 0, static_cast<BYTE*>(to.Scan0) + ptrdiff_t(begin) * to.Stride, to.Stride, toFormat,
+                         none, 0, INT(from.Width), end - begin);
+  });
+}
+
+}  // namespace
+
+PixelLock::PixelLock(Bitmap* bitmap, const Rect& rect, bool write) : bitmap_(bitmap), rect_(rect), write_(write) {
   if (!bitmap || rect.Width <= 0 || rect.Height <= 0) return;
   UINT mode = ImageLockModeRead | (write ? ImageLockModeWrite : 0);
-  ok_ = bitmap->LockBits(&rect_, mode, PixelFormat32bppARGB, &data_) == Ok;
+  if (bitmap->GetPixelFormat() != PixelFormat24bppRGB) {
+    ok_ = bitmap->LockBits(&rect_, mode, PixelFormat32bppARGB, &data_) == Ok;
+    return;
+  }
+  converted_.reset(new (std::nothrow) uint32_t[size_t(rect.Width) * size_t(rect.Height)]);
+  if (!converted_ || bitmap->LockBits(&rect_, mode, PixelFormat24bppRGB, &native_) != Ok) return;
+  data_ = native_;
+  data_.Stride = rect.Width * 4;
+  data_.PixelFormat = PixelFormat32bppARGB;
+  data_.Scan0 = converted_.get();
+  ConvertRows(native_, PixelFormat24bppRGB, data_, PixelFormat32bppARGB);
+  ok_ = true;
 }
 
 PixelLock::~PixelLock() {
-  if (ok_) bitmap_->UnlockBits(&data_);
+  if (!ok_) return;
+  if (!converted_) {
+    bitmap_->UnlockBits(&data_);
+    return;
+  }
+  if (write_) ConvertRows(data_, PixelFormat32bppARGB, native_, PixelFormat24bppRGB);
+  bitmap_->UnlockBits(&native_);
 }
 
 int Rand15() { return std::rand() % 32768; }

@@ -35,7 +35,9 @@ std::unique_ptr<Gdiplus::Bitmap> CopyFrame(Gdiplus::Bitmap* bitmap);
 std::unique_ptr<Gdiplus::Bitmap> CopyFrameToScratch(Gdiplus::Bitmap* bitmap);
 
 // The pixels of a rectangle of a bitmap as straight 32-bit ARGB words, written back when the lock
-// ends if it was opened for writing. Rows and columns count from the rectangle's corner.
+// ends if it was opened for writing. Rows and columns count from the rectangle's corner. A 24-bit
+// bitmap's pixels are converted both ways on the cores (opaque words; the alpha dropped on the way
+// back), as its own lock in that format would convert them on one thread.
 class PixelLock {
  public:
   PixelLock(Gdiplus::Bitmap* bitmap, const Gdiplus::Rect& rect, bool write);
@@ -58,6 +60,10 @@ class PixelLock {
   Gdiplus::Rect rect_;
   Gdiplus::BitmapData data_{};
   bool ok_ = false;
+  bool write_ = false;
+  // A 24-bit bitmap's own lock and its pixels converted.
+  Gdiplus::BitmapData native_{};
+  std::unique_ptr<uint32_t[]> converted_;
 };
 
 // One draw of the C library generator in 0..32767.
