@@ -66,9 +66,9 @@ void COutput_CreateDlg::StopRun() {
   m_bStopWorkers = 1;
   const bool unfinished = m_bRunning && !m_bRunFinished;
   if (m_pProducer) {
-    // Nothing calls back into this page any more; a merge under way is asked to stop.
-    m_pProducer->previewCallback = nullptr;
-    m_pProducer->previewUser = nullptr;
+    // Nothing calls back into this page any more (a frame on its way to it has arrived); a merge
+    // under way is asked to stop.
+    m_pProducer->SetPreviewCallback(nullptr, nullptr);
     if (unfinished) m_pProducer->StopMerge();
   }
   JoinWorkers();
@@ -219,10 +219,9 @@ void COutput_CreateDlg::OnStart() {
   m_nTimer = static_cast<int>(SetTimer(TIMER_PRODUCTION_POLL, 500, nullptr));
   SetStatus(IDS_CREATING);
   if (!m_pProducer || !m_pSettings) return;
-  m_pProducer->previewCallback = [](int64_t position, void* context, Gdiplus::Bitmap* frame) {
-    OnProductionProgress(position, context, frame);
-  };
-  m_pProducer->previewUser = this;
+  m_pProducer->SetPreviewCallback(
+      [](int64_t position, void* context, Gdiplus::Bitmap* frame) { OnProductionProgress(position, context, frame); },
+      this);
   if (m_pSettings->kind == kOutputUpload || m_pSettings->kind == kOutputDisc) {
     CString path;
     path.Format("%s/%u%s", static_cast<const char*>(m_pProducer->tempFolder), static_cast<unsigned>(GetTickCount()),
