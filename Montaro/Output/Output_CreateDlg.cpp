@@ -166,15 +166,18 @@ void COutput_CreateDlg::OnPaint() {
   DrawProgress(&dc);
   CRect status;
   CString text;
+  bool discBar = false;
   {
+    // The disc run places its bar from its own thread.
     std::lock_guard<std::mutex> hold(m_lock);
     status = m_rcStatus;
     text = m_strStatus;
+    discBar = !m_rcDiscProgress.IsRectEmpty();
   }
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(RGB(255, 255, 255));
   dc.DrawText(text, &status, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  if (!m_rcDiscProgress.IsRectEmpty()) DrawDiscProgress(&dc);
+  if (discBar) DrawDiscProgress(&dc);
 }
 
 LRESULT COutput_CreateDlg::OnProgressMessage(WPARAM wParam, LPARAM) {
