@@ -66,9 +66,9 @@ void COutput_CreateDlg::StopRun() {
   m_bStopWorkers = 1;
   const bool unfinished = m_bRunning && !m_bRunFinished;
   if (m_pProducer) {
-    // Nothing calls back into this page any more; a merge under way is asked to stop.
-    m_pProducer->previewCallback = nullptr;
-    m_pProducer->previewUser = nullptr;
+    // Nothing calls back into this page any more (a frame on its way to it has arrived); a merge
+    // under way is asked to stop.
+    m_pProducer->SetPreviewCallback(nullptr, nullptr);
     if (unfinished) m_pProducer->StopMerge();
   }
   JoinWorkers();
@@ -166,15 +166,18 @@ void COutput_CreateDlg::OnPaint() {
   DrawProgress(&dc);
   CRect status;
   CString text;
+  bool discBar = false;
   {
+    // The disc run places its bar from its own thread.
     std::lock_guard<std::mutex> hold(m_lock);
     status = m_rcStatus;
     text = m_strStatus;
+    discBar = !m_rcDiscProgress.IsRectEmpty();
   }
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(RGB(255, 255, 255));
   dc.DrawText(text, &status, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  if (!m_rcDiscProgress.IsRectEmpty()) DrawDiscProgress(&dc);
+  if (discBar) DrawDiscProgress(&dc);
 }
 
 LRESULT COutput_CreateDlg::OnProgressMessage(WPARAM wParam, LPARAM) {
@@ -219,10 +222,9 @@ void COutput_CreateDlg::OnStart() {
   m_nTimer = static_cast<int>(SetTimer(TIMER_PRODUCTION_POLL, 500, nullptr));
   SetStatus(IDS_CREATING);
   if (!m_pProducer || !m_pSettings) return;
-  m_pProducer->previewCallback = [](int64_t position, void* context, Gdiplus::Bitmap* frame) {
-    OnProductionProgress(position, context, frame);
-  };
-  m_pProducer->previewUser = this;
+  m_pProducer->SetPreviewCallback(
+      [](int64_t position, void* context, Gdiplus::Bitmap* frame) { OnProductionProgress(position, context, frame); },
+      this);
   if (m_pSettings->kind == kOutputUpload || m_pSettings->kind == kOutputDisc) {
     CString path;
     path.Format("%s/%u%s", static_cast<const char*>(m_pProducer->tempFolder), static_cast<unsigned>(GetTickCount()),

@@ -102,11 +102,12 @@ void CRecordCameraDlg::OnRecord() {
   m_strStatus.Empty();
   SetDlgItemText(IDC_CAMERA_STATUS, m_strStatus);
 
-  // The recorder runs the engine on its caller's thread until StopRecording ends the run.
+  // The recorder runs the engine on its caller's thread until StopRecording ends the run. The run
+  // takes the settings as they are now: a camera chosen meanwhile is the next run's.
   m_workerDone = false;
   HWND self = GetSafeHwnd();
-  m_worker = std::thread([this, self] {
-    const int result = m_recorder.StartRecording(&m_settings);
+  m_worker = std::thread([this, self, settings = m_settings] {
+    const int result = m_recorder.StartRecording(&settings);
     m_workerDone = true;
     ::PostMessage(self, UM_CAMERA_RECORDING_ENDED, static_cast<WPARAM>(result), 0);
   });

@@ -246,9 +246,20 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
   // production finishes at once, as it would at the end of a play.
   if (!player.Play(memoryDC, &frameRect, s) || !player.EngineStarted()) {
     FinishProduction();
-    if (previewCallback) previewCallback(projectManager->position, previewUser, nullptr);
+    CallPreview(projectManager->position, nullptr);
   }
   return 1;
+}
+
+void CAVProducer::SetPreviewCallback(void (*callback)(int64_t, void*, Gdiplus::Bitmap*), void* user) {
+  std::lock_guard<std::mutex> hold(previewLock_);
+  previewCallback = callback;
+  previewUser = user;
+}
+
+void CAVProducer::CallPreview(int64_t position, Gdiplus::Bitmap* frame) {
+  std::lock_guard<std::mutex> hold(previewLock_);
+  if (previewCallback) previewCallback(position, previewUser, frame);
 }
 
 int CAVProducer::OpenOwnFormatEncoder(const OutputSettings* s) {
@@ -335,7 +346,7 @@ int CAVProducer::OnFrame(int64_t t, CProjPlayer*, void* user, Gdiplus::Bitmap* f
   int64_t d = self->projectManager->GetDuration();
   if (t >= d && !frame) {
     self->FinishProduction();
-    if (self->previewCallback) self->previewCallback(t, self->previewUser, nullptr);
+    self->CallPreview(t, nullptr);
     return 1;
   }
   // After a failure nothing more is encoded.
@@ -343,7 +354,7 @@ int CAVProducer::OnFrame(int64_t t, CProjPlayer*, void* user, Gdiplus::Bitmap* f
     if (frame && !g_stopPlayback && !self->failed_ && self->encoder.AddFrameBitmap(frame) != 0)
       self->Fail("A picture could not be written to the recording.");
   } else if (frame && !g_stopPlayback && !self->failed_) {
-    if (self->previewCallback) self->previewCallback(t, self->previewUser, frame);
+    self->CallPreview(t, frame);
     Gdiplus::BitmapData data{};
     const Gdiplus::PixelFormat format = frame->GetPixelFormat() == Gdiplus::PixelFormat8bppIndexed
                                             ? Gdiplus::PixelFormat8bppIndexed

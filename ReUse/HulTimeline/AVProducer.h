@@ -51,7 +51,9 @@ class CAVProducer {
   CRect frameRect;
   HBITMAP frameBitmap = nullptr;
   HDC memoryDC = nullptr;
-  // The output page's view of the frames: (position, user, frame, null at the end).
+  // The output page's view of the frames: (position, user, frame, null at the end). Called on the
+  // production's clock thread; while a production may run, both are changed only through
+  // SetPreviewCallback.
   void (*previewCallback)(int64_t position, void* user, Gdiplus::Bitmap* frame) = nullptr;
   void* previewUser = nullptr;
   CProjPlayer player;
@@ -62,6 +64,10 @@ class CAVProducer {
   // How many composed pictures may wait for the picture writer; 0 writes each picture on the
   // clock thread as it is composed. Read when a production starts.
   int picturesAhead = 3;
+
+  // Sets (or with nulls clears) the view of the frames from any thread. When it returns, a call of
+  // the one before has ended and none comes after, so its user may go.
+  void SetPreviewCallback(void (*callback)(int64_t position, void* user, Gdiplus::Bitmap* frame), void* user);
 
   // Prepares the encoder and starts the play; 1 started, 0 without a current project or when a
   // step of the set-up failed (Failed() then holds and Failure() tells which).
@@ -117,6 +123,8 @@ class CAVProducer {
 
  private:
   void JoinAudioMix();
+  // Calls the view of the frames, when set, under previewLock_.
+  void CallPreview(int64_t position, Gdiplus::Bitmap* frame);
   // Keeps the first failure of the production.
   void Fail(const char* why);
   // One composed picture for the writer, its pixels owned.
@@ -144,6 +152,8 @@ class CAVProducer {
 
   std::thread audioMixThread_;
   std::mutex finishLock_;
+  // Held while the view of the frames is called or changed.
+  std::mutex previewLock_;
   std::atomic<bool> producing_{false};
   // The sound bytes the encoder took during the production; none when the project plays no sound.
   std::atomic<int64_t> audioBytes_{0};

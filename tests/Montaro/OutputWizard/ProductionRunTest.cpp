@@ -255,6 +255,55 @@ TEST_F(ProductionRunTest, StopDuringTheProductionAndPauseAtAnyTime) {
   wizard.DestroyWindow();
 }
 
+// Stop while the composed frames come one after another: the page stops taking them at once,
+// and none reaches it afterwards, however far the production thread had got with the next one.
+TEST_F(ProductionRunTest, StopWhileFramesArriveLeavesNoFrameOnItsWayToThePage) {
+  MakeProject(&pm, 20000, "");
+  COutputDlg wizard;
+  OpenCreatePage(&wizard, "320*240");
+  COutput_CreateDlg& page = wizard.m_dlgCreate;
+  Click(page, IDC_CREATE_START);
+  ASSERT_TRUE(page.m_bRunning);
+  ASSERT_TRUE(PumpUntil([&] { return page.GetProgressPercent() > 0; }));
+  Click(page, IDC_CREATE_START);
+  EXPECT_FALSE(page.m_bRunning);
+  EXPECT_FALSE(producer.IsProducing());
+  const float stoppedAt = page.GetProgressPercent();
+  EXPECT_LT(stoppedAt, 100.0f);
+  for (int i = 0; i < 5; ++i) driver.PumpUntilIdle(100);
+  EXPECT_EQ(page.GetProgressPercent(), stoppedAt);
+  EXPECT_FALSE(fs::exists(wizard.m_settings.outputPath));
+  EXPECT_TRUE(theApp.prompts.empty());
+  wizard.DestroyWindow();
+}
+
+// Stop once the sound is being merged: the merge ends, the unfinished output goes and nothing is
+// offered.
+TEST_F(ProductionRunTest, StopDuringTheMergeRemovesTheUnfinishedOutput) {
+  const std::string tone = (folder / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 4.0, 44100, 2));
+  MakeProject(&pm, 4000, tone);
+  COutputDlg wizard;
+  OpenCreatePage(&wizard, "320*240");
+  COutput_CreateDlg& page = wizard.m_dlgCreate;
+  Click(page, IDC_CREATE_START);
+  ASSERT_TRUE(page.m_bRunning);
+  ASSERT_TRUE(PumpUntil([&] { return page.GetStatus() == "Merging audio and video" || !theApp.prompts.empty(); }));
+  if (!theApp.prompts.empty()) GTEST_SKIP() << "the merge ended before the test saw it";
+  Click(page, IDC_CREATE_START);
+  EXPECT_FALSE(page.m_bRunning);
+  EXPECT_FALSE(page.WorkersRunning());
+  EXPECT_EQ(std::string(page.GetStatus()), "Ready");
+  EXPECT_FALSE(fs::exists(wizard.m_settings.outputPath));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder / "Output")) left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+  for (int i = 0; i < 5; ++i) driver.PumpUntilIdle(100);
+  EXPECT_TRUE(theApp.prompts.empty());
+  EXPECT_TRUE(launched.empty());
+  wizard.DestroyWindow();
+}
+
 TEST_F(ProductionRunTest, UploadKindProducesATemporaryFlvNamedByTheTickCount) {
   MakeProject(&pm, 20000, "");
   COutputDlg wizard;

@@ -110,6 +110,30 @@ TEST_F(RecordCameraTest, RecordWithoutACameraNamesTheFileAndSaysWhy) {
   EXPECT_FALSE(fs::exists(second));
 }
 
+// The camera chosen while a recording starts is the next recording's: the running one keeps the
+// settings it started with.
+TEST_F(RecordCameraTest, SettingsChosenDuringARecordingAreTheNextRecordings) {
+  ASSERT_TRUE(dlg.Create(IDD_RECORD_CAMERA));
+  dlg.m_settings.videoDevice = 97;  // no such device
+  dlg.m_settings.captureWidth = 320;
+  dlg.m_settings.captureHeight = 240;
+  SetWebCapPicker([](WebCapChoice* choice) {
+    choice->nDevice = 96;  // no such device either
+    choice->strResolution = "640 * 480";
+    return IDOK;
+  });
+  Click(IDC_CAMERA_RECORD);
+  Click(IDC_CAMERA_WEBCAP_SETTINGS);
+  EXPECT_EQ(dlg.m_settings.videoDevice, 96);
+  ASSERT_TRUE(WaitIdle());
+  const std::string first(ItemText(dlg, IDC_CAMERA_STATUS));
+  EXPECT_NE(first.find("/dev/video97 "), std::string::npos) << first;
+  Click(IDC_CAMERA_RECORD);
+  ASSERT_TRUE(WaitIdle());
+  const std::string next(ItemText(dlg, IDC_CAMERA_STATUS));
+  EXPECT_NE(next.find("/dev/video96 "), std::string::npos) << next;
+}
+
 TEST_F(RecordCameraTest, StopEndsARunningRecording) {
   ASSERT_TRUE(dlg.Create(IDD_RECORD_CAMERA));
   Click(IDC_CAMERA_RECORD);

@@ -1,12 +1,17 @@
 // Production of a small generated project (a picture clip, with or without a tone) into an MP4
 // file, reopened afterwards: its frame size, its length and its sound.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -174,6 +179,63 @@ TEST(Production, PictureWithoutSoundBecomesAPlayableMp4) {
   audioReader.Init("");
   EXPECT_EQ(audioReader.DecodeAudioToWav(output.c_str(), nullptr, 44100, 2, -1), 0);
   audioReader.CloseAndDeleteAudio();
+  std::filesystem::remove_all(dir);
+}
+
+// The output page clears its view of the frames (a Stop) while a frame is on its way to it: the
+// clearing returns only once that call has ended, and nothing reaches the view afterwards (the
+// production goes on to its end).
+TEST(Production, ClearingTheViewOfTheFramesWaitsForTheCallUnderWay) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_view_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFF00C000, "");
+
+  struct View {
+    std::mutex lock;
+    std::condition_variable changed;
+    int calls = 0, callsAfterClearing = 0;
+    bool inside = false, clearing = false, cleared = false, clearedWhileInside = false;
+  } view;
+  CAVProducer producer;
+  producer.SetPreviewCallback(
+      [](int64_t, void* user, Gdiplus::Bitmap*) {
+        auto* v = static_cast<View*>(user);
+        std::unique_lock<std::mutex> hold(v->lock);
+        if (v->cleared) ++v->callsAfterClearing;
+        // Calls that won the lock before the clearing are the view's; only the first waits.
+        if (++v->calls > 1) return;
+        v->inside = true;
+        v->changed.notify_all();
+        // The first call stays until the clearing has begun, and a while longer: the clearing must
+        // not end meanwhile.
+        v->changed.wait_for(hold, std::chrono::seconds(30), [v] { return v->clearing; });
+        v->clearedWhileInside = v->changed.wait_for(hold, std::chrono::milliseconds(300), [v] { return v->cleared; });
+        v->inside = false;
+      },
+      &view);
+  std::thread clearer([&] {
+    {
+      std::unique_lock<std::mutex> hold(view.lock);
+      if (!view.changed.wait_for(hold, std::chrono::seconds(30), [&] { return view.inside; })) return;
+      view.clearing = true;
+      view.changed.notify_all();
+    }
+    producer.SetPreviewCallback(nullptr, nullptr);
+    std::lock_guard<std::mutex> hold(view.lock);
+    view.cleared = true;
+    view.changed.notify_all();
+  });
+  ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, (dir / "out.mp4").string(), &producer));
+  clearer.join();
+  EXPECT_TRUE(view.cleared);
+  EXPECT_FALSE(view.clearedWhileInside);
+  EXPECT_FALSE(view.inside);
+  EXPECT_GE(view.calls, 1);
+  EXPECT_EQ(view.callsAfterClearing, 0);
   std::filesystem::remove_all(dir);
 }
 
