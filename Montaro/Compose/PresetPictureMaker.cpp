@@ -1,7 +1,9 @@
 // Draws the pictures that the mask and motion presets ship with, into the program folder:
 //   Masks/<name>.dat and Masks/<name>Thumb.dat for every mask of Masks/init.msk;
 //   Effect/Motion/<file>.dat and Caption/Motion/<file>.dat for every preset of Effect/motion.dat
-//   and Caption/capmotion.dat: the preset's path and keyframes drawn small.
+//   and Caption/capmotion.dat: the preset's path and keyframes drawn small;
+//   Caption/Motion/<file>.dat for every caption text style of Caption/capStyle.dat but the first
+//   (the plain one): a sample word drawn with the style.
 // The pictures are PNG files. A mask is white where the clip shows and black where it is cut away.
 //
 // Usage: montaro_preset_pictures <Datas folder of the sources> <Datas folder of the program>
@@ -14,17 +16,25 @@
 #include <vector>
 
 #include "Montaro/Compose/MotionManager.h"
+#include "Montaro/TextEffect/TextEffectManager.h"
 #include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/FileDataManager.h"
 #include "ReUse/GdiplusDrawing.h"
 
 using namespace Gdiplus;
 
+// The font libraries that draw the caption styles' word keep their caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libpango\nleak:libharfbuzz.so\nleak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\nleak:libcairo.so\n";
+}
+
 namespace {
 
 constexpr INT kMaskWidth = 160, kMaskHeight = 120;
 constexpr INT kThumbWidth = 48, kThumbHeight = 36;
 constexpr INT kMotionWidth = 64, kMotionHeight = 48;
+constexpr INT kStyleWidth = 96, kStyleHeight = 72;
 
 using MaskDrawer = std::function<void(Graphics&, Brush&)>;
 
@@ -190,6 +200,38 @@ bool MakeMotionPictures(const std::string& list, const std::string& folder) {
   return true;
 }
 
+// A caption style's picture: "Abc" drawn with the style's fill, shadow and outline on the dark
+// ground of the motion pictures.
+bool MakeStylePictures(const std::string& list, const std::string& folder) {
+  CTextEffectManager styles;
+  styles.LoadPresetsFromFile(list.c_str());
+  std::filesystem::create_directories(folder);
+  char word[] = "Abc";
+  for (INT_PTR i = 1; i < styles.presets.GetSize(); ++i) {
+    auto* picture = new Bitmap(kStyleWidth, kStyleHeight, PixelFormat32bppARGB);
+    {
+      Graphics g(picture);
+      g.Clear(Color(255, 40, 44, 52));
+    }
+    CaptionStyle style;
+    style.text = word;
+    style.font.lfHeight = -34;
+    style.font.lfWeight = FW_BOLD;
+    std::snprintf(style.font.lfFaceName, sizeof style.font.lfFaceName, "%s", "Arial");
+    style.position = RectF(0, 0, 100, 100);
+    style.textColour = RGB(255, 255, 255);
+    style.transparency = 100;
+    style.backColour = -1;
+    style.effect = &styles.presets[i];
+    const RECT frame{0, 0, kStyleWidth, kStyleHeight};
+    CTextEffectManager::DrawCaption(nullptr, frame, &picture, &style);
+    const bool saved = SavePng(picture, folder + "/" + styles.fileNames[i].GetString() + ".dat");
+    delete picture;
+    if (!saved) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,5 +243,6 @@ int main(int argc, char** argv) {
   if (!MakeMasks(source, target)) return 1;
   if (!MakeMotionPictures(source + "/Effect/motion.dat", target + "/Effect/Motion")) return 1;
   if (!MakeMotionPictures(source + "/Caption/capmotion.dat", target + "/Caption/Motion")) return 1;
+  if (!MakeStylePictures(source + "/Caption/capStyle.dat", target + "/Caption/Motion")) return 1;
   return 0;
 }

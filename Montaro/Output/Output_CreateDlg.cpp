@@ -120,10 +120,61 @@ void COutput_CreateDlg::Layout() {
   GetDlgItem(IDC_CREATE_STATUS)->GetWindowRect(&label);
   ScreenToClient(&label);
   GetClientRect(&client);
-  std::lock_guard<std::mutex> hold(m_lock);
-  m_rcPreview = CRect(list.right + kMargin, list.top, client.right - kMargin, client.bottom - kMargin);
-  m_rcStatus = CRect(label.right + kMargin, label.top, list.right, label.bottom);
-  m_rcProgress = CRect(label.left, label.bottom + kMargin, list.right, label.bottom + 2 * kMargin);
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_rcPreview = CRect(list.right + kMargin, list.top, client.right - kMargin, client.bottom - kMargin);
+    m_rcStatusLine = CRect(label.right + kMargin, label.top, list.right, label.bottom);
+    m_rcProgressAt = CRect(label.left, label.bottom + kMargin, list.right, label.bottom + 2 * kMargin);
+    m_rcStatus = m_rcStatusLine;
+    m_rcProgress = m_rcProgressAt;
+  }
+  FitStatusText();
+}
+
+void COutput_CreateDlg::FitStatusText() {
+  if (!m_hWnd) return;
+  CRect line, at, oldStatus, oldProgress;
+  CString text;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    line = m_rcStatusLine;
+    at = m_rcProgressAt;
+    oldStatus = m_rcStatus;
+    oldProgress = m_rcProgress;
+    text = m_strStatus;
+  }
+  if (line.IsRectEmpty()) return;
+  // The height of the text broken at words to the line's width, measured as OnPaint draws it.
+  CRect need(line.left, line.top, line.right, line.top), one = need;
+  {
+    CClientDC dc(this);
+    dc.DrawText(text, &need, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+    dc.DrawText(CString("X"), &one, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+  }
+  const bool wraps = need.Height() > one.Height();
+  CRect status = line;
+  CRect progress = at;
+  if (wraps) {
+    status.bottom = line.top + need.Height();
+    const int below = status.bottom + 2 - at.top;
+    if (below > 0) progress.OffsetRect(0, below);
+  }
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_bStatusWraps = wraps;
+  }
+  if (status == oldStatus && progress == oldProgress) return;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_rcStatus = status;
+    m_rcProgress = progress;
+    if (!m_rcDiscProgress.IsRectEmpty()) m_rcDiscProgress = progress;
+  }
+  CRect dirty;
+  dirty.UnionRect(&oldStatus, &status);
+  dirty.UnionRect(&dirty, &oldProgress);
+  dirty.UnionRect(&dirty, &progress);
+  InvalidateRect(&dirty, TRUE);
 }
 
 CString COutput_CreateDlg::GetStatus() const {
@@ -157,7 +208,14 @@ void COutput_CreateDlg::DrawPreview(CDC* pDC) {
   }
 }
 
-void COutput_CreateDlg::DrawProgress(CDC* pDC) { DrawBar(pDC, m_rcProgress, m_fPercent.load()); }
+void COutput_CreateDlg::DrawProgress(CDC* pDC) {
+  CRect bar;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    bar = m_rcProgress;
+  }
+  DrawBar(pDC, bar, m_fPercent.load());
+}
 
 void COutput_CreateDlg::OnPaint() {
   CPaintDC dc(this);
@@ -167,22 +225,29 @@ void COutput_CreateDlg::OnPaint() {
   CRect status;
   CString text;
   bool discBar = false;
+  bool wraps = false;
   {
     // The disc run places its bar from its own thread.
     std::lock_guard<std::mutex> hold(m_lock);
     status = m_rcStatus;
     text = m_strStatus;
     discBar = !m_rcDiscProgress.IsRectEmpty();
+    wraps = m_bStatusWraps;
   }
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(RGB(255, 255, 255));
-  dc.DrawText(text, &status, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  // One line is centred on the label's line; a longer text runs on in lines below it.
+  if (wraps)
+    dc.DrawText(text, &status, DT_LEFT | DT_WORDBREAK);
+  else
+    dc.DrawText(text, &status, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (discBar) DrawDiscProgress(&dc);
 }
 
 LRESULT COutput_CreateDlg::OnProgressMessage(WPARAM wParam, LPARAM) {
   if (wParam == 2) {
     InvalidateRect(&m_rcStatus);
+    FitStatusText();
     return 1;
   }
   CClientDC dc(this);

@@ -43,6 +43,11 @@ class COutput_CreateDlg : public CBaseSkinDlg {
   CxSkinButton_Montaro m_btnPause;
   CComboBox m_cmbFinish;
   CRect m_rcPreview, m_rcProgress, m_rcStatus, m_rcDiscProgress;
+  // The status line and the progress bar as the label and the list place them. A status text
+  // wider than its line is broken at words into more lines below it (m_rcStatus then reaches
+  // down), and the progress bar moves down only when those lines need the room.
+  CRect m_rcStatusLine, m_rcProgressAt;
+  bool m_bStatusWraps = false;  // under m_lock
   CString m_strStatus;
   BOOL m_bRunning = FALSE;
   BOOL m_bPaused = FALSE;
@@ -104,6 +109,8 @@ class COutput_CreateDlg : public CBaseSkinDlg {
  private:
   // The preview area, the status line and the progress bar from the finish list and the label.
   void Layout();
+  // Gives the status text the lines it needs (on the UI thread, after a layout or a new text).
+  void FitStatusText();
   void SetStatus(UINT id);
   void SetStatusText(const CString& text);
   void DrawProgress(CDC* pDC);

@@ -1,6 +1,8 @@
 #include "Montaro/Panels/ClipBinDlg.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include "Montaro/Panels/PanelApp.h"
@@ -103,6 +105,7 @@ BOOL CClipBinDlg::OnInitDialog() {
   }
   m_grid.m_clrCell = Gdiplus::Color(255, 64, 64, 64);
   m_grid.m_pImages = &m_arrThumbs;
+  m_grid.m_bKeepPictureShape = TRUE;
   m_grid.m_pLabels = &m_arrLabelLists;
   m_grid.m_pCallbackData = this;
   m_grid.m_pfnDblClick = GridDblClick;
@@ -138,6 +141,22 @@ bool IsReadable(int kind, const CString& path, Gdiplus::Image* picture) {
   return false;
 }
 
+// A video's picture: its first frame made at most 60 pixels on either side, in the frame's own
+// proportions, so that the grid shows a wide video wide and a 4:3 one 4:3.
+Gdiplus::Bitmap* VideoPicture(const CString& path) {
+  constexpr double kSide = 60;
+  std::unique_ptr<Gdiplus::Bitmap> frame(GetFrameAtTime(path, nullptr, 0, 0));
+  if (!frame || frame->GetWidth() == 0 || frame->GetHeight() == 0) return nullptr;
+  const double w = frame->GetWidth(), h = frame->GetHeight();
+  const double scale = std::min(kSide / w, kSide / h);
+  const int width = std::max(1, static_cast<int>(std::lround(w * scale)));
+  const int height = std::max(1, static_cast<int>(std::lround(h * scale)));
+  Gdiplus::Image* thumbnail = frame->GetThumbnailImage(width, height);
+  auto* bitmap = dynamic_cast<Gdiplus::Bitmap*>(thumbnail);
+  if (!bitmap) delete thumbnail;
+  return bitmap;
+}
+
 }  // namespace
 
 std::unique_ptr<CClipBinDlg::MadeItem> CClipBinDlg::MakeItem(const CString& path) {
@@ -150,7 +169,7 @@ std::unique_ptr<CClipBinDlg::MadeItem> CClipBinDlg::MakeItem(const CString& path
   item->caption = CFileManager::GetFileNameFromPath(path);
   item->kind = CQorProjManager::GetMediaKind(path);
   if (item->kind == kMediaVideo)
-    item->picture = GetThumbnailAtTime(path, 0, 0);
+    item->picture = VideoPicture(path);
   else if (item->kind == kMediaImage)
     item->picture = CGdiplusDrawing::LoadImageFile(path);
   return item;

@@ -1,5 +1,7 @@
 #include "Montaro/Panels/SelectDlg.h"
 
+#include <algorithm>
+
 #include "Montaro/Panels/PanelApp.h"
 #include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/GdiDrawing.h"
@@ -27,6 +29,13 @@ CRect ToRect(const Gdiplus::RectF& r) {
 }  // namespace
 
 bool IsNotFourThree(float w, float h) { return w > h && w / h != 4.0f / 3.0f; }
+
+Gdiplus::RectF FitPictureInto(const Gdiplus::RectF& box, float width, float height) {
+  if (!(width > 0) || !(height > 0) || !(box.Width > 0) || !(box.Height > 0)) return box;
+  const float scale = std::min(box.Width / width, box.Height / height);
+  const float w = width * scale, h = height * scale;
+  return Gdiplus::RectF(box.X + (box.Width - w) / 2, box.Y + (box.Height - h) / 2, w, h);
+}
 
 CSelectGridBase::CSelectGridBase(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent) { Init(); }
 
@@ -329,8 +338,13 @@ void CSelectDlg::DrawCells(CDC* pDC) {
         w = static_cast<float>(m_nImageWidth);
         h = static_cast<float>(m_nImageHeight);
       }
-      if (auto* image = static_cast<Gdiplus::Image*>(m_pImages->GetAt(u)))
-        g.DrawImage(image, Gdiplus::RectF(x, y, w, h));
+      if (auto* image = static_cast<Gdiplus::Image*>(m_pImages->GetAt(u))) {
+        Gdiplus::RectF picture(x, y, w, h);
+        if (m_bKeepPictureShape)
+          picture =
+              FitPictureInto(picture, static_cast<float>(image->GetWidth()), static_cast<float>(image->GetHeight()));
+        g.DrawImage(image, picture);
+      }
     }
     if (labels && u < labels->GetSize()) {
       CRect r = ToRect(label);

@@ -100,12 +100,19 @@ class CSelectDlg : public CSelectGridBase {
 
   int m_nImageWidth = 0;  // both above 0: pictures drawn at this size, centred in the cell
   int m_nImageHeight = 0;
+  // Pictures keep their own shape: each is drawn at the largest size of its proportions that fits
+  // its picture rectangle, centred in it (a wide video's first frame in a 4:3 cell shows bands).
+  BOOL m_bKeepPictureShape = FALSE;
 
  protected:
   void InitItemCount() override;
   void DrawCells(CDC* pDC) override;
   HWND NotifyWindow() override;
 };
+
+// The largest rectangle of the proportions of `width` x `height` that fits `box`, centred in it;
+// `box` itself when either size is not above 0.
+Gdiplus::RectF FitPictureInto(const Gdiplus::RectF& box, float width, float height);
 
 // The single-precision 4:3 test of a cell: wider than high and w / h not the float 4/3.
 bool IsNotFourThree(float w, float h);

@@ -182,6 +182,8 @@ class CAVPlayer {
   // holds, the play stops, or a few seconds have passed.
   void WaitBeforeTheClock(const std::function<bool()>& ready);
 
+  // The composed picture's rectangle: the size of targetRect at (0, 0).
+  CRect PictureRect() const;
   void ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP memBitmap, Gdiplus::Graphics* g);
   Gdiplus::Bitmap* IncomingPicture(PlayTrack* p);
   void ComposeCalloutEntry(PlayTrack* p, int64_t t, HDC memDC);

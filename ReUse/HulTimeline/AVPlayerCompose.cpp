@@ -138,6 +138,12 @@ CalloutStyle CAVPlayer::MakeCalloutStyle(const CalloutRecord& c) {
   return s;
 }
 
+// The composed picture's own rectangle: the picture is made at its corner and copied into the play
+// rectangle at the end, so what is placed in it (clips on the upper tracks, their transitions,
+// callouts, captions, a recording's overlays) is placed from its corner, wherever the play
+// rectangle lies in its window.
+CRect CAVPlayer::PictureRect() const { return CRect(0, 0, targetRect.Width(), targetRect.Height()); }
+
 void CAVPlayer::ComposeFrame(HDC target) {
   const int W = targetRect.Width();
   const int H = targetRect.Height();
@@ -257,7 +263,8 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
   FreeFrameNode(node);
   if (!frame) return;
   const ClipVideoConfig* config = p->videoConfig;
-  CRect dest = PlacementRect(config, targetRect);
+  const CRect picture = PictureRect();
+  CRect dest = PlacementRect(config, picture);
   if (config) {
     frame = frameops::Crop(frame, config->crop);
     frameops::Flip(frame, config->flip);
@@ -276,7 +283,7 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
   const ClipRecord* clip = p->clipRecord;
   if (clip && clip->overlay) {
     RECT d = dest;
-    CProjPlayer::DrawMotion(clip->overlay->motionState.get(), &d, targetRect, t, clip, g, &transformed, &opacity);
+    CProjPlayer::DrawMotion(clip->overlay->motionState.get(), &d, picture, t, clip, g, &transformed, &opacity);
     dest = d;
     if (const auto& composite = GetPlaybackHooks().compositeClipFrame) {
       if (Bitmap* composed = frameops::BitmapOf(memBitmap)) {
@@ -303,7 +310,7 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
   }
   if (transformed) g->ResetTransform();
   delete frame;
-  if (p->ownFormat) DrawOwnRecordingOverlays(p, t, memDC, targetRect, cursorBlock, imageIndexB);
+  if (p->ownFormat) DrawOwnRecordingOverlays(p, t, memDC, picture, cursorBlock, imageIndexB);
 }
 
 // The picture a transition leads into: the first frame of the clip after `p` on its track, the one
@@ -359,8 +366,7 @@ void CAVPlayer::ComposeCalloutEntry(PlayTrack* p, int64_t t, HDC memDC) {
   if (c.shapePath.IsEmpty()) return;
   const float W = static_cast<float>(targetRect.Width());
   const float H = static_cast<float>(targetRect.Height());
-  RectF item(targetRect.left + W * c.position.X / 100, targetRect.top + H * c.position.Y / 100,
-             W * c.position.Width / 100, H * c.position.Height / 100);
+  RectF item(W * c.position.X / 100, H * c.position.Y / 100, W * c.position.Width / 100, H * c.position.Height / 100);
   const CalloutStyle style = MakeCalloutStyle(c);
   std::vector<POINT> outline;
   if (const auto& draw = GetPlaybackHooks().drawShapePaths) draw(memDC, item, c.shapePath, style, &outline);
@@ -374,7 +380,7 @@ void CAVPlayer::ComposeTextEntry(PlayTrack* p, int64_t t, HDC memDC) {
   if (k < 0) return;
   const CaptionRecord& c = list[k];
   const float progress = c.duration > 0 ? static_cast<float>(t - c.start) / static_cast<float>(c.duration) : 0.0f;
-  if (const auto& draw = GetPlaybackHooks().drawCaption) draw(memDC, targetRect, c, progress);
+  if (const auto& draw = GetPlaybackHooks().drawCaption) draw(memDC, PictureRect(), c, progress);
 }
 
 void CAVPlayer::ComposeSurveyEntry(PlayTrack* p, int64_t t, int64_t step) {

@@ -44,6 +44,9 @@ void CProjPlayer::ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit) {
   const int H = R.Height();
   if (W <= 0 || H <= 0) return;
   auto* composition = new Bitmap(W, H, PixelFormat32bppARGB);
+  // The composition's own rectangle: clips are placed from its corner, and it is drawn into R at the
+  // end (R may lie anywhere in its window).
+  const CRect A(0, 0, W, H);
   auto* g = new Graphics(composition);
   static const int kSelector = 1;
   for (int j = 0; j < static_cast<int>(project->tracks.size()); ++j) {
@@ -70,16 +73,16 @@ void CProjPlayer::ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit) {
     if (!F) continue;
     CRect P;
     const StoredRectF placement = config ? config->placement : StoredRectF{};
-    P.left = static_cast<int>(W * placement.X / 100 + R.left);
-    P.top = static_cast<int>(H * placement.Y / 100 + R.top);
-    P.right = static_cast<int>((placement.X + placement.Width) * W / 100 + R.left);
-    P.bottom = static_cast<int>((placement.Y + placement.Height) * H / 100 + R.top);
+    P.left = static_cast<int>(W * placement.X / 100 + A.left);
+    P.top = static_cast<int>(H * placement.Y / 100 + A.top);
+    P.right = static_cast<int>((placement.X + placement.Width) * W / 100 + A.left);
+    P.bottom = static_cast<int>((placement.Y + placement.Height) * H / 100 + A.top);
     if (P.IsRectEmpty()) {
       if (j == 0) {
-        P = R;
+        P = A;
       } else {
-        P.left = static_cast<int>(W * 30 / 100.0 + R.left);
-        P.top = static_cast<int>(H * 30 / 100.0 + R.top);
+        P.left = static_cast<int>(W * 30 / 100.0 + A.left);
+        P.top = static_cast<int>(H * 30 / 100.0 + A.top);
         P.right = static_cast<int>(W * 30 / 100.0 + P.left);
         P.bottom = static_cast<int>(H * 30 / 100.0 + P.top);
       }
@@ -96,7 +99,7 @@ void CProjPlayer::ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit) {
     if (!F) continue;
     if (clip->overlay) {
       RECT p = P;
-      DrawMotion(clip->overlay->motionState.get(), &p, R, t, clip, g, &transformed, &opacity);
+      DrawMotion(clip->overlay->motionState.get(), &p, A, t, clip, g, &transformed, &opacity);
       P = p;
       if (const auto& composite = GetPlaybackHooks().compositeClipFrame)
         composite(g, P, F, *clip->overlay, composition);

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "Montaro/Annotation/CaptionsDlg.h"
 #include "Montaro/Common/EditorMessages.h"
+#include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/DataManPanels.h"
 #include "Montaro/Shell/MainChildren.h"
@@ -17,9 +19,11 @@
 #include "Montaro/Timeline/TimelineDlg.h"
 #include "ReUse/HulTimeline/AVPlayer.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Waits.h"
 #include "tests/support/LibavProbe.h"
 
 namespace {
@@ -241,6 +245,71 @@ TEST(EndToEndPlayback, ThePreviewKeepsWithItsSoundAndSurvivesUndoAndRedoWhilePla
   EXPECT_NEAR(static_cast<double>(editor.ProjectDuration()), static_cast<double>(duration), 150.0);
   EXPECT_EQ(videoClips(), 4u);
   editor.SavePicture(editor.MainWindow(), "playback-after-undo.png");
+}
+
+// The caption stands where the stopped preview shows it also while the preview plays: the played
+// picture is composed at its own corner and copied into the play rectangle, which lies inside its
+// window below the title strip.
+TEST(EndToEndPlayback, ACaptionStaysInPlaceWhenThePreviewPlays) {
+  const JoinMedia media = MakeJoinMedia();
+  ASSERT_FALSE(media.second.empty());
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.ImportIntoClipBin({media.second});
+  editor.AddToTimeline(0);
+  AddCaptionAtStart(editor);
+  // The caption box (dark pixels) in the play rectangle's lower half, in play-window pixels.
+  struct Where {
+    HWND play = nullptr;
+    RECT video{};
+  };
+  const Where where = editor.OnUi([&] {
+    Where w;
+    if (CPlayWinDlg* play = dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin)) {
+      w.play = play->GetSafeHwnd();
+      w.video = play->m_rcVideo;
+    }
+    return w;
+  });
+  ASSERT_NE(where.play, nullptr);
+  ASSERT_GT(where.video.left + where.video.top, 0) << "the play rectangle starts at the window's corner";
+  const auto captionBox = [&] {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> px = user::TestDriver::ReadPixels(where.play, true, &width, &height);
+    RECT box{INT_MAX, INT_MAX, -1, -1};
+    const int middle = (where.video.top + where.video.bottom) / 2;
+    for (int y = middle; y < where.video.bottom && y < height; ++y)
+      for (int x = where.video.left; x < where.video.right && x < width; ++x) {
+        const uint32_t c = px[static_cast<size_t>(y) * width + x];
+        if (((c >> 16) & 0xFF) < 40 && ((c >> 8) & 0xFF) < 40 && (c & 0xFF) < 40) {
+          box.left = std::min<LONG>(box.left, x);
+          box.top = std::min<LONG>(box.top, y);
+          box.right = std::max<LONG>(box.right, x + 1);
+          box.bottom = std::max<LONG>(box.bottom, y + 1);
+        }
+      }
+    return box;
+  };
+  const RECT still = captionBox();
+  ASSERT_GT(still.right, still.left) << "no caption in the stopped preview";
+
+  const CAVPlayer* engine = editor.OnUi([&] { return &editor.Main().m_projPlayer.engine; });
+  editor.PlayFromStart();
+  RECT played{};
+  const bool seen = e2e::WaitFor(
+      [&] {
+        if (engine->CurrentTime() < 300) return false;
+        played = captionBox();
+        return played.right > played.left;
+      },
+      e2e::kStepLimit, e2e::kUiLookPace);
+  editor.CommandWhilePlaying(ID_STOP);
+  editor.Idle();
+  ASSERT_TRUE(seen) << "no caption in the playing preview";
+  EXPECT_NEAR(played.left, still.left, 3);
+  EXPECT_NEAR(played.top, still.top, 3);
+  EXPECT_NEAR(played.right, still.right, 3);
+  EXPECT_NEAR(played.bottom, still.bottom, 3);
 }
 
 }  // namespace

@@ -304,6 +304,52 @@ TEST_F(ProductionRunTest, StopDuringTheMergeRemovesTheUnfinishedOutput) {
   wizard.DestroyWindow();
 }
 
+// A status text wider than its line is given the lines it needs under the label, left of the
+// preview and above the progress bar, and every word of it is drawn; "Ready" keeps the one line.
+TEST_F(ProductionRunTest, TheStatusLineShowsItsWholeText) {
+  MakeProject(&pm, 20000, "");
+  COutputDlg wizard;
+  OpenCreatePage(&wizard, "320*240");
+  COutput_CreateDlg& page = wizard.m_dlgCreate;
+  const CRect line = page.m_rcStatus;
+  const CRect bar = page.m_rcProgress;
+  EXPECT_EQ(line, page.m_rcStatusLine);
+  Click(page, IDC_CREATE_PAUSE);  // the run waits, so the status stays
+  Click(page, IDC_CREATE_START);
+  ASSERT_EQ(std::string(page.GetStatus()), "Creating audio and video");
+  driver.PumpUntilIdle();
+  const CRect status = page.m_rcStatus;
+  // The text broken at words to the line's width fits the status rectangle whole.
+  CRect need(status.left, status.top, status.right, status.top);
+  {
+    CClientDC dc(&page);
+    dc.DrawText(page.GetStatus(), &need, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+  }
+  EXPECT_GT(need.Height(), line.Height());  // it needs more than the one line here
+  EXPECT_LE(need.Height(), status.Height());
+  EXPECT_LE(need.right, status.right);
+  EXPECT_EQ(status.left, line.left);
+  EXPECT_EQ(status.top, line.top);
+  EXPECT_LE(status.right, page.m_rcPreview.left);
+  EXPECT_LE(status.bottom, page.m_rcProgress.top);
+  EXPECT_EQ(page.m_rcProgress.Height(), bar.Height());
+  // Text is drawn on the lines below the first one.
+  int width = 0, height = 0;
+  const std::vector<uint32_t> pixels = user::TestDriver::ReadPixels(page.m_hWnd, true, &width, &height);
+  ASSERT_FALSE(pixels.empty());
+  int white = 0;
+  for (int y = line.bottom; y < status.bottom && y < height; ++y)
+    for (int x = status.left; x < status.right && x < width; ++x)
+      white += (pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF) == 0xFFFFFF;
+  EXPECT_GT(white, 10);
+  Click(page, IDC_CREATE_START);
+  ASSERT_EQ(std::string(page.GetStatus()), "Ready");
+  driver.PumpUntilIdle();
+  EXPECT_EQ(page.m_rcStatus, line);
+  EXPECT_EQ(page.m_rcProgress, bar);
+  wizard.DestroyWindow();
+}
+
 TEST_F(ProductionRunTest, UploadKindProducesATemporaryFlvNamedByTheTickCount) {
   MakeProject(&pm, 20000, "");
   COutputDlg wizard;

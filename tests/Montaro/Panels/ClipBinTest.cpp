@@ -103,10 +103,12 @@ TEST_F(ClipBinTest, TheLoaderAddsPicturesCaptionsRecordsAndTheItemFile) {
   EXPECT_EQ(std::string(bin.m_arrNames[1]), "tone.wav");
   EXPECT_EQ(std::string(bin.m_arrNames[2]), "still.png");
   EXPECT_EQ(g_progressPercent.load(), 100);
-  // A video's picture is its 60 x 60 first frame, an image its whole picture, audio the shared one.
+  // A video's picture is its first frame at most 60 pixels on a side in its own proportions (64 x 48
+  // here), an image its whole picture, audio the shared one.
   auto* thumb = static_cast<Gdiplus::Image*>(bin.m_arrThumbs[0]);
   ASSERT_NE(thumb, nullptr);
   EXPECT_EQ(thumb->GetWidth(), 60u);
+  EXPECT_EQ(thumb->GetHeight(), 45u);
   EXPECT_EQ(bin.m_arrThumbs[1], bin.m_pAudioIcon);
   ASSERT_NE(bin.m_pAudioIcon, nullptr);
   ASSERT_NE(bin.m_arrThumbs[2], nullptr);
@@ -125,6 +127,53 @@ TEST_F(ClipBinTest, TheLoaderAddsPicturesCaptionsRecordsAndTheItemFile) {
   Load({video, folder / "media/../media/clip.avi"});
   EXPECT_EQ(bin.m_arrPaths.GetSize(), 4);
   EXPECT_TRUE(user::TestDriver::SavePng(bin.m_hWnd, false, PanelPngPath("clip_bin.png")));
+}
+
+// Videos keep their proportions in the grid: a wide clip's picture is wide and sits between bands of
+// the cell's colour, a 4:3 clip fills its 4:3 picture area, and a wide still does the same as a wide
+// video.
+TEST_F(ClipBinTest, PicturesKeepTheirProportionsInTheirCells) {
+  const std::string wide = folder / "media/wide.avi", fourThree = folder / "media/square.avi";
+  for (const auto& [path, size] : {std::pair{wide, "128x72"}, std::pair{fourThree, "96x72"}})
+    ASSERT_TRUE(MakeMedia(folder.path(),
+                          {"-f", "lavfi", "-i", std::string("color=c=red:rate=10:duration=1:size=") + size, "-vcodec",
+                           "mpeg4", "-q:v", "2"},
+                          path));
+  const std::string still = WritePicture("media/wide.png", 160, 90, Gdiplus::Color(255, 255, 0, 0));
+  Load({wide, fourThree, still});
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 3);
+  auto* widePicture = static_cast<Gdiplus::Image*>(bin.m_arrThumbs[0]);
+  auto* squarePicture = static_cast<Gdiplus::Image*>(bin.m_arrThumbs[1]);
+  ASSERT_TRUE(widePicture && squarePicture);
+  EXPECT_EQ(widePicture->GetWidth(), 60u);
+  EXPECT_EQ(widePicture->GetHeight(), 34u);
+  EXPECT_EQ(squarePicture->GetWidth(), 60u);
+  EXPECT_EQ(squarePicture->GetHeight(), 45u);
+
+  int width = 0, height = 0;
+  const std::vector<uint32_t> pixels = user::TestDriver::ReadPixels(bin.m_grid.m_hWnd, true, &width, &height);
+  ASSERT_FALSE(pixels.empty());
+  auto red = [&](int x, int y) {
+    const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+    return ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90;
+  };
+  ASSERT_GE(bin.m_grid.m_arrCells.GetSize(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const Gdiplus::RectF cell = bin.m_grid.m_arrCells[i];
+    ASSERT_GT(cell.Width, cell.Height) << i;  // the 4:3 picture area with the caption band below
+    const float areaHeight = cell.Height - 15, areaWidth = areaHeight * 4 / 3;
+    // The red rows down the cell's middle column, and the red columns across its middle row.
+    const int cx = static_cast<int>(cell.X + cell.Width / 2), cy = static_cast<int>(cell.Y + 2 + areaHeight / 2);
+    int rows = 0, columns = 0;
+    for (int y = static_cast<int>(cell.Y); y < static_cast<int>(cell.Y + cell.Height) && y < height; ++y)
+      rows += red(cx, y);
+    for (int x = static_cast<int>(cell.X); x < static_cast<int>(cell.X + cell.Width) && x < width; ++x)
+      columns += red(x, cy);
+    const bool fourThreeClip = i == 1;
+    EXPECT_NEAR(columns, areaWidth, 3) << i;
+    EXPECT_NEAR(rows, fourThreeClip ? areaHeight : areaWidth * 9 / 16, 3) << i;
+  }
+  EXPECT_TRUE(user::TestDriver::SavePng(bin.m_hWnd, false, PanelPngPath("clip_bin_proportions.png")));
 }
 
 // A file that cannot be read (a damaged video, a picture or sound file that holds none) is not

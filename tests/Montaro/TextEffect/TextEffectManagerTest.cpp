@@ -120,6 +120,33 @@ TEST(CaptionStylePresets, ShippedFileLoadsEveryStyleAfterTheEmptyOne) {
   EXPECT_EQ(m.columns[1], &m.fileNames);
 }
 
+// The program folder holds a picture of every style but the plain one, and each shows its sample
+// word: colours other than its ground over a good part of it (the style page's cells were blank).
+TEST(CaptionStylePresets, TheProgramFolderShowsEveryStyleInAPicture) {
+  CTextEffectManager m;
+  m.LoadPresetsFromFile((std::string(MONTARO_PROGRAM_DATAS) + "/Caption/capStyle.dat").c_str());
+  ASSERT_GE(m.presets.GetSize(), 2);
+  EXPECT_EQ(m.pictures[0], nullptr);
+  for (INT_PTR i = 1; i < m.presets.GetSize(); ++i) {
+    SCOPED_TRACE(m.names[i].GetString());
+    auto* picture = static_cast<Gdiplus::Image*>(m.pictures[i]);
+    ASSERT_NE(picture, nullptr);
+    auto* bitmap = dynamic_cast<Gdiplus::Bitmap*>(picture);
+    ASSERT_NE(bitmap, nullptr);
+    const UINT w = bitmap->GetWidth(), h = bitmap->GetHeight();
+    ASSERT_GT(w * h, 0u);
+    Gdiplus::Color ground, c;
+    bitmap->GetPixel(0, 0, &ground);
+    UINT drawn = 0;
+    for (UINT y = 0; y < h; ++y)
+      for (UINT x = 0; x < w; ++x) {
+        bitmap->GetPixel(static_cast<INT>(x), static_cast<INT>(y), &c);
+        drawn += c.GetValue() != ground.GetValue();
+      }
+    EXPECT_GT(drawn, w * h / 20);
+  }
+}
+
 TEST(CaptionStylePresets, LinesNumbersAndGroupsFollowTheTextRules) {
   CTextEffectManager m;
   m.LoadPresets(
