@@ -2,6 +2,8 @@
 // FFmpeg writer, its sound encoded to MP3 and merged into the output afterwards.
 #include "ReUse/HulTimeline/AVProducer.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -186,6 +188,9 @@ CString CAVProducer::Failure() const {
 int CAVProducer::StartProduction(const OutputSettings* s) {
   if (!s) return 0;
   StopMergeAlongside();
+  // What earlier work freed (the pictures of encoders and decoders) goes back to the system before
+  // a production that holds two encoders' pictures at once.
+  malloc_trim(0);
   writer.m_engine.m_packetTap = nullptr;
   {
     std::lock_guard<std::mutex> hold(alongsideLock_);
@@ -417,6 +422,10 @@ void CAVProducer::SoundComplete() {
 }
 
 void CAVProducer::MergeAlongsideLoop() {
+  // The merge runs a little below the play's priority: the play's composition is what the whole
+  // production waits for, and the merge catches up once the pictures are all composed. The threads
+  // the merge starts (its encoder's and decoder's) run at its priority.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
   int result = -1;
   const CString audio = encoder.GetMp3Path();
   if (!audio.IsEmpty() && CFileManager::GetFileLength(audio) >= 10 && !mergeStopped_) {
@@ -435,6 +444,9 @@ void CAVProducer::MergeAlongsideLoop() {
         std::lock_guard<std::mutex> hold(failureLock_);
         mergedPath_ = merged;
       }
+      // Two decoding threads keep ahead of the writer's pictures; each more holds pictures of its own
+      // while both encoders hold theirs. The pictures are the same with any number.
+      alongsideTool_.m_decoderThreads = 2;
       alongsideTool_.m_liveInput = feed_.get();
       alongsideTool_.m_livePath = std::string(outputPath);
       result = RunTool(&alongsideTool_, MergeWords(mp3, merged));

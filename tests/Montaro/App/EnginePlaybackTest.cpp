@@ -647,4 +647,46 @@ TEST_F(EnginePlayback, TheMergeAlongsideThePlayMakesTheFileOfTheMergeAfterIt) {
   std::remove(merged.c_str());
 }
 
+// A stop while the merge runs alongside the play (as the output page stops a run: the merge asked
+// to stop, then the production cleaned up) ends the play and the merge at once: nothing waits for
+// pictures that will not come, and neither the output nor the merge's file is left.
+TEST_F(EnginePlayback, AStopWhileTheMergeRunsAlongsideEndsBothAndLeavesNoFile) {
+  Place(0, g_media->longRamp, 0);
+  Place(1, g_media->longTone, 0);
+  ProjectRecord* project = pm.GetCurrentProject();
+  ASSERT_NE(project, nullptr);
+  project->videoInfo.frameRate = 25;
+  pm.position = 0;
+  static OutputSettings settings;
+  settings = OutputSettings();
+  settings.frameRate = 25;
+  settings.width = 64;
+  settings.height = 48;
+  settings.sampleRate = kRate;
+  settings.channels = 2;
+  std::snprintf(settings.videoEncoder, sizeof settings.videoEncoder, "H.264");
+  std::snprintf(settings.audioEncoder, sizeof settings.audioEncoder, "AAC");
+  const std::string output = g_media->dir.File("stopped.mp4");
+  std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
+  CAVProducer producer;
+  producer.mergeDescribePackets = 10;
+  producer.projectManager = &pm;
+  producer.toolFolder = g_media->dir.path().c_str();
+  producer.tempFolder = g_media->dir.path().c_str();
+  ASSERT_EQ(producer.StartProduction(&settings), 1);
+  // The merge starts with a second name of the finished sound file.
+  const std::string link = std::string(producer.encoder.GetMp3Path().GetString()) + ".mp3";
+  PumpUntil([&] { return std::filesystem::exists(link) || !producer.IsProducing(); }, 60000);
+  ASSERT_TRUE(producer.IsProducing()) << "the play ended before the merge started";
+  ASSERT_TRUE(std::filesystem::exists(link));
+  producer.StopMerge();
+  producer.Cleanup();
+  EXPECT_FALSE(producer.IsProducing());
+  EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_FALSE(std::filesystem::exists(g_media->dir.File("stopped_temp.mp4")));
+  // The run ends failed, never with a file offered.
+  EXPECT_NE(producer.MuxAudioIntoOutput(), 0);
+  EXPECT_FALSE(std::filesystem::exists(output));
+}
+
 }  // namespace
