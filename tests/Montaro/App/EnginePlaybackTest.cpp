@@ -495,6 +495,19 @@ std::vector<char> FileBytes(const std::string& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Settings of an H.264 output with AAC sound at the size, 25 frames per second, stereo 44.1 kHz.
+void SetH264Output(OutputSettings* settings, const std::string& output, int width, int height) {
+  *settings = OutputSettings();
+  settings->frameRate = 25;
+  settings->width = width;
+  settings->height = height;
+  settings->sampleRate = kRate;
+  settings->channels = 2;
+  std::snprintf(settings->videoEncoder, sizeof settings->videoEncoder, "H.264");
+  std::snprintf(settings->audioEncoder, sizeof settings->audioEncoder, "AAC");
+  std::snprintf(settings->outputPath, sizeof settings->outputPath, "%s", output.c_str());
+}
+
 // A clip of `seconds` of a moving test pattern with a tone, H.264 with AAC sound, as a camera or
 // a phone gives them.
 bool MakeClipWithSound(const std::string& path, const char* pattern, int tone, int seconds) {
@@ -583,16 +596,8 @@ TEST_F(EnginePlayback, TheMergeAlongsideThePlayMakesTheFileOfTheMergeAfterIt) {
   };
   auto produce = [&](bool alongside, Made* made) {
     static OutputSettings settings;
-    settings = OutputSettings();
-    settings.frameRate = 25;
-    settings.width = 160;
-    settings.height = 120;
-    settings.sampleRate = kRate;
-    settings.channels = 2;
-    std::snprintf(settings.videoEncoder, sizeof settings.videoEncoder, "H.264");
-    std::snprintf(settings.audioEncoder, sizeof settings.audioEncoder, "AAC");
     const std::string output = g_media->dir.File(alongside ? "alongside.mp4" : "after.mp4");
-    std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
+    SetH264Output(&settings, output, 160, 120);
     CAVProducer producer;
     producer.mergeAlongside = alongside;
     // A few packets describe the intermediate: the merge starts early in the play.
@@ -658,16 +663,8 @@ TEST_F(EnginePlayback, AStopWhileTheMergeRunsAlongsideEndsBothAndLeavesNoFile) {
   project->videoInfo.frameRate = 25;
   pm.position = 0;
   static OutputSettings settings;
-  settings = OutputSettings();
-  settings.frameRate = 25;
-  settings.width = 64;
-  settings.height = 48;
-  settings.sampleRate = kRate;
-  settings.channels = 2;
-  std::snprintf(settings.videoEncoder, sizeof settings.videoEncoder, "H.264");
-  std::snprintf(settings.audioEncoder, sizeof settings.audioEncoder, "AAC");
   const std::string output = g_media->dir.File("stopped.mp4");
-  std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
+  SetH264Output(&settings, output, 64, 48);
   CAVProducer producer;
   producer.mergeDescribePackets = 10;
   producer.projectManager = &pm;
