@@ -161,6 +161,7 @@ void CFFMpeg::MuxPacket(AVFormatContext* s, AVPacket* pkt, OutputStream* ost, in
     double elapsed = static_cast<double>(m_producedTicks * 1000000 * ost->st->time_base.num) / ost->st->time_base.den;
     if (m_windowUs <= elapsed) m_windowDone = 1;
   } else {
+    if (m_packetTap) m_packetTap(s, pkt);
     ret = FFCALL(av_interleaved_write_frame)(s, pkt);
   }
   if (ret < 0) {

@@ -2,6 +2,10 @@
 // FFmpeg writer, its sound encoded to MP3 and merged into the output afterwards.
 #include "ReUse/HulTimeline/AVProducer.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -71,6 +75,7 @@ CAVProducer::~CAVProducer() {
     FinishProduction();
   }
   StopPictureWriter(false);
+  StopMergeAlongside();
   ReleaseDrawingObjects();
 }
 
@@ -182,6 +187,20 @@ CString CAVProducer::Failure() const {
 
 int CAVProducer::StartProduction(const OutputSettings* s) {
   if (!s) return 0;
+  StopMergeAlongside();
+  // What earlier work freed (the pictures of encoders and decoders) goes back to the system before
+  // a production that holds two encoders' pictures at once.
+  malloc_trim(0);
+  writer.m_engine.m_packetTap = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(alongsideLock_);
+    feed_.reset();
+    alongsideStarted_ = false;
+    alongsideResult_ = -1;
+    alongsideMp3_.Empty();
+  }
+  mergedAlongside_ = false;
+  keptMergeAlongside_ = false;
   {
     std::lock_guard<std::mutex> hold(failureLock_);
     failure_.Empty();
@@ -231,6 +250,15 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
       writer.FinishTranscode();
       DeleteFileA(outputPath);
       return 0;
+    }
+    // The merge can read the pictures as the writer encodes them.
+    if (mergeAlongside && picturesToWriter_) {
+      const CString head = NewFileIn(tempFolder, CFileManager::GetFileExtension(outputPath));
+      feed_ = std::make_unique<CLiveOutputFeed>(std::string(head), static_cast<size_t>(mergeDescribePackets));
+      CLiveOutputFeed* feed = feed_.get();
+      writer.m_engine.m_packetTap = [feed](AVFormatContext* output, const AVPacket* packet) {
+        feed->Tap(output, packet);
+      };
     }
   }
   player.engine.producerReady = 1;
@@ -383,14 +411,74 @@ int CAVProducer::OnFrame(int64_t t, CProjPlayer*, void* user, Gdiplus::Bitmap* f
   return 1;
 }
 
-int CAVProducer::OnAudioSamples(int64_t, CProjPlayer*, void* user, int bytes, const uint8_t* pcm, int, int) {
+int CAVProducer::OnAudioSamples(int64_t, CProjPlayer*, void* user, int bytes, const uint8_t* pcm, int last, int) {
   auto* self = static_cast<CAVProducer*>(user);
   if (!self || !pcm || bytes <= 0 || g_stopPlayback || self->failed_) return 1;
-  if (self->encoder.AddAudioSamples(pcm, bytes) == 0)
+  if (self->encoder.AddAudioSamples(pcm, bytes) == 0) {
     self->audioBytes_ += bytes;
-  else
+    if (last) self->SoundComplete();
+  } else {
     self->Fail("The sound could not be encoded.");
+  }
   return 1;
+}
+
+void CAVProducer::SoundComplete() {
+  std::lock_guard<std::mutex> hold(alongsideLock_);
+  if (!feed_ || alongsideStarted_ || audioBytes_ == 0 || failed_ || g_stopPlayback || !producing_) return;
+  // The sound is whole: its file is finished now rather than at the end of the pictures.
+  encoder.StopAudio();
+  alongsideStarted_ = true;
+  alongsideThread_ = std::thread([this] { MergeAlongsideLoop(); });
+}
+
+void CAVProducer::MergeAlongsideLoop() {
+  // The merge runs a little below the play's priority: the play's composition is what the whole
+  // production waits for, and the merge catches up once the pictures are all composed. The threads
+  // the merge starts (its encoder's and decoder's) run at its priority.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+  int result = -1;
+  const CString audio = encoder.GetMp3Path();
+  if (!audio.IsEmpty() && CFileManager::GetFileLength(audio) >= 10 && !mergeStopped_) {
+    const CString mp3 = audio + ".mp3";
+    const CString merged = MergedPathOf();
+    // The sound file keeps its name until the merge step, as when the merge follows the play: the
+    // merge reads it through a second name that tells its format.
+    if (CFileManager::FileExists(mp3)) DeleteFileA(mp3);
+    if (link(audio.GetString(), mp3.GetString()) == 0) {
+      {
+        std::lock_guard<std::mutex> hold(alongsideLock_);
+        alongsideMp3_ = mp3;
+      }
+      if (CFileManager::FileExists(merged)) DeleteFileA(merged);
+      {
+        std::lock_guard<std::mutex> hold(failureLock_);
+        mergedPath_ = merged;
+      }
+      // Two decoding threads keep ahead of the writer's pictures; each more holds pictures of its own
+      // while both encoders hold theirs. The pictures are the same with any number.
+      alongsideTool_.m_decoderThreads = 2;
+      alongsideTool_.m_liveInput = feed_.get();
+      alongsideTool_.m_livePath = std::string(outputPath);
+      result = RunTool(&alongsideTool_, MergeWords(mp3, merged));
+      alongsideTool_.m_liveInput = nullptr;
+      alongsideTool_.m_livePath.clear();
+    }
+  }
+  std::lock_guard<std::mutex> hold(alongsideLock_);
+  alongsideResult_ = result;
+}
+
+void CAVProducer::StopMergeAlongside() {
+  std::thread running;
+  {
+    std::lock_guard<std::mutex> hold(alongsideLock_);
+    alongsideStarted_ = true;  // none starts after this
+    if (feed_) feed_->Close();
+    alongsideTool_.m_stop = 1;
+    running = std::move(alongsideThread_);
+  }
+  if (running.joinable()) running.join();
 }
 
 void CAVProducer::FinishProduction() {
@@ -401,8 +489,12 @@ void CAVProducer::FinishProduction() {
   } else {
     // Every picture composed before the end is written; a stopped production drops what waits.
     StopPictureWriter(!g_stopPlayback);
-    if (writer.FinishTranscode() == 0) Fail("The output could not be completed.");
+    const bool written = writer.FinishTranscode() != 0;
+    if (!written) Fail("The output could not be completed.");
     encoder.StopAudio();
+    // A merge reading the pictures as they come learns that they are all there, or that the
+    // output will not be whole.
+    if (feed_) feed_->Finish(written && !g_stopPlayback && !failed_);
   }
   producing_ = false;
   g_progressPercent = 100;
@@ -418,14 +510,76 @@ void CAVProducer::ReleaseDrawingObjects() {
   displayDC = nullptr;
 }
 
+CString CAVProducer::MergedPathOf() const {
+  return CFileManager::GetFolderFromPath(outputPath) + "/" +
+         CFileManager::GetFileTitleFromPath(CFileManager::GetFileNameFromPath(outputPath)) + "_temp" +
+         CFileManager::GetFileExtension(outputPath);
+}
+
+std::vector<std::string> CAVProducer::MergeWords(const CString& mp3, const CString& merged) const {
+  // An output of a sound format holds no pictures to merge with: it becomes the sound itself. The
+  // streams are encoded with the encoders the profile names (the format's defaults may be encoders
+  // the libraries lack).
+  std::vector<std::string> words{"-i", std::string(mp3)};
+  if (picturesToWriter_) words.insert(words.end(), {"-i", std::string(outputPath)});
+  words.insert(words.end(), {"-qscale", "0"});
+  if (!mergeVideoEncoder_.empty() && picturesToWriter_) words.insert(words.end(), {"-vcodec", mergeVideoEncoder_});
+  if (!mergeAudioEncoder_.empty()) words.insert(words.end(), {"-acodec", mergeAudioEncoder_});
+  words.push_back(std::string(merged));
+  return words;
+}
+
 int CAVProducer::MuxAudioIntoOutput() {
-  if (failed_) return -1;
+  mergedAlongside_ = false;
+  keptMergeAlongside_ = false;
+  // A merge alongside the play has read every picture once the writer has finished; none starts
+  // after this.
+  std::thread alongside;
+  CString alongsideMp3;
+  {
+    std::lock_guard<std::mutex> hold(alongsideLock_);
+    alongsideStarted_ = true;
+    alongside = std::move(alongsideThread_);
+  }
+  const bool ranAlongside = alongside.joinable();
+  if (ranAlongside) alongside.join();
+  int alongsideResult;
+  {
+    std::lock_guard<std::mutex> hold(alongsideLock_);
+    alongsideMp3 = alongsideMp3_;
+    alongsideResult = alongsideResult_;
+  }
+  mergedAlongside_ = ranAlongside;
+  // A failed production keeps its sound file under its own name, as when the merge follows the play.
+  auto dropAlongside = [&] {
+    if (ranAlongside && CFileManager::FileExists(MergedPathOf())) DeleteFileA(MergedPathOf());
+    if (!alongsideMp3.IsEmpty() && CFileManager::FileExists(alongsideMp3)) DeleteFileA(alongsideMp3);
+  };
+  if (failed_) {
+    dropAlongside();
+    return -1;
+  }
   if (CFileManager::GetFileLength(outputPath) <= 0) {
+    dropAlongside();
     Fail("Nothing was written to the output.");
     return -1;
   }
   // A recording holds its sound already.
   if (ownFormat) return 0;
+  if (ranAlongside && !alongsideMp3.IsEmpty()) {
+    const CString merged = MergedPathOf();
+    if (mergeStopped_) {
+      Fail("The output was stopped.");
+      return -1;
+    }
+    // Kept only when it read what the finished intermediate gives; otherwise merged again from it.
+    if (alongsideResult == 0 && CFileManager::GetFileLength(merged) > 0 && feed_ &&
+        feed_->SameAsFile(std::string(outputPath).c_str())) {
+      keptMergeAlongside_ = true;
+      return PutMergedInPlace(alongsideMp3, merged);
+    }
+    return MergeFromFiles(alongsideMp3, merged);
+  }
   const CString audio = encoder.GetMp3Path();
   if (audio.IsEmpty() || !CFileManager::FileExists(audio)) return 0;
   if (CFileManager::GetFileLength(audio) < 10) return 0;
@@ -440,9 +594,10 @@ int CAVProducer::MuxAudioIntoOutput() {
     Fail("The sound of the output could not be prepared.");
     return -1;
   }
-  const CString merged = CFileManager::GetFolderFromPath(outputPath) + "/" +
-                         CFileManager::GetFileTitleFromPath(CFileManager::GetFileNameFromPath(outputPath)) + "_temp" +
-                         CFileManager::GetFileExtension(outputPath);
+  return MergeFromFiles(mp3, MergedPathOf());
+}
+
+int CAVProducer::MergeFromFiles(const CString& mp3, const CString& merged) {
   if (CFileManager::FileExists(merged)) DeleteFileA(merged);
   {
     std::lock_guard<std::mutex> hold(failureLock_);
@@ -452,16 +607,7 @@ int CAVProducer::MuxAudioIntoOutput() {
     Fail("The output was stopped.");
     return -1;
   }
-  // An output of a sound format holds no pictures to merge with: it becomes the sound itself. The
-  // streams are encoded with the encoders the profile names (the format's defaults may be encoders
-  // the libraries lack).
-  std::vector<std::string> words{"-i", std::string(mp3)};
-  if (picturesToWriter_) words.insert(words.end(), {"-i", std::string(outputPath)});
-  words.insert(words.end(), {"-qscale", "0"});
-  if (!mergeVideoEncoder_.empty() && picturesToWriter_) words.insert(words.end(), {"-vcodec", mergeVideoEncoder_});
-  if (!mergeAudioEncoder_.empty()) words.insert(words.end(), {"-acodec", mergeAudioEncoder_});
-  words.push_back(std::string(merged));
-  int result = RunTool(&ffmpegTool, words);
+  int result = RunTool(&ffmpegTool, MergeWords(mp3, merged));
   if (mergeStopped_) {
     Fail("The output was stopped.");
     return result != 0 ? result : -1;
@@ -470,7 +616,14 @@ int CAVProducer::MuxAudioIntoOutput() {
     Fail("The sound could not be merged into the output.");
     return result != 0 ? result : -1;
   }
+  return PutMergedInPlace(mp3, merged);
+}
+
+int CAVProducer::PutMergedInPlace(const CString& mp3, const CString& merged) {
   DeleteFileA(mp3);
+  // The sound file's own name, still there when the merge ran alongside the play.
+  const CString audio = encoder.GetMp3Path();
+  if (!audio.IsEmpty() && audio + ".mp3" == mp3 && CFileManager::FileExists(audio)) DeleteFileA(audio);
   // The merged file replaces the output whole.
   if (!MoveFileExA(merged, outputPath, MOVEFILE_REPLACE_EXISTING)) {
     Fail("The merged output could not be put in place.");
@@ -486,12 +639,16 @@ int CAVProducer::MuxAudioIntoOutput() {
 void CAVProducer::StopMerge() {
   mergeStopped_ = true;
   ffmpegTool.m_stop = 1;
+  alongsideTool_.m_stop = 1;
+  std::lock_guard<std::mutex> hold(alongsideLock_);
+  if (feed_) feed_->Close();
 }
 
 int CAVProducer::Cleanup() {
   // The play ends first: nothing composes into the drawing objects or writes the output after this.
   player.Stop();
   FinishProduction();
+  StopMergeAlongside();
   if (!outputPath.IsEmpty() && CFileManager::FileExists(outputPath)) DeleteFileA(outputPath);
   CString merged;
   {

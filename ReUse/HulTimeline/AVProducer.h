@@ -6,6 +6,13 @@
 // into the video file (MuxAudioIntoOutput). The project's sound alone is exported to one MP3 file
 // by StartAudioMix, on a worker thread that reports through g_playProgress.
 //
+// The merge runs alongside the play when it can: the sound is mixed ahead of the pictures, and
+// once it is whole (the MP3 closed) the merge starts on a thread of its own, reading the
+// intermediate's pictures as the writer encodes them (CLiveOutputFeed) instead of from the finished
+// file. MuxAudioIntoOutput then waits for that merge and keeps its file only when what it read is
+// what the finished intermediate gives (the same streams and every packet); otherwise it merges
+// from the file as before. Either way the output is the same, byte for byte.
+//
 // The pictures of the FFmpeg writer are encoded on a thread of their own (the picture writer):
 // the clock thread composes the next frame while the writer converts and encodes the one before.
 // The composed pictures reach the writer in the order they were composed, each as composed, so the
@@ -23,6 +30,7 @@
 #include <vector>
 
 #include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "ReUse/HulFFMpeg/LiveOutputFeed.h"
 #include "ReUse/HulFFMpeg/MediaWriter.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
 #include "ReUse/QorMan/QorEncoder.h"
@@ -64,6 +72,10 @@ class CAVProducer {
   // How many composed pictures may wait for the picture writer; 0 writes each picture on the
   // clock thread as it is composed. Read when a production starts.
   int picturesAhead = 3;
+  // Whether the merge may run alongside the play (read when a production starts), and how many of
+  // the intermediate's first packets describe it to the merge before it reads on.
+  bool mergeAlongside = true;
+  int mergeDescribePackets = 30;
 
   // Sets (or with nulls clears) the view of the frames from any thread. When it returns, a call of
   // the one before has ended and none comes after, so its user may go.
@@ -106,6 +118,10 @@ class CAVProducer {
   int OpenOwnFormatEncoder(const OutputSettings* settings);
   // True while the production has not finished.
   bool IsProducing() const { return producing_.load(); }
+  // Figures of the last MuxAudioIntoOutput: whether a merge ran alongside the play, and whether its
+  // file was kept (what it read was the finished intermediate's).
+  bool MergedAlongside() const { return mergedAlongside_; }
+  bool KeptMergeAlongside() const { return keptMergeAlongside_; }
 
   // ---- Audio export ----
   // Stores the values, sets g_playProgress to 0 and starts AudioMixThreadProc; 1. An export that
@@ -149,6 +165,31 @@ class CAVProducer {
   // otherwise the pictures not yet written are dropped (a stopped production).
   void StopPictureWriter(bool drain);
   void PictureWriterLoop();
+
+  // ---- The merge alongside the play ----
+  // Called with the last of the sound: the MP3 is closed and the merge started.
+  void SoundComplete();
+  void MergeAlongsideLoop();
+  // Stops a merge alongside that runs and joins its thread.
+  void StopMergeAlongside();
+  // The merge's words for the sound file, into `merged`.
+  std::vector<std::string> MergeWords(const CString& mp3, const CString& merged) const;
+  // The merged file beside the output.
+  CString MergedPathOf() const;
+  // Runs the merge from the files (the sound in `mp3`) into `merged` and puts the result in place.
+  int MergeFromFiles(const CString& mp3, const CString& merged);
+  // Puts the merged file in place of the output (the sound file removed); 0 or -1.
+  int PutMergedInPlace(const CString& mp3, const CString& merged);
+
+  CFFMpeg alongsideTool_;
+  std::unique_ptr<CLiveOutputFeed> feed_;
+  std::mutex alongsideLock_;
+  std::thread alongsideThread_;
+  bool alongsideStarted_ = false;
+  int alongsideResult_ = -1;
+  CString alongsideMp3_;
+  bool mergedAlongside_ = false;
+  bool keptMergeAlongside_ = false;
 
   std::thread audioMixThread_;
   std::mutex finishLock_;

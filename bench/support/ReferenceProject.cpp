@@ -62,7 +62,7 @@ bool WriteCaptionPicture(const Media& m) {
 }
 }  // namespace
 
-bool RunTool(const std::string& program, const std::vector<std::string>& words, size_t* peakRss) {
+bool RunTool(const std::string& program, const std::vector<std::string>& words, size_t* peakRss, double* cpuSeconds) {
   std::vector<std::string> all{program, "-nostats"};
   all.insert(all.end(), words.begin(), words.end());
   std::vector<char*> argv;
@@ -81,6 +81,9 @@ bool RunTool(const std::string& program, const std::vector<std::string>& words, 
   rusage usage{};
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
   if (peakRss) *peakRss = static_cast<size_t>(usage.ru_maxrss) * 1024;
+  if (cpuSeconds)
+    *cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

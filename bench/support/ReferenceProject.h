@@ -42,8 +42,10 @@ struct Media {
 };
 
 // Runs the tool `program` (the program folder's `ffmpeg`) as a child process with the words,
-// quietly; true when it ended with 0. Its peak resident memory goes to *peakRss when given.
-bool RunTool(const std::string& program, const std::vector<std::string>& words, size_t* peakRss = nullptr);
+// quietly; true when it ended with 0. Its peak resident memory goes to *peakRss and its processor
+// time (user and system, all its threads) in seconds to *cpuSeconds when given.
+bool RunTool(const std::string& program, const std::vector<std::string>& words, size_t* peakRss = nullptr,
+             double* cpuSeconds = nullptr);
 
 // Makes the clips, the caption picture and the producer's sample in `folder` (created) with the
 // tool `program`.

@@ -13,8 +13,11 @@
 // merge of the sound into the output);
 // "rss_production_MB" and "rss_tool_MB", the peak resident memory of each (the production's is the
 // bench process's peak, reset before each production; the tool's the child's), and "vs_tool_rss",
-// their ratio (goal <= 1.5).
+// their ratio (goal <= 1.5); "cpu_production_s" (of it "cpu_play_s" and "cpu_merge_s") and
+// "cpu_tool_s", the mean processor time of each (all threads, user and system); "alongside", the
+// share of the productions whose merge ran alongside the play and was kept.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,12 +52,24 @@ void ResetPeakRss() {
   clear << "5";
 }
 
+// The processor time of the bench process so far (every thread, user and system), in seconds.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double g_toolCpuSeconds = 0;
+
 bool ToolExport(size_t* rss) {
   const std::string out = Folder() + "/tool.mp4";
+  double cpu = 0;
   const bool ok = refproject::RunTool(refproject::Fixture::Tool(),
-                                      refproject::ToolCommand(Fix().media, out, {"-qscale", "0"}), rss) &&
+                                      refproject::ToolCommand(Fix().media, out, {"-qscale", "0"}), rss, &cpu) &&
                   std::filesystem::file_size(out) > 0;
   unlink(out.c_str());
+  g_toolCpuSeconds += cpu;
   return ok;
 }
 
@@ -62,8 +77,11 @@ bool ToolExport(size_t* rss) {
 double g_playSeconds = 0, g_mergeSeconds = 0;
 // The time the clock spent composing frames (waits for decoded frames included), summed.
 double g_composeSeconds = 0;
+// The processor time of the play and of the merge, summed.
+double g_playCpuSeconds = 0, g_mergeCpuSeconds = 0;
+int g_keptAlongside = 0;
 
-bool Produce(size_t* rss) {
+bool Produce(size_t* rss, bool alongside) {
   ResetPeakRss();
   CQorProjManager pm;
   pm.SetServices(EditorModelServices());
@@ -84,10 +102,16 @@ bool Produce(size_t* rss) {
   bool ok;
   {
     CAVProducer producer;
+    producer.mergeAlongside = alongside;
+    const double c0 = ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     ok = benchrun::ProduceToEnd(&producer, &pm, Folder(), &settings);
     const auto t1 = std::chrono::steady_clock::now();
+    const double c1 = ProcessCpuSeconds();
     ok = ok && !producer.Failed() && producer.MuxAudioIntoOutput() == 0;
+    if (producer.KeptMergeAlongside()) ++g_keptAlongside;
+    g_playCpuSeconds += c1 - c0;
+    g_mergeCpuSeconds += ProcessCpuSeconds() - c1;
     g_playSeconds += std::chrono::duration<double>(t1 - t0).count();
     g_composeSeconds += static_cast<double>(producer.player.engine.composeMicros) / 1e6;
     g_mergeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
@@ -99,16 +123,18 @@ bool Produce(size_t* rss) {
   return ok;
 }
 
-void ExportReference(benchmark::State& state) {
+void ExportReference(benchmark::State& state, bool alongside) {
   if (!Fix().media.ok) {
     state.SkipWithError("the reference media could not be made");
     return;
   }
+  g_playSeconds = g_mergeSeconds = g_composeSeconds = g_playCpuSeconds = g_mergeCpuSeconds = g_toolCpuSeconds = 0;
+  g_keptAlongside = 0;
   benchrun::PairedRounds rounds;
   size_t toolRss = 0, producedRss = 0;
   for (auto _ : state) {
     size_t tr = 0, pr = 0;
-    const auto outcome = rounds.Run([&] { return ToolExport(&tr); }, [&] { return Produce(&pr); });
+    const auto outcome = rounds.Run([&] { return ToolExport(&tr); }, [&] { return Produce(&pr, alongside); });
     if (outcome != benchrun::PairedRounds::kDone) {
       state.SkipWithError(outcome == benchrun::PairedRounds::kJobFailed ? "the production failed" : "the tool failed");
       return;
@@ -123,6 +149,11 @@ void ExportReference(benchmark::State& state) {
   state.counters["play_s"] = g_playSeconds / n;
   state.counters["merge_s"] = g_mergeSeconds / n;
   state.counters["compose_s"] = g_composeSeconds / n;
+  state.counters["cpu_play_s"] = g_playCpuSeconds / n;
+  state.counters["cpu_merge_s"] = g_mergeCpuSeconds / n;
+  state.counters["cpu_production_s"] = (g_playCpuSeconds + g_mergeCpuSeconds) / n;
+  state.counters["cpu_tool_s"] = g_toolCpuSeconds / n;
+  state.counters["alongside"] = g_keptAlongside / n;
   state.counters["rss_production_MB"] = static_cast<double>(producedRss) / (1 << 20);
   state.counters["rss_tool_MB"] = static_cast<double>(toolRss) / (1 << 20);
   state.counters["vs_tool_rss"] = toolRss ? static_cast<double>(producedRss) / static_cast<double>(toolRss) : 0;
@@ -130,4 +161,14 @@ void ExportReference(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ExportReference)->Name("Export/ReferenceVsTool")->Iterations(2)->UseRealTime()->Unit(benchmark::kSecond);
+// The production as it runs (the merge alongside the play), and with the merge after the play.
+BENCHMARK_CAPTURE(ExportReference, alongside, true)
+    ->Name("Export/ReferenceVsTool")
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(ExportReference, after, false)
+    ->Name("Export/ReferenceVsToolMergeAfterThePlay")
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);

@@ -8,6 +8,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -483,6 +486,204 @@ TEST_F(EnginePlayback, ExportedFramesShowTheCaptionMovingInItsSpan) {
   EXPECT_GT(landed.meanX, flying.meanX + 20);
   EXPECT_GT(landed.warmth, 25);  // gold, where plain white text has none
   std::remove(output.c_str());
+}
+
+// ---- The merge alongside the play ----
+
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Settings of an H.264 output with AAC sound at the size, 25 frames per second, stereo 44.1 kHz.
+void SetH264Output(OutputSettings* settings, const std::string& output, int width, int height) {
+  *settings = OutputSettings();
+  settings->frameRate = 25;
+  settings->width = width;
+  settings->height = height;
+  settings->sampleRate = kRate;
+  settings->channels = 2;
+  std::snprintf(settings->videoEncoder, sizeof settings->videoEncoder, "H.264");
+  std::snprintf(settings->audioEncoder, sizeof settings->audioEncoder, "AAC");
+  std::snprintf(settings->outputPath, sizeof settings->outputPath, "%s", output.c_str());
+}
+
+// A clip of `seconds` of a moving test pattern with a tone, H.264 with AAC sound, as a camera or
+// a phone gives them.
+bool MakeClipWithSound(const std::string& path, const char* pattern, int tone, int seconds) {
+  const std::string d = std::to_string(seconds);
+  return RunTool({"-f", "lavfi", "-i", std::string(pattern) + "=size=160x120:rate=25:duration=" + d, "-f", "lavfi",
+                  "-i", "sine=frequency=" + std::to_string(tone) + ":sample_rate=44100:duration=" + d, "-ac", "2",
+                  "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", path});
+}
+
+// A project of two clips on the video track joined by a half-second cross fade, their sound on
+// the audio track and a caption over the whole 3 s.
+void BuildFadeProject(CQorProjManager* pm, const std::string& first, const std::string& second) {
+  ProjectRecord* project = pm->GetCurrentProject();
+  ASSERT_NE(project, nullptr);
+  project->duration = 3000;
+  project->videoInfo.frameRate = 25;
+  project->videoInfo.width = 160;
+  project->videoInfo.height = 120;
+  project->audioInfo.sampleRate = kRate;
+  project->audioInfo.channels = 2;
+  project->tracks.clear();
+  TrackRecord video, audio;
+  video.kind = kTrackVideo;
+  audio.kind = kTrackAudio;
+  const std::string* sources[] = {&first, &second};
+  for (int i = 0; i < 2; ++i) {
+    ClipRecord clip;
+    clip.start = i * 1500;
+    clip.timelineLength = clip.sourceLength = 1500;
+    clip.mediaKind = kMediaVideo;
+    clip.SetSourcePath(sources[i]->c_str());
+    ClipRecord sound = clip;
+    if (i == 0) {
+      TransitionRecord t;
+      std::strncpy(t.transitionName, "CrossFade", sizeof t.transitionName - 1);
+      t.duration = 500;
+      t.start = 1000;
+      t.transitionIndex = 42;  // "CrossFade" in the transition table
+      clip.transition.emplace(t);
+    }
+    VideoStreamInfo v{};
+    v.width = 160;
+    v.height = 120;
+    v.frameRate = 25;
+    clip.streamInfo.resize(VideoStreamInfoLayout::kSize);
+    EncodeVideoStreamInfo(v, clip.streamInfo.data());
+    AudioStreamInfo a{};
+    a.sampleRate = kRate;
+    a.channels = 2;
+    a.bitsPerSample = 16;
+    a.streamIndex = 1;
+    sound.streamInfo.resize(AudioStreamInfoLayout::kSize);
+    EncodeAudioStreamInfo(a, sound.streamInfo.data());
+    video.clips.push_back(clip);
+    audio.clips.push_back(sound);
+  }
+  project->tracks.push_back(video);
+  project->tracks.push_back(audio);
+  CaptionRecord c;
+  c.start = 0;
+  c.duration = 3000;
+  c.text = "Caption over both clips";
+  LOGFONT font{};
+  font.lfHeight = -14;
+  font.lfWeight = 700;
+  std::strncpy(font.lfFaceName, "DejaVu Sans", sizeof font.lfFaceName - 1);
+  captionfields::SetFont(c, font);
+  c.position = StoredRectF{10, 75, 80, 15};
+  captionfields::SetTextColor(c, RGB(255, 255, 255));
+  captionfields::SetOutlineColor(c, RGB(0, 0, 0));
+  pm->captionList.Add(c);
+}
+
+// The merge of the sound into the pictures runs alongside the play, reading the pictures as the
+// writer encodes them: the file it makes is the file the merge after the play makes from the
+// finished intermediate, byte for byte (the intermediate, the sound and the merged output), and it
+// is the merge alongside whose file is kept. Nothing of either merge is left beside the output.
+TEST_F(EnginePlayback, TheMergeAlongsideThePlayMakesTheFileOfTheMergeAfterIt) {
+  const std::string first = g_media->dir.File("fade-a.mp4"), second = g_media->dir.File("fade-b.mp4");
+  ASSERT_TRUE(MakeClipWithSound(first, "testsrc2", 440, 2));
+  ASSERT_TRUE(MakeClipWithSound(second, "testsrc", 660, 2));
+  ASSERT_NO_FATAL_FAILURE(BuildFadeProject(&pm, first, second));
+  struct Made {
+    std::vector<char> intermediate, sound, merged;
+    bool alongside = false, kept = false;
+  };
+  auto produce = [&](bool alongside, Made* made) {
+    static OutputSettings settings;
+    const std::string output = g_media->dir.File(alongside ? "alongside.mp4" : "after.mp4");
+    SetH264Output(&settings, output, 160, 120);
+    CAVProducer producer;
+    producer.mergeAlongside = alongside;
+    // A few packets describe the intermediate: the merge starts early in the play.
+    producer.mergeDescribePackets = 10;
+    producer.projectManager = &pm;
+    producer.toolFolder = g_media->dir.path().c_str();
+    producer.tempFolder = g_media->dir.path().c_str();
+    pm.position = 0;
+    ASSERT_EQ(producer.StartProduction(&settings), 1);
+    PumpUntil([&] { return !producer.IsProducing(); }, 120000);
+    ASSERT_FALSE(producer.IsProducing());
+    producer.player.Stop();
+    ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
+    made->intermediate = FileBytes(output);
+    const std::string sound = producer.encoder.GetMp3Path().GetString();
+    made->sound = FileBytes(std::filesystem::exists(sound) ? sound : sound + ".mp3");
+    ASSERT_EQ(producer.MuxAudioIntoOutput(), 0) << producer.Failure().GetString();
+    made->merged = FileBytes(output);
+    made->alongside = producer.MergedAlongside();
+    made->kept = producer.KeptMergeAlongside();
+    EXPECT_FALSE(std::filesystem::exists(sound));
+    EXPECT_FALSE(std::filesystem::exists(sound + ".mp3"));
+    EXPECT_FALSE(std::filesystem::exists(g_media->dir.File(alongside ? "alongside_temp.mp4" : "after_temp.mp4")));
+    std::filesystem::remove(output);
+  };
+  Made after, alongside;
+  ASSERT_NO_FATAL_FAILURE(produce(false, &after));
+  ASSERT_NO_FATAL_FAILURE(produce(true, &alongside));
+  EXPECT_FALSE(after.alongside);
+  EXPECT_TRUE(alongside.alongside);
+  EXPECT_TRUE(alongside.kept);
+  EXPECT_GT(after.intermediate.size(), 1000u);
+  EXPECT_GT(after.sound.size(), 1000u);
+  EXPECT_GT(after.merged.size(), 1000u);
+  EXPECT_TRUE(after.intermediate == alongside.intermediate);
+  EXPECT_TRUE(after.sound == alongside.sound);
+  EXPECT_TRUE(after.merged == alongside.merged);
+  // The merged file holds the pictures and the sound.
+  CMediaReader reader;
+  reader.Init("");
+  const std::string merged = g_media->dir.File("merged.mp4");
+  std::ofstream(merged, std::ios::binary)
+      .write(alongside.merged.data(), static_cast<std::streamsize>(alongside.merged.size()));
+  ASSERT_EQ(reader.Open(merged.c_str()), 1);
+  int frames = 0;
+  for (Gdiplus::Bitmap* next = nullptr; reader.GetFrame(0, &next, nullptr), next != nullptr; next = nullptr) {
+    ++frames;
+    delete next;
+  }
+  reader.Close();
+  EXPECT_GE(frames, 70);
+  std::remove(merged.c_str());
+}
+
+// A stop while the merge runs alongside the play (as the output page stops a run: the merge asked
+// to stop, then the production cleaned up) ends the play and the merge at once: nothing waits for
+// pictures that will not come, and neither the output nor the merge's file is left.
+TEST_F(EnginePlayback, AStopWhileTheMergeRunsAlongsideEndsBothAndLeavesNoFile) {
+  Place(0, g_media->longRamp, 0);
+  Place(1, g_media->longTone, 0);
+  ProjectRecord* project = pm.GetCurrentProject();
+  ASSERT_NE(project, nullptr);
+  project->videoInfo.frameRate = 25;
+  pm.position = 0;
+  static OutputSettings settings;
+  const std::string output = g_media->dir.File("stopped.mp4");
+  SetH264Output(&settings, output, 64, 48);
+  CAVProducer producer;
+  producer.mergeDescribePackets = 10;
+  producer.projectManager = &pm;
+  producer.toolFolder = g_media->dir.path().c_str();
+  producer.tempFolder = g_media->dir.path().c_str();
+  ASSERT_EQ(producer.StartProduction(&settings), 1);
+  // The merge starts with a second name of the finished sound file.
+  const std::string link = std::string(producer.encoder.GetMp3Path().GetString()) + ".mp3";
+  PumpUntil([&] { return std::filesystem::exists(link) || !producer.IsProducing(); }, 60000);
+  ASSERT_TRUE(producer.IsProducing()) << "the play ended before the merge started";
+  ASSERT_TRUE(std::filesystem::exists(link));
+  producer.StopMerge();
+  producer.Cleanup();
+  EXPECT_FALSE(producer.IsProducing());
+  EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_FALSE(std::filesystem::exists(g_media->dir.File("stopped_temp.mp4")));
+  // The run ends failed, never with a file offered.
+  EXPECT_NE(producer.MuxAudioIntoOutput(), 0);
+  EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 }  // namespace
