@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ReUse/GdiplusDrawing.h"
@@ -138,12 +139,24 @@ CalloutStyle CAVPlayer::MakeCalloutStyle(const CalloutRecord& c) {
   return s;
 }
 
+void CAVPlayer::ReleaseComposeSurfaces() {
+  composePicture_.reset();
+  stepPicture_.reset();
+}
+
 void CAVPlayer::ComposeFrame(HDC target) {
   const int W = targetRect.Width();
   const int H = targetRect.Height();
   if (!target || W <= 0 || H <= 0) return;
   HDC memDC = CreateCompatibleDC(target);
-  HBITMAP memBitmap = CreateCompatibleBitmap(target, W, H);
+  // A preview composes into the picture it kept from the frame before; a production (whose frames
+  // go to its hook) into a new one each time.
+  HBITMAP keptBitmap = nullptr;
+  if (!frameHook.load()) {
+    if (!composePicture_) composePicture_ = std::make_unique<frameops::KeptPicture>();
+    keptBitmap = composePicture_->Take(target, W, H);
+  }
+  HBITMAP memBitmap = keptBitmap ? keptBitmap : CreateCompatibleBitmap(target, W, H);
   HGDIOBJ old = SelectObject(memDC, memBitmap);
   const float rate = playRange.outputVideoInfo.frameRate >= 0.0001f ? playRange.outputVideoInfo.frameRate : 15.0f;
   const int64_t step = static_cast<int64_t>(1000 / rate);
@@ -171,6 +184,7 @@ void CAVPlayer::ComposeFrame(HDC target) {
   if (!abandoned) BitBlt(target, targetRect.left, targetRect.top, W, H, memDC, 0, 0, SRCCOPY);
   SelectObject(memDC, old);
   DeleteDC(memDC);
+  if (keptBitmap) return;
   // A Stop on the clock's thread clears the hook while this thread composes.
   if (const FrameHookProc hook = frameHook.load(); !abandoned && hook) {
     if (Bitmap* frame = frameops::BitmapOf(memBitmap)) {
@@ -189,6 +203,7 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
     if (!p->nextClip) return;
     // The clip that ends lets go of the pictures kept for its transition into the next.
     StateOf(p)->incoming.reset();
+    StateOf(p)->incomingFitted.reset();
     p = p->nextClip.get();
     playTracks[index] = p;
     PlayTrackEngineState* state = StateOf(p);
@@ -295,10 +310,35 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
       // picture's corner (the play window's rectangle may lie anywhere in its window).
       const CRect area = index == 0 ? CRect(0, 0, dest.Width(), dest.Height()) : dest;
       if (Bitmap* composed = frameops::BitmapOf(memBitmap)) {
-        frame = composed->Clone(Rect(area.left, area.top, area.Width(), area.Height()), composed->GetPixelFormat());
-        delete composed;
+        const bool whole = area.left == 0 && area.top == 0 && area.Width() == static_cast<int>(composed->GetWidth()) &&
+                           area.Height() == static_cast<int>(composed->GetHeight());
+        if (whole) {
+          frame = composed;  // the copy of the whole picture is that picture already
+        } else {
+          frame = composed->Clone(Rect(area.left, area.top, area.Width(), area.Height()), composed->GetPixelFormat());
+          delete composed;
+        }
       }
-      if (frame) frameops::DrawTransitionStep(g, memDC, frame, area, elapsed, *clip->transition, IncomingPicture(p));
+      // The next clip's picture brought to the rectangle's size once for the whole transition
+      // rather than at every step; and in a preview the steps' surface is kept from one to the next.
+      Bitmap* incoming = frame ? IncomingPicture(p) : nullptr;
+      if (incoming) {
+        PlayTrackEngineState* state = StateOf(p);
+        if (!state->incomingFitted || static_cast<int>(state->incomingFitted->GetWidth()) != area.Width() ||
+            static_cast<int>(state->incomingFitted->GetHeight()) != area.Height() ||
+            state->incomingFitted->GetPixelFormat() != frame->GetPixelFormat()) {
+          std::unique_ptr<Bitmap> fitted;
+          frameops::FitPicture(incoming, area.Width(), area.Height(), frame->GetPixelFormat(), &fitted);
+          state->incomingFitted = std::move(fitted);  // none when the picture has the size already
+        }
+        if (state->incomingFitted) incoming = state->incomingFitted.get();
+      }
+      frameops::KeptPicture* kept = nullptr;
+      if (!frameHook.load()) {
+        if (!stepPicture_) stepPicture_ = std::make_unique<frameops::KeptPicture>();
+        kept = stepPicture_.get();
+      }
+      if (frame) frameops::DrawTransitionStep(g, memDC, frame, area, elapsed, *clip->transition, incoming, kept);
     }
   }
   if (transformed) g->ResetTransform();
@@ -326,7 +366,9 @@ Bitmap* CAVPlayer::IncomingPicture(PlayTrack* p) {
   std::shared_ptr<Bitmap> ahead;
   {
     PlayTrackEngineState* nextState = StateOf(next);
-    std::lock_guard<std::mutex> lock(g_decoderSection);
+    // A reader being opened ahead is waited for rather than a second one opened here.
+    std::unique_lock<std::mutex> lock(g_decoderSection);
+    g_frameQueueChanged.wait(lock, [nextState] { return !nextState->openingAhead; });
     openedAhead = nextState->openedAhead;
     ahead = nextState->firstFrame;
   }

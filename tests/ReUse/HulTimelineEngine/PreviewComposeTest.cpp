@@ -206,6 +206,79 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TransitionStep,
                                            TransitionStepCase{160, 120, 50},  // a larger one
                                            TransitionStepCase{40, 30, 25}));
 
+// A play composes a transition's steps one after another on memory pictures it keeps from frame to
+// frame, and brings the incoming picture to the rectangle's size once: each step shows exactly what
+// that step composed alone by a new engine shows.
+TEST(PreviewTransitionSteps, StepsOneAfterAnotherShowWhatEachStepAloneShows) {
+  constexpr int kW = 32, kH = 24;
+  PlaybackHooks hooks;
+  hooks.renderTransition = &FadeAtOwnSize;
+  SetPlaybackHooks(hooks);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, kW, kH);
+  SelectObject(dc, bitmap);
+  ClipRecord outgoing;
+  VideoStreamInfo v{};
+  v.frameRate = 25;
+  outgoing.streamInfo.assign(VideoStreamInfoLayout::kSize, 0);
+  EncodeVideoStreamInfo(v, outgoing.streamInfo.data());
+  outgoing.transition.emplace();
+  outgoing.transition->start = 0;
+  outgoing.transition->duration = 400;
+  ClipRecord incoming = ImageClip(0xFF2050D0);  // 40 x 30: brought to the rectangle's size
+  // The clip that ends, its pictures of changing colours, then the still picture it leads into.
+  auto chain = [&] {
+    std::vector<Gdiplus::ARGB> colours;
+    for (int i = 0; i < 10; ++i)
+      colours.push_back(0xFF000000u | static_cast<Gdiplus::ARGB>((20 + 20 * i) << 16 | 0x40));
+    auto first = VideoTrack(0, 400, std::make_shared<SequenceReader>(colours));
+    first->clipRecord = &outgoing;
+    auto next = std::make_unique<PlayTrack>();
+    next->trackKind = kTrackVideo;
+    next->start = 400;
+    next->length = next->sourceLength = 400;
+    next->clipRecord = &incoming;
+    next->frameQueue = first->frameQueue;
+    first->nextClip = std::move(next);
+    return first;
+  };
+  auto composeAt = [&](CAVPlayer& engine, PlayTrack* track, int64_t t) {
+    engine.SetPlayParams(Range(t, 800, 25), {track});
+    engine.ComposeFrame(dc);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) pixels.push_back(GetPixel(dc, x, y));
+    return pixels;
+  };
+  g_stopPlayback = 0;
+  auto played = chain();
+  CAVPlayer engine;
+  engine.targetDC = dc;
+  engine.targetRect = CRect(0, 0, kW, kH);
+  engine.SetPlayParams(Range(0, 800, 25), {played.get()});
+  engine.DecodeNextFrames();
+  for (int64_t t : {40, 120, 200}) {
+    SCOPED_TRACE(t);
+    const std::vector<COLORREF> step = composeAt(engine, played.get(), t);
+    // Between the two pictures: some red of the clip that ends, some blue of the one that comes.
+    const COLORREF middle = step[kH / 2 * kW + kW / 2];
+    EXPECT_GT(GetRValue(middle), 0);
+    EXPECT_GT(GetBValue(middle), 0x40);
+    auto alone = chain();
+    CAVPlayer fresh;
+    fresh.targetDC = dc;
+    fresh.targetRect = CRect(0, 0, kW, kH);
+    fresh.SetPlayParams(Range(0, 800, 25), {alone.get()});
+    fresh.DecodeNextFrames();
+    EXPECT_EQ(composeAt(fresh, alone.get(), t), step);
+    fresh.Stop();
+  }
+  engine.Stop();
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  SetPlaybackHooks(PlaybackHooks());
+}
+
 TEST(ActiveEffects, MarginsWidenTheSpanAndALaterStartEndsTheSearch) {
   std::vector<EffectEntry> e(3);
   e[0].start = 1000;
