@@ -193,6 +193,11 @@ class CAVPlayer {
 
   void ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP memBitmap, Gdiplus::Graphics* g);
   Gdiplus::Bitmap* IncomingPicture(PlayTrack* p);
+  // That picture at w x h in the format of the composed pictures (kept for the transition).
+  Gdiplus::Bitmap* FittedIncomingPicture(PlayTrack* p, int w, int h, Gdiplus::PixelFormat format);
+  // Before a transition starts: makes ready, a piece per frame, what its first step would
+  // otherwise make all at once.
+  void PrepareTransition(PlayTrack* p, HDC memDC, const CRect& area);
   void ComposeCalloutEntry(PlayTrack* p, int64_t t, HDC memDC);
   void ComposeTextEntry(PlayTrack* p, int64_t t, HDC memDC);
   void ComposeSurveyEntry(PlayTrack* p, int64_t t, int64_t step);
@@ -235,5 +240,6 @@ class CAVPlayer {
   // The memory pictures a preview composes into and draws a transition's steps on, kept from
   // frame to frame (made on the first use); released when the play stops.
   std::unique_ptr<frameops::KeptPicture> composePicture_, stepPicture_;
+  Gdiplus::PixelFormat composedFormat_ = Gdiplus::PixelFormat32bppRGB;  // of the copies of the composed picture
   void ReleaseComposeSurfaces();
 };

@@ -46,6 +46,9 @@ int CurrentItem(PlayTrack* p, const CArray<Record>& list, int64_t t, Span span) 
   return t < r.start ? -1 : k;
 }
 
+// How long before a transition starts a preview makes ready what its first step needs.
+constexpr int64_t kPrepareTransitionMs = 1000;
+
 int QueueCount(const FrameQueue* q) {
   std::lock_guard<std::mutex> lock(g_decoderSection);
   return q->count;
@@ -319,31 +322,56 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
           delete composed;
         }
       }
-      // The next clip's picture brought to the rectangle's size once for the whole transition
-      // rather than at every step; and in a preview the steps' surface is kept from one to the next.
-      Bitmap* incoming = frame ? IncomingPicture(p) : nullptr;
-      if (incoming) {
-        PlayTrackEngineState* state = StateOf(p);
-        if (!state->incomingFitted || static_cast<int>(state->incomingFitted->GetWidth()) != area.Width() ||
-            static_cast<int>(state->incomingFitted->GetHeight()) != area.Height() ||
-            state->incomingFitted->GetPixelFormat() != frame->GetPixelFormat()) {
-          std::unique_ptr<Bitmap> fitted;
-          frameops::FitPicture(incoming, area.Width(), area.Height(), frame->GetPixelFormat(), &fitted);
-          state->incomingFitted = std::move(fitted);  // none when the picture has the size already
-        }
-        if (state->incomingFitted) incoming = state->incomingFitted.get();
-      }
+      // In a preview the steps' surface is kept from one to the next.
       frameops::KeptPicture* kept = nullptr;
       if (!frameHook.load()) {
         if (!stepPicture_) stepPicture_ = std::make_unique<frameops::KeptPicture>();
         kept = stepPicture_.get();
       }
-      if (frame) frameops::DrawTransitionStep(g, memDC, frame, area, elapsed, *clip->transition, incoming, kept);
+      if (frame) {
+        composedFormat_ = frame->GetPixelFormat();
+        Bitmap* incoming = FittedIncomingPicture(p, area.Width(), area.Height(), composedFormat_);
+        frameops::DrawTransitionStep(g, memDC, frame, area, elapsed, *clip->transition, incoming, kept);
+      }
+    } else if (elapsed < 0 && elapsed >= -kPrepareTransitionMs && !frameHook.load()) {
+      const CRect area = index == 0 ? CRect(0, 0, dest.Width(), dest.Height()) : dest;
+      PrepareTransition(p, memDC, area);
     }
   }
   if (transformed) g->ResetTransform();
   delete frame;
   if (p->ownFormat) DrawOwnRecordingOverlays(p, t, memDC, targetRect, cursorBlock, imageIndexB);
+}
+
+Bitmap* CAVPlayer::FittedIncomingPicture(PlayTrack* p, int w, int h, PixelFormat format) {
+  Bitmap* incoming = IncomingPicture(p);
+  if (!incoming) return nullptr;
+  // Brought to the rectangle's size once for the whole transition rather than at every step.
+  PlayTrackEngineState* state = StateOf(p);
+  Bitmap* fitted = state->incomingFitted.get();
+  if (!fitted || static_cast<int>(fitted->GetWidth()) != w || static_cast<int>(fitted->GetHeight()) != h ||
+      fitted->GetPixelFormat() != format) {
+    std::unique_ptr<Bitmap> made;
+    frameops::FitPicture(incoming, w, h, format, &made);
+    state->incomingFitted = std::move(made);  // none when the picture has the size already
+  }
+  return state->incomingFitted ? state->incomingFitted.get() : incoming;
+}
+
+void CAVPlayer::PrepareTransition(PlayTrack* p, HDC memDC, const CRect& area) {
+  // One piece per frame, each far shorter than a frame's time: the steps' surface (new memory of
+  // a frame's size), the next clip's picture, that picture at the rectangle's size.
+  if (!stepPicture_) stepPicture_ = std::make_unique<frameops::KeptPicture>();
+  if (!stepPicture_->Holds(area.Width(), area.Height())) {
+    stepPicture_->Take(memDC, area.Width(), area.Height());
+    return;
+  }
+  PlayTrackEngineState* state = StateOf(p);
+  if (!state->incomingRead) {
+    IncomingPicture(p);
+    return;
+  }
+  FittedIncomingPicture(p, area.Width(), area.Height(), composedFormat_);
 }
 
 // The picture a transition leads into: the first frame of the clip after `p` on its track, the one

@@ -41,6 +41,8 @@ class KeptPicture {
   // Made compatible with `like` when it is made (a kept picture of the size is taken again). Null
   // when it cannot be made.
   HBITMAP Take(HDC like, int w, int h);
+  // Whether a picture of w x h is kept.
+  bool Holds(int w, int h) const { return picture_ && w == w_ && h == h_; }
   void Release();
 
  private:

@@ -207,8 +207,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TransitionStep,
                                            TransitionStepCase{40, 30, 25}));
 
 // A play composes a transition's steps one after another on memory pictures it keeps from frame to
-// frame, and brings the incoming picture to the rectangle's size once: each step shows exactly what
-// that step composed alone by a new engine shows.
+// frame, makes them and the incoming picture at the rectangle's size ready in the frames before
+// the transition, and brings that picture to size once: each frame shows exactly what that frame
+// composed alone by a new engine shows.
 TEST(PreviewTransitionSteps, StepsOneAfterAnotherShowWhatEachStepAloneShows) {
   constexpr int kW = 32, kH = 24;
   PlaybackHooks hooks;
@@ -223,8 +224,8 @@ TEST(PreviewTransitionSteps, StepsOneAfterAnotherShowWhatEachStepAloneShows) {
   outgoing.streamInfo.assign(VideoStreamInfoLayout::kSize, 0);
   EncodeVideoStreamInfo(v, outgoing.streamInfo.data());
   outgoing.transition.emplace();
-  outgoing.transition->start = 0;
-  outgoing.transition->duration = 400;
+  outgoing.transition->start = 160;
+  outgoing.transition->duration = 240;
   ClipRecord incoming = ImageClip(0xFF2050D0);  // 40 x 30: brought to the rectangle's size
   // The clip that ends, its pictures of changing colours, then the still picture it leads into.
   auto chain = [&] {
@@ -257,21 +258,27 @@ TEST(PreviewTransitionSteps, StepsOneAfterAnotherShowWhatEachStepAloneShows) {
   engine.targetRect = CRect(0, 0, kW, kH);
   engine.SetPlayParams(Range(0, 800, 25), {played.get()});
   engine.DecodeNextFrames();
-  for (int64_t t : {40, 120, 200}) {
+  engine.DecodeNextFrames();
+  // The clock's ticks at 25 fps: three before the transition, four in it.
+  for (int64_t t : {40, 80, 120, 160, 200, 280, 360}) {
     SCOPED_TRACE(t);
     const std::vector<COLORREF> step = composeAt(engine, played.get(), t);
-    // Between the two pictures: some red of the clip that ends, some blue of the one that comes.
-    const COLORREF middle = step[kH / 2 * kW + kW / 2];
-    EXPECT_GT(GetRValue(middle), 0);
-    EXPECT_GT(GetBValue(middle), 0x40);
+    if (t > 160) {
+      // Between the two pictures: some red of the clip that ends, some blue of the one that comes.
+      const COLORREF middle = step[kH / 2 * kW + kW / 2];
+      EXPECT_GT(GetRValue(middle), 0);
+      EXPECT_GT(GetBValue(middle), 0x40);
+    }
     auto alone = chain();
     CAVPlayer fresh;
     fresh.targetDC = dc;
     fresh.targetRect = CRect(0, 0, kW, kH);
     fresh.SetPlayParams(Range(0, 800, 25), {alone.get()});
     fresh.DecodeNextFrames();
+    fresh.DecodeNextFrames();
     EXPECT_EQ(composeAt(fresh, alone.get(), t), step);
     fresh.Stop();
+    g_stopPlayback = 0;  // the stop of the engine of one frame is not the play's
   }
   engine.Stop();
   DeleteDC(dc);
