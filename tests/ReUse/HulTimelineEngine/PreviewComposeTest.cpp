@@ -43,6 +43,28 @@ HBITMAP FadeAtOwnSize(HDC target, Gdiplus::Image* picture, const RECT& rect, int
   return result;
 }
 
+// A memory DC of w x h to compose into, with the fade above as the transition engine while it
+// lives.
+struct FadeTarget {
+  FadeTarget(int w, int h) {
+    PlaybackHooks hooks;
+    hooks.renderTransition = &FadeAtOwnSize;
+    SetPlaybackHooks(hooks);
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateCompatibleBitmap(dc, w, h);
+    SelectObject(dc, bitmap);
+  }
+  ~FadeTarget() {
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    SetPlaybackHooks(PlaybackHooks());
+  }
+  FadeTarget(const FadeTarget&) = delete;
+  FadeTarget& operator=(const FadeTarget&) = delete;
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+};
+
 ClipRecord ImageClip(Gdiplus::ARGB colour) {
   ClipRecord c;
   c.start = 0;
@@ -171,12 +193,8 @@ struct TransitionStep : ::testing::TestWithParam<TransitionStepCase> {};
 TEST_P(TransitionStep, LeadsFromTheOutgoingIntoTheIncomingPicture) {
   const TransitionStepCase c = GetParam();
   constexpr int kW = 80, kH = 60;
-  PlaybackHooks hooks;
-  hooks.renderTransition = &FadeAtOwnSize;
-  SetPlaybackHooks(hooks);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, kW, kH);
-  SelectObject(dc, bitmap);
+  FadeTarget target(kW, kH);
+  HDC dc = target.dc;
   {
     std::unique_ptr<Gdiplus::Bitmap> outgoing(Solid(0xFFC03020, kW, kH));
     std::unique_ptr<Gdiplus::Bitmap> incoming(Solid(0xFF2050D0, c.incomingW, c.incomingH));
@@ -195,9 +213,6 @@ TEST_P(TransitionStep, LeadsFromTheOutgoingIntoTheIncomingPicture) {
       EXPECT_NEAR(got[i], expected, 12) << "channel " << i << " at " << p.x << "," << p.y;
     }
   }
-  DeleteDC(dc);
-  DeleteObject(bitmap);
-  SetPlaybackHooks(PlaybackHooks());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TransitionStep,
@@ -212,12 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TransitionStep,
 // composed alone by a new engine shows.
 TEST(PreviewTransitionSteps, StepsOneAfterAnotherShowWhatEachStepAloneShows) {
   constexpr int kW = 32, kH = 24;
-  PlaybackHooks hooks;
-  hooks.renderTransition = &FadeAtOwnSize;
-  SetPlaybackHooks(hooks);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, kW, kH);
-  SelectObject(dc, bitmap);
+  FadeTarget target(kW, kH);
+  HDC dc = target.dc;
   ClipRecord outgoing;
   VideoStreamInfo v{};
   v.frameRate = 25;
@@ -281,9 +292,6 @@ TEST(PreviewTransitionSteps, StepsOneAfterAnotherShowWhatEachStepAloneShows) {
     g_stopPlayback = 0;  // the stop of the engine of one frame is not the play's
   }
   engine.Stop();
-  DeleteDC(dc);
-  DeleteObject(bitmap);
-  SetPlaybackHooks(PlaybackHooks());
 }
 
 TEST(ActiveEffects, MarginsWidenTheSpanAndALaterStartEndsTheSearch) {
