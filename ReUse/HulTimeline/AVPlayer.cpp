@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 
+#include "ReUse/HulTimeline/FrameOps.h"
 #include "ReUse/HulTimeline/PlaybackState.h"
 #include "platform/base/Time.h"
 #include "platform/user/user.h"
@@ -41,6 +42,7 @@ CAVPlayer::~CAVPlayer() {
   if (!threads_.empty() || !playTracks.empty() || audioOutput) Stop();
   JoinThreads();
   ReleaseQueues();
+  ReleaseComposeSurfaces();
   FreeAudioBuffers();
   delete[] outputPlanes_;
 }
@@ -48,43 +50,65 @@ CAVPlayer::~CAVPlayer() {
 bool CAVPlayer::OnEngineThread() const { return t_engineOf == this; }
 
 void CAVPlayer::StartThread(UINT (*proc)(LPVOID), bool gated) {
+  StartTask([this, proc] { proc(this); }, gated);
+}
+
+void CAVPlayer::StartTask(std::function<void()> task, bool gated) {
   EngineThread t;
   t.done = std::make_shared<std::atomic<bool>>(false);
   t.gate = std::make_shared<std::atomic<bool>>(!gated);
   auto done = t.done;
   auto gate = t.gate;
-  t.thread = std::thread([this, proc, done, gate] {
+  t.thread = std::thread([this, task = std::move(task), done, gate] {
     t_engineOf = this;
     while (!gate->load() && !g_stopPlayback.load()) Sleep(2);
-    if (gate->load()) proc(this);
+    if (gate->load()) task();
     done->store(true);
   });
-  std::lock_guard<std::mutex> lock(threadsLock_);
-  threads_.push_back(std::move(t));
+  std::vector<EngineThread> finished;
+  {
+    std::lock_guard<std::mutex> lock(threadsLock_);
+    // Threads that have ended (a reader opened ahead) are joined here rather than kept to the Stop.
+    const std::thread::id self = std::this_thread::get_id();
+    for (auto it = threads_.begin(); it != threads_.end();) {
+      if (it->done->load() && it->thread.get_id() != self) {
+        finished.push_back(std::move(*it));
+        it = threads_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    threads_.push_back(std::move(t));
+  }
+  for (EngineThread& f : finished) f.thread.join();
 }
 
 void CAVPlayer::JoinThreads() {
-  std::vector<EngineThread> threads;
-  {
-    std::lock_guard<std::mutex> lock(threadsLock_);
-    const std::thread::id self = std::this_thread::get_id();
-    for (auto it = threads_.begin(); it != threads_.end();) {
-      if (it->thread.get_id() == self) {
-        ++it;  // an engine thread never joins itself: the client's next Stop does
-      } else {
-        threads.push_back(std::move(*it));
-        it = threads_.erase(it);
+  const std::thread::id self = std::this_thread::get_id();
+  for (;;) {
+    std::vector<EngineThread> threads;
+    {
+      std::lock_guard<std::mutex> lock(threadsLock_);
+      for (auto it = threads_.begin(); it != threads_.end();) {
+        if (it->thread.get_id() == self) {
+          ++it;  // an engine thread never joins itself: the client's next Stop does
+        } else {
+          threads.push_back(std::move(*it));
+          it = threads_.erase(it);
+        }
       }
     }
-  }
-  for (EngineThread& t : threads) {
-    // An engine thread may be sending the clock to a window of this thread: handle what it sends.
-    while (!t.done->load()) {
-      MSG msg;
-      PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
-      Sleep(2);
+    // Done when no thread but this one is left (a thread being joined may have started another).
+    if (threads.empty()) return;
+    for (EngineThread& t : threads) {
+      // An engine thread may be sending the clock to a window of this thread: handle what it sends.
+      while (!t.done->load()) {
+        MSG msg;
+        PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(2);
+      }
+      t.thread.join();
     }
-    t.thread.join();
   }
 }
 
@@ -178,12 +202,13 @@ int CAVPlayer::Play() {
   if (!hasVideo && !hasAudio) return 0;
   if (workFolder.IsEmpty() && !tempFolder.IsEmpty()) workFolder = tempFolder + "/AVDC";
   PrepareChainStarts();
+  const bool preview = frameHook.load() == nullptr;
+  deepQueues_ = preview;
   if (hasVideo) StartThread(&CAVPlayer::DecodeThreadProc);
   // The sound is mixed on a thread of its own, which may wait for the output without holding up
   // the pictures.
   mixing_ = hasAudio != 0;
   if (hasAudio) StartThread(&CAVPlayer::AudioThreadProc);
-  const bool preview = frameHook.load() == nullptr;
   // The clock starts once the first window of sound is mixed and, in a preview, the decode thread
   // has been once over every video track (the first batch of frames of each is queued: opening a
   // decoder and its first frame take far more than a frame's time), so the play does not begin
@@ -247,6 +272,7 @@ int CAVPlayer::Stop() {
   if (OnEngineThread()) return 1;  // the clock at the end of play: the client joins and frees
   JoinThreads();
   ReleaseQueues();
+  ReleaseComposeSurfaces();
   playTracks.clear();
   decodeTracks.clear();
   FreeAudioBuffers();

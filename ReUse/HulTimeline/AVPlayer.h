@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -69,6 +70,10 @@ typedef int (*AudioHookProc)(int64_t position, void* user, int bytes, const uint
 typedef int (*EffectHookProc)(int64_t position, Gdiplus::Bitmap** frame, PlayTrack* track, void* user);
 typedef int (*MaskHookProc)(Gdiplus::Graphics* g, Gdiplus::Bitmap* frame, const RECT* rect, const void* mask,
                             void* user);
+
+namespace frameops {
+class KeptPicture;
+}
 
 class CAVPlayer {
  public:
@@ -156,7 +161,9 @@ class CAVPlayer {
   static CRect PlacementRect(const ClipVideoConfig* config, const CRect& target);
 
   // ---- Decoding and audio ----
-  void DecodeNextFrames();
+  // One pass of the decode thread over the video tracks: a batch of frames for each whose queue
+  // has room. True when any frame was asked for.
+  bool DecodeNextFrames();
   static int DecodeFrame(CAVPlayer* player);
   void ReopenClipReader(PlayTrack* track);
   int MixAudio();
@@ -170,8 +177,10 @@ class CAVPlayer {
 
   // Starts an engine thread; every one is joined by JoinThreads.
   void StartThread(UINT (*proc)(LPVOID), bool gated = false);
+  void StartTask(std::function<void()> task, bool gated = false);
   // Joins every engine thread but the calling one, handling messages sent to this thread while it
-  // waits (an engine thread may be sending the clock to one of its windows).
+  // waits (an engine thread may be sending the clock to one of its windows); a thread started by
+  // one of them meanwhile is joined too.
   void JoinThreads();
   // Frees the frames still queued and the per-clip state of every chain in the lists.
   void ReleaseQueues();
@@ -186,13 +195,25 @@ class CAVPlayer {
   CRect PictureRect() const;
   void ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP memBitmap, Gdiplus::Graphics* g);
   Gdiplus::Bitmap* IncomingPicture(PlayTrack* p);
+  // That picture at w x h in the format of the composed pictures (kept for the transition).
+  Gdiplus::Bitmap* FittedIncomingPicture(PlayTrack* p, int w, int h, Gdiplus::PixelFormat format);
+  // Before a transition starts: makes ready, a piece per frame, what its first step would
+  // otherwise make all at once.
+  void PrepareTransition(PlayTrack* p, HDC memDC, const CRect& area);
   void ComposeCalloutEntry(PlayTrack* p, int64_t t, HDC memDC);
   void ComposeTextEntry(PlayTrack* p, int64_t t, HDC memDC);
   void ComposeSurveyEntry(PlayTrack* p, int64_t t, int64_t step);
   void DecodeMediaBatch(PlayTrack* t);
   // Opens the reader of the media clip after `t` on its track and reads its first picture, once
-  // the decoding of `t` has come within a few seconds of the time that clip is first shown.
+  // the decoding of `t` has come within a few seconds of the time that clip is first shown. During
+  // a play a thread of its own does the opening, so the frames of `t` go on being decoded.
   void OpenNextClipAhead(PlayTrack* t);
+  void OpenClipReaderAhead(PlayTrack* next);
+  // Waits until no opening ahead of the clip's reader is under way.
+  static void WaitForOpeningAhead(PlayTrackEngineState* state);
+  // How many frames a track's queue may hold for the decode thread to add a batch (see
+  // DecodeNextFrames).
+  int RefillLevel(PlayTrack* t) const;
   // The clip's next picture from its reader (the first one read ahead when there is one); the
   // caller owns it. Null when the reader has no more.
   Gdiplus::Bitmap* ReadClipFrame(PlayTrack* t);
@@ -215,4 +236,12 @@ class CAVPlayer {
   std::atomic<bool> mixing_{false};  // the audio thread has not finished its mix yet
   BYTE** outputPlanes_ = nullptr;    // the plane array the audio output's chunk reads from
   int mixBits_ = 16;
+  // A preview keeps its frame queues deeper than a production (set by Play).
+  bool deepQueues_ = false;
+
+  // The memory pictures a preview composes into and draws a transition's steps on, kept from
+  // frame to frame (made on the first use); released when the play stops.
+  std::unique_ptr<frameops::KeptPicture> composePicture_, stepPicture_;
+  Gdiplus::PixelFormat composedFormat_ = Gdiplus::PixelFormat32bppRGB;  // of the copies of the composed picture
+  void ReleaseComposeSurfaces();
 };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ReUse/GdiplusDrawing.h"
@@ -44,6 +45,9 @@ int CurrentItem(PlayTrack* p, const CArray<Record>& list, int64_t t, Span span) 
   }
   return t < r.start ? -1 : k;
 }
+
+// How long before a transition starts a preview makes ready what its first step needs.
+constexpr int64_t kPrepareTransitionMs = 1000;
 
 int QueueCount(const FrameQueue* q) {
   std::lock_guard<std::mutex> lock(g_decoderSection);
@@ -144,12 +148,24 @@ CalloutStyle CAVPlayer::MakeCalloutStyle(const CalloutRecord& c) {
 // rectangle lies in its window.
 CRect CAVPlayer::PictureRect() const { return CRect(0, 0, targetRect.Width(), targetRect.Height()); }
 
+void CAVPlayer::ReleaseComposeSurfaces() {
+  composePicture_.reset();
+  stepPicture_.reset();
+}
+
 void CAVPlayer::ComposeFrame(HDC target) {
   const int W = targetRect.Width();
   const int H = targetRect.Height();
   if (!target || W <= 0 || H <= 0) return;
   HDC memDC = CreateCompatibleDC(target);
-  HBITMAP memBitmap = CreateCompatibleBitmap(target, W, H);
+  // A preview composes into the picture it kept from the frame before; a production (whose frames
+  // go to its hook) into a new one each time.
+  HBITMAP keptBitmap = nullptr;
+  if (!frameHook.load()) {
+    if (!composePicture_) composePicture_ = std::make_unique<frameops::KeptPicture>();
+    keptBitmap = composePicture_->Take(target, W, H);
+  }
+  HBITMAP memBitmap = keptBitmap ? keptBitmap : CreateCompatibleBitmap(target, W, H);
   HGDIOBJ old = SelectObject(memDC, memBitmap);
   const float rate = playRange.outputVideoInfo.frameRate >= 0.0001f ? playRange.outputVideoInfo.frameRate : 15.0f;
   const int64_t step = static_cast<int64_t>(1000 / rate);
@@ -177,6 +193,7 @@ void CAVPlayer::ComposeFrame(HDC target) {
   if (!abandoned) BitBlt(target, targetRect.left, targetRect.top, W, H, memDC, 0, 0, SRCCOPY);
   SelectObject(memDC, old);
   DeleteDC(memDC);
+  if (keptBitmap) return;
   // A Stop on the clock's thread clears the hook while this thread composes.
   if (const FrameHookProc hook = frameHook.load(); !abandoned && hook) {
     if (Bitmap* frame = frameops::BitmapOf(memBitmap)) {
@@ -195,6 +212,7 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
     if (!p->nextClip) return;
     // The clip that ends lets go of the pictures kept for its transition into the next.
     StateOf(p)->incoming.reset();
+    StateOf(p)->incomingFitted.reset();
     p = p->nextClip.get();
     playTracks[index] = p;
     PlayTrackEngineState* state = StateOf(p);
@@ -302,15 +320,65 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
       // picture's corner (the play window's rectangle may lie anywhere in its window).
       const CRect area = index == 0 ? CRect(0, 0, dest.Width(), dest.Height()) : dest;
       if (Bitmap* composed = frameops::BitmapOf(memBitmap)) {
-        frame = composed->Clone(Rect(area.left, area.top, area.Width(), area.Height()), composed->GetPixelFormat());
-        delete composed;
+        const bool whole = area.left == 0 && area.top == 0 && area.Width() == static_cast<int>(composed->GetWidth()) &&
+                           area.Height() == static_cast<int>(composed->GetHeight());
+        if (whole) {
+          frame = composed;  // the copy of the whole picture is that picture already
+        } else {
+          frame = composed->Clone(Rect(area.left, area.top, area.Width(), area.Height()), composed->GetPixelFormat());
+          delete composed;
+        }
       }
-      if (frame) frameops::DrawTransitionStep(g, memDC, frame, area, elapsed, *clip->transition, IncomingPicture(p));
+      // In a preview the steps' surface is kept from one to the next.
+      frameops::KeptPicture* kept = nullptr;
+      if (!frameHook.load()) {
+        if (!stepPicture_) stepPicture_ = std::make_unique<frameops::KeptPicture>();
+        kept = stepPicture_.get();
+      }
+      if (frame) {
+        composedFormat_ = frame->GetPixelFormat();
+        Bitmap* incoming = FittedIncomingPicture(p, area.Width(), area.Height(), composedFormat_);
+        frameops::DrawTransitionStep(g, memDC, frame, area, elapsed, *clip->transition, incoming, kept);
+      }
+    } else if (elapsed < 0 && elapsed >= -kPrepareTransitionMs && !frameHook.load()) {
+      const CRect area = index == 0 ? CRect(0, 0, dest.Width(), dest.Height()) : dest;
+      PrepareTransition(p, memDC, area);
     }
   }
   if (transformed) g->ResetTransform();
   delete frame;
   if (p->ownFormat) DrawOwnRecordingOverlays(p, t, memDC, picture, cursorBlock, imageIndexB);
+}
+
+Bitmap* CAVPlayer::FittedIncomingPicture(PlayTrack* p, int w, int h, PixelFormat format) {
+  Bitmap* incoming = IncomingPicture(p);
+  if (!incoming) return nullptr;
+  // Brought to the rectangle's size once for the whole transition rather than at every step.
+  PlayTrackEngineState* state = StateOf(p);
+  Bitmap* fitted = state->incomingFitted.get();
+  if (!fitted || static_cast<int>(fitted->GetWidth()) != w || static_cast<int>(fitted->GetHeight()) != h ||
+      fitted->GetPixelFormat() != format) {
+    std::unique_ptr<Bitmap> made;
+    frameops::FitPicture(incoming, w, h, format, &made);
+    state->incomingFitted = std::move(made);  // none when the picture has the size already
+  }
+  return state->incomingFitted ? state->incomingFitted.get() : incoming;
+}
+
+void CAVPlayer::PrepareTransition(PlayTrack* p, HDC memDC, const CRect& area) {
+  // One piece per frame, each far shorter than a frame's time: the steps' surface (new memory of
+  // a frame's size), the next clip's picture, that picture at the rectangle's size.
+  if (!stepPicture_) stepPicture_ = std::make_unique<frameops::KeptPicture>();
+  if (!stepPicture_->Holds(area.Width(), area.Height())) {
+    stepPicture_->Take(memDC, area.Width(), area.Height());
+    return;
+  }
+  PlayTrackEngineState* state = StateOf(p);
+  if (!state->incomingRead) {
+    IncomingPicture(p);
+    return;
+  }
+  FittedIncomingPicture(p, area.Width(), area.Height(), composedFormat_);
 }
 
 // The picture a transition leads into: the first frame of the clip after `p` on its track, the one
@@ -333,7 +401,9 @@ Bitmap* CAVPlayer::IncomingPicture(PlayTrack* p) {
   std::shared_ptr<Bitmap> ahead;
   {
     PlayTrackEngineState* nextState = StateOf(next);
-    std::lock_guard<std::mutex> lock(g_decoderSection);
+    // A reader being opened ahead is waited for rather than a second one opened here.
+    std::unique_lock<std::mutex> lock(g_decoderSection);
+    g_frameQueueChanged.wait(lock, [nextState] { return !nextState->openingAhead; });
     openedAhead = nextState->openedAhead;
     ahead = nextState->firstFrame;
   }

@@ -12,7 +12,12 @@
 #include "ReUse/QorMan/QorOverlay.h"
 
 namespace {
+// The decode thread adds a batch of frames to a track's queue when it holds kBatch frames or
+// fewer; in a preview, when it holds fewer than about kPreviewAheadBytes of pictures, up to twice
+// that: the composition may then take several frames' time (a transition, a busy machine) or the
+// decoding stall (a key frame, another program) without the clock catching up with the frames.
 constexpr int kBatch = 6;
+constexpr size_t kPreviewAheadBytes = size_t{96} << 20;
 // How far ahead of the time a media clip is first shown (its start, or the start of the transition
 // into it) the decode thread opens its reader and reads its first picture: opening a decoder and
 // its first frame take far more than a frame's time, which the frames queued of the clip before
@@ -48,14 +53,14 @@ UINT CAVPlayer::DecodeThreadProc(LPVOID param) {
       Sleep(static_cast<DWORD>(self->pauseSleepMs));
       continue;
     }
-    self->DecodeNextFrames();
+    const bool decoded = self->DecodeNextFrames();
     if (g_stopPlayback) break;
-    if (self->frameHook) {
-      // Production: the next batch as soon as the composition has taken a frame.
+    // Production: the next batch as soon as the composition has taken a frame. Preview: the next
+    // batch at once while a queue has room for it, else as soon as a frame is taken (a thread
+    // that slept a frame's time between batches fell behind whenever a batch took longer).
+    if (self->frameHook || !decoded) {
       std::unique_lock<std::mutex> lock(g_decoderSection);
       g_frameQueueChanged.wait_for(lock, std::chrono::milliseconds(period));
-    } else {
-      Sleep(period);
     }
     if (g_stopPlayback) break;
     if (static_cast<double>(limit) <= self->decodeHorizon) break;
@@ -63,14 +68,35 @@ UINT CAVPlayer::DecodeThreadProc(LPVOID param) {
   return 1;
 }
 
-void CAVPlayer::DecodeNextFrames() {
+int CAVPlayer::RefillLevel(PlayTrack* t) const {
+  if (!deepQueues_ || !t->frameQueue) return kBatch;
+  // The size of the track's pictures, from the newest one queued (none yet: a batch).
+  size_t bytes = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_decoderSection);
+    const FrameNode* tail = t->frameQueue->tail;
+    Gdiplus::Bitmap* picture = tail ? (tail->frame       ? tail->frame
+                                       : tail->recording ? tail->recording->image
+                                                         : nullptr)
+                                    : nullptr;
+    if (picture)
+      bytes = static_cast<size_t>(picture->GetWidth()) * picture->GetHeight() *
+              std::max<UINT>(Gdiplus::GetPixelFormatSize(picture->GetPixelFormat()) / 8, 1);
+  }
+  if (bytes == 0) return kBatch;
+  return static_cast<int>(std::clamp<size_t>(kPreviewAheadBytes / bytes, kBatch, 2 * kBatch));
+}
+
+bool CAVPlayer::DecodeNextFrames() {
   bool decoded = false;
   for (size_t i = 0; i < decodeTracks.size() && !g_stopPlayback; ++i) {
     PlayTrack* e = decodeTracks[i];
     if (!e || e->trackKind != kTrackVideo || (e->decodeDone && !e->nextClip)) continue;
-    if (QueueCount(e) <= kBatch) {
+    if (QueueCount(e) <= RefillLevel(e)) {
       if (e->decodeDone) {
         e = e->nextClip.get();
+        // A reader being opened ahead is the clip's reader once it is open.
+        WaitForOpeningAhead(StateOf(e));
         // A reader opened ahead stands after the clip's first picture already.
         if (e->decoder && !e->ownFormat && !StateOf(e)->openedAhead) e->decoder->Seek(e->inPoint);
         decodeTracks[i] = e;
@@ -82,29 +108,64 @@ void CAVPlayer::DecodeNextFrames() {
     OpenNextClipAhead(e);
   }
   if (decoded) decodeHorizon += kBatch * ProjectStep(playRange);
+  return decoded;
 }
 
 void CAVPlayer::OpenNextClipAhead(PlayTrack* t) {
   PlayTrack* next = t->nextClip.get();
   // Only the engine's own readers of media clips: a still picture needs none, an own recording
   // keeps its file open between batches, and a reader the play list brought is left to its turn.
-  if (!next || next->ownFormat || next->decoder || !createFrameReader || !next->sourcePath[0] || g_stopPlayback) return;
+  if (!next || next->ownFormat || !createFrameReader || !next->sourcePath[0] || g_stopPlayback) return;
   if (next->clipRecord && next->clipRecord->streamInfo.empty()) return;
   PlayTrackEngineState* state = StateOf(next);
-  if (state->openedAhead) return;
+  {
+    std::lock_guard<std::mutex> lock(g_decoderSection);
+    if (state->openAheadTried) return;
+  }
+  // No opening has been started: the clip's reader is this thread's alone.
+  if (next->decoder) return;
   double shown = static_cast<double>(next->start);
   if (t->clipRecord && t->clipRecord->transition)
     shown = std::min(shown, static_cast<double>(t->clipRecord->transition->start));
   if (static_cast<double>(t->start) + t->decodedTime + kOpenAheadMs < shown) return;
+  {
+    std::lock_guard<std::mutex> lock(g_decoderSection);
+    state->openAheadTried = true;
+    state->openingAhead = OnEngineThread();
+  }
+  // Opening a decoder and reading its first picture take many frames' time: on a thread of its
+  // own during a play; in place when called outside one.
+  if (state->openingAhead)
+    StartTask([this, next] { OpenClipReaderAhead(next); });
+  else
+    OpenClipReaderAhead(next);
+}
+
+void CAVPlayer::OpenClipReaderAhead(PlayTrack* next) {
+  PlayTrackEngineState* state = StateOf(next);
   ClipDecoderRef reader = createFrameReader(next->sourcePath);
-  if (!reader) return;
-  reader->Seek(next->inPoint + static_cast<int64_t>(next->decodedTime));
-  std::shared_ptr<Gdiplus::Bitmap> first(reader->GetFrame(next->streamSlots[2] < 0 ? 0 : next->streamSlots[2]));
-  next->decoder = std::move(reader);
-  std::lock_guard<std::mutex> lock(g_decoderSection);
-  state->openedAhead = true;
-  state->firstFrameAhead = true;
-  state->firstFrame = std::move(first);
+  std::shared_ptr<Gdiplus::Bitmap> first;
+  if (reader) {
+    reader->Seek(next->inPoint + static_cast<int64_t>(next->decodedTime));
+    first.reset(reader->GetFrame(next->streamSlots[2] < 0 ? 0 : next->streamSlots[2]));
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_decoderSection);
+    state->openingAhead = false;
+    // A reader that could not be opened is tried again at the clip's turn.
+    if (reader) {
+      next->decoder = std::move(reader);
+      state->openedAhead = true;
+      state->firstFrameAhead = true;
+      state->firstFrame = std::move(first);
+    }
+  }
+  g_frameQueueChanged.notify_all();
+}
+
+void CAVPlayer::WaitForOpeningAhead(PlayTrackEngineState* state) {
+  std::unique_lock<std::mutex> lock(g_decoderSection);
+  g_frameQueueChanged.wait(lock, [state] { return !state->openingAhead; });
 }
 
 Gdiplus::Bitmap* CAVPlayer::ReadClipFrame(PlayTrack* t) {
@@ -126,7 +187,7 @@ Gdiplus::Bitmap* CAVPlayer::ReadClipFrame(PlayTrack* t) {
 int CAVPlayer::DecodeFrame(CAVPlayer* self) {
   PlayTrack* t = self->decodeTrack;
   if (!t) return 0;
-  if (QueueCount(t) > 10) return 1;
+  if (QueueCount(t) > self->RefillLevel(t) + 4) return 1;
   if (!self->workFolder.IsEmpty() && !CFileManager::FileExists(self->workFolder))
     CreateDirectory(self->workFolder, nullptr);
   if (t->ownFormat)

@@ -86,8 +86,54 @@ Bitmap* BitmapOf(HBITMAP bitmap) {
   return bitmap ? Bitmap::FromHBITMAP(bitmap, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE))) : nullptr;
 }
 
+HBITMAP KeptPicture::Take(HDC like, int w, int h) {
+  if (picture_ && w == w_ && h == h_) {
+    HDC dc = CreateCompatibleDC(blankDC_);
+    if (!dc) return nullptr;
+    HGDIOBJ old = SelectObject(dc, picture_);
+    BitBlt(dc, 0, 0, w, h, blankDC_, 0, 0, SRCCOPY);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return picture_;
+  }
+  Release();
+  picture_ = CreateCompatibleBitmap(like, w, h);
+  blank_ = picture_ ? CreateCompatibleBitmap(like, w, h) : nullptr;
+  blankDC_ = blank_ ? CreateCompatibleDC(like) : nullptr;
+  if (!blankDC_) {
+    Release();
+    return nullptr;
+  }
+  blankOld_ = SelectObject(blankDC_, blank_);
+  w_ = w;
+  h_ = h;
+  return picture_;
+}
+
+void KeptPicture::Release() {
+  if (blankDC_) {
+    SelectObject(blankDC_, blankOld_);
+    DeleteDC(blankDC_);
+  }
+  if (blank_) DeleteObject(blank_);
+  if (picture_) DeleteObject(picture_);
+  picture_ = blank_ = nullptr;
+  blankDC_ = nullptr;
+  blankOld_ = nullptr;
+  w_ = h_ = 0;
+}
+
+Bitmap* FitPicture(Bitmap* picture, int w, int h, PixelFormat format, std::unique_ptr<Bitmap>* fitted) {
+  if (!picture || (static_cast<int>(picture->GetWidth()) == w && static_cast<int>(picture->GetHeight()) == h))
+    return picture;
+  *fitted = std::make_unique<Bitmap>(w, h, format);
+  Graphics onFitted(fitted->get());
+  onFitted.DrawImage(picture, Rect(0, 0, w, h));
+  return fitted->get();
+}
+
 void DrawTransitionStep(Graphics* g, HDC target, Bitmap* composed, const RECT& p, int64_t elapsed,
-                        const TransitionRecord& transition, Bitmap* incoming) {
+                        const TransitionRecord& transition, Bitmap* incoming, KeptPicture* kept) {
   const auto& render = GetPlaybackHooks().renderTransition;
   if (!g || !composed || !render || transition.duration <= 0) return;
   const Rect d(p.left, p.top, p.right - p.left, p.bottom - p.top);
@@ -98,17 +144,13 @@ void DrawTransitionStep(Graphics* g, HDC target, Bitmap* composed, const RECT& p
   // The transition lays its picture out at the picture's own size from the rectangle's corner: the
   // next clip's frame comes at its source size, so it is brought to the rectangle's size first.
   std::unique_ptr<Bitmap> fitted;
-  if (incoming &&
-      (static_cast<INT>(incoming->GetWidth()) != d.Width || static_cast<INT>(incoming->GetHeight()) != d.Height)) {
-    fitted = std::make_unique<Bitmap>(d.Width, d.Height, composed->GetPixelFormat());
-    Graphics onFitted(fitted.get());
-    onFitted.DrawImage(incoming, Rect(0, 0, d.Width, d.Height));
-    incoming = fitted.get();
-  }
+  incoming = FitPicture(incoming, d.Width, d.Height, composed->GetPixelFormat(), &fitted);
   // The step is drawn on a surface of its own, the rectangle's size, and then goes into G: the
   // target may be a device whose picture G covers afterwards (the still preview's window).
   HDC scratch = CreateCompatibleDC(target);
-  HBITMAP surface = scratch ? CreateCompatibleBitmap(target, d.Width, d.Height) : nullptr;
+  HBITMAP surface = !scratch ? nullptr
+                    : kept   ? kept->Take(target, d.Width, d.Height)
+                             : CreateCompatibleBitmap(target, d.Width, d.Height);
   if (!surface) {
     if (scratch) DeleteDC(scratch);
     return;
@@ -139,7 +181,7 @@ void DrawTransitionStep(Graphics* g, HDC target, Bitmap* composed, const RECT& p
     delete picture;
   }
   if (result) DeleteObject(result);
-  DeleteObject(surface);
+  if (!kept) DeleteObject(surface);
 }
 
 }  // namespace frameops

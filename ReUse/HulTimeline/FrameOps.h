@@ -3,6 +3,8 @@
 // memory DC's pixels.
 #pragma once
 
+#include <memory>
+
 #include "ReUse/HulTimeline/PlaybackHooks.h"
 #include "ReUse/HulTimeline/ProjectRecords.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -26,13 +28,44 @@ void DrawWithOpacity(Gdiplus::Graphics* g, Gdiplus::Bitmap* frame, const Gdiplus
 Gdiplus::Bitmap* BitmapOf(HBITMAP bitmap);
 // A full-size copy in the bitmap's own pixel format.
 Gdiplus::Bitmap* CloneFull(Gdiplus::Bitmap* bitmap);
+// A memory picture kept from one use to the next (a preview's frames, a transition's steps), each
+// time as clean as a new one: a picture of a frame's size fresh from the system costs a page fault
+// per page of its memory, far more than clearing one already in use.
+class KeptPicture {
+ public:
+  KeptPicture() = default;
+  ~KeptPicture() { Release(); }
+  KeptPicture(const KeptPicture&) = delete;
+  KeptPicture& operator=(const KeptPicture&) = delete;
+  // A picture of w x h, every byte zero as a new one's, selected into no DC; it stays this one's.
+  // Made compatible with `like` when it is made (a kept picture of the size is taken again). Null
+  // when it cannot be made.
+  HBITMAP Take(HDC like, int w, int h);
+  // Whether a picture of w x h is kept.
+  bool Holds(int w, int h) const { return picture_ && w == w_ && h == h_; }
+  void Release();
+
+ private:
+  HBITMAP picture_ = nullptr;
+  HBITMAP blank_ = nullptr;  // all zero: the picture is cleared by a copy of it
+  HDC blankDC_ = nullptr;
+  HGDIOBJ blankOld_ = nullptr;
+  int w_ = 0, h_ = 0;
+};
+// The incoming picture as a transition step lays it out over a rectangle of w x h: itself when it
+// has that size, else a new picture of the format, the picture drawn stretched over it (`fitted`
+// then owns it).
+Gdiplus::Bitmap* FitPicture(Gdiplus::Bitmap* picture, int w, int h, Gdiplus::PixelFormat format,
+                            std::unique_ptr<Gdiplus::Bitmap>* fitted);
 // The outcome of a transition step drawn into G at D: a surface of D's size is primed with the
 // composed picture `composed` when the incoming picture `incoming` (the next clip's first picture)
 // is given, and the transition renders step trunc(elapsed x 100 / duration) of 100 of the incoming
 // picture over it; without one it is primed with the record's own picture (opaque black without
 // either) and the composed picture comes. The step, or past the last step the whole picture that
-// comes, goes into G. `target` is the device the surface is made compatible with.
+// comes, goes into G. `target` is the device the surface is made compatible with; the surface is
+// `kept`'s when given (a play's steps one after another), else a new one.
 void DrawTransitionStep(Gdiplus::Graphics* g, HDC target, Gdiplus::Bitmap* composed, const RECT& p, int64_t elapsed,
-                        const TransitionRecord& transition, Gdiplus::Bitmap* incoming = nullptr);
+                        const TransitionRecord& transition, Gdiplus::Bitmap* incoming = nullptr,
+                        KeptPicture* kept = nullptr);
 
 }  // namespace frameops

@@ -23,6 +23,9 @@ struct PlayTrackEngineState {
   // (read once, when the transition first shows); `incomingRead` once it was tried.
   std::unique_ptr<Gdiplus::Bitmap> incoming;
   bool incomingRead = false;
+  // That picture brought to the size of the rectangle the transition covers (unset: the picture
+  // has that size itself).
+  std::unique_ptr<Gdiplus::Bitmap> incomingFitted;
   // A media clip whose reader the decode thread opened ahead of the clip's turn, with the clip's
   // first picture read then (null when the reader gave none); `firstFrameAhead` until the decode
   // thread has queued that picture as the clip's first frame. Guarded by g_decoderSection: a
@@ -30,6 +33,11 @@ struct PlayTrackEngineState {
   bool openedAhead = false;
   bool firstFrameAhead = false;
   std::shared_ptr<Gdiplus::Bitmap> firstFrame;
+  // `openingAhead` while a thread of its own opens that reader (the decode thread goes on with the
+  // clip before it meanwhile); `openAheadTried` once the opening has been started. Guarded by
+  // g_decoderSection.
+  bool openingAhead = false;
+  bool openAheadTried = false;
 
   // Closes the recording and lets the readers go, with the picture read ahead.
   void Release() {
@@ -43,6 +51,8 @@ struct PlayTrackEngineState {
     firstFrame.reset();
     firstFrameAhead = false;
     openedAhead = false;
+    openingAhead = false;
+    openAheadTried = false;
   }
   ~PlayTrackEngineState() { Release(); }
 };

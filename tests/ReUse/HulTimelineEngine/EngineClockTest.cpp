@@ -1,6 +1,10 @@
 // The engine's clock and threads with stand-in readers: start, end of play, stop, pause and
 // resume, stop while decoding, and the clock messages a headless window receives.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 
 #include "EngineFixture.h"
 
@@ -203,6 +207,78 @@ TEST_F(EngineClock, PauseHoldsThePositionAndResumeGoesOnFromIt) {
   const auto messages = Log().Take();
   ASSERT_GT(messages.size(), paused);
   EXPECT_EQ(messages[paused], (std::pair<WPARAM, LPARAM>{0, static_cast<LPARAM>(at + 40)}));
+}
+
+// Opening the reader of the clip that follows takes many frames' time (a decoder and its first
+// picture): the decode thread goes on decoding the clip that plays meanwhile, so the frames the
+// composition takes are made up for while the opening is still under way.
+TEST_F(EngineClock, TheClipGoesOnBeingDecodedWhileTheNextClipsReaderOpens) {
+  auto firstReader = std::make_shared<SolidReader>(0xFFFF0000, 100000);
+  auto first = VideoTrack(0, 60000, firstReader);
+  first->currentTime = 56000;  // the next clip comes within the opening distance at once
+  auto second = std::make_unique<PlayTrack>();
+  second->trackKind = kTrackVideo;
+  second->start = 60000;
+  second->length = second->sourceLength = 400;
+  std::strcpy(second->sourcePath, "second.mp4");
+  second->streamSlots[2] = 0;
+  second->frameQueue = first->frameQueue;
+  first->nextClip = std::move(second);
+  std::mutex lock;
+  std::condition_variable changed;
+  int opened = 0;
+  int givenWhenOpening = -1;
+  bool release = false;
+  CAVPlayer engine;
+  engine.createFrameReader = [&](const CString&) -> ClipDecoderRef {
+    std::unique_lock<std::mutex> hold(lock);
+    ++opened;
+    givenWhenOpening = firstReader->given.load();
+    changed.notify_all();
+    changed.wait_for(hold, std::chrono::milliseconds(kPatience), [&] { return release; });
+    return std::make_shared<SolidReader>(0xFF0000FF, 10);
+  };
+  Prepare(engine, Range(56000, 60400, 25), {first.get()});
+  ASSERT_EQ(engine.Play(), 1);
+  auto opening = [&] {
+    std::lock_guard<std::mutex> hold(lock);
+    return givenWhenOpening;
+  };
+  PumpUntil([&] { return opening() >= 0; }, kPatience);
+  ASSERT_GE(opening(), 0);
+  // Well over what the queue holds: frames taken by the composition and decoded again.
+  const int more = 40;
+  PumpUntil([&] { return firstReader->given.load() >= opening() + more; }, kPatience);
+  EXPECT_GE(firstReader->given.load(), opening() + more);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    release = true;
+  }
+  changed.notify_all();
+  engine.Stop();
+  EXPECT_EQ(opened, 1);
+}
+
+// A preview keeps the picture it composes into from frame to frame; each frame still starts from
+// the clean picture a new one is, so nothing of the frame before shows through.
+TEST_F(EngineClock, EachPreviewFrameIsComposedOnACleanPicture) {
+  auto track = VideoTrack(0, 40, std::make_shared<SolidReader>(0xFFFF0000, 10));
+  CAVPlayer engine;
+  Prepare(engine, Range(0, 400, 25), {track.get()});
+  g_stopPlayback = 0;
+  engine.DecodeNextFrames();
+  engine.ComposeFrame(target);
+  EXPECT_EQ(GetPixel(target, 16, 12) & 0xFFFFFF, RGB(255, 0, 0));
+  // Past the clip nothing is drawn: the target shows the clean picture.
+  engine.SetPlayParams(Range(100, 400, 25), {track.get()});
+  engine.ComposeFrame(target);
+  EXPECT_EQ(GetPixel(target, 16, 12) & 0xFFFFFF, RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(target, 0, 0) & 0xFFFFFF, RGB(0, 0, 0));
+  // A target of another size gets a picture of its size.
+  engine.targetRect = CRect(0, 0, 16, 12);
+  engine.ComposeFrame(target);
+  EXPECT_EQ(GetPixel(target, 8, 6) & 0xFFFFFF, RGB(0, 0, 0));
+  engine.Stop();
 }
 
 TEST(EngineCursor, FindsTheFirstRecordThatCoversTheTime) {

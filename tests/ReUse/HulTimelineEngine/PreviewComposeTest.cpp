@@ -43,6 +43,28 @@ HBITMAP FadeAtOwnSize(HDC target, Gdiplus::Image* picture, const RECT& rect, int
   return result;
 }
 
+// A memory DC of w x h to compose into, with the fade above as the transition engine while it
+// lives.
+struct FadeTarget {
+  FadeTarget(int w, int h) {
+    PlaybackHooks hooks;
+    hooks.renderTransition = &FadeAtOwnSize;
+    SetPlaybackHooks(hooks);
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateCompatibleBitmap(dc, w, h);
+    SelectObject(dc, bitmap);
+  }
+  ~FadeTarget() {
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    SetPlaybackHooks(PlaybackHooks());
+  }
+  FadeTarget(const FadeTarget&) = delete;
+  FadeTarget& operator=(const FadeTarget&) = delete;
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+};
+
 ClipRecord ImageClip(Gdiplus::ARGB colour) {
   ClipRecord c;
   c.start = 0;
@@ -171,12 +193,8 @@ struct TransitionStep : ::testing::TestWithParam<TransitionStepCase> {};
 TEST_P(TransitionStep, LeadsFromTheOutgoingIntoTheIncomingPicture) {
   const TransitionStepCase c = GetParam();
   constexpr int kW = 80, kH = 60;
-  PlaybackHooks hooks;
-  hooks.renderTransition = &FadeAtOwnSize;
-  SetPlaybackHooks(hooks);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, kW, kH);
-  SelectObject(dc, bitmap);
+  FadeTarget target(kW, kH);
+  HDC dc = target.dc;
   {
     std::unique_ptr<Gdiplus::Bitmap> outgoing(Solid(0xFFC03020, kW, kH));
     std::unique_ptr<Gdiplus::Bitmap> incoming(Solid(0xFF2050D0, c.incomingW, c.incomingH));
@@ -195,9 +213,6 @@ TEST_P(TransitionStep, LeadsFromTheOutgoingIntoTheIncomingPicture) {
       EXPECT_NEAR(got[i], expected, 12) << "channel " << i << " at " << p.x << "," << p.y;
     }
   }
-  DeleteDC(dc);
-  DeleteObject(bitmap);
-  SetPlaybackHooks(PlaybackHooks());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TransitionStep,
@@ -205,6 +220,79 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TransitionStep,
                                            TransitionStepCase{40, 30, 50},    // a smaller source frame
                                            TransitionStepCase{160, 120, 50},  // a larger one
                                            TransitionStepCase{40, 30, 25}));
+
+// A play composes a transition's steps one after another on memory pictures it keeps from frame to
+// frame, makes them and the incoming picture at the rectangle's size ready in the frames before
+// the transition, and brings that picture to size once: each frame shows exactly what that frame
+// composed alone by a new engine shows.
+TEST(PreviewTransitionSteps, StepsOneAfterAnotherShowWhatEachStepAloneShows) {
+  constexpr int kW = 32, kH = 24;
+  FadeTarget target(kW, kH);
+  HDC dc = target.dc;
+  ClipRecord outgoing;
+  VideoStreamInfo v{};
+  v.frameRate = 25;
+  outgoing.streamInfo.assign(VideoStreamInfoLayout::kSize, 0);
+  EncodeVideoStreamInfo(v, outgoing.streamInfo.data());
+  outgoing.transition.emplace();
+  outgoing.transition->start = 160;
+  outgoing.transition->duration = 240;
+  ClipRecord incoming = ImageClip(0xFF2050D0);  // 40 x 30: brought to the rectangle's size
+  // The clip that ends, its pictures of changing colours, then the still picture it leads into.
+  auto chain = [&] {
+    std::vector<Gdiplus::ARGB> colours;
+    for (int i = 0; i < 10; ++i)
+      colours.push_back(0xFF000000u | static_cast<Gdiplus::ARGB>((20 + 20 * i) << 16 | 0x40));
+    auto first = VideoTrack(0, 400, std::make_shared<SequenceReader>(colours));
+    first->clipRecord = &outgoing;
+    auto next = std::make_unique<PlayTrack>();
+    next->trackKind = kTrackVideo;
+    next->start = 400;
+    next->length = next->sourceLength = 400;
+    next->clipRecord = &incoming;
+    next->frameQueue = first->frameQueue;
+    first->nextClip = std::move(next);
+    return first;
+  };
+  auto composeAt = [&](CAVPlayer& engine, PlayTrack* track, int64_t t) {
+    engine.SetPlayParams(Range(t, 800, 25), {track});
+    engine.ComposeFrame(dc);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) pixels.push_back(GetPixel(dc, x, y));
+    return pixels;
+  };
+  g_stopPlayback = 0;
+  auto played = chain();
+  CAVPlayer engine;
+  engine.targetDC = dc;
+  engine.targetRect = CRect(0, 0, kW, kH);
+  engine.SetPlayParams(Range(0, 800, 25), {played.get()});
+  engine.DecodeNextFrames();
+  engine.DecodeNextFrames();
+  // The clock's ticks at 25 fps: three before the transition, four in it.
+  for (int64_t t : {40, 80, 120, 160, 200, 280, 360}) {
+    SCOPED_TRACE(t);
+    const std::vector<COLORREF> step = composeAt(engine, played.get(), t);
+    if (t > 160) {
+      // Between the two pictures: some red of the clip that ends, some blue of the one that comes.
+      const COLORREF middle = step[kH / 2 * kW + kW / 2];
+      EXPECT_GT(GetRValue(middle), 0);
+      EXPECT_GT(GetBValue(middle), 0x40);
+    }
+    auto alone = chain();
+    CAVPlayer fresh;
+    fresh.targetDC = dc;
+    fresh.targetRect = CRect(0, 0, kW, kH);
+    fresh.SetPlayParams(Range(0, 800, 25), {alone.get()});
+    fresh.DecodeNextFrames();
+    fresh.DecodeNextFrames();
+    EXPECT_EQ(composeAt(fresh, alone.get(), t), step);
+    fresh.Stop();
+    g_stopPlayback = 0;  // the stop of the engine of one frame is not the play's
+  }
+  engine.Stop();
+}
 
 TEST(ActiveEffects, MarginsWidenTheSpanAndALaterStartEndsTheSearch) {
   std::vector<EffectEntry> e(3);
