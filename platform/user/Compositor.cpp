@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/gdi/DcTarget.h"
 #include "platform/gdi/Screen.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/IconFile.h"
@@ -119,7 +120,9 @@ void ComposeScreen(const RECT& screenArea) {
   RECT area = RectIntersect(screenArea, RECT{0, 0, st.width, st.height});
   if (RectEmpty(area)) return;
   uint32_t background = PixelOf(GetSysColor(COLOR_BACKGROUND));
+  // The windows' stores are read and the screen's written while other threads may draw into them.
   auto l = LockState();
+  std::lock_guard<std::recursive_mutex> pixels(gdi::SharedPixelsMutex());
   for (int y = area.top; y < area.bottom; ++y)
     std::fill_n(st.pixels.data() + static_cast<size_t>(y) * st.width + area.left, area.right - area.left, background);
   const auto& tops = Desktop()->children;
