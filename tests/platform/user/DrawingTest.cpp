@@ -4,8 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
-#include <vector>
 
+#include "GdiTestSupport.h"
 #include "platform/gdi/WinGdi.h"
 #include "tests/support/UserTestSupport.h"
 
@@ -293,16 +293,10 @@ TEST_F(Drawing, AnotherThreadDrawsIntoAWindowWhileItsOwnThreadPaintsAndComposes)
   ASSERT_NE(kept, nullptr);
   std::atomic<bool> done{false};
   std::thread player([&] {
-    std::vector<uint32_t> picture(static_cast<size_t>(32) * 18);
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = 32;
-    bmi.bmiHeader.biHeight = -18;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
+    Canvas picture(32, 18);  // the frames are composed in a memory DC, as the preview does
     for (int i = 0; i < kFrames; ++i) {
       COLORREF c = frameColor(i);
-      std::fill(picture.begin(), picture.end(), (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+      picture.Fill(c);
       if (i % 3 == 2) {
         HDC own = GetDC(video);  // composed to the screen as it ends
         HBRUSH b = CreateSolidBrush(c);
@@ -311,7 +305,7 @@ TEST_F(Drawing, AnotherThreadDrawsIntoAWindowWhileItsOwnThreadPaintsAndComposes)
         DeleteObject(b);
         ReleaseDC(video, own);
       } else {
-        StretchDIBits(kept, 0, 0, 160, 90, 0, 0, 32, 18, picture.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+        StretchBlt(kept, 0, 0, 160, 90, picture.dc, 0, 0, 32, 18, SRCCOPY);
       }
     }
     done = true;
