@@ -44,7 +44,9 @@ uint32_t Blend(uint32_t src, uint32_t dst, unsigned a) {
 BOOL LocateCursor(POINT* pos) { return GetCursorPos(pos); }
 
 // The current cursor with its picture's top-left corner at (x, y): a picture of the program's
-// own as it is, the system cursors as the arrow, black-edged and white-filled.
+// own as it is, the system cursors as the arrow, black-edged and white-filled. Takes the state
+// lock to read the cursor, and the pixels' lock in each drawing call: a caller may hold the state
+// lock, never the pixels' lock (that order: platform/gdi/DcTarget.h).
 BOOL PaintCursor(HDC dc, int x, int y) {
   if (HCURSOR own = GetCursor(); IconPictureOf(own)) return DrawIconEx(dc, x, y, own, 0, 0, 0, nullptr, DI_NORMAL);
   static const POINT arrow[] = {{0, 0}, {0, 16}, {4, 12}, {7, 19}, {9, 18}, {6, 11}, {11, 11}};
