@@ -669,7 +669,9 @@ LRESULT CPlayWinDlg::OnPositionChanged(WPARAM, LPARAM) {
 LRESULT CPlayWinDlg::OnPlayClock(WPARAM wParam, LPARAM lParam) {
   if (!m_pProjPlayer || !m_pProjPlayer->interactive || !m_hWnd) return 0;
   if (wParam == 0) {
-    if (!m_pProjManager) return 0;
+    // A report the clock sent before a pause, taken after it (the clock's thread waits for this
+    // one to take its report), is stale: it would undo a seek made with the pause.
+    if (!m_pProjManager || (m_bStarted && m_bShowPlaySymbol)) return 0;
     const int64_t ms = static_cast<int32_t>(lParam);
     m_pProjManager->position = ms;
     m_llPosition = ms;

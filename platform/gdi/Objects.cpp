@@ -297,6 +297,7 @@ bool DcSurface(DcObj& dc, Surface* s) {
       return s->bits != nullptr;
     }
     case DcObj::kStore: {
+      s->held = HoldSharedPixels();
       s->bits = dc.target.bits;
       s->width = dc.target.width;
       s->height = dc.target.height;
@@ -304,9 +305,20 @@ bool DcSurface(DcObj& dc, Surface* s) {
       s->mono = false;
       return s->bits != nullptr && s->width > 0 && s->height > 0;
     }
-    case DcObj::kDisplay: return ScreenSurface(s);
+    case DcObj::kDisplay: s->held = HoldSharedPixels(); return ScreenSurface(s);
   }
   return false;
+}
+
+std::recursive_mutex& SharedPixelsMutex() {
+  static auto* m = new std::recursive_mutex();  // drawn with until the process ends
+  return *m;
+}
+
+std::shared_ptr<void> HoldSharedPixels() {
+  std::recursive_mutex& m = SharedPixelsMutex();
+  m.lock();
+  return std::shared_ptr<void>(&m, [](void* p) { static_cast<std::recursive_mutex*>(p)->unlock(); });
 }
 
 void DcCommit(DcObj& dc) {
@@ -341,6 +353,7 @@ BOOL GetDcTarget(HDC hdc, DcTarget* out) {
   out->width = s.width;
   out->height = s.height;
   out->stride = int(s.stride);
+  out->held = s.held;
   POINT b = DcBase(*dc);
   out->origin = POINT{b.x + dc->st.vpOrg.x - dc->st.winOrg.x, b.y + dc->st.vpOrg.y - dc->st.winOrg.y};
   bool clipped = dc->st.hasClip || (dc->kind == DcObj::kStore && dc->target.clipped);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
@@ -24,6 +25,9 @@ struct Surface {
   int height = 0;
   ptrdiff_t stride = 0;
   bool mono = false;  // a monochrome bitmap: every pixel is black or white
+  // Pixels other threads share (a window's store, the screen's): the hold of the lock that guards
+  // them (DcTarget.h), kept for as long as this view or a copy of it lives.
+  std::shared_ptr<void> held;
   DWORD* Row(int y) const { return reinterpret_cast<DWORD*>(bits + stride * y); }
 };
 

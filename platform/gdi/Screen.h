@@ -20,7 +20,9 @@ int ScreenWidth();
 int ScreenHeight();
 
 // Draws the current mouse cursor into `dc` with its image's top-left corner at (x, y); supplied by
-// the window layer, which knows the cursor. FALSE when no painter is installed.
+// the window layer, which knows the cursor. FALSE when no painter is installed. The painter takes
+// the window layer's state lock to read the cursor: call it between drawing calls, never while
+// SharedPixelsMutex (DcTarget.h) is held, as no GDI call does.
 using CursorPainter = BOOL (*)(HDC dc, int x, int y);
 // The cursor's position in screen coordinates; FALSE when unknown.
 using CursorLocator = BOOL (*)(POINT* pos);

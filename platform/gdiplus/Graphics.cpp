@@ -18,6 +18,9 @@ namespace Gdiplus {
 namespace detail {
 
 struct Canvas {
+  // A DC's pixels that other threads share (a window's, the screen's): their lock, held until the
+  // call ends (declared first: let go last).
+  std::shared_ptr<void> held;
   // The target.
   BYTE* bits = nullptr;
   INT width = 0, height = 0, stride = 0;
@@ -702,6 +705,7 @@ bool Graphics::ResolveTarget(Canvas& c) const {
   c.origin = t.origin;
   c.dcClipped = t.clipped;
   c.dcClip = std::move(t.clip);
+  c.held = std::move(t.held);
   return true;
 }
 

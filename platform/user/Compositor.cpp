@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/gdi/DcTarget.h"
 #include "platform/gdi/Screen.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/IconFile.h"
@@ -43,7 +44,9 @@ uint32_t Blend(uint32_t src, uint32_t dst, unsigned a) {
 BOOL LocateCursor(POINT* pos) { return GetCursorPos(pos); }
 
 // The current cursor with its picture's top-left corner at (x, y): a picture of the program's
-// own as it is, the system cursors as the arrow, black-edged and white-filled.
+// own as it is, the system cursors as the arrow, black-edged and white-filled. Takes the state
+// lock to read the cursor, and the pixels' lock in each drawing call: a caller may hold the state
+// lock, never the pixels' lock (that order: platform/gdi/DcTarget.h).
 BOOL PaintCursor(HDC dc, int x, int y) {
   if (HCURSOR own = GetCursor(); IconPictureOf(own)) return DrawIconEx(dc, x, y, own, 0, 0, 0, nullptr, DI_NORMAL);
   static const POINT arrow[] = {{0, 0}, {0, 16}, {4, 12}, {7, 19}, {9, 18}, {6, 11}, {11, 11}};
@@ -119,7 +122,9 @@ void ComposeScreen(const RECT& screenArea) {
   RECT area = RectIntersect(screenArea, RECT{0, 0, st.width, st.height});
   if (RectEmpty(area)) return;
   uint32_t background = PixelOf(GetSysColor(COLOR_BACKGROUND));
+  // The windows' stores are read and the screen's written while other threads may draw into them.
   auto l = LockState();
+  std::lock_guard<std::recursive_mutex> pixels(gdi::SharedPixelsMutex());
   for (int y = area.top; y < area.bottom; ++y)
     std::fill_n(st.pixels.data() + static_cast<size_t>(y) * st.width + area.left, area.right - area.left, background);
   const auto& tops = Desktop()->children;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/base/Time.h"
+#include "platform/gdi/DcTarget.h"
 #include "platform/user/IconFile.h"
 #include "platform/user/Input.h"
 #include "platform/user/Screen.h"
@@ -323,6 +324,7 @@ class SdlScreen : public Screen {
       Wnd* w = Find(hwnd);
       if (!w || !w->surface) return;
       const Surface& s = *w->surface;
+      std::lock_guard<std::recursive_mutex> pixels(gdi::SharedPixelsMutex());  // other threads may draw
       int cw = std::min(s.width, dst->w), ch = std::min(s.height, dst->h);
       if (cw <= 0 || ch <= 0) return;
       if (SDL_MUSTLOCK(dst)) SDL_LockSurface(dst);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/base/Time.h"
+#include "platform/gdi/DcTarget.h"
 #include "platform/user/Input.h"
 #include "platform/user/Internal.h"
 
@@ -247,6 +248,7 @@ std::vector<uint32_t> CopyPixels(HWND hwnd, bool clientOnly, int* width, int* he
   int aw = area.right - area.left, ah = area.bottom - area.top;
   if (aw <= 0 || ah <= 0) return out;
   const Surface& s = *top->surface;
+  std::lock_guard<std::recursive_mutex> pixels(gdi::SharedPixelsMutex());  // other threads may draw
   out.assign(static_cast<size_t>(aw) * static_cast<size_t>(ah), 0);
   for (int y = 0; y < ah; ++y) {
     int sy = area.top + y;

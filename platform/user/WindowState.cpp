@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/base/Thread.h"
+#include "platform/gdi/DcTarget.h"
 #include "platform/user/ListControls.h"
 #include "platform/user/Screen.h"
 
@@ -57,7 +58,9 @@ void Surface::Resize(int w, int h) {
   h = std::max(h, 0);
   if (w == width && h == height) return;
   auto next = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  // Keep what was drawn where the old and new stores overlap.
+  // Keep what was drawn where the old and new stores overlap (read while a DC of another thread
+  // may still draw into the old store).
+  std::lock_guard<std::recursive_mutex> pixels(gdi::SharedPixelsMutex());
   int cw = std::min(w, width), ch = std::min(h, height);
   for (int y = 0; y < ch; ++y)
     std::memcpy(next->data() + static_cast<size_t>(y) * w, buffer->data() + static_cast<size_t>(y) * width,

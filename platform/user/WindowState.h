@@ -3,7 +3,9 @@
 //
 // Locking: one recursive mutex (`Lock`) guards everything here. It is never held while a window
 // procedure, hook or timer procedure runs, nor while a thread waits for a message; a message queue's
-// own mutex may be taken while it is held, never the other way round.
+// own mutex may be taken while it is held, never the other way round. So may the lock of the
+// windows' pixels (gdi::SharedPixelsMutex, platform/gdi/DcTarget.h: the copy to the screen, a
+// resize, any drawing), never the other way round: nothing holding that lock takes this one.
 #pragma once
 
 #include <cstdint>

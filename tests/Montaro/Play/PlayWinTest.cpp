@@ -160,6 +160,11 @@ TEST_F(PlayWin, ClickingTheSeekBarWhilePlayingPausesMovesAndTheNextPressResumes)
   EXPECT_EQ(win.m_bStarted, 1);
   EXPECT_NEAR(static_cast<double>(pm.position), 5000.0, 20.0);
   EXPECT_EQ(win.m_llPosition, pm.position);
+  // A report the clock made before the pause and the window takes after it leaves the seek.
+  const int64_t seek = pm.position;
+  win.SendMessage(UM_PLAY_CLOCK, 0, 80);
+  EXPECT_EQ(pm.position, seek);
+  EXPECT_EQ(win.m_llPosition, seek);
 
   win.PressButton(kPlayButtonPlayPause);
   EXPECT_EQ(player.playing.load(), 1);  // resumed, not started again

@@ -1,5 +1,11 @@
 // Drawing into windows: DCs outside WM_PAINT (the XOR play-head), BeginPaint's clip and erase,
-// children and siblings clipped out, window regions, the non-client frame and the composed screen.
+// children and siblings clipped out, window regions, the non-client frame and the composed screen;
+// a thread drawing into a window while the window's own thread paints it and composes the screen.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "GdiTestSupport.h"
 #include "platform/gdi/WinGdi.h"
 #include "tests/support/UserTestSupport.h"
 
@@ -271,6 +277,69 @@ TEST_F(Drawing, ADcHeldWhileItsWindowGrowsOrGoesStaysSafe) {
   FillRect(dc2, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   EXPECT_EQ(ReleaseDC(h, dc2), 1);
   EXPECT_EQ(GetDC(h), nullptr);
+}
+
+// A player's thread draws its pictures through a DC the window handed it (kept for the whole play,
+// as the preview does), and through DCs of its own, while the window's thread paints over the same
+// pixels, copies its store to the screen as each of its DCs ends, and reads the window and the
+// screen back. Every picture lands whole, and the last one reaches the screen.
+TEST_F(Drawing, AnotherThreadDrawsIntoAWindowWhileItsOwnThreadPaintsAndComposes) {
+  HWND top = MakeTop(RECT{0, 0, 160, 120});
+  HWND video = MakeChild(top, RECT{0, 0, 160, 90}, 1);
+  driver.PumpUntilIdle();
+  constexpr int kFrames = 120;
+  const auto frameColor = [](int i) { return RGB(i % 200, 255 - i % 200, 80); };
+  HDC kept = GetDC(video);
+  ASSERT_NE(kept, nullptr);
+  std::atomic<bool> done{false};
+  std::thread player([&] {
+    Canvas picture(32, 18);  // the frames are composed in a memory DC, as the preview does
+    for (int i = 0; i < kFrames; ++i) {
+      COLORREF c = frameColor(i);
+      picture.Fill(c);
+      if (i % 3 == 2) {
+        HDC own = GetDC(video);  // composed to the screen as it ends
+        HBRUSH b = CreateSolidBrush(c);
+        RECT r{0, 0, 160, 90};
+        FillRect(own, &r, b);
+        DeleteObject(b);
+        ReleaseDC(video, own);
+      } else {
+        StretchBlt(kept, 0, 0, 160, 90, picture.dc, 0, 0, 32, 18, SRCCOPY);
+      }
+    }
+    done = true;
+  });
+  HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int rounds = 0;
+  while ((!done || rounds < 3) && std::chrono::steady_clock::now() < deadline) {
+    ++rounds;
+    // The strip below the picture painted (and composed) by WM_PAINT, then a frame drawn across
+    // the picture (the top window does not clip its child) and the strip filled, composed to the
+    // screen as the DC ends.
+    RECT strip{0, 90, 160, 120};
+    InvalidateRect(top, &strip, TRUE);
+    UpdateWindow(top);
+    HDC dc = GetDC(top);
+    HBRUSH edge = CreateSolidBrush(kGreen);
+    RECT r{0, 0, 160, 120};
+    FrameRect(dc, &r, edge);
+    FillRect(dc, &strip, edge);
+    DeleteObject(edge);
+    ReleaseDC(top, dc);
+    (void)user::TestDriver::ReadPixels(video, true, nullptr, nullptr);
+    (void)GetPixel(screen, 80, 45);
+  }
+  player.join();
+  ASSERT_TRUE(done.load());
+  const COLORREF last = frameColor(kFrames - 1);
+  EXPECT_EQ(At(video, 80, 45), last);
+  EXPECT_EQ(At(top, 80, 100), kGreen);
+  EXPECT_EQ(ReleaseDC(video, kept), 1);  // what the kept DC drew reaches the screen
+  EXPECT_EQ(GetPixel(screen, 80, 45), last);
+  EXPECT_EQ(GetPixel(screen, 80, 100), kGreen);
+  DeleteDC(screen);
 }
 
 TEST_F(Drawing, GetDCExClipsToAGivenRegion) {
