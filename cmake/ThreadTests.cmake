@@ -9,6 +9,11 @@ set(MONTARO_THREAD_TESTS
   test_platform_mm
   test_platform_gdiplus
   test_platform_imaging
+  # modal loops answered from other threads, resources read while modules are switched, a window
+  # helper blocked by another thread
+  test_platform_mfc
+  test_platform_res
+  test_reuse_windowhelpers
   # the MPEG audio player library and the audio layer (PCM playback and mixing, MP3 playback threads)
   test_madplayer
   test_reuse_audio_manager
@@ -23,9 +28,18 @@ set(MONTARO_THREAD_TESTS
   test_media_writer
   test_reuse_qorman
   test_reuse_image_transitions
+  # the engine run on a thread of the test, the ffmpeg tool and the disc and media tools as
+  # processes (each with its reaper thread), the player tool started by its test
+  test_hulffmpeg_transcode
+  test_mediamanager
+  test_reuse_dvdmanager
+  test_qorplay2
   # the engine: decode, clock, compose and audio threads of playback and production, the mixer
   test_hultimeline_engine
   test_montaro_engine_playback
+  test_montaro_media_services
+  # effects that split rows over the cores
+  test_montaro_compose
   # the editor's threads: the preview player, the clip bin's loader, the effect manager's reference
   # table, the production and recorder workers, the start-up loader
   test_montaro_play
@@ -34,6 +48,22 @@ set(MONTARO_THREAD_TESTS
   test_montaro_output_wizard
   test_montaro_paneldialogs
   test_montaro_app
+  test_montaro_shell
+  test_montaro_taskhost
+  # dialogs, message boxes and menus driven from a helper thread while the test sits in their modal
+  # loop (tests/support/ModalDriver.h)
+  test_montaro_annotation
+  test_montaro_clipconfig
+  test_montaro_editorseams
+  test_montaro_effectpanels
+  test_montaro_skin
+  test_montaro_survey
+  test_montaro_timeline
+  test_reuse_filemanager_shell
+  test_reuse_gdiplusdrawing
   # the player library (tools/kestrum) through the player loader and Lumivo
   test_dllplayer
-  test_lumivo)
+  test_lumivo
+  # the shipped programs end to end: every thread above at once
+  test_endtoend
+  test_endtoend_lumivo)

@@ -170,7 +170,7 @@ struct RemovedAtEnd {
 
 void COutput_CreateDlg::SetDiscProgress(float percent, bool add) {
   m_fDiscPercent = add ? m_fDiscPercent.load() + percent : percent;
-  if (m_hWnd) ::PostMessage(m_hWnd, UM_OUTPUT_PROGRESS, 1, 0);
+  PostProgress(1);
 }
 
 int COutput_CreateDlg::EndDiscRun(const CString& text) {

@@ -17,6 +17,7 @@
 BEGIN_MESSAGE_MAP(COutput_CreateDlg, CBaseSkinDlg)
 ON_WM_SIZE()
 ON_WM_TIMER()
+ON_WM_DESTROY()
 ON_BN_CLICKED(IDC_CREATE_START, OnStart)
 ON_BN_CLICKED(IDC_CREATE_PAUSE, OnPause)
 ON_MESSAGE(UM_OUTPUT_PROGRESS, OnProgressMessage)
@@ -104,7 +105,17 @@ BOOL COutput_CreateDlg::OnInitDialog() {
   CBaseSkinDlg::OnInitDialog();
   m_cmbFinish.SetCurSel(0);
   Layout();
+  m_progressWindow = m_hWnd;
   return TRUE;
+}
+
+void COutput_CreateDlg::OnDestroy() {
+  m_progressWindow = nullptr;
+  CBaseSkinDlg::OnDestroy();
+}
+
+void COutput_CreateDlg::PostProgress(WPARAM what) {
+  if (HWND window = m_progressWindow.load()) ::PostMessage(window, UM_OUTPUT_PROGRESS, what, 0);
 }
 
 void COutput_CreateDlg::OnSize(UINT nType, int cx, int cy) {
@@ -187,7 +198,7 @@ void COutput_CreateDlg::SetStatusText(const CString& text) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_strStatus = text;
   }
-  if (m_hWnd) ::PostMessage(m_hWnd, UM_OUTPUT_PROGRESS, 2, 0);
+  PostProgress(2);
 }
 
 CString COutput_CreateDlg::GetDiscStatus() const {
@@ -349,7 +360,7 @@ int COutput_CreateDlg::OnProductionProgress(int64_t position, void* context, Gdi
       duration > 0 ? static_cast<double>(position) / static_cast<double>(duration) : (frame ? 0 : 1);
   const double percent = fraction * 100;
   page->m_fPercent = static_cast<float>(percent);
-  if (page->m_hWnd) ::PostMessage(page->m_hWnd, UM_OUTPUT_PROGRESS, 0, 0);
+  page->PostProgress(0);
   if (percent > 99.999999) {
     page->m_bMergeRequested = 1;
     page->m_bPhase1Done = 1;
@@ -420,7 +431,7 @@ void COutput_CreateDlg::OnMergeProgress(int, int, int, int, float, float, int64_
   if (!page) return;
   const double fraction = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0;
   page->m_fPercent = static_cast<float>(fraction * 100);
-  if (page->m_hWnd) ::PostMessage(page->m_hWnd, UM_OUTPUT_PROGRESS, 0, 0);
+  page->PostProgress(0);
 }
 
 // ---- Workers and programs ----

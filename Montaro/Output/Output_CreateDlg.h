@@ -76,6 +76,7 @@ class COutput_CreateDlg : public CBaseSkinDlg {
   void OnCancel() override {}
   void OnPaint() override;
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnDestroy();
   afx_msg void OnStart();
   afx_msg void OnPause();
   afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -132,10 +133,17 @@ class COutput_CreateDlg : public CBaseSkinDlg {
   void SetDiscProgress(float percent, bool add);
   // Ends the disc run with its last word on the status line; 1.
   int EndDiscRun(const CString& text);
+  // Asks the page's window to show the progress (`what` as OnProgressMessage takes it); called
+  // from the production, merge and disc threads too, so the window is read from m_progressWindow.
+  void PostProgress(WPARAM what);
 
   mutable std::mutex m_lock;  // the preview picture and the status text
   Gdiplus::Bitmap* m_pPreview = nullptr;
   std::atomic<float> m_fPercent{0};
+  // The page's window while it exists, for the threads that report progress: the window layer
+  // clears m_hWnd on the window thread when the wizard closes during a run, while the run's threads
+  // still report until the page object ends them.
+  std::atomic<HWND> m_progressWindow{nullptr};
   std::atomic<int> m_bMergeFinished{0};
   std::atomic<int> m_bStopWorkers{0};
   std::atomic<int> m_bRunFinished{0};

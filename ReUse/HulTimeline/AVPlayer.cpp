@@ -280,6 +280,11 @@ int CAVPlayer::Stop() {
   return 1;
 }
 
+int64_t CAVPlayer::PlayedSoundFrames() {
+  std::lock_guard<std::mutex> lock(threadsLock_);
+  return audioOutput ? audioOutput->PlayedFrames() : 0;
+}
+
 int CAVPlayer::Pause() {
   g_pausePlayback = 1;
   std::lock_guard<std::mutex> lock(threadsLock_);
@@ -406,10 +411,7 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
   }
   std::function<int64_t()> soundFrames;
   if (!production && hasAudio && self->outputFormat.sampleRate > 0) {
-    soundFrames = [self]() -> int64_t {
-      std::lock_guard<std::mutex> lock(self->threadsLock_);
-      return self->audioOutput ? self->audioOutput->PlayedFrames() : 0;
-    };
+    soundFrames = [self]() -> int64_t { return self->PlayedSoundFrames(); };
   }
   PlayTime played(soundFrames, self->outputFormat.sampleRate > 0 ? self->outputFormat.sampleRate : 44100);
   int64_t lateCounted = 0;  // the ticks up to this one have been checked for lateness

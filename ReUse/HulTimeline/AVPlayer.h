@@ -138,6 +138,9 @@ class CAVPlayer {
   void SetProjectFile(const CString&) {}
   // The clock position the compose step draws (written by the clock thread only).
   int64_t CurrentTime() const { return currentTime_.load(); }
+  // Sample frames the sound output has played, 0 without one; the output goes when the play ends,
+  // so it is read under the engine's lock.
+  int64_t PlayedSoundFrames();
 
   // ---- Figures of the last play (reset by Play) ----
   // Preview: the ticks whose frame was not composed before the next tick came (composed late, or

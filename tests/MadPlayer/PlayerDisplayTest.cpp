@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <id3tag.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -187,9 +189,23 @@ class Terminal {
     if (master_ >= 0) close(master_);
   }
   bool ok() const { return ok_; }
+  // Types keys and waits (ten seconds at most) until the terminal holds them: the player looks for
+  // a key without waiting. The terminal shows typed keys only outside line mode, which the player
+  // also leaves just for its look.
   void Type(const std::string& keys) {
     ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    usleep(20000);
+    if (keys.empty()) return;
+    struct termios saved;
+    ASSERT_EQ(tcgetattr(STDIN_FILENO, &saved), 0);
+    struct termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(STDIN_FILENO, TCSANOW, &raw), 0);
+    struct pollfd waiting = {STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&waiting, 1, 10000);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    ASSERT_EQ(ready, 1) << "the terminal never held the keys \"" << keys << "\"";
   }
 
  private:

@@ -427,7 +427,8 @@ PreviewLook Editor::LookAtPreview() {
     CAVPlayer& engine = Main().m_projPlayer.engine;
     look.clockMs = engine.CurrentTime() - engine.playRange.start;
     const int rate = engine.outputFormat.sampleRate;
-    if (engine.audioOutput && rate > 0) look.soundMs = engine.audioOutput->PlayedFrames() * 1000.0 / rate;
+    // The clock thread removes the sound output when the play ends: read under the engine's lock.
+    if (rate > 0) look.soundMs = engine.PlayedSoundFrames() * 1000.0 / rate;
     look.playing = g_stopPlayback == 0 && Main().m_projPlayer.EngineStarted();
     return look;
   });

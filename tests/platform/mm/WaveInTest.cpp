@@ -86,7 +86,13 @@ TEST_F(WaveInTest, StopHandsBackThePartBufferAndResetTheRest) {
   for (auto& h : headers) ASSERT_EQ(waveInAddBuffer(device, &h, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
   EXPECT_EQ(waveInAddBuffer(device, &headers[0], sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
   ASSERT_EQ(waveInStart(device), MMSYSERR_NOERROR);
-  ASSERT_TRUE(WaitUntil([&] { return headers[0].dwBytesRecorded > 0; }));
+  // The header is the device's while it is queued: its filling shows in the position, read under
+  // the device's lock, not in the header's own count, which the capture thread is writing.
+  ASSERT_TRUE(WaitUntil([&] {
+    MMTIME t{};
+    t.wType = TIME_BYTES;
+    return waveInGetPosition(device, &t, sizeof(t)) == MMSYSERR_NOERROR && t.u.cb > 0;
+  }));
   ASSERT_EQ(waveInStop(device), MMSYSERR_NOERROR);
   ASSERT_TRUE(WaitUntil([&] { return capture.Count(WIM_DATA) >= 1; }));
   const size_t returned = capture.Count(WIM_DATA);
