@@ -73,8 +73,10 @@ class CAVProducer {
   // clock thread as it is composed. Read when a production starts.
   int picturesAhead = 3;
   // Whether the merge may run alongside the play (read when a production starts), and how many of
-  // the intermediate's first packets describe it to the merge before it reads on.
-  bool mergeAlongside = true;
+  // the intermediate's first packets describe it to the merge before it reads on. Off by default:
+  // two 1080p encoders at once hold about half as much memory again as one, and on eight cores
+  // they finish no sooner than one after the other.
+  bool mergeAlongside = false;
   int mergeDescribePackets = 30;
 
   // Sets (or with nulls clears) the view of the frames from any thread. When it returns, a call of

@@ -161,14 +161,14 @@ void ExportReference(benchmark::State& state, bool alongside) {
 
 }  // namespace
 
-// The production as it runs (the merge alongside the play), and with the merge after the play.
-BENCHMARK_CAPTURE(ExportReference, alongside, true)
+// The production as it runs (the merge after the play), and with the merge alongside the play.
+BENCHMARK_CAPTURE(ExportReference, after, false)
     ->Name("Export/ReferenceVsTool")
     ->Iterations(2)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(ExportReference, after, false)
-    ->Name("Export/ReferenceVsToolMergeAfterThePlay")
+BENCHMARK_CAPTURE(ExportReference, alongside, true)
+    ->Name("Export/ReferenceVsToolMergeAlongsideThePlay")
     ->Iterations(2)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
