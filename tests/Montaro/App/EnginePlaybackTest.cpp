@@ -666,6 +666,7 @@ TEST_F(EnginePlayback, AStopWhileTheMergeRunsAlongsideEndsBothAndLeavesNoFile) {
   const std::string output = g_media->dir.File("stopped.mp4");
   SetH264Output(&settings, output, 64, 48);
   CAVProducer producer;
+  producer.mergeAlongside = true;
   producer.mergeDescribePackets = 10;
   producer.projectManager = &pm;
   producer.toolFolder = g_media->dir.path().c_str();
