@@ -83,15 +83,20 @@ void InstallPlaybackRenderers() {
     if (outline)
       for (int i = 0; i < points.GetSize(); ++i) outline->push_back(POINT{points[i].x, points[i].y});
   };
-  hooks.renderTransition = [](HDC dc, Gdiplus::Image* picture, const RECT& rect, int code, int steps, int step) {
+  hooks.renderTransitionInto = [](HDC dc, Gdiplus::Image* picture, const RECT& rect, int code, int steps, int step,
+                                  HBITMAP into) {
     CImageSpecial transition;
     HDC target = dc;
     transition.SetTarget(&target, picture, &rect);
     transition.SetTransition(2, code, 10);
-    transition.RenderStep(static_cast<unsigned>(steps), static_cast<unsigned>(step));
+    transition.RenderStepInto(static_cast<unsigned>(steps), static_cast<unsigned>(step), into);
     HBITMAP result = transition.resultBitmap;
     transition.resultBitmap = nullptr;
     return result;
+  };
+  hooks.renderTransition = [render = hooks.renderTransitionInto](HDC dc, Gdiplus::Image* picture, const RECT& rect,
+                                                                 int code, int steps, int step) {
+    return render(dc, picture, rect, code, steps, step, nullptr);
   };
   // Captions: drawn with their text effect, and moved by their motion through the sampler.
   hooks.drawCaption = [](HDC dc, const RECT& frame, const CaptionRecord& caption, float progress) {

@@ -242,9 +242,10 @@ class CAVPlayer {
   // A preview keeps its frame queues deeper than a production (set by Play).
   bool deepQueues_ = false;
 
-  // The memory pictures a preview composes into and draws a transition's steps on, kept from
-  // frame to frame (made on the first use); released when the play stops.
-  std::unique_ptr<frameops::KeptPicture> composePicture_, stepPicture_;
+  // The memory pictures a preview composes into, draws a transition's steps on and has the
+  // transition engine render its result into, kept from frame to frame (made on the first use);
+  // released when the play stops.
+  std::unique_ptr<frameops::KeptPicture> composePicture_, stepPicture_, stepResult_;
   Gdiplus::PixelFormat composedFormat_ = Gdiplus::PixelFormat32bppRGB;  // of the copies of the composed picture
   void ReleaseComposeSurfaces();
 };

@@ -151,6 +151,7 @@ CRect CAVPlayer::PictureRect() const { return CRect(0, 0, targetRect.Width(), ta
 void CAVPlayer::ReleaseComposeSurfaces() {
   composePicture_.reset();
   stepPicture_.reset();
+  stepResult_.reset();
 }
 
 void CAVPlayer::ComposeFrame(HDC target) {
@@ -319,7 +320,11 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
       // Where the frame went into the composition: the first track's frame lies at the memory
       // picture's corner (the play window's rectangle may lie anywhere in its window).
       const CRect area = index == 0 ? CRect(0, 0, dest.Width(), dest.Height()) : dest;
-      if (Bitmap* composed = frameops::BitmapOf(memBitmap)) {
+      // A preview reads the composed picture where it lies (it is only read until the step is
+      // drawn back into it); a production through a copy.
+      Bitmap* composed = !frameHook.load() ? frameops::PixelsOf(memDC, memBitmap) : nullptr;
+      if (!composed) composed = frameops::BitmapOf(memBitmap);
+      if (composed) {
         const bool whole = area.left == 0 && area.top == 0 && area.Width() == static_cast<int>(composed->GetWidth()) &&
                            area.Height() == static_cast<int>(composed->GetHeight());
         if (whole) {
@@ -330,15 +335,17 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
         }
       }
       // In a preview the steps' surface is kept from one to the next.
-      frameops::KeptPicture* kept = nullptr;
+      frameops::KeptPicture *kept = nullptr, *keptResult = nullptr;
       if (!frameHook.load()) {
         if (!stepPicture_) stepPicture_ = std::make_unique<frameops::KeptPicture>();
+        if (!stepResult_) stepResult_ = std::make_unique<frameops::KeptPicture>();
         kept = stepPicture_.get();
+        keptResult = stepResult_.get();
       }
       if (frame) {
         composedFormat_ = frame->GetPixelFormat();
         Bitmap* incoming = FittedIncomingPicture(p, area.Width(), area.Height(), composedFormat_);
-        frameops::DrawTransitionStep(g, memDC, frame, area, elapsed, *clip->transition, incoming, kept);
+        frameops::DrawTransitionStep(g, memDC, frame, area, elapsed, *clip->transition, incoming, kept, keptResult);
       }
     } else if (elapsed < 0 && elapsed >= -kPrepareTransitionMs && !frameHook.load()) {
       const CRect area = index == 0 ? CRect(0, 0, dest.Width(), dest.Height()) : dest;
@@ -366,11 +373,17 @@ Bitmap* CAVPlayer::FittedIncomingPicture(PlayTrack* p, int w, int h, PixelFormat
 }
 
 void CAVPlayer::PrepareTransition(PlayTrack* p, HDC memDC, const CRect& area) {
-  // One piece per frame, each far shorter than a frame's time: the steps' surface (new memory of
-  // a frame's size), the next clip's picture, that picture at the rectangle's size.
+  // One piece per frame, each far shorter than a frame's time: the steps' surface and the
+  // engine's result picture (new memory of a frame's size each), the next clip's picture, that picture at the
+  // rectangle's size.
   if (!stepPicture_) stepPicture_ = std::make_unique<frameops::KeptPicture>();
   if (!stepPicture_->Holds(area.Width(), area.Height())) {
     stepPicture_->Take(memDC, area.Width(), area.Height());
+    return;
+  }
+  if (!stepResult_) stepResult_ = std::make_unique<frameops::KeptPicture>();
+  if (!stepResult_->Holds(area.Width(), area.Height())) {
+    stepResult_->Take(memDC, area.Width(), area.Height());
     return;
   }
   PlayTrackEngineState* state = StateOf(p);

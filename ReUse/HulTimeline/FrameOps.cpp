@@ -3,6 +3,9 @@
 
 #include <memory>
 #include <mutex>
+#include <new>
+
+#include "platform/gdi/DcTarget.h"
 
 namespace {
 std::mutex g_hooksLock;
@@ -132,10 +135,37 @@ Bitmap* FitPicture(Bitmap* picture, int w, int h, PixelFormat format, std::uniqu
   return fitted->get();
 }
 
+Bitmap* PixelsOf(HDC dc, HBITMAP bitmap) {
+  // A 32-bit device bitmap's rows are what a copy through BitmapOf holds, byte for byte (GetDIBits
+  // copies them as they are into a 32bppRGB picture of the same size).
+  gdi::DcTarget pixels;
+  if (!dc || !bitmap || !gdi::GetDcTarget(dc, &pixels) || pixels.held || !pixels.bits || pixels.stride <= 0 ||
+      pixels.origin.x != 0 || pixels.origin.y != 0)
+    return nullptr;
+  BITMAP info{};
+  if (GetObject(bitmap, sizeof(info), &info) != sizeof(info) || info.bmBitsPixel != 32 || info.bmBits ||
+      info.bmWidth != pixels.width || info.bmHeight != pixels.height)
+    return nullptr;
+  auto* view = new (std::nothrow) Bitmap(pixels.width, pixels.height, pixels.stride, PixelFormat32bppRGB, pixels.bits);
+  if (view && view->GetLastStatus() != Ok) {
+    delete view;
+    view = nullptr;
+  }
+  return view;
+}
+
+void DrawDcPicture(Graphics* g, HDC dc, HBITMAP bitmap, const Rect& d) {
+  std::unique_ptr<Bitmap> picture(PixelsOf(dc, bitmap));
+  if (!picture) picture.reset(BitmapOf(bitmap));
+  if (picture) g->DrawImage(picture.get(), d);
+}
+
 void DrawTransitionStep(Graphics* g, HDC target, Bitmap* composed, const RECT& p, int64_t elapsed,
-                        const TransitionRecord& transition, Bitmap* incoming, KeptPicture* kept) {
+                        const TransitionRecord& transition, Bitmap* incoming, KeptPicture* kept,
+                        KeptPicture* keptResult) {
   const auto& render = GetPlaybackHooks().renderTransition;
-  if (!g || !composed || !render || transition.duration <= 0) return;
+  const auto& renderInto = GetPlaybackHooks().renderTransitionInto;
+  if (!g || !composed || (!render && !renderInto) || transition.duration <= 0) return;
   const Rect d(p.left, p.top, p.right - p.left, p.bottom - p.top);
   if (d.Width <= 0 || d.Height <= 0) return;
   // The transition engine changes what its target shows into its picture. With the next clip's
@@ -171,16 +201,23 @@ void DrawTransitionStep(Graphics* g, HDC target, Bitmap* composed, const RECT& p
     }
   }
   const int step = static_cast<int>(elapsed * 100 / transition.duration);
-  HBITMAP result = render(scratch, composed, local, transition.transitionIndex + 1, 100, step);
-  SelectObject(scratch, old);
-  DeleteDC(scratch);
+  // The engine's result picture: the kept one when given (it is as clean as a new one), which
+  // stays the kept one's.
+  HBITMAP into = keptResult && renderInto ? keptResult->Take(target, d.Width, d.Height) : nullptr;
+  const int code = transition.transitionIndex + 1;
+  HBITMAP result = into || !render ? renderInto(scratch, composed, local, code, 100, step, into)
+                                   : render(scratch, composed, local, code, 100, step);
   // The engine's result holds its whole picture: what shows once the steps have run out. Before
   // that the step is what the surface shows.
-  if (Bitmap* picture = BitmapOf(step >= 100 && result ? result : surface)) {
-    g->DrawImage(picture, d);
-    delete picture;
+  if (step >= 100 && result) {
+    SelectObject(scratch, result);
+    DrawDcPicture(g, scratch, result, d);
+  } else {
+    DrawDcPicture(g, scratch, surface, d);
   }
-  if (result) DeleteObject(result);
+  SelectObject(scratch, old);
+  DeleteDC(scratch);
+  if (result && result != into) DeleteObject(result);
   if (!kept) DeleteObject(surface);
 }
 

@@ -63,9 +63,18 @@ Gdiplus::Bitmap* FitPicture(Gdiplus::Bitmap* picture, int w, int h, Gdiplus::Pix
 // picture over it; without one it is primed with the record's own picture (opaque black without
 // either) and the composed picture comes. The step, or past the last step the whole picture that
 // comes, goes into G. `target` is the device the surface is made compatible with; the surface is
-// `kept`'s when given (a play's steps one after another), else a new one.
+// `kept`'s when given (a play's steps one after another), else a new one; so is the transition
+// engine's result picture `keptResult`'s when given (and the hooks can render into one).
 void DrawTransitionStep(Gdiplus::Graphics* g, HDC target, Gdiplus::Bitmap* composed, const RECT& p, int64_t elapsed,
                         const TransitionRecord& transition, Gdiplus::Bitmap* incoming = nullptr,
-                        KeptPicture* kept = nullptr);
+                        KeptPicture* kept = nullptr, KeptPicture* keptResult = nullptr);
+// A picture over the pixels of `bitmap` themselves, selected into the memory DC `dc`: a new
+// 32bppRGB bitmap holding the same bytes as a copy through BitmapOf, without copying them; it reads
+// (and draws into) the bitmap while the bitmap lives. Null unless it is a 32-bit device bitmap
+// (then BitmapOf is the way).
+Gdiplus::Bitmap* PixelsOf(HDC dc, HBITMAP bitmap);
+// Draws the pixels of `bitmap`, selected into `dc`, into G at D: straight from its own pixels
+// (PixelsOf) where they can be, else through a copy (BitmapOf). The same pixels come either way.
+void DrawDcPicture(Gdiplus::Graphics* g, HDC dc, HBITMAP bitmap, const Gdiplus::Rect& d);
 
 }  // namespace frameops

@@ -103,6 +103,11 @@ struct PlaybackHooks {
   // the DC (fit mode 2, transition code, length 10); a new bitmap the caller deletes, or null.
   std::function<HBITMAP(HDC dc, Gdiplus::Image* picture, const RECT& rect, int code, int steps, int step)>
       renderTransition;
+  // As renderTransition, into `into` when it is a 32-bit picture of the rectangle's size, every
+  // byte zero as a new one's and selected into no DC: the result is then `into` (the caller's);
+  // else a new bitmap the caller deletes, or null.
+  std::function<HBITMAP(HDC dc, Gdiplus::Image* picture, const RECT& rect, int code, int steps, int step, HBITMAP into)>
+      renderTransitionInto;
   // Shows a quiz on the quiz page moved onto the rectangle (parent may be null); the page clears
   // g_pausePlayback when the user finishes it. hideSurvey hides the page and disables its controls.
   std::function<void(HWND parent, const RECT& rect, const SurveyRecord& survey)> showSurvey;

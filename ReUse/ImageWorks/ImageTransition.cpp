@@ -40,14 +40,19 @@ CImageSpecial* CImageSpecial::SetTransition(int fitMode, int code, int length) {
   return this;
 }
 
-int CImageSpecial::RenderStep(unsigned total, unsigned step) {
+int CImageSpecial::RenderStep(unsigned total, unsigned step) { return RenderStepInto(total, step, nullptr); }
+
+int CImageSpecial::RenderStepInto(unsigned total, unsigned step, HBITMAP into) {
   resultBitmap = nullptr;
   Frame f;
   if (!targetDc || !Measure(targetRect, &f)) return 0;
 
   HDC memory = CreateCompatibleDC(targetDc);
   if (!memory) return 0;
-  HBITMAP bitmap = CreateCompatibleBitmap(targetDc, f.W, f.H);
+  BITMAP given{};
+  const bool reuse = into && f.W > 0 && f.H > 0 && GetObject(into, sizeof(given), &given) == sizeof(given) &&
+                     given.bmWidth == f.W && given.bmHeight == f.H && given.bmBitsPixel == 32 && !given.bmBits;
+  HBITMAP bitmap = reuse ? into : CreateCompatibleBitmap(targetDc, f.W, f.H);
   resultBitmap = bitmap;
   HGDIOBJ old = bitmap ? SelectObject(memory, bitmap) : nullptr;
   SetBkMode(memory, TRANSPARENT);

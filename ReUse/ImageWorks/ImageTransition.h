@@ -41,6 +41,10 @@ class CImageSpecial {
   // deletes it; null when the target rectangle is empty of meaning or too large). Returns 1 when
   // the picture was drawn into the memory picture, 0 otherwise.
   int RenderStep(unsigned total, unsigned step);
+  // RenderStep into `into` when it is a 32-bit picture of the target rectangle's size, every byte
+  // zero as a new one's and selected into no DC (a picture kept from one step to the next):
+  // resultBitmap is then `into`, which stays the caller's. Otherwise as RenderStep.
+  int RenderStepInto(unsigned total, unsigned step, HBITMAP into);
   // The preview animation: steps 1 to 10 x the transition length (1 while it runs), then the hold
   // of 10 x the hold length ticks (1 while holding).
   int NextTransitionStep();

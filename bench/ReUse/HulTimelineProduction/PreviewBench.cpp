@@ -5,6 +5,9 @@
 // "underruns", the refills of the audio output that found no mixed sound waiting (both 0 is the
 // goal); "compose_ms" and "compose_max_ms", the mean and longest composition of a frame, and
 // "vs_budget", the mean against the frame's time at 30 fps (33.3 ms; at most 1 is the goal).
+// Preview/TransitionStep: one step of the reference project's dissolve at 1080p as the preview
+// draws it (a composed picture and the next clip's picture, the memory pictures kept from step to
+// step), the time of a step; "/fresh" makes every picture anew at every step, as a production does.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "Montaro/App/EngineServices.h"
+#include "ReUse/HulTimeline/FrameOps.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
 #include "bench/support/ReferenceProject.h"
 
@@ -75,7 +79,66 @@ void PreviewReference(benchmark::State& state) {
   state.counters["vs_budget"] = meanMs / budgetMs;
 }
 
+// A step drawn with the kept memory pictures the preview has (the engine's result picture kept
+// too where the transition step takes one).
+template <typename Kept>
+void DrawStep(Gdiplus::Graphics* g, HDC dc, Gdiplus::Bitmap* composed, const RECT& r, int64_t elapsed,
+              const TransitionRecord& t, Gdiplus::Bitmap* incoming, Kept* surface, Kept* result) {
+  if constexpr (requires { frameops::DrawTransitionStep(g, dc, composed, r, elapsed, t, incoming, surface, result); })
+    frameops::DrawTransitionStep(g, dc, composed, r, elapsed, t, incoming, surface, result);
+  else
+    frameops::DrawTransitionStep(g, dc, composed, r, elapsed, t, incoming, surface);
+}
+
+void PreviewTransitionStep(benchmark::State& state) {
+  constexpr int kW = 1920, kH = 1080;
+  const bool kept = state.range(0) != 0;
+  Fix();  // the editor's renderers
+  auto picture = [&](int shift) {
+    auto b = std::make_unique<Gdiplus::Bitmap>(kW, kH, Gdiplus::PixelFormat32bppRGB);
+    Gdiplus::Graphics g(b.get());
+    for (int y = 0; y < kH; y += 60)
+      for (int x = 0; x < kW; x += 60) {
+        Gdiplus::SolidBrush brush(Gdiplus::Color(255, (x + shift) & 0xFF, (y * 3 + shift) & 0xFF, (x + y) & 0xFF));
+        g.FillRectangle(&brush, x, y, 60, 60);
+      }
+    return b;
+  };
+  const auto composed = picture(0);
+  const auto incoming = picture(90);
+  TransitionRecord t;
+  t.start = 0;
+  t.duration = 1000;
+  t.transitionIndex = 42;  // the cross fade, the reference project's dissolve
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP target = CreateCompatibleBitmap(dc, kW, kH);
+  HGDIOBJ old = SelectObject(dc, target);
+  frameops::KeptPicture surface, result;
+  int64_t steps = 0;
+  for (auto _ : state) {
+    Gdiplus::Graphics g(dc);
+    const int64_t elapsed = (steps * 33) % 1000;
+    DrawStep(&g, dc, composed.get(), RECT{0, 0, kW, kH}, elapsed, t, incoming.get(), kept ? &surface : nullptr,
+             kept ? &result : nullptr);
+    ++steps;
+  }
+  SelectObject(dc, old);
+  DeleteObject(target);
+  DeleteDC(dc);
+}
+
 }  // namespace
+
+BENCHMARK(PreviewTransitionStep)
+    ->Name("Preview/TransitionStep/fresh")
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PreviewTransitionStep)
+    ->Name("Preview/TransitionStep/kept")
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(PreviewReference)
     ->Name("Preview/Reference")

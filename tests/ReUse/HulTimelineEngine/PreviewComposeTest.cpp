@@ -43,12 +43,33 @@ HBITMAP FadeAtOwnSize(HDC target, Gdiplus::Image* picture, const RECT& rect, int
   return result;
 }
 
+// The fade drawing its result into `into` when it is a picture of the rectangle's size, as the
+// transition engine does with a picture its caller keeps.
+HBITMAP FadeAtOwnSizeInto(HDC target, Gdiplus::Image* picture, const RECT& rect, int code, int steps, int step,
+                          HBITMAP into) {
+  HBITMAP result = FadeAtOwnSize(target, picture, rect, code, steps, step);
+  BITMAP given{};
+  if (!into || !result || GetObject(into, sizeof(given), &given) != sizeof(given) ||
+      given.bmWidth != rect.right - rect.left || given.bmHeight != rect.bottom - rect.top)
+    return result;
+  HDC from = CreateCompatibleDC(target), to = CreateCompatibleDC(target);
+  HGDIOBJ oldFrom = SelectObject(from, result), oldTo = SelectObject(to, into);
+  BitBlt(to, 0, 0, given.bmWidth, given.bmHeight, from, 0, 0, SRCCOPY);
+  SelectObject(from, oldFrom);
+  SelectObject(to, oldTo);
+  DeleteDC(from);
+  DeleteDC(to);
+  DeleteObject(result);
+  return into;
+}
+
 // A memory DC of w x h to compose into, with the fade above as the transition engine while it
 // lives.
 struct FadeTarget {
   FadeTarget(int w, int h) {
     PlaybackHooks hooks;
     hooks.renderTransition = &FadeAtOwnSize;
+    hooks.renderTransitionInto = &FadeAtOwnSizeInto;
     SetPlaybackHooks(hooks);
     dc = CreateCompatibleDC(nullptr);
     bitmap = CreateCompatibleBitmap(dc, w, h);

@@ -279,6 +279,78 @@ TEST_F(Transitions, EveryStepLeavesANewResultBitmapForTheCaller) {
   EXPECT_TRUE(DeleteObject(second));
 }
 
+// The bytes of a bitmap, top row first.
+std::vector<DWORD> BitmapBytes(HBITMAP bitmap, int w, int h) {
+  std::vector<DWORD> rows(static_cast<size_t>(w) * static_cast<size_t>(h), 0xDEADBEEF);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = w;
+  bmi.bmiHeader.biHeight = -h;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDIBits(dc, bitmap, 0, static_cast<UINT>(h), rows.data(), &bmi, DIB_RGB_COLORS), h);
+  // Every byte zero again, as a new picture's: what a caller keeping the picture hands back.
+  std::vector<DWORD> zero(rows.size(), 0);
+  EXPECT_EQ(SetDIBits(dc, bitmap, 0, static_cast<UINT>(h), zero.data(), &bmi, DIB_RGB_COLORS), h);
+  DeleteDC(dc);
+  return rows;
+}
+
+// A player keeps the engine's result picture from one step to the next: each step, in whatever
+// order the steps come and across a change of the rectangle's size, shows on the target and
+// leaves in the result exactly what it does with a new result picture. (The block dissolve picks
+// its blocks at random and is left out.)
+TEST_F(Transitions, AResultPictureKeptAcrossStepsGivesWhatANewOneGives) {
+  struct Case {
+    int w, h;
+    unsigned k;
+  };
+  const Case steps[] = {{64, 48, 50}, {64, 48, 10}, {64, 48, 99}, {64, 48, 100}, {64, 48, 30},
+                        {40, 30, 30}, {40, 30, 75}, {40, 30, 0},  {64, 48, 60},  {64, 48, 20}};
+  for (int code : {1, 3, 5, 6, 8, 11, 12, 15, 16, 21, 22, 26, 27, 32, 33, 34, 35, 42, 43, 44, 60}) {
+    HBITMAP kept = nullptr;
+    int keptW = 0, keptH = 0;
+    for (const Case& c : steps) {
+      SCOPED_TRACE(::testing::Message() << "code " << code << " step " << c.k << " at " << c.w << "x" << c.h);
+      Rig fresh(code, c.w, c.h, RECT{4, 3, c.w, c.h}, c.w - 4, c.h - 3);
+      Rig reusing(code, c.w, c.h, RECT{4, 3, c.w, c.h}, c.w - 4, c.h - 3);
+      const int rw = c.w - 4, rh = c.h - 3;
+      if (!kept || keptW != rw || keptH != rh) {
+        if (kept) DeleteObject(kept);
+        kept = CreateCompatibleBitmap(reusing.dc, rw, rh);
+        keptW = rw;
+        keptH = rh;
+      }
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(reusing.engine.RenderStepInto(100, c.k, kept), fresh.engine.RenderStep(100, c.k));
+      EXPECT_EQ(reusing.engine.resultBitmap, kept);
+      ASSERT_NE(fresh.engine.resultBitmap, nullptr);
+      const std::vector<DWORD> want = BitmapBytes(fresh.engine.resultBitmap, rw, rh);
+      DeleteObject(fresh.engine.resultBitmap);
+      EXPECT_TRUE(want == BitmapBytes(kept, rw, rh)) << "the result pictures differ";
+      EXPECT_EQ(std::memcmp(fresh.target.bits, reusing.target.bits, static_cast<size_t>(c.w * c.h) * 4), 0)
+          << "the targets differ";
+    }
+    DeleteObject(kept);
+  }
+}
+
+// A picture of another size or depth is not drawn into: the step makes its own, as without one.
+TEST_F(Transitions, AResultPictureOfAnotherSizeIsLeftAlone) {
+  Rig r(43, 40, 30);
+  HBITMAP other = CreateCompatibleBitmap(r.dc, 20, 30);
+  HBITMAP mono = CreateBitmap(40, 30, 1, 1, nullptr);
+  for (HBITMAP given : {other, mono}) {
+    EXPECT_EQ(r.engine.RenderStepInto(100, 50, given), 1);
+    ASSERT_NE(r.engine.resultBitmap, nullptr);
+    EXPECT_NE(r.engine.resultBitmap, given);
+    DeleteObject(r.engine.resultBitmap);
+  }
+  DeleteObject(other);
+  DeleteObject(mono);
+}
+
 TEST_F(Transitions, StepsChangeShapeAtTheQuartersAndTheHalf) {
   // Code 16 sweeps one quarter of the turn per quarter of the steps.
   struct Case {
