@@ -1,6 +1,8 @@
 // Effects that rebuild the whole frame from pictures: the zoom into a sub-rectangle, the floor
 // reflection over a part picture, the video wall and the tile grid. The area is not used; the
 // wall and the grid overwrite it with the whole frame.
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -65,28 +67,40 @@ void DrawCells(Graphics& g, Image* picture, int rows, int cols, int cw, int ch, 
   }
 }
 
-// DrawCells for cells of the picture's own size over a 32-bit ARGB frame: each row of cells is
-// drawn into its own band of the frame's rows, the bands on the cores. A picture drawn at its own
-// size at a whole-pixel place neither scales nor mixes neighbours, so the pixels are those of the
-// drawing over the whole frame. False (nothing drawn) when a cell is of another size than the
-// picture or the frame is of another kind.
+// The frame's rows locked for reading and writing in its own format, for drawing in bands: a 32-bit
+// ARGB or 24-bit RGB frame only (false, nothing locked, for another or when the lock fails).
+bool LockRows(Bitmap* f, BitmapData& data) {
+  const PixelFormat format = f->GetPixelFormat();
+  if (format != PixelFormat32bppARGB && format != PixelFormat24bppRGB) return false;
+  Rect all(0, 0, WidthOf(f), HeightOf(f));
+  if (f->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, format, &data) != Ok) return false;
+  if (data.Stride > 0) return true;
+  f->UnlockBits(&data);
+  return false;
+}
+
+// A picture over `height` of the locked rows from `top`, in the frame's format.
+Bitmap RowsOf(const BitmapData& data, int top, int height) {
+  return Bitmap(INT(data.Width), height, data.Stride, data.PixelFormat,
+                static_cast<BYTE*>(data.Scan0) + ptrdiff_t(top) * data.Stride);
+}
+
+// DrawCells for cells of the picture's own size over a 32-bit ARGB or 24-bit RGB frame: each row of
+// cells is drawn into its own band of the frame's rows, the bands on the cores. A picture drawn at
+// its own size at a whole-pixel place neither scales nor mixes neighbours, so the pixels are those
+// of the drawing over the whole frame. False (nothing drawn) when a cell is of another size than
+// the picture or the frame is of another kind.
 bool DrawCellsInBands(Bitmap* f, Image* picture, int rows, int cols, int cw, int ch, int W, int H) {
   if (rows < 1 || cols < 1 || W - (cols - 1) * cw != cw || H - (rows - 1) * ch != ch) return false;
-  if (WidthOf(picture) != cw || HeightOf(picture) != ch || f->GetPixelFormat() != PixelFormat32bppARGB) return false;
-  Rect all(0, 0, W, H);
+  if (WidthOf(picture) != cw || HeightOf(picture) != ch) return false;
   BitmapData data{};
-  if (f->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return false;
-  if (data.Stride <= 0) {
-    f->UnlockBits(&data);
-    return false;
-  }
+  if (!LockRows(f, data)) return false;
   // The picture is read by every band: each takes a copy of its own.
   imaging::ParallelRows(rows, [&](int begin, int end) {
     std::unique_ptr<Bitmap> own(static_cast<Bitmap*>(picture)->Clone(Rect(0, 0, cw, ch), PixelFormatDontCare));
     if (!own || own->GetLastStatus() != Ok) return;
     for (int i = begin; i < end; ++i) {
-      Bitmap band(W, ch, data.Stride, PixelFormat32bppARGB,
-                  static_cast<BYTE*>(data.Scan0) + ptrdiff_t(i) * ch * data.Stride);
+      Bitmap band = RowsOf(data, i * ch, ch);
       if (band.GetLastStatus() != Ok) continue;
       Graphics g(&band);
       for (int j = 0; j < cols; ++j) g.DrawImage(own.get(), j * cw, 0, cw, ch);
@@ -96,25 +110,126 @@ bool DrawCellsInBands(Bitmap* f, Image* picture, int rows, int cols, int cw, int
   return true;
 }
 
+// Draws the w x h 32-bit ARGB picture whose rows start at `pixels`, `stride` bytes apart, at its
+// own size at (x, y) over a 32-bit ARGB or 24-bit RGB frame, in bands of the frame's rows on the
+// cores: each band draws the picture moved up by the band's first row, which at a whole-pixel place
+// gives each pixel as the drawing over the whole frame does. False (nothing drawn) for a frame of
+// another kind.
+bool DrawPictureInBands(Bitmap* f, BYTE* pixels, int stride, int w, int h, int x, int y) {
+  BitmapData data{};
+  if (!LockRows(f, data)) return false;
+  imaging::ParallelRows(int(data.Height), [&](int begin, int end) {
+    // The picture's rows that land in the band, seen through a picture of the band's own, which the
+    // drawing only reads.
+    const int first = std::max(begin, y), last = std::min(end, y + h);
+    if (first >= last) return;
+    Bitmap picture(w, last - first, stride, PixelFormat32bppARGB, pixels + ptrdiff_t(first - y) * stride);
+    Bitmap band = RowsOf(data, begin, end - begin);
+    if (picture.GetLastStatus() != Ok || band.GetLastStatus() != Ok) return;
+    Graphics g(&band);
+    g.DrawImage(&picture, x, first - begin, w, last - first);
+  });
+  f->UnlockBits(&data);
+  return true;
+}
+
+// The frame's pixels as the drawing reads them, to be resized: an opaque 32-bit ARGB frame as it is
+// (read as 32-bit RGB, which the drawing takes without looking for see-through pixels); a 32-bit
+// ARGB frame with see-through pixels premultiplied, and a 24-bit frame as 32-bit RGB words, each
+// converted on the cores into memory kept from call to call on the thread, as the drawing
+// converts the whole frame into a copy of its own at every drawing.
+class ResizeSource {
+ public:
+  // False when the frame cannot be read (then nothing is held).
+  bool Open(Bitmap* f) {
+    m_frame = f;
+    const int W = WidthOf(f), H = HeightOf(f);
+    const PixelFormat format = f->GetPixelFormat();
+    if (format != PixelFormat32bppARGB && format != PixelFormat24bppRGB) return false;
+    Rect all(0, 0, W, H);
+    if (f->LockBits(&all, ImageLockModeRead, format, &m_lock) != Ok) return false;
+    m_locked = true;
+    if (m_lock.Stride <= 0) return false;
+    bool opaque = format == PixelFormat32bppARGB;
+    if (opaque) {
+      std::atomic<bool> allOpaque{true};
+      imaging::ParallelRows(H, [&](int begin, int end) {
+        uint32_t every = 0xFF000000u;
+        for (int y = begin; y < end && every == 0xFF000000u; ++y) {
+          const auto* row =
+              reinterpret_cast<const uint32_t*>(static_cast<BYTE*>(m_lock.Scan0) + ptrdiff_t(y) * m_lock.Stride);
+          for (int x = 0; x < W; ++x) every &= row[x];
+        }
+        if ((every & 0xFF000000u) != 0xFF000000u) allOpaque = false;
+      });
+      opaque = allOpaque;
+    }
+    if (opaque) {
+      m_scan0 = static_cast<BYTE*>(m_lock.Scan0);
+      m_stride = m_lock.Stride;
+      m_format = PixelFormat32bppRGB;
+      return true;
+    }
+    thread_local std::vector<uint32_t> converted;
+    try {
+      converted.resize(size_t(W) * size_t(H));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    m_format = format == PixelFormat24bppRGB ? PixelFormat32bppRGB : PixelFormat32bppPARGB;
+    m_scan0 = reinterpret_cast<BYTE*>(converted.data());  // this thread's, written by the bands' threads
+    m_stride = W * 4;
+    std::atomic<bool> ok{true};
+    imaging::ParallelRows(H, [&](int begin, int end) {
+      Bitmap rows = RowsOf(m_lock, begin, end - begin);
+      BitmapData out{};
+      out.Scan0 = m_scan0 + ptrdiff_t(begin) * m_stride;
+      out.Stride = m_stride;
+      Rect band(0, 0, W, end - begin);
+      if (rows.GetLastStatus() != Ok ||
+          rows.LockBits(&band, ImageLockModeRead | ImageLockModeUserInputBuf, m_format, &out) != Ok) {
+        ok = false;
+        return;
+      }
+      rows.UnlockBits(&out);
+    });
+    return ok;
+  }
+  ~ResizeSource() { Close(); }
+  // Lets the frame go; the pixels read are no longer to be used.
+  void Close() {
+    if (m_locked) m_frame->UnlockBits(&m_lock);
+    m_locked = false;
+  }
+
+  int Width() const { return int(m_lock.Width); }
+  int Height() const { return int(m_lock.Height); }
+  // A picture over the pixels, for the drawing to read (one for each thread that draws).
+  Bitmap Picture() const { return Bitmap(Width(), Height(), m_stride, m_format, m_scan0); }
+
+ private:
+  Bitmap* m_frame = nullptr;
+  BitmapData m_lock{};
+  bool m_locked = false;
+  BYTE* m_scan0 = nullptr;
+  int m_stride = 0;
+  PixelFormat m_format = PixelFormat32bppRGB;
+};
+
 // How the wall resizes the frame: as a thumbnail (smooth two-way interpolation, replacing the
 // pixels) or as the resize for the centre (smooth cubic interpolation, over the pixels).
 enum class Resize { Thumbnail, Centre };
 
-// Draws the 32-bit ARGB frame resized to the w x h picture whose rows start at `rows`, `stride`
-// bytes apart, as the thumbnail or the resize would draw it into a clear picture. The rows may be
-// drawn in bands on the cores, each band drawing the whole frame moved up by the band's first row.
-// The drawing samples the frame at fixed-point places; they stay the same under that move when the
-// frame's rows per picture row (H / h) are a whole number of 256ths (as for the default wall on
-// 1080p: 6 for the thumbnail, 1.5 for the centre), which is when bands are used: else one band
-// takes all rows. False when the frame cannot be read.
-bool DrawResized(Bitmap* f, BYTE* rows, int stride, int w, int h, Resize kind) {
-  const int W = WidthOf(f), H = HeightOf(f);
-  Rect all(0, 0, W, H);
-  BitmapData source{};
-  if (f->LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &source) != Ok) return false;
+// Draws the frame resized to the w x h picture whose rows start at `rows`, `stride` bytes apart, as
+// the thumbnail or the resize would draw it. The rows may be drawn in bands on the cores, each band
+// drawing the whole frame moved up by the band's first row. The drawing samples the frame at
+// fixed-point places; they stay the same under that move when the frame's rows per picture row
+// (H / h) are a whole number of 256ths (as for the default wall on 1080p: 6 for the thumbnail, 1.5
+// for the centre), which is when bands are used: else one band takes all rows.
+void DrawResized(const ResizeSource& source, BYTE* rows, int stride, int w, int h, Resize kind) {
+  const int W = source.Width(), H = source.Height();
   const auto draw = [&](int begin, int end) {
-    // The frame's pixels seen through a picture of the band's own, which the drawing only reads.
-    Bitmap picture(W, H, source.Stride, PixelFormat32bppARGB, static_cast<BYTE*>(source.Scan0));
+    Bitmap picture = source.Picture();
     Bitmap band(w, end - begin, stride, PixelFormat32bppARGB, rows + ptrdiff_t(begin) * stride);
     if (picture.GetLastStatus() != Ok || band.GetLastStatus() != Ok) return;
     Graphics g(&band);
@@ -132,47 +247,50 @@ bool DrawResized(Bitmap* f, BYTE* rows, int stride, int w, int h, Resize kind) {
   } else {
     draw(0, h);
   }
-  f->UnlockBits(&source);
-  return true;
 }
 
-// The wall's thumbnail of the frame, w x h: Thumbnail's picture, drawn by DrawResized for a 32-bit
-// ARGB frame.
-std::unique_ptr<Image> WallThumbnail(Bitmap* f, int w, int h) {
-  if (f->GetPixelFormat() != PixelFormat32bppARGB || w < 1 || h < 1 || (w == WidthOf(f) && h == HeightOf(f)))
-    return Thumbnail(f, w, h);
+// The wall's thumbnail of the frame, w x h, as Thumbnail makes it: a clear 32-bit ARGB picture
+// with the frame drawn over it.
+std::unique_ptr<Image> WallThumbnail(const ResizeSource& source, int w, int h) {
+  if (w < 1 || h < 1) return nullptr;
   auto thumb = std::make_unique<Bitmap>(w, h, PixelFormat32bppARGB);
   if (thumb->GetLastStatus() != Ok) return nullptr;
   Rect all(0, 0, w, h);
   BitmapData data{};
   if (thumb->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return nullptr;
-  const bool drawn = DrawResized(f, static_cast<BYTE*>(data.Scan0), data.Stride, w, h, Resize::Thumbnail);
+  DrawResized(source, static_cast<BYTE*>(data.Scan0), data.Stride, w, h, Resize::Thumbnail);
   thumb->UnlockBits(&data);
-  if (!drawn) return nullptr;
   return thumb;
 }
 
-// The frame resized smoothly to w x h over a clear picture, or null; the picture lasts until the
-// next call on the same thread.
-std::unique_ptr<Bitmap> CentrePicture(Bitmap* f, int w, int h) {
-  if (w < 1 || h < 1) return nullptr;
-  if (f->GetPixelFormat() != PixelFormat32bppARGB) {
-    Bitmap* made = nullptr;
-    CGdiplusDrawing::ResizeImage(f, w, h, &made);
-    return std::unique_ptr<Bitmap>(made);
-  }
-  // The picture's pixels are kept from call to call on each thread: fresh memory of that size is
-  // mapped page by page as it is first written, which took longer than the drawing.
-  thread_local std::vector<uint32_t> pixels;
+// The frame resized smoothly to w x h as the resize of pictures makes it, into `pixels`: drawn over
+// clear pixels for a 32-bit frame, over opaque black for a 24-bit one (the resize's picture starts
+// as an empty picture of the frame's format, made 32-bit). False when memory is missing.
+bool CentrePicture(const ResizeSource& source, bool rgb24, int w, int h, std::vector<uint32_t>& pixels) {
   try {
-    pixels.assign(size_t(w) * size_t(h), 0);
+    pixels.assign(size_t(w) * size_t(h), rgb24 ? 0xFF000000u : 0u);
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return false;
   }
-  BYTE* const rows = reinterpret_cast<BYTE*>(pixels.data());  // this thread's, drawn by the bands' threads
-  auto centre = std::make_unique<Bitmap>(w, h, w * 4, PixelFormat32bppARGB, rows);
-  if (centre->GetLastStatus() != Ok || !DrawResized(f, rows, w * 4, w, h, Resize::Centre)) return nullptr;
-  return centre;
+  DrawResized(source, reinterpret_cast<BYTE*>(pixels.data()), w * 4, w, h, Resize::Centre);
+  return true;
+}
+
+// The wall as it is drawn over a frame of another format than 32-bit ARGB or 24-bit RGB: a
+// thumbnail in every cell, the frame resized over the inner cells.
+void DrawWallAtOnce(Bitmap* f, int n, int cols, int cw, int ch, int W, int H) {
+  std::unique_ptr<Image> thumb = Thumbnail(f, cw, ch);
+  if (!thumb) return;
+  std::unique_ptr<Bitmap> centre;
+  if (n > 2) {
+    Bitmap* made = nullptr;
+    CGdiplusDrawing::ResizeImage(f, cw * n, (n - 2) * ch, &made);
+    centre.reset(made);
+  }
+  Graphics g(f);
+  DrawCells(g, thumb.get(), n, cols, cw, ch, W, H);
+  thumb.reset();
+  if (centre) g.DrawImage(centre.get(), cw, ch, cw * n, (n - 2) * ch);
 }
 
 }  // namespace
@@ -211,7 +329,8 @@ void EffectFloorReflection(CDC*, RECT*, Bitmap** frame, void* params) {
 }
 
 // The thumbnail and the centre picture are both made from the frame before anything is drawn on
-// it, so no copy of the frame is needed; the rows of cells are drawn in bands over the cores.
+// it, so no copy of the frame is needed; the rows of cells and the centre are drawn in bands over
+// the cores.
 void EffectVideoWall(CDC*, RECT* area, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
@@ -219,20 +338,30 @@ void EffectVideoWall(CDC*, RECT* area, Bitmap** frame, void* params) {
   SetWholeFrame(area, W, H);
   const int n = ParamInt(params, kWallParams[0]);
   const int cols = n + 2, cw = W / cols, ch = H / n;
-  std::unique_ptr<Image> thumb = WallThumbnail(f, cw, ch);
+  if (cw < 1 || ch < 1) return;
+  ResizeSource source;
+  if (!source.Open(f)) {
+    source.Close();
+    if (f->GetPixelFormat() != PixelFormat32bppARGB && f->GetPixelFormat() != PixelFormat24bppRGB)
+      DrawWallAtOnce(f, n, cols, cw, ch, W, H);
+    return;
+  }
+  std::unique_ptr<Image> thumb = WallThumbnail(source, cw, ch);
   if (!thumb) return;
-  // The whole picture for the inner cells, leaving a ring of cells around it.
-  std::unique_ptr<Bitmap> centre;
-  if (n > 2) centre = CentrePicture(f, cw * n, (n - 2) * ch);
+  // The whole picture for the inner cells, leaving a ring of cells around it. Its pixels are kept
+  // from call to call on each thread: fresh memory of that size is mapped page by page as it is
+  // first written, which took longer than the drawing.
+  thread_local std::vector<uint32_t> centre;
+  const int centreW = cw * n, centreH = (n - 2) * ch;
+  const bool hasCentre =
+      n > 2 && CentrePicture(source, f->GetPixelFormat() == PixelFormat24bppRGB, centreW, centreH, centre);
+  source.Close();
   if (!DrawCellsInBands(f, thumb.get(), n, cols, cw, ch, W, H)) {
     Graphics g(f);
     DrawCells(g, thumb.get(), n, cols, cw, ch, W, H);
   }
   thumb.reset();
-  if (centre) {
-    Graphics g(f);
-    g.DrawImage(centre.get(), cw, ch, cw * n, (n - 2) * ch);
-  }
+  if (hasCentre) DrawPictureInBands(f, reinterpret_cast<BYTE*>(centre.data()), centreW * 4, centreW, centreH, cw, ch);
 }
 
 void EffectTileGrid(CDC*, RECT* area, Bitmap** frame, void* params) {

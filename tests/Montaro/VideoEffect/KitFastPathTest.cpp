@@ -426,7 +426,7 @@ void ReferenceVideoWall(Gdiplus::Bitmap** frame, RECT* area, int n) {
 // Sizes whose cells fill the frame exactly (drawn in bands) and sizes that leave a wider last
 // row or column (drawn as before), with levels from one row to more cells than pixels; the centre
 // picture is resized by scales drawn in bands (1080p at levels 6 and 4, 640 x 360, 96 x 54 at 6)
-// and by others drawn at once.
+// and by others drawn at once; on opaque, see-through (where asked) and 24-bit frames.
 TEST(KitFastPath, VideoWallMatchesTheWallDrawnOverACopy) {
   const struct {
     int w, h;
@@ -438,21 +438,24 @@ TEST(KitFastPath, VideoWallMatchesTheWallDrawnOverACopy) {
       {96, 54, {6, 3, 5, 4}, true},
       {33, 20, {6, 2, 3}, true},
       {7, 5, {6, 3}, true},
-      {1920, 1080, {6, 4}, false},
+      {1920, 1080, {6, 4}, true},
       {640, 360, {6, 4, 7, 9}, true},
       {101, 77, {5, 8}, false},
   };
   for (const auto& c : cases) {
     for (int n : c.levels) {
-      for (bool seeThrough : {false, c.seeThrough}) {
-        auto a = Frame(c.w, c.h, seeThrough), b = Frame(c.w, c.h, seeThrough);
+      for (Kind kind : {Kind::kOpaque, Kind::kSeeThrough, Kind::kRgb24}) {
+        if (kind == Kind::kSeeThrough && !c.seeThrough) continue;
+        auto a = FrameOfKind(c.w, c.h, kind), b = FrameOfKind(c.w, c.h, kind);
         Gdiplus::Bitmap *pa = a.get(), *pb = b.get();
         RECT areaA = {3, 4, 10, 10}, areaB = areaA;
         int32_t block = n;
         EffectVideoWall(nullptr, &areaA, &pa, &block);
         ReferenceVideoWall(&pb, &areaB, n);
         const std::string name = "wall " + std::to_string(n) + " " + std::to_string(c.w) + "x" + std::to_string(c.h) +
-                                 (seeThrough ? " see-through" : "");
+                                 (kind == Kind::kSeeThrough ? " see-through"
+                                  : kind == Kind::kRgb24    ? " 24-bit"
+                                                            : "");
         EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << name;
         EXPECT_EQ(areaA.right, areaB.right) << name;
         EXPECT_EQ(areaA.bottom, areaB.bottom) << name;
