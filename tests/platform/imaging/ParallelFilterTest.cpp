@@ -394,6 +394,28 @@ TEST(ParallelFilters, GaussianBlurOfWideRowsMatchesTheOneThreadBlur) {
   }
 }
 
+// Pictures of black and white blocks: the largest sums both passes take, and rows narrower than
+// the reach, whose every pixel reads past both ends.
+TEST(ParallelFilters, GaussianBlurOfBlackAndWhiteMatchesTheOneThreadBlur) {
+  struct Case {
+    int width, height, channels, reach;
+  };
+  const Case cases[] = {{100, 37, 4, 32}, {41, 50, 3, 40}, {5, 70, 4, 32}, {130, 9, 4, 1}, {18, 18, 1, 200}};
+  for (const Case& c : cases) {
+    const ptrdiff_t stride = ptrdiff_t(c.width) * c.channels;
+    std::vector<uint8_t> picture(size_t(stride) * c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (ptrdiff_t i = 0; i < stride; ++i)
+        picture[size_t(y * stride + i)] = ((i / c.channels / 13 + y / 11) & 1) ? 255 : 0;
+    std::vector<uint8_t> expected = picture;
+    const double sigma = c.reach / std::sqrt(2 * std::log(255.0));
+    ASSERT_TRUE(imaging::GaussianBlurInterleaved(picture.data(), c.width, c.height, stride, c.channels, sigma, c.reach,
+                                                 true, true));
+    ReferenceBlur(expected.data(), c.width, c.height, stride, c.channels, sigma, c.reach, true, true);
+    EXPECT_EQ(picture, expected) << c.width << " x " << c.height << " x " << c.channels << " reach " << c.reach;
+  }
+}
+
 // Picture memory is kept and handed out again: a new image is still cleared, a copy is whole.
 TEST(ObjImageMemory, ReusedMemoryIsClearedAndCopiesAreWhole) {
   for (int round = 0; round < 3; ++round) {
