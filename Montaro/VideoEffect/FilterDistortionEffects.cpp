@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "Montaro/VideoEffect/EffectRoutines.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
+#include "platform/gdiplus/detail/Pixels.h"
 #include "platform/imaging/Bilinear.h"
 #include "platform/imaging/Parallel.h"
 
@@ -68,6 +70,43 @@ const EffectDesc kDescs[] = {
     {105, "EffectTileReflection", EffectTileReflection, 12, kTileParams},
 };
 
+// DisplaceFrame for a 24-bit RGB frame: its pixels converted on the cores to opaque ARGB words in
+// memory kept from call to call on the thread (the copy the displacement reads), each row of the
+// result made as words and written back at 24 bits (the alpha dropped), as a lock of the frame
+// as ARGB words would write it. False when the frame cannot be locked.
+template <class Source>
+bool DisplaceRgb24(Bitmap* frame, const Source& source) {
+  const int w = WidthOf(frame), h = HeightOf(frame);
+  thread_local std::vector<uint32_t> words;
+  try {
+    words.resize(size_t(w) * size_t(h));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  Rect all(0, 0, w, h);
+  BitmapData data{};
+  if (frame->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat24bppRGB, &data) != Ok) return false;
+  const std::vector<ARGB> none;
+  auto* const pixels = reinterpret_cast<uint8_t*>(words.data());  // this thread's, written by the rows' threads
+  auto* const rgb = static_cast<BYTE*>(data.Scan0);
+  imaging::ParallelRows(h, [&](int begin, int end) {
+    detail::ConvertBlock(rgb + ptrdiff_t(begin) * data.Stride, data.Stride, PixelFormat24bppRGB, none, 0,
+                         pixels + ptrdiff_t(begin) * w * 4, w * 4, PixelFormat32bppARGB, none, 0, w, end - begin);
+  });
+  imaging::ParallelRows(h, [&](int begin, int end) {
+    std::vector<double> xs(static_cast<size_t>(w)), ys(static_cast<size_t>(w));
+    std::vector<uint8_t> row(size_t(w) * 4);
+    for (int y = begin; y < end; ++y) {
+      for (int x = 0; x < w; ++x) source(x, y, &xs[size_t(x)], &ys[size_t(x)]);
+      imaging::BilinearReadRow(pixels, ptrdiff_t(w) * 4, w, h, xs.data(), ys.data(), w, row.data());
+      detail::ConvertBlock(row.data(), w * 4, PixelFormat32bppARGB, none, 0, rgb + ptrdiff_t(y) * data.Stride,
+                           data.Stride, PixelFormat24bppRGB, none, 0, w, 1);
+    }
+  });
+  frame->UnlockBits(&data);
+  return true;
+}
+
 // A displacement filter worked straight on a 32-bit ARGB or 24-bit RGB frame, rows on the cores:
 // pixel (x, y) reads a copy of the frame, bilinear as the kit's filter reads its copy (the kit
 // image of the frame, the same straight ARGB pixels), where `source(x, y, &sx, &sy)` says (within
@@ -81,20 +120,19 @@ bool DisplaceFrame(Bitmap* frame, const Source& source) {
   const PixelFormat format = frame->GetPixelFormat();
   if (w <= 0 || h <= 0 || (format != PixelFormat32bppARGB && format != PixelFormat24bppRGB)) return false;
   const Rect all(0, 0, w, h);
+  if (format == PixelFormat24bppRGB) return DisplaceRgb24(frame, source);
   std::unique_ptr<Bitmap> copy = CopyFrameToScratch(frame);
   if (!copy) return false;
   PixelLock from(copy.get(), all, false);
   if (!from.ok()) return false;
-  auto rows = [&from](int y) { return reinterpret_cast<const uint8_t*>(from.Row(y)); };
+  const auto* pixels = reinterpret_cast<const uint8_t*>(from.Row(0));
   auto displace = [&](const auto& rowOut) {
     imaging::ParallelRows(h, [&](int begin, int end) {
+      // The places a row reads, worked out first, then read together.
+      std::vector<double> xs(static_cast<size_t>(w)), ys(static_cast<size_t>(w));
       for (int y = begin; y < end; ++y) {
-        uint8_t* row = rowOut(y);
-        for (int x = 0; x < w; ++x) {
-          double sx, sy;
-          source(x, y, &sx, &sy);
-          imaging::BilinearRead(rows, w, h, sx, sy, row + 4 * size_t(x));
-        }
+        for (int x = 0; x < w; ++x) source(x, y, &xs[size_t(x)], &ys[size_t(x)]);
+        imaging::BilinearReadRow(pixels, from.stride(), w, h, xs.data(), ys.data(), w, rowOut(y));
       }
     });
   };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/imaging/ColorMath.h"
@@ -41,5 +42,11 @@ inline void BilinearRead(const Rows& row, int w, int h, double x, double y, uint
   }
   BilinearPixel(row(y0) + 4 * x0, row(y0) + 4 * x1, row(y1) + 4 * x0, row(y1) + 4 * x1, fx, fy, out);
 }
+
+// BilinearRead at each of n places (xs[i], ys[i]) of a picture of w x h whose rows start at
+// `pixels`, `stride` bytes apart, into the 4-byte pixels from `out`: the same bytes, the four
+// channels of a pixel mixed at once where the processor has AVX2 (the same steps in doubles).
+void BilinearReadRow(const uint8_t* pixels, ptrdiff_t stride, int w, int h, const double* xs, const double* ys, int n,
+                     uint8_t* out);
 
 }  // namespace imaging

@@ -13,10 +13,6 @@
 #include "platform/imaging/Parallel.h"
 #include "platform/imaging/WideVectors.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 namespace imaging {
 
 namespace {
@@ -63,17 +59,7 @@ void SumsToBytes(const int32_t* acc, uint8_t* dst, size_t n) {
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define IMAGING_AVX2_KERNELS 1
-
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-
+#ifdef IMAGING_AVX2_KERNELS
 // The sums of both passes taken two terms at a time by the processor's multiply-and-add of 16-bit
 // pairs: the values of two terms interleaved, times their two weights, added into 32-bit sums held
 // in registers across all the terms of 16 values. The integer sums are those of the plain loops,

@@ -10,3 +10,23 @@
 #else
 #define IMAGING_WIDE_VECTORS
 #endif
+
+// IMAGING_AVX2_KERNELS marks a build where functions written for AVX2 (with the target attribute
+// and the processor's intrinsics) may be called after HasAvx2() says the processor has it; the
+// plain loops they stand for stay for every other processor.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define IMAGING_AVX2_KERNELS 1
+#include <immintrin.h>
+
+namespace imaging {
+
+inline bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+}  // namespace imaging
+#endif

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ImagingTestSupport.h"
+#include "platform/imaging/Bilinear.h"
 #include "platform/imaging/Blur.h"
 #include "platform/imaging/ColorMath.h"
 #include "platform/imaging/ImageEffect.h"
@@ -414,6 +415,28 @@ TEST(ParallelFilters, GaussianBlurOfBlackAndWhiteMatchesTheOneThreadBlur) {
     ReferenceBlur(expected.data(), c.width, c.height, stride, c.channels, sigma, c.reach, true, true);
     EXPECT_EQ(picture, expected) << c.width << " x " << c.height << " x " << c.channels << " reach " << c.reach;
   }
+}
+
+// The row of reads gives each place's bytes as the read of one place: places on whole rows and
+// columns, at the last row and column, between pixels, over opaque and see-through pixels.
+TEST(ParallelFilters, BilinearReadRowMatchesTheReadOfEachPlace) {
+  const int w = 23, h = 17;
+  const ptrdiff_t stride = w * 4 + 8;
+  std::vector<uint8_t> picture(size_t(stride) * h);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t((i * 197 + (i / 5) * 31) & 255);
+  for (int y = 0; y < h / 2; ++y)
+    for (int x = 0; x < w; ++x) picture[size_t(y * stride + x * 4 + 3)] = 255;  // the upper half opaque
+  std::vector<double> xs, ys;
+  for (double y : {0.0, 3.0, 3.25, 7.999, 8.5, 15.5, 16.0})
+    for (double x : {0.0, 0.5, 1.0, 6.75, 12.0, 21.0000001, 21.9, 22.0}) {
+      xs.push_back(x);
+      ys.push_back(y);
+    }
+  std::vector<uint8_t> row(xs.size() * 4), expected(xs.size() * 4);
+  imaging::BilinearReadRow(picture.data(), stride, w, h, xs.data(), ys.data(), int(xs.size()), row.data());
+  const auto rows = [&](int y) { return picture.data() + y * stride; };
+  for (size_t i = 0; i < xs.size(); ++i) imaging::BilinearRead(rows, w, h, xs[i], ys[i], expected.data() + 4 * i);
+  EXPECT_EQ(row, expected);
 }
 
 // Picture memory is kept and handed out again: a new image is still cleared, a copy is whole.
