@@ -67,24 +67,6 @@ void DrawCells(Graphics& g, Image* picture, int rows, int cols, int cw, int ch, 
   }
 }
 
-// The frame's rows locked for reading and writing in its own format, for drawing in bands: a 32-bit
-// ARGB or 24-bit RGB frame only (false, nothing locked, for another or when the lock fails).
-bool LockRows(Bitmap* f, BitmapData& data) {
-  const PixelFormat format = f->GetPixelFormat();
-  if (format != PixelFormat32bppARGB && format != PixelFormat24bppRGB) return false;
-  Rect all(0, 0, WidthOf(f), HeightOf(f));
-  if (f->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, format, &data) != Ok) return false;
-  if (data.Stride > 0) return true;
-  f->UnlockBits(&data);
-  return false;
-}
-
-// A picture over `height` of the locked rows from `top`, in the frame's format.
-Bitmap RowsOf(const BitmapData& data, int top, int height) {
-  return Bitmap(INT(data.Width), height, data.Stride, data.PixelFormat,
-                static_cast<BYTE*>(data.Scan0) + ptrdiff_t(top) * data.Stride);
-}
-
 // DrawCells for cells of the picture's own size over a 32-bit ARGB or 24-bit RGB frame: each row of
 // cells is drawn into its own band of the frame's rows, the bands on the cores. A picture drawn at
 // its own size at a whole-pixel place neither scales nor mixes neighbours, so the pixels are those

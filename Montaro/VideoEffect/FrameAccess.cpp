@@ -127,6 +127,21 @@ PixelLock::~PixelLock() {
   bitmap_->UnlockBits(&native_);
 }
 
+bool LockRows(Bitmap* frame, BitmapData& data) {
+  const PixelFormat format = frame->GetPixelFormat();
+  if (format != PixelFormat32bppARGB && format != PixelFormat24bppRGB) return false;
+  Rect all(0, 0, WidthOf(frame), HeightOf(frame));
+  if (frame->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, format, &data) != Ok) return false;
+  if (data.Stride > 0) return true;
+  frame->UnlockBits(&data);
+  return false;
+}
+
+Bitmap RowsOf(const BitmapData& data, int top, int height) {
+  return Bitmap(INT(data.Width), height, data.Stride, data.PixelFormat,
+                static_cast<BYTE*>(data.Scan0) + ptrdiff_t(top) * data.Stride);
+}
+
 int Rand15() { return std::rand() % 32768; }
 
 int TruncInt(double v) {

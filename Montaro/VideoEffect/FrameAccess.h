@@ -66,6 +66,13 @@ class PixelLock {
   std::unique_ptr<uint32_t[]> converted_;
 };
 
+// The frame's rows locked for reading and writing in its own format, for drawing in bands on the
+// cores: a 32-bit ARGB or 24-bit RGB frame only (false, nothing locked, for another or when the
+// lock fails).
+bool LockRows(Gdiplus::Bitmap* frame, Gdiplus::BitmapData& data);
+// A picture over `height` of the locked rows from `top`, in the frame's format.
+Gdiplus::Bitmap RowsOf(const Gdiplus::BitmapData& data, int top, int height);
+
 // One draw of the C library generator in 0..32767.
 int Rand15();
 

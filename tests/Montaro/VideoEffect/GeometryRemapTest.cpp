@@ -156,6 +156,7 @@ const Place kPlaces[] = {
     {17, 9, {0, 0, 17, 9}},         {64, 48, {6, 4, 58, 44}},  // the area inside the frame
     {101, 77, {-20, 10, 60, 200}},                             // the area reaching outside it
     {321, 181, {32, 18, 289, 163}},                            // odd sizes
+    {320, 180, {32, 18, 288, 162}},                            // a tenth in from each side, as by default
     {40, 30, {50, 5, 60, 25}},                                 // nothing of the area inside the frame
 };
 
