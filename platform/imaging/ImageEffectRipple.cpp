@@ -33,14 +33,20 @@ void FCEffectRipple::Ripple(const FCObjImage& from, BYTE* dest, ptrdiff_t stride
   // are the same; and so for columns. The sine of each distance is taken once for the left half
   // of a row (column x and width - x) and serves both rows of the pair.
   const size_t half = size_t(width / 2) + 1;
-  std::vector<double> sines;
+  // Each row's read places are worked out first and read together (BilinearReadRow, the same
+  // bytes as BilinearPixel at each place: the two differ only in how a place on a whole row or
+  // column is mixed, which gives the same value).
+  std::vector<double> sines, places;
   try {
     sines.resize(size_t(imaging::ParallelWorkers()) * half);
+    places.resize(size_t(imaging::ParallelWorkers()) * size_t(width) * 2);
   } catch (const std::bad_alloc&) {
     return;
   }
   imaging::ParallelRanges(height / 2 + 1, [&](int range, int begin, int end) {
     double* const ts = sines.data() + size_t(range) * half;
+    double* const xs = places.data() + size_t(range) * size_t(width) * 2;
+    double* const ys = xs + width;
     for (int p = begin; p < end; ++p) {
       const double dy0 = (p - h / 2) * ky;
       for (int q = 0; q <= width / 2; ++q) {
@@ -53,21 +59,15 @@ void FCEffectRipple::Ripple(const FCObjImage& from, BYTE* dest, ptrdiff_t stride
       for (int i = 0; i < rowCount; ++i) {
         const int y = rows[i];
         const double dy = (y - h / 2) * ky;
-        BYTE* pixel = dest + ptrdiff_t(y) * stride;
-        for (int x = 0; x < width; ++x, pixel += 4) {
+        for (int x = 0; x < width; ++x) {
           const double t = ts[x <= width / 2 ? x : width - x];
           const double dx = (x - w / 2) * kx;
-          // Sample's read, inline: the point is held inside the picture already.
+          // Sample's read: the point is held inside the picture already.
           // A division by 1 gives its dividend exactly.
-          const double sx = std::clamp((kx == 1 ? t + dx : (t + dx) / kx) + w / 2, 0.0, w - 1);
-          const double sy = std::clamp((ky == 1 ? t + dy : (t + dy) / ky) + h / 2, 0.0, h - 1);
-          const int x0 = int(sx), y0 = int(sy);
-          const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
-          const BYTE* upper = source + size_t(y0) * pitch;
-          const BYTE* lower = source + size_t(y1) * pitch;
-          imaging::BilinearPixel(upper + 4 * x0, upper + 4 * x1, lower + 4 * x0, lower + 4 * x1, sx - x0, sy - y0,
-                                 pixel);
+          xs[x] = std::clamp((kx == 1 ? t + dx : (t + dx) / kx) + w / 2, 0.0, w - 1);
+          ys[x] = std::clamp((ky == 1 ? t + dy : (t + dy) / ky) + h / 2, 0.0, h - 1);
         }
+        imaging::BilinearReadRow(source, ptrdiff_t(pitch), width, height, xs, ys, width, dest + ptrdiff_t(y) * stride);
       }
     }
   });
