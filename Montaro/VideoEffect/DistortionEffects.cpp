@@ -3,6 +3,7 @@
 // skew, and the twin of the edge sketch. The circle transforms and the skew work straight on the
 // frame's pixels over the cores (GeometryRemap), giving the pixels of the kit's pass.
 #include <cmath>
+#include <memory>
 
 #include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/EffectRoutines.h"
@@ -89,6 +90,10 @@ void EffectDarken(CDC*, RECT* area, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
   const int brightness = ParamInt(params, kDarkenParams[0]), contrast = ParamInt(params, kDarkenParams[1]);
+  if (const std::unique_ptr<PixelLock> lock = LockForFastPass(f, ClipArea(area, WidthOf(f), HeightOf(f)))) {
+    MapLight(*lock, brightness, contrast);
+    return;
+  }
   AreaPass(f, area, [=](CxImage& image) { image.Light(brightness, contrast); });
 }
 
@@ -96,6 +101,10 @@ void EffectWhiteOut(CDC*, RECT* area, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
   const int brightness = ParamInt(params, kWhiteOutParams[0]), contrast = ParamInt(params, kWhiteOutParams[1]);
+  if (const std::unique_ptr<PixelLock> lock = LockForFastPass(f, WholeFrame(f, area, true))) {
+    MapLight(*lock, brightness, contrast);
+    return;
+  }
   FramePass(f, area, true, [=](CxImage& image) { image.Light(brightness, contrast); });
 }
 

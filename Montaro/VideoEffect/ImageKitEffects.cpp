@@ -70,12 +70,7 @@ void EffectTintAndBrighten(CDC*, RECT* area, Bitmap** frame, void* params) {
     AreaPass(frame, area, [brightness](CxImage& image) { image.Light(brightness, 0); });
     return;
   }
-  // The kit's level table for the brightness at unchanged contrast.
-  std::array<uint32_t, 256> level{};
-  for (int v = 0; v < 256; ++v) level[size_t(v)] = imaging::Clamp8(double(brightness) + 128 + 1.0 * (v - 128) + 0.5);
-  MapAreaPixels(*lock, [&level](uint32_t c) {
-    return level[(c >> 16) & 0xFF] << 16 | level[(c >> 8) & 0xFF] << 8 | level[c & 0xFF];
-  });
+  MapLight(*lock, brightness, 0);
 }
 
 // The kit's noise at level 80 and its grey, straight on the frame's pixels. The kit walks its

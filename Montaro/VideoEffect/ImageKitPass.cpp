@@ -1,5 +1,6 @@
 #include "Montaro/VideoEffect/ImageKitPass.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "Montaro/Render/xImageManager.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "platform/gdiplus/detail/Pixels.h"
+#include "platform/imaging/ColorMath.h"
 #include "platform/imaging/Convolve.h"
 #include "platform/imaging/Parallel.h"
 
@@ -233,6 +235,15 @@ bool AllOpaque(PixelLock& lock) {
     }
   });
   return opaque;
+}
+
+void MapLight(PixelLock& lock, long brightness, long contrast) {
+  std::array<uint32_t, 256> level{};
+  const double gain = double(contrast + 100) * 0.01;
+  for (int v = 0; v < 256; ++v) level[size_t(v)] = imaging::Clamp8(double(brightness) + 128 + gain * (v - 128) + 0.5);
+  MapAreaPixels(lock, [&level](uint32_t c) {
+    return level[(c >> 16) & 0xFF] << 16 | level[(c >> 8) & 0xFF] << 8 | level[c & 0xFF];
+  });
 }
 
 std::unique_ptr<PixelLock> LockForFastPass(Bitmap* frame, const Rect& area) {

@@ -94,4 +94,8 @@ void MapAreaPixels(PixelLock& lock, const Map& map) {
   });
 }
 
+// The kit's light change (CxImage::Light) in the fast form over the locked area: each channel
+// through the kit's level table for the brightness and contrast.
+void MapLight(PixelLock& lock, long brightness, long contrast);
+
 }  // namespace fx

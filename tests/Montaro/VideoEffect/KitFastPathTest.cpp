@@ -231,6 +231,34 @@ TEST(KitFastPath, TintAndBrightenMatchesTheKitPass) {
   }
 }
 
+// The darkening (over the area) and the white-out (over the whole frame, which the area becomes)
+// change the light as the kit does, at their defaults and at other settings.
+TEST(KitFastPath, DarkenAndWhiteOutMatchTheKitPass) {
+  const int32_t settings[][2] = {{-50, 0}, {200, 0}, {30, 60}, {-100, -100}, {7, -37}};
+  for (const auto& s : settings) {
+    const std::string args = std::to_string(s[0]) + " " + std::to_string(s[1]);
+    CompareSeeded(("darken " + args).c_str(),
+                  [&s](Gdiplus::Bitmap** f, RECT* area) {
+                    int32_t block[2] = {s[0], s[1]};
+                    EffectDarken(nullptr, area, f, block);
+                  },
+                  [&s](Gdiplus::Bitmap** f, RECT* area) {
+                    ReferenceKitPass(f, area, [&s](CxImage& image) { image.Light(s[0], s[1]); });
+                  });
+    CompareSeeded(("white-out " + args).c_str(),
+                  [&s](Gdiplus::Bitmap** f, RECT* area) {
+                    int32_t block[2] = {s[0], s[1]};
+                    EffectWhiteOut(nullptr, area, f, block);
+                  },
+                  [&s](Gdiplus::Bitmap** f, RECT* area) {
+                    Gdiplus::Bitmap* frame = fx::FrameOf(f);
+                    if (!frame) return;
+                    fx::SetWholeFrame(area, fx::WidthOf(frame), fx::HeightOf(frame));
+                    ReferenceKitPass(f, area, [&s](CxImage& image) { image.Light(s[0], s[1]); });
+                  });
+  }
+}
+
 TEST(KitFastPath, EqualizeMatchesTheKitPass) {
   CompareSeeded(
       "equalize", [](Gdiplus::Bitmap** f, RECT* area) { EffectEqualize(nullptr, area, f, nullptr); },
