@@ -341,23 +341,6 @@ bool CircleTransformInto(Bitmap* frame, const Rect& dest, int type, long rmax, f
     };
     CircleAll(src, type, rmax, koeff, Target{rowOf, &rows});
   }
-  // Drawn in bands of the frame's rows on the cores, each band drawing the whole picture moved up by
-  // the band's first row, when the picture's rows per frame row are a whole number of 256ths (as
-  // for the default area, a tenth of the frame in from each side): the drawing samples the picture
-  // at fixed-point places, which stay the same under that move. Else at once.
-  BitmapData rows{};
-  if (dest.Height > 0 && int64_t(h) * 256 % dest.Height == 0 && LockRows(frame, rows)) {
-    imaging::ParallelRows(h, [&](int begin, int end) {
-      if (end <= dest.Y || begin >= dest.Y + dest.Height) return;
-      Bitmap picture(w, h, w * 4, PixelFormat32bppRGB, reinterpret_cast<BYTE*>(result));
-      Bitmap band = RowsOf(rows, begin, end - begin);
-      if (picture.GetLastStatus() != Ok || band.GetLastStatus() != Ok) return;
-      Graphics g(&band);
-      g.DrawImage(&picture, Rect(dest.X, dest.Y - begin, dest.Width, dest.Height));
-    });
-    frame->UnlockBits(&rows);
-    return true;
-  }
   Bitmap picture(w, h, w * 4, PixelFormat32bppRGB, reinterpret_cast<BYTE*>(result));
   if (picture.GetLastStatus() != Ok) return false;
   Graphics g(frame);
