@@ -196,7 +196,7 @@ TEST(KitFastPath, FrameJitterMatchesThePixelByPixelJitter) {
     for (const Shape& s : kShapes) {
       for (bool seeThrough : {false, true}) {
         bool compared = false;
-        for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+        for (int attempt = 0; attempt < 20 && !compared; ++attempt) {
           auto a = Frame(s.w, s.h, seeThrough), b = Frame(s.w, s.h, seeThrough);
           Gdiplus::Bitmap* pa = a.get();
           RECT area = s.area;
@@ -555,7 +555,8 @@ TEST(KitFastPath, TurnAboutCentreMatchesTheTurnFromACopy) {
 
 // The bubbles are drawn over the cores, bubbles that may touch the same pixels one after the
 // other; the reference draws them one by one. Both draw their bubbles from the generator seeded with the clock in
-// seconds: the comparison is made again should the second change between the two.
+// seconds: the comparison is made again should the second change between the effect and the
+// reference's making of its bubbles.
 TEST(KitFastPath, BubblesDrawnOnTheCoresMatchOneByOne) {
   const struct {
     int w, h;
@@ -567,7 +568,7 @@ TEST(KitFastPath, BubblesDrawnOnTheCoresMatchOneByOne) {
   for (const auto& c : cases) {
     for (Kind kind : {Kind::kOpaque, Kind::kSeeThrough, Kind::kRgb24}) {
       bool compared = false;
-      for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+      for (int attempt = 0; attempt < 20 && !compared; ++attempt) {
         auto a = FrameOfKind(c.w, c.h, kind), b = FrameOfKind(c.w, c.h, kind);
         Gdiplus::Bitmap* pa = a.get();
         RECT area = {1, 1, 2, 2};
@@ -575,12 +576,13 @@ TEST(KitFastPath, BubblesDrawnOnTheCoresMatchOneByOne) {
         std::copy(std::begin(c.block), std::end(c.block), block);
         const time_t before = time(nullptr);
         EffectBubbles(nullptr, &area, &pa, block);
+        // The bubbles made in the same second as the effect's; drawn after, however long that takes.
+        const std::vector<Bubble> bubbles = MakeBubbles(RECT{0, 0, c.w, c.h}, block);
+        if (time(nullptr) != before) continue;
         {
-          const std::vector<Bubble> bubbles = MakeBubbles(RECT{0, 0, c.w, c.h}, block);
           Gdiplus::Graphics g(b.get());
           DrawBubbles(g, bubbles);
         }
-        if (time(nullptr) != before) continue;
         compared = true;
         const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) +
                                  (kind == Kind::kSeeThrough ? " see-through"
