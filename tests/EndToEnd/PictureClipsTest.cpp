@@ -72,3 +72,44 @@ TEST(EndToEndPictureClips, APicturesTransparentPartsShowBlackInThePreviewAsInThe
 }
 
 }  // namespace
+
+// A transition other than a wipe at the end of a picture: a circle opening onto the video after it.
+// Inside the transition the export shows the video within the circle, more of it as the circle
+// grows, and the picture around it; the picture itself is opaque (a PNG without alpha).
+TEST(EndToEndPictureClips, ACircleOutOfAPictureOpensOntoTheNextClip) {
+  e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string picture = maker.Png("plain picture.png", 160, 120, "0xE02020");
+  ASSERT_FALSE(picture.empty()) << maker.LastLog();
+  const std::string video = maker.Video(
+      "after the picture.mp4",
+      e2e::VideoSpec{.seconds = 3, .width = 160, .height = 120, .fps = 10, .colour = "0x2060C0", .toneHz = 0});
+  ASSERT_FALSE(video.empty()) << maker.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.ImportIntoClipBin({picture, video});
+  editor.AddToTimeline(0);
+  editor.MenuCommand(ID_GOTO_END);
+  editor.AddToTimeline(1);
+  ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), 8000.0, 150.0);
+  editor.SetTransition(0, "Circle Out");
+  const auto [start, duration] = editor.Transitions()[0];
+  ASSERT_GT(duration, 0) << "No transition was set";
+  EXPECT_NEAR(static_cast<double>(start + duration), 5000.0, 150.0);
+
+  const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "circle out"});
+  ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+  auto share = [&](double part, uint32_t colour) {
+    const RgbPicture p = ReadPictureAt(out.outputPath, (start + part * duration) / 1000.0);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) pixels.push_back(p.At(x, y));
+    return ShareNear(pixels, colour);
+  };
+  EXPECT_GT(share(0.05, kBoxColour), 0.8);
+  // The circle has covered the whole picture a while before the transition's end.
+  const double early = share(0.2, kVideoColour), middle = share(0.45, kVideoColour);
+  EXPECT_GT(early, 0.02) << "no circle of the next clip early in the transition";
+  EXPECT_GT(middle, early + 0.1) << "the circle does not grow";
+  EXPECT_GT(share(0.45, kBoxColour), 0.1) << "the picture does not stay around the circle";
+  EXPECT_GT(share(0.95, kVideoColour), 0.95);
+}
