@@ -38,10 +38,7 @@ TEST(EndToEndPictureClips, APicturesTransparentPartsShowBlackInThePreviewAsInThe
 
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  editor.ImportIntoClipBin({video, picture});
-  editor.AddToTimeline(0);
-  editor.MenuCommand(ID_GOTO_END);
-  editor.AddToTimeline(1);
+  editor.AddBackToBack({video, picture});
   ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), 7000.0, 150.0);  // a picture lasts 5 s
 
   // At a position in the video the preview shows the video's colour.
@@ -86,10 +83,7 @@ TEST(EndToEndPictureClips, ACircleOutOfAPictureOpensOntoTheNextClip) {
   ASSERT_FALSE(video.empty()) << maker.LastLog();
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  editor.ImportIntoClipBin({picture, video});
-  editor.AddToTimeline(0);
-  editor.MenuCommand(ID_GOTO_END);
-  editor.AddToTimeline(1);
+  editor.AddBackToBack({picture, video});
   ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), 8000.0, 150.0);
   editor.SetTransition(0, "Circle Out");
   const auto [start, duration] = editor.Transitions()[0];
