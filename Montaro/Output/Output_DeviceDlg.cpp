@@ -157,6 +157,9 @@ void COutput_DeviceDlg::OnBrowseFolder() {
   char path[MAX_PATH] = {};
   if (!CFileManager::BrowseForFolder(m_hWnd, "Select Folder", path, FALSE)) return;
   m_strFolder = path;
+  // The fields are written from the members below: the name typed so far is kept, not put back to
+  // the one the page started with.
+  GetDlgItemText(IDC_DEVICE_NAME, m_strFileName);
   UpdateData(FALSE);
   CRect folder;
   GetDlgItem(IDC_DEVICE_FOLDER)->GetWindowRect(&folder);

@@ -58,7 +58,9 @@ bool CDllPlayer::PrepareStart(int windowId, bool setPosition) {
   SetEnvironmentVariableA("SDL_WINDOWID", id);
   if (setPosition) SetEnvironmentVariableA("SDL_VIDEO_WINDOW_POS", "0,0");
   auto sdlInit = LookupFn<int (*)(uint32_t)>("SDL_Init");
-  if (!sdlInit || sdlInit(0x31) != 0) return false;
+  // Timer, audio and video; a machine without a sound device (where the audio part fails) still
+  // plays the pictures, without sound.
+  if (!sdlInit || (sdlInit(0x31) != 0 && sdlInit(0x21) != 0)) return false;
   if (auto setModule = LookupFn<void (*)(void*)>("SDL_SetModuleHandle")) setModule(GetModuleHandle(nullptr));
   if (!g_playerDll) g_playerDll = LoadPlayerLibrary();
   if (auto setter = Export<void (*)(PlayerProcLookup)>("SetProcessGetterHandler")) setter(g_getFFmpegProc);

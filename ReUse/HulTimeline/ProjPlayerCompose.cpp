@@ -48,6 +48,9 @@ void CProjPlayer::ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit) {
   // end (R may lie anywhere in its window).
   const CRect A(0, 0, W, H);
   auto* g = new Graphics(composition);
+  // The picture starts opaque black, as a played or produced frame does: the transparent parts of a
+  // picture clip (and any part no clip covers) show black, not what the window showed before.
+  g->Clear(Color(0xFF000000));
   static const int kSelector = 1;
   for (int j = 0; j < static_cast<int>(project->tracks.size()); ++j) {
     if (project->tracks[static_cast<size_t>(j)].kind != kTrackVideo) continue;

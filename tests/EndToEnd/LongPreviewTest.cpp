@@ -58,10 +58,7 @@ TEST(EndToEndLongPreview, APreviewLongerThanAMinuteKeepsItsPaceAndItsPictures) {
 
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  editor.ImportIntoClipBin({first, other});
-  editor.AddToTimeline(0);
-  editor.MenuCommand(ID_GOTO_END);
-  editor.AddToTimeline(1);
+  editor.AddBackToBack({first, other});
   const int64_t duration = editor.ProjectDuration();
   ASSERT_NEAR(static_cast<double>(duration), kSeconds * 1000, 200.0);
 

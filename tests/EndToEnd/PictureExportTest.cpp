@@ -26,15 +26,6 @@ int Channel(uint32_t colour, int shift) { return static_cast<int>((colour >> shi
 // The mean colour of the middle half of a picture.
 uint32_t Middle(const RgbPicture& p) { return p.Mean(p.width / 4, p.height / 4, 3 * p.width / 4, 3 * p.height / 4); }
 
-// Imports the videos (one file dialog) and adds them to the timeline one after the other.
-void AddBackToBack(e2e::Editor& editor, const std::vector<std::string>& videos) {
-  editor.ImportIntoClipBin(videos);
-  for (size_t i = 0; i < videos.size(); ++i) {
-    if (i > 0) editor.MenuCommand(ID_GOTO_END);
-    editor.AddToTimeline(static_cast<int>(i));
-  }
-}
-
 e2e::ExportResult ExportMp4(e2e::Editor& editor, const std::string& name, const std::string& frameRate = "10 fps") {
   e2e::ExportChoice choice{.format = ".mp4", .name = name, .resolution = "320*240", .frameRate = frameRate};
   return editor.Export(choice);
@@ -56,7 +47,7 @@ TEST(EndToEndPictures, ACrossFadeBetweenTwoClipsBlendsTheirColours) {
   ASSERT_FALSE(b.empty()) << maker.LastLog();
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  AddBackToBack(editor, {a, b});
+  editor.AddBackToBack({a, b});
   ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), 8000.0, 150.0);
 
   // The cross fade at the end of the first clip: its 4 s end where the second clip starts.
@@ -132,7 +123,7 @@ TEST(EndToEndPictures, ACalloutShowsInItsBoxDuringItsSpanOnly) {
   ASSERT_FALSE(video.empty()) << maker.LastLog();
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  AddBackToBack(editor, {video});
+  editor.AddBackToBack({video});
   editor.SetPlayPosition(2000);
   editor.PageCommand(kPageCallouts, kCalloutAdd);
   const std::vector<e2e::ProjectItem> callouts = editor.Callouts();
@@ -174,7 +165,7 @@ TEST(EndToEndPictures, TheGallerysZoomEnlargesThePatternAboutItsCentre) {
   ASSERT_FALSE(pattern.empty()) << maker.LastLog();
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  AddBackToBack(editor, {pattern});
+  editor.AddBackToBack({pattern});
   editor.SelectTrack(kTrackVideo);
   editor.SetPlayPosition(2000);
   editor.AddGalleryEffect(kZoomCentre);
@@ -235,7 +226,7 @@ TEST(EndToEndPictures, ALongDissolveLeadsFromTheMovingFirstClipIntoTheSecond) {
   ASSERT_FALSE(b.empty()) << maker.LastLog();
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  AddBackToBack(editor, {a, b});
+  editor.AddBackToBack({a, b});
   ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), 10000.0, 150.0);
   editor.SetTransition(0, "Dissolve");
   const auto [start, duration] = editor.Transitions()[0];

@@ -121,6 +121,9 @@ class Editor : public AppSession {
   void WaitClipBinLoaded();
   // Selects the item (a click on its cell) and clicks the bin's "add to timeline" button.
   void AddToTimeline(int item);
+  // Imports the files (one file dialog) and adds them to the timeline one after the other (each at
+  // the end of the one before, through "Go to end").
+  void AddBackToBack(const std::vector<std::string>& paths);
 
   // ---- The timeline ----
   // Clicks the header of the first track row of the kind (2 video, 3 audio, 5 text).

@@ -136,6 +136,14 @@ void Editor::AddToTimeline(int item) {
   if (box.hwnd) Answer(box, true);
 }
 
+void Editor::AddBackToBack(const std::vector<std::string>& paths) {
+  ImportIntoClipBin(paths);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) MenuCommand(ID_GOTO_END);
+    AddToTimeline(static_cast<int>(i));
+  }
+}
+
 // ---- The timeline ----
 
 void Editor::SelectTrack(int kind) {

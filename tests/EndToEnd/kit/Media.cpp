@@ -189,6 +189,17 @@ std::string MediaMaker::Png(const std::string& name, int width, int height, cons
              "-frames:v", "1"});
 }
 
+std::string MediaMaker::PngWithTransparentBorder(const std::string& name, int width, int height,
+                                                 const std::string& colour) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string box = std::to_string(width / 2) + "x" + std::to_string(height / 2);
+  return Make(name, {"-f", "lavfi", "-i", "color=c=black@0.0:size=" + size + ",format=rgba", "-f", "lavfi", "-i",
+                     "color=c=" + colour + ":size=" + box, "-filter_complex",
+                     "[0][1]overlay=" + std::to_string(width / 4) + ":" + std::to_string(height / 4) +
+                         ":format=auto,format=rgba",
+                     "-frames:v", "1", "-update", "1"});
+}
+
 std::string MediaMaker::FlashVideo(const std::string& name, double seconds, double at, int width, int height,
                                    int flashFrames) {
   constexpr int kFps = 25;

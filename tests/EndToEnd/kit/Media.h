@@ -37,6 +37,9 @@ class MediaMaker {
   std::string Mp3(const std::string& name, double seconds, int toneHz = 660);
   std::string Wav(const std::string& name, double seconds, int toneHz = 550);
   std::string Png(const std::string& name, int width, int height, const std::string& colour);
+  // A PNG with an alpha channel: wholly transparent but for an opaque box of `colour` over its
+  // middle half (from a quarter of its width and height to three quarters).
+  std::string PngWithTransparentBorder(const std::string& name, int width, int height, const std::string& colour);
   // A black, silent video (H.264/AAC, 25 fps) with a white flash of `flashFrames` frames and a
   // 1 kHz tone burst of 0.1 s that start together at `at` seconds.
   std::string FlashVideo(const std::string& name, double seconds, double at, int width = 160, int height = 120,

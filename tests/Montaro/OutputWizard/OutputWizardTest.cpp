@@ -7,6 +7,7 @@
 
 #include "Montaro/Output/OutputDlg.h"
 #include "OutputTestApp.h"
+#include "platform/user/ShlObj.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/UserTestSupport.h"
 
@@ -139,6 +140,37 @@ TEST_F(OutputWizardTest, ProfilePageChoicesReachTheOutputSettings) {
   EXPECT_EQ(s.sampleRate, 22050);
   EXPECT_EQ(s.channels, 1);
   EXPECT_EQ(s.audioBitrate, 64);
+  wizard.DestroyWindow();
+}
+
+// The user types a name with blanks and accents, then picks a folder with "...": the name typed
+// stays, and the output goes into the chosen folder under that name.
+TEST_F(OutputWizardTest, ANameTypedBeforeChoosingTheFolderIsKept) {
+  COutputDlg wizard;
+  ASSERT_TRUE(wizard.Create(IDD_OUTPUT));
+  wizard.ShowWindow(SW_SHOW);
+  Click(wizard, IDC_OUTPUT_NEXT);
+  COutput_DeviceDlg& page = wizard.m_dlgFormat;
+  ASSERT_EQ(wizard.m_pCurrentPage, &page);
+  const fs::path chosen = folder / "Mes vidéos d'été";
+  fs::create_directories(chosen);
+  page.SetDlgItemText(IDC_DEVICE_NAME, "Les vacances à la mer");
+  {
+    usertest::ModalDriver d("#32770", "Browse For Folder", [&](HWND dlg) {
+      ASSERT_TRUE(dlg);
+      SetDlgItemText(dlg, IDC_BROWSE_PATH, chosen.c_str());
+      usertest::Press(VK_RETURN);
+    });
+    Click(page, IDC_DEVICE_BROWSE);
+  }
+  CString name, where;
+  page.GetDlgItemText(IDC_DEVICE_NAME, name);
+  page.GetDlgItemText(IDC_DEVICE_FOLDER, where);
+  EXPECT_EQ(std::string(name), "Les vacances à la mer");
+  EXPECT_EQ(std::string(where), chosen.string());
+  Click(wizard, IDC_OUTPUT_NEXT);
+  EXPECT_EQ(std::string(wizard.m_settings.outputPath), (chosen / "Les vacances à la mer.mp4").string());
+  EXPECT_EQ(std::string(wizard.m_settings.outputFolder), chosen.string());
   wizard.DestroyWindow();
 }
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -159,6 +160,29 @@ TEST_F(DllPlayerPlayTest, PlaysToItsEndAndReportsProgress) {
   EXPECT_NE(player.CurrentFrame(), 0);
   EXPECT_EQ(player.SaveCurrentFrameBmp((dir / "frame.bmp").c_str()), 1);
   EXPECT_EQ(TempFolder::Read(dir / "frame.bmp").substr(0, 2), "BM");
+}
+
+// A machine without a sound device: the audio part of SDL cannot start, and the file still plays
+// its pictures to its end, without sound.
+TEST_F(DllPlayerPlayTest, WithoutASoundDeviceThePicturesStillPlayToTheEnd) {
+  const std::string clip = MakeClip(1);
+  // Whatever an earlier play started is let go, so that the audio part starts afresh.
+  if (auto quit = reinterpret_cast<void (*)()>(g_getFFmpegProc ? g_getFFmpegProc("SDL_Quit") : nullptr)) quit();
+  struct NoSoundDevice {
+    NoSoundDevice() { setenv("SDL_AUDIODRIVER", "montaro-no-such-driver", 1); }
+    ~NoSoundDevice() { setenv("SDL_AUDIODRIVER", "dummy", 1); }  // the test main's driver
+  } noSound;
+  CDllPlayer player;
+  Seen seen;
+  Start(&player, &seen, clip);
+  ASSERT_NE(g_playerDll, nullptr);
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
+  EXPECT_EQ(seen.event, kPlayerEventEnded);
+  EXPECT_EQ(seen.duration, 1000);
+  ASSERT_FALSE(seen.positions.empty());
+  EXPECT_EQ(seen.positions.back(), 1000);
+  EXPECT_EQ(player.GetFrameWidth(), 64);
+  EXPECT_NE(player.CurrentFrame(), 0);
 }
 
 TEST_F(DllPlayerPlayTest, PauseHoldsThePositionAndLocateMovesIt) {

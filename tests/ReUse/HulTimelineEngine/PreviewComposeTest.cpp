@@ -152,6 +152,27 @@ TEST_F(PreviewCompose, FirstTrackKeepsThePlacementSizeButNotItsPosition) {
   EXPECT_NE(At(60, 45), RGB(0, 255, 0));
 }
 
+// A picture with transparent parts (a PNG with alpha) shows black there, as the played and produced
+// frames do, not what the window showed before (the last frame of the clip before it).
+TEST_F(PreviewCompose, TransparentPartsOfAPictureShowBlackNotTheWindowsFormerPicture) {
+  {
+    Gdiplus::Graphics before(dc);
+    before.Clear(Gdiplus::Color(0xFFFFFFFF));
+  }
+  ClipRecord clip = ImageClip(0x00000000);  // wholly transparent
+  {
+    Gdiplus::Graphics g(clip.frameImage.get());
+    Gdiplus::SolidBrush red(Gdiplus::Color(0xFFFF0000));
+    g.FillRectangle(&red, Gdiplus::Rect(10, 10, 20, 10));
+  }
+  AddVideoTrack(std::move(clip));
+  const CRect r(0, 0, kW, kH);
+  player.DrawFrame(dc, &r);
+  EXPECT_EQ(At(2, 2), RGB(0, 0, 0));
+  EXPECT_EQ(At(78, 58), RGB(0, 0, 0));
+  EXPECT_EQ(At(40, 30), RGB(255, 0, 0));
+}
+
 TEST_F(PreviewCompose, HigherTrackWithOverlayIsCompositedIntoTheThirtyPercentBox) {
   AddVideoTrack(ImageClip(0xFFFF0000));
   ClipRecord pip = ImageClip(0xFF0000FF);
