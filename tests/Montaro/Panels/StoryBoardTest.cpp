@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "ReUse/HulTimeline/QorModelServices.h"
 #include "platform/user/CommCtrl.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/PixelBounds.h"
 
 using usertest::ClickAt;
 using usertest::ModalDriver;
@@ -52,23 +52,12 @@ BitmapRef Plain(int w, int h, Gdiplus::Color colour) {
   return AdoptBitmap(picture);
 }
 
-// The smallest rectangle of the window's client pixels inside `area` that holds every pixel the
-// test takes for the colour; empty when there is none.
+// Where the pixels of the window's client area that the test takes for a colour lie within `area`.
 template <typename IsColour>
 CRect BoundsOf(HWND hwnd, const CRect& area, IsColour isColour) {
   int w = 0, h = 0;
   const std::vector<uint32_t> px = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
-  CRect found(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
-  for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, h); ++y)
-    for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, w); ++x) {
-      const uint32_t v = px[static_cast<size_t>(y) * w + x];
-      if (!isColour((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF)) continue;
-      found.left = std::min<int>(found.left, x);
-      found.top = std::min<int>(found.top, y);
-      found.right = std::max<int>(found.right, x + 1);
-      found.bottom = std::max<int>(found.bottom, y + 1);
-    }
-  return found.left == INT_MAX ? CRect() : found;
+  return CRect(usertest::PixelBounds(px, w, h, area, isColour));
 }
 
 class StoryBoardTest : public PanelFixture {
