@@ -7,8 +7,8 @@ BEGIN_MESSAGE_MAP(CDataManFuncDlg, CDialog)
 ON_WM_PAINT()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDOWN()
-ON_WM_RBUTTONDOWN()
-ON_WM_MBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_MBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_ACTIVATE()
 ON_WM_CAPTURECHANGED()
@@ -102,7 +102,7 @@ void CDataManFuncDlg::OnMouseMove(UINT nFlags, CPoint point) {
   CDialog::OnMouseMove(nFlags, point);
 }
 
-bool CDataManFuncDlg::CloseOnPressOutside(CPoint point) {
+bool CDataManFuncDlg::CloseOnClickOutside(CPoint point) {
   CRect client;
   GetClientRect(&client);
   if (client.PtInRect(point)) return false;
@@ -112,15 +112,17 @@ bool CDataManFuncDlg::CloseOnPressOutside(CPoint point) {
 }
 
 void CDataManFuncDlg::OnLButtonDown(UINT nFlags, CPoint point) {
-  if (!CloseOnPressOutside(point)) CDialog::OnLButtonDown(nFlags, point);
+  if (!CloseOnClickOutside(point)) CDialog::OnLButtonDown(nFlags, point);
 }
 
-void CDataManFuncDlg::OnRButtonDown(UINT nFlags, CPoint point) {
-  if (!CloseOnPressOutside(point)) CDialog::OnRButtonDown(nFlags, point);
+// The other buttons close the list when they come up, so that the list, still holding the mouse,
+// takes the release too: it opens no context menu of the window beneath.
+void CDataManFuncDlg::OnRButtonUp(UINT nFlags, CPoint point) {
+  if (!CloseOnClickOutside(point)) CDialog::OnRButtonUp(nFlags, point);
 }
 
-void CDataManFuncDlg::OnMButtonDown(UINT nFlags, CPoint point) {
-  if (!CloseOnPressOutside(point)) CDialog::OnMButtonDown(nFlags, point);
+void CDataManFuncDlg::OnMButtonUp(UINT nFlags, CPoint point) {
+  if (!CloseOnClickOutside(point)) CDialog::OnMButtonUp(nFlags, point);
 }
 
 void CDataManFuncDlg::OnCancel() {

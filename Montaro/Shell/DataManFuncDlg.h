@@ -1,7 +1,7 @@
 // CDataManFuncDlg: the dropdown list under the task panel's header. One entry per task page, named
 // from "DataManFunc.dat" of the program folder; a release on an entry tells the host which page to
 // show and closes the list. While open it holds the mouse capture and the keyboard focus, so a
-// press of any button anywhere else, Escape, or another window taking the mouse closes it. The
+// click of any button anywhere else, Escape, or another window taking the mouse closes it. The
 // host creates it on the first click on its header and afterwards hides and shows it.
 #pragma once
 
@@ -47,14 +47,14 @@ class CDataManFuncDlg : public CDialog {
   afx_msg void OnPaint();
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnMButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnMButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
   afx_msg void OnCaptureChanged(CWnd* pWnd);
   DECLARE_MESSAGE_MAP()
 
  private:
-  // A press outside the client area closes the list, whichever button it was.
-  bool CloseOnPressOutside(CPoint point);
+  // A click outside the client area closes the list, whichever button it was.
+  bool CloseOnClickOutside(CPoint point);
 };

@@ -315,7 +315,7 @@ TEST_F(TaskHostTest, TheStripOpensUnderTheHeaderAndChoosesAPage) {
   EXPECT_EQ(host.m_nCurPage, 5);
 }
 
-// The open list closes, as a drop-down list does, on Escape, on a press of any button outside it,
+// The open list closes, as a drop-down list does, on Escape, on a click of any button outside it,
 // and when the program loses the mouse to another window; the page stays as it was each time.
 TEST_F(TaskHostTest, TheOpenStripClosesOnEscapeAndOnPressesOutside) {
   ShipData(true, kSevenNames);
@@ -349,7 +349,7 @@ TEST_F(TaskHostTest, TheOpenStripClosesOnEscapeAndOnPressesOutside) {
   driver.PumpUntilIdle();
   closed();
 
-  // A press of the right or the middle button outside the list, in the host's page.
+  // A click of the right or the middle button outside the list, in the host's page.
   for (UINT button : {static_cast<UINT>(WM_RBUTTONDOWN), static_cast<UINT>(WM_MBUTTONDOWN)}) {
     SCOPED_TRACE(button);
     open();
@@ -357,6 +357,8 @@ TEST_F(TaskHostTest, TheOpenStripClosesOnEscapeAndOnPressesOutside) {
     host.ClientToScreen(&outside);
     strip.ScreenToClient(&outside);
     driver.MouseDown(strip.m_hWnd, outside, button);
+    driver.PumpUntilIdle();
+    EXPECT_TRUE(strip.IsWindowVisible());  // it closes as the button comes up, taking the release
     driver.MouseUp(strip.m_hWnd, outside, button);
     driver.PumpUntilIdle();
     closed();
