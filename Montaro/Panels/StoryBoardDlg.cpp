@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Montaro/Panels/PanelApp.h"
+#include "Montaro/Panels/SelectDlg.h"
 #include "Montaro/Panels/Transition_SelDlg.h"
 #include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/GdiDrawing.h"
@@ -47,6 +48,26 @@ BitmapRef ScaledCopy(Gdiplus::Image* image, int w, int h) {
   return AdoptBitmap(out);
 }
 
+Gdiplus::RectF ToRectF(const CRect& r) {
+  return Gdiplus::RectF(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.Width()),
+                        static_cast<float>(r.Height()));
+}
+
+// The largest rectangle of the picture's shape that fits the box, centred, in whole pixels.
+CRect FitPictureRect(const CRect& box, Gdiplus::Image* picture) {
+  if (!picture) return box;
+  const Gdiplus::RectF r =
+      FitPictureInto(ToRectF(box), static_cast<float>(picture->GetWidth()), static_cast<float>(picture->GetHeight()));
+  return CRect(static_cast<int>(std::lround(r.X)), static_cast<int>(std::lround(r.Y)),
+               static_cast<int>(std::lround(r.X + r.Width)), static_cast<int>(std::lround(r.Y + r.Height)));
+}
+
+// Where a clip's thumbnail goes in its cell. The thumbnail itself is square, so the shape is
+// the clip's first frame (an image clip's picture) when there is one.
+CRect ClipPictureRect(const ClipRecord& clip, const CRect& cell) {
+  return FitPictureRect(cell, clip.frameImage ? clip.frameImage.get() : clip.thumbnail.get());
+}
+
 }  // namespace
 
 CStoryBoardDlg::CStoryBoardDlg(CWnd* pParent) : CDialog(IDD_STORYBOARD, pParent) {}
@@ -86,6 +107,8 @@ CRect CStoryBoardDlg::Drawn(const Gdiplus::RectF& cell) const {
   return CRect(static_cast<int>(cell.X) + m_nScrollX, static_cast<int>(cell.Y),
                static_cast<int>(cell.X + cell.Width) + m_nScrollX, static_cast<int>(cell.Y + cell.Height));
 }
+
+CRect CStoryBoardDlg::PreviewPictureRect(Gdiplus::Image* picture) const { return FitPictureRect(m_rcPreview, picture); }
 
 CRect CStoryBoardDlg::StripBand() const {
   const int top = m_arrClipCells.GetSize() ? static_cast<int>(m_arrClipCells[0].Y) : m_rcStrip.top;
@@ -249,12 +272,13 @@ void CStoryBoardDlg::DrawPageButtons(CDC* pDC) {
 void CStoryBoardDlg::DrawStrip(CDC* pDC) {
   if (m_arrClipCells.GetSize() == 0) return;
   {
+    // The picture keeps its shape inside the square area, on black.
     Gdiplus::Graphics g(pDC->GetSafeHdc());
+    Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+    g.FillRectangle(&black, m_rcPreview.left, m_rcPreview.top, m_rcPreview.Width(), m_rcPreview.Height());
     if (m_pPreviewImage) {
-      g.DrawImage(m_pPreviewImage.get(), m_rcPreview.left, m_rcPreview.top, m_rcPreview.Width(), m_rcPreview.Height());
-    } else {
-      Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
-      g.FillRectangle(&black, m_rcPreview.left, m_rcPreview.top, m_rcPreview.Width(), m_rcPreview.Height());
+      const CRect picture = PreviewPictureRect(m_pPreviewImage.get());
+      g.DrawImage(m_pPreviewImage.get(), picture.left, picture.top, picture.Width(), picture.Height());
     }
   }
   TrackRecord* track = ShownTrack();
@@ -277,7 +301,10 @@ void CStoryBoardDlg::DrawStrip(CDC* pDC) {
     }
     if (i >= n) continue;
     const ClipRecord& clipRecord = track->clips[static_cast<size_t>(i)];
-    if (clipRecord.thumbnail) g.DrawImage(clipRecord.thumbnail.get(), cell.left, cell.top, cell.Width(), cell.Height());
+    if (clipRecord.thumbnail) {
+      const CRect picture = ClipPictureRect(clipRecord, cell);
+      g.DrawImage(clipRecord.thumbnail.get(), picture.left, picture.top, picture.Width(), picture.Height());
+    }
     CRect t = Drawn(m_arrTransitionCells[i]);
     if (i != m_nSelTransition) CGdiDrawing::DrawShape(pDC, RGB(255, 255, 255), RGB(255, 255, 255), 0, &t);
     const int L = t.left, T = t.top, R = t.right, B = t.bottom, H = B - T;
@@ -538,8 +565,10 @@ void CStoryBoardDlg::EditTransition(int index) {
       o->start = other.start + other.timelineLength - o->duration;
     }
   }
-  t->fromImage = ScaledCopy(gallery.m_pFromImage, m_rcPreview.Width(), m_rcPreview.Height());
-  t->toImage = ScaledCopy(gallery.m_pCurrentImage, m_rcPreview.Width(), m_rcPreview.Height());
+  // Both pictures at the largest size of their own shape that the preview area holds.
+  const CRect from = PreviewPictureRect(gallery.m_pFromImage), to = PreviewPictureRect(gallery.m_pCurrentImage);
+  t->fromImage = ScaledCopy(gallery.m_pFromImage, from.Width(), from.Height());
+  t->toImage = ScaledCopy(gallery.m_pCurrentImage, to.Width(), to.Height());
   delete gallery.m_pFromImage;
   delete gallery.m_pCurrentImage;
   gallery.m_pFromImage = nullptr;
@@ -576,7 +605,9 @@ void CStoryBoardDlg::AnimatePreview(int index) {
   if (!m_pPreviewFromImage) return;
   m_pAnimDC = GetDC();
   HDC dc = m_pAnimDC->GetSafeHdc();
-  m_imageSpecial.SetTarget(&dc, m_pPreviewFromImage.get(), &m_rcPreview);
+  // The transition plays over the picture shown, in the shape of the incoming one.
+  const CRect area = PreviewPictureRect(m_pPreviewFromImage.get());
+  m_imageSpecial.SetTarget(&dc, m_pPreviewFromImage.get(), &area);
   // A key missing from the table animates with code 0, which draws nothing.
   m_imageSpecial.SetTransition(2, index + 1, 10);
   m_imageSpecial.NextTransitionStep();

@@ -82,6 +82,9 @@ class CStoryBoardDlg : public CDialog {
   // After a project was made or opened: the old project's preview goes, and a shown panel shows
   // the new project's tracks.
   void ShowCurrentProject();
+  // Where a picture of the preview goes: the largest rectangle of its shape in the square
+  // preview area, centred; the whole area when there is no picture.
+  CRect PreviewPictureRect(Gdiplus::Image* picture) const;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -7,7 +7,11 @@ BEGIN_MESSAGE_MAP(CDataManFuncDlg, CDialog)
 ON_WM_PAINT()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_MBUTTONUP()
 ON_WM_MOUSEMOVE()
+ON_WM_ACTIVATE()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 namespace {
@@ -62,7 +66,12 @@ BOOL CDataManFuncDlg::OnInitDialog() {
 void CDataManFuncDlg::OnPaint() {
   CPaintDC dc(this);
   Gdiplus::Graphics g(dc.GetSafeHdc());
-  FillGradient(g, m_rcWindow, m_clrBackTop, m_clrBackBottom, 0);
+  // The host may have made the list wider than its template: the background fills all of it.
+  CRect client;
+  GetClientRect(&client);
+  CRect back = m_rcWindow;
+  back.UnionRect(&back, &client);
+  FillGradient(g, back, m_clrBackTop, m_clrBackBottom, 0);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(0xFAFAFA);
   FillGradient(g, m_rcClose, m_clrItemTop, m_clrItemBottom, 5);
@@ -93,15 +102,45 @@ void CDataManFuncDlg::OnMouseMove(UINT nFlags, CPoint point) {
   CDialog::OnMouseMove(nFlags, point);
 }
 
-void CDataManFuncDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+bool CDataManFuncDlg::CloseOnClickOutside(CPoint point) {
   CRect client;
   GetClientRect(&client);
-  if (!client.PtInRect(point)) {
-    ::ReleaseCapture();
-    CDialog::OnCancel();
-    return;
-  }
-  CDialog::OnLButtonDown(nFlags, point);
+  if (client.PtInRect(point)) return false;
+  ::ReleaseCapture();
+  CDialog::OnCancel();
+  return true;
+}
+
+void CDataManFuncDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (!CloseOnClickOutside(point)) CDialog::OnLButtonDown(nFlags, point);
+}
+
+// The other buttons close the list when they come up, so that the list, still holding the mouse,
+// takes the release too: it opens no context menu of the window beneath.
+void CDataManFuncDlg::OnRButtonUp(UINT nFlags, CPoint point) {
+  if (!CloseOnClickOutside(point)) CDialog::OnRButtonUp(nFlags, point);
+}
+
+void CDataManFuncDlg::OnMButtonUp(UINT nFlags, CPoint point) {
+  if (!CloseOnClickOutside(point)) CDialog::OnMButtonUp(nFlags, point);
+}
+
+void CDataManFuncDlg::OnCancel() {
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  CDialog::OnCancel();
+}
+
+void CDataManFuncDlg::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  CDialog::OnActivate(nState, pWndOther, bMinimized);
+  // The list has no controls: it takes the keys itself, so that Escape reaches it.
+  if (nState != WA_INACTIVE && !bMinimized) SetFocus();
+}
+
+void CDataManFuncDlg::OnCaptureChanged(CWnd* pWnd) {
+  CDialog::OnCaptureChanged(pWnd);
+  // Another window took the mouse (or it was let go) while the list was open: it closes, as it
+  // could no longer hear the press that would close it.
+  if (IsWindowVisible() && (!pWnd || pWnd->m_hWnd != m_hWnd)) CDialog::OnCancel();
 }
 
 void CDataManFuncDlg::OnLButtonUp(UINT nFlags, CPoint point) {

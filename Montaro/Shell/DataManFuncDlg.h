@@ -1,7 +1,8 @@
 // CDataManFuncDlg: the dropdown list under the task panel's header. One entry per task page, named
 // from "DataManFunc.dat" of the program folder; a release on an entry tells the host which page to
-// show and closes the list. While open it holds the mouse capture, so a press anywhere else closes
-// it. The host creates it on the first click on its header and afterwards hides and shows it.
+// show and closes the list. While open it holds the mouse capture and the keyboard focus, so a
+// click of any button anywhere else, Escape, or another window taking the mouse closes it. The
+// host creates it on the first click on its header and afterwards hides and shows it.
 #pragma once
 
 #include "Montaro/Common/EditorMessages.h"
@@ -40,10 +41,20 @@ class CDataManFuncDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override {}
+  // Escape and every way of closing the list without a choice: the capture goes with it.
+  void OnCancel() override;
 
   afx_msg void OnPaint();
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnMButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  afx_msg void OnCaptureChanged(CWnd* pWnd);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // A click outside the client area closes the list, whichever button it was.
+  bool CloseOnClickOutside(CPoint point);
 };

@@ -1,10 +1,12 @@
 // The storyboard and the transition gallery: the strip's cells for a track, setting a transition
 // through the gallery (chosen row, duration, applied to all), cancelling, removing, scrolling the
-// strip, the selection checks, the gallery's duration text and preselected row, and the gallery
-// with the program folder's sample pictures.
+// strip, the selection checks, the gallery's duration text and preselected row, the gallery
+// with the program folder's sample pictures, and the clip and sample pictures in their own shape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,8 +18,10 @@
 #include "ReUse/AppData.h"
 #include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/FileDataManager.h"
+#include "ReUse/HulTimeline/QorModelServices.h"
 #include "platform/user/CommCtrl.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/PixelBounds.h"
 
 using usertest::ClickAt;
 using usertest::ModalDriver;
@@ -39,6 +43,21 @@ void ChooseRow(HWND gallery, int row, bool ok, bool applyDurationToAll = false) 
   ClickAt(list, CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   if (applyDurationToAll) ClickAt(gallery, ChildRect(gallery, IDC_TRANSITION_ALL_DURATION).CenterPoint());
   ClickAt(gallery, ChildRect(gallery, ok ? IDOK : IDCANCEL).CenterPoint());
+}
+
+// A picture of one colour.
+BitmapRef Plain(int w, int h, Gdiplus::Color colour) {
+  auto* picture = new Gdiplus::Bitmap(w, h, Gdiplus::PixelFormat32bppARGB);
+  Gdiplus::Graphics(picture).Clear(colour);
+  return AdoptBitmap(picture);
+}
+
+// Where the pixels of the window's client area that the test takes for a colour lie within `area`.
+template <typename IsColour>
+CRect BoundsOf(HWND hwnd, const CRect& area, IsColour isColour) {
+  int w = 0, h = 0;
+  const std::vector<uint32_t> px = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
+  return CRect(usertest::PixelBounds(px, w, h, area, isColour));
 }
 
 class StoryBoardTest : public PanelFixture {
@@ -330,6 +349,75 @@ TEST_F(StoryBoardTest, TheGalleryShowsTheShippedSamplePictureOfEveryType) {
     EXPECT_EQ(sample->GetWidth(), 240u);
     EXPECT_EQ(sample->GetHeight(), 180u);
   }
+}
+
+// A clip's thumbnail is square whatever the clip's shape; the strip draws it in the shape of the
+// clip's first frame, as large as the square cell holds it, centred. The transition's sample and
+// incoming pictures (4:3) keep their shape in the square preview area too, on black, and the
+// preview plays over the sample picture only.
+TEST_F(StoryBoardTest, ClipAndSamplePicturesKeepTheirShape) {
+  struct Case {
+    int frameWidth, frameHeight;
+    Gdiplus::Color colour;
+  };
+  const Case cases[] = {{1920, 1080, Gdiplus::Color(255, 230, 20, 20)}, {90, 160, Gdiplus::Color(255, 20, 20, 230)}};
+  SetGdiplusModelDeleters();  // the records own real pictures here
+  for (int i = 0; i < 2; ++i) {
+    Clips()[i].frameImage = Plain(cases[i].frameWidth, cases[i].frameHeight, cases[i].colour);
+    Clips()[i].thumbnail = Plain(60, 60, cases[i].colour);
+  }
+  board.m_strAppFolder = MONTARO_PROGRAM_DIR;
+  ModalDriver drive("#32770", nullptr, [&](HWND h) {
+    ASSERT_NE(h, nullptr);
+    ChooseRow(h, 2, true);
+  });
+  board.SendMessage(WM_COMMAND, ID_STORYBOARD_SET, 0);
+  board.Invalidate(TRUE);
+  ASSERT_TRUE(driver.PumpUntilIdle());
+  EXPECT_TRUE(user::TestDriver::SavePng(board.m_hWnd, false, PanelPngPath("storyboard_shapes.png")));
+
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const Gdiplus::RectF& c = board.m_arrClipCells[i];
+    const CRect cell(static_cast<int>(c.X), static_cast<int>(c.Y), static_cast<int>(c.X + c.Width),
+                     static_cast<int>(c.Y + c.Height));
+    const Gdiplus::Color colour = cases[i].colour;
+    const CRect shown = BoundsOf(board.m_hWnd, cell, [&](int r, int g, int b) {
+      return std::abs(r - colour.GetR()) < 30 && std::abs(g - colour.GetG()) < 30 && std::abs(b - colour.GetB()) < 30;
+    });
+    ASSERT_FALSE(shown.IsRectEmpty());
+    // The frame's proportions, at the cell's full width or height, centred.
+    const double ratio = static_cast<double>(cases[i].frameWidth) / cases[i].frameHeight;
+    EXPECT_NEAR(static_cast<double>(shown.Width()) / shown.Height(), ratio, 0.05);
+    EXPECT_EQ(std::max(shown.Width(), shown.Height()), 100);
+    EXPECT_NEAR(shown.CenterPoint().x, cell.CenterPoint().x, 1);
+    EXPECT_NEAR(shown.CenterPoint().y, cell.CenterPoint().y, 1);
+  }
+
+  // The pictures kept for the preview are 4:3 like the gallery's, as wide as the square area.
+  const TransitionRecord* t = Clips()[0].transition.get();
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->toImage && t->fromImage);
+  const CRect area = board.m_rcPreview;
+  const CRect picture = board.PreviewPictureRect(t->toImage.get());
+  EXPECT_EQ(t->toImage->GetWidth(), static_cast<UINT>(area.Width()));
+  EXPECT_NEAR(static_cast<double>(t->toImage->GetWidth()) / t->toImage->GetHeight(), 4.0 / 3.0, 0.02);
+  EXPECT_EQ(t->fromImage->GetWidth(), t->toImage->GetWidth());
+  EXPECT_EQ(t->fromImage->GetHeight(), t->toImage->GetHeight());
+  EXPECT_EQ(picture.left, area.left);
+  EXPECT_EQ(picture.right, area.right);
+  EXPECT_EQ(picture.Height(), static_cast<int>(t->toImage->GetHeight()));
+  EXPECT_NEAR(picture.top - area.top, area.bottom - picture.bottom, 1);
+  // On screen: black bands above and below, the sample picture between them.
+  auto notBlack = [](int r, int g, int b) { return r + g + b > 30; };
+  EXPECT_EQ(BoundsOf(board.m_hWnd, area, notBlack), picture);
+
+  // The preview plays over the picture, and the bands stay black while and after it runs.
+  board.SendMessage(WM_COMMAND, ID_STORYBOARD_PREVIEW, 0);
+  EXPECT_EQ(CRect(board.m_imageSpecial.targetRect), picture);
+  driver.AdvanceTimers(60);
+  EXPECT_TRUE(picture.PtInRect(BoundsOf(board.m_hWnd, area, notBlack).TopLeft()));
+  EXPECT_TRUE(picture.PtInRect(BoundsOf(board.m_hWnd, area, notBlack).BottomRight() - CSize(1, 1)));
 }
 
 }  // namespace

@@ -315,6 +315,85 @@ TEST_F(TaskHostTest, TheStripOpensUnderTheHeaderAndChoosesAPage) {
   EXPECT_EQ(host.m_nCurPage, 5);
 }
 
+// The open list closes, as a drop-down list does, on Escape, on a click of any button outside it,
+// and when the program loses the mouse to another window; the page stays as it was each time.
+TEST_F(TaskHostTest, TheOpenStripClosesOnEscapeAndOnPressesOutside) {
+  ShipData(true, kSevenNames);
+  CDataManDlg host;
+  Make(host);
+  CDataManFuncDlg& strip = host.m_dlgFunc;
+  auto open = [&] {
+    driver.AdvanceTime(::GetDoubleClickTime() + 1);  // a click of its own, not a double click
+    ClickClient(host, CPoint(150, 20));
+    ASSERT_TRUE(strip.IsWindowVisible());
+    ASSERT_EQ(::GetCapture(), strip.m_hWnd);
+  };
+  int page = 0;  // the page shown: closing without a choice keeps it
+  auto closed = [&] {
+    EXPECT_FALSE(strip.IsWindowVisible());
+    EXPECT_NE(::GetCapture(), strip.m_hWnd);
+    EXPECT_EQ(host.m_nCurPage, page);
+  };
+  open();
+  EXPECT_EQ(::GetFocus(), strip.m_hWnd);  // the keys go to the open list
+  // Escape, through the program's message loop as a key reaches a dialog that is not modal.
+  driver.Press(VK_ESCAPE);
+  for (int i = 0; i < 100; ++i) {
+    MSG msg;
+    if (!::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) break;
+    if (!AfxPreTranslateMessage(&msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+  }
+  driver.PumpUntilIdle();
+  closed();
+
+  // A click of the right or the middle button outside the list, in the host's page.
+  for (UINT button : {static_cast<UINT>(WM_RBUTTONDOWN), static_cast<UINT>(WM_MBUTTONDOWN)}) {
+    SCOPED_TRACE(button);
+    open();
+    CPoint outside(150, 300);
+    host.ClientToScreen(&outside);
+    strip.ScreenToClient(&outside);
+    driver.MouseDown(strip.m_hWnd, outside, button);
+    driver.PumpUntilIdle();
+    EXPECT_TRUE(strip.IsWindowVisible());  // it closes as the button comes up, taking the release
+    driver.MouseUp(strip.m_hWnd, outside, button);
+    driver.PumpUntilIdle();
+    closed();
+  }
+
+  // Another window takes the mouse (the user went to another program, or a window of this one
+  // took the capture).
+  open();
+  HWND other = usertest::MakeTop(RECT{400, 10, 500, 100});
+  ::SetCapture(other);
+  driver.PumpUntilIdle();
+  closed();
+  ::ReleaseCapture();
+  ::DestroyWindow(other);
+
+  // Opened again, it still works as before.
+  open();
+  ClickClient(strip, CPoint(30, strip.m_rcItems[2].CenterPoint().y));
+  EXPECT_FALSE(strip.IsWindowVisible());
+  EXPECT_EQ(host.m_nCurPage, 2);
+  page = 2;
+
+  // In a wide panel the list is wider than its template: its background runs to its right edge.
+  host.MoveWindow(0, 0, 900, 500, TRUE);
+  driver.PumpUntilIdle();
+  open();
+  CRect client;
+  strip.GetClientRect(&client);
+  ASSERT_GT(client.Width(), strip.m_rcWindow.Width());
+  for (int y : {5, client.Height() / 2, client.Height() - 5})
+    EXPECT_EQ(PixelOf(strip.m_hWnd, client.right - 2, y), PixelOf(strip.m_hWnd, 2, y)) << y;
+  strip.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  closed();
+}
+
 TEST_F(TaskHostTest, ClearingTheClipBinOfAHostWithoutPanelsIsHarmless) {
   ShipData(false, kSevenNames);
   CDataManDlg host;
