@@ -7,6 +7,8 @@
 
 #include "ReUse/ImageWorks/ImageTransition.h"
 #include "ReUse/ImageWorks/ImageTransitionGeometry.h"
+#include "platform/gdi/DcTarget.h"
+#include "platform/imaging/Parallel.h"
 
 using namespace image_special;
 
@@ -40,6 +42,57 @@ HRGN Polygon(const POINT* points, int count) { return CreatePolygonRgn(points, c
 HRGN Polygons(const POINT* points, const INT* counts, int polygons) {
   return CreatePolyPolygonRgn(points, counts, polygons, ALTERNATE);
 }
+
+// The pixels of a DC drawn into or read straight: a 32-bit picture of a memory DC, not shared with
+// other threads (a window's store is).
+bool OwnPixels(HDC dc, gdi::DcTarget* pixels) {
+  if (!gdi::GetDcTarget(dc, pixels) || pixels->held || !pixels->bits || pixels->stride == 0) return false;
+  BITMAP info{};
+  HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+
+  return bitmap && GetObject(bitmap, sizeof(info), &info) == sizeof(info) && info.bmBitsPixel == 32 &&
+         info.bmWidth == pixels->width && info.bmHeight == pixels->height;
+}
+
+// One row of the blend: each byte (in x a + out x (255 - a) + 127) / 255.
+void BlendRow(uint8_t* __restrict out, const uint8_t* __restrict in, size_t bytes, uint16_t a) {
+  const uint16_t rest = static_cast<uint16_t>(255 - a);
+  for (size_t i = 0; i < bytes; ++i) {
+    // (v + 1 + v / 256) / 256 is v / 255 for every v below 65536; v stays below 65153.
+    const uint16_t v = static_cast<uint16_t>(in[i] * a + out[i] * rest + 127);
+    out[i] = static_cast<uint8_t>((v + 1 + (v >> 8)) >> 8);
+  }
+}
+
+}  // namespace
+
+namespace image_special {
+
+bool BlendOnCores(HDC dest, int w, int h, HDC source, int xs, int ys, BYTE alpha) {
+  gdi::DcTarget d, s;
+  if (w <= 0 || h <= 0 || !OwnPixels(dest, &d) || !OwnPixels(source, &s) || d.bits == s.bits || d.clipped) {
+    return false;
+  }
+  // Store coordinates; both rectangles wholly inside their pictures (AlphaBlend clips the one and
+  // refuses the other otherwise).
+  const int64_t x0 = d.origin.x, y0 = d.origin.y, sx = int64_t(xs) + s.origin.x, sy = int64_t(ys) + s.origin.y;
+  if (x0 < 0 || y0 < 0 || x0 + w > d.width || y0 + h > d.height || sx < 0 || sy < 0 || sx + w > s.width ||
+      sy + h > s.height)
+    return false;
+  const size_t bytes = size_t(w) * 4;
+  uint8_t* const outTop = d.bits + y0 * int64_t(d.stride) + x0 * 4;
+  const uint8_t* const inTop = s.bits + sy * int64_t(s.stride) + sx * 4;
+  const int64_t outStride = d.stride, inStride = s.stride;
+  imaging::ParallelRows(h, [=](int begin, int end) {
+    for (int y = begin; y < end; ++y) BlendRow(outTop + y * outStride, inTop + y * inStride, bytes, alpha);
+  });
+  gdi::CommitDcTarget(dest);
+  return true;
+}
+
+}  // namespace image_special
+
+namespace {
 
 // rnd(x): x + 0.5 truncated toward zero.
 int Round(double x) {
@@ -564,7 +617,8 @@ void CImageSpecial::RenderCrossFade(HDC target, HDC memory, const RECT* rect, in
   blend.BlendFlags = 0;
   blend.SourceConstantAlpha = static_cast<BYTE>(255 - Scale(k, 255, n));
   blend.AlphaFormat = 0;
-  AlphaBlend(memory, 0, 0, f.W, f.H, target, f.L, f.T, f.W, f.H, blend);
+  if (!BlendOnCores(memory, f.W, f.H, target, f.L, f.T, blend.SourceConstantAlpha))
+    AlphaBlend(memory, 0, 0, f.W, f.H, target, f.L, f.T, f.W, f.H, blend);
   Copy(target, memory, f.L, f.T, f.W, f.H, 0, 0, sourceWidth_, sourceHeight_);
 }
 

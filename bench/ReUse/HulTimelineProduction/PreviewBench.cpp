@@ -8,6 +8,10 @@
 // Preview/TransitionStep: one step of the reference project's dissolve at 1080p as the preview
 // draws it (a composed picture and the next clip's picture, the memory pictures kept from step to
 // step), the time of a step; "/fresh" makes every picture anew at every step, as a production does.
+// Preview/TransitionStep/gallery/<index>: the same with the kept pictures for other transitions of
+// the gallery (the index of the transition list: 0-3 edge wipes, 4 blinds, 6 block dissolve, 8
+// diagonal wipe, 15 sweep, 21 zoom box, 26 shape clip, 32 ellipse, 34 slide, 42 cross fade, 43
+// colour fade).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -93,6 +97,7 @@ void DrawStep(Gdiplus::Graphics* g, HDC dc, Gdiplus::Bitmap* composed, const REC
 void PreviewTransitionStep(benchmark::State& state) {
   constexpr int kW = 1920, kH = 1080;
   const bool kept = state.range(0) != 0;
+  const int index = state.range(1) >= 0 ? static_cast<int>(state.range(1)) : 42;
   Fix();  // the editor's renderers
   auto picture = [&](int shift) {
     auto b = std::make_unique<Gdiplus::Bitmap>(kW, kH, Gdiplus::PixelFormat32bppRGB);
@@ -109,9 +114,12 @@ void PreviewTransitionStep(benchmark::State& state) {
   TransitionRecord t;
   t.start = 0;
   t.duration = 1000;
-  t.transitionIndex = 42;  // the cross fade, the reference project's dissolve
+  t.transitionIndex = index;  // 42: the cross fade, the reference project's dissolve
+  // The composed picture is of the screen's depth, as the play window's (a memory DC's own picture
+  // is monochrome).
+  HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP target = CreateCompatibleBitmap(dc, kW, kH);
+  HBITMAP target = CreateCompatibleBitmap(screen, kW, kH);
   HGDIOBJ old = SelectObject(dc, target);
   frameops::KeptPicture surface, result;
   int64_t steps = 0;
@@ -125,18 +133,24 @@ void PreviewTransitionStep(benchmark::State& state) {
   SelectObject(dc, old);
   DeleteObject(target);
   DeleteDC(dc);
+  DeleteDC(screen);
 }
 
 }  // namespace
 
 BENCHMARK(PreviewTransitionStep)
     ->Name("Preview/TransitionStep/fresh")
-    ->Arg(0)
+    ->Args({0, -1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PreviewTransitionStep)
     ->Name("Preview/TransitionStep/kept")
-    ->Arg(1)
+    ->Args({1, -1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PreviewTransitionStep)
+    ->Name("Preview/TransitionStep/gallery")
+    ->ArgsProduct({{1}, {0, 4, 6, 8, 15, 21, 26, 32, 34, 42, 43}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

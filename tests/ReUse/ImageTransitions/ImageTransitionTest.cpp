@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "GdiTestSupport.h"
 #include "ReUse/GdiplusDrawing.h"
 #include "ReUse/ImageWorks/ImageTransition.h"
+#include "ReUse/ImageWorks/ImageTransitionGeometry.h"
 #include "TempFolder.h"
 #include "platform/user/TestDriver.h"
 #include "platform/user/WinUser.h"
@@ -883,6 +885,53 @@ TEST_F(Transitions, SlideOpenedInAWindowRunsItsTransitionThere) {
   DestroyWindow(hwnd);
   // A window that is gone draws nothing.
   EXPECT_EQ(engine.RenderStepToWindow(10, 2), 0);
+}
+
+// The cross fade's blend split over the cores gives AlphaBlend's bytes exactly (the fourth byte of
+// each pixel too), for every share of the fade, at an offset in the source and at a viewport
+// origin of the destination; where it cannot run it leaves the destination alone for AlphaBlend.
+TEST_F(Transitions, TheBlendOnTheCoresGivesAlphaBlendsBytes) {
+  std::mt19937 random(7);
+  auto noise = [&](Canvas* c) {
+    for (int i = 0; i < c->w * c->h; ++i) c->bits[i] = static_cast<DWORD>(random());
+  };
+  struct Case {
+    int w, h, xs, ys, originX, originY;
+  };
+  const Case cases[] = {{37, 23, 0, 0, 0, 0}, {300, 211, 0, 0, 0, 0}, {120, 90, 13, 7, 0, 0}, {120, 90, 0, 0, 9, 5}};
+  for (const Case& c : cases)
+    for (int alpha : {0, 1, 2, 77, 128, 200, 254, 255}) {
+      SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " alpha " << alpha);
+      Canvas source(c.w + c.xs, c.h + c.ys), fast(c.w + c.originX, c.h + c.originY), reference(fast.w, fast.h);
+      noise(&source);
+      noise(&fast);
+      std::memcpy(reference.bits, fast.bits, static_cast<size_t>(fast.w * fast.h) * 4);
+      SetViewportOrgEx(fast.dc, c.originX, c.originY, nullptr);
+      SetViewportOrgEx(reference.dc, c.originX, c.originY, nullptr);
+      ASSERT_TRUE(image_special::BlendOnCores(fast.dc, c.w, c.h, source.dc, c.xs, c.ys, static_cast<BYTE>(alpha)));
+      BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(alpha), 0};
+      ASSERT_TRUE(AlphaBlend(reference.dc, 0, 0, c.w, c.h, source.dc, c.xs, c.ys, c.w, c.h, blend));
+      EXPECT_EQ(std::memcmp(fast.bits, reference.bits, static_cast<size_t>(fast.w * fast.h) * 4), 0);
+    }
+  // A clipped destination, a source rectangle reaching out of its picture, a destination rectangle
+  // reaching out of its picture, a monochrome destination, the same picture on both sides.
+  Canvas source(40, 30), dest(40, 30);
+  noise(&source);
+  noise(&dest);
+  const std::vector<DWORD> before(dest.bits, dest.bits + 40 * 30);
+  EXPECT_FALSE(image_special::BlendOnCores(dest.dc, 40, 30, source.dc, 1, 0, 100));
+  EXPECT_FALSE(image_special::BlendOnCores(dest.dc, 41, 30, source.dc, 0, 0, 100));
+  EXPECT_FALSE(image_special::BlendOnCores(dest.dc, 40, 30, dest.dc, 0, 0, 100));
+  IntersectClipRect(dest.dc, 0, 0, 20, 20);
+  EXPECT_FALSE(image_special::BlendOnCores(dest.dc, 40, 30, source.dc, 0, 0, 100));
+  EXPECT_TRUE(std::vector<DWORD>(dest.bits, dest.bits + 40 * 30) == before);
+  HDC monoDc = CreateCompatibleDC(nullptr);
+  HBITMAP mono = CreateBitmap(40, 30, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(monoDc, mono);
+  EXPECT_FALSE(image_special::BlendOnCores(monoDc, 40, 30, source.dc, 0, 0, 100));
+  SelectObject(monoDc, old);
+  DeleteObject(mono);
+  DeleteDC(monoDc);
 }
 
 TEST_F(Transitions, RandomOrderIsAPermutationOf400) {
