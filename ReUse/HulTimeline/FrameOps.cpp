@@ -1,6 +1,8 @@
 // Picture steps of the compositions (see FrameOps.h).
 #include "ReUse/HulTimeline/FrameOps.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -91,23 +93,37 @@ Bitmap* BitmapOf(HBITMAP bitmap) {
 
 HBITMAP KeptPicture::Take(HDC like, int w, int h) {
   if (picture_ && w == w_ && h == h_) {
-    HDC dc = CreateCompatibleDC(blankDC_);
+    HDC dc = CreateCompatibleDC(blankDC_ ? blankDC_ : like);
     if (!dc) return nullptr;
     HGDIOBJ old = SelectObject(dc, picture_);
-    BitBlt(dc, 0, 0, w, h, blankDC_, 0, 0, SRCCOPY);
+    // A 32-bit picture's own pixels are zeroed where they lie; another through a copy of an all
+    // zero picture of its kind, made the first time one is needed.
+    gdi::DcTarget pixels;
+    BITMAP info{};
+    if (GetObject(picture_, sizeof(info), &info) == sizeof(info) && info.bmBitsPixel == 32 && !info.bmBits &&
+        gdi::GetDcTarget(dc, &pixels) && !pixels.held && pixels.bits && pixels.width == w && pixels.height == h) {
+      for (int y = 0; y < h; ++y) std::memset(pixels.bits + int64_t(y) * pixels.stride, 0, size_t(w) * 4);
+    } else {
+      if (!blankDC_) {
+        blank_ = CreateCompatibleBitmap(dc, w, h);
+        blankDC_ = blank_ ? CreateCompatibleDC(dc) : nullptr;
+        if (blankDC_) blankOld_ = SelectObject(blankDC_, blank_);
+      }
+      if (!blankDC_) {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        Release();
+        return nullptr;
+      }
+      BitBlt(dc, 0, 0, w, h, blankDC_, 0, 0, SRCCOPY);
+    }
     SelectObject(dc, old);
     DeleteDC(dc);
     return picture_;
   }
   Release();
   picture_ = CreateCompatibleBitmap(like, w, h);
-  blank_ = picture_ ? CreateCompatibleBitmap(like, w, h) : nullptr;
-  blankDC_ = blank_ ? CreateCompatibleDC(like) : nullptr;
-  if (!blankDC_) {
-    Release();
-    return nullptr;
-  }
-  blankOld_ = SelectObject(blankDC_, blank_);
+  if (!picture_) return nullptr;
   w_ = w;
   h_ = h;
   return picture_;

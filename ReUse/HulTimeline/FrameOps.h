@@ -47,7 +47,9 @@ class KeptPicture {
 
  private:
   HBITMAP picture_ = nullptr;
-  HBITMAP blank_ = nullptr;  // all zero: the picture is cleared by a copy of it
+  // All zero, for a picture whose pixels cannot be cleared where they lie (not 32-bit): it is
+  // cleared by a copy of this one.
+  HBITMAP blank_ = nullptr;
   HDC blankDC_ = nullptr;
   HGDIOBJ blankOld_ = nullptr;
   int w_ = 0, h_ = 0;

@@ -2,6 +2,7 @@
 // from the memory DC, whose picture holds the incoming picture at its natural size at the origin.
 // Products of the step's fraction are computed in 64 bits, multiplications first, truncating.
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <numeric>
 
@@ -70,9 +71,7 @@ namespace image_special {
 
 bool BlendOnCores(HDC dest, int w, int h, HDC source, int xs, int ys, BYTE alpha) {
   gdi::DcTarget d, s;
-  if (w <= 0 || h <= 0 || !OwnPixels(dest, &d) || !OwnPixels(source, &s) || d.bits == s.bits || d.clipped) {
-    return false;
-  }
+  if (w <= 0 || h <= 0 || !OwnPixels(dest, &d) || !OwnPixels(source, &s) || d.bits == s.bits || d.clipped) return false;
   // Store coordinates; both rectangles wholly inside their pictures (AlphaBlend clips the one and
   // refuses the other otherwise).
   const int64_t x0 = d.origin.x, y0 = d.origin.y, sx = int64_t(xs) + s.origin.x, sy = int64_t(ys) + s.origin.y;
@@ -93,6 +92,48 @@ bool BlendOnCores(HDC dest, int w, int h, HDC source, int xs, int ys, BYTE alpha
 }  // namespace image_special
 
 namespace {
+
+// The zoom box's scratch picture of the rectangle's size, kept by each thread from one step to
+// the next: a new picture of a frame's size costs a page fault per page of its memory, far more
+// than the step draws. Kept only when 32-bit, compatible with the memory DC as a new one would be,
+// and each time every byte zero as a new one's.
+class ScratchPicture {
+ public:
+  ~ScratchPicture() { Release(); }
+  // The kept picture of w x h, or null when there is none to keep (the step makes its own).
+  HBITMAP Take(HDC like, int w, int h) {
+    BITMAP info{};
+    HGDIOBJ current = GetCurrentObject(like, OBJ_BITMAP);
+    if (!current || GetObject(current, sizeof(info), &info) != sizeof(info) || info.bmBitsPixel != 32) return nullptr;
+    if (picture_ && w == w_ && h == h_ && Clear()) return picture_;
+    Release();
+    picture_ = CreateCompatibleBitmap(like, w, h);
+    w_ = w;
+    h_ = h;
+    return picture_;
+  }
+
+ private:
+  bool Clear() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return false;
+    HGDIOBJ old = SelectObject(dc, picture_);
+    gdi::DcTarget pixels;
+    const bool own = old && OwnPixels(dc, &pixels) && pixels.width == w_ && pixels.height == h_;
+    if (own)
+      for (int y = 0; y < h_; ++y) std::memset(pixels.bits + int64_t(y) * pixels.stride, 0, size_t(w_) * 4);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return own;
+  }
+  void Release() {
+    if (picture_) DeleteObject(picture_);
+    picture_ = nullptr;
+  }
+  HBITMAP picture_ = nullptr;
+  int w_ = 0, h_ = 0;
+};
+thread_local ScratchPicture t_zoomScratch;
 
 // rnd(x): x + 0.5 truncated toward zero.
 int Round(double x) {
@@ -426,7 +467,8 @@ void CImageSpecial::RenderZoomBox(HDC target, HDC memory, const RECT* rect, int 
   const int L = f.L, T = f.T, R = f.R, B = f.B, W = f.W, H = f.H;
   HDC scratch = CreateCompatibleDC(memory);
   if (!scratch) return;
-  HBITMAP bitmap = CreateCompatibleBitmap(memory, W, H);
+  HBITMAP kept = t_zoomScratch.Take(memory, W, H);
+  HBITMAP bitmap = kept ? kept : CreateCompatibleBitmap(memory, W, H);
   if (!bitmap) {
     DeleteDC(scratch);
     return;
@@ -466,7 +508,7 @@ void CImageSpecial::RenderZoomBox(HDC target, HDC memory, const RECT* rect, int 
   Copy(target, memory, x, y, qw, qh, x, y, W, H);
 
   SelectObject(scratch, old);
-  DeleteObject(bitmap);
+  if (!kept) DeleteObject(bitmap);
   DeleteDC(scratch);
 }
 

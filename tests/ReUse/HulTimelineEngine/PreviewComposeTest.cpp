@@ -1,6 +1,9 @@
 // The still preview of generated clips, checked by pixel: the first track's clip at its placement
 // size in the top-left corner, a higher track's clip through the overlay compositing, and the
 // active-effect search.
+#include <algorithm>
+#include <vector>
+
 #include "EngineFixture.h"
 #include "ReUse/HulTimeline/FrameOps.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
@@ -241,6 +244,40 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TransitionStep,
                                            TransitionStepCase{40, 30, 50},    // a smaller source frame
                                            TransitionStepCase{160, 120, 50},  // a larger one
                                            TransitionStepCase{40, 30, 25}));
+
+// A kept picture is handed back every byte zero, as a new one is, however it was drawn into: a
+// 32-bit picture (cleared where its pixels lie) and a monochrome one (through a copy of a blank
+// picture); another size makes another picture.
+TEST(KeptPictures, EachTakeIsAsCleanAsANewPicture) {
+  constexpr int kW = 37, kH = 21;
+  HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  HDC memory = CreateCompatibleDC(nullptr);  // its own picture is monochrome
+  for (HDC like : {screen, memory}) {
+    frameops::KeptPicture kept;
+    HBITMAP first = kept.Take(like, kW, kH);
+    ASSERT_NE(first, nullptr);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = kW;
+    bmi.bmiHeader.biHeight = -kH;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    for (int round = 0; round < 2; ++round) {
+      std::vector<DWORD> dirty(kW * kH);
+      for (size_t i = 0; i < dirty.size(); ++i) dirty[i] = static_cast<DWORD>(0x9E3779B9u * (i + 1));
+      ASSERT_EQ(SetDIBits(memory, first, 0, kH, dirty.data(), &bmi, DIB_RGB_COLORS), kH);
+      EXPECT_EQ(kept.Take(like, kW, kH), first);
+      std::vector<DWORD> bytes(kW * kH, 0xDEADBEEF);
+      ASSERT_EQ(GetDIBits(memory, first, 0, kH, bytes.data(), &bmi, DIB_RGB_COLORS), kH);
+      EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](DWORD b) { return b == 0; }));
+    }
+    EXPECT_TRUE(kept.Holds(kW, kH));
+    EXPECT_NE(kept.Take(like, kW + 1, kH), nullptr);
+    EXPECT_TRUE(kept.Holds(kW + 1, kH));
+  }
+  DeleteDC(memory);
+  DeleteDC(screen);
+}
 
 // A play composes a transition's steps one after another on memory pictures it keeps from frame to
 // frame, makes them and the incoming picture at the rectangle's size ready in the frames before

@@ -338,6 +338,34 @@ TEST_F(Transitions, AResultPictureKeptAcrossStepsGivesWhatANewOneGives) {
   }
 }
 
+// The zoom boxes keep their scratch picture from one step to the next on a thread: each step, after
+// others of the same size and of another, shows and leaves what the same step shows as the first
+// of a new thread.
+TEST_F(Transitions, ZoomBoxStepsOneAfterAnotherGiveWhatAFirstStepGives) {
+  struct Case {
+    int code, w, h;
+    unsigned k;
+  };
+  const Case steps[] = {{22, 64, 48, 70}, {26, 64, 48, 30}, {26, 64, 48, 90}, {23, 40, 30, 50},
+                        {24, 64, 48, 10}, {25, 64, 48, 99}, {26, 64, 48, 60}};
+  for (const Case& c : steps) {
+    SCOPED_TRACE(::testing::Message() << "code " << c.code << " step " << c.k << " at " << c.w << "x" << c.h);
+    auto run = [&c](std::vector<DWORD>* target, std::vector<DWORD>* result) {
+      Rig r(c.code, c.w, c.h, RECT{4, 3, c.w, c.h}, c.w - 4, c.h - 3);
+      r.engine.RenderStep(100, c.k);
+      target->assign(r.target.bits, r.target.bits + c.w * c.h);
+      if (r.engine.resultBitmap) *result = BitmapBytes(r.engine.resultBitmap, c.w - 4, c.h - 3);
+      DeleteObject(r.engine.resultBitmap);
+    };
+    std::vector<DWORD> target, result, firstTarget, firstResult;
+    run(&target, &result);
+    std::thread([&] { run(&firstTarget, &firstResult); }).join();
+    ASSERT_FALSE(firstResult.empty());
+    EXPECT_TRUE(target == firstTarget) << "the targets differ";
+    EXPECT_TRUE(result == firstResult) << "the result pictures differ";
+  }
+}
+
 // A picture of another size or depth is not drawn into: the step makes its own, as without one.
 TEST_F(Transitions, AResultPictureOfAnotherSizeIsLeftAlone) {
   Rig r(43, 40, 30);
