@@ -237,4 +237,49 @@ void DrawTransitionStep(Graphics* g, HDC target, Bitmap* composed, const RECT& p
   if (!kept) DeleteObject(surface);
 }
 
+bool DrawTransitionStepInPlace(Graphics* g, HDC dc, const RECT& p, int64_t elapsed, const TransitionRecord& transition,
+                               Bitmap* incoming, KeptPicture* keptResult) {
+  const auto& render = GetPlaybackHooks().renderTransition;
+  const auto& renderInto = GetPlaybackHooks().renderTransitionInto;
+  if (!g || !dc || !incoming || (!render && !renderInto) || transition.duration <= 0) return false;
+  const int w = p.right - p.left, h = p.bottom - p.top;
+  if (p.left != 0 || p.top != 0 || w <= 0 || h <= 0) return false;
+  // G must put a picture drawn at D on the same pixels unchanged, as it does the step's surface.
+  Matrix transform;
+  Region clip;
+  if (g->GetTransform(&transform) != Ok || !transform.IsIdentity() || g->GetClip(&clip) != Ok || !clip.IsInfinite(g))
+    return false;
+  gdi::DcTarget pixels;
+  BITMAP info{};
+  HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+  if (!bitmap || GetObject(bitmap, sizeof(info), &info) != sizeof(info) || info.bmBitsPixel != 32 ||
+      !gdi::GetDcTarget(dc, &pixels) || pixels.held || pixels.clipped || pixels.origin.x != 0 || pixels.origin.y != 0 ||
+      w > pixels.width || h > pixels.height)
+    return false;
+  // The incoming picture at D's size, in the format of the composed picture's view (PixelsOf).
+  std::unique_ptr<Bitmap> fitted;
+  incoming = FitPicture(incoming, w, h, PixelFormat32bppRGB, &fitted);
+  const int step = static_cast<int>(elapsed * 100 / transition.duration);
+  HBITMAP into = keptResult && renderInto ? keptResult->Take(dc, w, h) : nullptr;
+  const int code = transition.transitionIndex + 1;
+  const RECT local{0, 0, w, h};
+  // The engine leaves its marks on the DC it draws on (its background mode): they go again.
+  const int saved = SaveDC(dc);
+  HBITMAP result = into || !render ? renderInto(dc, incoming, local, code, 100, step, into)
+                                   : render(dc, incoming, local, code, 100, step);
+  RestoreDC(dc, saved);
+  // Past the last step the engine's result, its whole picture, is what shows.
+  if (step >= 100 && result) {
+    HDC scratch = CreateCompatibleDC(dc);
+    if (scratch) {
+      HGDIOBJ old = SelectObject(scratch, result);
+      DrawDcPicture(g, scratch, result, Rect(0, 0, w, h));
+      SelectObject(scratch, old);
+      DeleteDC(scratch);
+    }
+  }
+  if (result && result != into) DeleteObject(result);
+  return true;
+}
+
 }  // namespace frameops
