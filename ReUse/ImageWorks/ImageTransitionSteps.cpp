@@ -451,11 +451,23 @@ void CImageSpecial::RenderBlockDissolve(HDC target, HDC memory, const RECT* rect
     --g_dissolveRemaining;
     ++g_dissolvePickedCount;
   }
-  for (int i = 0; i < g_dissolvePickedCount; ++i) {
-    const unsigned b = g_dissolveOrder[static_cast<size_t>(i)];
-    const int column = static_cast<int>(b % static_cast<unsigned>(g_dissolveCols));
-    const int row = static_cast<int>(b / static_cast<unsigned>(g_dissolveCols));
-    Copy(target, memory, f.L + 10 * column, f.T + 10 * row, 10, 10, 10 * column, 10 * row, 10, 10);
+  // The picked blocks of each row of the grid, side by side ones in one copy: each pixel comes from
+  // the same place as by a copy of its block alone.
+  std::vector<uint8_t> picked(static_cast<size_t>(g_dissolveRows) * static_cast<size_t>(g_dissolveCols), 0);
+  for (int i = 0; i < g_dissolvePickedCount; ++i) picked[g_dissolveOrder[static_cast<size_t>(i)]] = 1;
+  for (int row = 0; row < g_dissolveRows; ++row) {
+    const uint8_t* blocks = picked.data() + static_cast<size_t>(row) * static_cast<size_t>(g_dissolveCols);
+    for (int column = 0; column < g_dissolveCols;) {
+      if (!blocks[column]) {
+        ++column;
+        continue;
+      }
+      int end = column + 1;
+      while (end < g_dissolveCols && blocks[end]) ++end;
+      const int w = 10 * (end - column);
+      Copy(target, memory, f.L + 10 * column, f.T + 10 * row, w, 10, 10 * column, 10 * row, w, 10);
+      column = end;
+    }
   }
   if (g_dissolveRemaining == 0 && k == n - 1) ReleaseBlockDissolve();
 }
@@ -474,7 +486,8 @@ void CImageSpecial::RenderZoomBox(HDC target, HDC memory, const RECT* rect, int 
     return;
   }
   HGDIOBJ old = SelectObject(scratch, bitmap);
-  PatBlt(scratch, 0, 0, W, H, BLACKNESS);
+  // A kept scratch picture is as black as a new one already.
+  if (!kept) PatBlt(scratch, 0, 0, W, H, BLACKNESS);
 
   // The box mixes the rectangle's own coordinates with sizes measured from the origin.
   const int a = Scale(k, W, n), c = Scale(k, H, n);

@@ -473,6 +473,37 @@ TEST_F(Transitions, BlockDissolveOf320By240PicksEightBlocksPerStep) {
 
 // A dissolve left unfinished (a storyboard preview closed midway) does not carry its grid into the
 // next one: a target of another size starts a grid of its own.
+// Each picked block shows the incoming picture's block in place, clipped to the rectangle, and
+// nothing else changes: the target is byte for byte a copy of each picked block alone.
+TEST_F(Transitions, BlockDissolveShowsExactlyThePickedBlocks) {
+  const RECT area{4, 3, 99, 70};  // 95 x 67: the last column and row of blocks reach past it
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  Rig r(7, 104, 76, area, w, h);
+  Canvas incoming(w, h);
+  {
+    Graphics g(incoming.dc);
+    g.DrawImage(r.picture.get(), 0, 0, w, h);
+  }
+  for (unsigned k : {0u, 3u, 40u, 98u}) {
+    SCOPED_TRACE(k);
+    r.Render(100, k);
+    Canvas want(104, 76, kA);
+    {
+      std::lock_guard<std::mutex> lock(g_dissolveLock);
+      const int saved = SaveDC(want.dc);
+      IntersectClipRect(want.dc, area.left, area.top, area.right, area.bottom);
+      for (int i = 0; i < g_dissolvePickedCount; ++i) {
+        const int column = static_cast<int>(g_dissolveOrder[static_cast<size_t>(i)] % g_dissolveCols);
+        const int row = static_cast<int>(g_dissolveOrder[static_cast<size_t>(i)] / g_dissolveCols);
+        BitBlt(want.dc, area.left + 10 * column, area.top + 10 * row, 10, 10, incoming.dc, 10 * column, 10 * row,
+               SRCCOPY);
+      }
+      RestoreDC(want.dc, saved);
+    }
+    EXPECT_EQ(std::memcmp(want.bits, r.target.bits, static_cast<size_t>(104 * 76) * 4), 0);
+  }
+}
+
 TEST_F(Transitions, BlockDissolveLeftUnfinishedDoesNotCarryItsGridIntoTheNext) {
   {
     Rig first(7, 320, 240);
