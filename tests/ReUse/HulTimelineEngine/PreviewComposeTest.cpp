@@ -246,6 +246,26 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TransitionStep,
                                            TransitionStepCase{160, 120, 50},  // a larger one
                                            TransitionStepCase{40, 30, 25}));
 
+// The rows of a picture read or written as 32-bit pixels, top row first.
+BITMAPINFO Rows32(int w, int h) {
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = w;
+  bmi.bmiHeader.biHeight = -h;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  return bmi;
+}
+// The bytes of a picture as 32-bit pixels.
+std::vector<DWORD> PictureBytes(HBITMAP bitmap, int w, int h) {
+  std::vector<DWORD> rows(static_cast<size_t>(w) * static_cast<size_t>(h), 0xDEADBEEF);
+  BITMAPINFO bmi = Rows32(w, h);
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDIBits(dc, bitmap, 0, static_cast<UINT>(h), rows.data(), &bmi, DIB_RGB_COLORS), h);
+  DeleteDC(dc);
+  return rows;
+}
+
 // A kept picture is handed back every byte zero, as a new one is, however it was drawn into: a
 // 32-bit picture (cleared where its pixels lie) and a monochrome one (through a copy of a blank
 // picture); another size makes another picture.
@@ -257,19 +277,13 @@ TEST(KeptPictures, EachTakeIsAsCleanAsANewPicture) {
     frameops::KeptPicture kept;
     HBITMAP first = kept.Take(like, kW, kH);
     ASSERT_NE(first, nullptr);
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = kW;
-    bmi.bmiHeader.biHeight = -kH;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
+    const BITMAPINFO bmi = Rows32(kW, kH);
     for (int round = 0; round < 2; ++round) {
       std::vector<DWORD> dirty(kW * kH);
       for (size_t i = 0; i < dirty.size(); ++i) dirty[i] = static_cast<DWORD>(0x9E3779B9u * (i + 1));
       ASSERT_EQ(SetDIBits(memory, first, 0, kH, dirty.data(), &bmi, DIB_RGB_COLORS), kH);
       EXPECT_EQ(kept.Take(like, kW, kH), first);
-      std::vector<DWORD> bytes(kW * kH, 0xDEADBEEF);
-      ASSERT_EQ(GetDIBits(memory, first, 0, kH, bytes.data(), &bmi, DIB_RGB_COLORS), kH);
+      const std::vector<DWORD> bytes = PictureBytes(first, kW, kH);
       EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](DWORD b) { return b == 0; }));
     }
     EXPECT_TRUE(kept.Holds(kW, kH));
@@ -278,21 +292,6 @@ TEST(KeptPictures, EachTakeIsAsCleanAsANewPicture) {
   }
   DeleteDC(memory);
   DeleteDC(screen);
-}
-
-// The bytes of a 32-bit picture, top row first.
-std::vector<DWORD> PictureBytes(HBITMAP bitmap, int w, int h) {
-  std::vector<DWORD> rows(static_cast<size_t>(w) * static_cast<size_t>(h), 0xDEADBEEF);
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = w;
-  bmi.bmiHeader.biHeight = -h;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  HDC dc = CreateCompatibleDC(nullptr);
-  EXPECT_EQ(GetDIBits(dc, bitmap, 0, static_cast<UINT>(h), rows.data(), &bmi, DIB_RGB_COLORS), h);
-  DeleteDC(dc);
-  return rows;
 }
 
 // A preview draws a transition's step straight on its composed picture: with the editor's
