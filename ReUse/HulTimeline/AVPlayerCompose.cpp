@@ -345,7 +345,13 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
       if (frame) {
         composedFormat_ = frame->GetPixelFormat();
         Bitmap* incoming = FittedIncomingPicture(p, area.Width(), area.Height(), composedFormat_);
-        frameops::DrawTransitionStep(g, memDC, frame, area, elapsed, *clip->transition, incoming, kept, keptResult);
+        // A preview draws the step straight on its composed picture where that gives the same
+        // pixels, rather than on a surface primed with that picture and drawn back into it.
+        const bool inPlace =
+            kept && incoming &&
+            frameops::DrawTransitionStepInPlace(g, memDC, area, elapsed, *clip->transition, incoming, keptResult);
+        if (!inPlace)
+          frameops::DrawTransitionStep(g, memDC, frame, area, elapsed, *clip->transition, incoming, kept, keptResult);
       }
     } else if (elapsed < 0 && elapsed >= -kPrepareTransitionMs && !frameHook.load()) {
       const CRect area = index == 0 ? CRect(0, 0, dest.Width(), dest.Height()) : dest;
@@ -373,11 +379,13 @@ Bitmap* CAVPlayer::FittedIncomingPicture(PlayTrack* p, int w, int h, PixelFormat
 }
 
 void CAVPlayer::PrepareTransition(PlayTrack* p, HDC memDC, const CRect& area) {
-  // One piece per frame, each far shorter than a frame's time: the steps' surface and the
+  // One piece per frame, each far shorter than a frame's time: the steps' surface (where needed) and the
   // engine's result picture (new memory of a frame's size each), the next clip's picture, that picture at the
   // rectangle's size.
+  // A step over the picture from its corner is drawn on the composed picture itself: it needs no
+  // surface of its own.
   if (!stepPicture_) stepPicture_ = std::make_unique<frameops::KeptPicture>();
-  if (!stepPicture_->Holds(area.Width(), area.Height())) {
+  if ((area.left != 0 || area.top != 0) && !stepPicture_->Holds(area.Width(), area.Height())) {
     stepPicture_->Take(memDC, area.Width(), area.Height());
     return;
   }

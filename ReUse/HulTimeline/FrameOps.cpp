@@ -1,6 +1,8 @@
 // Picture steps of the compositions (see FrameOps.h).
 #include "ReUse/HulTimeline/FrameOps.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -91,23 +93,37 @@ Bitmap* BitmapOf(HBITMAP bitmap) {
 
 HBITMAP KeptPicture::Take(HDC like, int w, int h) {
   if (picture_ && w == w_ && h == h_) {
-    HDC dc = CreateCompatibleDC(blankDC_);
+    HDC dc = CreateCompatibleDC(blankDC_ ? blankDC_ : like);
     if (!dc) return nullptr;
     HGDIOBJ old = SelectObject(dc, picture_);
-    BitBlt(dc, 0, 0, w, h, blankDC_, 0, 0, SRCCOPY);
+    // A 32-bit picture's own pixels are zeroed where they lie; another through a copy of an all
+    // zero picture of its kind, made the first time one is needed.
+    gdi::DcTarget pixels;
+    BITMAP info{};
+    if (GetObject(picture_, sizeof(info), &info) == sizeof(info) && info.bmBitsPixel == 32 && !info.bmBits &&
+        gdi::GetDcTarget(dc, &pixels) && !pixels.held && pixels.bits && pixels.width == w && pixels.height == h) {
+      for (int y = 0; y < h; ++y) std::memset(pixels.bits + int64_t(y) * pixels.stride, 0, size_t(w) * 4);
+    } else {
+      if (!blankDC_) {
+        blank_ = CreateCompatibleBitmap(dc, w, h);
+        blankDC_ = blank_ ? CreateCompatibleDC(dc) : nullptr;
+        if (blankDC_) blankOld_ = SelectObject(blankDC_, blank_);
+      }
+      if (!blankDC_) {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        Release();
+        return nullptr;
+      }
+      BitBlt(dc, 0, 0, w, h, blankDC_, 0, 0, SRCCOPY);
+    }
     SelectObject(dc, old);
     DeleteDC(dc);
     return picture_;
   }
   Release();
   picture_ = CreateCompatibleBitmap(like, w, h);
-  blank_ = picture_ ? CreateCompatibleBitmap(like, w, h) : nullptr;
-  blankDC_ = blank_ ? CreateCompatibleDC(like) : nullptr;
-  if (!blankDC_) {
-    Release();
-    return nullptr;
-  }
-  blankOld_ = SelectObject(blankDC_, blank_);
+  if (!picture_) return nullptr;
   w_ = w;
   h_ = h;
   return picture_;
@@ -219,6 +235,51 @@ void DrawTransitionStep(Graphics* g, HDC target, Bitmap* composed, const RECT& p
   DeleteDC(scratch);
   if (result && result != into) DeleteObject(result);
   if (!kept) DeleteObject(surface);
+}
+
+bool DrawTransitionStepInPlace(Graphics* g, HDC dc, const RECT& p, int64_t elapsed, const TransitionRecord& transition,
+                               Bitmap* incoming, KeptPicture* keptResult) {
+  const auto& render = GetPlaybackHooks().renderTransition;
+  const auto& renderInto = GetPlaybackHooks().renderTransitionInto;
+  if (!g || !dc || !incoming || (!render && !renderInto) || transition.duration <= 0) return false;
+  const int w = p.right - p.left, h = p.bottom - p.top;
+  if (p.left != 0 || p.top != 0 || w <= 0 || h <= 0) return false;
+  // G must put a picture drawn at D on the same pixels unchanged, as it does the step's surface.
+  Matrix transform;
+  Region clip;
+  if (g->GetTransform(&transform) != Ok || !transform.IsIdentity() || g->GetClip(&clip) != Ok || !clip.IsInfinite(g))
+    return false;
+  gdi::DcTarget pixels;
+  BITMAP info{};
+  HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+  if (!bitmap || GetObject(bitmap, sizeof(info), &info) != sizeof(info) || info.bmBitsPixel != 32 ||
+      !gdi::GetDcTarget(dc, &pixels) || pixels.held || pixels.clipped || pixels.origin.x != 0 || pixels.origin.y != 0 ||
+      w > pixels.width || h > pixels.height)
+    return false;
+  // The incoming picture at D's size, in the format of the composed picture's view (PixelsOf).
+  std::unique_ptr<Bitmap> fitted;
+  incoming = FitPicture(incoming, w, h, PixelFormat32bppRGB, &fitted);
+  const int step = static_cast<int>(elapsed * 100 / transition.duration);
+  HBITMAP into = keptResult && renderInto ? keptResult->Take(dc, w, h) : nullptr;
+  const int code = transition.transitionIndex + 1;
+  const RECT local{0, 0, w, h};
+  // The engine leaves its marks on the DC it draws on (its background mode): they go again.
+  const int saved = SaveDC(dc);
+  HBITMAP result = into || !render ? renderInto(dc, incoming, local, code, 100, step, into)
+                                   : render(dc, incoming, local, code, 100, step);
+  RestoreDC(dc, saved);
+  // Past the last step the engine's result, its whole picture, is what shows.
+  if (step >= 100 && result) {
+    HDC scratch = CreateCompatibleDC(dc);
+    if (scratch) {
+      HGDIOBJ old = SelectObject(scratch, result);
+      DrawDcPicture(g, scratch, result, Rect(0, 0, w, h));
+      SelectObject(scratch, old);
+      DeleteDC(scratch);
+    }
+  }
+  if (result && result != into) DeleteObject(result);
+  return true;
 }
 
 }  // namespace frameops

@@ -47,7 +47,9 @@ class KeptPicture {
 
  private:
   HBITMAP picture_ = nullptr;
-  HBITMAP blank_ = nullptr;  // all zero: the picture is cleared by a copy of it
+  // All zero, for a picture whose pixels cannot be cleared where they lie (not 32-bit): it is
+  // cleared by a copy of this one.
+  HBITMAP blank_ = nullptr;
   HDC blankDC_ = nullptr;
   HGDIOBJ blankOld_ = nullptr;
   int w_ = 0, h_ = 0;
@@ -68,6 +70,14 @@ Gdiplus::Bitmap* FitPicture(Gdiplus::Bitmap* picture, int w, int h, Gdiplus::Pix
 void DrawTransitionStep(Gdiplus::Graphics* g, HDC target, Gdiplus::Bitmap* composed, const RECT& p, int64_t elapsed,
                         const TransitionRecord& transition, Gdiplus::Bitmap* incoming = nullptr,
                         KeptPicture* kept = nullptr, KeptPicture* keptResult = nullptr);
+// The step DrawTransitionStep draws into G at D with the incoming picture, drawn instead straight
+// on the picture of `dc` (the memory DC that G draws into, whose picture is the composed one) where
+// that gives the same bytes: D at the picture's corner, G neither turned, moved nor clipped, and
+// `dc` a 32-bit picture, unclipped, holding D. No surface is primed and drawn back. The engine's
+// result picture is `keptResult`'s when given. False (nothing drawn) where it cannot be done so.
+bool DrawTransitionStepInPlace(Gdiplus::Graphics* g, HDC dc, const RECT& p, int64_t elapsed,
+                               const TransitionRecord& transition, Gdiplus::Bitmap* incoming,
+                               KeptPicture* keptResult = nullptr);
 // A picture over the pixels of `bitmap` themselves, selected into the memory DC `dc`: a new
 // 32bppRGB bitmap holding the same bytes as a copy through BitmapOf, without copying them; it reads
 // (and draws into) the bitmap while the bitmap lives. Null unless it is a 32-bit device bitmap

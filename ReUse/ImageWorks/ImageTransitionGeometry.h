@@ -135,4 +135,11 @@ int PlacePicture(HDC dc, const RECT& rect, int mode, int pw, int ph, Draw draw) 
   return 1;
 }
 
+// AlphaBlend(dest, 0, 0, w, h, source, xs, ys, w, h) with the constant alpha `alpha` and no
+// alpha of the source's own, split over the machine's cores: every byte of dest becomes
+// (source byte x alpha + dest byte x (255 - alpha) + 127) / 255, exactly as AlphaBlend makes it.
+// Only where both are 32-bit pictures of memory DCs, dest unclipped, and both rectangles wholly in
+// their pictures; false (nothing done) otherwise, for AlphaBlend to do.
+bool BlendOnCores(HDC dest, int w, int h, HDC source, int xs, int ys, BYTE alpha);
+
 }  // namespace image_special

@@ -2,11 +2,14 @@
 // from the memory DC, whose picture holds the incoming picture at its natural size at the origin.
 // Products of the step's fraction are computed in 64 bits, multiplications first, truncating.
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <numeric>
 
 #include "ReUse/ImageWorks/ImageTransition.h"
 #include "ReUse/ImageWorks/ImageTransitionGeometry.h"
+#include "platform/gdi/DcTarget.h"
+#include "platform/imaging/Parallel.h"
 
 using namespace image_special;
 
@@ -40,6 +43,97 @@ HRGN Polygon(const POINT* points, int count) { return CreatePolygonRgn(points, c
 HRGN Polygons(const POINT* points, const INT* counts, int polygons) {
   return CreatePolyPolygonRgn(points, counts, polygons, ALTERNATE);
 }
+
+// The pixels of a DC drawn into or read straight: a 32-bit picture of a memory DC, not shared with
+// other threads (a window's store is).
+bool OwnPixels(HDC dc, gdi::DcTarget* pixels) {
+  if (!gdi::GetDcTarget(dc, pixels) || pixels->held || !pixels->bits || pixels->stride == 0) return false;
+  BITMAP info{};
+  HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+
+  return bitmap && GetObject(bitmap, sizeof(info), &info) == sizeof(info) && info.bmBitsPixel == 32 &&
+         info.bmWidth == pixels->width && info.bmHeight == pixels->height;
+}
+
+// One row of the blend: each byte (in x a + out x (255 - a) + 127) / 255.
+void BlendRow(uint8_t* __restrict out, const uint8_t* __restrict in, size_t bytes, uint16_t a) {
+  const uint16_t rest = static_cast<uint16_t>(255 - a);
+  for (size_t i = 0; i < bytes; ++i) {
+    // (v + 1 + v / 256) / 256 is v / 255 for every v below 65536; v stays below 65153.
+    const uint16_t v = static_cast<uint16_t>(in[i] * a + out[i] * rest + 127);
+    out[i] = static_cast<uint8_t>((v + 1 + (v >> 8)) >> 8);
+  }
+}
+
+}  // namespace
+
+namespace image_special {
+
+bool BlendOnCores(HDC dest, int w, int h, HDC source, int xs, int ys, BYTE alpha) {
+  gdi::DcTarget d, s;
+  if (w <= 0 || h <= 0 || !OwnPixels(dest, &d) || !OwnPixels(source, &s) || d.bits == s.bits || d.clipped) return false;
+  // Store coordinates; both rectangles wholly inside their pictures (AlphaBlend clips the one and
+  // refuses the other otherwise).
+  const int64_t x0 = d.origin.x, y0 = d.origin.y, sx = int64_t(xs) + s.origin.x, sy = int64_t(ys) + s.origin.y;
+  if (x0 < 0 || y0 < 0 || x0 + w > d.width || y0 + h > d.height || sx < 0 || sy < 0 || sx + w > s.width ||
+      sy + h > s.height)
+    return false;
+  const size_t bytes = size_t(w) * 4;
+  uint8_t* const outTop = d.bits + y0 * int64_t(d.stride) + x0 * 4;
+  const uint8_t* const inTop = s.bits + sy * int64_t(s.stride) + sx * 4;
+  const int64_t outStride = d.stride, inStride = s.stride;
+  imaging::ParallelRows(h, [=](int begin, int end) {
+    for (int y = begin; y < end; ++y) BlendRow(outTop + y * outStride, inTop + y * inStride, bytes, alpha);
+  });
+  gdi::CommitDcTarget(dest);
+  return true;
+}
+
+}  // namespace image_special
+
+namespace {
+
+// The zoom box's scratch picture of the rectangle's size, kept by each thread from one step to
+// the next: a new picture of a frame's size costs a page fault per page of its memory, far more
+// than the step draws. Kept only when 32-bit, compatible with the memory DC as a new one would be,
+// and each time every byte zero as a new one's.
+class ScratchPicture {
+ public:
+  ~ScratchPicture() { Release(); }
+  // The kept picture of w x h, or null when there is none to keep (the step makes its own).
+  HBITMAP Take(HDC like, int w, int h) {
+    BITMAP info{};
+    HGDIOBJ current = GetCurrentObject(like, OBJ_BITMAP);
+    if (!current || GetObject(current, sizeof(info), &info) != sizeof(info) || info.bmBitsPixel != 32) return nullptr;
+    if (picture_ && w == w_ && h == h_ && Clear()) return picture_;
+    Release();
+    picture_ = CreateCompatibleBitmap(like, w, h);
+    w_ = w;
+    h_ = h;
+    return picture_;
+  }
+
+ private:
+  bool Clear() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return false;
+    HGDIOBJ old = SelectObject(dc, picture_);
+    gdi::DcTarget pixels;
+    const bool own = old && OwnPixels(dc, &pixels) && pixels.width == w_ && pixels.height == h_;
+    if (own)
+      for (int y = 0; y < h_; ++y) std::memset(pixels.bits + int64_t(y) * pixels.stride, 0, size_t(w_) * 4);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return own;
+  }
+  void Release() {
+    if (picture_) DeleteObject(picture_);
+    picture_ = nullptr;
+  }
+  HBITMAP picture_ = nullptr;
+  int w_ = 0, h_ = 0;
+};
+thread_local ScratchPicture t_zoomScratch;
 
 // rnd(x): x + 0.5 truncated toward zero.
 int Round(double x) {
@@ -357,11 +451,23 @@ void CImageSpecial::RenderBlockDissolve(HDC target, HDC memory, const RECT* rect
     --g_dissolveRemaining;
     ++g_dissolvePickedCount;
   }
-  for (int i = 0; i < g_dissolvePickedCount; ++i) {
-    const unsigned b = g_dissolveOrder[static_cast<size_t>(i)];
-    const int column = static_cast<int>(b % static_cast<unsigned>(g_dissolveCols));
-    const int row = static_cast<int>(b / static_cast<unsigned>(g_dissolveCols));
-    Copy(target, memory, f.L + 10 * column, f.T + 10 * row, 10, 10, 10 * column, 10 * row, 10, 10);
+  // The picked blocks of each row of the grid, side by side ones in one copy: each pixel comes from
+  // the same place as by a copy of its block alone.
+  std::vector<uint8_t> picked(static_cast<size_t>(g_dissolveRows) * static_cast<size_t>(g_dissolveCols), 0);
+  for (int i = 0; i < g_dissolvePickedCount; ++i) picked[g_dissolveOrder[static_cast<size_t>(i)]] = 1;
+  for (int row = 0; row < g_dissolveRows; ++row) {
+    const uint8_t* blocks = picked.data() + static_cast<size_t>(row) * static_cast<size_t>(g_dissolveCols);
+    for (int column = 0; column < g_dissolveCols;) {
+      if (!blocks[column]) {
+        ++column;
+        continue;
+      }
+      int end = column + 1;
+      while (end < g_dissolveCols && blocks[end]) ++end;
+      const int w = 10 * (end - column);
+      Copy(target, memory, f.L + 10 * column, f.T + 10 * row, w, 10, 10 * column, 10 * row, w, 10);
+      column = end;
+    }
   }
   if (g_dissolveRemaining == 0 && k == n - 1) ReleaseBlockDissolve();
 }
@@ -373,13 +479,15 @@ void CImageSpecial::RenderZoomBox(HDC target, HDC memory, const RECT* rect, int 
   const int L = f.L, T = f.T, R = f.R, B = f.B, W = f.W, H = f.H;
   HDC scratch = CreateCompatibleDC(memory);
   if (!scratch) return;
-  HBITMAP bitmap = CreateCompatibleBitmap(memory, W, H);
+  HBITMAP kept = t_zoomScratch.Take(memory, W, H);
+  HBITMAP bitmap = kept ? kept : CreateCompatibleBitmap(memory, W, H);
   if (!bitmap) {
     DeleteDC(scratch);
     return;
   }
   HGDIOBJ old = SelectObject(scratch, bitmap);
-  PatBlt(scratch, 0, 0, W, H, BLACKNESS);
+  // A kept scratch picture is as black as a new one already.
+  if (!kept) PatBlt(scratch, 0, 0, W, H, BLACKNESS);
 
   // The box mixes the rectangle's own coordinates with sizes measured from the origin.
   const int a = Scale(k, W, n), c = Scale(k, H, n);
@@ -413,7 +521,7 @@ void CImageSpecial::RenderZoomBox(HDC target, HDC memory, const RECT* rect, int 
   Copy(target, memory, x, y, qw, qh, x, y, W, H);
 
   SelectObject(scratch, old);
-  DeleteObject(bitmap);
+  if (!kept) DeleteObject(bitmap);
   DeleteDC(scratch);
 }
 
@@ -564,7 +672,8 @@ void CImageSpecial::RenderCrossFade(HDC target, HDC memory, const RECT* rect, in
   blend.BlendFlags = 0;
   blend.SourceConstantAlpha = static_cast<BYTE>(255 - Scale(k, 255, n));
   blend.AlphaFormat = 0;
-  AlphaBlend(memory, 0, 0, f.W, f.H, target, f.L, f.T, f.W, f.H, blend);
+  if (!BlendOnCores(memory, f.W, f.H, target, f.L, f.T, blend.SourceConstantAlpha))
+    AlphaBlend(memory, 0, 0, f.W, f.H, target, f.L, f.T, f.W, f.H, blend);
   Copy(target, memory, f.L, f.T, f.W, f.H, 0, 0, sourceWidth_, sourceHeight_);
 }
 

@@ -7,7 +7,13 @@
 // "vs_budget", the mean against the frame's time at 30 fps (33.3 ms; at most 1 is the goal).
 // Preview/TransitionStep: one step of the reference project's dissolve at 1080p as the preview
 // draws it (a composed picture and the next clip's picture, the memory pictures kept from step to
-// step), the time of a step; "/fresh" makes every picture anew at every step, as a production does.
+// step), the time of a step; "/fresh" makes every picture anew at every step, as a production does;
+// "/inplace" draws the step straight on the composed picture, as the preview does where it can
+// (its composed picture is then the one drawn on).
+// Preview/TransitionStep/gallery/<1 kept, 2 in place>/<index>: the same for other transitions of
+// the gallery (the index of the transition list: 0-3 edge wipes, 4 blinds, 6 block dissolve, 8
+// diagonal wipe, 15 sweep, 21 zoom box, 26 shape clip, 32 ellipse, 34 slide, 42 cross fade, 43
+// colour fade).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -92,7 +98,8 @@ void DrawStep(Gdiplus::Graphics* g, HDC dc, Gdiplus::Bitmap* composed, const REC
 
 void PreviewTransitionStep(benchmark::State& state) {
   constexpr int kW = 1920, kH = 1080;
-  const bool kept = state.range(0) != 0;
+  const bool kept = state.range(0) != 0, inPlace = state.range(0) == 2;
+  const int index = state.range(1) >= 0 ? static_cast<int>(state.range(1)) : 42;
   Fix();  // the editor's renderers
   auto picture = [&](int shift) {
     auto b = std::make_unique<Gdiplus::Bitmap>(kW, kH, Gdiplus::PixelFormat32bppRGB);
@@ -109,34 +116,51 @@ void PreviewTransitionStep(benchmark::State& state) {
   TransitionRecord t;
   t.start = 0;
   t.duration = 1000;
-  t.transitionIndex = 42;  // the cross fade, the reference project's dissolve
+  t.transitionIndex = index;  // 42: the cross fade, the reference project's dissolve
+  // The composed picture is of the screen's depth, as the play window's (a memory DC's own picture
+  // is monochrome).
+  HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP target = CreateCompatibleBitmap(dc, kW, kH);
+  HBITMAP target = CreateCompatibleBitmap(screen, kW, kH);
   HGDIOBJ old = SelectObject(dc, target);
   frameops::KeptPicture surface, result;
   int64_t steps = 0;
   for (auto _ : state) {
     Gdiplus::Graphics g(dc);
     const int64_t elapsed = (steps * 33) % 1000;
-    DrawStep(&g, dc, composed.get(), RECT{0, 0, kW, kH}, elapsed, t, incoming.get(), kept ? &surface : nullptr,
-             kept ? &result : nullptr);
+    if (inPlace)
+      frameops::DrawTransitionStepInPlace(&g, dc, RECT{0, 0, kW, kH}, elapsed, t, incoming.get(), &result);
+    else
+      DrawStep(&g, dc, composed.get(), RECT{0, 0, kW, kH}, elapsed, t, incoming.get(), kept ? &surface : nullptr,
+               kept ? &result : nullptr);
     ++steps;
   }
   SelectObject(dc, old);
   DeleteObject(target);
   DeleteDC(dc);
+  DeleteDC(screen);
 }
 
 }  // namespace
 
 BENCHMARK(PreviewTransitionStep)
     ->Name("Preview/TransitionStep/fresh")
-    ->Arg(0)
+    ->Args({0, -1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PreviewTransitionStep)
     ->Name("Preview/TransitionStep/kept")
-    ->Arg(1)
+    ->Args({1, -1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PreviewTransitionStep)
+    ->Name("Preview/TransitionStep/inplace")
+    ->Args({2, -1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PreviewTransitionStep)
+    ->Name("Preview/TransitionStep/gallery")
+    ->ArgsProduct({{1, 2}, {0, 4, 6, 8, 15, 21, 26, 32, 34, 42, 43}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,14 @@
 // The still preview of generated clips, checked by pixel: the first track's clip at its placement
 // size in the top-left corner, a higher track's clip through the overlay compositing, and the
 // active-effect search.
+#include <algorithm>
+#include <vector>
+
 #include "EngineFixture.h"
 #include "ReUse/HulTimeline/FrameOps.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
+#include "ReUse/ImageWorks/ImageTransition.h"
 
 using namespace enginetest;
 
@@ -262,6 +266,170 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TransitionStep,
                                            TransitionStepCase{40, 30, 50},    // a smaller source frame
                                            TransitionStepCase{160, 120, 50},  // a larger one
                                            TransitionStepCase{40, 30, 25}));
+
+// The rows of a picture read or written as 32-bit pixels, top row first.
+BITMAPINFO Rows32(int w, int h) {
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = w;
+  bmi.bmiHeader.biHeight = -h;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  return bmi;
+}
+// The bytes of a picture as 32-bit pixels.
+std::vector<DWORD> PictureBytes(HBITMAP bitmap, int w, int h) {
+  std::vector<DWORD> rows(static_cast<size_t>(w) * static_cast<size_t>(h), 0xDEADBEEF);
+  BITMAPINFO bmi = Rows32(w, h);
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDIBits(dc, bitmap, 0, static_cast<UINT>(h), rows.data(), &bmi, DIB_RGB_COLORS), h);
+  DeleteDC(dc);
+  return rows;
+}
+
+// A kept picture is handed back every byte zero, as a new one is, however it was drawn into: a
+// 32-bit picture (cleared where its pixels lie) and a monochrome one (through a copy of a blank
+// picture); another size makes another picture.
+TEST(KeptPictures, EachTakeIsAsCleanAsANewPicture) {
+  constexpr int kW = 37, kH = 21;
+  HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  HDC memory = CreateCompatibleDC(nullptr);  // its own picture is monochrome
+  for (HDC like : {screen, memory}) {
+    frameops::KeptPicture kept;
+    HBITMAP first = kept.Take(like, kW, kH);
+    ASSERT_NE(first, nullptr);
+    const BITMAPINFO bmi = Rows32(kW, kH);
+    for (int round = 0; round < 2; ++round) {
+      std::vector<DWORD> dirty(kW * kH);
+      for (size_t i = 0; i < dirty.size(); ++i) dirty[i] = static_cast<DWORD>(0x9E3779B9u * (i + 1));
+      ASSERT_EQ(SetDIBits(memory, first, 0, kH, dirty.data(), &bmi, DIB_RGB_COLORS), kH);
+      EXPECT_EQ(kept.Take(like, kW, kH), first);
+      const std::vector<DWORD> bytes = PictureBytes(first, kW, kH);
+      EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](DWORD b) { return b == 0; }));
+    }
+    EXPECT_TRUE(kept.Holds(kW, kH));
+    EXPECT_NE(kept.Take(like, kW + 1, kH), nullptr);
+    EXPECT_TRUE(kept.Holds(kW + 1, kH));
+  }
+  DeleteDC(memory);
+  DeleteDC(screen);
+}
+
+// A preview draws a transition's step straight on its composed picture: with the editor's
+// transitions, every byte of the picture is what the step drawn on a surface primed with the
+// composed picture and drawn back gives, for every kind of transition, before, at and past the
+// last step, over the whole picture and over a part from its corner, with an incoming picture of
+// the rectangle's size or brought to it. Where it cannot give the same (a rectangle away from the
+// corner, a turned drawing, a monochrome picture) it draws nothing and says so.
+TEST(PreviewTransitionSteps, StepsDrawnInPlaceGiveTheBytesOfStepsDrawnOnASurface) {
+  const PlaybackHooks saved = GetPlaybackHooks();
+  PlaybackHooks hooks;
+  hooks.renderTransitionInto = [](HDC dc, Gdiplus::Image* picture, const RECT& rect, int code, int steps, int step,
+                                  HBITMAP into) {
+    CImageSpecial transition;
+    HDC target = dc;
+    transition.SetTarget(&target, picture, &rect);
+    transition.SetTransition(2, code, 10);
+    transition.RenderStepInto(static_cast<unsigned>(steps), static_cast<unsigned>(step), into);
+    HBITMAP result = transition.resultBitmap;
+    transition.resultBitmap = nullptr;
+    return result;
+  };
+  SetPlaybackHooks(hooks);
+  constexpr int kW = 48, kH = 36;
+  HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  auto gradient = [](int w, int h, int shift) {
+    auto b = std::make_unique<Gdiplus::Bitmap>(w, h, Gdiplus::PixelFormat32bppRGB);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        b->SetPixel(x, y, Gdiplus::Color(255, (7 * x + shift) & 0xFF, (11 * y + shift) & 0xFF, (x * y + shift) & 0xFF));
+    return b;
+  };
+  const auto frame = gradient(kW, kH, 0);
+  struct Picture {
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+  };
+  auto composed = [&] {
+    Picture p{CreateCompatibleDC(screen), CreateCompatibleBitmap(screen, kW, kH), nullptr};
+    p.old = SelectObject(p.dc, p.bitmap);
+    Gdiplus::Graphics g(p.dc);
+    frameops::DrawWithOpacity(&g, frame.get(), Gdiplus::Rect(0, 0, kW, kH), 1.0f);
+    return p;
+  };
+  auto release = [](Picture& p) {
+    SelectObject(p.dc, p.old);
+    DeleteObject(p.bitmap);
+    DeleteDC(p.dc);
+  };
+  struct Area {
+    int w, h, incomingW, incomingH;
+  };
+  for (const Area& a : {Area{kW, kH, kW, kH}, Area{40, 30, 40, 30}, Area{40, 30, 52, 39}}) {
+    const auto incoming = gradient(a.incomingW, a.incomingH, 90);
+    frameops::KeptPicture surface, resultA, resultB;
+    for (int index : {0, 2, 4, 5, 7, 9, 11, 14, 15, 19, 21, 25, 26, 31, 32, 33, 34, 41, 42, 43, 59}) {
+      for (int step : {0, 13, 50, 99, 100, 120}) {
+        SCOPED_TRACE(::testing::Message() << "code " << index + 1 << " step " << step << " over " << a.w << "x" << a.h
+                                          << " from " << a.incomingW << "x" << a.incomingH);
+        TransitionRecord t;
+        t.start = 0;
+        t.duration = 1000;
+        t.transitionIndex = index;
+        const RECT rect{0, 0, a.w, a.h};
+        Picture onSurface = composed(), inPlace = composed();
+        {
+          std::unique_ptr<Gdiplus::Bitmap> view(frameops::PixelsOf(onSurface.dc, onSurface.bitmap));
+          ASSERT_NE(view, nullptr);
+          std::unique_ptr<Gdiplus::Bitmap> part;
+          Gdiplus::Bitmap* what = view.get();
+          if (a.w != kW) {
+            part.reset(view->Clone(Gdiplus::Rect(0, 0, a.w, a.h), view->GetPixelFormat()));
+            what = part.get();
+          }
+          Gdiplus::Graphics g(onSurface.dc);
+          frameops::DrawTransitionStep(&g, onSurface.dc, what, rect, step * 10, t, incoming.get(), &surface, &resultA);
+        }
+        {
+          Gdiplus::Graphics g(inPlace.dc);
+          EXPECT_TRUE(
+              frameops::DrawTransitionStepInPlace(&g, inPlace.dc, rect, step * 10, t, incoming.get(), &resultB));
+        }
+        EXPECT_TRUE(PictureBytes(onSurface.bitmap, kW, kH) == PictureBytes(inPlace.bitmap, kW, kH))
+            << "the pictures differ";
+        release(onSurface);
+        release(inPlace);
+      }
+    }
+  }
+  TransitionRecord t;
+  t.duration = 1000;
+  t.transitionIndex = 42;
+  const auto incoming = gradient(kW, kH, 90);
+  Picture p = composed();
+  const std::vector<DWORD> before = PictureBytes(p.bitmap, kW, kH);
+  {
+    Gdiplus::Graphics g(p.dc);
+    EXPECT_FALSE(frameops::DrawTransitionStepInPlace(&g, p.dc, RECT{4, 3, 40, 30}, 500, t, incoming.get()));
+    g.TranslateTransform(2, 1);
+    EXPECT_FALSE(frameops::DrawTransitionStepInPlace(&g, p.dc, RECT{0, 0, kW, kH}, 500, t, incoming.get()));
+  }
+  EXPECT_TRUE(PictureBytes(p.bitmap, kW, kH) == before);
+  release(p);
+  HDC mono = CreateCompatibleDC(nullptr);
+  HBITMAP monoPicture = CreateCompatibleBitmap(mono, kW, kH);
+  HGDIOBJ old = SelectObject(mono, monoPicture);
+  {
+    Gdiplus::Graphics g(mono);
+    EXPECT_FALSE(frameops::DrawTransitionStepInPlace(&g, mono, RECT{0, 0, kW, kH}, 500, t, incoming.get()));
+  }
+  SelectObject(mono, old);
+  DeleteObject(monoPicture);
+  DeleteDC(mono);
+  DeleteDC(screen);
+  SetPlaybackHooks(saved);
+}
 
 // A play composes a transition's steps one after another on memory pictures it keeps from frame to
 // frame, makes them and the incoming picture at the rectangle's size ready in the frames before

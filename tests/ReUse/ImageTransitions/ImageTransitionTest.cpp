@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "GdiTestSupport.h"
 #include "ReUse/GdiplusDrawing.h"
 #include "ReUse/ImageWorks/ImageTransition.h"
+#include "ReUse/ImageWorks/ImageTransitionGeometry.h"
 #include "TempFolder.h"
 #include "platform/user/TestDriver.h"
 #include "platform/user/WinUser.h"
@@ -336,6 +338,34 @@ TEST_F(Transitions, AResultPictureKeptAcrossStepsGivesWhatANewOneGives) {
   }
 }
 
+// The zoom boxes keep their scratch picture from one step to the next on a thread: each step, after
+// others of the same size and of another, shows and leaves what the same step shows as the first
+// of a new thread.
+TEST_F(Transitions, ZoomBoxStepsOneAfterAnotherGiveWhatAFirstStepGives) {
+  struct Case {
+    int code, w, h;
+    unsigned k;
+  };
+  const Case steps[] = {{22, 64, 48, 70}, {26, 64, 48, 30}, {26, 64, 48, 90}, {23, 40, 30, 50},
+                        {24, 64, 48, 10}, {25, 64, 48, 99}, {26, 64, 48, 60}};
+  for (const Case& c : steps) {
+    SCOPED_TRACE(::testing::Message() << "code " << c.code << " step " << c.k << " at " << c.w << "x" << c.h);
+    auto run = [&c](std::vector<DWORD>* target, std::vector<DWORD>* result) {
+      Rig r(c.code, c.w, c.h, RECT{4, 3, c.w, c.h}, c.w - 4, c.h - 3);
+      r.engine.RenderStep(100, c.k);
+      target->assign(r.target.bits, r.target.bits + c.w * c.h);
+      if (r.engine.resultBitmap) *result = BitmapBytes(r.engine.resultBitmap, c.w - 4, c.h - 3);
+      DeleteObject(r.engine.resultBitmap);
+    };
+    std::vector<DWORD> target, result, firstTarget, firstResult;
+    run(&target, &result);
+    std::thread([&] { run(&firstTarget, &firstResult); }).join();
+    ASSERT_FALSE(firstResult.empty());
+    EXPECT_TRUE(target == firstTarget) << "the targets differ";
+    EXPECT_TRUE(result == firstResult) << "the result pictures differ";
+  }
+}
+
 // A picture of another size or depth is not drawn into: the step makes its own, as without one.
 TEST_F(Transitions, AResultPictureOfAnotherSizeIsLeftAlone) {
   Rig r(43, 40, 30);
@@ -443,6 +473,37 @@ TEST_F(Transitions, BlockDissolveOf320By240PicksEightBlocksPerStep) {
 
 // A dissolve left unfinished (a storyboard preview closed midway) does not carry its grid into the
 // next one: a target of another size starts a grid of its own.
+// Each picked block shows the incoming picture's block in place, clipped to the rectangle, and
+// nothing else changes: the target is byte for byte a copy of each picked block alone.
+TEST_F(Transitions, BlockDissolveShowsExactlyThePickedBlocks) {
+  const RECT area{4, 3, 99, 70};  // 95 x 67: the last column and row of blocks reach past it
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  Rig r(7, 104, 76, area, w, h);
+  Canvas incoming(w, h);
+  {
+    Graphics g(incoming.dc);
+    g.DrawImage(r.picture.get(), 0, 0, w, h);
+  }
+  for (unsigned k : {0u, 3u, 40u, 98u}) {
+    SCOPED_TRACE(k);
+    r.Render(100, k);
+    Canvas want(104, 76, kA);
+    {
+      std::lock_guard<std::mutex> lock(g_dissolveLock);
+      const int saved = SaveDC(want.dc);
+      IntersectClipRect(want.dc, area.left, area.top, area.right, area.bottom);
+      for (int i = 0; i < g_dissolvePickedCount; ++i) {
+        const int column = static_cast<int>(g_dissolveOrder[static_cast<size_t>(i)] % g_dissolveCols);
+        const int row = static_cast<int>(g_dissolveOrder[static_cast<size_t>(i)] / g_dissolveCols);
+        BitBlt(want.dc, area.left + 10 * column, area.top + 10 * row, 10, 10, incoming.dc, 10 * column, 10 * row,
+               SRCCOPY);
+      }
+      RestoreDC(want.dc, saved);
+    }
+    EXPECT_EQ(std::memcmp(want.bits, r.target.bits, static_cast<size_t>(104 * 76) * 4), 0);
+  }
+}
+
 TEST_F(Transitions, BlockDissolveLeftUnfinishedDoesNotCarryItsGridIntoTheNext) {
   {
     Rig first(7, 320, 240);
@@ -883,6 +944,53 @@ TEST_F(Transitions, SlideOpenedInAWindowRunsItsTransitionThere) {
   DestroyWindow(hwnd);
   // A window that is gone draws nothing.
   EXPECT_EQ(engine.RenderStepToWindow(10, 2), 0);
+}
+
+// The cross fade's blend split over the cores gives AlphaBlend's bytes exactly (the fourth byte of
+// each pixel too), for every share of the fade, at an offset in the source and at a viewport
+// origin of the destination; where it cannot run it leaves the destination alone for AlphaBlend.
+TEST_F(Transitions, TheBlendOnTheCoresGivesAlphaBlendsBytes) {
+  std::mt19937 random(7);
+  auto noise = [&](Canvas* c) {
+    for (int i = 0; i < c->w * c->h; ++i) c->bits[i] = static_cast<DWORD>(random());
+  };
+  struct Case {
+    int w, h, xs, ys, originX, originY;
+  };
+  const Case cases[] = {{37, 23, 0, 0, 0, 0}, {300, 211, 0, 0, 0, 0}, {120, 90, 13, 7, 0, 0}, {120, 90, 0, 0, 9, 5}};
+  for (const Case& c : cases)
+    for (int alpha : {0, 1, 2, 77, 128, 200, 254, 255}) {
+      SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " alpha " << alpha);
+      Canvas source(c.w + c.xs, c.h + c.ys), fast(c.w + c.originX, c.h + c.originY), reference(fast.w, fast.h);
+      noise(&source);
+      noise(&fast);
+      std::memcpy(reference.bits, fast.bits, static_cast<size_t>(fast.w * fast.h) * 4);
+      SetViewportOrgEx(fast.dc, c.originX, c.originY, nullptr);
+      SetViewportOrgEx(reference.dc, c.originX, c.originY, nullptr);
+      ASSERT_TRUE(image_special::BlendOnCores(fast.dc, c.w, c.h, source.dc, c.xs, c.ys, static_cast<BYTE>(alpha)));
+      BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(alpha), 0};
+      ASSERT_TRUE(AlphaBlend(reference.dc, 0, 0, c.w, c.h, source.dc, c.xs, c.ys, c.w, c.h, blend));
+      EXPECT_EQ(std::memcmp(fast.bits, reference.bits, static_cast<size_t>(fast.w * fast.h) * 4), 0);
+    }
+  // A clipped destination, a source rectangle reaching out of its picture, a destination rectangle
+  // reaching out of its picture, a monochrome destination, the same picture on both sides.
+  Canvas source(40, 30), dest(40, 30);
+  noise(&source);
+  noise(&dest);
+  const std::vector<DWORD> before(dest.bits, dest.bits + 40 * 30);
+  EXPECT_FALSE(image_special::BlendOnCores(dest.dc, 40, 30, source.dc, 1, 0, 100));
+  EXPECT_FALSE(image_special::BlendOnCores(dest.dc, 41, 30, source.dc, 0, 0, 100));
+  EXPECT_FALSE(image_special::BlendOnCores(dest.dc, 40, 30, dest.dc, 0, 0, 100));
+  IntersectClipRect(dest.dc, 0, 0, 20, 20);
+  EXPECT_FALSE(image_special::BlendOnCores(dest.dc, 40, 30, source.dc, 0, 0, 100));
+  EXPECT_TRUE(std::vector<DWORD>(dest.bits, dest.bits + 40 * 30) == before);
+  HDC monoDc = CreateCompatibleDC(nullptr);
+  HBITMAP mono = CreateBitmap(40, 30, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(monoDc, mono);
+  EXPECT_FALSE(image_special::BlendOnCores(monoDc, 40, 30, source.dc, 0, 0, 100));
+  SelectObject(monoDc, old);
+  DeleteObject(mono);
+  DeleteDC(monoDc);
 }
 
 TEST_F(Transitions, RandomOrderIsAPermutationOf400) {
