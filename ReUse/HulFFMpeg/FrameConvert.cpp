@@ -168,8 +168,7 @@ void KeepBuffer(void*, uint8_t*) {}
 
 // Converts the BGRA rows into the planes through a context made with threads: the scaler shares
 // the rows among them only when it is handed whole frames. The frames wrap the caller's memory
-// (a reference that frees nothing marks the destination as given, not to be allocated). Rows
-// written, or -2.
+// through references that free nothing. Rows written, or -2.
 int ScaleOnThreads(SwsContext* ctx, const uint8_t* rows, int rowStride, int width, int height, int dstFormat,
                    uint8_t* const dst[4], int dstW, int dstH, const int dstStride[4]) {
   AVFrame* in = FFCALL(av_frame_alloc)();
@@ -188,8 +187,12 @@ int ScaleOnThreads(SwsContext* ctx, const uint8_t* rows, int rowStride, int widt
       out->data[i] = dst[i];
       out->linesize[i] = dst[i] ? dstStride[i] : 0;
     }
+    // Both frames counted as references to memory given (a source without one would be copied
+    // whole first).
+    in->buf[0] = FFCALL(av_buffer_create)(const_cast<uint8_t*>(rows), 1, &KeepBuffer, nullptr, 0);
     out->buf[0] = FFCALL(av_buffer_create)(dst[0], 1, &KeepBuffer, nullptr, 0);
-    if (out->buf[0] && FFCALL(sws_scale_frame)(ctx, out, in) >= 0 && out->data[0] == dst[0]) result = dstH;
+    if (in->buf[0] && out->buf[0] && FFCALL(sws_scale_frame)(ctx, out, in) >= 0 && out->data[0] == dst[0])
+      result = dstH;
   }
   FFCALL(av_frame_free)(&in);
   FFCALL(av_frame_free)(&out);
@@ -201,7 +204,11 @@ int ScaleOnThreads(SwsContext* ctx, const uint8_t* rows, int rowStride, int widt
 CScaleCache::~CScaleCache() { Reset(); }
 
 void CScaleCache::Reset() {
-  if (m_ctx) GivePooledScaler(m_key, m_ctx);
+  // A context with threads of its own is not kept: its threads would wait idle in the pool.
+  if (m_ctx && m_key[kKeySize - 1] > 1)
+    FFCALL(sws_freeContext)(m_ctx);
+  else if (m_ctx)
+    GivePooledScaler(m_key, m_ctx);
   m_ctx = nullptr;
 }
 

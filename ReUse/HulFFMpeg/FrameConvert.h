@@ -33,7 +33,8 @@ class CScaleCache {
   SwsContext* Get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat);
   void Reset();
   // How many threads a conversion through this cache shares its rows among (1 by default); the
-  // pictures are the same with any number. Takes effect with the next context made.
+  // pictures are the same with any number. Takes effect with the next context made; a context
+  // with threads is freed when let go rather than pooled.
   void SetThreads(int threads) { m_threads = threads > 1 ? threads : 1; }
   int Threads() const { return m_threads; }
 
