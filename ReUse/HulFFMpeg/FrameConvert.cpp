@@ -17,6 +17,7 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -63,8 +64,9 @@ bool ScaleToBgra(AVFrame* frame, int w, int h, uint8_t* dst, int dstStride, CSca
 // Scaling contexts let go by their caches, for the next cache that converts the same sizes and
 // formats; the oldest is freed when the pool is full. Never destroyed: the contexts stay reachable
 // until the process ends.
+constexpr int kKeySize = 7;
 struct PooledScaler {
-  int key[6];
+  int key[kKeySize];
   SwsContext* ctx;
 };
 constexpr size_t kPooledScalers = 8;
@@ -77,12 +79,12 @@ std::vector<PooledScaler>& Pool() {
   return *pool;
 }
 
-SwsContext* TakePooledScaler(const int key[6]) {
+SwsContext* TakePooledScaler(const int key[kKeySize]) {
   std::lock_guard<std::mutex> hold(PoolLock());
   auto& pool = Pool();
   for (auto it = pool.end(); it != pool.begin();) {
     --it;
-    if (std::equal(key, key + 6, it->key)) {
+    if (std::equal(key, key + kKeySize, it->key)) {
       SwsContext* ctx = it->ctx;
       pool.erase(it);
       return ctx;
@@ -91,7 +93,7 @@ SwsContext* TakePooledScaler(const int key[6]) {
   return nullptr;
 }
 
-void GivePooledScaler(const int key[6], SwsContext* ctx) {
+void GivePooledScaler(const int key[kKeySize], SwsContext* ctx) {
   SwsContext* dropped = nullptr;
   {
     std::lock_guard<std::mutex> hold(PoolLock());
@@ -101,7 +103,7 @@ void GivePooledScaler(const int key[6], SwsContext* ctx) {
       pool.erase(pool.begin());
     }
     PooledScaler entry{};
-    std::copy(key, key + 6, entry.key);
+    std::copy(key, key + kKeySize, entry.key);
     entry.ctx = ctx;
     pool.push_back(entry);
   }
@@ -162,25 +164,86 @@ void CopyRows(const uint8_t* src, int srcStride, uint8_t* dst, int dstStride, in
     memcpy(dst + static_cast<size_t>(y) * dstStride, src + static_cast<size_t>(y) * srcStride, rowBytes);
 }
 
+void KeepBuffer(void*, uint8_t*) {}
+
+// Converts the BGRA rows into the planes through a context made with threads: the scaler shares
+// the rows among them only when it is handed whole frames. The frames wrap the caller's memory
+// through references that free nothing. Rows written, or -2.
+int ScaleOnThreads(SwsContext* ctx, const uint8_t* rows, int rowStride, int width, int height, int dstFormat,
+                   uint8_t* const dst[4], int dstW, int dstH, const int dstStride[4]) {
+  AVFrame* in = FFCALL(av_frame_alloc)();
+  AVFrame* out = FFCALL(av_frame_alloc)();
+  int result = -2;
+  if (in && out) {
+    in->format = AV_PIX_FMT_BGRA;
+    in->width = width;
+    in->height = height;
+    in->data[0] = const_cast<uint8_t*>(rows);
+    in->linesize[0] = rowStride;
+    out->format = dstFormat;
+    out->width = dstW;
+    out->height = dstH;
+    for (int i = 0; i < 4; ++i) {
+      out->data[i] = dst[i];
+      out->linesize[i] = dst[i] ? dstStride[i] : 0;
+    }
+    // Both frames counted as references to memory given (a source without one would be copied
+    // whole first).
+    in->buf[0] = FFCALL(av_buffer_create)(const_cast<uint8_t*>(rows), 1, &KeepBuffer, nullptr, 0);
+    out->buf[0] = FFCALL(av_buffer_create)(dst[0], 1, &KeepBuffer, nullptr, 0);
+    if (in->buf[0] && out->buf[0] && FFCALL(sws_scale_frame)(ctx, out, in) >= 0 && out->data[0] == dst[0])
+      result = dstH;
+  }
+  FFCALL(av_frame_free)(&in);
+  FFCALL(av_frame_free)(&out);
+  return result;
+}
+
 }  // namespace
 
 CScaleCache::~CScaleCache() { Reset(); }
 
 void CScaleCache::Reset() {
-  if (m_ctx) GivePooledScaler(m_key, m_ctx);
+  // A context with threads of its own is not kept: its threads would wait idle in the pool.
+  if (m_ctx && m_key[kKeySize - 1] > 1)
+    FFCALL(sws_freeContext)(m_ctx);
+  else if (m_ctx)
+    GivePooledScaler(m_key, m_ctx);
   m_ctx = nullptr;
 }
 
 SwsContext* CScaleCache::Get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat) {
   if (!FFmpegBound() || srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return nullptr;
-  const int key[6] = {srcW, srcH, srcFormat, dstW, dstH, dstFormat};
-  if (m_ctx && std::equal(key, key + 6, m_key)) return m_ctx;
+  const int key[kKeySize] = {srcW, srcH, srcFormat, dstW, dstH, dstFormat, m_threads};
+  if (m_ctx && std::equal(key, key + kKeySize, m_key)) return m_ctx;
   Reset();
   m_ctx = TakePooledScaler(key);
+  if (!m_ctx && m_threads > 1) {
+    // A context whose conversions share the rows among threads: each thread writes rows of its own
+    // from the whole source, so the rows are those of a conversion on one thread.
+    m_ctx = FFCALL(sws_alloc_context)();
+    const struct {
+      const char* name;
+      int64_t value;
+    } options[] = {{"srcw", srcW},
+                   {"srch", srcH},
+                   {"src_format", srcFormat},
+                   {"dstw", dstW},
+                   {"dsth", dstH},
+                   {"dst_format", dstFormat},
+                   {"sws_flags", SWS_BILINEAR},
+                   {"threads", m_threads}};
+    bool set = m_ctx != nullptr;
+    for (const auto& o : options) set = set && FFCALL(av_opt_set_int)(m_ctx, o.name, o.value, 0) >= 0;
+    if (!set || FFCALL(sws_init_context)(m_ctx, nullptr, nullptr) < 0) {
+      FFCALL(sws_freeContext)(m_ctx);
+      m_ctx = nullptr;
+    }
+  }
   if (!m_ctx)
     m_ctx = FFCALL(sws_getContext)(srcW, srcH, static_cast<AVPixelFormat>(srcFormat), dstW, dstH,
                                    static_cast<AVPixelFormat>(dstFormat), SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (m_ctx) std::copy(key, key + 6, m_key);
+  if (m_ctx) std::copy(key, key + kKeySize, m_key);
   return m_ctx;
 }
 
@@ -277,6 +340,8 @@ int BgraToPicture(const uint8_t* src, int width, int height, int stride, int dst
     rows = scratch.data;
     rowStride = scratch.stride;
   }
+  if (c->Threads() > 1)
+    return ScaleOnThreads(ctx, rows, rowStride, width, height, dstFormat, dst, dstW, dstH, dstStride);
   const uint8_t* srcPlanes[4] = {rows, nullptr, nullptr, nullptr};
   int srcStrides[4] = {rowStride, 0, 0, 0};
   return FFCALL(sws_scale)(ctx, srcPlanes, srcStrides, 0, height, dst, dstStride);

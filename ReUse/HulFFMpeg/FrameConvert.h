@@ -32,10 +32,17 @@ class CScaleCache {
   // The context for the conversion, or null when it cannot be made.
   SwsContext* Get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat);
   void Reset();
+  // How many threads a conversion through this cache shares its rows among (1 by default); the
+  // pictures are the same with any number. Takes effect with the next context made; a context
+  // with threads is freed when let go rather than pooled.
+  void SetThreads(int threads) { m_threads = threads > 1 ? threads : 1; }
+  int Threads() const { return m_threads; }
 
  private:
   SwsContext* m_ctx = nullptr;
-  int m_key[6] = {0, 0, 0, 0, 0, 0};  // srcW, srcH, srcFormat, dstW, dstH, dstFormat of m_ctx
+  int m_threads = 1;
+  // srcW, srcH, srcFormat, dstW, dstH, dstFormat and threads of m_ctx
+  int m_key[7] = {0, 0, 0, 0, 0, 0, 0};
 };
 
 // The decoded frame as a new 32-bit bitmap (PixelFormat32bppARGB, opaque) of its size that the

@@ -57,6 +57,9 @@ class CMediaWriter {
   // draining or writing fails (the encoder is released and the file closed in either case).
   int CloseVideoEncoder();
   const char* GetVersion() const { return "6.4.0.1"; }
+  // How many threads share the conversion of each picture into the encoder's format (1 by
+  // default); the encoded output is the same with any number.
+  void SetConvertThreads(int threads) { m_scale.SetThreads(threads); }
 
   char m_sampleInputPath[260] = {0};
   int m_statusWord = 0;

@@ -159,13 +159,10 @@ void CAVPlayer::ComposeFrame(HDC target) {
   const int H = targetRect.Height();
   if (!target || W <= 0 || H <= 0) return;
   HDC memDC = CreateCompatibleDC(target);
-  // A preview composes into the picture it kept from the frame before; a production (whose frames
-  // go to its hook) into a new one each time.
-  HBITMAP keptBitmap = nullptr;
-  if (!frameHook.load()) {
-    if (!composePicture_) composePicture_ = std::make_unique<frameops::KeptPicture>();
-    keptBitmap = composePicture_->Take(target, W, H);
-  }
+  // Each frame is composed into the picture kept from the frame before, cleared as a new one is (a
+  // new picture of a frame's size costs a page fault per page of its memory).
+  if (!composePicture_) composePicture_ = std::make_unique<frameops::KeptPicture>();
+  HBITMAP keptBitmap = composePicture_->Take(target, W, H);
   HBITMAP memBitmap = keptBitmap ? keptBitmap : CreateCompatibleBitmap(target, W, H);
   HGDIOBJ old = SelectObject(memDC, memBitmap);
   const float rate = playRange.outputVideoInfo.frameRate >= 0.0001f ? playRange.outputVideoInfo.frameRate : 15.0f;
@@ -192,17 +189,16 @@ void CAVPlayer::ComposeFrame(HDC target) {
     }
   }
   if (!abandoned) BitBlt(target, targetRect.left, targetRect.top, W, H, memDC, 0, 0, SRCCOPY);
+  // A production's hook reads the composed picture where it lies (a copy only when it cannot be
+  // read there). A Stop on the clock's thread clears the hook while this thread composes.
+  if (const FrameHookProc hook = frameHook.load(); !abandoned && hook) {
+    std::unique_ptr<Bitmap> frame(frameops::PixelsOf(memDC, memBitmap));
+    if (!frame) frame.reset(frameops::BitmapOf(memBitmap));
+    if (frame) hook(t, hookUser, frame.get());
+  }
   SelectObject(memDC, old);
   DeleteDC(memDC);
-  if (keptBitmap) return;
-  // A Stop on the clock's thread clears the hook while this thread composes.
-  if (const FrameHookProc hook = frameHook.load(); !abandoned && hook) {
-    if (Bitmap* frame = frameops::BitmapOf(memBitmap)) {
-      hook(t, hookUser, frame);
-      delete frame;
-    }
-  }
-  DeleteObject(memBitmap);
+  if (!keptBitmap) DeleteObject(memBitmap);
 }
 
 void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP memBitmap, Graphics* g) {
@@ -334,14 +330,11 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
           delete composed;
         }
       }
-      // In a preview the steps' surface is kept from one to the next.
-      frameops::KeptPicture *kept = nullptr, *keptResult = nullptr;
-      if (!frameHook.load()) {
-        if (!stepPicture_) stepPicture_ = std::make_unique<frameops::KeptPicture>();
-        if (!stepResult_) stepResult_ = std::make_unique<frameops::KeptPicture>();
-        kept = stepPicture_.get();
-        keptResult = stepResult_.get();
-      }
+      // The steps' surfaces are kept from one step to the next.
+      if (!stepPicture_) stepPicture_ = std::make_unique<frameops::KeptPicture>();
+      if (!stepResult_) stepResult_ = std::make_unique<frameops::KeptPicture>();
+      frameops::KeptPicture* kept = stepPicture_.get();
+      frameops::KeptPicture* keptResult = stepResult_.get();
       if (frame) {
         composedFormat_ = frame->GetPixelFormat();
         Bitmap* incoming = FittedIncomingPicture(p, area.Width(), area.Height(), composedFormat_);

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -364,6 +365,12 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
     return 0;
   }
   picturesToWriter_ = writer.HasPictureStream(0);
+  // The picture writer's conversion of each picture (a 1080p picture takes about as long on one
+  // thread as its composition) is shared among a few threads, the rest of the processors being the
+  // encoder's.
+  int threads = convertThreads;
+  if (threads <= 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
+  writer.SetConvertThreads(threads);
   if (picturesToWriter_) StartPictureWriter();
   return 1;
 }

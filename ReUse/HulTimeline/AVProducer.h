@@ -72,6 +72,9 @@ class CAVProducer {
   // How many composed pictures may wait for the picture writer; 0 writes each picture on the
   // clock thread as it is composed. Read when a production starts.
   int picturesAhead = 3;
+  // How many threads share the conversion of each composed picture into the encoder's format (0:
+  // chosen from the processor count). Read when a production starts.
+  int convertThreads = 0;
   // Whether the merge may run alongside the play (read when a production starts), and how many of
   // the intermediate's first packets describe it to the merge before it reads on. Off by default:
   // two 1080p encoders at once hold about half as much memory again as one, and on eight cores

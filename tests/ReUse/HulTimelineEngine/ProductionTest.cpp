@@ -343,9 +343,10 @@ std::vector<char> FileBytes(const std::string& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The pictures are encoded on a thread of their own while the next frame is composed: the output
-// is the same, byte for byte, as when each picture is encoded on the clock thread as it is
-// composed (the writer's video file, the sound file and the merged output), for a project of a
+// The pictures are encoded on a thread of their own while the next frame is composed, each
+// converted for the encoder by a few threads: the output is the same, byte for byte, as when each
+// picture is converted and encoded on the clock thread as it is composed (the writer's video file,
+// the sound file and the merged output), for a project of a
 // moving clip, a picture after it and a tone under both, with the encoder items named.
 void ExpectPicturesAheadGiveTheSameOutput(const char* videoEncoder, const char* audioEncoder) {
   SetGdiplusModelDeleters();
@@ -389,6 +390,7 @@ void ExpectPicturesAheadGiveTheSameOutput(const char* videoEncoder, const char* 
     const std::string output = (dir / ("ahead" + std::to_string(ahead) + ".mp4")).string();
     CAVProducer producer;
     producer.picturesAhead = ahead;
+    producer.convertThreads = ahead > 0 ? 4 : 1;
     ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer, videoEncoder, audioEncoder));
     ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
     made->video = FileBytes(output);

@@ -129,6 +129,44 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BgraToFrameTest,
                          ::testing::Values(BgraCase{64, 32, 64, 32}, BgraCase{33, 17, 33, 17}, BgraCase{64, 32, 32, 16},
                                            BgraCase{20, 10, 60, 30}));
 
+// A conversion whose rows are shared among threads writes the planes a conversion on one thread
+// writes, byte for byte (a writer's output does not depend on its thread count), for pictures of
+// noise at their own size and scaled, with rows of odd lengths and a stride wider than the rows.
+TEST_P(BgraToFrameTest, ThreadsGiveTheSamePlanesAsOne) {
+  const BgraCase c = GetParam();
+  const int srcStride = c.srcW * 4 + 8;
+  std::vector<uint8_t> src(static_cast<size_t>(srcStride) * c.srcH);
+  uint32_t seed = 12345;
+  for (uint8_t& b : src) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  auto convert = [&](int threads, FrameHolder* out) {
+    CScaleCache cache;
+    cache.SetThreads(threads);
+    uint8_t* const dst[4] = {out->f->data[0], out->f->data[1], out->f->data[2], nullptr};
+    const int strides[4] = {out->f->linesize[0], out->f->linesize[1], out->f->linesize[2], 0};
+    EXPECT_EQ(
+        BgraToPicture(src.data(), c.srcW, c.srcH, srcStride, AV_PIX_FMT_YUV420P, dst, c.dstW, c.dstH, strides, &cache),
+        c.dstH);
+  };
+  FrameHolder one(c.dstW, c.dstH, AV_PIX_FMT_YUV420P), four(c.dstW, c.dstH, AV_PIX_FMT_YUV420P);
+  one.FillYuv(1, 2, 3);
+  four.FillYuv(4, 5, 6);
+  convert(1, &one);
+  convert(4, &four);
+  for (int plane = 0; plane < 3; ++plane) {
+    const int w = plane == 0 ? c.dstW : (c.dstW + 1) / 2;
+    const int h = plane == 0 ? c.dstH : (c.dstH + 1) / 2;
+    for (int y = 0; y < h; ++y)
+      ASSERT_EQ(std::memcmp(one.f->data[plane] + y * one.f->linesize[plane],
+                            four.f->data[plane] + y * four.f->linesize[plane], static_cast<size_t>(w)),
+                0)
+          << "plane " << plane << " row " << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BgraToFrameTest,
+                         ::testing::Values(BgraCase{1920, 1080, 1920, 1080}, BgraCase{322, 182, 322, 182},
+                                           BgraCase{640, 360, 320, 180}));
+
 TEST(FrameConvertTest, BlackBitmaps) {
   Gdiplus::Bitmap black(5, 3, Gdiplus::PixelFormat32bppARGB);
   for (int y = 0; y < 3; y++)
