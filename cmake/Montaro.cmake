@@ -77,7 +77,13 @@ function(montaro_test name)
     add_dependencies(montaro_thread_tests ${name})
   endif()
   if(T_PER_CASE OR MONTARO_TEST_SHARDS EQUAL 0)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+    # A case of the thread checker's build runs several times slower (an end-to-end case with an
+    # export and a preview takes 4-5 minutes on a loaded machine).
+    set(case_timeout 600)
+    if(MONTARO_TSAN)
+      set(case_timeout 1800)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${case_timeout})
     return()
   endif()
   # Like gtest_discover_tests' PRE_TEST mode: ctest lists the cases again only after a rebuild.

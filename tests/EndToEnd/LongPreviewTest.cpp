@@ -14,6 +14,7 @@
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Waits.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ TEST(EndToEndLongPreview, APreviewLongerThanAMinuteKeepsItsPaceAndItsPictures) {
       },
       std::chrono::seconds(static_cast<int>(kSeconds) * 3), std::chrono::milliseconds(100));
   ASSERT_TRUE(ended) << "The preview did not end";
+  if (e2e::kThreadChecked) return;  // played through for the thread checker, too slow to keep pace
   ASSERT_GT(samples.size(), 60u);
   EXPECT_GT(samples.back().clockMs, duration - 1000) << "the clock stopped short";
 

@@ -16,6 +16,16 @@ inline constexpr std::chrono::seconds kStepLimit{120};
 // A whole export or a play to the end.
 inline constexpr std::chrono::seconds kLongLimit{600};
 
+// The thread checker's build (ThreadSanitizer, `make tsan`) runs the program many times slower: a
+// preview there composed about one picture in two seconds on a loaded machine, and a look at the
+// program's thread waits seconds for it. Such a run plays the preview through for the checker; the
+// preview's pace and the pictures it shows on the way are measured in the other builds only.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadChecked = true;
+#else
+inline constexpr bool kThreadChecked = false;
+#endif
+
 // How often a wait looks. A look that asks the program's thread (AppSession::OnUi) comes before
 // the program's own timers and painting, which run only when nothing else waits: looking too often
 // would hold them back, so such waits look at the slower pace.

@@ -209,6 +209,57 @@ TEST_F(EngineClock, PauseHoldsThePositionAndResumeGoesOnFromIt) {
   EXPECT_EQ(messages[paused], (std::pair<WPARAM, LPARAM>{0, static_cast<LPARAM>(at + 40)}));
 }
 
+// The clock keeps its own time whatever the pictures cost: a composition held up until the play has
+// ended (a machine too slow for its pictures) holds up neither the ticks nor the end of the play,
+// and the ticks it missed are counted late.
+TEST_F(EngineClock, ACompositionHeldUpHoldsUpNeitherTheTicksNorTheEnd) {
+  auto track = VideoTrack(0, 400, std::make_shared<SolidReader>(0xFFFF0000, 100));
+  struct Hold {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool armed = false, held = false, released = false;
+  } hold;
+  CAVPlayer engine;
+  engine.effectHookUser = &hold;
+  engine.effectHook = [](int64_t, Gdiplus::Bitmap**, PlayTrack*, void* user) -> int {
+    auto* h = static_cast<Hold*>(user);
+    std::unique_lock<std::mutex> lock(h->lock);
+    if (!h->armed) return 1;
+    h->held = true;
+    h->changed.notify_all();
+    h->changed.wait_for(lock, std::chrono::milliseconds(kPatience), [h] { return h->released; });
+    return 1;
+  };
+  Prepare(engine, Range(0, 400, 25), {track.get()});
+  ASSERT_EQ(engine.Play(), 1);  // the picture at the start is composed before the clock starts
+  {
+    std::lock_guard<std::mutex> lock(hold.lock);
+    hold.armed = true;
+  }
+  PumpUntil(
+      [] {
+        auto m = Log().Take();
+        return !m.empty() && m.back().first == 2;
+      },
+      kPatience);
+  bool held;
+  {
+    std::lock_guard<std::mutex> lock(hold.lock);
+    held = hold.held;
+    hold.released = true;
+  }
+  hold.changed.notify_all();
+  engine.Stop();
+  EXPECT_TRUE(held) << "no composition was held up";
+  std::vector<LPARAM> ticks;
+  for (const auto& m : Log().Take())
+    if (m.first == 0) ticks.push_back(m.second);
+  EXPECT_EQ(ticks, (std::vector<LPARAM>{40, 80, 120, 160, 200, 240, 280, 320, 360}));
+  EXPECT_EQ(Log().Take().back(), (std::pair<WPARAM, LPARAM>{2, 0}));
+  EXPECT_EQ(g_playProgress.load(), 100);
+  EXPECT_GE(engine.lateFrames.load(), 7);  // the ticks after the one held up, at the least
+}
+
 // Opening the reader of the clip that follows takes many frames' time (a decoder and its first
 // picture): the decode thread goes on decoding the clip that plays meanwhile, so the frames the
 // composition takes are made up for while the opening is still under way.
