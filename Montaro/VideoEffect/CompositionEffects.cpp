@@ -321,8 +321,26 @@ bool DrawFloorInBands(Bitmap* f, Image* picture) {
   }
   BitmapData data{};
   if (!LockRows(f, data)) return false;
+  // A 24-bit frame is drawn as 32-bit RGB words, as the drawing converts the rows it draws over,
+  // into memory kept on the thread, and written back once at the end.
+  const bool rgb24 = f->GetPixelFormat() == PixelFormat24bppRGB;
+  thread_local std::vector<uint32_t> words;
+  uint32_t* drawn = nullptr;
+  if (rgb24) {
+    try {
+      words.resize(size_t(W) * size_t(H));
+    } catch (const std::bad_alloc&) {
+      f->UnlockBits(&data);
+      return false;
+    }
+    drawn = words.data();
+  }
+  const auto rowsOf = [&](int top, int height) {
+    return rgb24 ? Bitmap(W, height, W * 4, PixelFormat32bppRGB, reinterpret_cast<BYTE*>(drawn + ptrdiff_t(top) * W))
+                 : RowsOf(data, top, height);
+  };
   imaging::ParallelRows(H, [&](int begin, int end) {
-    Bitmap band = RowsOf(data, begin, end - begin);
+    Bitmap band = rowsOf(begin, end - begin);
     if (band.GetLastStatus() != Ok) return;
     Graphics g(&band);
     g.Clear(Color(0xFF000000));
@@ -331,19 +349,32 @@ bool DrawFloorInBands(Bitmap* f, Image* picture) {
     g.DrawImage(&frameUp, Rect(0, -begin, W, upperH));
   });
   if (picture) {
-    Bitmap whole = RowsOf(data, 0, H);
+    Bitmap whole = rowsOf(0, H);
     if (whole.GetLastStatus() == Ok) {
       Graphics g(&whole);
       g.DrawImage(picture, Rect(0, upperH, W, lowerH));
     }
   }
   imaging::ParallelRows(lowerH, [&](int begin, int end) {
-    Bitmap band = RowsOf(data, upperH + begin, end - begin);
+    Bitmap band = rowsOf(upperH + begin, end - begin);
     if (band.GetLastStatus() != Ok) return;
     Graphics g(&band);
     Bitmap frameDown(W, H, W * 4, format, reinterpret_cast<BYTE*>(down));
     DrawImageWithAlpha(g, &frameDown, Rect(0, -begin, W, lowerH), 0.35f);
   });
+  if (rgb24) {
+    imaging::ParallelRows(H, [&](int begin, int end) {
+      for (int y = begin; y < end; ++y) {
+        const uint32_t* in = drawn + ptrdiff_t(y) * W;
+        BYTE* out = static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride;
+        for (int x = 0; x < W; ++x) {
+          out[3 * x] = BYTE(in[x]);
+          out[3 * x + 1] = BYTE(in[x] >> 8);
+          out[3 * x + 2] = BYTE(in[x] >> 16);
+        }
+      }
+    });
+  }
   f->UnlockBits(&data);
   return true;
 }
