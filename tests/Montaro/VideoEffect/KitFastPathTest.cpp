@@ -570,6 +570,26 @@ TEST(KitFastPath, PartOverlaysMatchTheirDrawingOverACopy) {
   }
 }
 
+// A 24-bit frame is overlaid as 32-bit words in bands: whole 1080p frames and small odd ones, with
+// pictures of the list and without one.
+TEST(KitFastPath, PartOverlaysOn24BitFramesMatchTheirDrawingOverACopy) {
+  CVideoEffectManager& m = fxtest::ShippedManager();
+  std::vector<uint8_t> block = m.CreateDefaultParams(13);
+  const struct { int w, h; } sizes[] = {{1920, 1080}, {67, 45}, {3, 1}, {1, 1}};
+  for (const auto& size : sizes) {
+    for (int index : {13, 2, 5, -1}) {
+      Gdiplus::Image* picture = index < 0 ? nullptr : PartPicture(block.data(), index);
+      ASSERT_TRUE(index < 0 || picture) << index;
+      auto a = FrameOfKind(size.w, size.h, Kind::kRgb24), b = FrameOfKind(size.w, size.h, Kind::kRgb24);
+      Gdiplus::Bitmap *pa = a.get(), *pb = b.get();
+      RECT area = {0, 0, size.w, size.h};
+      BlendWithPartImage(nullptr, &area, &pa, picture);
+      ReferenceBlendWithPartImage(&pb, picture);
+      EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << "picture " << index << " " << size.w << "x" << size.h;
+    }
+  }
+}
+
 // The turn about the area's centre copies the frame into memory kept per thread; the reference
 // turns it from a copy of its own.
 TEST(KitFastPath, TurnAboutCentreMatchesTheTurnFromACopy) {
