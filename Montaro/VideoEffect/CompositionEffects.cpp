@@ -364,15 +364,8 @@ bool DrawFloorInBands(Bitmap* f, Image* picture) {
   });
   if (rgb24) {
     imaging::ParallelRows(H, [&](int begin, int end) {
-      for (int y = begin; y < end; ++y) {
-        const uint32_t* in = drawn + ptrdiff_t(y) * W;
-        BYTE* out = static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride;
-        for (int x = 0; x < W; ++x) {
-          out[3 * x] = BYTE(in[x]);
-          out[3 * x + 1] = BYTE(in[x] >> 8);
-          out[3 * x + 2] = BYTE(in[x] >> 16);
-        }
-      }
+      for (int y = begin; y < end; ++y)
+        WordsToRgb24(drawn + ptrdiff_t(y) * W, static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, W);
     });
   }
   f->UnlockBits(&data);

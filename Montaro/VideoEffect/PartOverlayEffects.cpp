@@ -107,15 +107,7 @@ bool BlendRgb24WithPicture(Bitmap* f, Image* picture) {
         DrawImageWithAlpha(g, &copy, Rect(0, -begin, W, H), 0.35f);
       }
     }
-    for (int y = begin; y < end; ++y) {
-      const uint32_t* in = drawn + ptrdiff_t(y) * W;
-      BYTE* out = bytes(y);
-      for (int x = 0; x < W; ++x) {
-        out[3 * x] = BYTE(in[x]);
-        out[3 * x + 1] = BYTE(in[x] >> 8);
-        out[3 * x + 2] = BYTE(in[x] >> 16);
-      }
-    }
+    for (int y = begin; y < end; ++y) WordsToRgb24(drawn + ptrdiff_t(y) * W, bytes(y), W);
   });
   f->UnlockBits(&data);
   return true;
