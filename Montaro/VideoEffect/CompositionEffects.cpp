@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -188,6 +189,11 @@ class ResizeSource {
   int Height() const { return int(m_lock.Height); }
   // A picture over the pixels, for the drawing to read (one for each thread that draws).
   Bitmap Picture() const { return Bitmap(Width(), Height(), m_stride, m_format, m_scan0); }
+  // The pixels as the drawing reads them: 32-bit words, Stride() bytes from row to row, in
+  // Format() (32-bit RGB or premultiplied ARGB).
+  const BYTE* Row(int y) const { return m_scan0 + ptrdiff_t(y) * m_stride; }
+  int Stride() const { return m_stride; }
+  PixelFormat Format() const { return m_format; }
 
  private:
   Bitmap* m_frame = nullptr;
@@ -275,6 +281,97 @@ void DrawWallAtOnce(Bitmap* f, int n, int cols, int cw, int ch, int W, int H) {
   if (centre) g.DrawImage(centre.get(), cw, ch, cw * n, (n - 2) * ch);
 }
 
+// The floor reflection drawn in bands of the frame's rows on the cores: the frame over the upper
+// two thirds, and over the lower third the part picture with the frame turned upside down laid
+// over it at 35%, each over black. The frame is read once as the drawing reads it, upright and
+// turned, into memory kept from call to call on the thread; every band draws it whole, moved up by
+// the band's first row, which samples the same places as the drawing over the whole frame when the
+// frame's rows per drawn row are a whole number of 256ths (as on 1080p: 1.5 and 3). The part
+// picture, of any size, is drawn over the whole lower third at once between the two. False
+// (nothing drawn) for other sizes or a frame other than 32-bit ARGB or 24-bit RGB.
+bool DrawFloorInBands(Bitmap* f, Image* picture) {
+  const int W = WidthOf(f), H = HeightOf(f);
+  const int upperH = H * 2 / 3, lowerH = H - upperH;
+  if (W < 1 || upperH < 1 || lowerH < 1) return false;
+  if (int64_t(H) * 256 % upperH != 0 || int64_t(H) * 256 % lowerH != 0) return false;
+  thread_local std::vector<uint32_t> upright, turned;
+  PixelFormat format = PixelFormat32bppRGB;
+  // This thread's memory, written and read by the bands' threads through these.
+  uint32_t* up = nullptr;
+  uint32_t* down = nullptr;
+  {
+    ResizeSource source;
+    if (!source.Open(f)) return false;
+    format = source.Format();
+    try {
+      upright.resize(size_t(W) * size_t(H));
+      turned.resize(size_t(W) * size_t(H));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    up = upright.data();
+    down = turned.data();
+    imaging::ParallelRows(H, [&](int begin, int end) {
+      for (int y = begin; y < end; ++y) {
+        const BYTE* row = source.Row(y);
+        std::memcpy(up + ptrdiff_t(y) * W, row, size_t(W) * 4);
+        std::memcpy(down + ptrdiff_t(H - 1 - y) * W, row, size_t(W) * 4);
+      }
+    });
+  }
+  BitmapData data{};
+  if (!LockRows(f, data)) return false;
+  // A 24-bit frame is drawn as 32-bit RGB words, as the drawing converts the rows it draws over,
+  // into memory kept on the thread, and written back once at the end.
+  const bool rgb24 = f->GetPixelFormat() == PixelFormat24bppRGB;
+  thread_local std::vector<uint32_t> words;
+  uint32_t* drawn = nullptr;
+  if (rgb24) {
+    try {
+      words.resize(size_t(W) * size_t(H));
+    } catch (const std::bad_alloc&) {
+      f->UnlockBits(&data);
+      return false;
+    }
+    drawn = words.data();
+  }
+  const auto rowsOf = [&](int top, int height) {
+    return rgb24 ? Bitmap(W, height, W * 4, PixelFormat32bppRGB, reinterpret_cast<BYTE*>(drawn + ptrdiff_t(top) * W))
+                 : RowsOf(data, top, height);
+  };
+  imaging::ParallelRows(H, [&](int begin, int end) {
+    Bitmap band = rowsOf(begin, end - begin);
+    if (band.GetLastStatus() != Ok) return;
+    Graphics g(&band);
+    g.Clear(Color(0xFF000000));
+    if (begin >= upperH) return;
+    Bitmap frameUp(W, H, W * 4, format, reinterpret_cast<BYTE*>(up));
+    g.DrawImage(&frameUp, Rect(0, -begin, W, upperH));
+  });
+  if (picture) {
+    Bitmap whole = rowsOf(0, H);
+    if (whole.GetLastStatus() == Ok) {
+      Graphics g(&whole);
+      g.DrawImage(picture, Rect(0, upperH, W, lowerH));
+    }
+  }
+  imaging::ParallelRows(lowerH, [&](int begin, int end) {
+    Bitmap band = rowsOf(upperH + begin, end - begin);
+    if (band.GetLastStatus() != Ok) return;
+    Graphics g(&band);
+    Bitmap frameDown(W, H, W * 4, format, reinterpret_cast<BYTE*>(down));
+    DrawImageWithAlpha(g, &frameDown, Rect(0, -begin, W, lowerH), 0.35f);
+  });
+  if (rgb24) {
+    imaging::ParallelRows(H, [&](int begin, int end) {
+      for (int y = begin; y < end; ++y)
+        WordsToRgb24(drawn + ptrdiff_t(y) * W, static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, W);
+    });
+  }
+  f->UnlockBits(&data);
+  return true;
+}
+
 }  // namespace
 
 std::span<const EffectDesc> CompositionEffectDescs() { return kDescs; }
@@ -298,6 +395,7 @@ void EffectFloorReflection(CDC*, RECT*, Bitmap** frame, void* params) {
   if (!f) return;
   const int W = WidthOf(f), H = HeightOf(f);
   Image* picture = PartPicture(params, 34);
+  if (DrawFloorInBands(f, picture)) return;
   std::unique_ptr<Bitmap> copy = CopyFrame(f);
   Graphics g(f);
   g.Clear(Color(0xFF000000));

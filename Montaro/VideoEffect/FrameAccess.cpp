@@ -142,6 +142,14 @@ Bitmap RowsOf(const BitmapData& data, int top, int height) {
                 static_cast<BYTE*>(data.Scan0) + ptrdiff_t(top) * data.Stride);
 }
 
+void WordsToRgb24(const uint32_t* words, BYTE* out, int width) {
+  for (int x = 0; x < width; ++x) {
+    out[3 * x] = BYTE(words[x]);
+    out[3 * x + 1] = BYTE(words[x] >> 8);
+    out[3 * x + 2] = BYTE(words[x] >> 16);
+  }
+}
+
 int Rand15() { return std::rand() % 32768; }
 
 int TruncInt(double v) {

@@ -72,6 +72,8 @@ class PixelLock {
 bool LockRows(Gdiplus::Bitmap* frame, Gdiplus::BitmapData& data);
 // A picture over `height` of the locked rows from `top`, in the frame's format.
 Gdiplus::Bitmap RowsOf(const Gdiplus::BitmapData& data, int top, int height);
+// Writes `width` 32-bit RGB words as 24-bit RGB pixels (blue, green, red bytes).
+void WordsToRgb24(const uint32_t* words, BYTE* out, int width);
 
 // One draw of the C library generator in 0..32767.
 int Rand15();

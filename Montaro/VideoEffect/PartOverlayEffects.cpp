@@ -1,9 +1,14 @@
 // The overlays of the part pictures: the frame laid at 35 % opacity over one picture of the
 // manager's part-picture list, whose token the block's first slot holds. The area is not used;
 // the whole frame changes and comes out opaque.
+#include <cstdint>
+#include <new>
+#include <vector>
+
 #include "Montaro/VideoEffect/EffectReferences.h"
 #include "Montaro/VideoEffect/EffectRoutines.h"
 #include "Montaro/VideoEffect/FrameAccess.h"
+#include "platform/imaging/Parallel.h"
 
 using namespace Gdiplus;
 using namespace fx;
@@ -48,6 +53,66 @@ const EffectDesc kDescs[] = {
     {86, "EffectPartOverlay5", EffectPartOverlay5, 20, kOverlayParams},
 };
 
+// The overlay of a 24-bit frame: drawn as 32-bit RGB words, as the drawing converts the rows it
+// draws over and reads a 24-bit picture, in memory kept from call to call on the thread, instead of
+// converting the whole frame at every drawing. The frame is read into words and the result written
+// back on the cores; the picture is drawn at once, the frame laid over it in bands (at its own size
+// each band's pixels are those of the drawing over the whole frame). False (nothing drawn) for a
+// frame of another format.
+bool BlendRgb24WithPicture(Bitmap* f, Image* picture) {
+  if (f->GetPixelFormat() != PixelFormat24bppRGB) return false;
+  const int W = WidthOf(f), H = HeightOf(f);
+  BitmapData data{};
+  if (W < 1 || H < 1 || !LockRows(f, data)) return false;
+  if (data.Stride <= 0) {
+    f->UnlockBits(&data);
+    return false;
+  }
+  thread_local std::vector<uint32_t> frameWords, drawnWords;
+  try {
+    frameWords.resize(size_t(W) * size_t(H));
+    drawnWords.resize(size_t(W) * size_t(H));
+  } catch (const std::bad_alloc&) {
+    f->UnlockBits(&data);
+    return false;
+  }
+  // This thread's memory, read and written by the bands' threads through these.
+  uint32_t* frame = frameWords.data();
+  uint32_t* drawn = drawnWords.data();
+  const auto bytes = [&](int y) { return static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride; };
+  imaging::ParallelRows(H, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const BYTE* in = bytes(y);
+      uint32_t* out = frame + ptrdiff_t(y) * W;
+      uint32_t* black = drawn + ptrdiff_t(y) * W;
+      for (int x = 0; x < W; ++x) {
+        out[x] = 0xFF000000u | uint32_t(in[3 * x + 2]) << 16 | uint32_t(in[3 * x + 1]) << 8 | in[3 * x];
+        black[x] = 0xFF000000u;
+      }
+    }
+  });
+  if (picture) {
+    Bitmap whole(W, H, W * 4, PixelFormat32bppRGB, reinterpret_cast<BYTE*>(drawn));
+    if (whole.GetLastStatus() == Ok) {
+      Graphics g(&whole);
+      g.DrawImage(picture, Rect(0, 0, W, H));
+    }
+  }
+  imaging::ParallelRows(H, [&](int begin, int end) {
+    {
+      Bitmap band(W, end - begin, W * 4, PixelFormat32bppRGB, reinterpret_cast<BYTE*>(drawn + ptrdiff_t(begin) * W));
+      Bitmap copy(W, H, W * 4, PixelFormat32bppRGB, reinterpret_cast<BYTE*>(frame));
+      if (band.GetLastStatus() == Ok && copy.GetLastStatus() == Ok) {
+        Graphics g(&band);
+        DrawImageWithAlpha(g, &copy, Rect(0, -begin, W, H), 0.35f);
+      }
+    }
+    for (int y = begin; y < end; ++y) WordsToRgb24(drawn + ptrdiff_t(y) * W, bytes(y), W);
+  });
+  f->UnlockBits(&data);
+  return true;
+}
+
 }  // namespace
 
 std::span<const EffectDesc> PartOverlayEffectDescs() { return kDescs; }
@@ -61,7 +126,7 @@ Image* PartPicture(void* params, int index) {
 
 void BlendWithPartImage(CDC*, RECT*, Bitmap** frame, Image* picture) {
   Bitmap* f = FrameOf(frame);
-  if (!f) return;
+  if (!f || BlendRgb24WithPicture(f, picture)) return;
   const Rect whole(0, 0, WidthOf(f), HeightOf(f));
   std::unique_ptr<Bitmap> copy = CopyFrameToScratch(f);
   Graphics g(f);

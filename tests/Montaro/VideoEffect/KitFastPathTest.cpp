@@ -492,6 +492,53 @@ TEST(KitFastPath, VideoWallMatchesTheWallDrawnOverACopy) {
   }
 }
 
+namespace {
+
+// The floor reflection as it was: a copy of the frame over the upper two thirds of a black frame,
+// the part picture over the lower third, and the copy turned upside down laid over it at 35%.
+void ReferenceFloorReflection(Gdiplus::Bitmap** frame, Gdiplus::Image* picture) {
+  Gdiplus::Bitmap* f = fx::FrameOf(frame);
+  if (!f) return;
+  const int W = fx::WidthOf(f), H = fx::HeightOf(f);
+  std::unique_ptr<Gdiplus::Bitmap> copy = fx::CopyFrame(f);
+  Gdiplus::Graphics g(f);
+  g.Clear(Gdiplus::Color(0xFF000000));
+  const Gdiplus::Rect upper(0, 0, W, H * 2 / 3);
+  const Gdiplus::Rect lower(0, upper.Y + upper.Height, W, H - upper.Height);
+  if (copy) g.DrawImage(copy.get(), upper);
+  if (picture) g.DrawImage(picture, lower);
+  if (!copy) return;
+  copy->RotateFlip(Gdiplus::RotateNoneFlipY);
+  fx::DrawImageWithAlpha(g, copy.get(), lower, 0.35f);
+}
+
+}  // namespace
+
+// Sizes whose thirds are drawn in bands (1080p, 640 x 360, 96 x 54, 67 x 45) and sizes drawn at
+// once, with the shipped part picture and without one, on opaque, see-through and 24-bit frames.
+TEST(KitFastPath, FloorReflectionMatchesTheDrawingOverACopy) {
+  CVideoEffectManager& m = fxtest::ShippedManager();
+  std::vector<uint8_t> block = m.CreateDefaultParams(16);
+  ASSERT_TRUE(PartPicture(block.data(), 34));
+  const struct { int w, h; } sizes[] = {{1920, 1080}, {640, 360}, {96, 54}, {67, 45}, {101, 77}, {7, 5}, {1, 3}};
+  for (const auto& size : sizes) {
+    for (Kind kind : {Kind::kOpaque, Kind::kSeeThrough, Kind::kRgb24}) {
+      for (bool withPicture : {true, false}) {
+        auto a = FrameOfKind(size.w, size.h, kind), b = FrameOfKind(size.w, size.h, kind);
+        Gdiplus::Bitmap *pa = a.get(), *pb = b.get();
+        RECT area = {0, 0, size.w, size.h};
+        EffectFloorReflection(nullptr, &area, &pa, withPicture ? block.data() : nullptr);
+        ReferenceFloorReflection(&pb, withPicture ? PartPicture(block.data(), 34) : nullptr);
+        EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << "floor " << size.w << "x" << size.h
+                                                    << (kind == Kind::kSeeThrough ? " see-through"
+                                                        : kind == Kind::kRgb24    ? " 24-bit"
+                                                                                  : "")
+                                                    << (withPicture ? "" : " without a picture");
+      }
+    }
+  }
+}
+
 // Without a list of part pictures the frame is still turned grey and laid at 35% over black.
 TEST(KitFastPath, GreyPartOverlayMatchesTheKitPass) {
   CompareSeeded(
@@ -519,6 +566,26 @@ TEST(KitFastPath, PartOverlaysMatchTheirDrawingOverACopy) {
         }
         EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << c.id << " " << Name(s, kind);
       }
+    }
+  }
+}
+
+// A 24-bit frame is overlaid as 32-bit words in bands: whole 1080p frames and small odd ones, with
+// pictures of the list and without one.
+TEST(KitFastPath, PartOverlaysOn24BitFramesMatchTheirDrawingOverACopy) {
+  CVideoEffectManager& m = fxtest::ShippedManager();
+  std::vector<uint8_t> block = m.CreateDefaultParams(13);
+  const struct { int w, h; } sizes[] = {{1920, 1080}, {67, 45}, {3, 1}, {1, 1}};
+  for (const auto& size : sizes) {
+    for (int index : {13, 2, 5, -1}) {
+      Gdiplus::Image* picture = index < 0 ? nullptr : PartPicture(block.data(), index);
+      ASSERT_TRUE(index < 0 || picture) << index;
+      auto a = FrameOfKind(size.w, size.h, Kind::kRgb24), b = FrameOfKind(size.w, size.h, Kind::kRgb24);
+      Gdiplus::Bitmap *pa = a.get(), *pb = b.get();
+      RECT area = {0, 0, size.w, size.h};
+      BlendWithPartImage(nullptr, &area, &pa, picture);
+      ReferenceBlendWithPartImage(&pb, picture);
+      EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << "picture " << index << " " << size.w << "x" << size.h;
     }
   }
 }
