@@ -422,6 +422,9 @@ class SdlScreen : public Screen {
 Screen* MakeSdlScreen() {
   const char* headless = std::getenv("MONTARO_HEADLESS");
   bool forced = headless && std::strcmp(headless, "0") == 0;
+  // SIGINT and SIGTERM are the program's (EndSignals.h): SDL would turn them into quit events
+  // that nothing reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
   bool noDisplay = !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
