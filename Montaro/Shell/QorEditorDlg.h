@@ -279,9 +279,9 @@ class CQorEditorDlg : public CDialog {
   void SaveMarkers();
   void SaveTransitions();
   void CleanUpProjectFolders();
-  // A project folder that the user never saved into (no project file in it): the clip bin's item
-  // list that the program wrote there by itself goes, and the folder goes when nothing else is
-  // left in it. A folder that holds anything else stays.
+  // A project folder that the user never saved into (no project file in it): the lists that the
+  // program wrote there by itself (the clip bin's items, the panels' companion lists) go, and the
+  // folder goes when nothing else is left in it. A folder that holds anything else stays.
   void DiscardUnsavedProjectFolder(const CString& folder, const CString& projectFile, const CString& clxFile);
 
   // ---- Start-up loader ----

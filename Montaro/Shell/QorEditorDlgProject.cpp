@@ -533,8 +533,17 @@ void CQorEditorDlg::SaveTransitions() {
 void CQorEditorDlg::DiscardUnsavedProjectFolder(const CString& folder, const CString& projectFile,
                                                 const CString& clxFile) {
   if (folder.IsEmpty() || !CFileManager::FileExists(folder) || CFileManager::FileExists(projectFile)) return;
-  if (!clxFile.IsEmpty() && CFileManager::GetFolderFromPath(clxFile) == folder && CFileManager::FileExists(clxFile))
-    ::DeleteFile(clxFile);
+  // The lists the panels and the clip bin keep beside the project file on their own: without the
+  // project file nothing opens them again.
+  CStringArray own;
+  if (!clxFile.IsEmpty()) own.Add(clxFile);
+  CString base = projectFile;
+  if (base.Right(static_cast<int>(strlen(kProjectFileExtension))) == kProjectFileExtension) {
+    base = base.Left(base.GetLength() - static_cast<int>(strlen(kProjectFileExtension)));
+    for (const char* extension : kListExtensions) own.Add(base + extension);
+  }
+  for (INT_PTR i = 0; i < own.GetSize(); ++i)
+    if (CFileManager::GetFolderFromPath(own[i]) == folder && CFileManager::FileExists(own[i])) ::DeleteFile(own[i]);
   if (CFileManager::IsFolderEmpty(folder)) CFileManager::DeleteFolder(folder);
 }
 

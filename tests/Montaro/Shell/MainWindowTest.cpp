@@ -1040,6 +1040,9 @@ TEST_P(ExitProjectFolderTest, ExitLeavesNoFolderOfAProjectNeverSavedInto) {
   const std::string current(dlg->m_strProjectFolder), clx(dlg->m_strClxFile);
   ASSERT_TRUE(fs::is_directory(current));
   folder.Write(clx.substr(folder.path().size() + 1), "items");
+  // The callouts page writes its list as soon as a callout is edited.
+  const std::string callouts = current + "/" + std::string(dlg->m_strProjectName) + ".cot";
+  folder.Write(callouts.substr(folder.path().size() + 1), "");
   if (c.saved) dlg->OnCommand(ID_SAVE_PROJECT, 0);
   if (*c.otherFile) folder.Write(current.substr(folder.path().size() + 1) + "/" + c.otherFile, "x");
   app.prompts.clear();
@@ -1050,8 +1053,9 @@ TEST_P(ExitProjectFolderTest, ExitLeavesNoFolderOfAProjectNeverSavedInto) {
   if (*c.otherFile) {
     EXPECT_TRUE(fs::exists(current + "/" + c.otherFile));
   }
-  // A saved project keeps its clip bin's list; an unsaved one's list is no one's.
+  // A saved project keeps its lists; an unsaved one's lists are no one's.
   EXPECT_EQ(fs::exists(clx), c.saved);
+  EXPECT_EQ(fs::exists(callouts), c.saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExitProjectFolderTest, ::testing::ValuesIn(kProjectFolderCases));
