@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/user/EndSignals.h"
+#include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/EndToEnd/kit/Waits.h"
@@ -126,6 +128,25 @@ std::string ReadLog(const std::string& log) {
 // against a program that does not end.
 constexpr std::chrono::seconds kEndLimit{90};
 
+// Once the program is `up`, sends it `sig` and looks at how it ended: within the limit, by
+// itself, with exit status 0. A program that did not come up is ended at once.
+::testing::AssertionResult EndsCleanlyOnSignal(pid_t pid, bool up, int sig, const std::string& log) {
+  if (!up) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return ::testing::AssertionFailure() << "the program did not come up\n" << ReadLog(log);
+  }
+  if (kill(pid, sig) != 0) return ::testing::AssertionFailure() << "no signal could be sent";
+  const int status = WaitForEnd(pid, kEndLimit);
+  if (status == -1) return ::testing::AssertionFailure() << "it did not end on signal " << sig << "\n" << ReadLog(log);
+  if (!WIFEXITED(status))
+    return ::testing::AssertionFailure() << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                         << ReadLog(log);
+  if (WEXITSTATUS(status) != 0)
+    return ::testing::AssertionFailure() << "exit status " << WEXITSTATUS(status) << "\n" << ReadLog(log);
+  return ::testing::AssertionSuccess();
+}
+
 class EndSignalTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(EndSignalTest, TheEditorEndsAsAfterItsExitAndLeavesNoUntitledFolderBehind) {
@@ -140,17 +161,7 @@ TEST_P(EndSignalTest, TheEditorEndsAsAfterItsExitAndLeavesNoUntitledFolderBehind
   ASSERT_GT(pid, 0);
   // Up and idle in its window: the clip bin, the last to start, has listed the samples.
   const bool up = e2e::WaitFor([&] { return ClipBinListed(root / "Proj"); }, e2e::kStepLimit);
-  if (!up) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    FAIL() << "the editor did not come up\n" << ReadLog(log);
-  }
-  ASSERT_EQ(kill(pid, sig), 0);
-  const int status = WaitForEnd(pid, kEndLimit);
-  ASSERT_NE(status, -1) << "the editor did not end on signal " << sig << "\n" << ReadLog(log);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
-                                 << ReadLog(log);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadLog(log);
+  ASSERT_TRUE(EndsCleanlyOnSignal(pid, up, sig, log));
   // What the editor's exit removes: its temporary folder, and the project folders never saved into.
   EXPECT_FALSE(fs::exists(root / "Temp"));
   EXPECT_FALSE(HasUntitledProject(root / "Proj"));
@@ -171,20 +182,41 @@ TEST(EndSignal, ThePlayerEndsWhilePlayingAndKeepsItsFolders) {
   ASSERT_GT(pid, 0);
   // Up: the player's project folder is made as its main window is built.
   const bool up = e2e::WaitFor([&] { return fs::exists(root / "lumivo/Proj/Untitled"); }, e2e::kStepLimit);
-  if (!up) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    FAIL() << "the player did not come up\n" << ReadLog(log);
-  }
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  const int status = WaitForEnd(pid, kEndLimit);
-  ASSERT_NE(status, -1) << "the player did not end on SIGTERM\n" << ReadLog(log);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
-                                 << ReadLog(log);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadLog(log);
+  ASSERT_TRUE(EndsCleanlyOnSignal(pid, up, SIGTERM, log));
   // The player keeps its folders, as its own exit does; nothing of the play is left in Temp.
   EXPECT_TRUE(fs::exists(root / "lumivo/Proj/Untitled"));
   EXPECT_TRUE(Entries(root / "lumivo/Temp").empty());
+}
+
+TEST(EndSignal, AnExportUnderWayStopsCleanlyWhenTheSessionEnds) {
+  const fs::path root = e2e::ProgramCopyRoot();
+  ASSERT_FALSE(root.empty());
+  e2e::MediaMaker media((root / "UserFiles").string());
+  // Long enough that the production still runs when the session ends.
+  const std::string video = media.Video("long take.mp4", e2e::VideoSpec{.seconds = 180, .moving = true});
+  ASSERT_FALSE(video.empty()) << media.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  // The editor's thread ends its loops on the signal, as the program's entry sets it up.
+  ASSERT_TRUE(editor.OnUi([] { return user::EndLoopsOnSignals(); }));
+  editor.ImportIntoClipBin({video});
+  editor.AddToTimeline(0);
+  const e2e::ExportResult out =
+      editor.Export(e2e::ExportChoice{.name = "cut short", .stop = e2e::ExportChoice::Stop::kSignalWhileProducing});
+  ASSERT_TRUE(out.stopped) << "the export was not under way when the session ended";
+  EXPECT_FALSE(editor.Running());
+  // The unfinished output and what the production kept beside it are gone, as after a Stop.
+  const fs::path output(out.outputPath);
+  for (const std::string& name : Entries(output.parent_path()))
+    EXPECT_NE(name.rfind(output.stem().string(), 0), 0u) << name << " stayed in " << output.parent_path();
+  // And what the editor's exit removes. The export wrote the project file for its production, so
+  // the project's folder stays, as after Exit; nothing else does.
+  EXPECT_FALSE(fs::exists(root / "Temp"));
+  for (const std::string& name : Entries(root / "Proj")) {
+    if (name.rfind("Untitled", 0) == 0) {
+      EXPECT_TRUE(fs::exists(root / "Proj" / name / (name + ".umproj"))) << name;
+    }
+  }
 }
 
 }  // namespace
