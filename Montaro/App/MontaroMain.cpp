@@ -4,6 +4,7 @@
 
 #include "Montaro/App/EditorProgram.h"
 #include "Montaro/App/QorEditor.h"
+#include "platform/user/EndSignals.h"
 
 CQorEditorApp theApp;
 
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
     if (empty != STDIN_FILENO) close(empty);
   }
   PrepareEditorProgram(&theApp);
+  // A desktop session that ends, or Ctrl+C in a terminal, ends the program as its own exit does.
+  user::EndLoopsOnSignals();
   return AfxWinMain(argc, argv);
 }

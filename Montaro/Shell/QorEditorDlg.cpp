@@ -17,6 +17,7 @@
 #include "ReUse/GdiplusDrawing.h"
 #include "ReUse/MediaManager/MediaManager.h"
 #include "ReUse/ProcessManager.h"
+#include "platform/user/EndSignals.h"
 
 BEGIN_MESSAGE_MAP(CQorEditorDlg, CDialog)
 ON_WM_SYSCOMMAND()
@@ -392,5 +393,7 @@ void RunQorEditorDlg(CQorEditorApp* app) {
   CQorEditorDlg dlg(nullptr);
   app->m_pMainWnd = &dlg;
   dlg.DoModal();
+  // Asked from outside to end, the program ends as after its own exit.
+  if (user::EndSignal() != 0) dlg.EndSession();
   app->m_pMainWnd = nullptr;
 }

@@ -241,6 +241,15 @@ class CQorEditorDlg : public CDialog {
   // Asks string 183; on Yes stops the play window and releases the timeline and the project
   // (TRUE), on No changes nothing (FALSE).
   BOOL ConfirmExitAndRelease();
+  // What Exit does after the question: the play window stops, the timeline and the project go.
+  void ReleaseForExit();
+  // The session ends without the Exit command: the program was asked from outside to end (the
+  // desktop session ended, Ctrl+C), its loops have unwound and its windows are gone. Nothing is
+  // asked; the play stops, the project goes, and what Exit cleans up goes as well.
+  void EndSession();
+  // What Exit removes: the temporary folder, the current project's folder when it was never saved
+  // into, and every empty project folder.
+  void RemoveExitLeftovers();
   void OnImportMedias();
   void OnUndo();
   void OnRedo();
@@ -270,6 +279,10 @@ class CQorEditorDlg : public CDialog {
   void SaveMarkers();
   void SaveTransitions();
   void CleanUpProjectFolders();
+  // A project folder that the user never saved into (no project file in it): the lists that the
+  // program wrote there by itself (the clip bin's items, the panels' companion lists) go, and the
+  // folder goes when nothing else is left in it. A folder that holds anything else stays.
+  void DiscardUnsavedProjectFolder(const CString& folder, const CString& projectFile, const CString& clxFile);
 
   // ---- Start-up loader ----
   static UINT LoaderThreadProc(LPVOID param);

@@ -120,11 +120,15 @@ void CQorEditorDlg::NewProject() {
   m_projManager.ClearProject();
   m_children->ClearClipBin();
   m_projManager.BroadcastMessage(UM_FRAME_EDITOR_REDRAW, 0, 0);
+  const CString oldFolder = m_strProjectFolder, oldFile = m_strProjectFile, oldClx = m_strClxFile;
   MakeNewProjectPaths();
   // The clip bin keeps its items beside the new project, where opening the project looks for them
   // (a start names its first project twice, and the two names differ when the clock has passed a
   // second in between).
   m_children->SetClipBinItemPath(m_strClxFile);
+  // The project left behind does not pile up in the project folder when it was never saved (a new
+  // project within the same second reuses its folder).
+  if (oldFolder != m_strProjectFolder) DiscardUnsavedProjectFolder(oldFolder, oldFile, oldClx);
 
   ProjectRecord project;
   project.videoInfo.frameRate = 15.0f;
@@ -195,6 +199,7 @@ BOOL CQorEditorDlg::OpenProjectFile(const CString& path) {
   m_children->TimelineRemoveTrackRows();
   m_children->TimelineResetEditState();
 
+  const CString oldFolder = m_strProjectFolder, oldFile = m_strProjectFile, oldClx = m_strClxFile;
   m_strProjectFile = path;
   m_projManager.projectPath = path;
   m_strClxFile = ClxPathOf(path);
@@ -208,6 +213,7 @@ BOOL CQorEditorDlg::OpenProjectFile(const CString& path) {
 
   m_children->SetClipBinItemPath(m_strClxFile);
   m_children->ClipBinLoadItemList();
+  if (oldFolder != m_strProjectFolder) DiscardUnsavedProjectFolder(oldFolder, oldFile, oldClx);
 
   ReloadCallouts();
   m_children->SetRefreshOnShow(kCalloutList);
@@ -420,6 +426,11 @@ BOOL CQorEditorDlg::ConfirmExitAndRelease() {
   CString question;
   question.LoadString(IDS_EXIT_QUESTION);
   if (AfxMessageBox(question, MB_YESNO) == IDNO) return FALSE;
+  ReleaseForExit();
+  return TRUE;
+}
+
+void CQorEditorDlg::ReleaseForExit() {
   m_children->DestroyFrameEditor();
   m_pFrameEditor = nullptr;
   m_children->PlayWinStopPlayback();
@@ -428,15 +439,34 @@ BOOL CQorEditorDlg::ConfirmExitAndRelease() {
   m_children->DestroyTimeline();
   m_pTimeline = nullptr;
   m_projManager.ClearProject();
-  return TRUE;
 }
 
 void CQorEditorDlg::OnExit() {
   if (!ConfirmExitAndRelease()) return;
+  RemoveExitLeftovers();
+  CDialog::OnCancel();
+}
+
+void CQorEditorDlg::RemoveExitLeftovers() {
+  // The clip bin's loader ends into the item file before the folders go.
+  m_children->ClipBinFinishLoading();
   const CString temp = EditorApp().m_strTempPath;
   if (!temp.IsEmpty() && CFileManager::FileExists(temp)) CFileManager::DeleteFolder(temp);
+  DiscardUnsavedProjectFolder(m_strProjectFolder, m_strProjectFile, m_strClxFile);
   CleanUpProjectFolders();
-  CDialog::OnCancel();
+}
+
+void CQorEditorDlg::EndSession() {
+  // The windows went with their loops (the play window stopped its play, a running export or
+  // recording stopped with its page); a play that still runs stops here.
+  m_projPlayer.Stop();
+#ifndef LUMIVO_PLAYER
+  m_children->ClipBinFinishLoading();
+#endif
+  m_projManager.ClearProject();
+#ifndef LUMIVO_PLAYER
+  RemoveExitLeftovers();
+#endif
 }
 
 // ---- Companion lists ----
@@ -498,6 +528,23 @@ void CQorEditorDlg::SaveMarkers() {
 void CQorEditorDlg::SaveTransitions() {
   const CString path = m_children->ListPath(kTransitionList);
   if (!path.IsEmpty()) m_projManager.SaveTransitionList(path, m_projManager.transitionList);
+}
+
+void CQorEditorDlg::DiscardUnsavedProjectFolder(const CString& folder, const CString& projectFile,
+                                                const CString& clxFile) {
+  if (folder.IsEmpty() || !CFileManager::FileExists(folder) || CFileManager::FileExists(projectFile)) return;
+  // The lists the panels and the clip bin keep beside the project file on their own: without the
+  // project file nothing opens them again.
+  CStringArray own;
+  if (!clxFile.IsEmpty()) own.Add(clxFile);
+  CString base = projectFile;
+  if (base.Right(static_cast<int>(strlen(kProjectFileExtension))) == kProjectFileExtension) {
+    base = base.Left(base.GetLength() - static_cast<int>(strlen(kProjectFileExtension)));
+    for (const char* extension : kListExtensions) own.Add(base + extension);
+  }
+  for (INT_PTR i = 0; i < own.GetSize(); ++i)
+    if (CFileManager::GetFolderFromPath(own[i]) == folder && CFileManager::FileExists(own[i])) ::DeleteFile(own[i]);
+  if (CFileManager::IsFolderEmpty(folder)) CFileManager::DeleteFolder(folder);
 }
 
 void CQorEditorDlg::CleanUpProjectFolders() {

@@ -46,10 +46,20 @@ void sigterm_handler(int sig) {
 
 void term_exit() { fflog(nullptr, AV_LOG_QUIET, "%s", ""); }
 
+// The engine takes a signal only where nobody else handles it (the command-line tool): in the
+// editor and the player the program's own handler ends the program, which stops a run under way.
+void TakeSignalUnlessHandled(int sig) {
+  struct sigaction current {};
+  if (sigaction(sig, nullptr, &current) != 0) return;
+  const bool handled =
+      (current.sa_flags & SA_SIGINFO) != 0 || (current.sa_handler != SIG_DFL && current.sa_handler != sigterm_handler);
+  if (!handled) signal(sig, sigterm_handler);
+}
+
 void term_init() {
   FFCALL(avformat_network_deinit)();
-  signal(SIGINT, sigterm_handler);
-  signal(SIGTERM, sigterm_handler);
+  TakeSignalUnlessHandled(SIGINT);
+  TakeSignalUnlessHandled(SIGTERM);
 }
 
 int decode_interrupt_cb(void*) { return received_nb_signals.load() > 1; }

@@ -389,6 +389,8 @@ class CFFMpeg {
 extern std::atomic<int> received_sigterm;
 extern std::atomic<int> received_nb_signals;
 void term_init();
+// Sets the engine's handler for `sig` unless the program handles it already.
+void TakeSignalUnlessHandled(int sig);
 void term_exit();
 void sigterm_handler(int sig);
 int decode_interrupt_cb(void* ctx);

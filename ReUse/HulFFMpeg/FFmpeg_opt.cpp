@@ -634,7 +634,9 @@ void CFFmpeg_opt::assert_file_overwrite(const char* filename, CFFmpeg_opt* layer
   fprintf(stderr, "File '%s' already exists. Overwrite ? [y/N] ", filename);
   fflush(stderr);
   term_exit();
-  signal(SIGINT, SIG_DFL);
+  // Ctrl+C ends the question, unless the program handles it itself.
+  struct sigaction current {};
+  if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == sigterm_handler) signal(SIGINT, SIG_DFL);
   if (!read_yesno()) {
     fflog(nullptr, AV_LOG_FATAL, "Not overwriting - exiting\n");
     exit_run(1);

@@ -142,7 +142,7 @@ bool Take(ThreadQueue& q, MSG* out, HWND filter, UINT lo, UINT hi, bool remove) 
     std::lock_guard<std::mutex> l(q.m);
     if (q.quit && (!filter || filter == reinterpret_cast<HWND>(-1)) && InRange(WM_QUIT, lo, hi)) {
       *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, GetTickCount(), {}};
-      if (remove) q.quit = false;
+      if (remove && !q.quitStays) q.quit = false;
       q.last = *out;
       return true;
     }

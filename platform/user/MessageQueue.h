@@ -99,6 +99,9 @@ struct ThreadQueue {
   std::vector<TimerEntry> timers;
   bool quit = false;
   int quitCode = 0;
+  // The quit stays once taken (the program was asked from outside to end): every loop of the
+  // thread ends, also the pumps that take WM_QUIT and drop it.
+  bool quitStays = false;
   bool paintHint = false;     // a window of this thread may need WM_PAINT
   uint64_t arrivals = 0;      // counts new posted, input, sent and paint work, for WaitMessage
   uint64_t seen = 0;          // `arrivals` at the last look of the owner thread

@@ -154,6 +154,47 @@ TEST(EndToEndPictures, ACalloutShowsInItsBoxDuringItsSpanOnly) {
   }
 }
 
+// A part of a callout's box: fractions of the box's width and height.
+e2e::ProjectItem PartOf(const e2e::ProjectItem& box, float x0, float y0, float x1, float y1) {
+  e2e::ProjectItem part = box;
+  part.x = box.x + box.width * x0;
+  part.y = box.y + box.height * y0;
+  part.width = box.width * (x1 - x0);
+  part.height = box.height * (y1 - y0);
+  return part;
+}
+
+TEST(EndToEndPictures, ANewCalloutIsASpeechBubbleNotABareFrame) {
+  e2e::MediaMaker maker(UserFiles());
+  const std::string video = maker.Video(
+      "under bubble.mp4", e2e::VideoSpec{.seconds = 4, .width = 320, .height = 240, .fps = 10, .colour = "0x40A060"});
+  ASSERT_FALSE(video.empty()) << maker.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddBackToBack(editor, {video});
+  editor.SetPlayPosition(1000);
+  editor.PageCommand(kPageCallouts, kCalloutAdd);
+  const std::vector<e2e::ProjectItem> callouts = editor.Callouts();
+  ASSERT_EQ(callouts.size(), 1u);
+  const e2e::ProjectItem c = callouts[0];
+  // Named after its shape.
+  const std::vector<std::vector<std::string>> rows = editor.PageRows(kPageCallouts);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Rounded Speech Bubble1");
+  editor.SavePicture(editor.MainWindow(), "bubble-project.png");
+
+  const e2e::ExportResult out = ExportMp4(editor, "bubble");
+  ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+  const RgbPicture p = ReadPictureAt(out.outputPath, (c.start + c.duration / 2) / 1000.0);
+  ASSERT_FALSE(p.empty());
+  // The bubble's body takes the box's upper seven tenths and its tail points down at a fifth of
+  // the box's width; a bare frame would run along the whole bottom edge instead. (The parts are
+  // looked at with a pen's slack around them.)
+  EXPECT_GT(MarksOver(p, kPlain, PartOf(c, 0.15f, 0.9f, 0.5f, 1.0f)).inside, 2) << "no tail";
+  EXPECT_EQ(MarksOver(p, kPlain, PartOf(c, 0.55f, 0.9f, 0.9f, 1.0f)).inside, 0) << "a bottom edge right of the tail";
+  EXPECT_GT(MarksOver(p, kPlain, PartOf(c, 0.3f, 0.0f, 0.7f, 0.1f)).inside, 4) << "no top edge";
+}
+
 // Sixteen colours, one per square of the pattern, far enough apart to tell any two apart.
 const std::vector<uint32_t> kSquares = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0xFFFFFF, 0x800000,
                                         0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xFF8000, 0x0080FF, 0x80FF00};

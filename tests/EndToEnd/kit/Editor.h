@@ -53,8 +53,10 @@ struct ExportChoice {
   // output path on the create page, before Start.
   std::string ownFormatPath;
   // Where the user ends the run early: never; with Stop as soon as the production runs; with Stop
-  // or with the wizard's Exit once the merge step writes its file.
-  enum class Stop { kNever, kWhileProducing, kWhileMerging, kExitWhileMerging };
+  // or with the wizard's Exit once the merge step writes its file. Or the desktop session ends
+  // while the production runs: SIGTERM, after which the editor ends (its thread must have been set
+  // to end its loops on the signal).
+  enum class Stop { kNever, kWhileProducing, kWhileMerging, kExitWhileMerging, kSignalWhileProducing };
   Stop stop = Stop::kNever;
 };
 

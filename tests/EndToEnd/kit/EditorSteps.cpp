@@ -1,5 +1,8 @@
 // The user's steps of the editor kit: the clip bin, the timeline, the project files and the
 // output wizard.
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -342,7 +345,8 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
     const std::filesystem::path output(result.outputPath);
     const std::filesystem::path merged =
         output.parent_path() / (output.stem().string() + "_temp" + output.extension().string());
-    const bool whileMerging = choice.stop != ExportChoice::Stop::kWhileProducing;
+    const bool whileMerging =
+        choice.stop == ExportChoice::Stop::kWhileMerging || choice.stop == ExportChoice::Stop::kExitWhileMerging;
     const bool reached = WaitFor(
         [&] {
           std::error_code ec;
@@ -351,6 +355,14 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
         kLongLimit, kLookPace);
     EXPECT_TRUE(reached) << "The export to " << choice.format << " never reached the point to stop at";
     result.stopped = reached && running();
+    if (choice.stop == ExportChoice::Stop::kSignalWhileProducing) {
+      // The desktop session ends: the editor, whose loops end on the signal, ends by itself.
+      const bool sent = ::kill(::getpid(), SIGTERM) == 0;
+      EXPECT_TRUE(sent);
+      result.stopped = result.stopped && sent;
+      EXPECT_TRUE(WaitFor([&] { return !Running(); }, kLongLimit)) << "The editor did not end on SIGTERM";
+      return result;
+    }
     if (choice.stop == ExportChoice::Stop::kExitWhileMerging) {
       ClickChild(wizard, IDC_OUTPUT_EXIT);
       EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";

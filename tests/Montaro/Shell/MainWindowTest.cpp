@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -1012,6 +1013,94 @@ TEST_F(MainWindowTest, ExitCleansTheTemporaryAndEmptyProjectFolders) {
   EXPECT_FALSE(fs::exists(current));  // the unsaved project's folder was empty
   EXPECT_TRUE(fs::exists(folder / "Proj/withfile/a.umproj"));
   EXPECT_TRUE(fs::exists(folder / "Proj/withfolder/inner"));
+  EXPECT_EQ(dlg->m_projManager.projectList.projects.size(), 0u);
+}
+
+// A project folder of the editor's own making, for the cases below: what the program wrote into
+// it by itself (the clip bin's item list) and what else it holds.
+struct ProjectFolderCase {
+  const char* what;
+  bool saved;             // the project file is there
+  const char* otherFile;  // a file of the user's beside it ("" none)
+  bool folderStays;
+};
+
+const ProjectFolderCase kProjectFolderCases[] = {
+    {"never saved, only the clip bin's list", false, "", false},
+    {"never saved, a recording beside it", false, "voice.wav", true},
+    {"saved", true, "", true},
+};
+
+class ExitProjectFolderTest : public MainWindowTest, public ::testing::WithParamInterface<ProjectFolderCase> {};
+
+TEST_P(ExitProjectFolderTest, ExitLeavesNoFolderOfAProjectNeverSavedInto) {
+  const ProjectFolderCase& c = GetParam();
+  SCOPED_TRACE(c.what);
+  Open(1024, 640);
+  const std::string current(dlg->m_strProjectFolder), clx(dlg->m_strClxFile);
+  ASSERT_TRUE(fs::is_directory(current));
+  folder.Write(clx.substr(folder.path().size() + 1), "items");
+  // The callouts page writes its list as soon as a callout is edited.
+  const std::string callouts = current + "/" + std::string(dlg->m_strProjectName) + ".cot";
+  folder.Write(callouts.substr(folder.path().size() + 1), "");
+  if (c.saved) dlg->OnCommand(ID_SAVE_PROJECT, 0);
+  if (*c.otherFile) folder.Write(current.substr(folder.path().size() + 1) + "/" + c.otherFile, "x");
+  app.prompts.clear();
+  driver.MouseUp(Hwnd(), Centre(dlg->m_rcCloseButton));
+  driver.PumpUntilIdle();
+  ASSERT_EQ(app.prompts.size(), 1u);
+  EXPECT_EQ(fs::exists(current), c.folderStays);
+  if (*c.otherFile) {
+    EXPECT_TRUE(fs::exists(current + "/" + c.otherFile));
+  }
+  // A saved project keeps its lists; an unsaved one's lists are no one's.
+  EXPECT_EQ(fs::exists(clx), c.saved);
+  EXPECT_EQ(fs::exists(callouts), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExitProjectFolderTest, ::testing::ValuesIn(kProjectFolderCases));
+
+TEST_F(MainWindowTest, ANewProjectTakesAwayTheFolderOfTheUnsavedOneBeforeIt) {
+  Open(1024, 640);
+  const std::string first(dlg->m_strProjectFolder), firstClx(dlg->m_strClxFile);
+  folder.Write(firstClx.substr(folder.path().size() + 1), "items");
+  // Within the same second the new project takes the same name and folder: the clock moves on.
+  const CString name = dlg->m_strProjectName;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    dlg->OnCommand(ID_NEW_PROJECT, 0);
+    if (dlg->m_strProjectName != name) break;
+  }
+  ASSERT_NE(std::string(dlg->m_strProjectFolder), first);
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_TRUE(fs::is_directory(std::string(dlg->m_strProjectFolder)));
+
+  // A saved project's folder stays when the next one is made.
+  dlg->OnCommand(ID_SAVE_PROJECT, 0);
+  const std::string saved(dlg->m_strProjectFolder);
+  const CString savedName = dlg->m_strProjectName;
+  const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < later) {
+    dlg->OnCommand(ID_NEW_PROJECT, 0);
+    if (dlg->m_strProjectName != savedName) break;
+  }
+  EXPECT_TRUE(fs::exists(saved + "/" + std::string(savedName) + ".umproj"));
+}
+
+TEST_F(MainWindowTest, ASessionEndedFromOutsideAsksNothingAndCleansUpAsExit) {
+  Open(1024, 640);
+  folder.Write("Temp/work.tmp", "x");
+  fs::create_directories(folder / "Proj/empty");
+  const std::string current(dlg->m_strProjectFolder), clx(dlg->m_strClxFile);
+  folder.Write(clx.substr(folder.path().size() + 1), "items");
+  // The main window's loop unwound and took the window with it.
+  dlg->DestroyWindow();
+  app.prompts.clear();
+  dlg->EndSession();
+  EXPECT_TRUE(app.prompts.empty());
+  EXPECT_FALSE(fs::exists(folder / "Temp"));
+  EXPECT_FALSE(fs::exists(folder / "Proj/empty"));
+  EXPECT_FALSE(fs::exists(current));
   EXPECT_EQ(dlg->m_projManager.projectList.projects.size(), 0u);
 }
 
