@@ -425,12 +425,13 @@ Screen* MakeSdlScreen() {
   // SIGINT and SIGTERM are the program's (EndSignals.h): SDL would turn them into quit events
   // that nothing reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // A window's pixels go to the screen through the display's own framebuffer (shared memory under
-  // X11). Left to itself SDL first loads the GL driver and makes a context to choose the way, which
-  // costs most of a second of processor time before the first picture of the first window.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
+  // Under X11 a window's pixels go to the screen through the display's own framebuffer (shared
+  // memory). Left to itself SDL first loads the GL driver and makes a context to choose the way,
+  // which costs most of a second of processor time before the first picture of the first window.
+  // Other drivers may have no framebuffer of their own and keep SDL's choice.
+  if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   bool noDisplay = !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
   if (noDisplay && !forced) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
