@@ -171,7 +171,7 @@ TEST(EndToEndPictures, ANewCalloutIsASpeechBubbleNotABareFrame) {
   ASSERT_FALSE(video.empty()) << maker.LastLog();
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  AddBackToBack(editor, {video});
+  editor.AddBackToBack({video});
   editor.SetPlayPosition(1000);
   editor.PageCommand(kPageCallouts, kCalloutAdd);
   const std::vector<e2e::ProjectItem> callouts = editor.Callouts();
