@@ -165,7 +165,8 @@ class CAVPlayer {
 
   // ---- Decoding and audio ----
   // One pass of the decode thread over the video tracks: a batch of frames for each whose queue
-  // has room. True when any frame was asked for.
+  // has room; decodeHorizon moves on by the time the batches queued (to the play's end once every
+  // track's last clip is decoded). True when any frame was asked for.
   bool DecodeNextFrames();
   static int DecodeFrame(CAVPlayer* player);
   void ReopenClipReader(PlayTrack* track);

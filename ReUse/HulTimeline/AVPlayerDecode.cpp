@@ -34,6 +34,16 @@ float SourceStep(const PlayTrack* t, float projectStep) {
   return rate >= 0.0001f ? 1000.0f / rate : projectStep;
 }
 
+// The timeline position past which nothing is decoded (the play's end).
+double DecodeLimit(const PlayRange& range) {
+  const VideoStreamInfo& v = range.outputVideoInfo;
+  return static_cast<double>(static_cast<uint32_t>(v.durationMs) - static_cast<uint32_t>(v.startMs));
+}
+
+bool HasClipsToDecode(const PlayTrack* t) {
+  return t && t->trackKind == kTrackVideo && (!t->decodeDone || t->nextClip);
+}
+
 int QueueCount(const PlayTrack* t) {
   if (!t->frameQueue) return 0;
   std::lock_guard<std::mutex> lock(g_decoderSection);
@@ -45,8 +55,7 @@ int QueueCount(const PlayTrack* t) {
 UINT CAVPlayer::DecodeThreadProc(LPVOID param) {
   auto* self = static_cast<CAVPlayer*>(param);
   const DWORD period = self->frameHook.load() ? 10 : static_cast<DWORD>(ProjectStep(self->playRange));
-  const VideoStreamInfo& v = self->playRange.outputVideoInfo;
-  const uint32_t limit = static_cast<uint32_t>(v.durationMs) - static_cast<uint32_t>(v.startMs);
+  const double limit = DecodeLimit(self->playRange);
   for (;;) {
     if (g_stopPlayback) break;
     if (g_pausePlayback) {
@@ -63,7 +72,7 @@ UINT CAVPlayer::DecodeThreadProc(LPVOID param) {
       g_frameQueueChanged.wait_for(lock, std::chrono::milliseconds(period));
     }
     if (g_stopPlayback) break;
-    if (static_cast<double>(limit) <= self->decodeHorizon) break;
+    if (limit <= self->decodeHorizon) break;
   }
   return 1;
 }
@@ -89,9 +98,14 @@ int CAVPlayer::RefillLevel(PlayTrack* t) const {
 
 bool CAVPlayer::DecodeNextFrames() {
   bool decoded = false;
+  // The least timeline time any track's batch of this pass covered: the horizon moves on by what
+  // every track decoded, so the decoding ends no earlier than the slowest track reaches the end
+  // (a batch that found a clip's end, or whose black frames were dropped, covers less than a
+  // batch's time, or none).
+  double covered = -1;
   for (size_t i = 0; i < decodeTracks.size() && !g_stopPlayback; ++i) {
     PlayTrack* e = decodeTracks[i];
-    if (!e || e->trackKind != kTrackVideo || (e->decodeDone && !e->nextClip)) continue;
+    if (!HasClipsToDecode(e)) continue;
     if (QueueCount(e) <= RefillLevel(e)) {
       if (e->decodeDone) {
         e = e->nextClip.get();
@@ -102,12 +116,18 @@ bool CAVPlayer::DecodeNextFrames() {
         decodeTracks[i] = e;
       }
       decodeTrack = e;
+      const double before = e->decodedTime;
       DecodeFrame(this);
       decoded = true;
+      const double time = std::max(e->decodedTime - before, 0.0);
+      covered = covered < 0 ? time : std::min(covered, time);
     }
     OpenNextClipAhead(e);
   }
-  if (decoded) decodeHorizon += kBatch * ProjectStep(playRange);
+  if (decoded) decodeHorizon += covered;
+  // Every video track has decoded its last clip: the decoding is over, wherever the horizon stands.
+  if (std::none_of(decodeTracks.begin(), decodeTracks.end(), HasClipsToDecode))
+    decodeHorizon = std::max(decodeHorizon.load(), DecodeLimit(playRange));
   return decoded;
 }
 

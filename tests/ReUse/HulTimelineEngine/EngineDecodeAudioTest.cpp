@@ -68,7 +68,8 @@ TEST(EngineDecode, SourceRatesAreConvertedToTheProjectRateAndBlackFramesDropped)
     for (int i = 0; i < c.passes; ++i) engine.DecodeNextFrames();
     EXPECT_EQ(QueuedNumbers(*track->frameQueue), c.queued);
     EXPECT_DOUBLE_EQ(track->decodedTime, c.decodedTime);
-    EXPECT_DOUBLE_EQ(engine.decodeHorizon, 240.0 * c.passes);
+    // The horizon moves on by the time of the frames queued (not by a full batch per pass).
+    EXPECT_DOUBLE_EQ(engine.decodeHorizon, c.decodedTime);
     engine.Stop();
   }
 }
@@ -108,6 +109,53 @@ std::vector<int> TakeQueued(FrameQueue& q) {
   q.head = q.cursor = q.tail = nullptr;
   q.count = 0;
   return numbers;
+}
+
+// Decoding two clips back to back the way the decode thread does (a pass, the queue emptied as the
+// composition empties it, until the horizon reaches the play's end) queues every frame of both
+// clips: the pass whose batch only finds the first clip's end, and a last batch of fewer frames,
+// move the horizon on by the frames they queued, so the decoding does not stop before the end of
+// the second clip.
+TEST(EngineDecode, TheHorizonFollowsTheFramesQueuedSoEveryFrameOfTheLastClipIsDecoded) {
+  struct Case {
+    int64_t first, second;
+    float fps;
+  };
+  const Case cases[] = {{3000, 3000, 10}, {5000, 3000, 10}, {2500, 1200, 10},
+                        {2500, 1200, 25}, {3000, 2950, 10}, {1000, 1000, 25}};
+  const Gdiplus::ARGB red = 0xFFC00000, blue = 0xFF0000C0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " + " << c.second << " ms at " << c.fps << " fps");
+    const int step = static_cast<int>(1000 / c.fps);
+    const int firstFrames = static_cast<int>(c.first / step), secondFrames = static_cast<int>(c.second / step);
+    auto first = VideoTrack(0, c.first, std::make_shared<SolidReader>(red, firstFrames + 20));
+    auto second = VideoTrack(c.first, c.second, std::make_shared<SolidReader>(blue, secondFrames + 20));
+    second->frameQueue = first->frameQueue;
+    first->nextClip = std::move(second);
+    CAVPlayer engine;
+    engine.SetPlayParams(Range(0, c.first + c.second, c.fps), {first.get()});
+    g_stopPlayback = 0;
+    const double limit = static_cast<double>(c.first + c.second);
+    std::vector<Gdiplus::ARGB> shown;
+    for (int pass = 0; pass < 200 && engine.decodeHorizon < limit; ++pass) {
+      engine.DecodeNextFrames();
+      FrameQueue& q = *first->frameQueue;
+      std::lock_guard<std::mutex> lock(g_decoderSection);
+      for (FrameNode* n = q.head; n;) {
+        FrameNode* next = n->next;
+        shown.push_back(ColourOf(n->frame));
+        FreeFrameNode(n);
+        n = next;
+      }
+      q.head = q.cursor = q.tail = nullptr;
+      q.count = 0;
+    }
+    EXPECT_GE(engine.decodeHorizon, limit) << "the decoding never came to its end";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), red), firstFrames);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), blue), secondFrames);
+    EXPECT_EQ(shown.size(), static_cast<size_t>(firstFrames + secondFrames));
+    engine.Stop();
+  }
 }
 
 // The engine opens the reader of the clip that follows, and reads its first picture, once the
