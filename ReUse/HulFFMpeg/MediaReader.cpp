@@ -1,5 +1,6 @@
 #include "ReUse/HulFFMpeg/MediaReader.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "ReUse/HulFFMpeg/DLLManager.h"
@@ -52,8 +53,11 @@ int CMediaReader::DecodeAudioToWav(const char* path, void*, int sampleRate, int 
   char temp[200] = {0};
   GetTempPathA(sizeof(temp), temp);
   // Named from the tick count; readers started in the same millisecond (the audio clips of one
-  // play) each take a name of their own instead of removing another reader's file.
-  unsigned tick = static_cast<unsigned>(GetTickCount());
+  // play) each take a name of their own instead of removing another reader's file. Readers made
+  // on several threads at once step on from a count of their own, so none picks a name another
+  // has picked but not written yet.
+  static std::atomic<unsigned> s_made{0};
+  unsigned tick = static_cast<unsigned>(GetTickCount()) + s_made.fetch_add(1);
   for (int i = 0; i < 1000; i++) {
     snprintf(m_wavPath, sizeof(m_wavPath), "%s%u.wav", temp, tick + i);
     if (GetFileAttributesA(m_wavPath) == INVALID_FILE_ATTRIBUTES) break;

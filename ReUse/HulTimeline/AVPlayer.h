@@ -225,6 +225,15 @@ class CAVPlayer {
   void QueueFrame(PlayTrack* t, FrameNode* node);
   void FreeAudioBuffers();
   void MixClipSound(PlayTrack* clip, uint8_t* mix, size_t bytes, size_t frameBytes, int rate);
+  // The sound reader of a clip for the mixer at the play's rate and channel count.
+  PlaybackAudioReaderRef MakeSoundReader(const PlayTrack& clip, int rate, int channels);
+  // During a play, starts making the sound reader of the clip after `t` on its track on a thread
+  // of its own, so converting that clip's sound does not hold up the mix (and with it the sound
+  // output) when the mix reaches it.
+  void MakeNextSoundReaderAhead(PlayTrack* t, int rate, int channels);
+  // Waits until no making ahead of the clip's sound reader is under way; true when one was made
+  // ahead, which is then in `*reader` (null: none could be made).
+  bool TakeSoundReaderAhead(PlayTrackEngineState* state, PlaybackAudioReaderRef* reader);
 
   struct EngineThread {
     std::thread thread;
@@ -238,7 +247,9 @@ class CAVPlayer {
   std::atomic<int64_t> tickIndex_{0};
   std::atomic<int64_t> composedTick_{-1};
   std::atomic<bool> mixing_{false};  // the audio thread has not finished its mix yet
-  BYTE** outputPlanes_ = nullptr;    // the plane array the audio output's chunk reads from
+  // Signalled (with g_bufferSection) when a sound reader made ahead is ready.
+  std::condition_variable soundReaderReady_;
+  BYTE** outputPlanes_ = nullptr;  // the plane array the audio output's chunk reads from
   int mixBits_ = 16;
   // A preview keeps its frame queues deeper than a production (set by Play).
   bool deepQueues_ = false;

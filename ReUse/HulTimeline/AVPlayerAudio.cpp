@@ -196,9 +196,8 @@ int CAVPlayer::MixAudio() {
             const double into = static_cast<double>(from - cs) * 1000.0 / rate;
             const double ratio =
                 clip->length > 0 ? static_cast<double>(clip->sourceLength) / static_cast<double>(clip->length) : 1.0;
-            state->audioReader = createAudioReader
-                                     ? createAudioReader(*clip, rate, channels)
-                                     : CreateDefaultAudioReader(*clip, rate, channels, toolFolder, tempFolder);
+            if (!TakeSoundReaderAhead(state, &state->audioReader))
+              state->audioReader = MakeSoundReader(*clip, rate, channels);
             if (state->audioReader)
               state->audioReader->Seek(clip->inPoint + static_cast<int64_t>(std::llround(into * ratio)));
             else
@@ -208,6 +207,10 @@ int CAVPlayer::MixAudio() {
                        static_cast<size_t>(to - from) * frameBytes, frameBytes, rate);
           clip->decodedTime = static_cast<double>(to - cs) * 1000.0 / rate;
           if (ce > f1) break;  // the clip goes on in the next window
+        } else {
+          // A clip passed over lets go of a reader made ahead for it.
+          PlaybackAudioReaderRef unused;
+          TakeSoundReaderAhead(StateOf(clip), &unused);
         }
         clip->decodeDone = 1;
         if (clip->engineState) clip->engineState->Release();
@@ -215,6 +218,8 @@ int CAVPlayer::MixAudio() {
       }
     }
     if (g_stopPlayback) break;
+    for (PlayTrack* entry : chains)
+      if (entry) MakeNextSoundReaderAhead(entry, rate, channels);
     mixFrame = f1;
     mixPosition = playStart + static_cast<double>(mixFrame) * 1000.0 / rate;
     if (audioHook) {
@@ -237,6 +242,42 @@ int CAVPlayer::MixAudio() {
   }
   if (endFrame <= mixFrame) audioFinished = 1;
   return 1;
+}
+
+PlaybackAudioReaderRef CAVPlayer::MakeSoundReader(const PlayTrack& clip, int rate, int channels) {
+  return createAudioReader ? createAudioReader(clip, rate, channels)
+                           : CreateDefaultAudioReader(clip, rate, channels, toolFolder, tempFolder);
+}
+
+void CAVPlayer::MakeNextSoundReaderAhead(PlayTrack* t, int rate, int channels) {
+  PlayTrack* next = t->nextClip.get();
+  // Only during a play (called outside one, the mixer makes each reader at the clip's turn), and
+  // only for a clip the play reaches.
+  if (!next || next->length <= 0 || next->start >= playRange.length || g_stopPlayback || !OnEngineThread()) return;
+  PlayTrackEngineState* state = StateOf(next);
+  {
+    std::lock_guard<std::mutex> lock(g_bufferSection);
+    if (state->soundOpenAheadTried) return;
+    state->soundOpenAheadTried = true;
+    state->soundOpeningAhead = true;
+  }
+  StartTask([this, next, state, rate, channels] {
+    PlaybackAudioReaderRef reader = MakeSoundReader(*next, rate, channels);
+    {
+      std::lock_guard<std::mutex> lock(g_bufferSection);
+      state->soundReaderAhead = std::move(reader);
+      state->soundOpeningAhead = false;
+    }
+    soundReaderReady_.notify_all();
+  });
+}
+
+bool CAVPlayer::TakeSoundReaderAhead(PlayTrackEngineState* state, PlaybackAudioReaderRef* reader) {
+  std::unique_lock<std::mutex> lock(g_bufferSection);
+  if (!state->soundOpenAheadTried) return false;
+  soundReaderReady_.wait(lock, [state] { return !state->soundOpeningAhead; });
+  *reader = std::move(state->soundReaderAhead);
+  return true;
 }
 
 int CAVPlayer::AudioBufferCallback(PcmBuffer* c, void* param) {

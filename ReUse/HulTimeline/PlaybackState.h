@@ -38,6 +38,13 @@ struct PlayTrackEngineState {
   // g_decoderSection.
   bool openingAhead = false;
   bool openAheadTried = false;
+  // The clip's sound reader made ahead of the clip's turn in the mix by a thread of its own (a
+  // media file's sound is converted whole when its reader is made): `soundOpeningAhead` while
+  // that thread works, `soundOpenAheadTried` once it was started; `soundReaderAhead` is what it
+  // made (null: no reader), taken by the mixer at the clip's turn. Guarded by g_bufferSection.
+  PlaybackAudioReaderRef soundReaderAhead;
+  bool soundOpeningAhead = false;
+  bool soundOpenAheadTried = false;
 
   // Closes the recording and lets the readers go, with the picture read ahead.
   void Release() {
@@ -53,6 +60,9 @@ struct PlayTrackEngineState {
     openedAhead = false;
     openingAhead = false;
     openAheadTried = false;
+    soundReaderAhead.reset();
+    soundOpeningAhead = false;
+    soundOpenAheadTried = false;
   }
   ~PlayTrackEngineState() { Release(); }
 };

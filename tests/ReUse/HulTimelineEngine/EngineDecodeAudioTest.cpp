@@ -3,6 +3,7 @@
 // shortened last windows, and the refill of the audio output from the buffer list.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -439,6 +440,51 @@ TEST(EngineAudio, ClipsBackToBackMeetOnTheSameSampleFrame) {
     EXPECT_EQ(engine.audioFinished.load(), 1);
     engine.Stop();
   }
+}
+
+// A clip's sound reader can take seconds to make (a long media file's sound is converted whole
+// first). The second clip's reader here takes 3.5 s of the clock to make: made only when the mix
+// reaches the clip (2.5 s before it sounds), it would hold up the mix until the output ran dry.
+// Made ahead, its sound is mixed before the clock reaches the join, and the output never waits.
+TEST(EngineAudio, ASlowSoundReaderOfTheNextClipHoldsUpNeitherTheOutputNorTheJoin) {
+  auto a = AudioTrack(0, 5000);
+  auto b = std::make_unique<PlayTrack>();
+  b->trackKind = kTrackAudio;
+  b->start = b->currentTime = 5000;
+  b->length = b->sourceLength = 1500;
+  std::snprintf(b->sourcePath, sizeof b->sourcePath, "b");
+  b->previousClip = a.get();
+  a->nextClip = std::move(b);
+  CAVPlayer engine;
+  std::atomic<int64_t> joinMixedAt{-1};  // the clock when the second clip's sound was first read
+  struct SlowSound : ConstantSound {
+    SlowSound(CAVPlayer* e, std::atomic<int64_t>* at)
+        : ConstantSound(2000, 100000, nullptr), engine(e), firstRead(at) {}
+    void Read(int64_t lengthMs, uint8_t** pcm, int* size, int64_t* durationMs) override {
+      int64_t none = -1;
+      firstRead->compare_exchange_strong(none, engine->CurrentTime());
+      ConstantSound::Read(lengthMs, pcm, size, durationMs);
+    }
+    CAVPlayer* engine;
+    std::atomic<int64_t>* firstRead;
+  };
+  engine.createAudioReader = [&engine, &joinMixedAt](const PlayTrack& t, int, int) -> PlaybackAudioReaderRef {
+    if (t.sourcePath[0] != 'b') return std::make_unique<ConstantSound>(1000, 100000, nullptr);
+    // Slow: done once the clock has gone 3.5 s on from when the making began.
+    const int64_t began = engine.CurrentTime();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine.CurrentTime() < began + 3500 && !g_stopPlayback && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return std::make_unique<SlowSound>(&engine, &joinMixedAt);
+  };
+  engine.SetPlayParams(AudioRange(6500), {a.get()});
+  ASSERT_EQ(engine.Play(), 1);
+  PumpUntil([&] { return engine.audioFinished.load() == 1 && engine.CurrentTime() >= 6000; }, 60000);
+  const int64_t underruns = engine.soundUnderruns.load();
+  engine.Stop();
+  EXPECT_EQ(underruns, 0);
+  ASSERT_GE(joinMixedAt.load(), 0);
+  EXPECT_LT(joinMixedAt.load(), 5000);
 }
 
 }  // namespace
