@@ -124,6 +124,8 @@ enum : UINT {
 constexpr UINT kFirstRecentProjectId = 40000;
 // The hover timer of the caption bar.
 constexpr UINT_PTR kHoverTimerId = 200;
+// The media player posts this to itself to play the file of its command line.
+constexpr UINT UM_PLAY_START_FILE = WM_USER + 2002;
 
 class CQorEditorDlg : public CDialog {
  public:
@@ -308,6 +310,8 @@ class CQorEditorDlg : public CDialog {
   CPlayWinDlg* PlayWin();
   afx_msg LRESULT OnPlaylistSelect(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPlaylistPlay(WPARAM wParam, LPARAM lParam);
+  // Plays the file opened from the command line, once the window's message loop runs.
+  afx_msg LRESULT OnPlayStartFile(WPARAM wParam, LPARAM lParam);
   // Tracks the "Playback" menu at the logo's bottom-right corner.
   void ShowPlayerMenu();
   // The editor's command switch, where the player's commands end.

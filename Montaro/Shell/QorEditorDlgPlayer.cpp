@@ -66,12 +66,20 @@ BOOL CQorEditorDlg::OnInitDialog() {
   m_arrTips.RemoveAll();
   CEncryptAppDataManager::ReadLines(m_strAppPath + "/Datas/Tips/maintips.dat", "\r\n", &m_arrTips);
 
+  // The file of the command line is listed now and played when the message loop takes the message
+  // posted here: the loop first puts the window on the screen, which on a slow machine can take
+  // longer than a short file plays, and a play started here would run out unseen.
   const CString file = app.m_strCmdLineFile;
   if (!file.IsEmpty() && CFileManager::FileExists(file)) {
     OpenMediaFiles(file);
-    if (CPlayWinDlg* play = PlayWin()) play->PlayFile(m_strCurrentFile);
+    PostMessage(UM_PLAY_START_FILE);
   }
   return TRUE;
+}
+
+LRESULT CQorEditorDlg::OnPlayStartFile(WPARAM, LPARAM) {
+  if (CPlayWinDlg* play = PlayWin()) play->PlayFile(m_strCurrentFile);
+  return 1;
 }
 
 void CQorEditorDlg::LayoutChildren() {

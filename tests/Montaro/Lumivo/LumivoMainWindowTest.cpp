@@ -199,6 +199,31 @@ TEST_F(LumivoMainWindowTest, SelectingPlayingPausingAndStoppingAnEntry) {
   ASSERT_TRUE(lumivotest::PumpUntil([&] { return Play().m_bStarted == 0; }));
 }
 
+// The Play button plays the selected entry from its start before any play, and again from the
+// start once a play has run to its end.
+TEST_F(LumivoMainWindowTest, ThePlayButtonPlaysFromTheStartBeforeTheFirstPlayAndAfterTheEnd) {
+  ASSERT_TRUE(lumivotest::MakeClip(clip, 2));
+  Open();
+  dlg->OpenMediaFiles(clip.c_str());
+  ClickAt(List().GetSafeHwnd(), RowCentre(0));
+  ASSERT_EQ(std::string(Play().m_strFile), clip);
+  ASSERT_EQ(Play().m_bStarted, 0);
+  const CRect playButton = Play().m_rcButtons[kPlayButtonPlayPause];
+  for (const char* when : {"before the first play", "after the end"}) {
+    EXPECT_EQ(Play().m_llPosition, 0) << when;
+    ClickAt(Play().GetSafeHwnd(), Centre(playButton));
+    EXPECT_EQ(Play().m_bStarted, 1) << when;
+    EXPECT_EQ(Play().m_bPaused, 0) << when;
+    // Its time moves from the start, and the play comes to rest at the end.
+    EXPECT_TRUE(lumivotest::PumpUntil([&] {
+      return Play().m_bStarted && Play().m_llPosition > 0 && Play().m_llPosition < Play().m_llDuration;
+    })) << when
+        << ": started " << Play().m_bStarted << ", position " << Play().m_llPosition;
+    EXPECT_TRUE(lumivotest::PumpUntil([&] { return Play().m_bStarted == 0; })) << when;
+    EXPECT_EQ(Play().m_bPaused, 1) << when;
+  }
+}
+
 TEST_F(LumivoMainWindowTest, RemovingTheCurrentEntryTakesItsPictureFromThePlayWindowFirst) {
   ASSERT_TRUE(lumivotest::MakeClip(clip, 1));
   Open();

@@ -121,6 +121,8 @@ TEST_F(LumivoStartupTest, WithAFileThePlayerListsItPlaysItAndComesToRestAtItsEnd
                   CDataManDlg* list = dlg.Playlist();
                   CPlayWinDlg* play = dlg.PlayWin();
                   ASSERT_TRUE(list && play);
+                  // The play starts once the window's messages are taken.
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 1; }));
                   ASSERT_EQ(list->m_arrPlayPaths.GetSize(), 1);
                   EXPECT_EQ(std::string(list->m_arrPlayPaths[0]), clip);
                   EXPECT_NE(list->m_arrPlayFrames[0], nullptr);
@@ -157,6 +159,36 @@ TEST_F(LumivoStartupTest, WithAFileThePlayerListsItPlaysItAndComesToRestAtItsEnd
   EXPECT_TRUE(app.prompts.empty());
 }
 
+// Putting the window on the screen can take longer than a short file plays (a loaded machine, a
+// sanitized build): the file of the command line is listed at once but played only when the
+// window's messages are taken, so its play is seen from the start, its time moving.
+TEST_F(LumivoStartupTest, AFileOnTheCommandLinePlaysOnceTheWindowIsUpEvenWhenThatIsSlow) {
+  const std::string clip = folder / "short.avi";
+  ASSERT_TRUE(lumivotest::MakeClip(clip, 2));
+  LumivoTestApp app(folder.path());
+  EXPECT_EQ(Run(app, {clip},
+                [&](TestPlayerDlg& dlg) {
+                  CPlayWinDlg* play = dlg.PlayWin();
+                  ASSERT_NE(play, nullptr);
+                  ASSERT_EQ(dlg.Playlist()->m_arrPlayPaths.GetSize(), 1);
+                  // A slow first showing: the window's thread takes no message for longer than
+                  // the file lasts.
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                  int64_t seen = -1;
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] {
+                    if (play->m_bStarted && play->m_llPosition > 0 && play->m_llPosition < play->m_llDuration)
+                      seen = play->m_llPosition;
+                    return seen > 0;
+                  })) << "the play was not seen under way; started "
+                      << play->m_bStarted << ", position " << play->m_llPosition;
+                  EXPECT_EQ(std::string(play->m_strFile), clip);
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 0; }));
+                  EXPECT_EQ(play->m_llPosition, 0);
+                }),
+            0);
+  EXPECT_TRUE(app.prompts.empty());
+}
+
 // A damaged FLV on the command line (FLV1 pictures, MP3 sound that changes its format in the
 // middle, as bit flips make it) once ended the player in the play thread's sound converter; it now
 // plays and comes to rest like any file.
@@ -172,7 +204,7 @@ TEST_F(LumivoStartupTest, ADamagedFileOnTheCommandLinePlaysAndComesToRest) {
                 [&](TestPlayerDlg& dlg) {
                   CPlayWinDlg* play = dlg.PlayWin();
                   ASSERT_NE(play, nullptr);
-                  EXPECT_EQ(std::string(play->m_strFile), clip);
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return std::string(play->m_strFile) == clip; }));
                   EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_llPosition > 0 || !play->m_bStarted; }));
                   EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 0; }));
                   EXPECT_NEAR(play->m_llDuration, 2000, 100);  // the container adds its last frame
