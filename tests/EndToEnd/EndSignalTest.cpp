@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,16 +84,20 @@ std::vector<std::string> Entries(const fs::path& folder) {
   return names;
 }
 
-bool HasUntitledProject(const fs::path& projects) {
+// The project folders of new projects made since `before` was taken (the program folder may hold
+// folders of earlier sessions, which are none of this run's).
+std::vector<std::string> NewUntitledFolders(const fs::path& projects, const std::vector<std::string>& before) {
+  std::vector<std::string> made;
   for (const std::string& name : Entries(projects))
-    if (name.rfind("Untitled", 0) == 0) return true;
-  return false;
+    if (name.rfind("Untitled", 0) == 0 && std::find(before.begin(), before.end(), name) == before.end())
+      made.push_back(name);
+  return made;
 }
 
 // The clip bin has listed its samples: the item list of a project lies in its folder.
-bool ClipBinListed(const fs::path& projects) {
-  for (const std::string& name : Entries(projects))
-    if (name.rfind("Untitled", 0) == 0 && fs::exists(projects / name / (name + ".clx"))) return true;
+bool ClipBinListed(const fs::path& projects, const std::vector<std::string>& before) {
+  for (const std::string& name : NewUntitledFolders(projects, before))
+    if (fs::exists(projects / name / (name + ".clx"))) return true;
   return false;
 }
 
@@ -157,14 +162,15 @@ TEST_P(EndSignalTest, TheEditorEndsAsAfterItsExitAndLeavesNoUntitledFolderBehind
   ASSERT_FALSE(editor.empty());
   const ShippedSamples samples(root);
   const std::string log = (root / "editor-signal.log").string();
+  const std::vector<std::string> before = Entries(root / "Proj");
   const pid_t pid = Start({editor}, log);
   ASSERT_GT(pid, 0);
   // Up and idle in its window: the clip bin, the last to start, has listed the samples.
-  const bool up = e2e::WaitFor([&] { return ClipBinListed(root / "Proj"); }, e2e::kStepLimit);
+  const bool up = e2e::WaitFor([&] { return ClipBinListed(root / "Proj", before); }, e2e::kStepLimit);
   ASSERT_TRUE(EndsCleanlyOnSignal(pid, up, sig, log));
   // What the editor's exit removes: its temporary folder, and the project folders never saved into.
   EXPECT_FALSE(fs::exists(root / "Temp"));
-  EXPECT_FALSE(HasUntitledProject(root / "Proj"));
+  EXPECT_TRUE(NewUntitledFolders(root / "Proj", before).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest, ::testing::Values(SIGTERM, SIGINT));
@@ -195,6 +201,7 @@ TEST(EndSignal, AnExportUnderWayStopsCleanlyWhenTheSessionEnds) {
   // Long enough that the production still runs when the session ends.
   const std::string video = media.Video("long take.mp4", e2e::VideoSpec{.seconds = 180, .moving = true});
   ASSERT_FALSE(video.empty()) << media.LastLog();
+  const std::vector<std::string> before = Entries(root / "Proj");
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
   // The editor's thread ends its loops on the signal, as the program's entry sets it up.
@@ -212,11 +219,8 @@ TEST(EndSignal, AnExportUnderWayStopsCleanlyWhenTheSessionEnds) {
   // And what the editor's exit removes. The export wrote the project file for its production, so
   // the project's folder stays, as after Exit; nothing else does.
   EXPECT_FALSE(fs::exists(root / "Temp"));
-  for (const std::string& name : Entries(root / "Proj")) {
-    if (name.rfind("Untitled", 0) == 0) {
-      EXPECT_TRUE(fs::exists(root / "Proj" / name / (name + ".umproj"))) << name;
-    }
-  }
+  for (const std::string& name : NewUntitledFolders(root / "Proj", before))
+    EXPECT_TRUE(fs::exists(root / "Proj" / name / (name + ".umproj"))) << name;
 }
 
 }  // namespace
