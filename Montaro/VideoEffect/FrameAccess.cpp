@@ -143,11 +143,9 @@ Bitmap RowsOf(const BitmapData& data, int top, int height) {
 }
 
 void WordsToRgb24(const uint32_t* words, BYTE* out, int width) {
-  for (int x = 0; x < width; ++x) {
-    out[3 * x] = BYTE(words[x]);
-    out[3 * x + 1] = BYTE(words[x] >> 8);
-    out[3 * x + 2] = BYTE(words[x] >> 16);
-  }
+  static const std::vector<ARGB> none;
+  detail::ConvertBlock(reinterpret_cast<const BYTE*>(words), width * 4, PixelFormat32bppRGB, none, 0, out, width * 3,
+                       PixelFormat24bppRGB, none, 0, width, 1);
 }
 
 int Rand15() { return std::rand() % 32768; }
