@@ -338,11 +338,10 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
       if (frame) {
         composedFormat_ = frame->GetPixelFormat();
         Bitmap* incoming = FittedIncomingPicture(p, area.Width(), area.Height(), composedFormat_);
-        // A preview draws the step straight on its composed picture where that gives the same
-        // pixels, rather than on a surface primed with that picture and drawn back into it.
-        const bool inPlace =
-            kept && incoming &&
-            frameops::DrawTransitionStepInPlace(g, memDC, area, elapsed, *clip->transition, incoming, keptResult);
+        // The step is drawn straight on the composed picture where that gives the same pixels,
+        // rather than on a surface primed with that picture and drawn back into it.
+        const bool inPlace = incoming && frameops::DrawTransitionStepInPlace(g, memDC, area, elapsed, *clip->transition,
+                                                                             incoming, keptResult);
         if (!inPlace)
           frameops::DrawTransitionStep(g, memDC, frame, area, elapsed, *clip->transition, incoming, kept, keptResult);
       }
