@@ -20,7 +20,8 @@
 //   slowest_cpu_ms  its processor time per frame
 //   all_ms         the fastest runs of all effects added up
 //   best_copy_ms   a copy of the frame, the baseline of the same run
-// and lists the effects over the budget in its label.
+// and lists the effects over the budget in its label. With VIDEOEFFECT_TABLE=1 in the environment
+// it also prints each effect's fastest run and processor time per frame to standard error.
 //
 // With VIDEOEFFECT_SURVEY=1 in the environment, BM_AllEffects/<id> times all 107 effects the same
 // way as the ten, which is how the ten were chosen (=2 on frames with see-through pixels, =3 on
@@ -92,6 +93,11 @@ void FrameBudget(benchmark::State& state) {
     std::snprintf(item, sizeof item, "%s%zu %s %.1f ms", label.empty() ? "over: " : ", ", i, runs[i].Name().c_str(),
                   ms);
     label += item;
+  }
+  if (const char* table = std::getenv("VIDEOEFFECT_TABLE"); table && *table == '1') {
+    for (size_t i = 0; i < runs.size(); ++i)
+      std::fprintf(stderr, "%d %3zu %-28s %7.1f ms  cpu %7.1f ms\n", int(kind), i, runs[i].Name().c_str(),
+                   timings[i].BestMs(), timings[i].CpuMs());
   }
   state.counters["over_budget"] = over;
   state.counters["slowest_ms"] = timings[slowest].BestMs();
