@@ -1,9 +1,13 @@
 #include "Montaro/VideoEffect/GeometryRemap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "Montaro/VideoEffect/FrameAccess.h"
 #include "Montaro/VideoEffect/ImageKitPass.h"
@@ -63,9 +67,12 @@ class Picture {
   long height() const { return h_; }
   bool Inside(long x, long y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
   // The pixel at column x of row y counted from the bottom; it must lie inside.
-  uint32_t At(long x, long y) const { return pixels_[size_t(h_ - 1 - y) * size_t(w_) + size_t(x)]; }
+  const uint32_t& At(long x, long y) const { return pixels_[size_t(h_ - 1 - y) * size_t(w_) + size_t(x)]; }
   // What a read outside the picture takes: the first stored pixel.
   uint32_t Outside() const { return At(0, 0); }
+  // The result of a read at (u, v), opaque, and of one outside.
+  uint32_t Read(long u, long v) const { return Inside(u, v) ? kOpaque | At(u, v) : OutsideValue(); }
+  uint32_t OutsideValue() const { return kOpaque | Outside(); }
 
  private:
   long w_ = 0, h_ = 0;
@@ -135,13 +142,27 @@ inline bool CylinderRead(const Circle& c, double dx, double dy, long& u, long& v
   return true;
 }
 
-inline uint32_t ReadAt(const Picture& src, long u, long v, uint32_t outside) {
-  return src.Inside(u, v) ? kOpaque | src.At(u, v) : outside;
-}
+// The places of a picture of w x h as its memory holds them (rows from the top), read as Picture
+// reads them: a remap worked out on these gives, for each pixel of the result, the place of the
+// picture it takes.
+class Places {
+ public:
+  Places(long w, long h) : w_(w), h_(h) {}
+  long width() const { return w_; }
+  long height() const { return h_; }
+  uint32_t Read(long u, long v) const {
+    return u >= 0 && v >= 0 && u < w_ && v < h_ ? uint32_t(size_t(h_ - 1 - v) * size_t(w_) + size_t(u))
+                                                : OutsideValue();
+  }
+  uint32_t OutsideValue() const { return uint32_t(size_t(h_ - 1) * size_t(w_)); }
+
+ private:
+  long w_, h_;
+};
 
 // The result at pixel (x, y) of the picture, y from the bottom.
-template <int Type>
-inline uint32_t CirclePixel(const Picture& src, const Circle& c, long x, long y, uint32_t outside) {
+template <int Type, class Source>
+inline uint32_t CirclePixel(const Source& src, const Circle& c, long x, long y, uint32_t outside) {
   const double dx = double(c.xm - x), dy = double(c.ym - y);
   long u, v;
   if constexpr (Type == 3) {
@@ -152,16 +173,16 @@ inline uint32_t CirclePixel(const Picture& src, const Circle& c, long x, long y,
     u = c.xm + p;
     v = c.ym - q;
   }
-  return ReadAt(src, u, v, outside);
+  return src.Read(u, v);
 }
 
 // The circle transform of the picture rows y in [begin, end) (from the bottom, at most ym), each
 // with its mirror row 2 ym - y above the centre: the twist, pinch and punch work out each pixel
 // with the one mirrored through the centre, the cylinder gives both rows the same pixels.
-template <int Type>
-void CircleRows(const Picture& src, const Circle& c, int begin, int end, const Target& target) {
+template <int Type, class Source>
+void CircleRows(const Source& src, const Circle& c, int begin, int end, const Target& target) {
   const long w = c.w, h = c.h, xm = c.xm, ym = c.ym;
-  const uint32_t outside = kOpaque | src.Outside();
+  const uint32_t outside = src.OutsideValue();
   for (long y = begin; y < end; ++y) {
     uint32_t* out = target.row(target.owner, int(h - 1 - y));
     const long y2 = 2 * ym - y;
@@ -184,8 +205,8 @@ void CircleRows(const Picture& src, const Circle& c, int begin, int end, const T
       for (long x = first; x < w; ++x) {
         long p, q;
         if (Offsets<Type>(c, double(xm - x), dy, p, q)) {
-          out[x] = ReadAt(src, xm + p, ym - q, outside);
-          out2[2 * xm - x] = ReadAt(src, xm - p, ym + q, outside);
+          out[x] = src.Read(xm + p, ym - q);
+          out2[2 * xm - x] = src.Read(xm - p, ym + q);
         } else {
           out[x] = out2[2 * xm - x] = outside;
         }
@@ -194,7 +215,8 @@ void CircleRows(const Picture& src, const Circle& c, int begin, int end, const T
   }
 }
 
-void CircleAll(const Picture& src, int type, long rmax, float koeff, const Target& target) {
+template <class Source>
+void CircleAllOf(const Source& src, int type, long rmax, float koeff, const Target& target) {
   Circle c;
   c.w = src.width();
   c.h = src.height();
@@ -210,6 +232,82 @@ void CircleAll(const Picture& src, int type, long rmax, float koeff, const Targe
       case 1: CircleRows<1>(src, c, begin, end, target); break;
       case 2: CircleRows<2>(src, c, begin, end, target); break;
       default: CircleRows<3>(src, c, begin, end, target); break;
+    }
+  });
+}
+
+// The places a circle transform reads, for each pixel of the result (rows from the top), worked
+// out for one picture size and one transform.
+struct CircleMap {
+  int type;
+  long w, h, rmax;
+  float koeff;
+  std::vector<uint32_t> places;
+};
+
+// The map of the transform for the picture size: one of the last few made, kept for the frames
+// that follow (a clip's frames share their size and the effect's block; a preview and an export,
+// or several of these effects, may run in turn), else made anew and kept in place of the oldest,
+// as many as fit in kKeptBytes. Null when memory for it is missing.
+std::shared_ptr<const CircleMap> MapFor(long w, long h, int type, long rmax, float koeff) {
+  constexpr size_t kKept = 8, kKeptBytes = size_t(96) << 20;
+  static std::mutex guard;
+  static std::vector<std::shared_ptr<const CircleMap>> kept;  // the latest used first
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const CircleMap& m = *kept[i];
+      if (m.type == type && m.w == w && m.h == h && m.rmax == rmax &&
+          std::memcmp(&m.koeff, &koeff, sizeof koeff) == 0) {
+        std::rotate(kept.begin(), kept.begin() + ptrdiff_t(i), kept.begin() + ptrdiff_t(i) + 1);
+        return kept.front();
+      }
+    }
+  }
+  auto map = std::make_shared<CircleMap>();
+  map->type = type;
+  map->w = w;
+  map->h = h;
+  map->rmax = rmax;
+  map->koeff = koeff;
+  try {
+    map->places.resize(size_t(w) * size_t(h));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  struct Rows {
+    uint32_t* base;
+    long width;
+  } rows{map->places.data(), w};
+  auto rowOf = [](void* owner, int y) {
+    auto* r = static_cast<Rows*>(owner);
+    return r->base + size_t(y) * size_t(r->width);
+  };
+  CircleAllOf(Places(w, h), type, rmax, koeff, Target{rowOf, &rows});
+  std::lock_guard<std::mutex> lock(guard);
+  kept.insert(kept.begin(), map);
+  size_t bytes = 0, count = 0;
+  while (count < kept.size() && count < kKept && bytes + kept[count]->places.size() * 4 <= kKeptBytes)
+    bytes += kept[count++]->places.size() * 4;
+  kept.resize(std::max<size_t>(count, 1));
+  return map;
+}
+
+// The circle transform of the picture into the target: each pixel of the result read from the
+// place the map of the transform gives, rows on the cores.
+void CircleAll(const Picture& src, int type, long rmax, float koeff, const Target& target) {
+  const std::shared_ptr<const CircleMap> map = MapFor(src.width(), src.height(), type, rmax, koeff);
+  if (!map) {
+    CircleAllOf(src, type, rmax, koeff, target);
+    return;
+  }
+  const long w = src.width();
+  const uint32_t* pixels = &src.At(0, src.height() - 1);
+  imaging::ParallelRows(int(src.height()), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      uint32_t* out = target.row(target.owner, y);
+      const uint32_t* place = &map->places[size_t(y) * size_t(w)];
+      for (long x = 0; x < w; ++x) out[x] = kOpaque | pixels[place[x]];
     }
   });
 }

@@ -10,6 +10,9 @@
 //   picture takes its first stored pixel (the bottom left one), as the kit does for an image
 //   with no background colour;
 // - every pixel of the result is opaque.
+// The places a circle transform reads (square roots, sines and arc tangents per pixel) are worked
+// out once per picture size and transform and kept for the frames that follow; each frame is then
+// one read per pixel.
 #pragma once
 
 #include <cstdint>
