@@ -2,6 +2,7 @@
 // sketch, soft glow, row jitter, texture relief, Gaussian blur and the colour balances. None of
 // them honours the area.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -184,9 +185,22 @@ void EffectPencilSketch(CDC*, RECT*, Bitmap** frame, void* params) {
   RunFilter<FCEffectPencilSketch>(frame, ParamInt(params, kPencilParams[0]), ParamInt(params, kPencilParams[1]));
 }
 
+// An opaque 32-bit ARGB frame or a 24-bit frame glows in place (the kit's result of it is opaque
+// and its drawing replaces the frame); one with see-through pixels takes the filter pass.
 void EffectSoftGlow(CDC*, RECT*, Bitmap** frame, void* params) {
-  RunFilter<FCEffectSoftGlow>(frame, ParamInt(params, kGlowParams[0]), ParamInt(params, kGlowParams[1]),
-                              ParamInt(params, kGlowParams[2]));
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  FCEffectSoftGlow filter(ParamInt(params, kGlowParams[0]), ParamInt(params, kGlowParams[1]),
+                          ParamInt(params, kGlowParams[2]));
+  const PixelFormat format = f->GetPixelFormat();
+  if (format == PixelFormat32bppARGB || format == PixelFormat24bppRGB) {
+    PixelLock lock(f, Rect(0, 0, WidthOf(f), HeightOf(f)), true);
+    if (lock.ok() && AllOpaque(lock)) {
+      filter.Render(reinterpret_cast<BYTE*>(lock.Row(0)), lock.width(), lock.height(), lock.stride());
+      return;
+    }
+  }
+  FilterPass(f, filter);
 }
 
 void EffectRowJitter(CDC*, RECT*, Bitmap** frame, void* params) {
@@ -217,6 +231,66 @@ void EffectHighlightsToMagenta(CDC*, RECT*, Bitmap** frame, void*) {
   Balance(frame, FCEffectColorBalance::TONE_HIGHLIGHTS, 0, -80, 0);
 }
 
+namespace {
+
+// The texture's relief as the kit's texture filter takes it from the texture stretched to the
+// frame's size (nearest pixel, as the kit stretches): e(x, y) = (t.r + t.g + t.b - 384) * 100 / 765
+// of the texture pixel that lands on (x, y), subtracted from blue, green and red. The relief of
+// each texture pixel is worked out once and each frame column knows its texture column, so a frame
+// row costs one look-up per pixel.
+class Relief {
+ public:
+  Relief(const FCObjImage& texture, int w, int h) : tw_(texture.Width()), th_(texture.Height()), w_(w), h_(h) {
+    relief_.resize(size_t(tw_) * size_t(th_));
+    for (int y = 0; y < th_; ++y) {
+      const BYTE* t = texture.GetBits(y);
+      for (int x = 0; x < tw_; ++x, t += 3) relief_[size_t(y) * size_t(tw_) + size_t(x)] = int8_t(Of(t));
+    }
+    column_.resize(size_t(w));
+    for (int x = 0; x < w; ++x) column_[size_t(x)] = std::min(int((int64_t(x) * tw_) / w), tw_ - 1);
+  }
+
+  // The relief of row y, one value per column.
+  void Row(int y, int8_t* out) const {
+    const int ty = std::min(int((int64_t(y) * th_) / h_), th_ - 1);
+    const int8_t* from = &relief_[size_t(ty) * size_t(tw_)];
+    for (int x = 0; x < w_; ++x) out[x] = from[column_[size_t(x)]];
+  }
+
+  // The kit's change of one 0x..RRGGBB word by the relief e (the top byte kept).
+  static uint32_t Apply(uint32_t p, int e) {
+    return (p & 0xFF000000u) | uint32_t(imaging::Clamp8(int((p >> 16) & 0xFF) - e)) << 16 |
+           uint32_t(imaging::Clamp8(int((p >> 8) & 0xFF) - e)) << 8 | uint32_t(imaging::Clamp8(int(p & 0xFF) - e));
+  }
+
+ private:
+  static int Of(const BYTE* t) { return (t[0] + t[1] + t[2] - 384) * 100 / 765; }
+
+  int tw_, th_, w_, h_;
+  std::vector<int8_t> relief_;
+  std::vector<int> column_;
+};
+
+// Changes `height` rows of `width` ARGB words (`row(y)` the first of row y) by the relief, rows on
+// the cores.
+template <class Rows>
+void ApplyRelief(const Relief& relief, int width, int height, const Rows& row) {
+  imaging::ParallelRows(height, [&](int begin, int end) {
+    std::vector<int8_t> e(static_cast<size_t>(width));
+    for (int y = begin; y < end; ++y) {
+      relief.Row(y, e.data());
+      uint32_t* pixels = row(y);
+      for (int x = 0; x < width; ++x) pixels[x] = Relief::Apply(pixels[x], e[size_t(x)]);
+    }
+  });
+}
+
+}  // namespace
+
+// The kit's texture filter (depth 100, tiled) over the frame, drawn over black. An opaque 32-bit
+// ARGB frame or a 24-bit frame is changed in place (the kit's result is opaque and its drawing
+// replaces the frame); with see-through pixels the kit's image of the frame is changed and drawn
+// as the filter pass draws it.
 void EffectTextureRelief(CDC*, RECT*, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
@@ -224,9 +298,27 @@ void EffectTextureRelief(CDC*, RECT*, Bitmap** frame, void* params) {
   auto* picture = dynamic_cast<Bitmap*>(PartPicture(params, 0));
   FCObjImage texture;
   if (!picture || !texture.FromBitmap(picture) || !texture.ConvertTo24Bit()) return;
+  const int w = WidthOf(f), h = HeightOf(f);
+  if (texture.Width() <= 0 || texture.Height() <= 0 || w <= 0 || h <= 0) return;
+  const PixelFormat format = f->GetPixelFormat();
+  if (format == PixelFormat32bppARGB || format == PixelFormat24bppRGB) {
+    const Relief relief(texture, w, h);
+    {
+      PixelLock lock(f, Rect(0, 0, w, h), true);
+      if (lock.ok() && AllOpaque(lock)) {
+        ApplyRelief(relief, w, h, [&lock](int y) { return lock.Row(y); });
+        return;
+      }
+    }
+    FCObjImage image;
+    if (!ToKitImage(f, &image)) return;
+    ApplyRelief(relief, w, h, [&image](int y) { return reinterpret_cast<uint32_t*>(image.GetBits(y)); });
+    DrawKitImage(f, image, true);
+    return;
+  }
   FCObjImage image;  // a copy of the frame's pixels
   if (!ToKitImage(f, &image)) return;
-  texture.Stretch(WidthOf(f), HeightOf(f));
+  texture.Stretch(w, h);
   FCEffectTexture filter(texture, 100, true, false);
   image.ApplyEffect(filter);
   DrawKitImage(f, image, true);

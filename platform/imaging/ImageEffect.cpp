@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/gdiplus/detail/Pixels.h"
@@ -170,16 +171,45 @@ FCEffectSoftGlow::FCEffectSoftGlow(int radius, int brightness, int contrast)
     : m_radius(radius), m_brightness(brightness), m_contrast(contrast) {}
 
 void FCEffectSoftGlow::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
-  FCObjImage glow(img);
-  if (!glow.IsValidImage()) return;
-  Blur32(glow, m_radius, true, true);
+  if (!img.IsValidImage() || img.ColorBits() != 32) return;
+  Render(img.GetBits(0), img.Width(), img.Height(), img.GetPitch());
+}
+
+void FCEffectSoftGlow::Render(BYTE* pixels, int w, int h, ptrdiff_t stride) const {
+  if (!pixels || w <= 0 || h <= 0) return;
+  // The blurred colours, three bytes a pixel: each channel is blurred on its own, so these are
+  // the colours of the blurred 32-bit picture.
+  thread_local std::vector<BYTE> kept;
+  const size_t rowBytes = size_t(w) * 3;
+  try {
+    kept.resize(rowBytes * size_t(h));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  BYTE* const glow = kept.data();  // this thread's, written by the rows' threads
+  imaging::ParallelRows(h, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const BYTE* p = pixels + y * stride;
+      BYTE* g = glow + size_t(y) * rowBytes;
+      for (int x = 0; x < w; ++x, p += 4, g += 3) {
+        g[0] = p[0];
+        g[1] = p[1];
+        g[2] = p[2];
+      }
+    }
+  });
+  if (m_radius > 0) {
+    const int radius = std::min(m_radius, 4096);
+    const double sigma = radius / std::sqrt(2 * std::log(255.0));
+    imaging::GaussianBlurInterleaved(glow, w, h, ptrdiff_t(rowBytes), 3, sigma, radius, true, true);
+  }
   BYTE table[256];
   BrightnessContrastTable(m_brightness, m_contrast, table);
-  imaging::ParallelRows(img.Height(), [&](int begin, int end) {
+  imaging::ParallelRows(h, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
-      BYTE* p = img.GetBits(y);
-      const BYTE* g = glow.GetBits(y);
-      for (int x = 0; x < img.Width(); ++x, p += 4, g += 4) {
+      BYTE* p = pixels + y * stride;
+      const BYTE* g = glow + size_t(y) * rowBytes;
+      for (int x = 0; x < w; ++x, p += 4, g += 3) {
         for (int c = 0; c < 3; ++c) p[c] = BYTE(255 - (255 - p[c]) * (255 - table[g[c]]) / 255);
       }
     }

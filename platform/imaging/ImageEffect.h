@@ -166,6 +166,10 @@ class FCEffectSoftGlow : public FCImageEffect {
   FCEffectSoftGlow(int radius, int brightness, int contrast);
   ProcessType QueryProcessType() override { return PROCESS_TYPE_WHOLE; }
   void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
+  // The glow over h rows of w blue, green, red, alpha pixels `stride` bytes apart, in place (the
+  // pixels ProcessWholeImage gives a 32-bit image of them). The blur takes the three colours only,
+  // in memory kept from call to call on the calling thread: the alpha plays no part.
+  void Render(BYTE* pixels, int w, int h, ptrdiff_t stride) const;
 
  private:
   int m_radius, m_brightness, m_contrast;
@@ -235,10 +239,14 @@ class FCEffectScatter : public FCEffectDisplace {
   int m_size;
 };
 
+// Processed whole: the rows are shared over the cores, each row's read places worked out first and
+// read together (the same bytes as ProcessPixel pixel by pixel).
 class FCEffectColumnWave : public FCEffectDisplace {
  public:
   FCEffectColumnWave(int swing, int frequency);
   void OnBeforeProcess(FCObjImage& img) override;
+  ProcessType QueryProcessType() override { return PROCESS_TYPE_WHOLE; }
+  void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
   void ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel) override;
   bool RowsIndependent() const override { return true; }
 

@@ -99,6 +99,48 @@ void FCEffectColumnWave::ProcessPixel(FCObjImage& img, int x, int y, BYTE* pixel
   Sample(x, y + m_amplitude - shift, pixel);
 }
 
+void FCEffectColumnWave::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
+  const int w = img.Width(), h = img.Height();
+  if (w <= 0 || h <= 0) return;
+  if (img.ColorBits() != 32 || m_source.Width() != w || m_source.Height() != h || m_source.ColorBits() != 32 ||
+      m_shifts.size() != size_t(w)) {
+    for (int y = 0; y < h; ++y) {
+      BYTE* p = img.GetBits(y);
+      for (int x = 0; x < w; ++x, p += 4) ProcessPixel(img, x, y, p);
+    }
+    return;
+  }
+  const BYTE* pixels = m_source.GetBits(0);
+  const ptrdiff_t stride = m_source.GetPitch();
+  imaging::ParallelRows(h, [&](int begin, int end) {
+    // Sample's places: a read outside the picture (beyond the slack) is white with alpha 0, any
+    // other is held to the picture and read bilinear.
+    constexpr double kSlack = 1e-9;
+    std::vector<double> xs(static_cast<size_t>(w)), ys(static_cast<size_t>(w));
+    std::vector<uint8_t> outside(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) xs[size_t(x)] = x;
+    for (int y = begin; y < end; ++y) {
+      bool any = false;
+      for (int x = 0; x < w; ++x) {
+        const double sy = y + m_amplitude - m_shifts[size_t(x)];
+        const bool out = !(sy >= -kSlack && sy <= h - 1 + kSlack);
+        outside[size_t(x)] = out;
+        any |= out;
+        ys[size_t(x)] = out ? 0.0 : std::clamp(sy, 0.0, double(h - 1));
+      }
+      BYTE* row = img.GetBits(y);
+      imaging::BilinearReadRow(pixels, stride, w, h, xs.data(), ys.data(), w, row);
+      if (!any) continue;
+      for (int x = 0; x < w; ++x) {
+        if (!outside[size_t(x)]) continue;
+        BYTE* p = row + 4 * size_t(x);
+        p[0] = p[1] = p[2] = 255;
+        p[3] = 0;
+      }
+    }
+  });
+}
+
 FCEffectWave::FCEffectWave(int wavelength, int amplitude, bool sine)
     : m_wavelength(std::max(wavelength, 1)), m_amplitude(std::max(amplitude, 1)), m_sine(sine) {}
 

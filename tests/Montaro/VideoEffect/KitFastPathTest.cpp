@@ -87,6 +87,22 @@ void ReferenceGreyPartOverlay(Gdiplus::Bitmap** f, void* params) {
   if (drawn) ReferenceBlendWithPartImage(f, PartPicture(params, 15));
 }
 
+// The texture relief as the filter pass made it: the first part picture stretched to the frame
+// by the kit and its texture filter run over the kit image of the frame, drawn over black.
+void ReferenceTextureRelief(Gdiplus::Bitmap** frame, void* params) {
+  Gdiplus::Bitmap* f = fx::FrameOf(frame);
+  if (!f) return;
+  auto* picture = dynamic_cast<Gdiplus::Bitmap*>(PartPicture(params, 0));
+  FCObjImage texture;
+  if (!picture || !texture.FromBitmap(picture) || !texture.ConvertTo24Bit()) return;
+  FCObjImage image;
+  if (!fx::ToKitImage(f, &image)) return;
+  texture.Stretch(fx::WidthOf(f), fx::HeightOf(f));
+  FCEffectTexture filter(texture, 100, true, false);
+  image.ApplyEffect(filter);
+  fx::DrawKitImage(f, image, true);
+}
+
 // The colour jitter after its seeding: three draws per pixel, rows from the top.
 void ReferenceJitterAfterSeed(Gdiplus::Bitmap* f, int amount) {
   fx::PixelLock lock(f, Gdiplus::Rect(0, 0, fx::WidthOf(f), fx::HeightOf(f)), true);
@@ -586,6 +602,51 @@ TEST(KitFastPath, PartOverlaysOn24BitFramesMatchTheirDrawingOverACopy) {
       BlendWithPartImage(nullptr, &area, &pa, picture);
       ReferenceBlendWithPartImage(&pb, picture);
       EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << "picture " << index << " " << size.w << "x" << size.h;
+    }
+  }
+}
+
+// The relief of the shipped texture, smaller than most frames and larger than the small ones, on
+// every kind of frame, whole 1080p frames among them.
+TEST(KitFastPath, TextureReliefMatchesTheFilterPass) {
+  CVideoEffectManager& m = fxtest::ShippedManager();
+  std::vector<uint8_t> block = m.CreateDefaultParams(18);
+  ASSERT_TRUE(PartPicture(block.data(), 0));
+  std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+  shapes.push_back({1920, 1080, {0, 0, 1920, 1080}});
+  for (const Shape& s : shapes) {
+    for (Kind kind : {Kind::kOpaque, Kind::kSeeThrough, Kind::kRgb24}) {
+      auto a = FrameOfKind(s.w, s.h, kind), b = FrameOfKind(s.w, s.h, kind);
+      fxtest::Apply(m, 18, a.get(), s.area, block.data());
+      Gdiplus::Bitmap* pb = b.get();
+      ReferenceTextureRelief(&pb, block.data());
+      EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << "texture relief " << Name(s, kind);
+      if (s.w * s.h > 1) {
+        EXPECT_NE(Pixels(a.get()), Pixels(FrameOfKind(s.w, s.h, kind).get())) << Name(s, kind);
+      }
+    }
+  }
+}
+
+// The soft glow of an opaque or 24-bit frame is made in place; the reference runs the filter pass.
+TEST(KitFastPath, SoftGlowMatchesTheFilterPass) {
+  const std::vector<int32_t> blocks[] = {{40, 50, 50}, {40, 20, 10}, {3, -100, 100}, {1, 0, 0}};
+  std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+  shapes.push_back({1920, 1080, {0, 0, 1920, 1080}});
+  for (const auto& block : blocks) {
+    for (const Shape& s : shapes) {
+      if (s.w * s.h > 100000 && block[0] != 40) continue;
+      for (Kind kind : {Kind::kOpaque, Kind::kSeeThrough, Kind::kRgb24}) {
+        auto a = FrameOfKind(s.w, s.h, kind), b = FrameOfKind(s.w, s.h, kind);
+        Gdiplus::Bitmap* pa = a.get();
+        RECT area = s.area;
+        std::vector<int32_t> params = block;
+        EffectSoftGlow(nullptr, &area, &pa, params.data());
+        FCEffectSoftGlow filter(block[0], block[1], block[2]);
+        fx::FilterPass(b.get(), filter);
+        EXPECT_EQ(Pixels(a.get()), Pixels(b.get()))
+            << "soft glow " << block[0] << " " << block[1] << " " << block[2] << " " << Name(s, kind);
+      }
     }
   }
 }
