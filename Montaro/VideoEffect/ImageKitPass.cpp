@@ -81,15 +81,24 @@ bool CopyKitImageTo24Bits(Bitmap* frame, const FCObjImage& image, bool blackFirs
     });
     if (!opaque) return false;
   }
+  // The frame locked in its own format and the words converted to it on the cores, as a lock of it
+  // as ARGB words converts them when it ends.
   Rect all(0, 0, w, h);
   BitmapData data{};
-  if (frame->LockBits(&all, ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return false;
+  if (frame->LockBits(&all, ImageLockModeWrite, PixelFormat24bppRGB, &data) != Ok) return false;
+  const std::vector<ARGB> none;
   imaging::ParallelRows(h, [&](int begin, int end) {
+    std::vector<uint32_t> words(blackFirst ? size_t(w) : 0);
     for (int y = begin; y < end; ++y) {
-      auto* to = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride);
-      std::memcpy(to, image.GetBits(y), size_t(w) * 4);
-      // Only over black do see-through pixels remain here: their colour over black.
-      if (blackFirst) Gdiplus::detail::PremultiplyRow(to, to, w);
+      const BYTE* from = image.GetBits(y);
+      if (blackFirst) {
+        // Only over black do see-through pixels remain here: their colour over black.
+        Gdiplus::detail::PremultiplyRow(reinterpret_cast<const uint32_t*>(from), words.data(), w);
+        from = reinterpret_cast<const BYTE*>(words.data());
+      }
+      Gdiplus::detail::ConvertBlock(from, w * 4, PixelFormat32bppARGB, none, 0,
+                                    static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, data.Stride,
+                                    PixelFormat24bppRGB, none, 0, w, 1);
     }
   });
   frame->UnlockBits(&data);
@@ -122,6 +131,14 @@ bool DirectFilterPass(Bitmap** frame, const RECT* area, const long kernel[9], lo
   if (!f) return true;
   const Rect r = ClipArea(area, WidthOf(f), HeightOf(f));
   if (r.Width <= 0 || r.Height <= 0) return true;
+  if (f->GetPixelFormat() == PixelFormat24bppRGB) {
+    // The area as opaque words, converted both ways on the cores: a 24-bit frame's handle is its
+    // pixels as they are, and the opaque result drawn back is them at 24 bits.
+    PixelLock lock(f, r, true);
+    if (!lock.ok()) return false;
+    return imaging::ConvolveOverWhite3x3(reinterpret_cast<uint8_t*>(lock.Row(0)), r.Width, r.Height, lock.stride(),
+                                         kernel, divisor, offset);
+  }
   if (f->GetPixelFormat() != PixelFormat32bppARGB) return false;
   Rect locked = r;
   BitmapData data{};

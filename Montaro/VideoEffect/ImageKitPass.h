@@ -39,7 +39,7 @@ void RunFilter(Gdiplus::Bitmap** frame, Args... args) {
 // The bitmap-handle pass over the area that runs the image object's Filter with a 3 x 3 kernel,
 // done straight on the frame's pixels, split over the cores: the same pixels with none of the
 // pass's copies. True when done (nothing to do for an empty area); false, with nothing done, for a
-// frame that is not 32-bit ARGB or a kernel whose sums leave 32 bits.
+// frame that is neither 32-bit ARGB nor 24-bit RGB, or a kernel whose sums leave 32 bits.
 bool DirectFilterPass(Gdiplus::Bitmap** frame, const RECT* area, const long kernel[9], long divisor, long offset);
 
 // The filter pass of a ripple on a 32-bit ARGB frame whose every pixel is opaque, without its

@@ -12,6 +12,7 @@
 #include "platform/imaging/Blur.h"
 #include "platform/imaging/ColorMath.h"
 #include "platform/imaging/Parallel.h"
+#include "platform/imaging/WideVectors.h"
 
 using imaging::Clamp8;
 using imaging::Grey;
@@ -267,6 +268,55 @@ struct ZoomQuotients {
   }
 };
 
+#ifdef IMAGING_AVX2_KERNELS
+// The opaque zoom blur of one row, eight pixels at a time: each sample's eight pixels gathered at
+// once (the lanes whose sample lies outside the picture masked off and not counted), the channels
+// summed in 16-bit lanes (17 pixels at most), each sum times the pixel's quotient of its count in
+// 32-bit lanes and shifted as the plain loop does. `steps[k]` holds the columns of sample `taken[k]`
+// for every pixel, -1 outside; `from[k]` its row. Returns how many pixels were done (a multiple of
+// 8); the rest take the plain loop.
+// The channel sums of pixels `first` and `first` + 1 (eight 16-bit lanes) in 32-bit lanes, times
+// those pixels' quotients of their counts (lanes `first` and `first` + 1 of m), shifted back.
+__attribute__((target("avx2"))) inline __m256i ZoomMeans(__m128i sums16, __m256i m, int first) {
+  const __m256i sums = _mm256_cvtepu16_epi32(sums16);
+  const __m256i q = _mm256_permutevar8x32_epi32(
+      m, _mm256_setr_epi32(first, first, first, first, first + 1, first + 1, first + 1, first + 1));
+  return _mm256_srli_epi32(_mm256_mullo_epi32(sums, q), 17);
+}
+
+__attribute__((target("avx2"))) int ZoomRowOpaqueAvx2(const BYTE* own, const BYTE* const* from,
+                                                      const int32_t* const* steps, int inside, const uint32_t* byCount,
+                                                      int w, BYTE* out) {
+  const __m256i minusOne = _mm256_set1_epi32(-1), alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    const __m256i mine = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(own + 4 * x));
+    __m256i lo = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(mine));       // pixels 0-3
+    __m256i hi = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(mine, 1));  // pixels 4-7
+    __m256i n = _mm256_set1_epi32(1);
+    for (int k = 0; k < inside; ++k) {
+      const __m256i columns = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps[k] + x));
+      const __m256i in = _mm256_cmpgt_epi32(columns, minusOne);
+      const __m256i got =
+          _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(from[k]), columns, in, 4);
+      n = _mm256_sub_epi32(n, in);
+      lo = _mm256_add_epi16(lo, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(got)));
+      hi = _mm256_add_epi16(hi, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(got, 1)));
+    }
+    const __m256i m = _mm256_i32gather_epi32(reinterpret_cast<const int*>(byCount), n, 4);
+    const __m256i p01 = ZoomMeans(_mm256_castsi256_si128(lo), m, 0),
+                  p23 = ZoomMeans(_mm256_extracti128_si256(lo, 1), m, 2);
+    const __m256i p45 = ZoomMeans(_mm256_castsi256_si128(hi), m, 4),
+                  p67 = ZoomMeans(_mm256_extracti128_si256(hi, 1), m, 6);
+    const __m256i words = _mm256_packus_epi16(_mm256_packus_epi32(p01, p23), _mm256_packus_epi32(p45, p67));
+    const __m256i pixels = _mm256_or_si256(_mm256_permutevar8x32_epi32(words, order), alpha);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), pixels);
+  }
+  return x;
+}
+#endif
+
 }  // namespace
 
 void FCEffectBlurZoom::Render(const BYTE* source, ptrdiff_t sourceStride, int w, int h, BYTE* out, ptrdiff_t stride,
@@ -288,6 +338,18 @@ void FCEffectBlurZoom::Render(const BYTE* source, ptrdiff_t sourceStride, int w,
   for (int x = 0; x < w; ++x) steps((int64_t(x) << 16) - cx, cx, w, &columns[size_t(x) * kZoomSteps]);
   for (int y = 0; y < h; ++y) steps((int64_t(y) << 16) - cy, cy, h, &rows[size_t(y) * kZoomSteps]);
   static const ZoomQuotients q;
+  // The columns again, sample by sample (the wide loop reads eight pixels' columns of one sample at
+  // once).
+  std::vector<int32_t> byStep;
+#ifdef IMAGING_AVX2_KERNELS
+  if (opaqueSource && imaging::HasAvx2()) {
+    byStep.resize(size_t(w) * kZoomSteps);
+    for (int x = 0; x < w; ++x) {
+      for (int i = 0; i < kZoomSteps; ++i)
+        byStep[size_t(i) * size_t(w) + size_t(x)] = columns[size_t(x) * kZoomSteps + size_t(i)];
+    }
+  }
+#endif
   imaging::ParallelRows(h, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       // The rows this row's samples come from, those inside the picture only.
@@ -311,7 +373,16 @@ void FCEffectBlurZoom::Render(const BYTE* source, ptrdiff_t sourceStride, int w,
           std::memcpy(&v, p, 4);
           return uint64_t(v & 0x00FF00FFu) | uint64_t(v & 0xFF00FF00u) << 24;
         };
-        for (int x = 0; x < w; ++x, o += 4) {
+        int x = 0;
+#ifdef IMAGING_AVX2_KERNELS
+        if (!byStep.empty()) {
+          const int32_t* steps[kZoomSteps];
+          for (int k = 0; k < inside; ++k) steps[k] = &byStep[size_t(taken[k]) * size_t(w)];
+          x = ZoomRowOpaqueAvx2(own, from, steps, inside, q.byCount, w, o);
+          o += 4 * x;
+        }
+#endif
+        for (; x < w; ++x, o += 4) {
           uint64_t sum = spread(own + 4 * x);
           uint32_t n = 1;
           const int32_t* column = &columns[size_t(x) * kZoomSteps];

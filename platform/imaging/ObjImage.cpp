@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gdiplus/detail/Pixels.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/imaging/ImageEffect.h"
 #include "platform/imaging/Parallel.h"
@@ -160,6 +161,20 @@ bool FCObjImage::FromBitmap(Gdiplus::Bitmap* bitmap) {
   if (!img.Allocate(width, height, 32)) return false;
   Gdiplus::Rect all(0, 0, width, height);
   Gdiplus::BitmapData data;
+  if (bitmap->GetPixelFormat() == Gdiplus::PixelFormat24bppRGB) {
+    // Locked in its own format and converted on the cores, as its lock as ARGB words converts it.
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat24bppRGB, &data) != Gdiplus::Ok)
+      return false;
+    const std::vector<Gdiplus::ARGB> none;
+    imaging::ParallelRows(height, [&](int begin, int end) {
+      Gdiplus::detail::ConvertBlock(static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(begin) * data.Stride, data.Stride,
+                                    Gdiplus::PixelFormat24bppRGB, none, 0, img.GetBits(begin), img.GetPitch(),
+                                    Gdiplus::PixelFormat32bppARGB, none, 0, width, end - begin);
+    });
+    bitmap->UnlockBits(&data);
+    *this = std::move(img);
+    return true;
+  }
   if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok)
     return false;
   imaging::ParallelRows(height, [&](int begin, int end) {

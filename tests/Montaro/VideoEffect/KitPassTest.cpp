@@ -159,12 +159,19 @@ TEST(KitPass, DirectFilterPassGivesTheHandlePassPixels) {
       {0, 0, 1000, 1000}, {5, 3, 40, 31}, {-10, -10, 20, 12}, {30, 0, 31, 45}, {0, 20, 67, 21}, {9, 9, 10, 10},
   };
   const int sizes[][2] = {{67, 45}, {33, 3}, {1, 1}};
+  const struct {
+    Gdiplus::PixelFormat format;
+    int (*alpha)(int, int);
+  } kinds[] = {{Gdiplus::PixelFormat32bppARGB, Opaque},
+               {Gdiplus::PixelFormat32bppARGB, MixedAlpha},
+               {Gdiplus::PixelFormat24bppRGB, Opaque}};
   for (const Kernel& k : kernels) {
-    for (int (*alpha)(int, int) : {Opaque, MixedAlpha}) {
+    for (const auto& kind : kinds) {
+      const auto alpha = kind.alpha;
       for (const auto& size : sizes) {
         for (const RECT& area : areas) {
-          auto fast = Frame(size[0], size[1], Gdiplus::PixelFormat32bppARGB, alpha);
-          auto slow = Frame(size[0], size[1], Gdiplus::PixelFormat32bppARGB, alpha);
+          auto fast = Frame(size[0], size[1], kind.format, alpha);
+          auto slow = Frame(size[0], size[1], kind.format, alpha);
           Gdiplus::Bitmap* local = fast.get();
           EXPECT_TRUE(fx::DirectFilterPass(&local, &area, k.weights, k.divisor, k.offset));
           const Gdiplus::Rect r = fx::ClipArea(&area, size[0], size[1]);
@@ -173,7 +180,8 @@ TEST(KitPass, DirectFilterPassGivesTheHandlePassPixels) {
           });
           EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get()))
               << k.name << " " << size[0] << "x" << size[1] << " area " << area.left << "," << area.top << ","
-              << area.right << "," << area.bottom << (alpha == Opaque ? " opaque" : " mixed alpha");
+              << area.right << "," << area.bottom << (alpha == Opaque ? " opaque" : " mixed alpha")
+              << (kind.format == Gdiplus::PixelFormat24bppRGB ? " 24-bit" : "");
         }
       }
     }
@@ -203,14 +211,17 @@ TEST(KitPass, EdgeSketchGivesTheHandlePassPixels) {
   CVideoEffectManager manager;
   for (int id : {49, 91}) {
     for (const RECT& area : {RECT{0, 0, 301, 203}, RECT{17, 11, 290, 190}}) {
-      auto fast = Frame(301, 203, Gdiplus::PixelFormat32bppARGB, MixedAlpha);
-      auto slow = Frame(301, 203, Gdiplus::PixelFormat32bppARGB, MixedAlpha);
-      fxtest::Apply(manager, id, fast.get(), area, nullptr);
-      const Gdiplus::Rect r = fx::ClipArea(&area, 301, 203);
-      fx::HandlePass(slow.get(), r, r, [&](CxImageManager& m) {
-        if (m.m_image) m.m_image->Filter(edge, 3, -1, 255);
-      });
-      EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get())) << id << " area " << area.left << "," << area.top;
+      for (const auto format : {Gdiplus::PixelFormat32bppARGB, Gdiplus::PixelFormat24bppRGB}) {
+        auto fast = Frame(301, 203, format, MixedAlpha);
+        auto slow = Frame(301, 203, format, MixedAlpha);
+        fxtest::Apply(manager, id, fast.get(), area, nullptr);
+        const Gdiplus::Rect r = fx::ClipArea(&area, 301, 203);
+        fx::HandlePass(slow.get(), r, r, [&](CxImageManager& m) {
+          if (m.m_image) m.m_image->Filter(edge, 3, -1, 255);
+        });
+        EXPECT_EQ(Pixels(fast.get()), Pixels(slow.get())) << id << " area " << area.left << "," << area.top
+                                                          << (format == Gdiplus::PixelFormat24bppRGB ? " 24-bit" : "");
+      }
     }
   }
 }
