@@ -315,6 +315,41 @@ __attribute__((target("avx2"))) int ZoomRowOpaqueAvx2(const BYTE* own, const BYT
   }
   return x;
 }
+
+// Adds eight pixels' colours times their alphas, and the alphas, to the sums.
+__attribute__((target("avx2"))) inline void ZoomAddWeighted(__m256i px, __m256i low, __m256i& sb, __m256i& sg,
+                                                            __m256i& sr, __m256i& sa) {
+  const __m256i a = _mm256_srli_epi32(px, 24);
+  sb = _mm256_add_epi32(sb, _mm256_mullo_epi32(_mm256_and_si256(px, low), a));
+  sg = _mm256_add_epi32(sg, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(px, 8), low), a));
+  sr = _mm256_add_epi32(sr, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(px, 16), low), a));
+  sa = _mm256_add_epi32(sa, a);
+}
+
+// The sums of the weighted zoom blur for eight pixels of a row from x: the own pixel and every
+// sample inside the picture (gathered eight at once, the others masked off), each colour times its
+// alpha, the alphas and the count, in 32-bit lanes (17 pixels at most). Stored into the arrays
+// for the plain finish of each pixel.
+__attribute__((target("avx2"))) void ZoomSumsAvx2(const BYTE* own, const BYTE* const* from, const int32_t* const* steps,
+                                                  int inside, int x, uint32_t* b, uint32_t* g, uint32_t* r,
+                                                  uint32_t* alpha, uint32_t* n) {
+  const __m256i minusOne = _mm256_set1_epi32(-1), low = _mm256_set1_epi32(0xFF);
+  __m256i sb = _mm256_setzero_si256(), sg = sb, sr = sb, sa = sb, count = _mm256_set1_epi32(1);
+  ZoomAddWeighted(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(own + 4 * x)), low, sb, sg, sr, sa);
+  for (int k = 0; k < inside; ++k) {
+    const __m256i columns = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps[k] + x));
+    const __m256i in = _mm256_cmpgt_epi32(columns, minusOne);
+    ZoomAddWeighted(
+        _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(from[k]), columns, in, 4), low,
+        sb, sg, sr, sa);
+    count = _mm256_sub_epi32(count, in);
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(b), sb);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(g), sg);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(r), sr);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(alpha), sa);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(n), count);
+}
 #endif
 
 }  // namespace
@@ -342,7 +377,7 @@ void FCEffectBlurZoom::Render(const BYTE* source, ptrdiff_t sourceStride, int w,
   // once).
   std::vector<int32_t> byStep;
 #ifdef IMAGING_AVX2_KERNELS
-  if (opaqueSource && imaging::HasAvx2()) {
+  if (imaging::HasAvx2()) {
     byStep.resize(size_t(w) * kZoomSteps);
     for (int x = 0; x < w; ++x) {
       for (int i = 0; i < kZoomSteps; ++i)
@@ -400,22 +435,40 @@ void FCEffectBlurZoom::Render(const BYTE* source, ptrdiff_t sourceStride, int w,
         }
         continue;
       }
+#ifdef IMAGING_AVX2_KERNELS
+      const int32_t* steps[kZoomSteps];
+      for (int k = 0; k < inside && !byStep.empty(); ++k) steps[k] = &byStep[size_t(taken[k]) * size_t(w)];
+      uint32_t sums[5][8];
+#endif
       for (int x = 0; x < w; ++x, o += 4) {
         // Sums of at most 17 pixels: 32 bits hold them.
-        const BYTE* p = own + 4 * x;
-        uint32_t a = p[3];
-        uint32_t b = p[0] * a, g = p[1] * a, r = p[2] * a, alpha = a, n = 1;
-        const int32_t* column = &columns[size_t(x) * kZoomSteps];
-        for (int k = 0; k < inside; ++k) {
-          const int32_t sx = column[taken[k]];
-          if (sx < 0) continue;
-          p = from[k] + 4 * sx;
-          a = p[3];
-          b += p[0] * a;
-          g += p[1] * a;
-          r += p[2] * a;
-          alpha += a;
-          ++n;
+        uint32_t b, g, r, alpha, n;
+#ifdef IMAGING_AVX2_KERNELS
+        if (!byStep.empty() && (x & ~7) + 8 <= w) {
+          if ((x & 7) == 0) ZoomSumsAvx2(own, from, steps, inside, x, sums[0], sums[1], sums[2], sums[3], sums[4]);
+          b = sums[0][x & 7];
+          g = sums[1][x & 7];
+          r = sums[2][x & 7];
+          alpha = sums[3][x & 7];
+          n = sums[4][x & 7];
+        } else
+#endif
+        {
+          const BYTE* p = own + 4 * x;
+          uint32_t a = p[3];
+          b = p[0] * a, g = p[1] * a, r = p[2] * a, alpha = a, n = 1;
+          const int32_t* column = &columns[size_t(x) * kZoomSteps];
+          for (int k = 0; k < inside; ++k) {
+            const int32_t sx = column[taken[k]];
+            if (sx < 0) continue;
+            p = from[k] + 4 * sx;
+            a = p[3];
+            b += p[0] * a;
+            g += p[1] * a;
+            r += p[2] * a;
+            alpha += a;
+            ++n;
+          }
         }
         if (alpha == 0) {
           const BYTE c = overOpaqueBlack ? 0 : 255;
