@@ -185,18 +185,28 @@ void EffectPencilSketch(CDC*, RECT*, Bitmap** frame, void* params) {
   RunFilter<FCEffectPencilSketch>(frame, ParamInt(params, kPencilParams[0]), ParamInt(params, kPencilParams[1]));
 }
 
-// An opaque 32-bit ARGB frame or a 24-bit frame glows in place (the kit's result of it is opaque
-// and its drawing replaces the frame); one with see-through pixels takes the filter pass.
+// An opaque 32-bit ARGB frame glows in place, a 24-bit frame in its own pixels (the kit's result of
+// either is opaque and its drawing replaces the frame); one with see-through pixels takes the
+// filter pass.
 void EffectSoftGlow(CDC*, RECT*, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
   FCEffectSoftGlow filter(ParamInt(params, kGlowParams[0]), ParamInt(params, kGlowParams[1]),
                           ParamInt(params, kGlowParams[2]));
+  const int w = WidthOf(f), h = HeightOf(f);
   const PixelFormat format = f->GetPixelFormat();
-  if (format == PixelFormat32bppARGB || format == PixelFormat24bppRGB) {
-    PixelLock lock(f, Rect(0, 0, WidthOf(f), HeightOf(f)), true);
+  if (format == PixelFormat24bppRGB) {
+    Rect all(0, 0, w, h);
+    BitmapData data{};
+    if (f->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat24bppRGB, &data) == Ok) {
+      filter.Render(static_cast<BYTE*>(data.Scan0), w, h, data.Stride, 3);
+      f->UnlockBits(&data);
+      return;
+    }
+  } else if (format == PixelFormat32bppARGB) {
+    PixelLock lock(f, Rect(0, 0, w, h), true);
     if (lock.ok() && AllOpaque(lock)) {
-      filter.Render(reinterpret_cast<BYTE*>(lock.Row(0)), lock.width(), lock.height(), lock.stride());
+      filter.Render(reinterpret_cast<BYTE*>(lock.Row(0)), w, h, lock.stride());
       return;
     }
   }
@@ -207,8 +217,33 @@ void EffectRowJitter(CDC*, RECT*, Bitmap** frame, void* params) {
   RunFilter<FCEffectRowJitter>(frame, ParamInt(params, kJitterParams[0]));
 }
 
+// A 24-bit frame is blurred in its own pixels, three channels; an opaque 32-bit ARGB frame in place
+// (an opaque picture's alpha blurs to opaque: the weights add up to exactly one). The kit's result
+// of either is opaque and its drawing replaces the frame. A frame with see-through pixels takes the
+// filter pass.
 void EffectGaussianBlur(CDC*, RECT*, Bitmap** frame, void* params) {
-  RunFilter<FCEffectGaussianBlur>(frame, ParamInt(params, kBlurParams[0]), true, true);
+  Bitmap* f = FrameOf(frame);
+  if (!f) return;
+  const FCEffectGaussianBlur filter(ParamInt(params, kBlurParams[0]), true, true);
+  const int w = WidthOf(f), h = HeightOf(f);
+  const PixelFormat format = f->GetPixelFormat();
+  if (format == PixelFormat24bppRGB) {
+    Rect all(0, 0, w, h);
+    BitmapData data{};
+    if (f->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat24bppRGB, &data) == Ok) {
+      filter.Render(static_cast<BYTE*>(data.Scan0), w, h, data.Stride, 3);
+      f->UnlockBits(&data);
+      return;
+    }
+  } else if (format == PixelFormat32bppARGB) {
+    PixelLock lock(f, Rect(0, 0, w, h), true);
+    if (lock.ok() && AllOpaque(lock)) {
+      filter.Render(reinterpret_cast<BYTE*>(lock.Row(0)), w, h, lock.stride(), 4);
+      return;
+    }
+  }
+  FCEffectGaussianBlur pass = filter;
+  FilterPass(f, pass);
 }
 
 void EffectHighlightsToCyan(CDC*, RECT*, Bitmap** frame, void* params) {

@@ -168,6 +168,13 @@ void FCEffectGaussianBlur::ProcessWholeImage(FCObjImage& img, FCProgressObserver
   Blur32(img, m_radius, m_horizontal, m_vertical);
 }
 
+void FCEffectGaussianBlur::Render(BYTE* pixels, int w, int h, ptrdiff_t stride, int channels) const {
+  if (m_radius <= 0 || !pixels || w <= 0 || h <= 0) return;
+  const int radius = std::min(m_radius, 4096);
+  imaging::GaussianBlurInterleaved(pixels, w, h, stride, channels, radius / std::sqrt(2 * std::log(255.0)), radius,
+                                   m_horizontal, m_vertical);
+}
+
 FCEffectSoftGlow::FCEffectSoftGlow(int radius, int brightness, int contrast)
     : m_radius(radius), m_brightness(brightness), m_contrast(contrast) {}
 
@@ -176,8 +183,8 @@ void FCEffectSoftGlow::ProcessWholeImage(FCObjImage& img, FCProgressObserver*) {
   Render(img.GetBits(0), img.Width(), img.Height(), img.GetPitch());
 }
 
-void FCEffectSoftGlow::Render(BYTE* pixels, int w, int h, ptrdiff_t stride) const {
-  if (!pixels || w <= 0 || h <= 0) return;
+void FCEffectSoftGlow::Render(BYTE* pixels, int w, int h, ptrdiff_t stride, int bytes) const {
+  if (!pixels || w <= 0 || h <= 0 || (bytes != 3 && bytes != 4)) return;
   // The blurred colours, three bytes a pixel: each channel is blurred on its own, so these are
   // the colours of the blurred 32-bit picture.
   thread_local std::vector<BYTE> kept;
@@ -192,6 +199,10 @@ void FCEffectSoftGlow::Render(BYTE* pixels, int w, int h, ptrdiff_t stride) cons
     for (int y = begin; y < end; ++y) {
       const BYTE* p = pixels + y * stride;
       BYTE* g = glow + size_t(y) * rowBytes;
+      if (bytes == 3) {
+        std::memcpy(g, p, rowBytes);
+        continue;
+      }
       for (int x = 0; x < w; ++x, p += 4, g += 3) {
         g[0] = p[0];
         g[1] = p[1];
@@ -210,7 +221,7 @@ void FCEffectSoftGlow::Render(BYTE* pixels, int w, int h, ptrdiff_t stride) cons
     for (int y = begin; y < end; ++y) {
       BYTE* p = pixels + y * stride;
       const BYTE* g = glow + size_t(y) * rowBytes;
-      for (int x = 0; x < w; ++x, p += 4, g += 3) {
+      for (int x = 0; x < w; ++x, p += bytes, g += 3) {
         for (int c = 0; c < 3; ++c) p[c] = BYTE(255 - (255 - p[c]) * (255 - table[g[c]]) / 255);
       }
     }

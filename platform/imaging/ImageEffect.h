@@ -155,6 +155,10 @@ class FCEffectGaussianBlur : public FCImageEffect {
   explicit FCEffectGaussianBlur(int radius, bool horizontal = true, bool vertical = true);
   ProcessType QueryProcessType() override { return PROCESS_TYPE_WHOLE; }
   void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
+  // The blur over h rows of w pixels of `channels` interleaved bytes, `stride` bytes apart, in
+  // place: each channel is blurred on its own, so the colours of 24-bit pixels come out as those of
+  // the same pixels in a 32-bit image.
+  void Render(BYTE* pixels, int w, int h, ptrdiff_t stride, int channels) const;
 
  private:
   int m_radius;
@@ -166,10 +170,11 @@ class FCEffectSoftGlow : public FCImageEffect {
   FCEffectSoftGlow(int radius, int brightness, int contrast);
   ProcessType QueryProcessType() override { return PROCESS_TYPE_WHOLE; }
   void ProcessWholeImage(FCObjImage& img, FCProgressObserver* progress) override;
-  // The glow over h rows of w blue, green, red, alpha pixels `stride` bytes apart, in place (the
-  // pixels ProcessWholeImage gives a 32-bit image of them). The blur takes the three colours only,
-  // in memory kept from call to call on the calling thread: the alpha plays no part.
-  void Render(BYTE* pixels, int w, int h, ptrdiff_t stride) const;
+  // The glow over h rows of w blue, green, red (, alpha) pixels of `bytes` 4 or 3 bytes, `stride`
+  // bytes apart, in place (the colours ProcessWholeImage gives a 32-bit image of them). The blur
+  // takes the three colours only, in memory kept from call to call on the calling thread: the
+  // alpha plays no part.
+  void Render(BYTE* pixels, int w, int h, ptrdiff_t stride, int bytes = 4) const;
 
  private:
   int m_radius, m_brightness, m_contrast;

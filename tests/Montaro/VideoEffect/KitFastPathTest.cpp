@@ -651,6 +651,28 @@ TEST(KitFastPath, SoftGlowMatchesTheFilterPass) {
   }
 }
 
+// The Gaussian blur of a 24-bit frame is made in its own pixels and of an opaque frame in place;
+// the reference runs the filter pass.
+TEST(KitFastPath, GaussianBlurMatchesTheFilterPass) {
+  std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+  shapes.push_back({1920, 1080, {0, 0, 1920, 1080}});
+  for (int32_t size : {32, 1, 7}) {
+    for (const Shape& s : shapes) {
+      if (s.w * s.h > 100000 && size != 32) continue;
+      for (Kind kind : {Kind::kOpaque, Kind::kSeeThrough, Kind::kRgb24}) {
+        auto a = FrameOfKind(s.w, s.h, kind), b = FrameOfKind(s.w, s.h, kind);
+        Gdiplus::Bitmap* pa = a.get();
+        RECT area = s.area;
+        int32_t block = size;
+        EffectGaussianBlur(nullptr, &area, &pa, &block);
+        FCEffectGaussianBlur filter(size, true, true);
+        fx::FilterPass(b.get(), filter);
+        EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << "Gaussian blur " << size << " " << Name(s, kind);
+      }
+    }
+  }
+}
+
 // The turn about the area's centre copies the frame into memory kept per thread; the reference
 // turns it from a copy of its own.
 TEST(KitFastPath, TurnAboutCentreMatchesTheTurnFromACopy) {
