@@ -142,6 +142,49 @@ Bitmap RowsOf(const BitmapData& data, int top, int height) {
                 static_cast<BYTE*>(data.Scan0) + ptrdiff_t(top) * data.Stride);
 }
 
+void OnWordsOf24Bit(CDC* dc, RECT* area, Gdiplus::Bitmap** frame, void* params,
+                    void (*routine)(CDC*, RECT*, Gdiplus::Bitmap**, void*)) {
+  Gdiplus::Bitmap* f = FrameOf(frame);
+  if (!f || f->GetPixelFormat() != Gdiplus::PixelFormat24bppRGB) {
+    routine(dc, area, frame, params);
+    return;
+  }
+  const int w = WidthOf(f), h = HeightOf(f);
+  thread_local std::vector<uint32_t> words;
+  Gdiplus::Rect all(0, 0, w, h);
+  Gdiplus::BitmapData data{};
+  try {
+    words.resize(size_t(w) * size_t(h));
+  } catch (const std::bad_alloc&) {
+    routine(dc, area, frame, params);
+    return;
+  }
+  if (f->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat24bppRGB,
+                  &data) != Gdiplus::Ok) {
+    routine(dc, area, frame, params);
+    return;
+  }
+  auto* const rgb = static_cast<BYTE*>(data.Scan0);
+  auto* const pixels = reinterpret_cast<BYTE*>(words.data());  // this thread's, written by the rows' threads
+  const std::vector<Gdiplus::ARGB> none;
+  imaging::ParallelRows(h, [&](int begin, int end) {
+    Gdiplus::detail::ConvertBlock(rgb + ptrdiff_t(begin) * data.Stride, data.Stride, Gdiplus::PixelFormat24bppRGB, none,
+                                  0, pixels + ptrdiff_t(begin) * w * 4, w * 4, Gdiplus::PixelFormat32bppARGB, none, 0,
+                                  w, end - begin);
+  });
+  {
+    Gdiplus::Bitmap copy(w, h, w * 4, Gdiplus::PixelFormat32bppARGB, pixels);
+    Gdiplus::Bitmap* drawn = &copy;
+    routine(dc, area, &drawn, params);
+  }
+  imaging::ParallelRows(h, [&](int begin, int end) {
+    Gdiplus::detail::ConvertBlock(pixels + ptrdiff_t(begin) * w * 4, w * 4, Gdiplus::PixelFormat32bppARGB, none, 0,
+                                  rgb + ptrdiff_t(begin) * data.Stride, data.Stride, Gdiplus::PixelFormat24bppRGB, none,
+                                  0, w, end - begin);
+  });
+  f->UnlockBits(&data);
+}
+
 void WordsToRgb24(const uint32_t* words, BYTE* out, int width) {
   static const std::vector<ARGB> none;
   detail::ConvertBlock(reinterpret_cast<const BYTE*>(words), width * 4, PixelFormat32bppRGB, none, 0, out, width * 3,

@@ -10,6 +10,8 @@
 #include "platform/base/base.h"
 #include "platform/gdiplus/gdiplus.h"
 
+class CDC;
+
 namespace fx {
 
 // The frame bitmap behind the caller's pointer; null when there is none or it has no pixels.
@@ -74,6 +76,17 @@ bool LockRows(Gdiplus::Bitmap* frame, Gdiplus::BitmapData& data);
 Gdiplus::Bitmap RowsOf(const Gdiplus::BitmapData& data, int top, int height);
 // Writes `width` 32-bit RGB words as 24-bit RGB pixels (blue, green, red bytes).
 void WordsToRgb24(const uint32_t* words, BYTE* out, int width);
+
+// Runs a routine that draws over a 24-bit frame on a 32-bit ARGB copy of it instead, the frame's
+// rows converted to opaque words and back on the cores: drawing on a 24-bit frame converts the
+// frame (and each 24-bit picture drawn) on one thread for every drawing call, where opaque words
+// are drawn on as they are. Any other frame goes to the routine as it is.
+void OnWordsOf24Bit(CDC* dc, RECT* area, Gdiplus::Bitmap** frame, void* params,
+                    void (*routine)(CDC*, RECT*, Gdiplus::Bitmap**, void*));
+template <void (*Routine)(CDC*, RECT*, Gdiplus::Bitmap**, void*)>
+void DrawnOnWords(CDC* dc, RECT* area, Gdiplus::Bitmap** frame, void* params) {
+  OnWordsOf24Bit(dc, area, frame, params, Routine);
+}
 
 // One draw of the C library generator in 0..32767.
 int Rand15();

@@ -21,11 +21,11 @@ const EffectDesc kDescs[] = {
     {60, "EffectFlipHorizontal", EffectFlipHorizontal, 0, {}},
     {61, "EffectFlipVertical", EffectFlipVertical, 0, {}},
     {62, "EffectTurnHalf", EffectTurnHalf, 0, {}},
-    {63, "EffectMirrorStripHorizontal", EffectMirrorStripHorizontal, 8, kStripRightParams},
-    {64, "EffectMirrorStripVertical", EffectMirrorStripVertical, 8, kStripBottomParams},
+    {63, "EffectMirrorStripHorizontal", DrawnOnWords<EffectMirrorStripHorizontal>, 8, kStripRightParams},
+    {64, "EffectMirrorStripVertical", DrawnOnWords<EffectMirrorStripVertical>, 8, kStripBottomParams},
     {92, "EffectFlipChoice", EffectFlipChoice, 4, kFlipParams},
     {93, "EffectTurnChoice", EffectTurnChoice, 1, kTurnParams},
-    {100, "EffectMirrorStrip", EffectMirrorStrip, 8, kStripParams},
+    {100, "EffectMirrorStrip", DrawnOnWords<EffectMirrorStrip>, 8, kStripParams},
 };
 
 void Turn(Bitmap** frame, int type) {

@@ -27,9 +27,9 @@ const EffectParam kZoomParams[] = {
 const EffectDesc kDescs[] = {
     {94, "EffectTilt", EffectTilt, 8, kTiltParams},
     {96, "EffectShiftToCorner", EffectShiftToCorner, 8, kShiftParams},
-    {97, "EffectTurnAboutCentre", EffectTurnAboutCentre, 4, kTurnParams},
+    {97, "EffectTurnAboutCentre", DrawnOnWords<EffectTurnAboutCentre>, 4, kTurnParams},
     {98, "EffectTileGridTwin", EffectTileGridTwin, 4, kGridParams},
-    {99, "EffectZoomCentre", EffectZoomCentre, 12, kZoomParams},
+    {99, "EffectZoomCentre", DrawnOnWords<EffectZoomCentre>, 12, kZoomParams},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -669,6 +670,36 @@ TEST(KitFastPath, GaussianBlurMatchesTheFilterPass) {
         fx::FilterPass(b.get(), filter);
         EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << "Gaussian blur " << size << " " << Name(s, kind);
       }
+    }
+  }
+}
+
+// The drawing effects run on a 24-bit frame through opaque words; the reference draws on the
+// 24-bit frame itself, with each routine's default block, over areas inside and across the frame.
+TEST(KitFastPath, DrawingOn24BitFramesThroughWordsMatchesDrawingOnThem) {
+  CVideoEffectManager& m = fxtest::ShippedManager();
+  using Routine = void (*)(CDC*, RECT*, Gdiplus::Bitmap**, void*);
+  const struct {
+    int id;
+    Routine routine;
+  } cases[] = {{63, EffectMirrorStripHorizontal},
+               {64, EffectMirrorStripVertical},
+               {97, EffectTurnAboutCentre},
+               {99, EffectZoomCentre},
+               {100, EffectMirrorStrip}};
+  std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+  shapes.push_back({1920, 1080, {192, 108, 1728, 972}});
+  for (const auto& c : cases) {
+    for (const Shape& s : shapes) {
+      auto a = FrameOfKind(s.w, s.h, Kind::kRgb24), b = FrameOfKind(s.w, s.h, Kind::kRgb24);
+      std::vector<uint8_t> blockA = m.CreateDefaultParams(c.id), blockB = blockA;
+      RECT areaA = s.area, areaB = s.area;
+      Gdiplus::Bitmap *pa = a.get(), *pb = b.get();
+      m.ApplyEffect(c.id, nullptr, &areaA, &pa, blockA.empty() ? nullptr : blockA.data());
+      c.routine(nullptr, &areaB, &pb, blockB.empty() ? nullptr : blockB.data());
+      EXPECT_EQ(a->GetPixelFormat(), Gdiplus::PixelFormat24bppRGB) << c.id;
+      EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << c.id << " " << Name(s, Kind::kRgb24);
+      EXPECT_EQ(std::memcmp(&areaA, &areaB, sizeof(RECT)), 0) << c.id << " " << Name(s, Kind::kRgb24) << ": area";
     }
   }
 }
