@@ -26,7 +26,7 @@ const EffectParam kTintParams[] = {
 const EffectParam kColorizeParams[] = {{"Hue", 0, ParamType::Int32, 100}};
 
 const EffectDesc kDescs[] = {
-    {0, "EffectTintAndBrighten", EffectTintAndBrighten, 24, kTintParams},
+    {0, "EffectTintAndBrighten", DrawnOnWords<EffectTintAndBrighten>, 24, kTintParams},
     {1, "EffectGreyNoise", EffectGreyNoise, 0, {}},
     {45, "EffectEqualize", EffectEqualize, 0, {}},
     {46, "EffectColorize", EffectColorize, 4, kColorizeParams},

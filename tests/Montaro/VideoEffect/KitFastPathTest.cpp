@@ -682,11 +682,10 @@ TEST(KitFastPath, DrawingOn24BitFramesThroughWordsMatchesDrawingOnThem) {
   const struct {
     int id;
     Routine routine;
-  } cases[] = {{63, EffectMirrorStripHorizontal},
-               {64, EffectMirrorStripVertical},
-               {97, EffectTurnAboutCentre},
-               {99, EffectZoomCentre},
-               {100, EffectMirrorStrip}};
+  } cases[] = {{0, EffectTintAndBrighten},      {15, EffectFilmStrip},
+               {106, EffectFramedInset},        {63, EffectMirrorStripHorizontal},
+               {64, EffectMirrorStripVertical}, {97, EffectTurnAboutCentre},
+               {99, EffectZoomCentre},          {100, EffectMirrorStrip}};
   std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
   shapes.push_back({1920, 1080, {192, 108, 1728, 972}});
   for (const auto& c : cases) {
