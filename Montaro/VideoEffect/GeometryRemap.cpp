@@ -13,6 +13,7 @@
 #include "Montaro/VideoEffect/ImageKitPass.h"
 #include "platform/imaging/ColorMath.h"
 #include "platform/imaging/Parallel.h"
+#include "platform/imaging/WideVectors.h"
 
 using namespace Gdiplus;
 
@@ -356,9 +357,51 @@ uint32_t Bilinear(const Picture& src, double x, double y) {
   return r << 16 | g << 8 | b;
 }
 
+#ifdef IMAGING_AVX2_KERNELS
+// Bilinear with the three channels side by side in one register: each weight times each channel,
+// added in the same order, then scaled, rounded half away (every value is at least 0) and held to
+// 0..255 as each channel is there. The same doubles at every step, so the same bytes.
+__attribute__((target("avx2"))) uint32_t BilinearAvx2(const Picture& src, double x, double y) {
+  const long x0 = Floor(x), y0 = Floor(y);
+  double wx[2], wy[2], sx = 0, sy = 0;
+  for (int i = 0; i < 2; ++i) {
+    const double tx = std::fabs(x - double(x0 + i)), ty = std::fabs(y - double(y0 + i));
+    wx[i] = tx < 1 ? 1 - tx : 0;
+    wy[i] = ty < 1 ? 1 - ty : 0;
+    sx += wx[i];
+    sy += wy[i];
+  }
+  __m256d acc = _mm256_setzero_pd();
+  for (int j = 0; j < 2; ++j) {
+    if (wy[j] == 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (wx[i] == 0) continue;
+      const long px = x0 + i, py = y0 + j;
+      const uint32_t c = src.Inside(px, py) ? src.At(px, py) : kWhite;
+      const __m256d channels = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int32_t(c))));
+      acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(wx[i] * wy[j]), channels));
+    }
+  }
+  const double norm = (sx != 0 && sy != 0) ? 1.0 / (sx * sy) : 1.0;
+  const __m256d v = _mm256_mul_pd(acc, _mm256_set1_pd(norm));
+  // The whole part (v is below 2^31 and not negative), one more where the rest is at least a half.
+  const __m128i whole = _mm256_cvttpd_epi32(v);
+  const __m256d rest = _mm256_sub_pd(v, _mm256_cvtepi32_pd(whole));
+  const __m128i up =
+      _mm256_cvtpd_epi32(_mm256_and_pd(_mm256_cmp_pd(rest, _mm256_set1_pd(0.5), _CMP_GE_OQ), _mm256_set1_pd(1.0)));
+  __m128i q = _mm_add_epi32(whole, up);
+  q = _mm_min_epi32(_mm_max_epi32(q, _mm_setzero_si128()), _mm_set1_epi32(255));
+  q = _mm_packus_epi16(_mm_packus_epi32(q, q), _mm_setzero_si128());
+  return uint32_t(_mm_cvtsi128_si32(q)) & 0x00FFFFFFu;
+}
+#endif
+
 void SkewAll(const Picture& src, float gx, float gy, long px, long py, bool interpolate, const Target& target) {
   const long w = src.width(), h = src.height();
   const uint32_t outside = src.Outside();
+#ifdef IMAGING_AVX2_KERNELS
+  const bool wide = imaging::HasAvx2();
+#endif
   imaging::ParallelRows(int(h), [&](int begin, int end) {
     for (int row = begin; row < end; ++row) {
       const long y = h - 1 - row;
@@ -370,7 +413,11 @@ void SkewAll(const Picture& src, float gx, float gy, long px, long py, bool inte
         const bool far = !(std::fabs(sx) < 1e9 && std::fabs(sy) < 1e9);
         uint32_t c;
         if (interpolate) {
+#ifdef IMAGING_AVX2_KERNELS
+          c = far ? kWhite : wide ? BilinearAvx2(src, sx, sy) : Bilinear(src, sx, sy);
+#else
           c = far ? kWhite : Bilinear(src, sx, sy);
+#endif
         } else if (far) {
           c = outside;
         } else {
