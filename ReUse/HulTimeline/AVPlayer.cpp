@@ -480,6 +480,7 @@ UINT CAVPlayer::ComposeThreadProc(LPVOID param) {
   auto* self = static_cast<CAVPlayer*>(param);
   bool composed = false;
   int64_t shown = 0;
+  if (self->targetDC) self->ReadyComposeSurfaces(self->targetDC);
   while (!g_stopPlayback) {
     HANDLE ev = g_frameEvent.load();
     if (!ev) {

@@ -33,6 +33,10 @@ struct PlayTrackEngineState {
   bool openedAhead = false;
   bool firstFrameAhead = false;
   std::shared_ptr<Gdiplus::Bitmap> firstFrame;
+  // When a transition leads into the clip: the picture it leads to (a copy of that first picture
+  // through the clip's crop, flip and colours), made by the thread that opened the reader so the
+  // transition's getting ready need not copy a frame within a frame's time; taken by it.
+  std::unique_ptr<Gdiplus::Bitmap> incomingAhead;
   // `openingAhead` while a thread of its own opens that reader (the decode thread goes on with the
   // clip before it meanwhile); `openAheadTried` once the opening has been started. Guarded by
   // g_decoderSection.
@@ -56,6 +60,7 @@ struct PlayTrackEngineState {
     soundEnded = false;
     keyFrames = QorKeyFrameCache();
     firstFrame.reset();
+    incomingAhead.reset();
     firstFrameAhead = false;
     openedAhead = false;
     openingAhead = false;
