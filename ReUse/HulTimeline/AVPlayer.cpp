@@ -121,6 +121,7 @@ int CAVPlayer::SetPlayParams(const PlayRange& range, const std::vector<PlayTrack
   playTracks.clear();
   decodeTracks.clear();
   playRange = range;
+  soundCancel_ = std::make_shared<std::atomic<int>>(0);  // a Stop before ends no conversion of this play
   decodeHorizon = mixPosition = static_cast<double>(range.start);
   currentTime_ = range.start;
   const AudioStreamInfo& a = range.outputAudioInfo;
@@ -188,6 +189,7 @@ void CAVPlayer::WaitBeforeTheClock(const std::function<bool()>& ready) {
 int CAVPlayer::Play() {
   JoinThreads();  // threads of an earlier play that ended by itself
   g_stopPlayback = 0;
+  soundCancel_ = std::make_shared<std::atomic<int>>(0);
   g_pausePlayback = 0;
   audioFinished = 0;
   lateFrames = 0;
@@ -266,6 +268,7 @@ int CAVPlayer::Stop() {
   int expected = 0;
   if (g_stopPlayback.compare_exchange_strong(expected, 1)) NotifyWindows(0, 2);
   g_stopPlayback = 1;
+  soundCancel_->store(1);
   frameHook = nullptr;
   // The compose thread may be waiting for the next tick: it wakes to see the stop.
   if (HANDLE ev = g_frameEvent.load()) SetEvent(ev);

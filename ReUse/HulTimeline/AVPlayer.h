@@ -253,6 +253,10 @@ class CAVPlayer {
   std::atomic<bool> mixing_{false};  // the audio thread has not finished its mix yet
   // Signalled (with g_bufferSection) when a sound reader made ahead is ready.
   std::condition_variable soundReaderReady_;
+  // Set by Stop: the sound conversions of the play's readers (being made ahead, seeking or reading
+  // a window) end at once rather than being waited for. A new one for each play (SetPlayParams,
+  // Play).
+  std::shared_ptr<std::atomic<int>> soundCancel_ = std::make_shared<std::atomic<int>>(0);
   BYTE** outputPlanes_ = nullptr;  // the plane array the audio output's chunk reads from
   int mixBits_ = 16;
   // A preview keeps its frame queues deeper than a production (set by Play).
