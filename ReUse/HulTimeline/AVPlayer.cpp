@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 #include "ReUse/HulTimeline/FrameOps.h"
@@ -197,6 +198,7 @@ int CAVPlayer::Play() {
   composedFrames = 0;
   composeMicros = 0;
   composeMaxMicros = 0;
+  composeMaxCpuMicros = 0;
   tickIndex_ = 0;
   composedTick_ = -1;
   const int hasVideo = HasPlayTrackOfKind(kTrackVideo);
@@ -309,12 +311,28 @@ int CAVPlayer::NotifyWindows(int64_t position, int state) {
   return static_cast<int>(windows.size());
 }
 
+namespace {
+// The processor time this thread has had, in microseconds.
+int64_t ThreadCpuMicros() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+}  // namespace
+
 void CAVPlayer::ComposeIfTarget() {
   if (!targetDC) return;
   const auto t0 = std::chrono::steady_clock::now();
+  const int64_t cpu0 = ThreadCpuMicros();
   ComposeFrame(targetDC);
   const int64_t us =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  const int64_t cpu = ThreadCpuMicros() - cpu0;
+  // A preview's compositions once the clock runs (the first one, before it, does once what the
+  // first use of the renderers needs).
+  for (int64_t longest = composeMaxCpuMicros.load();
+       composedTick_.load() >= 0 && cpu > longest && !composeMaxCpuMicros.compare_exchange_weak(longest, cpu);) {
+  }
   ++composedFrames;
   composeMicros += us;
   for (int64_t longest = composeMaxMicros.load();

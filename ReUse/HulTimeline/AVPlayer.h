@@ -152,6 +152,10 @@ class CAVPlayer {
   std::atomic<int64_t> composedFrames{0};
   std::atomic<int64_t> composeMicros{0};
   std::atomic<int64_t> composeMaxMicros{0};
+  // Preview: the longest processor time the compose thread took for one frame once the clock runs,
+  // in microseconds: the composition's own cost, without the time the machine's other work kept
+  // the thread waiting.
+  std::atomic<int64_t> composeMaxCpuMicros{0};
 
   // ---- Composition ----
   void ComposeFrame(HDC target);
