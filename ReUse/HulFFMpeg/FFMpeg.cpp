@@ -62,7 +62,9 @@ void term_init() {
   TakeSignalUnlessHandled(SIGTERM);
 }
 
-int decode_interrupt_cb(void*) { return received_nb_signals.load() > 1; }
+int decode_interrupt_cb(void* engine) {
+  return received_nb_signals.load() > 1 || (engine && static_cast<const CFFMpeg*>(engine)->Cancelled());
+}
 
 void assert_avoptions(AVDictionary* m) {
   const AVDictionaryEntry* t = FFCALL(av_dict_get)(m, "", nullptr, AV_DICT_IGNORE_SUFFIX);
@@ -89,7 +91,9 @@ int64_t getmaxrss() {
 // ---------------------------------------------------------------------------------------------
 // The engine
 
-CFFMpeg::CFFMpeg() : m_globals(NewGlobals()), m_cmdUtils(this), m_opt(this) {}
+CFFMpeg::CFFMpeg() : m_globals(NewGlobals()), m_cmdUtils(this), m_opt(this) {
+  m_globals->int_cb.opaque = this;  // the interrupt check sees this engine's cancel flag
+}
 
 CFFMpeg::~CFFMpeg() {
   close_report();

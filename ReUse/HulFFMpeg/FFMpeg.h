@@ -187,6 +187,11 @@ class CFFMpeg {
   // normally at its next step.
   std::atomic<int> m_pause{0};
   std::atomic<int> m_stop{0};
+  // A flag of the caller's (null: none), set by any thread: once set, this engine's run ends where
+  // a signal would end it (the libraries' reads, the audio windows, a seek's catching up), while
+  // the runs of other engines go on. Given before the run; the flag outlives it.
+  const std::atomic<int>* m_cancel = nullptr;
+  bool Cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
   // Threads of each decoder opened next: 0 lets the libraries choose (several pictures decoded at
   // once, for reading a stream through); 1 decodes in the calling thread, for opens that take one
   // picture or only the streams' facts, where starting and joining the threads costs more than
@@ -393,6 +398,8 @@ void term_init();
 void TakeSignalUnlessHandled(int sig);
 void term_exit();
 void sigterm_handler(int sig);
+// The libraries' interrupt check: a second signal, or the cancel flag of the engine `ctx` (null:
+// none).
 int decode_interrupt_cb(void* ctx);
 // Fails the run when the dictionary holds an option that nobody consumed.
 void assert_avoptions(AVDictionary* m);

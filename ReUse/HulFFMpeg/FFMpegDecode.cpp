@@ -753,6 +753,7 @@ int CFFMpeg::seek_catch_up(int64_t target) {
   PacketHolder holder;
   AVPacket* pkt = holder.pkt;
   for (;;) {
+    if (Cancelled()) return AVERROR_EXIT;
     int ret = get_input_packet(ifile, pkt);
     if (ret < 0) {
       if (ReadFailed(ifile, ret)) return ret;

@@ -270,9 +270,9 @@ int CFFMpeg::ReadAudioChunk(int, int, int64_t windowUs, int, uint8_t** buffer, i
 
   int ret = Guarded(false, [&] {
     int step = 0;
-    while (!received_sigterm.load()) {
+    while (!received_sigterm.load() && !Cancelled()) {
       step = transcode_step_window();
-      if (received_sigterm.load() || step == AVERROR_EOF) m_windowDone = 1;
+      if (received_sigterm.load() || Cancelled() || step == AVERROR_EOF) m_windowDone = 1;
       if (m_windowDone) {
         // The encoder is flushed at the end of the audio only: later windows still encode.
         if (step == AVERROR_EOF) flush_encoders();
@@ -288,6 +288,8 @@ int CFFMpeg::ReadAudioChunk(int, int, int64_t windowUs, int, uint8_t** buffer, i
     return step;
   });
   m_windowCapture = false;
+  // A cancelled conversion hands out nothing more.
+  if (Cancelled()) ret = AVERROR_EXIT;
 
   // A failed step hands out nothing: the caller sees the error, not a window cut short.
   if (ret < 0 && ret != AVERROR_EOF && ret != AVERROR(EAGAIN)) {

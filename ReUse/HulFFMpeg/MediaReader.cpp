@@ -64,7 +64,10 @@ int CMediaReader::DecodeAudioToWav(const char* path, void*, int sampleRate, int 
   }
   DeleteFileA(m_wavPath);
   if (!path) return 0;
-  return m_engine.DecodeAudioToWav(m_path, m_wavPath, sampleRate, channels) >= 0 ? 1 : 0;
+  if (m_engine.DecodeAudioToWav(m_path, m_wavPath, sampleRate, channels) >= 0) return 1;
+  // A set-up that failed (or was cancelled) after the output was opened leaves no file behind.
+  DeleteFileA(m_wavPath);
+  return 0;
 }
 
 int CMediaReader::GetFrame(int streamIndex, Gdiplus::Bitmap** out, int* skipBlack) {

@@ -4,6 +4,7 @@
 // its life and is used by one thread at a time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,11 @@ class CMediaReader {
   // Prepares the conversion of the file's audio to 16-bit PCM at the rate and channel count (0 or
   // less: the file's own) through a temporary WAV file; 1 on success, 0 otherwise.
   int DecodeAudioToWav(const char* path, void* unused1, int sampleRate, int channels, int unused2);
+  // A flag of the caller's that ends the audio conversion when set, from any thread: the set-up
+  // (a conversion cancelled there leaves no temporary file), a seek or a window under way stops at
+  // its next check and nothing more is converted (the windows are empty). Given before
+  // DecodeAudioToWav; the flag must outlive the reader. Null: none.
+  void SetCancelFlag(const std::atomic<int>* flag) { m_engine.m_cancel = flag; }
   // The next picture of the stream as a new bitmap that the caller deletes; no bitmap at the end
   // of the stream or on an error. With `skipBlack` non-null, all-black pictures are passed over
   // (the first of them is given when only black follows up to the end); GetFrameTime tells the

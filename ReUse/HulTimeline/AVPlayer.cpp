@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 #include "ReUse/HulTimeline/FrameOps.h"
@@ -121,6 +122,7 @@ int CAVPlayer::SetPlayParams(const PlayRange& range, const std::vector<PlayTrack
   playTracks.clear();
   decodeTracks.clear();
   playRange = range;
+  soundCancel_ = std::make_shared<std::atomic<int>>(0);  // a Stop before ends no conversion of this play
   decodeHorizon = mixPosition = static_cast<double>(range.start);
   currentTime_ = range.start;
   const AudioStreamInfo& a = range.outputAudioInfo;
@@ -188,6 +190,7 @@ void CAVPlayer::WaitBeforeTheClock(const std::function<bool()>& ready) {
 int CAVPlayer::Play() {
   JoinThreads();  // threads of an earlier play that ended by itself
   g_stopPlayback = 0;
+  soundCancel_ = std::make_shared<std::atomic<int>>(0);
   g_pausePlayback = 0;
   audioFinished = 0;
   lateFrames = 0;
@@ -195,6 +198,7 @@ int CAVPlayer::Play() {
   composedFrames = 0;
   composeMicros = 0;
   composeMaxMicros = 0;
+  composeMaxCpuMicros = 0;
   tickIndex_ = 0;
   composedTick_ = -1;
   const int hasVideo = HasPlayTrackOfKind(kTrackVideo);
@@ -266,6 +270,7 @@ int CAVPlayer::Stop() {
   int expected = 0;
   if (g_stopPlayback.compare_exchange_strong(expected, 1)) NotifyWindows(0, 2);
   g_stopPlayback = 1;
+  soundCancel_->store(1);
   frameHook = nullptr;
   // The compose thread may be waiting for the next tick: it wakes to see the stop.
   if (HANDLE ev = g_frameEvent.load()) SetEvent(ev);
@@ -306,12 +311,28 @@ int CAVPlayer::NotifyWindows(int64_t position, int state) {
   return static_cast<int>(windows.size());
 }
 
+namespace {
+// The processor time this thread has had, in microseconds.
+int64_t ThreadCpuMicros() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+}  // namespace
+
 void CAVPlayer::ComposeIfTarget() {
   if (!targetDC) return;
   const auto t0 = std::chrono::steady_clock::now();
+  const int64_t cpu0 = ThreadCpuMicros();
   ComposeFrame(targetDC);
   const int64_t us =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  const int64_t cpu = ThreadCpuMicros() - cpu0;
+  // A preview's compositions once the clock runs (the first one, before it, does once what the
+  // first use of the renderers needs).
+  for (int64_t longest = composeMaxCpuMicros.load();
+       composedTick_.load() >= 0 && cpu > longest && !composeMaxCpuMicros.compare_exchange_weak(longest, cpu);) {
+  }
   ++composedFrames;
   composeMicros += us;
   for (int64_t longest = composeMaxMicros.load();
@@ -480,6 +501,7 @@ UINT CAVPlayer::ComposeThreadProc(LPVOID param) {
   auto* self = static_cast<CAVPlayer*>(param);
   bool composed = false;
   int64_t shown = 0;
+  if (self->targetDC) self->ReadyComposeSurfaces(self->targetDC);
   while (!g_stopPlayback) {
     HANDLE ev = g_frameEvent.load();
     if (!ev) {

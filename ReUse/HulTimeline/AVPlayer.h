@@ -152,6 +152,10 @@ class CAVPlayer {
   std::atomic<int64_t> composedFrames{0};
   std::atomic<int64_t> composeMicros{0};
   std::atomic<int64_t> composeMaxMicros{0};
+  // Preview: the longest processor time the compose thread took for one frame once the clock runs,
+  // in microseconds: the composition's own cost, without the time the machine's other work kept
+  // the thread waiting.
+  std::atomic<int64_t> composeMaxCpuMicros{0};
 
   // ---- Composition ----
   void ComposeFrame(HDC target);
@@ -199,6 +203,9 @@ class CAVPlayer {
   CRect PictureRect() const;
   void ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP memBitmap, Gdiplus::Graphics* g);
   Gdiplus::Bitmap* IncomingPicture(PlayTrack* p);
+  // A first frame of `next` made the picture a transition leads to: through the clip's crop, flip
+  // and colours, as its frames are shown (the frame is taken; null when the crop fails).
+  static Gdiplus::Bitmap* AsIncomingPicture(Gdiplus::Bitmap* frame, const PlayTrack* next);
   // That picture at w x h in the format of the composed pictures (kept for the transition).
   Gdiplus::Bitmap* FittedIncomingPicture(PlayTrack* p, int w, int h, Gdiplus::PixelFormat format);
   // Before a transition starts: makes ready, a piece per frame, what its first step would
@@ -212,7 +219,8 @@ class CAVPlayer {
   // the decoding of `t` has come within a few seconds of the time that clip is first shown. During
   // a play a thread of its own does the opening, so the frames of `t` go on being decoded.
   void OpenNextClipAhead(PlayTrack* t);
-  void OpenClipReaderAhead(PlayTrack* next);
+  // `intoByTransition`: a transition leads into the clip (its picture is made too).
+  void OpenClipReaderAhead(PlayTrack* next, bool intoByTransition);
   // Waits until no opening ahead of the clip's reader is under way.
   static void WaitForOpeningAhead(PlayTrackEngineState* state);
   // How many frames a track's queue may hold for the decode thread to add a batch (see
@@ -249,6 +257,10 @@ class CAVPlayer {
   std::atomic<bool> mixing_{false};  // the audio thread has not finished its mix yet
   // Signalled (with g_bufferSection) when a sound reader made ahead is ready.
   std::condition_variable soundReaderReady_;
+  // Set by Stop: the sound conversions of the play's readers (being made ahead, seeking or reading
+  // a window) end at once rather than being waited for. A new one for each play (SetPlayParams,
+  // Play).
+  std::shared_ptr<std::atomic<int>> soundCancel_ = std::make_shared<std::atomic<int>>(0);
   BYTE** outputPlanes_ = nullptr;  // the plane array the audio output's chunk reads from
   int mixBits_ = 16;
   // A preview keeps its frame queues deeper than a production (set by Play).
@@ -260,4 +272,7 @@ class CAVPlayer {
   std::unique_ptr<frameops::KeptPicture> composePicture_, stepPicture_, stepResult_;
   Gdiplus::PixelFormat composedFormat_ = Gdiplus::PixelFormat32bppRGB;  // of the copies of the composed picture
   void ReleaseComposeSurfaces();
+  // A preview's start: makes the memory pictures above, of the sizes the frames and the play's
+  // first transition take, so that no tick makes one.
+  void ReadyComposeSurfaces(HDC target);
 };

@@ -2,8 +2,10 @@
 // window, mixes the tracks into one PCM buffer per window and queues it for the audio output
 // (which pulls it through the refill callback) or hands it to the client's audio hook.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "ReUse/Audio/PcmMix.h"
 #include "ReUse/HulFFMpeg/MediaReader.h"
@@ -12,12 +14,15 @@
 
 namespace {
 
-// The sound of an ordinary media file through the media reader: the whole sound is converted to a
-// temporary WAV file of the play's format on first use, which the reader deletes with itself.
+// The sound of an ordinary media file through the media reader: converted to the play's format
+// through a temporary WAV file, which the reader deletes with itself. The conversion ends at once,
+// wherever it is, when the play's cancel flag is set.
 class MediaAudioReader : public IPlaybackAudioReader {
  public:
-  MediaAudioReader(const char* path, int streamIndex, int rate, int channels) : stream_(streamIndex) {
+  MediaAudioReader(const char* path, int streamIndex, int rate, int channels, std::shared_ptr<std::atomic<int>> cancel)
+      : cancel_(std::move(cancel)), stream_(streamIndex) {
     reader_.Init("");
+    reader_.SetCancelFlag(cancel_.get());
     reader_.DecodeAudioToWav(path, nullptr, rate, channels, -1);
   }
   ~MediaAudioReader() override { reader_.CloseAndDeleteAudio(); }
@@ -27,6 +32,7 @@ class MediaAudioReader : public IPlaybackAudioReader {
   }
 
  private:
+  std::shared_ptr<std::atomic<int>> cancel_;  // outlives the reader's engine
   CMediaReader reader_;
   int stream_;
 };
@@ -66,7 +72,8 @@ class RecordingAudioReader : public IPlaybackAudioReader {
 }  // namespace
 
 PlaybackAudioReaderRef CreateDefaultAudioReader(const PlayTrack& track, int sampleRate, int channels,
-                                                const CString& toolFolder, const CString& tempFolder) {
+                                                const CString& toolFolder, const CString& tempFolder,
+                                                std::shared_ptr<std::atomic<int>> cancel) {
   int stream = 0;
   if (track.clipRecord && track.clipRecord->streamInfo.size() == AudioStreamInfoLayout::kSize) {
     AudioStreamInfo info = DecodeAudioStreamInfo(track.clipRecord->streamInfo.data());
@@ -74,7 +81,7 @@ PlaybackAudioReaderRef CreateDefaultAudioReader(const PlayTrack& track, int samp
   }
   if (IsOwnRecordingPath(track.sourcePath))
     return std::make_unique<RecordingAudioReader>(track.sourcePath, stream, toolFolder, tempFolder);
-  return std::make_unique<MediaAudioReader>(track.sourcePath, stream, sampleRate, channels);
+  return std::make_unique<MediaAudioReader>(track.sourcePath, stream, sampleRate, channels, std::move(cancel));
 }
 
 UINT CAVPlayer::AudioThreadProc(LPVOID param) {
@@ -246,7 +253,7 @@ int CAVPlayer::MixAudio() {
 
 PlaybackAudioReaderRef CAVPlayer::MakeSoundReader(const PlayTrack& clip, int rate, int channels) {
   return createAudioReader ? createAudioReader(clip, rate, channels)
-                           : CreateDefaultAudioReader(clip, rate, channels, toolFolder, tempFolder);
+                           : CreateDefaultAudioReader(clip, rate, channels, toolFolder, tempFolder, soundCancel_);
 }
 
 void CAVPlayer::MakeNextSoundReaderAhead(PlayTrack* t, int rate, int channels) {

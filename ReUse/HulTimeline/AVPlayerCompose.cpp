@@ -154,6 +154,40 @@ void CAVPlayer::ReleaseComposeSurfaces() {
   stepResult_.reset();
 }
 
+void CAVPlayer::ReadyComposeSurfaces(HDC target) {
+  const int W = targetRect.Width();
+  const int H = targetRect.Height();
+  if (!target || W <= 0 || H <= 0) return;
+  // A memory picture of a frame's size made for the first time costs a page fault per page (tens
+  // of milliseconds, more on a busy machine): the pictures every frame and the first transition
+  // of the play need are made here, before the clock starts, rather than within a frame's time.
+  if (!composePicture_) composePicture_ = std::make_unique<frameops::KeptPicture>();
+  composePicture_->Take(target, W, H);
+  const CRect picture = PictureRect();
+  for (size_t i = 0; i < playTracks.size(); ++i) {
+    PlayTrack* first = playTracks[i];
+    if (!first || first->trackKind != kTrackVideo) continue;
+    for (PlayTrack* p = first; p; p = p->nextClip.get()) {
+      const ClipRecord* clip = p->clipRecord;
+      if (!clip || !clip->transition || clip->transition->duration <= 0) continue;
+      const TransitionRecord& transition = *clip->transition;
+      if (transition.start + transition.duration < currentTime_.load() || transition.start >= playRange.length)
+        continue;
+      const CRect dest = PlacementRect(p->videoConfig, picture);
+      const CRect area = i == 0 ? CRect(0, 0, dest.Width(), dest.Height()) : dest;
+      if (area.Width() <= 0 || area.Height() <= 0) continue;
+      // What the transition's getting ready would make a piece at a time (PrepareTransition).
+      if (area.left != 0 || area.top != 0) {
+        if (!stepPicture_) stepPicture_ = std::make_unique<frameops::KeptPicture>();
+        stepPicture_->Take(target, area.Width(), area.Height());
+      }
+      if (!stepResult_) stepResult_ = std::make_unique<frameops::KeptPicture>();
+      stepResult_->Take(target, area.Width(), area.Height());
+      return;
+    }
+  }
+}
+
 void CAVPlayer::ComposeFrame(HDC target) {
   const int W = targetRect.Width();
   const int H = targetRect.Height();
@@ -412,6 +446,7 @@ Bitmap* CAVPlayer::IncomingPicture(PlayTrack* p) {
   }
   bool openedAhead = false;
   std::shared_ptr<Bitmap> ahead;
+  std::unique_ptr<Bitmap> madeAhead;
   {
     PlayTrackEngineState* nextState = StateOf(next);
     // A reader being opened ahead is waited for rather than a second one opened here.
@@ -419,6 +454,11 @@ Bitmap* CAVPlayer::IncomingPicture(PlayTrack* p) {
     g_frameQueueChanged.wait(lock, [nextState] { return !nextState->openingAhead; });
     openedAhead = nextState->openedAhead;
     ahead = nextState->firstFrame;
+    madeAhead = std::move(nextState->incomingAhead);
+  }
+  if (madeAhead) {
+    state->incoming = std::move(madeAhead);
+    return state->incoming.get();
   }
   Bitmap* frame = nullptr;
   if (openedAhead) {
@@ -430,14 +470,18 @@ Bitmap* CAVPlayer::IncomingPicture(PlayTrack* p) {
       frame = reader->GetFrame(next->streamSlots[2] < 0 ? 0 : next->streamSlots[2]);
     }
   }
+  state->incoming.reset(AsIncomingPicture(frame, next));
+  return state->incoming.get();
+}
+
+Bitmap* CAVPlayer::AsIncomingPicture(Bitmap* frame, const PlayTrack* next) {
   // The clip's own crop, flip and colours, as its frames are shown once it plays.
   if (const ClipVideoConfig* config = next->videoConfig; config && frame) {
     frame = frameops::Crop(frame, config->crop);
     frameops::Flip(frame, config->flip);
     frameops::AdjustColors(&frame, *config);
   }
-  state->incoming.reset(frame);
-  return state->incoming.get();
+  return frame;
 }
 
 void CAVPlayer::ComposeCalloutEntry(PlayTrack* p, int64_t t, HDC memDC) {

@@ -155,19 +155,22 @@ void CAVPlayer::OpenNextClipAhead(PlayTrack* t) {
   }
   // Opening a decoder and reading its first picture take many frames' time: on a thread of its
   // own during a play; in place when called outside one.
+  const bool intoByTransition = t->clipRecord && t->clipRecord->transition;
   if (state->openingAhead)
-    StartTask([this, next] { OpenClipReaderAhead(next); });
+    StartTask([this, next, intoByTransition] { OpenClipReaderAhead(next, intoByTransition); });
   else
-    OpenClipReaderAhead(next);
+    OpenClipReaderAhead(next, intoByTransition);
 }
 
-void CAVPlayer::OpenClipReaderAhead(PlayTrack* next) {
+void CAVPlayer::OpenClipReaderAhead(PlayTrack* next, bool intoByTransition) {
   PlayTrackEngineState* state = StateOf(next);
   ClipDecoderRef reader = createFrameReader(next->sourcePath);
   std::shared_ptr<Gdiplus::Bitmap> first;
+  std::unique_ptr<Gdiplus::Bitmap> incoming;
   if (reader) {
     reader->Seek(next->inPoint + static_cast<int64_t>(next->decodedTime));
     first.reset(reader->GetFrame(next->streamSlots[2] < 0 ? 0 : next->streamSlots[2]));
+    if (first && intoByTransition) incoming.reset(AsIncomingPicture(frameops::CloneFull(first.get()), next));
   }
   {
     std::lock_guard<std::mutex> lock(g_decoderSection);
@@ -178,6 +181,7 @@ void CAVPlayer::OpenClipReaderAhead(PlayTrack* next) {
       state->openedAhead = true;
       state->firstFrameAhead = true;
       state->firstFrame = std::move(first);
+      state->incomingAhead = std::move(incoming);
     }
   }
   g_frameQueueChanged.notify_all();

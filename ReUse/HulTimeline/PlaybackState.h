@@ -3,6 +3,7 @@
 // black frames, and the open recording with its key-frame state between batches.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -33,13 +34,17 @@ struct PlayTrackEngineState {
   bool openedAhead = false;
   bool firstFrameAhead = false;
   std::shared_ptr<Gdiplus::Bitmap> firstFrame;
+  // When a transition leads into the clip: the picture it leads to (a copy of that first picture
+  // through the clip's crop, flip and colours), made by the thread that opened the reader so the
+  // transition's getting ready need not copy a frame within a frame's time; taken by it.
+  std::unique_ptr<Gdiplus::Bitmap> incomingAhead;
   // `openingAhead` while a thread of its own opens that reader (the decode thread goes on with the
   // clip before it meanwhile); `openAheadTried` once the opening has been started. Guarded by
   // g_decoderSection.
   bool openingAhead = false;
   bool openAheadTried = false;
   // The clip's sound reader made ahead of the clip's turn in the mix by a thread of its own (a
-  // media file's sound is converted whole when its reader is made): `soundOpeningAhead` while
+  // media file's reader sets up its sound's conversion when it is made): `soundOpeningAhead` while
   // that thread works, `soundOpenAheadTried` once it was started; `soundReaderAhead` is what it
   // made (null: no reader), taken by the mixer at the clip's turn. Guarded by g_bufferSection.
   PlaybackAudioReaderRef soundReaderAhead;
@@ -56,6 +61,7 @@ struct PlayTrackEngineState {
     soundEnded = false;
     keyFrames = QorKeyFrameCache();
     firstFrame.reset();
+    incomingAhead.reset();
     firstFrameAhead = false;
     openedAhead = false;
     openingAhead = false;
@@ -79,6 +85,7 @@ inline void FreeFrameNode(FrameNode* node) {
 }
 
 // The built-in sound readers: the media reader for ordinary files, the recording container for
-// own recordings.
+// own recordings. A media file's conversion ends at once when `cancel` (null: none) is set.
 PlaybackAudioReaderRef CreateDefaultAudioReader(const PlayTrack& track, int sampleRate, int channels,
-                                                const CString& toolFolder, const CString& tempFolder);
+                                                const CString& toolFolder, const CString& tempFolder,
+                                                std::shared_ptr<std::atomic<int>> cancel = nullptr);

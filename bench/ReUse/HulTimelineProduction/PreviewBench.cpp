@@ -4,7 +4,10 @@
 // play: "late_frames", the ticks whose frame was not composed before the next tick, and
 // "underruns", the refills of the audio output that found no mixed sound waiting (both 0 is the
 // goal); "compose_ms" and "compose_max_ms", the mean and longest composition of a frame, and
-// "vs_budget", the mean against the frame's time at 30 fps (33.3 ms; at most 1 is the goal).
+// "vs_budget", the mean against the frame's time at 30 fps (33.3 ms; at most 1 is the goal);
+// "compose_cpu_max_ms", the longest processor time of one composition (its own cost: on a busy
+// machine the wall-clock figures above also hold the time the thread waited for a processor), and
+// "cpu_max_vs_budget", that against the frame's time.
 // Preview/TransitionStep: one step of the reference project's dissolve at 1080p as the preview
 // draws it (a composed picture and the next clip's picture, the memory pictures kept from step to
 // step), the time of a step; "/fresh" makes every picture anew at every step, as a production does;
@@ -40,7 +43,7 @@ void PreviewReference(benchmark::State& state) {
     return;
   }
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  int64_t late = 0, underruns = 0, frames = 0, micros = 0, longest = 0;
+  int64_t late = 0, underruns = 0, frames = 0, micros = 0, longest = 0, longestCpu = 0;
   for (auto _ : state) {
     CQorProjManager pm;
     pm.SetServices(EditorModelServices());
@@ -65,6 +68,7 @@ void PreviewReference(benchmark::State& state) {
       frames += player.engine.composedFrames;
       micros += player.engine.composeMicros;
       longest = std::max<int64_t>(longest, player.engine.composeMaxMicros);
+      longestCpu = std::max<int64_t>(longestCpu, player.engine.composeMaxCpuMicros);
       if (!player.EngineStarted() || player.engine.composedFrames == 0) {
         state.SkipWithError("the play did not start");
         break;
@@ -82,6 +86,8 @@ void PreviewReference(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(frames);
   state.counters["compose_ms"] = meanMs;
   state.counters["compose_max_ms"] = static_cast<double>(longest) / 1000.0;
+  state.counters["compose_cpu_max_ms"] = static_cast<double>(longestCpu) / 1000.0;
+  state.counters["cpu_max_vs_budget"] = static_cast<double>(longestCpu) / 1000.0 / budgetMs;
   state.counters["vs_budget"] = meanMs / budgetMs;
 }
 

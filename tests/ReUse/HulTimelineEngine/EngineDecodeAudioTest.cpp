@@ -5,11 +5,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "EngineFixture.h"
+#include "MediaFixtures.h"
 #include "ReUse/Audio/PcmMix.h"
+#include "ReUse/HulFFMpeg/MediaReader.h"
 #include "ReUse/HulTimeline/PlaybackState.h"
+#include "TestSupport.h"
 
 using namespace enginetest;
 
@@ -485,6 +489,107 @@ TEST(EngineAudio, ASlowSoundReaderOfTheNextClipHoldsUpNeitherTheOutputNorTheJoin
   EXPECT_EQ(underruns, 0);
   ASSERT_GE(joinMixedAt.load(), 0);
   EXPECT_LT(joinMixedAt.load(), 5000);
+}
+
+// The temporary WAV files in a folder.
+int WavFilesIn(const std::string& folder) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".wav") ++n;
+  return n;
+}
+
+// The play's sound through the engine's own reader of media files is the file's sound converted
+// to the play's format, sample for sample from the clip's in-point.
+TEST(EngineAudio, AMediaFileClipGivesItsSoundSampleForSample) {
+  TempDir dir;
+  const std::string tone = dir.File("tone.m4a");
+  ASSERT_TRUE(MakeTone(tone, 3.0, 22050, 1));
+  auto a = AudioTrack(0, 1500);
+  a->inPoint = 700;
+  std::snprintf(a->sourcePath, sizeof a->sourcePath, "%s", tone.c_str());
+  std::vector<uint8_t> mixed;
+  CAVPlayer engine;
+  engine.audioHook = [](int64_t, void* user, int bytes, const uint8_t* pcm, int, int) {
+    auto* to = static_cast<std::vector<uint8_t>*>(user);
+    to->insert(to->end(), pcm, pcm + bytes);
+    return 1;
+  };
+  engine.hookUser = &mixed;
+  engine.SetPlayParams(AudioRange(1500), {a.get()});
+  g_stopPlayback = 0;
+  g_pausePlayback = 0;
+  engine.MixAudio();
+  engine.Stop();
+  ASSERT_EQ(mixed.size(), 44100u * 4 * 3 / 2);
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.DecodeAudioToWav(tone.c_str(), nullptr, 44100, 2, -1), 1);
+  reader.Seek(700);
+  std::vector<uint8_t> direct;
+  while (direct.size() < mixed.size()) {
+    uint8_t* pcm = nullptr;
+    int size = 0;
+    int64_t ms = 0;
+    reader.ReadAudioPcm(0, -1, 500000, 1, &pcm, &size, &ms);
+    if (!pcm || size <= 0) {
+      delete[] pcm;
+      break;
+    }
+    direct.insert(direct.end(), pcm, pcm + size);
+    delete[] pcm;
+  }
+  reader.CloseAndDeleteAudio();
+  ASSERT_GE(direct.size(), mixed.size());
+  direct.resize(mixed.size());
+  EXPECT_TRUE(direct == mixed);
+  EXPECT_NE(std::count(mixed.begin(), mixed.end(), 0), static_cast<long>(mixed.size()));
+}
+
+// A Stop while the sound of a long media file is being converted (the mix seeking far into it, the
+// next clip's reader being made ahead) ends the conversions where they are: it returns at once,
+// though the seek alone would take many seconds, and no temporary file is left.
+TEST(EngineAudio, AStopEndsTheSoundConversionsUnderWayAndLeavesNoFile) {
+  TempDir dir;
+  const std::string temp = dir.File("temp");
+  std::filesystem::create_directories(temp);
+  ScopedEnv tmpdir("TMPDIR", temp.c_str());
+  const std::string tone = dir.File("tone.wav");
+  const std::string longSound = dir.File("long.aac");
+  ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
+  ASSERT_TRUE(MakeLongAdts(dir.path(), longSound, 3600));  // ten hours, without an index
+  // A short clip, then two clips far into the long sound.
+  auto a = AudioTrack(0, 500);
+  std::snprintf(a->sourcePath, sizeof a->sourcePath, "%s", tone.c_str());
+  PlayTrack* last = a.get();
+  for (int64_t start : {500, 3500}) {
+    auto far = AudioTrack(start, 3000);
+    far->inPoint = 35990000 - start * 1000;
+    std::snprintf(far->sourcePath, sizeof far->sourcePath, "%s", longSound.c_str());
+    far->previousClip = last;
+    last->nextClip = std::move(far);
+    last = last->nextClip.get();
+  }
+  CAVPlayer engine;
+  engine.SetPlayParams(AudioRange(6500), {a.get()});
+  ASSERT_EQ(engine.Play(), 1);
+  // The short clip is over (its reader and file gone) and both readers of the long sound are set
+  // up (their files made): the mix seeks far into it.
+  PumpUntil([&] { return WavFilesIn(temp) >= 2 || engine.audioFinished.load(); }, 60000);
+  ASSERT_EQ(WavFilesIn(temp), 2);
+  const auto before = std::chrono::steady_clock::now();
+  engine.Stop();
+  const double stopMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+  EXPECT_EQ(WavFilesIn(temp), 0);
+  // The same seek, not cancelled, for the comparison.
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.DecodeAudioToWav(longSound.c_str(), nullptr, 44100, 2, -1), 1);
+  const auto seekStart = std::chrono::steady_clock::now();
+  reader.Seek(35990000 - 500000);
+  const double seekMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - seekStart).count();
+  reader.CloseAndDeleteAudio();
+  EXPECT_LT(stopMs * 4, seekMs) << "stop " << stopMs << " ms, seek " << seekMs << " ms";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // size in the top-left corner, a higher track's clip through the overlay compositing, and the
 // active-effect search.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -502,6 +503,94 @@ TEST(PreviewTransitionSteps, StepsOneAfterAnotherShowWhatEachStepAloneShows) {
     g_stopPlayback = 0;  // the stop of the engine of one frame is not the play's
   }
   engine.Stop();
+}
+
+// A reader of pictures whose left three quarters are one colour and the rest another.
+class QuartersReader : public ClipDecoder {
+ public:
+  bool IsRecording() const override { return false; }
+  int Seek(int64_t) override { return 1; }
+  Gdiplus::Bitmap* GetFrame(int) override {
+    auto* b = new Gdiplus::Bitmap(40, 30, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics g(b);
+    g.Clear(Gdiplus::Color(0xFF2050D0));
+    Gdiplus::SolidBrush right(Gdiplus::Color(0xFFE0E020));
+    g.FillRectangle(&right, 30, 0, 10, 30);
+    return b;
+  }
+  void Close() override {}
+};
+
+// The picture a transition leads into is made, through the next clip's crop and flip, by the
+// thread that opens that clip's reader ahead; it is the picture the transition makes itself with
+// a reader of its own when the clip came with one: the steps show the same bytes either way.
+TEST(PreviewTransitionSteps, AnIncomingPictureMadeAheadIsThePictureMadeAtTheTransition) {
+  constexpr int kW = 32, kH = 24;
+  FadeTarget target(kW, kH);
+  HDC dc = target.dc;
+  ClipRecord outgoing;
+  VideoStreamInfo v{};
+  v.frameRate = 25;
+  outgoing.streamInfo.assign(VideoStreamInfoLayout::kSize, 0);
+  EncodeVideoStreamInfo(v, outgoing.streamInfo.data());
+  outgoing.transition.emplace();
+  outgoing.transition->start = 160;
+  outgoing.transition->duration = 240;
+  ClipRecord incoming = outgoing;
+  incoming.transition.reset();
+  ClipVideoConfig config;
+  config.flip = 1;
+  config.crop = StoredRectF{50, 0, 50, 100};  // the right half: both colours, turned
+  auto chain = [&](bool readerGiven) {
+    auto first = VideoTrack(0, 400, std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(10, 0xFFC03020)));
+    first->clipRecord = &outgoing;
+    auto next = std::make_unique<PlayTrack>();
+    next->trackKind = kTrackVideo;
+    next->start = 400;
+    next->length = next->sourceLength = 400;
+    next->clipRecord = &incoming;
+    next->videoConfig = &config;
+    std::snprintf(next->sourcePath, sizeof next->sourcePath, "next");
+    // A reader the play list brought: none is opened ahead.
+    if (readerGiven) next->decoder = std::make_shared<QuartersReader>();
+    next->frameQueue = first->frameQueue;
+    first->nextClip = std::move(next);
+    return first;
+  };
+  std::vector<std::vector<COLORREF>> shown[2];
+  for (int readerGiven = 0; readerGiven < 2; ++readerGiven) {
+    g_stopPlayback = 0;
+    auto played = chain(readerGiven != 0);
+    CAVPlayer engine;
+    engine.targetDC = dc;
+    engine.targetRect = CRect(0, 0, kW, kH);
+    int opened = 0;
+    engine.createFrameReader = [&opened](const CString&) -> ClipDecoderRef {
+      ++opened;
+      return std::make_shared<QuartersReader>();
+    };
+    engine.SetPlayParams(Range(0, 800, 25), {played.get()});
+    engine.DecodeNextFrames();
+    engine.DecodeNextFrames();
+    for (int64_t t : {200, 280, 360}) {
+      engine.SetPlayParams(Range(t, 800, 25), {played.get()});
+      engine.ComposeFrame(dc);
+      std::vector<COLORREF> pixels;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) pixels.push_back(GetPixel(dc, x, y));
+      shown[readerGiven].push_back(pixels);
+    }
+    EXPECT_EQ(opened, 1);  // ahead, or by the transition
+    engine.Stop();
+  }
+  g_stopPlayback = 0;
+  ASSERT_EQ(shown[0].size(), 3u);
+  EXPECT_EQ(shown[0], shown[1]);
+  // Late in the transition: the cropped half turned, its yellow quarter on the left, blue on the
+  // right.
+  const std::vector<COLORREF>& last = shown[0].back();
+  EXPECT_GT(GetGValue(last[kH / 2 * kW + 2]), 0x80);
+  EXPECT_GT(GetBValue(last[kH / 2 * kW + kW - 3]), 0x80);
 }
 
 TEST(ActiveEffects, MarginsWidenTheSpanAndALaterStartEndsTheSearch) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -218,6 +220,77 @@ TEST(AudioPcmTest, TemporaryFilesOfReadersStartedTogether) {
     EXPECT_FALSE(FileExists(b.m_wavPath));
   }
   EXPECT_EQ(OpenFileCount(), before);
+}
+
+// A conversion whose flag is set from another thread ends where it is: the set-up gives up and
+// leaves no file; a seek or a window under way returns at once, and no sound comes after.
+TEST(AudioPcmTest, ACancelledConversionEndsAtOnceAndLeavesNoFile) {
+  TempDir dir;
+  const std::string source = dir.File("long.aac");
+  ASSERT_TRUE(MakeLongAdts(dir.path(), source, 400));  // over an hour
+  {
+    std::atomic<int> cancel{1};
+    CMediaReader reader;
+    reader.Init("");
+    reader.SetCancelFlag(&cancel);
+    EXPECT_EQ(reader.DecodeAudioToWav(source.c_str(), nullptr, 44100, 2, -1), 0);
+    EXPECT_FALSE(FileExists(reader.m_wavPath));
+  }
+  enum Work { kSeekFarIn, kOneWindowOfTheWhole };
+  for (Work work : {kSeekFarIn, kOneWindowOfTheWhole}) {
+    SCOPED_TRACE(work);
+    std::atomic<int> cancel{0};
+    CMediaReader reader;
+    reader.Init("");
+    reader.SetCancelFlag(&cancel);
+    ASSERT_EQ(reader.DecodeAudioToWav(source.c_str(), nullptr, 44100, 2, -1), 1);
+    ASSERT_TRUE(FileExists(reader.m_wavPath));
+    std::atomic<bool> started{false}, done{false};
+    std::thread worker([&] {
+      started = true;
+      // The seek walks the file (an ADTS stream has no index) and decodes up to the time; the
+      // window would hold the whole sound, more than 600 MB at this rate.
+      if (work == kSeekFarIn)
+        reader.Seek(3990000.0);
+      else
+        ReadWindow(reader, 4000LL * 1000000);
+      done = true;
+    });
+    while (!started) std::this_thread::yield();
+    cancel = 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(done.load());
+    worker.join();
+    const Window after = ReadWindow(reader, 500000);
+    EXPECT_TRUE(after.samples.empty());
+    EXPECT_EQ(after.result, AVERROR_EXIT);
+    reader.CloseAndDeleteAudio();
+    EXPECT_FALSE(FileExists(reader.m_wavPath));
+  }
+}
+
+// A flag that is never set changes nothing: the sound comes sample for sample as without one.
+TEST(AudioPcmTest, AConversionWhoseFlagIsNotSetGivesEverySample) {
+  TempDir dir;
+  const std::string source = dir.File("tone.m4a");
+  ASSERT_TRUE(MakeTone(source, 2.5, 22050, 1));
+  std::vector<int16_t> sound[2];
+  for (int withFlag = 0; withFlag < 2; ++withFlag) {
+    std::atomic<int> cancel{0};
+    CMediaReader reader;
+    reader.Init("");
+    if (withFlag) reader.SetCancelFlag(&cancel);
+    ASSERT_EQ(reader.DecodeAudioToWav(source.c_str(), nullptr, 44100, 2, -1), 1);
+    reader.Seek(700);
+    int64_t ms = 0;
+    int windows = 0;
+    sound[withFlag] = ReadAll(reader, 300000, &ms, &windows);
+    reader.CloseAndDeleteAudio();
+  }
+  EXPECT_GT(sound[0].size(), 44100u * 2 * 17 / 10);
+  EXPECT_EQ(sound[1], sound[0]);
 }
 
 }  // namespace

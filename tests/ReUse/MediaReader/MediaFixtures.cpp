@@ -3,6 +3,8 @@
 #include <dirent.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
@@ -48,6 +50,17 @@ bool MakeTone(const std::string& path, double seconds, int rate, int channels, s
   words.insert(words.end(), codec.begin(), codec.end());
   words.push_back(path);
   return RunTool(words);
+}
+
+bool MakeLongAdts(const std::string& folder, const std::string& path, int copies) {
+  const std::string part = folder + "/part.aac";
+  if (!MakeTone(part, 10, 8000, 1, {"-b:a", "8k"})) return false;
+  std::ifstream in(part, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (int i = 0; i < copies; ++i) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
 }
 
 Bgr PixelAt(Gdiplus::Bitmap* bitmap, int x, int y) {

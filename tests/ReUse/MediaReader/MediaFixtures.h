@@ -30,6 +30,11 @@ bool MakeSolidClip(const std::string& path, const std::string& colour, int w, in
 bool MakeTone(const std::string& path, double seconds, int rate, int channels, std::vector<std::string> codec = {},
               int frequency = 440);
 
+// A long sound made quickly: a 10 s ADTS tone (8 kHz, one channel, 8 kbit/s: 10 KB; its frames
+// follow one another in any number) written `copies` times over into one file; the part is made
+// in `folder`.
+bool MakeLongAdts(const std::string& folder, const std::string& path, int copies);
+
 // The frame number a ramp picture shows (from its centre pixel), or -1 without a picture.
 int RampFrameNumber(Gdiplus::Bitmap* bitmap, int step = 4);
 // Blue, green, red of one pixel.
