@@ -292,10 +292,14 @@ TEST(EndToEndBadProjects, ProjectFilesWithWrongNumbersOrOddTextNeitherCrashNorLo
 
 // ---- Media gone between save and reopen ----
 
-TEST(EndToEndBadProjects, MediaMovedOrDeletedAfterTheSaveLeaveAGapAndTheRestExports) {
+TEST(EndToEndBadProjects, MediaMovedDeletedOrSpoiledAfterTheSaveLeaveAGapAndTheRestExports) {
   e2e::MediaMaker maker(UserFiles());
   const e2e::BasicMedia media = e2e::MakeBasicMedia(maker);
   ASSERT_TRUE(media.Made());
+  const std::string shortClip = maker.Video("short clip.mp4", e2e::VideoSpec{.seconds = 0.4, .colour = "0xC02020"});
+  ASSERT_FALSE(shortClip.empty()) << maker.LastLog();
+  const std::string kept = UserFiles() + "/kept video.mp4";
+  fs::copy_file(media.video, kept, fs::copy_options::overwrite_existing);
   std::string project;
   {
     e2e::Editor editor;
@@ -304,38 +308,60 @@ TEST(EndToEndBadProjects, MediaMovedOrDeletedAfterTheSaveLeaveAGapAndTheRestExpo
     ASSERT_TRUE(Has(said, "Saved")) << said;
     project = editor.ProjectFile();
   }
-  // The video moves to another folder; the MP3 is deleted.
-  fs::create_directories(UserFiles() + "/elsewhere");
-  fs::rename(media.video, UserFiles() + "/elsewhere/holiday clip.mp4");
+  // The MP3 is deleted; what became of the video differs from case to case.
   fs::remove(media.mp3);
-
+  const struct {
+    const char* what;
+    std::function<void()> spoil;
+    bool inBin;  // the clip bin still shows the video
+  } cases[] = {
+      {"moved to another folder",
+       [&] {
+         fs::create_directories(UserFiles() + "/elsewhere");
+         fs::rename(media.video, UserFiles() + "/elsewhere/holiday clip.mp4");
+       },
+       false},
+      {"overwritten by noise", [&] { e2e::NoiseFile(media.video, 40000); }, false},
+      {"cut short by a broken copy", [&] { e2e::CutCopy(kept, media.video, 0.5); }, false},
+      {"replaced by a clip shorter than its part",
+       [&] { fs::copy_file(shortClip, media.video, fs::copy_options::overwrite_existing); }, true},
+  };
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  editor.OpenProject(project);
-  ASSERT_TRUE(editor.Running());
-  if (const e2e::Box box = editor.ShowingBox(); box.hwnd) editor.Answer(box, true);
-  ASSERT_EQ(editor.ProjectFile(), project);
-  // The timeline keeps the clips where they were (the user can put the files back).
-  const std::vector<e2e::TimelineTrack> timeline = editor.Timeline();
-  ASSERT_GE(timeline.size(), 2u);
-  ASSERT_EQ(timeline[0].clips.size(), 2u);
-  EXPECT_EQ(timeline[0].clips[0].path, media.video);
-  EXPECT_EQ(editor.ProjectDuration(), 7000);
-  // The clip bin leaves out what is gone.
-  EXPECT_FALSE(InBin(editor, media.video));
-  EXPECT_FALSE(InBin(editor, media.mp3));
-  EXPECT_TRUE(InBin(editor, media.picture));
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove(media.video, ec);
+    fs::copy_file(kept, media.video);
+    c.spoil();
+    editor.OpenProject(project);
+    ASSERT_TRUE(editor.Running());
+    if (const e2e::Box box = editor.ShowingBox(); box.hwnd) editor.Answer(box, true);
+    ASSERT_EQ(editor.ProjectFile(), project);
+    // The timeline keeps the clips where they were (the user can put the files back).
+    const std::vector<e2e::TimelineTrack> timeline = editor.Timeline();
+    ASSERT_GE(timeline.size(), 2u);
+    ASSERT_EQ(timeline[0].clips.size(), 2u);
+    EXPECT_EQ(timeline[0].clips[0].path, media.video);
+    EXPECT_EQ(editor.ProjectDuration(), 7000);
+    // The clip bin leaves out what is gone or cannot be read.
+    EXPECT_EQ(InBin(editor, media.video), c.inBin);
+    EXPECT_FALSE(InBin(editor, media.mp3));
+    EXPECT_TRUE(InBin(editor, media.picture));
 
-  EXPECT_TRUE(PlayThrough(editor)) << "The preview did not play to its end";
-  const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "gone media"});
-  ASSERT_TRUE(editor.Running());
-  ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
-  const MediaFacts facts = ReadMediaFacts(out.outputPath);
-  ASSERT_TRUE(facts.opened);
-  EXPECT_NEAR(facts.duration, 7.0, 0.4);
-  // The picture is still there, where it was.
-  EXPECT_LE(ColourDistance(MiddleColour(out.outputPath, 4.0), e2e::kPictureColour), 30);
-  editor.SavePicture(editor.MainWindow(), "gone-media.png");
+    EXPECT_TRUE(PlayThrough(editor)) << "The preview did not play to its end";
+    const e2e::ExportResult out =
+        editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "spoilt media " + std::to_string(n++)});
+    ASSERT_TRUE(editor.Running());
+    ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+    const MediaFacts facts = ReadMediaFacts(out.outputPath);
+    ASSERT_TRUE(facts.opened);
+    EXPECT_NEAR(facts.duration, 7.0, 0.4);
+    // The picture is still there, where it was.
+    EXPECT_LE(ColourDistance(MiddleColour(out.outputPath, 4.0), e2e::kPictureColour), 30);
+  }
+  editor.SavePicture(editor.MainWindow(), "spoilt-media.png");
 }
 
 }  // namespace
