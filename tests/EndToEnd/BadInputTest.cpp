@@ -84,10 +84,16 @@ uint32_t MiddleColour(const std::string& file, double seconds) {
 
 TEST(EndToEndBadMedia, DamagedFilesAreRefusedWithAMessageAndTheGoodClipsStillExport) {
   e2e::MediaMaker maker(UserFiles());
-  const std::string video = maker.Video("good clip.mp4", e2e::VideoSpec{.seconds = 2, .colour = "0x2060C0"});
-  ASSERT_FALSE(video.empty()) << maker.LastLog();
-  const std::string picture = maker.Png("good picture.png", 320, 240, "0x30A040");
-  ASSERT_FALSE(picture.empty()) << maker.LastLog();
+  // The good clips have names of odd text: an apostrophe, per cent signs, a shell's signs, letters
+  // that are not English. (Double quotes stay out: the file dialog takes several names in them.)
+  const std::string made = maker.Video("good clip.mp4", e2e::VideoSpec{.seconds = 2, .colour = "0x2060C0"});
+  ASSERT_FALSE(made.empty()) << maker.LastLog();
+  const std::string video = UserFiles() + "/good clip 100% $(ls) ; it's grün.mp4";
+  fs::copy_file(made, video, fs::copy_options::overwrite_existing);
+  const std::string madePicture = maker.Png("good picture.png", 320, 240, "0x30A040");
+  ASSERT_FALSE(madePicture.empty()) << maker.LastLog();
+  const std::string picture = UserFiles() + "/%s%n %d picture `x` & ünïcode.png";
+  fs::copy_file(madePicture, picture, fs::copy_options::overwrite_existing);
   const std::string jpeg = maker.Jpeg("good photo.jpg", 320, 240, "0x30A040");
   ASSERT_FALSE(jpeg.empty()) << maker.LastLog();
   const std::string mp3 = maker.Mp3("good music.mp3", 2);
@@ -101,16 +107,16 @@ TEST(EndToEndBadMedia, DamagedFilesAreRefusedWithAMessageAndTheGoodClipsStillExp
     bool taken;  // the bin takes it (else the box names it)
   } cases[] = {
       {e2e::EmptyFile(f + "empty.mp4"), false},
-      {e2e::CutCopy(video, f + "cut clip.mp4"), false},  // its index was at the end
-      {e2e::CutCopy(mp3, f + "cut music.mp3"), true},    // the first second plays
-      {e2e::CutCopy(picture, f + "cut picture.png"), false},
+      {e2e::CutCopy(made, f + "cut clip.mp4"), false},  // its index was at the end
+      {e2e::CutCopy(mp3, f + "cut music.mp3"), true},   // the first second plays
+      {e2e::CutCopy(madePicture, f + "cut picture.png"), false},
       {e2e::NoiseFile(f + "noise.mp4", 50000), false},
       {e2e::NoiseFile(f + "noise.avi", 50000), false},
       {e2e::NoiseFile(f + "noise.mp3", 50000), false},
       {e2e::NoiseFile(f + "noise.wav", 50000), false},
       {e2e::NoiseFile(f + "noise.png", 50000), false},
       {e2e::NoiseFile(f + "noise.jpg", 50000), false},
-      {e2e::PngClaiming(picture, f + "giant.png", 1000000, 1000000), false},
+      {e2e::PngClaiming(madePicture, f + "giant.png", 1000000, 1000000), false},
       {e2e::JpegClaiming(jpeg, f + "giant.jpg", 65000, 65000), false},
       {badSound, true},
   };
