@@ -370,4 +370,32 @@ TEST(EndToEndBadProjects, MediaMovedDeletedOrSpoiledAfterTheSaveLeaveAGapAndTheR
   editor.SavePicture(editor.MainWindow(), "spoilt-media.png");
 }
 
+// ---- Odd output names ----
+
+// Names typed into the wizard's name field that are no plain file name: a folder that does not
+// exist, and signs other systems forbid. The export either makes the file where the name says or
+// fails with a word on the page; it never says it made a file that is not there.
+TEST(EndToEndBadOutputNames, AnOutputNameOfOddTextMakesTheFileOrSaysWhyNot) {
+  e2e::MediaMaker maker(UserFiles());
+  const std::string video = maker.Video("short.mp4", e2e::VideoSpec{.seconds = 1, .width = 160, .height = 120});
+  ASSERT_FALSE(video.empty()) << maker.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.ImportIntoClipBin({video});
+  editor.AddToTimeline(0);
+  for (const char* name : {"no such folder/clip", "clip: * ? | < > 100% $(ls)", " ", "..."}) {
+    SCOPED_TRACE(name);
+    const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = name});
+    ASSERT_TRUE(editor.Running());
+    std::error_code ec;
+    if (out.offeredToPlay) {
+      EXPECT_TRUE(fs::is_regular_file(out.outputPath, ec)) << out.outputPath << ": " << out.boxText;
+      const MediaFacts facts = ReadMediaFacts(out.outputPath);
+      EXPECT_TRUE(facts.opened && facts.hasVideo) << out.outputPath;
+    } else {
+      EXPECT_FALSE(out.status.empty()) << "The export ended without a word";
+    }
+  }
+}
+
 }  // namespace
