@@ -320,6 +320,7 @@ TEST(EndToEndBadProjects, MediaMovedDeletedOrSpoiledAfterTheSaveLeaveAGapAndTheR
     const char* what;
     std::function<void()> spoil;
     bool inBin;  // the clip bin still shows the video
+    bool pictureGone = false;
   } cases[] = {
       {"moved to another folder",
        [&] {
@@ -331,6 +332,8 @@ TEST(EndToEndBadProjects, MediaMovedDeletedOrSpoiledAfterTheSaveLeaveAGapAndTheR
       {"cut short by a broken copy", [&] { e2e::CutCopy(kept, media.video, 0.5); }, false},
       {"replaced by a clip shorter than its part",
        [&] { fs::copy_file(shortClip, media.video, fs::copy_options::overwrite_existing); }, true},
+      {"kept, while the picture is deleted", [&] { fs::rename(media.picture, UserFiles() + "/gone picture.png"); },
+       true, true},
   };
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
@@ -340,6 +343,7 @@ TEST(EndToEndBadProjects, MediaMovedDeletedOrSpoiledAfterTheSaveLeaveAGapAndTheR
     std::error_code ec;
     fs::remove(media.video, ec);
     fs::copy_file(kept, media.video);
+    if (!fs::exists(media.picture)) fs::rename(UserFiles() + "/gone picture.png", media.picture);
     c.spoil();
     editor.OpenProject(project);
     ASSERT_TRUE(editor.Running());
@@ -354,7 +358,7 @@ TEST(EndToEndBadProjects, MediaMovedDeletedOrSpoiledAfterTheSaveLeaveAGapAndTheR
     // The clip bin leaves out what is gone or cannot be read.
     EXPECT_EQ(InBin(editor, media.video), c.inBin);
     EXPECT_FALSE(InBin(editor, media.mp3));
-    EXPECT_TRUE(InBin(editor, media.picture));
+    EXPECT_EQ(InBin(editor, media.picture), !c.pictureGone);
 
     EXPECT_TRUE(PlayThrough(editor)) << "The preview did not play to its end";
     const e2e::ExportResult out =
@@ -364,8 +368,11 @@ TEST(EndToEndBadProjects, MediaMovedDeletedOrSpoiledAfterTheSaveLeaveAGapAndTheR
     const MediaFacts facts = ReadMediaFacts(out.outputPath);
     ASSERT_TRUE(facts.opened);
     EXPECT_NEAR(facts.duration, 7.0, 0.4);
-    // The picture is still there, where it was.
-    EXPECT_LE(ColourDistance(MiddleColour(out.outputPath, 4.0), e2e::kPictureColour), 30);
+    // What is still there shows where it was.
+    if (c.pictureGone)
+      EXPECT_LE(ColourDistance(MiddleColour(out.outputPath, 1.0), e2e::kVideoColour), 30);
+    else
+      EXPECT_LE(ColourDistance(MiddleColour(out.outputPath, 4.0), e2e::kPictureColour), 30);
   }
   editor.SavePicture(editor.MainWindow(), "spoilt-media.png");
 }
