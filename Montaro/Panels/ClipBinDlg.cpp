@@ -211,7 +211,13 @@ void CClipBinDlg::LoaderRun(CStringArray queue, LPARAM run) {
   const INT_PTR n = queue.GetSize();
   for (INT_PTR i = 0; i < n; ++i) {
     const CString path = queue[i];
-    if (CFileManager::GetFileLength(path) <= 3) continue;
+    // A file of a few bytes at most (an empty one, or one that has gone) holds no media: the user
+    // is told of it with the files that cannot be read.
+    if (CFileManager::GetFileLength(path) <= 3) {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_unreadable.Add(path);
+      continue;
+    }
     bool known = false;
     {
       std::lock_guard<std::mutex> lock(m_lock);

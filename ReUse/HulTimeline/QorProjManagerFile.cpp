@@ -112,6 +112,14 @@ void CQorProjManager::LoadClipRuntime(const TrackRecord& track, ClipRecord* clip
     }
   }
   clip->decoder = decoder;
+  // A still picture plays from its picture, which its stream-less record cannot give through the
+  // decoder: the file is read again, as when the picture was added (a picture that is gone stays
+  // without one, and plays black).
+  if (track.kind == kTrackVideo && clip->mediaKind == kMediaImage) {
+    clip->frameImage = AdoptBitmap(services_->LoadImageFile(clip->sourcePath));
+    if (clip->frameImage) clip->thumbnail = AdoptBitmap(services_->MakeThumbnail(clip->frameImage.get(), 60, 60));
+    clip->pictureImage = clip->frameImage;
+  }
   if (!decoder) return;
   decoder->Seek(clip->inPoint);
   // The first frame and its thumbnail; only a video stream-info block names a video stream.

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "Montaro/Shell/DataManDlg.h"
+#include "Montaro/Shell/QorEditorDlg.h"
+#include "tests/EndToEnd/kit/BadMedia.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/Player.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
@@ -52,6 +55,81 @@ TEST(EndToEndLumivo, PlaysTheFileItIsGivenToItsEnd) {
   RecordProperty("playedMs", static_cast<int>(seen.position));
   RecordProperty("durationMs", static_cast<int>(seen.duration));
   player.SavePicture(player.MainWindow(), "lumivo-after-play.png");
+}
+
+// A damaged file given to the player on its command line neither crashes it nor leaves it hanging
+// in a play that never ends: a video whose picture cannot be read stays out of the playlist, and a
+// good file opened through the playlist afterwards plays to its end.
+TEST(EndToEndLumivo, ADamagedFileNeitherCrashesNorHangsThePlayerAndTheNextFilePlays) {
+  // A run the editor started with its export is about that export only.
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string good = media.Video("good for player.mp4", e2e::VideoSpec{.seconds = 2});
+  ASSERT_FALSE(good.empty()) << media.LastLog();
+  const std::string mp3 = media.Mp3("good music.mp3", 2);
+  ASSERT_FALSE(mp3.empty()) << media.LastLog();
+  const std::string badSound = media.VideoWithDamagedSound("damaged sound.mp4", 2, 320, 240, "0xC02020");
+  ASSERT_FALSE(badSound.empty()) << media.LastLog();
+  const std::string f = media.Folder() + "/";
+  const struct {
+    std::string path;
+    bool listed;  // the playlist takes it
+  } cases[] = {
+      {e2e::EmptyFile(f + "empty.mp4"), false},
+      {e2e::NoiseFile(f + "noise.mp4", 50000), false},
+      {e2e::CutCopy(good, f + "cut clip.mp4"), false},
+      {e2e::NoiseFile(f + "noise.mp3", 50000), true},  // a sound file is listed unread
+      {e2e::CutCopy(mp3, f + "cut music.mp3"), true},
+      {badSound, true},
+      {f + "not there.mp4", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_FALSE(c.path.empty());
+    e2e::Player player(c.path);
+    ASSERT_TRUE(player.Running());
+    const auto listed = [&] {
+      return player.OnUi([&] {
+        std::vector<std::string> paths;
+        if (CDataManDlg* list = player.Main().Playlist())
+          for (INT_PTR i = 0; i < list->m_arrPlayPaths.GetSize(); ++i) paths.emplace_back(list->m_arrPlayPaths[i]);
+        return paths;
+      });
+    };
+    EXPECT_EQ(listed(), c.listed ? std::vector<std::string>{c.path} : std::vector<std::string>{});
+    // Whatever was tried comes to rest.
+    EXPECT_TRUE(e2e::WaitFor([&] { return !player.State().started; }, e2e::kLongLimit, e2e::kUiLookPace))
+        << "The play of the damaged file never ends";
+    ASSERT_TRUE(player.Running());
+
+    // The good file through the playlist: Open, and a double click on its row (the first click
+    // selects it, the second plays it).
+    PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
+    ASSERT_TRUE(player.ChooseFiles({good}));
+    player.Idle();
+    struct Row {
+      HWND list = nullptr;
+      POINT at{};
+    };
+    const Row row = player.OnUi([&] {
+      Row r;
+      if (CDataManDlg* list = player.Main().Playlist(); list && list->m_arrPlayPaths.GetSize() > 0) {
+        const CRect rect = list->PlaylistRowRect(static_cast<int>(list->m_arrPlayPaths.GetSize()) - 1);
+        r.list = list->GetSafeHwnd();
+        r.at = rect.CenterPoint();
+      }
+      return r;
+    });
+    ASSERT_NE(row.list, nullptr) << "The good file is not in the playlist";
+    player.DoubleClick(row.list, row.at);
+    e2e::Player::PlayState seen;
+    ASSERT_TRUE(player.FollowPlayToEnd(&seen)) << "The good file did not play to its end";
+    EXPECT_EQ(seen.file, good);
+    // The library read the file through (the looks at a busy machine may miss most of its
+    // progress, which the other test measures).
+    EXPECT_NEAR(static_cast<double>(seen.duration), 2000.0, 250.0);
+    EXPECT_GT(seen.position, 0);
+  }
 }
 
 }  // namespace

@@ -189,6 +189,21 @@ std::string MediaMaker::Png(const std::string& name, int width, int height, cons
              "-frames:v", "1"});
 }
 
+std::string MediaMaker::Jpeg(const std::string& name, int width, int height, const std::string& colour) {
+  return Make(
+      name, {"-f", "lavfi", "-i", "color=c=" + colour + ":size=" + std::to_string(width) + "x" + std::to_string(height),
+             "-frames:v", "1", "-pix_fmt", "yuvj420p"});
+}
+
+std::string MediaMaker::VideoWithDamagedSound(const std::string& name, double seconds, int width, int height,
+                                              const std::string& colour) {
+  return Make(name, {"-f", "lavfi", "-i",
+                     "color=c=" + colour + ":size=" + std::to_string(width) + "x" + std::to_string(height) +
+                         ":rate=25:duration=" + Num(seconds),
+                     "-f", "lavfi", "-i", Tone(440, seconds), "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                     "-bsf:a", "noise"});
+}
+
 std::string MediaMaker::PngWithTransparentBorder(const std::string& name, int width, int height,
                                                  const std::string& colour) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height);

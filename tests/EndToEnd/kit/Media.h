@@ -37,6 +37,7 @@ class MediaMaker {
   std::string Mp3(const std::string& name, double seconds, int toneHz = 660);
   std::string Wav(const std::string& name, double seconds, int toneHz = 550);
   std::string Png(const std::string& name, int width, int height, const std::string& colour);
+  std::string Jpeg(const std::string& name, int width, int height, const std::string& colour);
   // A PNG with an alpha channel: wholly transparent but for an opaque box of `colour` over its
   // middle half (from a quarter of its width and height to three quarters).
   std::string PngWithTransparentBorder(const std::string& name, int width, int height, const std::string& colour);
@@ -48,6 +49,11 @@ class MediaMaker {
   // row by row from the top left, each the same in every frame.
   std::string PatternVideo(const std::string& name, double seconds, const std::vector<uint32_t>& squareColours,
                            int width = 320, int height = 240, int fps = 10);
+
+  // A video with sound (H.264/AAC, 25 fps, `colour`, 440 Hz) whose sound packets were damaged on
+  // the way into the file: their decoding fails now and then.
+  std::string VideoWithDamagedSound(const std::string& name, double seconds, int width, int height,
+                                    const std::string& colour);
 
   const std::string& Folder() const { return folder_; }
   std::string LastLog() const;

@@ -176,15 +176,19 @@ TEST_F(ClipBinTest, PicturesKeepTheirProportionsInTheirCells) {
   EXPECT_TRUE(user::TestDriver::SavePng(bin.m_hWnd, false, PanelPngPath("clip_bin_proportions.png")));
 }
 
-// A file that cannot be read (a damaged video, a picture or sound file that holds none) is not
-// added as a blank cell: the user is told which files could not be read, and the others join.
+// A file that cannot be read (a damaged video, a picture or sound file that holds none, an empty
+// or a missing file) is not added as a blank cell: the user is told which files could not be read,
+// and the others join.
 TEST_F(ClipBinTest, FilesThatCannotBeReadAreNamedAndNotAdded) {
   // An FLV header followed by bytes that hold no tag.
   const std::string badVideo =
       WriteFile("media/damaged.flv", std::string("FLV\x01\x05\0\0\0\x09\0\0\0\0", 13) + std::string(4000, '\x5A'));
   const std::string badPicture = WriteFile("media/broken.png", "\x89PNG but nothing more of a picture");
   const std::string badSound = WriteFile("media/noise.mp3", std::string(3000, '\x01'));
-  Load({badVideo, video, badPicture, badSound, tone});
+  // An empty file, and one that is gone by the time the loader comes to it, are named too.
+  const std::string empty = WriteFile("media/empty.mp4", "");
+  const std::string gone = folder / "media/gone.mp4";
+  Load({badVideo, empty, video, badPicture, badSound, tone, gone});
   std::string added;
   for (INT_PTR i = 0; i < bin.m_arrPaths.GetSize(); ++i) added += std::string(bin.m_arrPaths[i]) + " ";
   ASSERT_EQ(bin.m_arrPaths.GetSize(), 2) << added;
@@ -194,7 +198,7 @@ TEST_F(ClipBinTest, FilesThatCannotBeReadAreNamedAndNotAdded) {
   EXPECT_EQ(manager.clipBinItems.size(), 2u);
   EXPECT_EQ(ItemFilePaths(), (std::vector<std::string>{video, tone}));
   EXPECT_EQ(app.Messages(), (std::vector<std::string>{"The file cannot be read and is not added: " + badVideo + ", " +
-                                                      badPicture + ", " + badSound}));
+                                                      empty + ", " + badPicture + ", " + badSound + ", " + gone}));
   // A run of readable files says nothing.
   Load({picture});
   EXPECT_EQ(app.Messages().size(), 1u);

@@ -291,6 +291,30 @@ TEST_F(ProjectFileTest, MissingSourceKeepsTheClipWithoutPictures) {
   EXPECT_FALSE(loaded.thumbnail);
 }
 
+// A still picture's clip has no stream block: its picture is read from its file again, so that a
+// reopened project plays and exports it; a picture that is gone leaves the clip without one.
+TEST_F(ProjectFileTest, PictureClipsGetTheirPictureBack) {
+  ProjectRecord& p = manager.projectList.projects.emplace_back();
+  TrackRecord& t = p.tracks.emplace_back();
+  t.kind = kTrackVideo;
+  for (const char* path : {"/media/still.png", "/media/missing.png"}) {
+    ClipRecord c = MakeClip(path, 0, 5000);
+    c.mediaKind = kMediaImage;
+    t.clips.push_back(c);
+  }
+  ASSERT_EQ(manager.WriteProjectFile(Path("pictures.umproj")), 1);
+  ASSERT_EQ(manager.LoadProject(Path("pictures.umproj")), 1);
+  const std::vector<ClipRecord>& clips = manager.projectList.projects[0].tracks[0].clips;
+  ASSERT_TRUE(clips[0].frameImage);
+  EXPECT_EQ(Picture(clips[0].frameImage)->width, 320);
+  EXPECT_EQ(clips[0].pictureImage, clips[0].frameImage);
+  ASSERT_TRUE(clips[0].thumbnail);
+  EXPECT_EQ(Picture(clips[0].thumbnail)->width, 60);
+  EXPECT_FALSE(clips[1].frameImage);
+  EXPECT_FALSE(clips[1].thumbnail);
+  EXPECT_EQ(services.loadedImages, (std::vector<std::string>{"/media/still.png", "/media/missing.png"}));
+}
+
 TEST_F(ProjectFileTest, EmptyProjectListAndEmptyTracks) {
   ASSERT_EQ(manager.WriteProjectFile(Path("empty.umproj")), 1);
   EXPECT_EQ(ReadBytes(Path("empty.umproj")), std::vector<uint8_t>(8, 0));
