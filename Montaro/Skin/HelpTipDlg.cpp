@@ -3,6 +3,7 @@
 BEGIN_MESSAGE_MAP(CHelpTipDlg, CDialog)
 ON_WM_PAINT()
 ON_WM_TIMER()
+ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
 CHelpTipDlg::CHelpTipDlg(CWnd* pParent) : CDialog(IDD_HELPTIP, pParent) {}
@@ -57,6 +58,11 @@ void CHelpTipDlg::HideTip() {
   KillTimer(static_cast<UINT_PTR>(m_nTimer));
   m_nTimer = -1;
 }
+
+// The tip only tells: the mouse goes through it to the window beneath. A tip pulled back onto the
+// screen may lie over the very button it describes, and the click meant for that button must
+// reach it.
+LRESULT CHelpTipDlg::OnNcHitTest(CPoint) { return HTTRANSPARENT; }
 
 void CHelpTipDlg::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == TIMER_TIP_HIDE) HideTip();

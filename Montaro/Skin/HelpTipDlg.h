@@ -31,5 +31,6 @@ class CHelpTipDlg : public CDialog {
  protected:
   afx_msg void OnPaint();
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
   DECLARE_MESSAGE_MAP()
 };

@@ -4,11 +4,13 @@
 // the same files. A step that fails ends the run with its reason, and nothing says it was made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/EndToEnd/kit/Editor.h"
@@ -29,13 +31,58 @@ struct Standard {
 
 void PrintTo(const Standard& standard, std::ostream* out) { *out << standard.name; }
 
-std::vector<fs::path> DvdFolders(const std::string& folder) {
+// What the output folder holds (every run of the wizard writes into the same folder of the
+// program, so a run looks only at what was not there before it).
+std::vector<fs::path> Entries(const fs::path& folder) {
   std::vector<fs::path> found;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (entry.is_directory()) found.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(folder, ec)) found.push_back(entry.path());
   return found;
 }
+
+std::vector<fs::path> MadeSince(const fs::path& folder, const std::vector<fs::path>& before) {
+  std::vector<fs::path> made;
+  for (const fs::path& path : Entries(folder))
+    if (std::find(before.begin(), before.end(), path) == before.end()) made.push_back(path);
+  return made;
+}
+
+// The DVD folders a run made.
+std::vector<fs::path> NewDvdFolders(const fs::path& folder, const std::vector<fs::path>& before) {
+  std::vector<fs::path> found;
+  for (const fs::path& path : MadeSince(folder, before))
+    if (fs::is_directory(path)) found.push_back(path);
+  return found;
+}
+
+// The program's output folder, where the wizard's disc page puts a disc's folders by default.
+fs::path OutputFolder() { return fs::path(e2e::ProgramCopyRoot()) / "Output"; }
+
+// A tool of the program folder replaced by a script for one test, and put back afterwards, so
+// that the tests after it in the same run find the real one.
+class ToolStandIn {
+ public:
+  ToolStandIn(fs::path tool, const std::string& script) : tool_(std::move(tool)), kept_(tool_.string() + ".kept") {
+    std::error_code ec;
+    fs::remove(kept_, ec);
+    fs::rename(tool_, kept_, ec);
+    {
+      std::ofstream out(tool_);
+      out << script;
+    }
+    fs::permissions(tool_, fs::perms::owner_all);
+  }
+  ~ToolStandIn() {
+    std::error_code ec;
+    fs::remove(tool_, ec);
+    fs::rename(kept_, tool_, ec);
+  }
+  ToolStandIn(const ToolStandIn&) = delete;
+  ToolStandIn& operator=(const ToolStandIn&) = delete;
+
+ private:
+  fs::path tool_, kept_;
+};
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -75,12 +122,15 @@ class DiscExport : public ::testing::TestWithParam<Standard> {
 TEST_P(DiscExport, TheDvdHoldsTheClipInTheStandardsPicture) {
   const Standard& standard = GetParam();
   ASSERT_NO_FATAL_FAILURE(Start());
+  const std::vector<fs::path> before = Entries(OutputFolder());
   const e2e::DiscResult disc = editor.MakeDisc(e2e::DiscChoice{.standard = standard.name, .image = standard.image});
   EXPECT_EQ(disc.status, "Ready");
   EXPECT_FLOAT_EQ(disc.percent, 100.0f);
   EXPECT_FALSE(disc.offeredToPlay) << disc.boxText;
+  std::error_code ec;
+  ASSERT_TRUE(fs::equivalent(disc.folder, OutputFolder(), ec)) << disc.folder;
 
-  const std::vector<fs::path> dvds = DvdFolders(disc.folder);
+  const std::vector<fs::path> dvds = NewDvdFolders(disc.folder, before);
   ASSERT_EQ(dvds.size(), 1u) << disc.folder;
   const fs::path videoTs = dvds[0] / "VIDEO_TS";
   for (const char* file : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP", "VTS_01_1.VOB"})
@@ -118,13 +168,8 @@ INSTANTIATE_TEST_SUITE_P(EndToEndDisc, DiscExport,
 // The authoring tool fails: the run ends with its reason below 100 %, no image is made and nothing
 // offers a disc that is not there.
 TEST(EndToEndDisc, AFailingToolEndsTheRunWithItsReason) {
-  const fs::path tool = fs::path(e2e::ProgramCopyRoot()) / "author" / "dvdauthor";
-  fs::remove(tool);
-  {
-    std::ofstream script(tool);
-    script << "#!/bin/sh\necho 'ERR: no room left for the title' >&2\nexit 1\n";
-  }
-  fs::permissions(tool, fs::perms::owner_all);
+  const ToolStandIn failing(fs::path(e2e::ProgramCopyRoot()) / "author" / "dvdauthor",
+                            "#!/bin/sh\necho 'ERR: no room left for the title' >&2\nexit 1\n");
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   const std::string video = media.Video("disc clip.mp4", e2e::VideoSpec{.seconds = 1});
   ASSERT_FALSE(video.empty()) << media.LastLog();
@@ -132,12 +177,13 @@ TEST(EndToEndDisc, AFailingToolEndsTheRunWithItsReason) {
   ASSERT_TRUE(editor.Running());
   editor.ImportIntoClipBin({video});
   editor.AddToTimeline(0);
+  const std::vector<fs::path> before = Entries(OutputFolder());
   const e2e::DiscResult disc = editor.MakeDisc(e2e::DiscChoice{.standard = "PAL", .image = true});
   EXPECT_EQ(disc.status.rfind("The DVD folder could not be authored", 0), 0u) << disc.status;
   EXPECT_NE(disc.status.find("no room left for the title"), std::string::npos) << disc.status;
   EXPECT_LT(disc.percent, 100.0f);
   EXPECT_FALSE(disc.offeredToPlay) << disc.boxText;
-  for (const auto& entry : fs::directory_iterator(disc.folder)) EXPECT_NE(entry.path().extension(), ".iso");
+  for (const fs::path& path : MadeSince(disc.folder, before)) EXPECT_NE(path.extension(), ".iso") << path;
 }
 
 }  // namespace

@@ -224,6 +224,34 @@ TEST_F(LumivoMainWindowTest, ThePlayButtonPlaysFromTheStartBeforeTheFirstPlayAnd
   }
 }
 
+// The window fills the whole screen, as maximised on a desktop with no task bar: the play window's
+// buttons lie on the screen's bottom edge, so the tip that the pointer's arrival shows is pulled
+// up over the button itself. The press that follows at once still reaches the button.
+TEST_F(LumivoMainWindowTest, AButtonOnTheScreensBottomEdgeTakesTheFirstClickThroughItsTip) {
+  ASSERT_TRUE(lumivotest::MakeClip(clip, 2));
+  Open(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  dlg->OpenMediaFiles(clip.c_str());
+  ClickAt(List().GetSafeHwnd(), RowCentre(0));
+  ASSERT_EQ(Play().m_bStarted, 0);
+  const CPoint middle = Centre(Play().m_rcButtons[kPlayButtonPlayPause]);
+  const POINT onScreen = user::TestDriver::ToScreen(Play().GetSafeHwnd(), middle);
+  driver.AdvanceTime(1000);
+  driver.MouseMove(Play().GetSafeHwnd(), middle);
+  driver.PumpUntilIdle();
+  // The tip is up, over the button.
+  HWND tip = app->GetHelpTip() ? app->GetHelpTip()->GetSafeHwnd() : nullptr;
+  ASSERT_TRUE(tip && IsWindowVisible(tip));
+  RECT tipRect{};
+  GetWindowRect(tip, &tipRect);
+  ASSERT_TRUE(PtInRect(&tipRect, onScreen));
+  driver.MouseDown(Play().GetSafeHwnd(), middle);
+  driver.MouseUp(Play().GetSafeHwnd(), middle);
+  driver.PumpUntilIdle();
+  EXPECT_EQ(Play().m_bStarted, 1);
+  EXPECT_EQ(Play().m_bPaused, 0);
+  EXPECT_TRUE(lumivotest::PumpUntil([&] { return Play().m_bStarted == 0; }));
+}
+
 TEST_F(LumivoMainWindowTest, RemovingTheCurrentEntryTakesItsPictureFromThePlayWindowFirst) {
   ASSERT_TRUE(lumivotest::MakeClip(clip, 1));
   Open();

@@ -451,6 +451,48 @@ TEST_F(Input, TransparentHitTestsAndClickThroughWindowsPassThePointOn) {
   EXPECT_EQ(WindowFromPoint(POINT{200, 200}), top);
 }
 
+// A press with no move before it, as the very first input a new window gets (the pointer already
+// rested where the window came up), reaches the button under it: shown active, shown without
+// activation, and with a pop-up that answers "transparent" lying over the button (a hover tip).
+TEST_F(Input, APressAsTheFirstInputOfANewWindowReachesItsButton) {
+  struct Case {
+    const char* name;
+    bool activate;
+    bool tipOver;
+  };
+  for (const Case& c :
+       {Case{"active", true, false}, Case{"not activated", false, false}, Case{"under a tip", true, true}}) {
+    SCOPED_TRACE(c.name);
+    HWND top = MakeTop(RECT{200, 150, 500, 350}, WS_POPUP);
+    HWND button = MakeChild(top, RECT{20, 20, 120, 50}, 7, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, "BUTTON");
+    ShowWindow(top, c.activate ? SW_SHOW : SW_SHOWNOACTIVATE);
+    HWND tip = nullptr;
+    if (c.tipOver) {
+      tip = MakeTop(RECT{215, 160, 330, 190}, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
+      Recorder::Get().SetHandler([tip](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (hwnd == tip && msg == WM_NCHITTEST) return HTTRANSPARENT;
+        return std::nullopt;
+      });
+      ASSERT_EQ(WindowFromPoint(user::TestDriver::ToScreen(button, POINT{50, 15})), tip);
+    }
+    driver.PumpUntilIdle();
+    Recorder::Get().Clear();
+    driver.AdvanceTime(1000);
+    driver.MouseDown(button, POINT{50, 15});
+    driver.MouseUp(button, POINT{50, 15});
+    driver.PumpUntilIdle();
+    int clicked = 0;
+    for (const Rec& r : Recorder::Get().Records(top, WM_COMMAND))
+      if (LOWORD(r.wParam) == 7 && HIWORD(r.wParam) == BN_CLICKED) ++clicked;
+    EXPECT_EQ(clicked, 1);
+    EXPECT_TRUE(!tip || Mouse(tip).empty());
+    Recorder::Get().SetHandler(nullptr);
+    if (tip) DestroyWindow(tip);
+    DestroyWindow(top);
+    driver.PumpUntilIdle();
+  }
+}
+
 TEST_F(Input, KeysAndCharacters) {
   HWND top = MakeTop(RECT{0, 0, 300, 300});
   HWND edit = MakeChild(top, RECT{10, 10, 100, 30}, 1);
