@@ -146,6 +146,10 @@ BOOL CMediaLib::OnInitDialog() {
     tree.InsertColumn(0, PanelString(102), LVCFMT_LEFT, 350);
     tree.InsertColumn(1, PanelString(103), LVCFMT_LEFT, 200);
   }
+  // The library the user built in earlier runs comes back as the library file holds it: the file
+  // is rewritten whole after each addition, so a panel that started empty would lose it with the
+  // next file added. A program folder without a library starts empty.
+  if (tree.m_hWnd && !ReadLibraryRecords(m_strLibraryFile).empty()) ReadLibraryFile();
 
   Layout();
   const UINT pictures[2] = {IDP_MEDIALIB_BUTTON, IDP_MEDIALIB_BUTTON_HOT};
@@ -207,6 +211,7 @@ HTREEITEM CMediaLib::AddFolder(const CString& name) {
     if (!item) return nullptr;
     Items().insert(Items().begin() + sel + 1, record);
     m_arrTreeItems.InsertAt(sel + 1, item);
+    ShowFolderOpen(m_arrTreeItems[sel]);
   } else {
     item = Tree().InsertItem(name, kFolderImage, TVI_ROOT, TVI_LAST);
     if (!item) return nullptr;
@@ -231,8 +236,15 @@ HTREEITEM CMediaLib::AddMediaItem(const CString& path, HTREEITEM folder, const c
   if (!item) return nullptr;
   Items().insert(Items().begin() + index, record);
   m_arrTreeItems.InsertAt(index, item);
+  if (folder && folder != TVI_ROOT) ShowFolderOpen(folder);
   WriteLibraryFile();
   return item;
+}
+
+void CMediaLib::ShowFolderOpen(HTREEITEM folder) {
+  CNewTreeListCtrl& tree = Tree();
+  if (!tree.m_hWnd || (tree.GetItemState(folder, TVIS_EXPANDED) & TVIS_EXPANDED)) return;
+  tree.ToggleItem(folder);
 }
 
 void CMediaLib::AddDefaultFolders() {

@@ -145,6 +145,9 @@ class CMediaLib : public CDialog {
   void TrackMenu(CSkinMenu& menu, UINT menuId, BOOL grayForFolder, int x, int y);
   void RemoveRecord(int index);
   void Layout();
+  // Opens a closed folder (its open picture and its entries shown), so that what was just put into
+  // it can be seen.
+  void ShowFolderOpen(HTREEITEM folder);
 
   std::vector<std::shared_ptr<MediaLibItem>> m_ownItems;  // used while no project manager is set
 };

@@ -150,6 +150,8 @@ void CQorEditorDlg::NewProject() {
   m_projManager.projectList.projects.clear();
   m_projManager.projectList.projects.push_back(std::move(project));
   m_projManager.currentProject = 0;
+  // Undo can lead back as far as this empty project.
+  m_projManager.ResetUndoHistory();
 
   m_children->TimelineRemoveTrackRows();
   m_children->TimelineRebuildRows();
@@ -378,11 +380,13 @@ void CQorEditorDlg::OnExportCompressedProject() {
 
 void CQorEditorDlg::OnProjectInfo() { m_children->RunProjectInfo(); }
 
+// The dialog opens with the project's own size, so that Ok without a change keeps it.
 void CQorEditorDlg::OnVideoDimension() {
-  int width = 0, height = 0;
-  if (m_children->RunVideoDimension(this, &width, &height) == IDCANCEL) return;
   ProjectRecord* project = m_projManager.GetCurrentProject();
-  if (!project) return;
+  int width = project ? project->videoInfo.width : 0, height = project ? project->videoInfo.height : 0;
+  if (m_children->RunVideoDimension(this, &width, &height) != IDOK) return;
+  project = m_projManager.GetCurrentProject();
+  if (!project || width <= 0 || height <= 0) return;
   project->videoInfo.width = width;
   project->videoInfo.height = height;
 }

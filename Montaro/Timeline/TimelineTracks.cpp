@@ -81,6 +81,9 @@ LRESULT CTimelineDlg::OnAddMediaToTimeline(WPARAM wParam, LPARAM) {
         m_pProjManager->currentClip = m_curClip;
       }
     }
+    // The clips placed are a step of the history like any other edit of the timeline, so Undo
+    // takes back the next edit without taking these along.
+    m_pProjManager->PushUndo();
   }
   m_pProjManager->SaveProject();
   if (m_curRow >= 0 && m_curRow < m_rows.GetSize()) {

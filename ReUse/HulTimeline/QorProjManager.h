@@ -263,6 +263,8 @@ class CQorProjManager {
   int PushUndo();
   int Undo();
   int Redo();
+  // Starts the undo history again from the project as it stands: the first Undo returns to it.
+  void ResetUndoHistory();
   void CopyProjectList(const ProjectList* source, ProjectList* copy);
   int FreeRedoList();
 
@@ -366,8 +368,6 @@ class CQorProjManager {
   void PlaceOnMatchingTrack(const CString& path, ClipRecord* description);
   // Replaces the live project by a copy of the snapshot and tells the windows.
   void RestoreSnapshot(const ProjectList& snapshot);
-  // Starts the undo history again from the project as it stands.
-  void ResetUndoHistory();
   template <class Visit>
   void ForEachActiveItem(int kind, Visit visit);
 

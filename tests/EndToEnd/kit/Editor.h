@@ -138,6 +138,13 @@ class Editor : public AppSession {
   void SetPlayPosition(int64_t ms);
   int64_t PlayPosition();
 
+  // Clicks the first track row of the kind (2 video, 3 audio) where the time lies, as a user picks
+  // the clip there.
+  void ClickClip(int trackKind, int64_t ms);
+  // Clicks button `button` of the timeline's own toolbar (1 cut, 2 delete, 3 copy, 4 paste,
+  // 5 split, 6 and 7 the range marks, 8 undo, 9 redo, ...).
+  void ClickToolButton(int button);
+
   // ---- Timeline items (captions, callouts, cursor and survey items, effect bars) ----
   // The rectangle (timeline client coordinates) of item `index` of the list a row of the kind
   // shows (5 captions, 7 callouts, 8 cursor items, 9 survey items, 2 the effect bars of the first

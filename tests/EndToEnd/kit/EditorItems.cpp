@@ -92,6 +92,41 @@ void Editor::SetPlayPosition(int64_t ms) {
   Idle();
 }
 
+void Editor::ClickClip(int trackKind, int64_t ms) {
+  struct Where {
+    HWND timeline = nullptr;
+    POINT at{};
+  };
+  const Where where = OnUi([&] {
+    Where w;
+    CTimelineDlg* timeline = TimelineOf(Main());
+    const int row = RowOfKind(timeline, trackKind);
+    if (row < 0) return w;
+    int x = timeline->TimeToX(ms) + timeline->m_hScrollPos;
+    while (timeline->XToTime(x) < ms && x < timeline->m_trackArea.right) ++x;
+    CRect r = timeline->m_rows[row].rect;
+    r.OffsetRect(0, timeline->m_vScrollPos);
+    w.timeline = timeline->GetSafeHwnd();
+    w.at = POINT{x, r.top + r.Height() / 3};
+    return w;
+  });
+  ASSERT_NE(where.timeline, nullptr) << "No track of kind " << trackKind << " on the timeline";
+  Click(where.timeline, where.at);
+  Idle();
+}
+
+void Editor::ClickToolButton(int button) {
+  const std::pair<HWND, RECT> where = OnUi([&] {
+    CTimelineDlg* timeline = TimelineOf(Main());
+    if (!timeline || button < 0 || button >= timeline->m_toolButtons.GetSize()) return std::pair<HWND, RECT>();
+    return std::pair<HWND, RECT>(timeline->GetSafeHwnd(), timeline->m_toolButtons[button]);
+  });
+  ASSERT_NE(where.first, nullptr) << "No tool button " << button << " on the timeline";
+  MouseMove(where.first, Centre(where.second));
+  Click(where.first, Centre(where.second));
+  Idle();
+}
+
 int64_t Editor::PlayPosition() {
   return OnUi([&] { return Main().m_projManager.position; });
 }

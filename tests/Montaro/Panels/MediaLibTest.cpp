@@ -422,6 +422,59 @@ TEST_F(MediaLibTest, EntriesStayWithTheirFoldersAcrossWritesAndReads) {
   ExpectConsistent();
 }
 
+// The next start of the program: a new panel on the same library file shows the library as it was
+// left, and a file added then joins it instead of replacing it.
+TEST_F(MediaLibTest, TheLibraryOfAnEarlierRunComesBackAndAFileAddedJoinsIt) {
+  HTREEITEM videos = TopFolder("Videos");
+  TopFolder("Pictures");
+  AddFile(videos, tone);
+  ASSERT_EQ(FileNames(library), "Videos/ tone.wav Pictures/ ");
+  lib.DestroyWindow();
+
+  CMediaLib again;
+  again.m_hTimelineWnd = timeline;
+  again.m_pTransfer = &transfer;
+  again.m_pProjManager = &manager;
+  again.m_strLibraryFile = library.c_str();
+  again.m_strAppFolder = folder.path().c_str();
+  again.m_strTempFolder = (folder / "Temp").c_str();
+  ASSERT_TRUE(again.Create(IDD_MEDIALIB, &host));
+  driver.PumpUntilIdle();
+  CNewTreeListCtrl& shown = again.Tree();
+  ASSERT_EQ(again.ItemCount(), 3);
+  HTREEITEM first = shown.GetRootItem();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::string(shown.GetItemText(first, 0)), "Videos");
+  ASSERT_NE(shown.GetChildItem(first), nullptr);
+  EXPECT_EQ(std::string(shown.GetItemText(shown.GetChildItem(first), 0)), "tone.wav");
+
+  HTREEITEM pictures = again.m_arrTreeItems[2];
+  ASSERT_EQ(Field(again.Item(2).name, 260), "Pictures");
+  again.AddMediaItem(picture.c_str(), pictures, again.Item(2).id, 3);
+  EXPECT_EQ(FileNames(library), "Videos/ tone.wav Pictures/ still.png ");
+  again.DestroyWindow();
+}
+
+// A file put into a closed folder opens the folder, so that the user sees it; so does a folder made
+// inside one.
+TEST_F(MediaLibTest, AFolderThatGetsAnEntryOpens) {
+  auto open = [&](HTREEITEM item) { return (tree().GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; };
+  HTREEITEM videos = TopFolder("Videos");
+  EXPECT_FALSE(open(videos));
+  AddFile(videos, tone);
+  EXPECT_TRUE(open(videos));
+  HTREEITEM outer = TopFolder("Outer");
+  Select(outer);
+  EXPECT_NE(lib.AddFolder("Inner"), nullptr);
+  EXPECT_TRUE(open(outer));
+  // Closed by the user, it opens again for the next file, showing its open picture.
+  tree().ToggleItem(videos);
+  ASSERT_FALSE(open(videos));
+  AddFile(videos, picture);
+  EXPECT_TRUE(open(videos));
+  EXPECT_EQ(Shape(), "Videos[still.png,tone.wav],Outer[Inner]");
+}
+
 TEST_F(MediaLibTest, DamagedMissingAndEmptyLibraryFiles) {
   struct Case {
     const char* title;

@@ -36,6 +36,7 @@ class RecordingChildren : public CMainChildren {
   int page = -1;
   BOOL noticeTicked = FALSE;
   int videoWidth = 0, videoHeight = 0;
+  int shownWidth = -1, shownHeight = -1;  // what the dimension dialog opened with
   INT_PTR videoResult = IDCANCEL;
   CWnd timeline, preview, taskPanel, playWin, frameEditor;
   CRect windowedRect, frameEditorRect;
@@ -100,6 +101,8 @@ class RecordingChildren : public CMainChildren {
   void RunProjectInfo() override { Log("ProjectInfo"); }
   INT_PTR RunVideoDimension(CWnd*, int* width, int* height) override {
     Log("VideoDimension");
+    shownWidth = *width;
+    shownHeight = *height;
     *width = videoWidth;
     *height = videoHeight;
     return videoResult;

@@ -803,10 +803,13 @@ TEST_F(MainWindowTest, ProduceVideoDimensionAndWebCommands) {
   EXPECT_TRUE(Logged("OutputWizard"));
   EXPECT_EQ(dlg->m_producer.projectManager, &dlg->m_projManager);
 
-  // A cancelled dimension dialog keeps the size; an accepted one sets it.
+  // The dimension dialog opens with the project's size; cancelled it keeps the size, accepted it
+  // sets the one typed.
   children->videoWidth = 1280;
   children->videoHeight = 720;
   dlg->OnCommand(ID_VIDEO_DIMENSION, 0);
+  EXPECT_EQ(children->shownWidth, 640);
+  EXPECT_EQ(children->shownHeight, 480);
   EXPECT_EQ(dlg->m_projManager.GetCurrentProject()->videoInfo.width, 640);
   children->videoResult = IDOK;
   dlg->OnCommand(ID_VIDEO_DIMENSION, 0);
