@@ -222,10 +222,12 @@ void CAVPlayer::ComposeFrame(HDC target) {
       }
     }
   }
-  if (!abandoned) BitBlt(target, targetRect.left, targetRect.top, W, H, memDC, 0, 0, SRCCOPY);
   // A production's hook reads the composed picture where it lies (a copy only when it cannot be
-  // read there). A Stop on the clock's thread clears the hook while this thread composes.
-  if (const FrameHookProc hook = frameHook.load(); !abandoned && hook) {
+  // read there), and nothing reads the production's target: the picture goes there only in a
+  // preview. A Stop on the clock's thread clears the hook while this thread composes.
+  const FrameHookProc hook = frameHook.load();
+  if (!abandoned && !hook) BitBlt(target, targetRect.left, targetRect.top, W, H, memDC, 0, 0, SRCCOPY);
+  if (!abandoned && hook) {
     std::unique_ptr<Bitmap> frame(frameops::PixelsOf(memDC, memBitmap));
     if (!frame) frame.reset(frameops::BitmapOf(memBitmap));
     if (frame) hook(t, hookUser, frame.get());

@@ -12,8 +12,10 @@ namespace benchrun {
 ProjectRecord& AddProject(CQorProjManager* pm, int64_t durationMs, float frameRate);
 
 // Runs the production of the current project of `pm` with `settings` to its end (its sample and
-// temporary files in `folder`), then stops the player; true when the production started.
-bool ProduceToEnd(CAVProducer* producer, CQorProjManager* pm, const std::string& folder,
-                  const OutputSettings* settings);
+// temporary files in `folder`), then stops the player; true when the production started. The
+// seconds its start took (the sample made, the writer opened, the play started) go to
+// *startSeconds when given.
+bool ProduceToEnd(CAVProducer* producer, CQorProjManager* pm, const std::string& folder, const OutputSettings* settings,
+                  double* startSeconds = nullptr);
 
 }  // namespace benchrun

@@ -15,7 +15,11 @@
 // bench process's peak, reset before each production; the tool's the child's), and "vs_tool_rss",
 // their ratio (goal <= 1.5); "cpu_production_s" (of it "cpu_play_s" and "cpu_merge_s") and
 // "cpu_tool_s", the mean processor time of each (all threads, user and system); "alongside", the
-// share of the productions whose merge ran alongside the play and was kept.
+// share of the productions whose merge ran alongside the play and was kept; "start_s", the part of
+// the play spent making the sample and opening the writer; "faults", the page faults of a
+// production. Export/ReferenceProductionAlone runs the production alone, for profiling it; with
+// EXPORT_BENCH_KEEP naming a file, each bench keeps a copy of the production's output there (for
+// comparing the bytes that two builds export).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,6 +86,11 @@ double g_composeSeconds = 0;
 double g_playCpuSeconds = 0, g_mergeCpuSeconds = 0;
 int g_keptAlongside = 0;
 
+// The time of the production's start (the sample made and the writer opened, within the play's
+// time), and the page faults of the production, summed.
+double g_startSeconds = 0;
+long g_faults = 0;
+
 bool Produce(size_t* rss, bool alongside) {
   ResetPeakRss();
   CQorProjManager pm;
@@ -104,8 +114,12 @@ bool Produce(size_t* rss, bool alongside) {
     CAVProducer producer;
     producer.mergeAlongside = alongside;
     const double c0 = ProcessCpuSeconds();
+    rusage r0{};
+    getrusage(RUSAGE_SELF, &r0);
     const auto t0 = std::chrono::steady_clock::now();
-    ok = benchrun::ProduceToEnd(&producer, &pm, Folder(), &settings);
+    double start = 0;
+    ok = benchrun::ProduceToEnd(&producer, &pm, Folder(), &settings, &start);
+    g_startSeconds += start;
     const auto t1 = std::chrono::steady_clock::now();
     const double c1 = ProcessCpuSeconds();
     ok = ok && !producer.Failed() && producer.MuxAudioIntoOutput() == 0;
@@ -115,9 +129,15 @@ bool Produce(size_t* rss, bool alongside) {
     g_playSeconds += std::chrono::duration<double>(t1 - t0).count();
     g_composeSeconds += static_cast<double>(producer.player.engine.composeMicros) / 1e6;
     g_mergeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+    rusage r1{};
+    getrusage(RUSAGE_SELF, &r1);
+    g_faults += r1.ru_minflt - r0.ru_minflt;
     unlink(producer.sampleFile.GetString());
   }
   ok = ok && std::filesystem::exists(out) && std::filesystem::file_size(out) > 0;
+  // A copy of the output for comparing the bytes of two builds' exports.
+  if (const char* keep = std::getenv("EXPORT_BENCH_KEEP"); ok && keep)
+    std::filesystem::copy_file(out, keep, std::filesystem::copy_options::overwrite_existing);
   unlink(out.c_str());
   *rss = PeakRss();
   return ok;
@@ -129,6 +149,8 @@ void ExportReference(benchmark::State& state, bool alongside) {
     return;
   }
   g_playSeconds = g_mergeSeconds = g_composeSeconds = g_playCpuSeconds = g_mergeCpuSeconds = g_toolCpuSeconds = 0;
+  g_startSeconds = 0;
+  g_faults = 0;
   g_keptAlongside = 0;
   benchrun::PairedRounds rounds;
   size_t toolRss = 0, producedRss = 0;
@@ -154,9 +176,39 @@ void ExportReference(benchmark::State& state, bool alongside) {
   state.counters["cpu_production_s"] = (g_playCpuSeconds + g_mergeCpuSeconds) / n;
   state.counters["cpu_tool_s"] = g_toolCpuSeconds / n;
   state.counters["alongside"] = g_keptAlongside / n;
+  state.counters["start_s"] = g_startSeconds / n;
+  state.counters["faults"] = static_cast<double>(g_faults) / n;
   state.counters["rss_production_MB"] = static_cast<double>(producedRss) / (1 << 20);
   state.counters["rss_tool_MB"] = static_cast<double>(toolRss) / (1 << 20);
   state.counters["vs_tool_rss"] = toolRss ? static_cast<double>(producedRss) / static_cast<double>(toolRss) : 0;
+}
+
+// The production alone (no tool), for profiling it and comparing builds.
+void ProductionAlone(benchmark::State& state) {
+  if (!Fix().media.ok) {
+    state.SkipWithError("the reference media could not be made");
+    return;
+  }
+  g_playSeconds = g_mergeSeconds = g_composeSeconds = g_playCpuSeconds = g_mergeCpuSeconds = g_startSeconds = 0;
+  g_faults = 0;
+  size_t rss = 0;
+  double n = 0;
+  for (auto _ : state) {
+    size_t r = 0;
+    if (!Produce(&r, false)) {
+      state.SkipWithError("the production failed");
+      return;
+    }
+    rss = std::max(rss, r);
+    ++n;
+  }
+  state.counters["start_s"] = g_startSeconds / n;
+  state.counters["play_s"] = g_playSeconds / n;
+  state.counters["merge_s"] = g_mergeSeconds / n;
+  state.counters["cpu_play_s"] = g_playCpuSeconds / n;
+  state.counters["cpu_merge_s"] = g_mergeCpuSeconds / n;
+  state.counters["faults"] = static_cast<double>(g_faults) / n;
+  state.counters["rss_MB"] = static_cast<double>(rss) / (1 << 20);
 }
 
 }  // namespace
@@ -170,5 +222,10 @@ BENCHMARK_CAPTURE(ExportReference, after, false)
 BENCHMARK_CAPTURE(ExportReference, alongside, true)
     ->Name("Export/ReferenceVsToolMergeAlongsideThePlay")
     ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(ProductionAlone)
+    ->Name("Export/ReferenceProductionAlone")
+    ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
