@@ -340,21 +340,39 @@ class SdlScreen : public Screen {
     return it == ids_.end() ? nullptr : it->second;
   }
 
+  // Where on the screen a mouse event happened: its window's place plus the event's own point.
+  // SDL's global pointer state is not always brought up to date by the events before it (pointer
+  // moves made by other programs on X11 leave it behind), so it serves only for events of no
+  // window of ours.
+  POINT EventPoint(Uint32 windowId, int x, int y) {
+    HWND h = WindowOf(windowId);
+    if (!h) return GlobalMouse();
+    RECT r{};
+    GetWindowRect(h, &r);
+    return POINT{r.left + x, r.top + y};
+  }
+
   void Translate(const SDL_Event& e) {
     switch (e.type) {
-      case SDL_MOUSEMOTION: InjectMouseMove(GlobalMouse(), GetTickCount()); break;
+      case SDL_MOUSEMOTION:
+        InjectMouseMove(EventPoint(e.motion.windowID, e.motion.x, e.motion.y), GetTickCount());
+        break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         UINT button = e.button.button == SDL_BUTTON_RIGHT    ? WM_RBUTTONDOWN
                       : e.button.button == SDL_BUTTON_MIDDLE ? WM_MBUTTONDOWN
                       : e.button.button == SDL_BUTTON_LEFT   ? WM_LBUTTONDOWN
                                                              : 0;
-        if (button) InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN, GlobalMouse(), GetTickCount());
+        if (button)
+          InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
+                            EventPoint(e.button.windowID, e.button.x, e.button.y), GetTickCount());
         break;
       }
       case SDL_MOUSEWHEEL: {
         int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-        if (y) InjectMouseWheel(y * WHEEL_DELTA, GlobalMouse(), GetTickCount());
+        if (y)
+          InjectMouseWheel(y * WHEEL_DELTA, EventPoint(e.wheel.windowID, e.wheel.mouseX, e.wheel.mouseY),
+                           GetTickCount());
         break;
       }
       case SDL_KEYDOWN:

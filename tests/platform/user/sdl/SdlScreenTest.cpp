@@ -3,7 +3,10 @@
 // program's own cursor pictures and window icons handed to SDL.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
+#include <vector>
 
 #include "platform/user/IconFile.h"
 #include "platform/user/Screen.h"
@@ -16,6 +19,17 @@ namespace {
 int g_sizes = 0;
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_SIZE) ++g_sizes;
+  return DefWindowProc(h, m, w, l);
+}
+
+struct MouseSeen {
+  UINT message;
+  POINT at;  // in the window's client area
+};
+std::vector<MouseSeen> g_mouse;
+LRESULT CALLBACK MouseProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_MOUSEMOVE || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP)
+    g_mouse.push_back({m, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}});
   return DefWindowProc(h, m, w, l);
 }
 
@@ -76,6 +90,59 @@ TEST(SdlScreen, RunsWindowsOnTheDummyDriver) {
   EXPECT_EQ(r.left, 30);
   EXPECT_EQ(r.right, 110);
   EXPECT_GE(g_sizes, 2);
+  EXPECT_TRUE(DestroyWindow(h));
+  EXPECT_TRUE(driver.PumpUntilIdle());
+}
+
+// A press, a drag and a release reach the window at the points of SDL's events, whatever SDL's
+// global pointer state says (pointer moves made by another program can leave it behind).
+TEST(SdlScreen, MouseEventsReachTheWindowAtTheirOwnPoints) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("MONTARO_HEADLESS", "0", 1);
+  ASSERT_STREQ(user::GetScreen().Name(), "sdl");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = MouseProc;
+  wc.lpszClassName = "SdlMouseTest";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND h = CreateWindowEx(0, "SdlMouseTest", "Mouse", WS_POPUP | WS_VISIBLE, 40, 30, 200, 100, nullptr, nullptr,
+                          nullptr, nullptr);
+  ASSERT_TRUE(h);
+  user::TestDriver driver;
+  EXPECT_TRUE(driver.PumpUntilIdle());
+  // The window SDL made for it: the one whose events name it.
+  SDL_Window* win = nullptr;
+  for (Uint32 id = 1; id < 64 && !win; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id); w && SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) win = w;
+  ASSERT_NE(win, nullptr);
+  const Uint32 id = SDL_GetWindowID(win);
+  g_mouse.clear();
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 20, 10};
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e = SDL_Event{};
+  e.motion = SDL_MouseMotionEvent{SDL_MOUSEMOTION, 0, id, 0, SDL_BUTTON_LMASK, 150, 60, 130, 50};
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e = SDL_Event{};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONUP, 0, id, 0, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, 150, 60};
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  EXPECT_TRUE(driver.PumpUntilIdle());
+  std::vector<MouseSeen> seen;
+  for (const MouseSeen& m : g_mouse)
+    if (m.message != WM_MOUSEMOVE || seen.empty() || seen.back().message != WM_MOUSEMOVE) seen.push_back(m);
+  ASSERT_GE(seen.size(), 3u);
+  auto find = [&](UINT message) {
+    for (const MouseSeen& m : seen)
+      if (m.message == message) return m.at;
+    return POINT{-1, -1};
+  };
+  EXPECT_EQ(find(WM_LBUTTONDOWN).x, 20);
+  EXPECT_EQ(find(WM_LBUTTONDOWN).y, 10);
+  EXPECT_EQ(find(WM_LBUTTONUP).x, 150);
+  EXPECT_EQ(find(WM_LBUTTONUP).y, 60);
+  bool dragged = false;
+  for (const MouseSeen& m : g_mouse) dragged |= m.message == WM_MOUSEMOVE && m.at.x == 150 && m.at.y == 60;
+  EXPECT_TRUE(dragged);
   EXPECT_TRUE(DestroyWindow(h));
   EXPECT_TRUE(driver.PumpUntilIdle());
 }
