@@ -129,8 +129,11 @@ TEST(EndToEndExportPlay, LumivoPlaysTheExportToItsEnd) {
 
   const fs::path report = fs::path(e2e::ProgramCopyRoot()) / "lumivo-report.xml";
   setenv("GTEST_OUTPUT", ("xml:" + report.string()).c_str(), 1);
+  // The player's program runs only its case of playing the file it is given.
+  setenv("GTEST_FILTER", "EndToEndLumivo.PlaysTheFileItIsGivenToItsEnd", 1);
   const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "played"}, true);
   unsetenv("GTEST_OUTPUT");
+  unsetenv("GTEST_FILTER");
   ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
 
   // The player's report comes when it has played the file to its end and closed.
