@@ -167,6 +167,28 @@ void Balance(Bitmap** frame, int range, int cyanRed, int magentaGreen, int yello
   RunFilter<FCEffectColorBalance>(frame, true, range, cyanRed, magentaGreen, yellowBlue);
 }
 
+// Runs a filter whose `Render` works rows of 4- or 3-byte pixels in place straight on a 24-bit
+// frame's own pixels or on an opaque 32-bit ARGB frame; false for any other frame (see-through
+// pixels, other formats), which takes the filter pass.
+template <class Filter>
+bool RenderInPlace(Bitmap* f, const Filter& filter) {
+  const int w = WidthOf(f), h = HeightOf(f);
+  const PixelFormat format = f->GetPixelFormat();
+  if (format == PixelFormat24bppRGB) {
+    Rect all(0, 0, w, h);
+    BitmapData data{};
+    if (f->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat24bppRGB, &data) != Ok) return false;
+    filter.Render(static_cast<BYTE*>(data.Scan0), w, h, data.Stride, 3);
+    f->UnlockBits(&data);
+    return true;
+  }
+  if (format != PixelFormat32bppARGB) return false;
+  PixelLock lock(f, Rect(0, 0, w, h), true);
+  if (!lock.ok() || !AllOpaque(lock)) return false;
+  filter.Render(reinterpret_cast<BYTE*>(lock.Row(0)), w, h, lock.stride(), 4);
+  return true;
+}
+
 }  // namespace
 
 std::span<const EffectDesc> FilterEffectDescs() { return kDescs; }
@@ -193,24 +215,7 @@ void EffectSoftGlow(CDC*, RECT*, Bitmap** frame, void* params) {
   if (!f) return;
   FCEffectSoftGlow filter(ParamInt(params, kGlowParams[0]), ParamInt(params, kGlowParams[1]),
                           ParamInt(params, kGlowParams[2]));
-  const int w = WidthOf(f), h = HeightOf(f);
-  const PixelFormat format = f->GetPixelFormat();
-  if (format == PixelFormat24bppRGB) {
-    Rect all(0, 0, w, h);
-    BitmapData data{};
-    if (f->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat24bppRGB, &data) == Ok) {
-      filter.Render(static_cast<BYTE*>(data.Scan0), w, h, data.Stride, 3);
-      f->UnlockBits(&data);
-      return;
-    }
-  } else if (format == PixelFormat32bppARGB) {
-    PixelLock lock(f, Rect(0, 0, w, h), true);
-    if (lock.ok() && AllOpaque(lock)) {
-      filter.Render(reinterpret_cast<BYTE*>(lock.Row(0)), w, h, lock.stride());
-      return;
-    }
-  }
-  FilterPass(f, filter);
+  if (!RenderInPlace(f, filter)) FilterPass(f, filter);
 }
 
 void EffectRowJitter(CDC*, RECT*, Bitmap** frame, void* params) {
@@ -225,23 +230,7 @@ void EffectGaussianBlur(CDC*, RECT*, Bitmap** frame, void* params) {
   Bitmap* f = FrameOf(frame);
   if (!f) return;
   const FCEffectGaussianBlur filter(ParamInt(params, kBlurParams[0]), true, true);
-  const int w = WidthOf(f), h = HeightOf(f);
-  const PixelFormat format = f->GetPixelFormat();
-  if (format == PixelFormat24bppRGB) {
-    Rect all(0, 0, w, h);
-    BitmapData data{};
-    if (f->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat24bppRGB, &data) == Ok) {
-      filter.Render(static_cast<BYTE*>(data.Scan0), w, h, data.Stride, 3);
-      f->UnlockBits(&data);
-      return;
-    }
-  } else if (format == PixelFormat32bppARGB) {
-    PixelLock lock(f, Rect(0, 0, w, h), true);
-    if (lock.ok() && AllOpaque(lock)) {
-      filter.Render(reinterpret_cast<BYTE*>(lock.Row(0)), w, h, lock.stride(), 4);
-      return;
-    }
-  }
+  if (RenderInPlace(f, filter)) return;
   FCEffectGaussianBlur pass = filter;
   FilterPass(f, pass);
 }

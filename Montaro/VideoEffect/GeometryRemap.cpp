@@ -327,16 +327,26 @@ inline int RoundHalfAway(double v) {
   return int(f >= 0.5 ? t + 1 : (f <= -0.5 ? t - 1 : t));
 }
 
-uint32_t Bilinear(const Picture& src, double x, double y) {
-  const long x0 = Floor(x), y0 = Floor(y);
-  double wx[2], wy[2], sx = 0, sy = 0;
-  for (int i = 0; i < 2; ++i) {
-    const double tx = std::fabs(x - double(x0 + i)), ty = std::fabs(y - double(y0 + i));
-    wx[i] = tx < 1 ? 1 - tx : 0;
-    wy[i] = ty < 1 ? 1 - ty : 0;
-    sx += wx[i];
-    sy += wy[i];
+// The weights of a bilinear read at (x, y) along each axis from its first pixel (x0, y0), and
+// their sums.
+struct BilinearWeights {
+  BilinearWeights(double x, double y) : x0(Floor(x)), y0(Floor(y)) {
+    for (int i = 0; i < 2; ++i) {
+      const double tx = std::fabs(x - double(x0 + i)), ty = std::fabs(y - double(y0 + i));
+      wx[i] = tx < 1 ? 1 - tx : 0;
+      wy[i] = ty < 1 ? 1 - ty : 0;
+      sx += wx[i];
+      sy += wy[i];
+    }
   }
+  long x0, y0;
+  double wx[2], wy[2], sx = 0, sy = 0;
+};
+
+uint32_t Bilinear(const Picture& src, double x, double y) {
+  const BilinearWeights bw(x, y);
+  const long x0 = bw.x0, y0 = bw.y0;
+  const double *wx = bw.wx, *wy = bw.wy, sx = bw.sx, sy = bw.sy;
   double acc[3] = {0, 0, 0};
   for (int j = 0; j < 2; ++j) {
     if (wy[j] == 0) continue;
@@ -362,15 +372,9 @@ uint32_t Bilinear(const Picture& src, double x, double y) {
 // added in the same order, then scaled, rounded half away (every value is at least 0) and held to
 // 0..255 as each channel is there. The same doubles at every step, so the same bytes.
 __attribute__((target("avx2"))) uint32_t BilinearAvx2(const Picture& src, double x, double y) {
-  const long x0 = Floor(x), y0 = Floor(y);
-  double wx[2], wy[2], sx = 0, sy = 0;
-  for (int i = 0; i < 2; ++i) {
-    const double tx = std::fabs(x - double(x0 + i)), ty = std::fabs(y - double(y0 + i));
-    wx[i] = tx < 1 ? 1 - tx : 0;
-    wy[i] = ty < 1 ? 1 - ty : 0;
-    sx += wx[i];
-    sy += wy[i];
-  }
+  const BilinearWeights bw(x, y);
+  const long x0 = bw.x0, y0 = bw.y0;
+  const double *wx = bw.wx, *wy = bw.wy, sx = bw.sx, sy = bw.sy;
   __m256d acc = _mm256_setzero_pd();
   for (int j = 0; j < 2; ++j) {
     if (wy[j] == 0) continue;
