@@ -63,6 +63,13 @@ int RowOfKind(CTimelineDlg* timeline, int kind) {
   return -1;
 }
 
+// The pixel of the timeline whose time is the nearest at or after `ms`.
+int XAtOrAfter(CTimelineDlg* timeline, int64_t ms) {
+  int x = timeline->TimeToX(ms) + timeline->m_hScrollPos;
+  while (timeline->XToTime(x) < ms && x < timeline->m_trackArea.right) ++x;
+  return x;
+}
+
 ProjectItem ItemOf(int64_t start, int64_t duration, const CString& text, const StoredRectF& at) {
   return ProjectItem{start, duration, std::string(text), at.X, at.Y, at.Width, at.Height};
 }
@@ -81,10 +88,7 @@ void Editor::SetPlayPosition(int64_t ms) {
     CTimelineDlg* timeline = TimelineOf(Main());
     if (!timeline || timeline->m_rows.GetSize() < 2) return w;
     w.timeline = timeline->GetSafeHwnd();
-    // The pixel whose time is the nearest at or after `ms`.
-    int x = timeline->TimeToX(ms) + timeline->m_hScrollPos;
-    while (timeline->XToTime(x) < ms && x < timeline->m_trackArea.right) ++x;
-    w.at = POINT{x, (timeline->m_rows[1].rect.top + timeline->m_rows[1].rect.bottom) / 2};
+    w.at = POINT{XAtOrAfter(timeline, ms), (timeline->m_rows[1].rect.top + timeline->m_rows[1].rect.bottom) / 2};
     return w;
   });
   ASSERT_NE(where.timeline, nullptr) << "No timeline";
@@ -102,8 +106,7 @@ void Editor::ClickClip(int trackKind, int64_t ms) {
     CTimelineDlg* timeline = TimelineOf(Main());
     const int row = RowOfKind(timeline, trackKind);
     if (row < 0) return w;
-    int x = timeline->TimeToX(ms) + timeline->m_hScrollPos;
-    while (timeline->XToTime(x) < ms && x < timeline->m_trackArea.right) ++x;
+    const int x = XAtOrAfter(timeline, ms);
     CRect r = timeline->m_rows[row].rect;
     r.OffsetRect(0, timeline->m_vScrollPos);
     w.timeline = timeline->GetSafeHwnd();
