@@ -175,12 +175,24 @@ TEST_F(LumivoStartupTest, AFileOnTheCommandLinePlaysOnceTheWindowIsUpEvenWhenTha
                   // the file lasts.
                   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
                   int64_t seen = -1;
-                  EXPECT_TRUE(lumivotest::PumpUntil([&] {
-                    if (play->m_bStarted && play->m_llPosition > 0 && play->m_llPosition < play->m_llDuration)
-                      seen = play->m_llPosition;
-                    return seen > 0;
-                  })) << "the play was not seen under way; started "
-                      << play->m_bStarted << ", position " << play->m_llPosition;
+                  // Looked at after each message: on a busy machine the play's messages can keep
+                  // the queue from emptying until the play is over.
+                  EXPECT_TRUE(lumivotest::PumpUntil(
+                      [&] {
+                        if (play->m_bStarted && play->m_llPosition > 0 && play->m_llPosition < play->m_llDuration)
+                          seen = play->m_llPosition;
+                        return seen > 0;
+                      },
+                      20000,
+                      [] {
+                        MSG msg;
+                        if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                          ::TranslateMessage(&msg);
+                          ::DispatchMessage(&msg);
+                        }
+                      }))
+                      << "the play was not seen under way; started " << play->m_bStarted << ", position "
+                      << play->m_llPosition;
                   EXPECT_EQ(std::string(play->m_strFile), clip);
                   EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 0; }));
                   EXPECT_EQ(play->m_llPosition, 0);
