@@ -431,3 +431,71 @@ TEST(Production, PicturesEncodedAheadGiveTheSameH264OutputAsOneAfterAnother) {
 }
 
 }  // namespace
+
+// The play starts while the output is prepared: a preparation that fails stops it again, leaves
+// no output and keeps why; the next production with what was missing made plays whole, its sound
+// included.
+TEST(Production, FailedPreparationStopsThePlayAndTheNextProductionIsWhole) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_fail_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 2.0, 44100, 2));
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFFC00000, tone);
+  const struct {
+    bool sample;
+    std::string output;
+    const char* failure;
+  } kCases[] = {
+      {false, (dir / "out.mp4").string(), "The production sample is missing from the program folder."},
+      {true, (dir / "missing" / "out.mp4").string(), "The output could not be opened."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.failure);
+    std::filesystem::remove(dir / "sample.mp4");
+    if (c.sample) {
+      ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+    }
+    static OutputSettings settings;
+    settings = OutputSettings();
+    settings.frameRate = 25;
+    settings.width = 64;
+    settings.height = 48;
+    settings.videoBitrate = 400;
+    settings.sampleRate = 44100;
+    settings.channels = 2;
+    std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", c.output.c_str());
+    CAVProducer producer;
+    producer.projectManager = &pm;
+    producer.toolFolder = dir.string().c_str();
+    producer.tempFolder = dir.string().c_str();
+    EXPECT_EQ(producer.StartProduction(&settings), 0);
+    EXPECT_FALSE(producer.IsProducing());
+    EXPECT_TRUE(producer.Failed());
+    EXPECT_STREQ(producer.Failure().GetString(), c.failure);
+    EXPECT_FALSE(std::filesystem::exists(c.output));
+
+    // The same producer, the output now possible.
+    if (!c.sample) {
+      ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+    }
+    const std::string output = (dir / "out.mp4").string();
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+    ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
+    EXPECT_EQ(producer.MuxAudioIntoOutput(), 0);
+    CMediaReader audioReader;
+    audioReader.Init("");
+    ASSERT_EQ(audioReader.DecodeAudioToWav(output.c_str(), nullptr, 44100, 2, -1), 1);
+    uint8_t* pcm = nullptr;
+    int size = 0;
+    int64_t ms = 0;
+    audioReader.ReadAudioPcm(1, -1, 2000000, 1, &pcm, &size, &ms);
+    EXPECT_GT(size, 44100 * 4 / 2);  // at least half a second of sound
+    delete[] pcm;
+    audioReader.CloseAndDeleteAudio();
+    std::filesystem::remove(output);
+  }
+  std::filesystem::remove_all(dir);
+}
