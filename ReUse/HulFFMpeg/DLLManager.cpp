@@ -29,6 +29,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <string>
 
 FFmpegProcLookup g_getFFmpegProc = nullptr;
@@ -122,6 +123,9 @@ void FreeFFmpegDlls() {
 }
 
 int InitFFmpeg(const char* folder) {
+  // Readers and writers opened on different threads at once load the modules once.
+  static std::mutex initLock;
+  std::lock_guard<std::mutex> hold(initLock);
   if (g_ffmpegInitDone) return 0;
   g_ffmpegInitDone = 1;  // before loading: a failed load is not retried
   LoadFFmpegDlls(folder);

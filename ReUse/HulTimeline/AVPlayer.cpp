@@ -425,7 +425,7 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
   const int hasAudio = self->HasPlayTrackOfKind(kTrackAudio);
   const bool production = self->frameHook.load() != nullptr;
   if (production) {
-    while (!self->producerReady && !g_stopPlayback) Sleep(30);
+    while (!self->producerReady && !g_stopPlayback) Sleep(5);
   } else if (hasVideo) {
     std::lock_guard<std::mutex> lock(self->threadsLock_);
     for (EngineThread& t : self->threads_) t.gate->store(true);

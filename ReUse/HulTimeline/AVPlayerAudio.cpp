@@ -230,6 +230,11 @@ int CAVPlayer::MixAudio() {
     mixFrame = f1;
     mixPosition = playStart + static_cast<double>(mixFrame) * 1000.0 / rate;
     if (audioHook) {
+      // A production prepares its output while the play starts: no sound is handed over before the
+      // output is ready for it.
+      if (frameHook.load() != nullptr)
+        while (!producerReady && !g_stopPlayback) Sleep(5);
+      if (g_stopPlayback) break;
       audioHookPosition = static_cast<int64_t>(static_cast<double>(mixFrame) * 1000.0 / rate);
       const int last = mixFrame >= endFrame ? 1 : 0;
       audioHook(currentTime_.load(), hookUser, static_cast<int>(mix.size()), mix.data(), last, 0);

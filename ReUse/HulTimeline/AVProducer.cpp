@@ -230,8 +230,36 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
   player.callbackUser = this;
   if (!projectManager || !projectManager->GetCurrentProject()) return 0;
   audioBytes_ = 0;
-  // Each step of the set-up is checked: a production that could not write its output does not
-  // start (the output page shows why).
+  // The play starts first, its clock and its sound held back until the output is ready: its
+  // readers open and its first pictures and sound are decoded while the output is prepared.
+  player.engine.producerReady = 0;
+  frameRect = s->width < 1 ? CRect(0, 0, 448, 336) : CRect(0, 0, s->width, s->height);
+  ReleaseDrawingObjects();
+  displayDC = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  frameBitmap = CreateCompatibleBitmap(displayDC, frameRect.Width(), frameRect.Height());
+  memoryDC = CreateCompatibleDC(nullptr);
+  SelectObject(memoryDC, frameBitmap);
+  // A project with nothing to play (an empty timeline) never reaches the frame callback: the
+  // production finishes at once, as it would at the end of a play.
+  const bool playing = player.Play(memoryDC, &frameRect, s) && player.EngineStarted();
+  if (!PrepareOutput(s)) {
+    // A production that could not write its output does not start (the output page shows why).
+    if (playing) player.Stop();
+    ReleaseDrawingObjects();
+    return 0;
+  }
+  producing_ = true;
+  g_progressPercent = 0;
+  player.engine.producerReady = 1;
+  if (!playing) {
+    FinishProduction();
+    CallPreview(projectManager->position, nullptr);
+  }
+  return 1;
+}
+
+int CAVProducer::PrepareOutput(const OutputSettings* s) {
+  // Each step of the set-up is checked.
   if (ownFormat) {
     if (!OpenOwnFormatEncoder(s)) return 0;
     // The project's sound goes into the recording as its audio stream.
@@ -242,40 +270,26 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
       DeleteFileA(outputPath);
       return 0;
     }
-  } else {
-    if (!PrepareEncoderFromSample(s)) return 0;
-    encoder.tempFolder = tempFolder;
-    encoder.mp3Folder = tempFolder;
-    if (encoder.StartAudio(s->sampleRate, s->channels, 0, 128) != 0) {
-      Fail("The sound of the output could not be started.");
-      writer.FinishTranscode();
-      DeleteFileA(outputPath);
-      return 0;
-    }
-    // The merge can read the pictures as the writer encodes them.
-    if (mergeAlongside && picturesToWriter_) {
-      const CString head = NewFileIn(tempFolder, CFileManager::GetFileExtension(outputPath));
-      feed_ = std::make_unique<CLiveOutputFeed>(std::string(head), static_cast<size_t>(mergeDescribePackets));
-      CLiveOutputFeed* feed = feed_.get();
-      writer.m_engine.m_packetTap = [feed](AVFormatContext* output, const AVPacket* packet) {
-        feed->Tap(output, packet);
-      };
-    }
+    return 1;
   }
-  player.engine.producerReady = 1;
-  frameRect = s->width < 1 ? CRect(0, 0, 448, 336) : CRect(0, 0, s->width, s->height);
-  ReleaseDrawingObjects();
-  displayDC = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
-  frameBitmap = CreateCompatibleBitmap(displayDC, frameRect.Width(), frameRect.Height());
-  memoryDC = CreateCompatibleDC(nullptr);
-  SelectObject(memoryDC, frameBitmap);
-  producing_ = true;
-  g_progressPercent = 0;
-  // A project with nothing to play (an empty timeline) never reaches the frame callback: the
-  // production finishes at once, as it would at the end of a play.
-  if (!player.Play(memoryDC, &frameRect, s) || !player.EngineStarted()) {
-    FinishProduction();
-    CallPreview(projectManager->position, nullptr);
+  if (!PrepareEncoderFromSample(s)) return 0;
+  encoder.tempFolder = tempFolder;
+  encoder.mp3Folder = tempFolder;
+  if (encoder.StartAudio(s->sampleRate, s->channels, 0, 128) != 0) {
+    Fail("The sound of the output could not be started.");
+    StopPictureWriter(false);
+    writer.FinishTranscode();
+    DeleteFileA(outputPath);
+    return 0;
+  }
+  // The merge can read the pictures as the writer encodes them.
+  if (mergeAlongside && picturesToWriter_) {
+    const CString head = NewFileIn(tempFolder, CFileManager::GetFileExtension(outputPath));
+    feed_ = std::make_unique<CLiveOutputFeed>(std::string(head), static_cast<size_t>(mergeDescribePackets));
+    CLiveOutputFeed* feed = feed_.get();
+    writer.m_engine.m_packetTap = [feed](AVFormatContext* output, const AVPacket* packet) {
+      feed->Tap(output, packet);
+    };
   }
   return 1;
 }

@@ -119,6 +119,9 @@ class CAVProducer {
   // tool folder with the encoders the settings name; 1, or 0 (with the failure kept) when the
   // sample is missing, the sample cannot be made or the output cannot be opened.
   int PrepareEncoderFromSample(const OutputSettings* settings);
+  // The output, its sound and (for the merge alongside) its feed made ready: 1, or 0 with the
+  // failure kept and no output left.
+  int PrepareOutput(const OutputSettings* settings);
   // 1, or 0 (with the failure kept) when the recording cannot be created.
   int OpenOwnFormatEncoder(const OutputSettings* settings);
   // True while the production has not finished.

@@ -59,12 +59,9 @@ void MakePictureProject(CQorProjManager* pm, Gdiplus::ARGB colour, const std::st
   project.tracks.push_back(audio);
 }
 
-// Produces the project into `output` (64 x 48 at 25 fps, stereo 44100 Hz, with the encoder items
-// named, the format's own without), with the tool's sample and the temporary files in `dir`, and
-// waits for the end of the production.
-void Produce(CQorProjManager* pm, const std::filesystem::path& dir, const std::string& output, CAVProducer* producer,
-             const char* videoEncoder = "", const char* audioEncoder = "") {
-  // The producer reads its settings until its merge step, after this returns.
+// The settings of a production into `output`: 64 x 48 at 25 fps, stereo 44100 Hz. The producer
+// reads them until its merge step, after the start returns.
+OutputSettings& SettingsFor(const std::string& output) {
   static OutputSettings settings;
   settings = OutputSettings();
   settings.frameRate = 25;
@@ -74,6 +71,29 @@ void Produce(CQorProjManager* pm, const std::filesystem::path& dir, const std::s
   settings.sampleRate = 44100;
   settings.channels = 2;
   std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
+  return settings;
+}
+
+// At least half a second of sound in the file.
+void ExpectSound(const std::string& output) {
+  CMediaReader audioReader;
+  audioReader.Init("");
+  ASSERT_EQ(audioReader.DecodeAudioToWav(output.c_str(), nullptr, 44100, 2, -1), 1);
+  uint8_t* pcm = nullptr;
+  int size = 0;
+  int64_t ms = 0;
+  audioReader.ReadAudioPcm(1, -1, 2000000, 1, &pcm, &size, &ms);
+  EXPECT_GT(size, 44100 * 4 / 2);
+  delete[] pcm;
+  audioReader.CloseAndDeleteAudio();
+}
+
+// Produces the project into `output` (64 x 48 at 25 fps, stereo 44100 Hz, with the encoder items
+// named, the format's own without), with the tool's sample and the temporary files in `dir`, and
+// waits for the end of the production.
+void Produce(CQorProjManager* pm, const std::filesystem::path& dir, const std::string& output, CAVProducer* producer,
+             const char* videoEncoder = "", const char* audioEncoder = "") {
+  OutputSettings& settings = SettingsFor(output);
   std::snprintf(settings.videoEncoder, sizeof settings.videoEncoder, "%s", videoEncoder);
   std::snprintf(settings.audioEncoder, sizeof settings.audioEncoder, "%s", audioEncoder);
   producer->projectManager = pm;
@@ -123,16 +143,7 @@ TEST(Production, PictureAndToneBecomeAnMp4WithVideoAndSound) {
   EXPECT_GT(centre.r, 150);
   EXPECT_LT(centre.g, 60);
 
-  CMediaReader audioReader;
-  audioReader.Init("");
-  ASSERT_EQ(audioReader.DecodeAudioToWav(output.c_str(), nullptr, 44100, 2, -1), 1);
-  uint8_t* pcm = nullptr;
-  int size = 0;
-  int64_t ms = 0;
-  audioReader.ReadAudioPcm(1, -1, 2000000, 1, &pcm, &size, &ms);
-  EXPECT_GT(size, 44100 * 4 / 2);  // at least half a second of sound
-  delete[] pcm;
-  audioReader.CloseAndDeleteAudio();
+  ASSERT_NO_FATAL_FAILURE(ExpectSound(output));
   std::filesystem::remove_all(dir);
 }
 
@@ -431,3 +442,53 @@ TEST(Production, PicturesEncodedAheadGiveTheSameH264OutputAsOneAfterAnother) {
 }
 
 }  // namespace
+
+// The play starts while the output is prepared: a preparation that fails stops it again, leaves
+// no output and keeps why; the next production with what was missing made plays whole, its sound
+// included.
+TEST(Production, FailedPreparationStopsThePlayAndTheNextProductionIsWhole) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_fail_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 2.0, 44100, 2));
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFFC00000, tone);
+  const struct {
+    bool sample;
+    std::string output;
+    const char* failure;
+  } kCases[] = {
+      {false, (dir / "out.mp4").string(), "The production sample is missing from the program folder."},
+      {true, (dir / "missing" / "out.mp4").string(), "The output could not be opened."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.failure);
+    std::filesystem::remove(dir / "sample.mp4");
+    if (c.sample) {
+      ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+    }
+    CAVProducer producer;
+    producer.projectManager = &pm;
+    producer.toolFolder = dir.string().c_str();
+    producer.tempFolder = dir.string().c_str();
+    EXPECT_EQ(producer.StartProduction(&SettingsFor(c.output)), 0);
+    EXPECT_FALSE(producer.IsProducing());
+    EXPECT_TRUE(producer.Failed());
+    EXPECT_STREQ(producer.Failure().GetString(), c.failure);
+    EXPECT_FALSE(std::filesystem::exists(c.output));
+
+    // The same producer, the output now possible.
+    if (!c.sample) {
+      ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+    }
+    const std::string output = (dir / "out.mp4").string();
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+    ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
+    EXPECT_EQ(producer.MuxAudioIntoOutput(), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectSound(output));
+    std::filesystem::remove(output);
+  }
+  std::filesystem::remove_all(dir);
+}
