@@ -101,6 +101,19 @@ ClipRecord ImageClip(Gdiplus::ARGB colour) {
   return c;
 }
 
+// A 25 fps video clip whose transition starts `start` ms into it and lasts `duration` ms.
+ClipRecord VideoClipWithTransition(int64_t start, int64_t duration) {
+  ClipRecord c;
+  VideoStreamInfo v{};
+  v.frameRate = 25;
+  c.streamInfo.assign(VideoStreamInfoLayout::kSize, 0);
+  EncodeVideoStreamInfo(v, c.streamInfo.data());
+  c.transition.emplace();
+  c.transition->start = start;
+  c.transition->duration = duration;
+  return c;
+}
+
 struct PreviewCompose : ::testing::Test {
   void SetUp() override {
     SetGdiplusModelDeleters();
@@ -440,14 +453,7 @@ TEST(PreviewTransitionSteps, StepsOneAfterAnotherShowWhatEachStepAloneShows) {
   constexpr int kW = 32, kH = 24;
   FadeTarget target(kW, kH);
   HDC dc = target.dc;
-  ClipRecord outgoing;
-  VideoStreamInfo v{};
-  v.frameRate = 25;
-  outgoing.streamInfo.assign(VideoStreamInfoLayout::kSize, 0);
-  EncodeVideoStreamInfo(v, outgoing.streamInfo.data());
-  outgoing.transition.emplace();
-  outgoing.transition->start = 160;
-  outgoing.transition->duration = 240;
+  ClipRecord outgoing = VideoClipWithTransition(160, 240);
   ClipRecord incoming = ImageClip(0xFF2050D0);  // 40 x 30: brought to the rectangle's size
   // The clip that ends, its pictures of changing colours, then the still picture it leads into.
   auto chain = [&] {
@@ -528,14 +534,7 @@ TEST(PreviewTransitionSteps, AnIncomingPictureMadeAheadIsThePictureMadeAtTheTran
   constexpr int kW = 32, kH = 24;
   FadeTarget target(kW, kH);
   HDC dc = target.dc;
-  ClipRecord outgoing;
-  VideoStreamInfo v{};
-  v.frameRate = 25;
-  outgoing.streamInfo.assign(VideoStreamInfoLayout::kSize, 0);
-  EncodeVideoStreamInfo(v, outgoing.streamInfo.data());
-  outgoing.transition.emplace();
-  outgoing.transition->start = 160;
-  outgoing.transition->duration = 240;
+  ClipRecord outgoing = VideoClipWithTransition(160, 240);
   ClipRecord incoming = outgoing;
   incoming.transition.reset();
   ClipVideoConfig config;
