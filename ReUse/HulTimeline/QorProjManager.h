@@ -353,6 +353,9 @@ class CQorProjManager {
 
  private:
   void LoadClipRuntime(const TrackRecord& track, ClipRecord* clip);
+  // A still picture clip's picture, thumbnail and shown picture, read from its file (none when the
+  // file cannot be read).
+  void ReadStillPicture(ClipRecord* clip, const CString& path);
   void EmptyItemLists();
   // The clip array of a track of the given project (or the current one); null when either is missing.
   std::vector<ClipRecord>* ClipsOf(ProjectRecord* project, int track);

@@ -100,6 +100,12 @@ ClipDecoderRef CQorProjManager::FindDecoderByPath(const TrackRecord* track, cons
   return nullptr;
 }
 
+void CQorProjManager::ReadStillPicture(ClipRecord* clip, const CString& path) {
+  clip->frameImage = AdoptBitmap(services_->LoadImageFile(path));
+  if (clip->frameImage) clip->thumbnail = AdoptBitmap(services_->MakeThumbnail(clip->frameImage.get(), 60, 60));
+  clip->pictureImage = clip->frameImage;
+}
+
 void CQorProjManager::LoadClipRuntime(const TrackRecord& track, ClipRecord* clip) {
   if (track.kind != kTrackVideo && track.kind != kTrackAudio) return;
   // Clips of one track cut from one source share one decoder.
@@ -115,11 +121,7 @@ void CQorProjManager::LoadClipRuntime(const TrackRecord& track, ClipRecord* clip
   // A still picture plays from its picture, which its stream-less record cannot give through the
   // decoder: the file is read again, as when the picture was added (a picture that is gone stays
   // without one, and plays black).
-  if (track.kind == kTrackVideo && clip->mediaKind == kMediaImage) {
-    clip->frameImage = AdoptBitmap(services_->LoadImageFile(clip->sourcePath));
-    if (clip->frameImage) clip->thumbnail = AdoptBitmap(services_->MakeThumbnail(clip->frameImage.get(), 60, 60));
-    clip->pictureImage = clip->frameImage;
-  }
+  if (track.kind == kTrackVideo && clip->mediaKind == kMediaImage) ReadStillPicture(clip, clip->sourcePath);
   if (!decoder) return;
   decoder->Seek(clip->inPoint);
   // The first frame and its thumbnail; only a video stream-info block names a video stream.

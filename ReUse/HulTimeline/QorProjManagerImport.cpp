@@ -108,9 +108,7 @@ void CQorProjManager::PlaceVideoClip(int mediaKind, ClipRecord* description, int
   } else {
     clip.sourceLength = length;
     clip.timelineLength = length;
-    clip.frameImage = AdoptBitmap(Services()->LoadImageFile(path));
-    if (clip.frameImage) clip.thumbnail = AdoptBitmap(Services()->MakeThumbnail(clip.frameImage.get(), 60, 60));
-    clip.pictureImage = clip.frameImage;
+    ReadStillPicture(&clip, path);
   }
   ClipVideoConfig& config = clip.videoConfig.emplace();
   if (currentTrack > 0) {
