@@ -1,6 +1,7 @@
 #include "Montaro/Output/ProductionWizardDlg.h"
 
 #include "Montaro/Output/OutputPaths.h"
+#include "ReUse/Control/ControlHelper/ControlHelper.h"
 #include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/FileDataManager.h"
 #include "ReUse/FileManager.h"
@@ -157,12 +158,15 @@ bool CProduction_UsageDlg::SaveUserPresets() {
 }
 
 void CProduction_UsageDlg::StorePreset(const CString& name, const CString& entry) {
-  int found = -1;
-  for (int row = m_nBuiltinCount; row < m_nBuiltinCount + m_nUserCount; ++row)
-    if (m_listUsage.GetItemText(row, 0).CompareNoCase(name) == 0) {
-      found = row;
-      break;
-    }
+  // A shipped preset or "Customize" of the same name is never replaced: the user's own rows come
+  // after the shipped ones, so the search goes on among them.
+  const auto userRow = [this](int row) { return row >= m_nBuiltinCount && row < m_nBuiltinCount + m_nUserCount; };
+  int found = CControlHelper::FindListItem(&m_listUsage, name, TRUE);
+  if (found >= 0 && !userRow(found)) {
+    found = -1;
+    for (int row = m_nBuiltinCount; row < m_nBuiltinCount + m_nUserCount && found < 0; ++row)
+      if (m_listUsage.GetItemText(row, 0).CompareNoCase(name) == 0) found = row;
+  }
   if (found < 0) {
     m_arrPresets.Add(entry);
     m_listUsage.InsertItem(m_listUsage.GetItemCount() - 1, name);

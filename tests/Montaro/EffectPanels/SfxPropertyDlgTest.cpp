@@ -164,6 +164,30 @@ TEST_F(SpecialEffectPropertyDlgTest, ATypeOutsideTheFileKeepsTheEntrysTypeAndBlo
   }
 }
 
+// The program folder ships the types: the zoom type first, with an id of 36 characters.
+TEST_F(SpecialEffectPropertyDlgTest, TheShippedTypesNameTheZoomTypeAndGiveItsId) {
+  std::ifstream in(std::string(MONTARO_PROGRAM_DIR) + "/SPET.dat", std::ios::binary);
+  const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(shipped.size(), 38u) << "SPET.dat is missing from the program folder";
+  std::ofstream(folder / "SPET.dat", std::ios::binary) << shipped;
+  EffectEntry entry = NewZoomEntry();
+  CSpecialEffectPropertyDlg dlg;
+  dlg.m_strProgramFolder = folder.path().c_str();
+  dlg.m_pEntry = &entry;
+  ASSERT_TRUE(dlg.Create(IDD_SPECIAL_EFFECT_PROPERTY, &host));
+  ASSERT_EQ(dlg.m_comboType.GetCount(), 1);
+  EXPECT_EQ(dlg.m_comboType.GetCurSel(), 0);
+  CString shown;
+  dlg.m_comboType.GetLBText(0, shown);
+  EXPECT_EQ(std::string(shown), "Zoom and Pan");
+  EXPECT_NE(dlg.m_pTypePage, nullptr);  // the zoom type's page
+  dlg.SendMessage(WM_COMMAND, IDOK, 0);
+  if (dlg.GetSafeHwnd()) dlg.DestroyWindow();
+  EXPECT_EQ(entry.effectId, 0);
+  EXPECT_EQ(std::string(entry.name), shipped.substr(0, 36));
+  EXPECT_EQ(std::string(entry.name).find_first_not_of("0123456789ABCDEF-"), std::string::npos);
+}
+
 TEST_F(SpecialEffectPropertyDlgTest, SmartZoomDialogCloses) {
   CZoomNPan_SmartZoomDlg dlg;
   ModalDriver drive("#32770", "Smart Zooming", [&](HWND h) {
