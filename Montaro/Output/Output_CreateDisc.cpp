@@ -2,6 +2,7 @@
 // into a DVD program stream, the DVD folder is authored from it, an image is made of the folder
 // when asked, and the image is burnt when asked.
 // The run waits for each tool before the next step and removes its temporary files at the end.
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "ReUse/FileManager.h"
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "platform/base/Process.h"
 #include "platform/base/Time.h"
 #include "platform/mfc/CDC.h"
 
@@ -32,10 +34,17 @@ void CopyText(char* field, size_t size, const char* text) {
   std::strncpy(field, text, size - 1);
 }
 
-// Waits for a tool's process, closes its handle and gives its exit code (1 without a process).
-DWORD WaitAndClose(HANDLE process) {
+// Waits for a tool's process, closes its handle and gives its exit code (1 without a process). A
+// stop of the run ends the tool: its code is then 1.
+DWORD WaitAndClose(HANDLE process, const std::atomic<int>& stop) {
   if (!process) return 1;
-  ::WaitForSingleObject(process, INFINITE);
+  while (::WaitForSingleObject(process, 20) == WAIT_TIMEOUT) {
+    if (!stop.load()) continue;
+    ::TerminateProcess(process, 1);
+    ::WaitForSingleObject(process, INFINITE);
+    ::CloseHandle(process);
+    return 1;
+  }
   DWORD code = 1;
   if (!::GetExitCodeProcess(process, &code)) code = 1;
   ::CloseHandle(process);
@@ -76,16 +85,19 @@ CString FailedWith(const CString& text, const CString& report) {
 
 CString MissingTool(const CString& tool) { return "The disc tool is missing or could not run: " + tool; }
 
-// Where the run works: the program folder with its tools and templates, the temporary folder.
+// Where the run works: the program folder with its tools and templates, the temporary folder;
+// and the run's stop flag, which ends the tool it waits for.
 struct DiscPlaces {
   CString program, temp;
+  const std::atomic<int>& stop;
 };
 
 // The produced streams copied into a DVD program stream, the only kind the authoring tool reads.
 // The failure's text; empty when done.
-CString MakeDvdProgramStream(const CString& video, const CString& dvdVideo) {
+CString MakeDvdProgramStream(const CString& video, const CString& dvdVideo, const std::atomic<int>& stop) {
   InitFFmpeg("");
   CFFMpeg engine;
+  engine.m_cancel = &stop;
   if (engine.Run({"-y", "-i", std::string(video), "-c", "copy", "-f", "dvd", std::string(dvdVideo)}) != 0 ||
       CFileManager::GetFileLength(dvdVideo) == 0)
     return "The video for the disc could not be made into a DVD program stream.";
@@ -129,7 +141,7 @@ CString AuthorDvdFolder(CBurnManager* burner, const DiscPlaces& at, const CStrin
   HANDLE process = nullptr;
   if (!burner->RunDvdAuthor(dvdFolder, xml, at.program + "/author", at.temp, &process))
     return MissingTool(at.program + "/author/dvdauthor");
-  if (WaitAndClose(process) != 0 || !FolderHasFiles(dvdFolder + "/VIDEO_TS"))
+  if (WaitAndClose(process, at.stop) != 0 || !FolderHasFiles(dvdFolder + "/VIDEO_TS"))
     return FailedWith("The DVD folder could not be authored", at.temp + "/daucmdtemp.dat");
   return CString();
 }
@@ -150,7 +162,7 @@ CString BurnDiscImage(CBurnManager* burner, const DiscPlaces& at, const CString&
   files.Add(iso);
   HANDLE process = nullptr;
   const int started = burner->BurnDisc(at.program + "/cdrtools", at.temp, drive, FALSE, TRUE, &files, &process);
-  const DWORD burnt = started ? WaitAndClose(process) : 1;
+  const DWORD burnt = started ? WaitAndClose(process, at.stop) : 1;
   ::DeleteFileA(iso);
   if (!started) return MissingTool(at.program + "/cdrtools/cdrecord");
   if (burnt != 0) {
@@ -174,6 +186,9 @@ void COutput_CreateDlg::SetDiscProgress(float percent, bool add) {
 }
 
 int COutput_CreateDlg::EndDiscRun(const CString& text) {
+  // A run the user stopped has no word of its own: the Stop says it (a tool it ended failed only
+  // because it was ended).
+  if (m_bStopWorkers) return 1;
   // The run's last word stays on the status line: the page shows it once the merge is done.
   {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -190,19 +205,20 @@ int COutput_CreateDlg::AuthorDisc() {
   }
   SetDiscProgress(0, false);
   SetDiscProgress(10, false);
-  if (!WaitForProducedVideo() || !m_pSettings) return 1;
-  const OutputSettings settings = *m_pSettings;
-  const DiscPlaces at{output_paths::ProgramFolder(), output_paths::TempFolder()};
+  if (!WaitForProducedVideo()) return 1;
+  const OutputSettings& settings = m_run;
+  const DiscPlaces at{output_paths::ProgramFolder(), output_paths::TempFolder(), m_bStopWorkers};
   if (!CFileManager::FileExists(at.temp)) ::CreateDirectory(at.temp, nullptr);
   const RemovedAtEnd video{m_strTempVideo};
   if (CFileManager::GetFileLength(m_strTempVideo) == 0)
     return EndDiscRun("The video for the disc could not be produced.");
   const RemovedAtEnd dvdVideo{at.temp + "/" + CFileManager::GetFileTitleFromPath(m_strTempVideo) + "_dvd.vob"};
-  CString failure = MakeDvdProgramStream(m_strTempVideo, dvdVideo.path);
+  CString failure = MakeDvdProgramStream(m_strTempVideo, dvdVideo.path, m_bStopWorkers);
   if (!failure.IsEmpty()) return EndDiscRun(failure);
   SetDiscProgress(45, true);
 
   CBurnManager burner;
+  burner.m_pStop = &m_bStopWorkers;
   CArray<DvdAuthorItem> titles = DiscTitles(settings, m_arrTitles.GetSize(), dvdVideo.path);
   const CString xml = at.temp + "/authortemp.dat";
   failure = WriteAuthoringControlFile(&burner, at, &titles, xml);

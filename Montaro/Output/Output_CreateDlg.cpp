@@ -298,28 +298,32 @@ void COutput_CreateDlg::OnStart() {
   m_nTimer = static_cast<int>(SetTimer(TIMER_PRODUCTION_POLL, 500, nullptr));
   SetStatus(IDS_CREATING);
   if (!m_pProducer || !m_pSettings) return;
+  m_run = *m_pSettings;
+  m_run.description = m_run.tags = nullptr;  // the wizard's own texts; the run reads neither
   m_pProducer->SetPreviewCallback(
       [](int64_t position, void* context, Gdiplus::Bitmap* frame) { OnProductionProgress(position, context, frame); },
       this);
-  if (m_pSettings->kind == kOutputUpload || m_pSettings->kind == kOutputDisc) {
+  if (m_run.kind == kOutputUpload || m_run.kind == kOutputDisc) {
     CString path;
     path.Format("%s/%u%s", static_cast<const char*>(m_pProducer->tempFolder), static_cast<unsigned>(GetTickCount()),
-                m_pSettings->kind == kOutputUpload ? ".flv" : ".vob");
+                m_run.kind == kOutputUpload ? ".flv" : ".vob");
+    // The wizard's record names it too, as it names the output of the other kinds.
+    CopyOutputText(m_run.outputPath, path);
     CopyOutputText(m_pSettings->outputPath, path);
   }
-  m_bRunning = m_pProducer->StartProduction(m_pSettings) ? TRUE : FALSE;
+  m_bRunning = m_pProducer->StartProduction(&m_run) ? TRUE : FALSE;
   if (m_bRunning) m_btnStart.SetWindowText(LoadOutputString(IDS_STOP));
   if (!m_bRunning && m_pProducer->Failed()) {
     EndFailedRun();
     return;
   }
-  if (m_pSettings->kind == kOutputDisc) {
+  if (m_run.kind == kOutputDisc) {
     {
       std::lock_guard<std::mutex> hold(m_lock);
       m_strDiscStatus.Empty();
     }
     SetStatus(IDS_BURNING);
-    m_strTempVideo = m_pSettings->outputPath;
+    m_strTempVideo = m_run.outputPath;
     StartWorker(&m_pDiscThread, &COutput_CreateDlg::AuthorDiscThread);
   }
 }
@@ -381,11 +385,11 @@ void COutput_CreateDlg::OnTimer(UINT_PTR nIDEvent) {
       if (m_bMergeRequested.exchange(0)) StartWorker(&m_pMergeThread, &COutput_CreateDlg::MergeThread);
     }
     if (m_bMergeDone.exchange(0)) {
-      const CString output = m_pSettings ? CString(m_pSettings->outputPath) : CString();
+      const CString output = m_run.outputPath;
       if (m_nTimer > -1) KillTimer(static_cast<UINT_PTR>(m_nTimer));
       m_nTimer = -1;
       if (m_bRunning) m_btnStart.SetWindowText(LoadOutputString(IDS_STOP));
-      if (m_pSettings && m_pSettings->kind == kOutputDisc) {
+      if (m_run.kind == kOutputDisc) {
         // The disc run goes on after the merge; its own word ends the run. The merged video is only
         // its temporary input: nothing is made yet, so nothing is opened or offered to play.
         const CString disc = GetDiscStatus();

@@ -38,6 +38,9 @@ class COutput_CreateDlg : public CBaseSkinDlg {
   ~COutput_CreateDlg() override;
 
   OutputSettings* m_pSettings = nullptr;
+  // The run's own settings, taken from the wizard's at Start: going back in the wizard and on again
+  // while the run goes on changes the wizard's settings, never what the run makes, opens or offers.
+  OutputSettings m_run{};
   CAVProducer* m_pProducer = nullptr;
   CxSkinButton_Montaro m_btnStart;
   CxSkinButton_Montaro m_btnPause;

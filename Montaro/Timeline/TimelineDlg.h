@@ -161,6 +161,9 @@ class CTimelineDlg : public CDialog {
   int m_hitItem = -1;
   int m_hitEffect = -1;
   int64_t m_downTime = 0;
+  // The toolbar button (0 the ruler's header cell) the left button went down on; -1 for none. A
+  // button runs only when the button comes up on it again.
+  int m_pressedToolButton = -1;
   HCURSOR m_cursorMove = nullptr;
   HCURSOR m_cursorArrow = nullptr;
   HCURSOR m_cursorSizeWE = nullptr;
@@ -316,6 +319,8 @@ class CTimelineDlg : public CDialog {
   void LayoutToolbar(CRect row);
   void DrawToolbar(CDC* dc);
   void DrawToolButtonImage(CDC* dc, int button);
+  // The toolbar button under the point: 1 to 13, 0 for the ruler's header cell, -1 for none.
+  int ToolButtonAt(int x, int y);
   void OnToolbarClick(int x, int y);
   void ApplyZoomLevel(int level);
   void MarkCurrentClip();
@@ -330,6 +335,11 @@ class CTimelineDlg : public CDialog {
   void PasteRange(int srcRow, int srcClip, int64_t start, int64_t end, int dstRow, int dstIndex);
   BOOL DragItemMove(int x, int y, int row);
   void DragItemEdge(int x, int y, int row);
+  // What a drag may make of an item's times: a start on the timeline (from 0, and the item still
+  // reaching into the time the timeline shows) and a length that keeps the bar wide enough to pick
+  // and to grab by its handle.
+  int64_t HeldItemStart(int64_t start) const;
+  int64_t HeldItemLength(int64_t length) const;
 
   // ---- Message handlers ----
   BOOL OnInitDialog() override;

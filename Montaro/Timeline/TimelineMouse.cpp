@@ -161,6 +161,7 @@ CPoint CTimelineDlg::MarkPointFromTime(BOOL start) {
 void CTimelineDlg::OnLButtonDown(UINT flags, CPoint point) {
   m_lButtonDown = TRUE;
   m_downPt = point;
+  m_pressedToolButton = ToolButtonAt(point.x, point.y);
   HitTestAtPoint(point.x, point.y);
   m_downTime = XToTime(point.x);
   if (m_headRect.PtInRect(point)) {
@@ -444,7 +445,6 @@ void CTimelineDlg::DrawDragFrame(int x) {
 }
 
 void CTimelineDlg::OnRulerClick(int x, int y) {
-  OnToolbarClick(x, y);
   if (!m_pProjManager || m_rows.GetSize() < 2) return;
   const CPoint p(x, y);
   if (!m_clientRect.PtInRect(p)) return;
@@ -501,6 +501,11 @@ void CTimelineDlg::FinishDrag(int x, int y) {
 
 void CTimelineDlg::OnLButtonUp(UINT flags, CPoint point) {
   m_lButtonDown = FALSE;
+  // A toolbar button runs for a press and a release on it, never for a drag that ends over it.
+  const int pressed = m_pressedToolButton;
+  m_pressedToolButton = -1;
+  if (pressed >= 0 && ToolButtonAt(point.x, point.y) == pressed && !m_moving && !m_copying && !m_resizing)
+    OnToolbarClick(point.x, point.y);
   OnRulerClick(point.x, point.y);
   FinishDrag(point.x, point.y);
   ::SetCursor(m_cursorArrow);

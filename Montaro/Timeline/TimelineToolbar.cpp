@@ -92,15 +92,15 @@ void CTimelineDlg::ApplyZoomLevel(int level) {
   ApplyZoom();
 }
 
-void CTimelineDlg::OnToolbarClick(int x, int y) {
+int CTimelineDlg::ToolButtonAt(int x, int y) {
   const CPoint p(x, y);
-  int button = -1;
   for (INT_PTR i = 1; i < m_toolButtons.GetSize(); ++i)
-    if (m_toolButtons[i].PtInRect(p)) {
-      button = static_cast<int>(i);
-      break;
-    }
-  if (button < 0 && RulerHeaderCell().PtInRect(p)) button = 0;
+    if (m_toolButtons[i].PtInRect(p)) return static_cast<int>(i);
+  return RulerHeaderCell().PtInRect(p) ? 0 : -1;
+}
+
+void CTimelineDlg::OnToolbarClick(int x, int y) {
+  const int button = ToolButtonAt(x, y);
   if (button < 0) return;
   CQorEditorApp* app = dynamic_cast<CQorEditorApp*>(AfxGetApp());
   if (app) app->m_dlgHelpTip.HideTip();
@@ -352,11 +352,27 @@ void CTimelineDlg::PasteRange(int srcRow, int srcClip, int64_t start, int64_t en
   }
 }
 
+namespace {
+// The narrowest bar a drag leaves: wide enough to press on it beside its 6-pixel handle.
+constexpr int kNarrowestBar = 12;
+}  // namespace
+
+int64_t CTimelineDlg::HeldItemLength(int64_t length) const {
+  const int64_t narrowest = std::max<int64_t>(XToTime(m_trackArea.left + m_hScrollPos + kNarrowestBar) + 1, 1);
+  return std::max(length, narrowest);
+}
+
+int64_t CTimelineDlg::HeldItemStart(int64_t start) const {
+  const int64_t shown = m_pProjManager ? m_pProjManager->GetDisplayDuration() : m_duration;
+  const int64_t last = std::max<int64_t>(shown - HeldItemLength(0), 0);
+  return std::clamp<int64_t>(start, 0, last);
+}
+
 BOOL CTimelineDlg::DragItemMove(int x, int, int row) {
   if (!m_pProjManager || row < 2 || row >= m_rows.GetSize() || (m_hitItem < 0 && m_hitEffect < 0)) return FALSE;
   int64_t t = XToTime(x);
   if (m_pProjManager->position > m_pProjManager->GetDuration()) t = m_pProjManager->GetDuration();
-  auto moved = [&](int64_t start) { return m_downTime <= 0 ? t : start + t - m_downTime; };
+  auto moved = [&](int64_t start) { return HeldItemStart(m_downTime <= 0 ? t : start + t - m_downTime); };
   const int kind = m_rows[row].kind;
   switch (kind) {
     case kTrackVideo: {
@@ -406,7 +422,7 @@ void CTimelineDlg::DragItemEdge(int x, int, int row) {
         if (list >= 0 && list < m_pProjManager->effectLists.GetSize() &&
             m_hitEffect < m_pProjManager->effectLists[list].count()) {
           EffectEntry& e = m_pProjManager->effectLists[list].entries[static_cast<size_t>(m_hitEffect)];
-          e.duration = t - e.start;
+          e.duration = HeldItemLength(t - e.start);
         }
       } else if (m_pProjManager->SetImageClipEnd(row - 2, m_hitItem, t)) {
         m_pProjManager->UpdateDuration();
@@ -419,14 +435,17 @@ void CTimelineDlg::DragItemEdge(int x, int, int row) {
     }
     case kTrackText:
       if (m_hitItem < m_pProjManager->captionList.GetSize())
-        m_pProjManager->captionList[m_hitItem].duration = t - m_pProjManager->captionList[m_hitItem].start;
+        m_pProjManager->captionList[m_hitItem].duration =
+            HeldItemLength(t - m_pProjManager->captionList[m_hitItem].start);
       break;
     case kTrackCallout:
       if (m_hitItem < m_pProjManager->calloutList.GetSize())
-        m_pProjManager->calloutList[m_hitItem].duration = t - m_pProjManager->calloutList[m_hitItem].start;
+        m_pProjManager->calloutList[m_hitItem].duration =
+            HeldItemLength(t - m_pProjManager->calloutList[m_hitItem].start);
       break;
     case kTrackCursor:
-      if (m_hitItem + 1 < m_pProjManager->cursorList.GetSize()) m_pProjManager->cursorList[m_hitItem + 1].start = t;
+      if (m_hitItem + 1 < m_pProjManager->cursorList.GetSize())
+        m_pProjManager->cursorList[m_hitItem + 1].start = HeldItemStart(t);
       break;
     default: break;
   }

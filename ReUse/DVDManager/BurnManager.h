@@ -6,6 +6,7 @@
 // already in place is loaded, filled in and saved over itself.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,9 @@ class CBurnManager {
   CBurnManager() = default;
   virtual ~CBurnManager() = default;
 
+  // A flag of the caller's (null: none), raised from any thread to end the tool a wait is for.
+  const std::atomic<int>* m_pStop = nullptr;
+
   // Fills the authoring control file at xmlPath from the menu pages (the first is the root menu)
   // and the titles, and saves it over itself. The template must hold `vmgm/menus` (with `video`,
   // `audio` and `pgc/vob`) and `titleset` with `menus` (`video`, `audio`, `subpicture`) and
@@ -71,7 +75,8 @@ class CBurnManager {
   // Runs toolFolder/mkisofs -J -R -o isoPath inputs... with its output in
   // tempFolder/mkisocmdtemp.dat and waits (pumping the calling thread's messages below WM_USER)
   // until the report's last 50 bytes hold " extents written (": 1. 0 for an empty input list, a
-  // missing tool, a tool that ended without that text, or after 24 hours.
+  // missing tool, a tool that ended without that text, or after 24 hours; 0 at once, the tool
+  // ended, when the caller's stop flag (m_pStop) is raised while it runs.
   int MakeIsoImage(CString toolFolder, CString tempFolder, CString isoPath, CStringArray* inputs);
   // Starts toolFolder/cdrecord [-v] [-eject] dev=device driveropts=burnfree files... with its
   // output in tempFolder/brncmdtemp.dat; 1 once started, 0 for an empty file list or a missing tool.

@@ -123,6 +123,11 @@ int CBurnManager::MakeIsoImage(CString toolFolder, CString tempFolder, CString i
   if (!StartTool(IsoCommand(toolFolder, isoPath, *inputs), ToolStreams{CString(), report, report}, &process)) return 0;
   int result = 0;
   for (int64_t waited = 0; waited < kIsoWaitLimitMs; waited += kWaitTurnMs) {
+    if (m_pStop && m_pStop->load()) {
+      ::TerminateProcess(process, 1);
+      ::WaitForSingleObject(process, INFINITE);
+      break;
+    }
     PumpOne();
     if (ReportTailHolds(report, " extents written (")) {
       result = 1;

@@ -521,9 +521,9 @@ HWND Activate(HWND hwnd, int how) {
       for (HWND h : Desktop()->children)
         if (Wnd* o = Find(h); o && o->owner == hwnd) owned.push_back(h);
   }
-  if (hwnd) {
-    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    // Owned windows stay above their owner.
+  // Owned windows stay above their owner, on the screen too: raised after it (a screen without a
+  // window manager stacks its windows only as they are raised).
+  const auto raiseOwned = [&owned] {
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
       RECT area;
       {
@@ -536,6 +536,10 @@ HWND Activate(HWND hwnd, int how) {
       GetScreen().Raise(*it);
       ComposeScreen(area);
     }
+  };
+  if (hwnd) {
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    raiseOwned();
   }
   if (Find(old)) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
@@ -554,6 +558,7 @@ HWND Activate(HWND hwnd, int how) {
     SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
     SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(hwnd)), reinterpret_cast<LPARAM>(old));
     GetScreen().Raise(hwnd);
+    raiseOwned();
   }
   return old;
 }
@@ -705,7 +710,9 @@ void ScreenActivatedWindow(HWND hwnd) {
   {
     auto l = LockState();
     Wnd* w = FindAlive(hwnd);
-    usable = w && S().active != hwnd && !(w->style & WS_DISABLED);
+    // A window that never activates (a menu, a tip) stays out of it when the display gives it the
+    // focus; so does a disabled one.
+    usable = w && S().active != hwnd && !(w->style & WS_DISABLED) && !(w->exStyle & WS_EX_NOACTIVATE);
   }
   if (usable) Activate(hwnd, WA_CLICKACTIVE);
 }

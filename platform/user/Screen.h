@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/WinTypes.h"
 
@@ -53,6 +54,10 @@ class Screen {
 Screen& GetScreen();
 
 Screen* MakeHeadlessScreen();
+// The headless screen's stacking of the top-level windows, top first, as a display without a window
+// manager would stack them from the screen's calls (made or raised: on top); empty on another
+// screen.
+std::vector<HWND> HeadlessStacking();
 Screen* MakeSdlScreen();  // null when SDL cannot open a display
 
 }  // namespace user

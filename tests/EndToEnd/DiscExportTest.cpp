@@ -186,4 +186,71 @@ TEST(EndToEndDisc, AFailingToolEndsTheRunWithItsReason) {
   for (const fs::path& path : MadeSince(disc.folder, before)) EXPECT_NE(path.extension(), ".iso") << path;
 }
 
+// Whether the process has ended (gone, or ended and not yet collected).
+bool ProcessEnded(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t close = line.rfind(')');
+  return close == std::string::npos || line.find(" Z ", close) == close + 1;
+}
+
+// Stop on the create page, or the wizard's Exit, while a disc tool runs: the tool is ended and the
+// run with it at once, not when the tool would have ended by itself. The tool here stands in for
+// the authoring or the image tool and runs until the test lets it go (only after the test).
+struct HeldTool {
+  const char* name;
+  const char* tool;  // in the program folder
+  bool image;        // "Create image file" (the image tool runs only then)
+  e2e::DiscChoice::Stop stop;
+};
+
+void PrintTo(const HeldTool& held, std::ostream* out) { *out << held.name; }
+
+class DiscStop : public ::testing::TestWithParam<HeldTool> {};
+
+TEST_P(DiscStop, EndsTheToolAndTheRun) {
+  const HeldTool& held = GetParam();
+  const fs::path root(e2e::ProgramCopyRoot());
+  const fs::path started = root / "UserFiles" / "tool-started", released = root / "UserFiles" / "tool-released";
+  const ToolStandIn holding(root / held.tool, "#!/bin/sh\necho $$ > '" + started.string() + ".part'\nmv '" +
+                                                  started.string() + ".part' '" + started.string() +
+                                                  "'\nn=0\nwhile [ ! -e '" + released.string() +
+                                                  "' ] && [ $n -lt 6000 ]; do sleep 0.1; n=$((n+1)); done\nexit 1\n");
+  e2e::MediaMaker media((root / "UserFiles").string());
+  const std::string video = media.Video("disc clip.mp4", e2e::VideoSpec{.seconds = 1});
+  ASSERT_FALSE(video.empty()) << media.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  // Lets the tool go at the end, whatever happened, before the editor closes.
+  struct Release {
+    fs::path path;
+    ~Release() { std::ofstream(path) << "go"; }
+  } release{released};
+  editor.ImportIntoClipBin({video});
+  editor.AddToTimeline(0);
+
+  const e2e::DiscResult disc = editor.MakeDisc(
+      e2e::DiscChoice{.standard = "PAL", .image = held.image, .stop = held.stop, .toolStarted = started.string()});
+  EXPECT_TRUE(disc.stopped);
+  int pid = 0;
+  std::ifstream(started) >> pid;
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(e2e::WaitFor([&] { return ProcessEnded(pid); }, e2e::kStepLimit)) << "The disc tool still runs";
+  EXPECT_FALSE(disc.offeredToPlay) << disc.boxText;
+  if (held.stop == e2e::DiscChoice::Stop::kStopWhileToolRuns) {
+    EXPECT_EQ(disc.status, "Ready");
+  }
+  EXPECT_TRUE(editor.Idle());
+  ASSERT_TRUE(editor.Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEndDisc, DiscStop,
+    ::testing::Values(HeldTool{"AuthoringStopped", "author/dvdauthor", false,
+                               e2e::DiscChoice::Stop::kStopWhileToolRuns},
+                      HeldTool{"AuthoringExited", "author/dvdauthor", false, e2e::DiscChoice::Stop::kExitWhileToolRuns},
+                      HeldTool{"ImageStopped", "cdrtools/mkisofs", true, e2e::DiscChoice::Stop::kStopWhileToolRuns}),
+    [](const ::testing::TestParamInfo<HeldTool>& info) { return std::string(info.param.name); });
+
 }  // namespace

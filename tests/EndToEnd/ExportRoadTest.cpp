@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Montaro/Output/Output_CreateDlg.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
@@ -116,6 +117,35 @@ TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
     EXPECT_TRUE(e2e::WaitFor([] { return OutputFiles().empty(); })) << ::testing::PrintToString(OutputFiles());
   }
   ASSERT_TRUE(editor.Running());
+}
+
+// Going back in the wizard while a run goes on, naming another file and coming on again: the run
+// makes the file it was started for, and that is the file whose folder the page opens and that it
+// offers to play; no file of the new name is made or offered.
+TEST(EndToEndExportBack, ARunKeepsItsOutputWhenTheWizardGoesBackAndOn) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  BuildVideoProject(editor, media, "kept clip.mp4", 2);
+
+  // What the page starts: the file manager on the output's folder, the player on the output.
+  std::vector<std::vector<std::string>> started;
+  COutput_CreateDlg::s_launch = [&](const std::vector<std::string>& argv) {
+    started.push_back(argv);
+    return TRUE;
+  };
+  const e2e::ExportResult out =
+      editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "made", .renameWhileRunning = "renamed"}, true);
+  COutput_CreateDlg::s_launch = nullptr;
+  ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+  const fs::path made(out.outputPath);
+  EXPECT_EQ(made.filename(), "made.mp4");
+  const MediaFacts facts = ReadMediaFacts(out.outputPath);
+  EXPECT_TRUE(facts.hasVideo && facts.hasAudio) << out.outputPath;
+  EXPECT_FALSE(fs::exists(made.parent_path() / "renamed.mp4"));
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[0], std::vector<std::string>{made.parent_path().string()});
+  EXPECT_EQ(started[1].back(), out.outputPath);
 }
 
 // The page's offer to play the export starts the player (in these runs the player's own end-to-end

@@ -361,6 +361,55 @@ TEST(EndToEndAnnotations, ItemsMovedAndStretchedOnTheTimelineAreSaved) {
   });
 }
 
+// An item dragged past the timeline's start stays at its start, and an item whose end is dragged
+// back past its own start keeps a length: each still shows, can be picked, and is saved so.
+TEST(EndToEndAnnotations, ItemsDraggedPastTheStartOrShrunkPastThemselvesStayOnTheTimeline) {
+  e2e::MediaMaker maker(UserFiles());
+  const e2e::BasicMedia media = e2e::MakeBasicMedia(maker);
+  ASSERT_TRUE(media.Made());
+  std::string project;
+  std::vector<e2e::ProjectItem> captions, callouts;
+  {
+    e2e::Editor editor;
+    e2e::BuildBasicProject(editor, media, false);
+    editor.SetPlayPosition(1000);
+    editor.PageCommand(kPageCaptions, kCaptionAdd);
+    project = Saved(editor);
+    e2e::AddRecordingRows(editor, project);
+    editor.OpenProject(project);
+    const int64_t end = editor.ProjectDuration();
+    for (const int kind : {kTrackText, kTrackCallout}) {
+      SCOPED_TRACE(kind);
+      const auto item = [&] { return (kind == kTrackText ? editor.Captions() : editor.Callouts()).at(0); };
+      // Moved past the project's end; with the play position past the end too, the item's end is
+      // dragged on: the end lands at the project's end, before the item's start.
+      editor.DragTimelineItem(kind, 0, end + 2000 - item().start);
+      ASSERT_GT(item().start, end);
+      editor.SetPlayPosition(end + 5000);
+      editor.StretchTimelineItem(kind, 0, 500);
+      EXPECT_GT(item().duration, 0);
+      // Dragged 2 s past the timeline's start.
+      editor.SetPlayPosition(0);
+      editor.DragTimelineItem(kind, 0, -(item().start + 2000));
+      EXPECT_EQ(item().start, 0);
+      EXPECT_GT(item().duration, 0);
+      // It shows, wide enough to be pressed beside its handle.
+      const RECT bar = editor.TimelineItemRect(kind, 0);
+      EXPECT_GE(bar.right - bar.left, 12);
+    }
+    // A click picks the caption.
+    editor.ClickTimelineItem(kTrackText, 0);
+    EXPECT_EQ(editor.OnUi([&] { return editor.Main().m_projManager.CurrentCaption(); }), 0);
+    captions = editor.Captions();
+    callouts = editor.Callouts();
+    Saved(editor);
+  }
+  Reopen(project, [&](e2e::Editor& editor) {
+    EXPECT_EQ(editor.Captions(), captions);
+    EXPECT_EQ(editor.Callouts(), callouts);
+  });
+}
+
 TEST(EndToEndAnnotations, ThePreviewItemEditorFollowsCaptionsImportedAndRemoved) {
   e2e::MediaMaker maker(UserFiles());
   const e2e::BasicMedia media = e2e::MakeBasicMedia(maker);

@@ -74,6 +74,28 @@ TEST(EndToEndTimelineEdits, UndoAndRedoOfASplitKeepTheClipsAsPlacedAndTheExportF
   EXPECT_NEAR(static_cast<double>(editor.ProjectDuration()), 5000.0, 150.0);
 }
 
+// A clip dragged and let go over a toolbar button is only dropped there: the button does not run.
+// A press and a release on a button still run it (the undo and redo above).
+TEST(EndToEndTimelineEdits, AClipDroppedOverAToolbarButtonDoesNotRunIt) {
+  e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string first = maker.Video("first.mp4", e2e::VideoSpec{.seconds = 2, .colour = "0x2060C0"});
+  const std::string second = maker.Video("second.mp4", e2e::VideoSpec{.seconds = 3, .colour = "0xC04020"});
+  ASSERT_FALSE(first.empty() || second.empty()) << maker.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.AddBackToBack({first, second});
+  const auto placed = VideoClips(editor);
+  ASSERT_EQ(placed.size(), 2u);
+
+  constexpr int kDeleteButton = 2;
+  for (const int button : {kDeleteButton, kUndoButton}) {
+    SCOPED_TRACE(button);
+    // The first clip, dropped where it already is (the first place of its track).
+    editor.DragClipOntoToolButton(2, 500, button);
+    EXPECT_EQ(VideoClips(editor), placed);
+  }
+}
+
 // "Add track" of the timeline's track menu, its dialog accepted as it comes (a video track).
 void AddVideoTrack(e2e::Editor& editor) {
   const HWND timeline = editor.OnUi([&] { return editor.Main().m_pTimeline->GetSafeHwnd(); });

@@ -58,6 +58,10 @@ struct ExportChoice {
   // to end its loops on the signal).
   enum class Stop { kNever, kWhileProducing, kWhileMerging, kExitWhileMerging, kSignalWhileProducing };
   Stop stop = Stop::kNever;
+  // Not empty: while the run goes on, the user goes back with Prev, types this file name on the
+  // profile page and comes on with Next. The run is held at the end of its production meanwhile:
+  // the test clock holds the page's timer, which would start the merge.
+  std::string renameWhileRunning;
 };
 
 // What an export came to.
@@ -74,6 +78,11 @@ struct ExportResult {
 struct DiscChoice {
   std::string standard = "PAL";  // the TV standard list's item ("NTSC", "PAL")
   bool image = true;             // "Create image file"
+  // Where the user ends the run early: never; with Stop, or with the wizard's Exit, once the file
+  // `toolStarted` is there (a disc tool standing in for the real one writes it when it runs).
+  enum class Stop { kNever, kStopWhileToolRuns, kExitWhileToolRuns };
+  Stop stop = Stop::kNever;
+  std::string toolStarted;
 };
 
 // What a disc run came to.
@@ -83,6 +92,7 @@ struct DiscResult {
   float percent = 0;           // the disc progress bar at the end
   bool offeredToPlay = false;  // a box said something was made and offered to play it
   std::string boxText;
+  bool stopped = false;  // the user ended the run at the chosen point, and it ended (DiscChoice::stop)
 };
 
 // One look at the preview: its clock position and the sound the audio device has taken, both
@@ -144,6 +154,9 @@ class Editor : public AppSession {
   // Clicks button `button` of the timeline's own toolbar (1 cut, 2 delete, 3 copy, 4 paste,
   // 5 split, 6 and 7 the range marks, 8 undo, 9 redo, ...).
   void ClickToolButton(int button);
+  // Drags the clip of the first track row of the kind that lies at the time (a press on it, a hold
+  // until the drag starts) and lets it go over toolbar button `button`.
+  void DragClipOntoToolButton(int trackKind, int64_t ms, int button);
 
   // ---- Timeline items (captions, callouts, cursor and survey items, effect bars) ----
   // The rectangle (timeline client coordinates) of item `index` of the list a row of the kind
@@ -246,6 +259,9 @@ class Editor : public AppSession {
   RECT CloseButton() override;
 
  private:
+  // The timeline and the point of the first track row of the kind at the time (null: no such row).
+  std::pair<HWND, POINT> ClipAt(int trackKind, int64_t ms);
+
   HWND playWindow_ = nullptr;
 };
 

@@ -96,25 +96,43 @@ void Editor::SetPlayPosition(int64_t ms) {
   Idle();
 }
 
-void Editor::ClickClip(int trackKind, int64_t ms) {
-  struct Where {
-    HWND timeline = nullptr;
-    POINT at{};
-  };
-  const Where where = OnUi([&] {
-    Where w;
+std::pair<HWND, POINT> Editor::ClipAt(int trackKind, int64_t ms) {
+  return OnUi([&] {
+    std::pair<HWND, POINT> w{nullptr, POINT{}};
     CTimelineDlg* timeline = TimelineOf(Main());
     const int row = RowOfKind(timeline, trackKind);
     if (row < 0) return w;
     const int x = XAtOrAfter(timeline, ms);
     CRect r = timeline->m_rows[row].rect;
     r.OffsetRect(0, timeline->m_vScrollPos);
-    w.timeline = timeline->GetSafeHwnd();
-    w.at = POINT{x, r.top + r.Height() / 3};
-    return w;
+    return std::pair<HWND, POINT>{timeline->GetSafeHwnd(), POINT{x, r.top + r.Height() / 3}};
   });
-  ASSERT_NE(where.timeline, nullptr) << "No track of kind " << trackKind << " on the timeline";
-  Click(where.timeline, where.at);
+}
+
+void Editor::ClickClip(int trackKind, int64_t ms) {
+  const auto where = ClipAt(trackKind, ms);
+  ASSERT_NE(where.first, nullptr) << "No track of kind " << trackKind << " on the timeline";
+  Click(where.first, where.second);
+  Idle();
+}
+
+void Editor::DragClipOntoToolButton(int trackKind, int64_t ms, int button) {
+  const auto clip = ClipAt(trackKind, ms);
+  ASSERT_NE(clip.first, nullptr) << "No track of kind " << trackKind << " on the timeline";
+  const RECT target = OnUi([&] {
+    CTimelineDlg* timeline = TimelineOf(Main());
+    return button >= 0 && button < timeline->m_toolButtons.GetSize() ? RECT(timeline->m_toolButtons[button]) : RECT{};
+  });
+  ASSERT_FALSE(Empty(target)) << "No tool button " << button << " on the timeline";
+  MouseMove(clip.first, clip.second);
+  MouseDown(clip.first, clip.second);
+  MouseMove(clip.first, clip.second);
+  EXPECT_TRUE(
+      WaitFor([&] { return OnUi([&] { return TimelineOf(Main())->m_moving != FALSE; }); }, kStepLimit, kUiLookPace))
+      << "The drag did not start";
+  MouseMove(clip.first, Centre(target));
+  Idle();
+  MouseUp(clip.first, Centre(target));
   Idle();
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Output/OutputDlg.h"
@@ -15,7 +16,9 @@
 #include "Montaro/Shell/DataManPanels.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "Montaro/Timeline/TimelineDlg.h"
+#include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/Editor.h"
 
 namespace e2e {
@@ -332,8 +335,35 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
 
   // Step 3: start, and wait for the end: the offer to play the file, or the page at rest.
   TraceStep("export starting");
+  std::optional<user::TestDriver> heldClock;
+  if (!choice.renameWhileRunning.empty()) {
+    heldClock.emplace();
+    heldClock->UseManualTimers();
+  }
   ClickChild(p.create, IDC_CREATE_START);
   Idle();
+  if (heldClock) {
+    // The production ends; the page's timer, which would start the merge, waits for the clock.
+    const bool produced = WaitFor(
+        [&] {
+          return OnUi([&] {
+            COutputDlg* w = Wizard(wizard);
+            if (!w) return true;
+            const COutput_CreateDlg& page = w->m_dlgCreate;
+            return page.m_bPhase1Done.load() != 0 || !page.m_bRunning ||
+                   (page.m_pProducer && page.m_pProducer->Failed());
+          });
+        },
+        kLongLimit, kUiLookPace);
+    EXPECT_TRUE(produced) << "The production did not end";
+    ClickChild(wizard, IDC_OUTPUT_PREV);
+    Idle();
+    TypeInto(p.name, choice.renameWhileRunning);
+    Idle();
+    ClickChild(wizard, IDC_OUTPUT_NEXT);
+    Idle();
+    heldClock.reset();  // the timers on real time again: the run goes on
+  }
   const auto running = [&] {
     return OnUi([&] {
       COutputDlg* w = Wizard(wizard);
@@ -451,6 +481,39 @@ DiscResult Editor::MakeDisc(const DiscChoice& choice) {
   // Step 3: start, and wait for the disc run's last word.
   ClickChild(d.create, IDC_CREATE_START);
   Idle();
+  if (choice.stop != DiscChoice::Stop::kNever) {
+    // The user ends the run while the disc tool runs; the run ends, and with it the tool.
+    const bool reached = WaitFor([&] { return std::filesystem::exists(choice.toolStarted); }, kLongLimit, kLookPace);
+    EXPECT_TRUE(reached) << "The disc tool never ran";
+    if (!reached) return result;
+    if (choice.stop == DiscChoice::Stop::kExitWhileToolRuns) {
+      ClickChild(wizard, IDC_OUTPUT_EXIT);
+      result.stopped = WaitGone(wizard) && Idle();
+      EXPECT_TRUE(result.stopped) << "The wizard did not close while the disc tool ran";
+      return result;
+    }
+    ClickChild(d.create, IDC_CREATE_START);
+    result.stopped = WaitFor(
+        [&] {
+          return OnUi([&] {
+            COutputDlg* w = Wizard(wizard);
+            return !w || (!w->m_dlgCreate.m_bRunning && !w->m_dlgCreate.WorkersRunning());
+          });
+        },
+        kStepLimit, kUiLookPace);
+    EXPECT_TRUE(result.stopped) << "The stopped disc run did not end";
+    Idle();
+    OnUi([&] {
+      if (COutputDlg* w = Wizard(wizard)) {
+        result.status = std::string(w->m_dlgCreate.GetStatus());
+        result.percent = w->m_dlgCreate.m_fDiscPercent.load();
+      }
+    });
+    ClickChild(wizard, IDC_OUTPUT_EXIT);
+    EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";
+    Idle();
+    return result;
+  }
   const auto ended = [&] {
     return OnUi([&] {
       COutputDlg* w = Wizard(wizard);

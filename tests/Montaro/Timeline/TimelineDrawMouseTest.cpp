@@ -1,6 +1,7 @@
 // The timeline's painting (saved as a PNG and checked at telling pixels) and its mouse editing:
 // selection, marker dots, ruler clicks, the play-head, and move and resize drags.
 #include <algorithm>
+#include <cstdlib>
 
 #include "TimelineFixture.h"
 
@@ -59,6 +60,27 @@ TEST_F(TimelineEditTest, PaintShowsBandsClipsBarsAndMarkers) {
   EXPECT_FALSE(tl.m_selHasHandle);  // a video clip has no resize handle
   EXPECT_FALSE(tl.m_headRect.IsRectEmpty());
   EXPECT_FALSE(tl.m_startMarkRect.IsRectEmpty());
+}
+
+// Each track row's header shows the icon of its kind, light enough to be seen on the dark header.
+TEST_F(TimelineEditTest, TrackIconsStandOutOfTheDarkHeader) {
+  app.LoadSkinImages();
+  MakeProject({kTrackVideo, kTrackAudio, kTrackText});
+  Open();
+  Paint();
+  ASSERT_TRUE(user::TestDriver::SavePng(tl.m_hWnd, true, PicturePath("timeline-icons.png")));
+  for (int track = 0; track < 3; ++track) {
+    SCOPED_TRACE(track);
+    // The icon: 20 x 20 in the middle of the row's header cell (0 to 118).
+    int farthest = 0;
+    for (int y = RowMid(track) - 10; y < RowMid(track) + 10; ++y)
+      for (int x = 49; x < 69; ++x) {
+        const COLORREF c = Pixel(x, y);
+        for (const int part : {GetRValue(c), GetGValue(c), GetBValue(c)})
+          farthest = std::max(farthest, std::abs(part - 0x2A));
+      }
+    EXPECT_GE(farthest, 96);
+  }
 }
 
 TEST_F(TimelineEditTest, ClickSelectsTrackClipAndTheMarksOfTheClip) {

@@ -1,9 +1,13 @@
 // Input: mouse messages and their coordinates, capture, double clicks, tracking, the wheel,
 // cursors, moving by the caption, focus and activation, disabled windows, keys and the dialog
 // keyboard interface.
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
+#include "platform/user/Input.h"
+#include "platform/user/Screen.h"
 #include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
@@ -391,6 +395,40 @@ TEST_F(Input, FocusAndActivationMessages) {
   // Destroying the active window hands activation on.
   DestroyWindow(b);
   EXPECT_EQ(GetActiveWindow(), a);
+}
+
+// The display's focus moving between the program's windows, as a display without a window manager
+// moves it when a menu's window comes and goes: a window that never activates (a menu) does not
+// become the active one, and a window that does keeps the windows it owns above it on the screen.
+TEST_F(Input, TheDisplaysFocusKeepsMenusInactiveAndOwnedWindowsAboveTheirOwner) {
+  HWND owner = MakeTop(RECT{0, 0, 400, 300});
+  HWND other = MakeTop(RECT{500, 0, 700, 200});
+  HWND menu = MakeTop(RECT{20, 20, 120, 140}, WS_POPUP | WS_VISIBLE,
+                      WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, nullptr, owner);
+  SetActiveWindow(owner);
+  driver.PumpUntilIdle();
+  const auto above = [](HWND upper, HWND lower) {
+    const std::vector<HWND> stack = user::HeadlessStacking();
+    const auto u = std::find(stack.begin(), stack.end(), upper), l = std::find(stack.begin(), stack.end(), lower);
+    return u != stack.end() && l != stack.end() && u < l;
+  };
+  EXPECT_TRUE(above(menu, owner));
+
+  // The focus on the menu's window: the owner stays active.
+  user::ScreenActivatedWindow(menu);
+  driver.PumpUntilIdle();
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_TRUE(above(menu, owner));
+
+  // Another window active, then the owner again: its menu is raised with it and stays above it.
+  user::ScreenActivatedWindow(other);
+  driver.PumpUntilIdle();
+  ASSERT_EQ(GetActiveWindow(), other);
+  user::ScreenActivatedWindow(owner);
+  driver.PumpUntilIdle();
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_TRUE(above(menu, owner));
+  EXPECT_TRUE(above(owner, other));
 }
 
 TEST_F(Input, DisabledWindowsGetNoInput) {
