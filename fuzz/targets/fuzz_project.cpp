@@ -130,6 +130,9 @@ std::vector<char> ReadAll(const CString& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static NoSourceServices services;
+  // The still preview keeps its picture in the manager, as a model bitmap the model deletes.
+  static const bool deleters = (SetGdiplusModelDeleters(), true);
+  (void)deleters;
   const CString path = fuzz::WriteScratchFile("project.umproj", data, size);
   CQorProjManager manager;
   manager.SetServices(&services);
