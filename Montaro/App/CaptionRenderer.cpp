@@ -42,7 +42,8 @@ void ClearCaptionPresets(CTextEffectManager* styles, CMotionManager* motions) {
 }
 
 void DrawCaptionRecord(HDC dc, const RECT& frame, const CaptionRecord& caption, float progress) {
-  if (!dc || caption.text.IsEmpty()) return;
+  // A caption without text is still drawn: its back box (and its picture) show on their own.
+  if (!dc) return;
   // The drawing may change its style (the face-name fall-back): it draws from a copy, and the
   // motion's progress goes into a motion of the call's own, so the caption and its motion object,
   // which the play list's copy and the editor share, are never written from a player's thread.

@@ -37,12 +37,13 @@ void InstallPlaybackRenderers() {
   hooks.adjustFrameColors = [](Gdiplus::Bitmap** frame, const ColorAdjustment& a) {
     cliprender::AdjustColors(frame, a.brightness, a.contrast, a.hue, a.saturation);
   };
-  hooks.applyEffect = [](int effectId, const RECT& area, Gdiplus::Bitmap** frame, const std::vector<uint8_t>& params) {
-    RECT pixels = area;
-    // The routines may change their block; each frame gets a fresh copy of the entry's.
-    std::vector<uint8_t> block = params;
-    EditorVideoEffects().ApplyEffect(effectId, nullptr, &pixels, frame, block.empty() ? nullptr : block.data(),
-                                     static_cast<int>(block.size()));
+  hooks.applyEffect = [](int effectId, const int32_t areaPercent[4], Gdiplus::Bitmap** frame,
+                         std::vector<uint8_t>* params) {
+    if (!frame || !*frame) return;
+    // The routines may change their block: they change the caller's.
+    uint8_t* block = params && !params->empty() ? params->data() : nullptr;
+    EditorVideoEffects().ApplyEffectToFrame(effectId, nullptr, areaPercent, *frame, block,
+                                            block ? static_cast<int>(params->size()) : 0);
   };
   hooks.compositeClipFrame = [](Gdiplus::Graphics* g, const RECT& dest, Gdiplus::Bitmap* frame,
                                 const ClipOverlaySettings& overlay, Gdiplus::Bitmap* composed) {

@@ -122,11 +122,23 @@ int CAVPlayer::SetPlayParams(const PlayRange& range, const std::vector<PlayTrack
   playTracks.clear();
   decodeTracks.clear();
   playRange = range;
+  // The sound format comes from a project file: one that no sound has (a damaged file) plays as a
+  // new project's sound does, rather than sizing the mix and the output from it. A play without a
+  // format (both 0) keeps none.
+  AudioStreamInfo& a = playRange.outputAudioInfo;
+  const bool none = a.sampleRate == 0 && a.channels == 0;
+  if (!none &&
+      (a.sampleRate < kMinSampleRate || a.sampleRate > kMaxSampleRate || a.channels < 1 || a.channels > kMaxChannels)) {
+    a.sampleRate = 44100;
+    a.channels = 2;
+  }
+  // So does a frame rate no picture has: the play's step, batches and sound per frame come from it.
+  float& frameRate = playRange.outputVideoInfo.frameRate;
+  if (!(frameRate >= kMinFrameRate && frameRate <= kMaxFrameRate)) frameRate = 15.0f;
   soundCancel_ = std::make_shared<std::atomic<int>>(0);  // a Stop before ends no conversion of this play
   decodeHorizon = mixPosition = static_cast<double>(range.start);
   currentTime_ = range.start;
-  const AudioStreamInfo& a = range.outputAudioInfo;
-  const float rate = range.outputVideoInfo.frameRate >= 0.0001f ? range.outputVideoInfo.frameRate : 15.0f;
+  const float rate = frameRate;
   // The media readers deliver 16-bit samples, and the audio output plays 16-bit samples.
   mixBits_ = 16;
   frameAudioBytes = static_cast<int>(a.sampleRate * a.channels * (mixBits_ / 8) * (1.0 / rate));

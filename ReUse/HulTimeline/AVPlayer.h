@@ -77,6 +77,14 @@ class KeptPicture;
 
 class CAVPlayer {
  public:
+  // The sound formats a play mixes: rates in Hz, up to eight channels.
+  static constexpr int kMinSampleRate = 1000;
+  static constexpr int kMaxSampleRate = 384000;
+  static constexpr int kMaxChannels = 8;
+  // The frame rates a play steps at, in frames per second.
+  static constexpr float kMinFrameRate = 0.1f;
+  static constexpr float kMaxFrameRate = 1000.0f;
+
   CAVPlayer();
   // Stops a play that still runs and joins its threads.
   virtual ~CAVPlayer();
@@ -162,6 +170,10 @@ class CAVPlayer {
   static void DrawTextItem(HDC dc, Gdiplus::RectF item, CalloutRecord* callout, const CalloutStyle* style,
                            const POINT* points, int count);
   static CalloutStyle MakeCalloutStyle(const CalloutRecord& callout);
+  // Draws a callout into the picture's rectangle of the DC, its position taken in percent of that
+  // rectangle from its corner: the shape from its path text, then its picture and its text in its
+  // font and colour. The play and the still preview both draw their callouts so.
+  static void DrawCalloutItem(HDC dc, const CRect& picture, CalloutRecord* callout, const char* pathText);
   // The first cursor record from *index on that covers the time (end 0: open-ended), or null.
   static const CursorRecord* FindCursorRecord(int* index, int64_t time, const std::vector<CursorRecord>& list);
   // The destination of a video entry in the target from its placement (percent of the frame).
@@ -173,6 +185,9 @@ class CAVPlayer {
   // track's last clip is decoded). True when any frame was asked for.
   bool DecodeNextFrames();
   static int DecodeFrame(CAVPlayer* player);
+  // The frames of an own recording decoded in one batch, from the play's step and the recording's
+  // own (both in ms): a batch's worth of the play's time, held to what a batch may hold.
+  static int RecordingBatchFrames(float projectStep, float sourceStep);
   void ReopenClipReader(PlayTrack* track);
   int MixAudio();
   static int AudioBufferCallback(PcmBuffer* chunk, void* player);

@@ -493,13 +493,19 @@ void CAVPlayer::ComposeCalloutEntry(PlayTrack* p, int64_t t, HDC memDC) {
   if (k < 0) return;
   CalloutRecord& c = list[k];
   if (c.shapePath.IsEmpty()) return;
-  const float W = static_cast<float>(targetRect.Width());
-  const float H = static_cast<float>(targetRect.Height());
-  RectF item(W * c.position.X / 100, H * c.position.Y / 100, W * c.position.Width / 100, H * c.position.Height / 100);
-  const CalloutStyle style = MakeCalloutStyle(c);
+  DrawCalloutItem(memDC, PictureRect(), &c, c.shapePath);
+}
+
+void CAVPlayer::DrawCalloutItem(HDC dc, const CRect& picture, CalloutRecord* c, const char* pathText) {
+  if (!dc || !c || !pathText) return;
+  const float W = static_cast<float>(picture.Width());
+  const float H = static_cast<float>(picture.Height());
+  RectF item(picture.left + W * c->position.X / 100, picture.top + H * c->position.Y / 100, W * c->position.Width / 100,
+             H * c->position.Height / 100);
+  const CalloutStyle style = MakeCalloutStyle(*c);
   std::vector<POINT> outline;
-  if (const auto& draw = GetPlaybackHooks().drawShapePaths) draw(memDC, item, c.shapePath, style, &outline);
-  DrawTextItem(memDC, item, &c, &style, outline.data(), static_cast<int>(outline.size()));
+  if (const auto& draw = GetPlaybackHooks().drawShapePaths) draw(dc, item, pathText, style, &outline);
+  DrawTextItem(dc, item, c, &style, outline.data(), static_cast<int>(outline.size()));
 }
 
 void CAVPlayer::ComposeTextEntry(PlayTrack* p, int64_t t, HDC memDC) {

@@ -17,6 +17,8 @@ namespace {
 // that: the composition may then take several frames' time (a transition, a busy machine) or the
 // decoding stall (a key frame, another program) without the clock catching up with the frames.
 constexpr int kBatch = 6;
+// The most frames of an own recording decoded in one batch.
+constexpr int kMaxRecordingBatch = 16 * kBatch;
 constexpr size_t kPreviewAheadBytes = size_t{96} << 20;
 // How far ahead of the time a media clip is first shown (its start, or the start of the transition
 // into it) the decode thread opens its reader and reads its first picture: opening a decoder and
@@ -314,6 +316,14 @@ void CAVPlayer::DecodeMediaBatch(PlayTrack* t) {
   }
 }
 
+int CAVPlayer::RecordingBatchFrames(float projectStep, float sourceStep) {
+  // A recording of more frames per step than the project's fills the same time with more frames;
+  // its frame rate is read from its file, so the batch is held to what the queue can take.
+  if (!(sourceStep < projectStep)) return kBatch;
+  const double frames = kBatch * (static_cast<double>(projectStep) / sourceStep);
+  return frames < kMaxRecordingBatch ? static_cast<int>(frames) : kMaxRecordingBatch;
+}
+
 void CAVPlayer::DecodeRecordingBatch(PlayTrack* t) {
   PlayTrackEngineState* state = StateOf(t);
   const CString spare = workFolder + "/qordectemp.dat";
@@ -330,7 +340,7 @@ void CAVPlayer::DecodeRecordingBatch(PlayTrack* t) {
     state->Release();
     return;
   }
-  if (sourceStep < step) count = static_cast<int>(kBatch * (step / sourceStep));
+  count = RecordingBatchFrames(step, sourceStep);
   if (!t->frameOffsets || t->frameOffsets->empty() || count <= 0) {
     t->decodeDone = 1;
     return;

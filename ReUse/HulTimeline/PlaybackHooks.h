@@ -79,8 +79,10 @@ using PlaybackAudioReaderRef = std::unique_ptr<IPlaybackAudioReader>;
 struct PlaybackHooks {
   // Changes the frame's colours in place (brightness and contrast first, then hue and saturation).
   std::function<void(Gdiplus::Bitmap** frame, const ColorAdjustment& adjust)> adjustFrameColors;
-  // Applies the effect routine of the id to the area of the frame with the parameter block.
-  std::function<void(int effectId, const RECT& area, Gdiplus::Bitmap** frame, const std::vector<uint8_t>& params)>
+  // Applies the effect routine of the id to the area of the frame (left, top, right, bottom in
+  // percent of the frame, as an effect entry keeps it) with the parameter block, which the routine
+  // may change (the block the caller gives keeps what it writes).
+  std::function<void(int effectId, const int32_t areaPercent[4], Gdiplus::Bitmap** frame, std::vector<uint8_t>* params)>
       applyEffect;
   // Draws a picture-in-picture frame into dest of the composition with the overlay's flips,
   // rotation, border and mask.

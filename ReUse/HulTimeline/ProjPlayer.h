@@ -64,7 +64,9 @@ class CProjPlayer {
   void DrawFrame(HDC dc, const CRect* rect);
   void DrawFrameForEdit(HDC dc, const CRect* rect);
   void ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit);
-  void ApplyEffectEntry(const std::vector<EffectEntry>& entries, int index, Gdiplus::Bitmap** frame);
+  // Applies the entry's effect to the frame; what the effect writes into its settings stays in
+  // the entry.
+  void ApplyEffectEntry(EffectEntry* entry, Gdiplus::Bitmap** frame);
   static int FindActiveEffects(int* cursor, int64_t t, int count, const EffectEntry* entries, int* first, int* last);
   static int FindActiveEffectsFromStart(int64_t t, int count, const EffectEntry* entries, int* first, int* last);
   static void DrawMotion(MotionState* motion, RECT* p, RECT r, int64_t t, const ClipRecord* clip, Gdiplus::Graphics* g,

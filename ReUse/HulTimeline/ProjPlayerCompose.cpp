@@ -1,24 +1,12 @@
 // Preview composition: one frame of the project at a time t drawn into a DC (the still preview),
 // and the effect hook that applies a track's special effects to the playing frames.
 #include <cstring>
+#include <memory>
 
-#include "ReUse/FileManager.h"
-#include "ReUse/GdiplusDrawing.h"
 #include "ReUse/HulTimeline/FrameOps.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
 
 using namespace Gdiplus;
-
-namespace {
-constexpr const char* kTextItemShape = "8E9DD123_5DE4_4116_B854_BF0950FD0026";
-constexpr const char* kPictureItemShape = "8E9DD123_5DE4_4116_B854_BF0950FD0028";
-
-// A rectangle of percent (x, y, w, h) in a W x H frame, without the frame's origin.
-CRect PercentRect(const StoredRectF& r, int W, int H) {
-  return CRect(static_cast<int>(W * r.X / 100), static_cast<int>(H * r.Y / 100),
-               static_cast<int>((r.X + r.Width) * W / 100), static_cast<int>((r.Y + r.Height) * H / 100));
-}
-}  // namespace
 
 void CProjPlayer::DrawFrame(HDC dc, const CRect* rect) { DrawStill(dc, rect, 0); }
 
@@ -94,10 +82,11 @@ void CProjPlayer::ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit) {
     int transformed = 0;
     const int list = project->tracks[static_cast<size_t>(j)].effectListIndex;
     if (list >= 0 && list < pm->effectLists.GetSize() && !pm->effectLists[list].entries.empty()) {
-      const std::vector<EffectEntry>& entries = pm->effectLists[list].entries;
+      // The project's own entries: what an effect writes into its settings stays in the project.
+      std::vector<EffectEntry>& entries = pm->effectLists[list].entries;
       int first = -1, last = -1;
       FindActiveEffectsFromStart(t, static_cast<int>(entries.size()), entries.data(), &first, &last);
-      for (int e = first; e >= 0 && e <= last; ++e) ApplyEffectEntry(entries, e, &F);
+      for (int e = first; e >= 0 && e <= last; ++e) ApplyEffectEntry(&entries[static_cast<size_t>(e)], &F);
     }
     if (!F) continue;
     if (clip->overlay) {
@@ -109,7 +98,10 @@ void CProjPlayer::ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit) {
     }
     if (j == 0) frameops::DrawWithOpacity(g, F, Rect(0, 0, P.Width(), P.Height()), opacity);
     if (clip->transition && t >= clip->transition->start && t < clip->transition->start + clip->transition->duration) {
-      RECT p = P;
+      // Where the frame went into the composition: the first track's frame lies at its corner. The
+      // transition leads from what the composition shows there, as in a play.
+      const CRect area = j == 0 ? CRect(0, 0, P.Width(), P.Height()) : P;
+      const RECT p = area;
       // The transition leads into the first picture of the clip that follows on the track.
       Bitmap* incoming = nullptr;
       const ClipRecord* next = pm->GetClip(j, clipIndex + 1);
@@ -125,7 +117,19 @@ void CProjPlayer::ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit) {
           }
         }
       }
-      DrawTransition(g, dc, composition, &p, t - clip->transition->start, clip->transition.get(), incoming);
+      std::unique_ptr<Bitmap> outgoing;
+      Bitmap* under = composition;
+      if (area != A) {
+        const CRect inside = area & A;
+        if (inside != area) {
+          under = nullptr;  // a rectangle that leaves the picture has no whole picture under it
+        } else {
+          outgoing.reset(composition->Clone(Rect(area.left, area.top, area.Width(), area.Height()),
+                                            composition->GetPixelFormat()));
+          under = outgoing.get();
+        }
+      }
+      if (under) DrawTransition(g, dc, under, &p, t - clip->transition->start, clip->transition.get(), incoming);
       delete incoming;
     }
     delete F;
@@ -141,19 +145,11 @@ void CProjPlayer::ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit) {
   delete composition;
 }
 
-void CProjPlayer::ApplyEffectEntry(const std::vector<EffectEntry>& entries, int index, Bitmap** frame) {
-  if (index < 0 || index >= static_cast<int>(entries.size()) || !frame || !*frame) return;
-  const EffectEntry& e = entries[static_cast<size_t>(index)];
-  int area[4] = {e.area[0], e.area[1], e.area[2], e.area[3]};
-  if (area[2] - area[0] <= 0 || area[3] - area[1] <= 0) {
-    area[0] = area[1] = 0;
-    area[2] = area[3] = 100;
-  }
-  const double w = (*frame)->GetWidth();
-  const double h = (*frame)->GetHeight();
-  RECT pixels = {static_cast<LONG>(w * area[0] / 100.0), static_cast<LONG>(h * area[1] / 100.0),
-                 static_cast<LONG>(w * area[2] / 100.0), static_cast<LONG>(h * area[3] / 100.0)};
-  if (const auto& apply = GetPlaybackHooks().applyEffect) apply(e.effectId, pixels, frame, e.params);
+void CProjPlayer::ApplyEffectEntry(EffectEntry* entry, Bitmap** frame) {
+  if (!entry || !frame || !*frame) return;
+  // The area goes in percent: the effect engine makes the pixels of it, and holds a damaged area
+  // to what a frame can have.
+  if (const auto& apply = GetPlaybackHooks().applyEffect) apply(entry->effectId, entry->area, frame, &entry->params);
 }
 
 int CProjPlayer::FindActiveEffects(int* cursor, int64_t t, int count, const EffectEntry* entries, int* first,
@@ -185,7 +181,11 @@ int CProjPlayer::EffectHook(int64_t t, Bitmap** frame, PlayTrack* track, void* u
   const std::vector<EffectEntry>& entries = track->effectList->entries;
   int first = -1, last = -1;
   FindActiveEffects(&track->effectCursor, t, static_cast<int>(entries.size()), entries.data(), &first, &last);
-  for (int e = first; e >= 0 && e <= last; ++e) self->ApplyEffectEntry(entries, e, frame);
+  // The play's list is a copy the editor shares: each frame's effect works on a copy of its entry.
+  for (int e = first; e >= 0 && e <= last; ++e) {
+    EffectEntry entry = entries[static_cast<size_t>(e)];
+    self->ApplyEffectEntry(&entry, frame);
+  }
   return 1;
 }
 
@@ -261,46 +261,27 @@ void CProjPlayer::DrawCallout(HDC dc, int index) {
 
 void CProjPlayer::DrawTimelineItem(CalloutRecord* c, CRect R, HDC dc) {
   if (!c || !dc || !projectManager) return;
-  const int W = R.Width();
-  const int H = R.Height();
-  const CString shape = c->ShapeIdText();
-  if (shape == kTextItemShape) {
-    CRect box = PercentRect(c->position, W, H);
-    CString text = c->text;
-    DrawText(dc, text, text.GetLength(), &box, 0);
-    return;
-  }
-  if (shape == kPictureItemShape) {
-    if (c->picturePath.IsEmpty() || !CFileManager::FileExists(c->picturePath)) return;
-    Image* picture = CGdiplusDrawing::LoadImageFile(c->picturePath);
-    if (!picture) return;
-    const CRect box = PercentRect(c->position, W, H);
-    CGdiplusDrawing::DrawImageOnDC(dc, picture, box.left, box.top, box.Width(), box.Height());
-    delete picture;
-    return;
-  }
-  StoredRectF pos = c->position;
-  if (pos.IsEmpty()) pos.Width = pos.Height = 100;
-  RectF item(R.left + W * pos.X / 100, R.top + H * pos.Y / 100, W * pos.Width / 100, H * pos.Height / 100);
-  const CStringArray& ids = projectManager->tableAColumns[1];
-  const CStringArray& paths = projectManager->tableAColumns[2];
-  int found = -1;
-  for (int i = 0; i < ids.GetSize(); ++i) {
-    if (ids[i] == shape) {
-      found = i;
-      break;
+  // The shape's path text: the callout's own, else the shape table's entry of its shape id.
+  CString data = c->shapePath;
+  if (data.IsEmpty()) {
+    const CString shape = c->ShapeIdText();
+    const CStringArray& ids = projectManager->tableAColumns[1];
+    const CStringArray& paths = projectManager->tableAColumns[2];
+    for (int i = 0; i < ids.GetSize() && i < paths.GetSize(); ++i) {
+      if (ids[i] == shape) {
+        data = paths[i];
+        break;
+      }
     }
   }
-  if (found < 0 || found >= paths.GetSize()) return;
   // The path data without its "path=" prefix and quotes.
-  CString data = paths[found];
   data.TrimLeft("path=\"");
   data.TrimRight("\"");
+  if (data.IsEmpty()) return;
   if (c->styleBytes144[1] == 0) c->styleBytes144[1] = 1;
-  const CalloutStyle style = CAVPlayer::MakeCalloutStyle(*c);
-  std::vector<POINT> outline;
-  if (const auto& draw = GetPlaybackHooks().drawShapePaths) draw(dc, item, data, style, &outline);
-  CAVPlayer::DrawTextItem(dc, item, c, &style, outline.data(), static_cast<int>(outline.size()));
+  // Drawn as the play draws it into its frames: from the play rectangle's corner, the text in the
+  // callout's font and colour, the picture through the shape's outline.
+  CAVPlayer::DrawCalloutItem(dc, R, c, data);
 }
 
 void CProjPlayer::DrawCaptions(int64_t t, HDC dc, const CRect* rect) {

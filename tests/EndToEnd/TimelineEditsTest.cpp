@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Montaro/Shell/QorEditorDlg.h"
-#include "Montaro/Timeline/TimelineDlg.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
@@ -96,39 +95,6 @@ TEST(EndToEndTimelineEdits, AClipDroppedOverAToolbarButtonDoesNotRunIt) {
   }
 }
 
-// "Add track" of the timeline's track menu, its dialog accepted as it comes (a video track).
-void AddVideoTrack(e2e::Editor& editor) {
-  const HWND timeline = editor.OnUi([&] { return editor.Main().m_pTimeline->GetSafeHwnd(); });
-  ASSERT_NE(timeline, nullptr);
-  ::PostMessage(timeline, WM_COMMAND, ID_ADD_TRACK, 0);
-  const HWND main = editor.MainWindow();
-  const HWND dialog = editor.WaitForWindow([&](HWND h) { return h != main && ::GetDlgItem(h, IDOK) != nullptr; });
-  ASSERT_NE(dialog, nullptr) << "No track dialog";
-  editor.ClickChild(dialog, IDOK);
-  EXPECT_TRUE(editor.WaitGone(dialog));
-  editor.Idle();
-}
-
-// Clicks the header of the n-th video track's row.
-void SelectVideoTrack(e2e::Editor& editor, int n) {
-  const std::pair<HWND, RECT> where = editor.OnUi([&] {
-    auto* timeline = dynamic_cast<CTimelineDlg*>(editor.Main().m_pTimeline);
-    int seen = 0;
-    for (INT_PTR i = 2; timeline && i < timeline->m_rows.GetSize(); ++i) {
-      if (timeline->m_rows[i].kind != 2 || seen++ != n) continue;
-      CRect r = timeline->m_rows[i].rect;
-      r.OffsetRect(0, timeline->m_vScrollPos);
-      return std::pair<HWND, RECT>(timeline->GetSafeHwnd(),
-                                   RECT{timeline->m_headerRect.left, r.top, timeline->m_trackArea.left, r.bottom});
-    }
-    return std::pair<HWND, RECT>();
-  });
-  ASSERT_NE(where.first, nullptr) << "No video track " << n;
-  editor.Click(where.first,
-               POINT{(where.second.left + where.second.right) / 2, (where.second.top + where.second.bottom) / 2});
-  editor.Idle();
-}
-
 // Where the clip of the second video track lies, percent of the frame (x, y, width, height).
 std::vector<float> OverlayPlace(e2e::Editor& editor) {
   return editor.OnUi([&] {
@@ -161,8 +127,8 @@ TEST(EndToEndTimelineEdits, APictureInPictureMovedOnThePreviewIsExportedWhereItW
   ASSERT_TRUE(editor.Running());
   editor.ImportIntoClipBin({base, inset});
   editor.AddToTimeline(0);
-  AddVideoTrack(editor);
-  SelectVideoTrack(editor, 1);
+  editor.AddVideoTrack();
+  editor.SelectTrack(2, 1);
   editor.AddToTimeline(1);
   int videoTracks = 0;
   for (const e2e::TimelineTrack& track : editor.Timeline())

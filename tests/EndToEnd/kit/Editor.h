@@ -138,8 +138,10 @@ class Editor : public AppSession {
   void AddBackToBack(const std::vector<std::string>& paths);
 
   // ---- The timeline ----
-  // Clicks the header of the first track row of the kind (2 video, 3 audio, 5 text).
-  void SelectTrack(int kind);
+  // Clicks the header of the n-th track row of the kind (2 video, 3 audio, 5 text; 0 the first).
+  void SelectTrack(int kind, int n = 0);
+  // "Add track" of the timeline's track menu, its dialog accepted as it comes (a video track).
+  void AddVideoTrack();
   std::vector<TimelineTrack> Timeline();
   int64_t ProjectDuration();  // ms
 

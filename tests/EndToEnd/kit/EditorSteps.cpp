@@ -152,7 +152,7 @@ void Editor::AddBackToBack(const std::vector<std::string>& paths) {
 
 // ---- The timeline ----
 
-void Editor::SelectTrack(int kind) {
+void Editor::SelectTrack(int kind, int n) {
   struct Where {
     HWND timeline = nullptr;
     RECT header{};
@@ -161,8 +161,9 @@ void Editor::SelectTrack(int kind) {
     Where w;
     auto* timeline = dynamic_cast<CTimelineDlg*>(Main().m_pTimeline);
     if (!timeline) return w;
+    int seen = 0;
     for (INT_PTR i = 2; i < timeline->m_rows.GetSize(); ++i) {
-      if (timeline->m_rows[i].kind != kind) continue;
+      if (timeline->m_rows[i].kind != kind || seen++ != n) continue;
       CRect r = timeline->m_rows[i].rect;
       r.OffsetRect(0, timeline->m_vScrollPos);
       w.timeline = timeline->GetSafeHwnd();
@@ -171,8 +172,20 @@ void Editor::SelectTrack(int kind) {
     }
     return w;
   });
-  ASSERT_NE(where.timeline, nullptr) << "No track of kind " << kind << " on the timeline";
+  ASSERT_NE(where.timeline, nullptr) << "No track " << n << " of kind " << kind << " on the timeline";
   Click(where.timeline, Centre(where.header));
+  Idle();
+}
+
+void Editor::AddVideoTrack() {
+  const HWND timeline = OnUi([&] { return Main().m_pTimeline ? Main().m_pTimeline->GetSafeHwnd() : nullptr; });
+  ASSERT_NE(timeline, nullptr);
+  ::PostMessage(timeline, WM_COMMAND, ID_ADD_TRACK, 0);
+  const HWND main = MainWindow();
+  const HWND dialog = WaitForWindow([&](HWND h) { return h != main && ::GetDlgItem(h, IDOK) != nullptr; });
+  ASSERT_NE(dialog, nullptr) << "No track dialog";
+  ClickChild(dialog, IDOK);
+  EXPECT_TRUE(WaitGone(dialog));
   Idle();
 }
 

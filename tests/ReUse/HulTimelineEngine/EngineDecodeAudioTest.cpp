@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #include "EngineFixture.h"
@@ -312,6 +314,65 @@ TEST(EngineAudio, HookGetsTheMixOfBothTracksThenSilenceUpToTheEnd) {
   EXPECT_EQ(engine.audioFinished.load(), 1);
   EXPECT_EQ(a->decodeDone, 1);
   engine.Stop();
+}
+
+// The sound format of a damaged project file (a rate or a channel count no sound has) is mixed as
+// a new project's sound, 44100 Hz stereo, rather than sizing the mix and its windows from it.
+TEST(EngineAudio, ADamagedSoundFormatIsMixedAsANewProjectsSound) {
+  const std::pair<int32_t, int32_t> formats[] = {
+      {INT32_MAX, INT32_MAX}, {-44100, 2}, {44100, 1 << 20}, {500, 2}, {44100, -2}, {0, 9}};
+  for (const auto& [rate, channels] : formats) {
+    SCOPED_TRACE(::testing::Message() << rate << " Hz, " << channels << " channels");
+    auto a = AudioTrack(0, 1000);
+    std::vector<HookCall> calls;
+    CAVPlayer engine;
+    engine.audioHook = &RecordHook;
+    engine.hookUser = &calls;
+    engine.createAudioReader = [](const PlayTrack&, int, int) -> PlaybackAudioReaderRef {
+      return std::make_unique<ConstantSound>(1000, 100000, nullptr);
+    };
+    PlayRange range = AudioRange(1400);
+    range.outputAudioInfo.sampleRate = rate;
+    range.outputAudioInfo.channels = channels;
+    engine.SetPlayParams(range, {a.get()});
+    EXPECT_EQ(engine.playRange.outputAudioInfo.sampleRate, 44100);
+    EXPECT_EQ(engine.playRange.outputAudioInfo.channels, 2);
+    g_stopPlayback = 0;
+    g_pausePlayback = 0;
+    engine.MixAudio();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].bytes, 44100 * 4);
+    EXPECT_EQ(calls[0].firstSample, 1000);
+    EXPECT_EQ(calls[1].bytes, 44100 * 4 * 400 / 1000);
+    engine.Stop();
+  }
+}
+
+// So is a frame rate no picture has: the play steps at 15 frames a second, and the sound of a frame
+// is that step's.
+TEST(EngineAudio, ADamagedFrameRatePlaysAtFifteenFramesASecond) {
+  for (float rate : {1e9f, std::numeric_limits<float>::infinity(), -25.0f, 0.01f}) {
+    SCOPED_TRACE(rate);
+    CAVPlayer engine;
+    PlayRange range = AudioRange(1000);
+    range.outputVideoInfo.frameRate = rate;
+    engine.SetPlayParams(range, {});
+    EXPECT_EQ(engine.playRange.outputVideoInfo.frameRate, 15.0f);
+    EXPECT_EQ(engine.frameAudioBytes, 44100 * 4 / 15);
+    engine.Stop();
+  }
+  g_stopPlayback = 0;
+}
+
+// An own recording's batch holds a batch's worth of the play's time, however many frames its
+// stored frame rate puts into that time, up to what a batch may hold.
+TEST(EngineDecode, ARecordingsBatchIsHeldWhateverItsStoredFrameRate) {
+  struct Case {
+    float projectStep, sourceStep;
+    int frames;
+  } cases[] = {{40, 40, 6}, {40, 80, 6}, {40, 20, 12}, {40, 4, 60}, {40, 1, 96}, {40, 1e-6f, 96}, {40, 0, 96}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CAVPlayer::RecordingBatchFrames(c.projectStep, c.sourceStep), c.frames) << c.sourceStep;
 }
 
 TEST(EngineAudio, LastWindowOfAClipIsShortenedToWhatRemains) {

@@ -3,6 +3,7 @@
 // active-effect search.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -231,6 +232,99 @@ TEST_F(PreviewCompose, ATransitionLeadsIntoTheNextClipsFirstPicture) {
     EXPECT_NEAR(GetGValue(px), (0x30 + 0x50) / 2, 12) << p.x << "," << p.y;
     EXPECT_NEAR(GetBValue(px), (0x20 + 0xD0) / 2, 12) << p.x << "," << p.y;
   }
+}
+
+// A transition on a picture in picture leads from the picture under the clip's rectangle into the
+// next clip's first picture, as a play's does: not from the whole composed frame squeezed into it.
+TEST_F(PreviewCompose, ATransitionOnAPictureInPictureLeadsFromTheAreaUnderIt) {
+  AddVideoTrack(ImageClip(0xFFFF0000));
+  ClipRecord outgoing = ImageClip(0xFF0000FF);
+  outgoing.overlay.emplace();
+  outgoing.videoConfig.emplace().placement = {50, 50, 50, 50};
+  outgoing.transition.emplace();
+  outgoing.transition->start = 500;
+  outgoing.transition->duration = 500;
+  ClipRecord incoming = ImageClip(0xFF00FF00);
+  incoming.start = 1000;
+  TrackRecord& track = AddVideoTrack(std::move(outgoing));
+  track.clips.push_back(std::move(incoming));
+  pm.projectList.projects[0].duration = 2000;
+  PlaybackHooks hooks;
+  hooks.renderTransition = &FadeAtOwnSize;
+  hooks.compositeClipFrame = [](Gdiplus::Graphics* g, const RECT& dest, Gdiplus::Bitmap* frame,
+                                const ClipOverlaySettings&, Gdiplus::Bitmap*) {
+    g->DrawImage(frame, Gdiplus::Rect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top));
+  };
+  SetPlaybackHooks(hooks);
+  pm.position = 750;
+  const CRect r(0, 0, kW, kH);
+  player.DrawFrame(dc, &r);
+  // Half way from blue to green over the whole inset, (40, 30) to (80, 60); red around it.
+  for (POINT p : {POINT{42, 32}, POINT{60, 45}, POINT{77, 57}}) {
+    const COLORREF px = At(p.x, p.y);
+    EXPECT_LT(GetRValue(px), 20) << p.x << "," << p.y;
+    EXPECT_NEAR(GetGValue(px), 0x80, 12) << p.x << "," << p.y;
+    EXPECT_NEAR(GetBValue(px), 0x80, 12) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(At(20, 15), RGB(255, 0, 0));
+  EXPECT_EQ(At(60, 15), RGB(255, 0, 0));
+}
+
+// A text callout: the still preview shows it where a play puts it into its frame, with its font
+// and colour, wherever the play rectangle lies in its window.
+TEST_F(PreviewCompose, ACalloutShowsInTheStillPreviewAsAPlayDrawsIt) {
+  CalloutRecord c;
+  c.start = 0;
+  c.duration = 1000;
+  c.SetShapeId("8E9DD123_5DE4_4116_B854_BF0950FD0026");
+  c.shapePath = "M0 0;L100 0 100 100 0 100";
+  c.text = "Hi";
+  c.textColour = RGB(255, 255, 0);
+  const int32_t height = 18;
+  std::memcpy(c.font, &height, sizeof height);
+  std::memcpy(c.font + 28, "DejaVu Sans", 12);
+  c.position = StoredRectF{10, 20, 60, 50};
+  pm.calloutList.Add(c);
+  // The window: the play rectangle lies away from its corner, as in the play window.
+  constexpr int kWindowW = kW + 20, kWindowH = kH + 40;
+  const CRect r(10, 20, 10 + kW, 20 + kH);
+  struct Window {
+    Window() : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, kWindowW, kWindowH)) {
+      SelectObject(dc, bitmap);
+    }
+    ~Window() {
+      DeleteDC(dc);
+      DeleteObject(bitmap);
+    }
+    std::vector<COLORREF> Pixels() const {
+      std::vector<COLORREF> all;
+      for (int y = 0; y < kWindowH; ++y)
+        for (int x = 0; x < kWindowW; ++x) all.push_back(GetPixel(dc, x, y) & 0xFFFFFF);
+      return all;
+    }
+    HDC dc;
+    HBITMAP bitmap;
+  };
+  Window stillWindow, playWindow;
+  HDC still = stillWindow.dc, played = playWindow.dc;
+  pm.position = 500;
+  player.DrawFrame(still, &r);
+  {
+    PlayList list;
+    pm.BuildPlayList(&list);
+    g_stopPlayback = 0;
+    CAVPlayer engine;
+    engine.interactive = 0;
+    engine.targetDC = played;
+    engine.targetRect = r;
+    engine.SetPlayParams(Range(500, 1000, 25), list.entries);
+    engine.ComposeFrame(played);
+    engine.Stop();
+  }
+  g_stopPlayback = 0;
+  const std::vector<COLORREF> shown = stillWindow.Pixels(), composed = playWindow.Pixels();
+  EXPECT_GT(std::count(composed.begin(), composed.end(), RGB(255, 255, 0)), 10) << "no text in the play's frame";
+  EXPECT_TRUE(shown == composed) << "the still preview differs from the play's frame";
 }
 
 TEST_F(PreviewCompose, NothingIsDrawnWhilePlaying) {
