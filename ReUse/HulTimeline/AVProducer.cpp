@@ -208,6 +208,9 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
     failed_ = false;
   }
   mergeStopped_ = false;
+  // A stop belongs to the run it was asked of: the merges of this production start unstopped.
+  ffmpegTool.m_stop = 0;
+  alongsideTool_.m_stop = 0;
   mergedPath_.Empty();
   picturesToWriter_ = true;
   outputPath = s->outputPath;
