@@ -55,6 +55,7 @@ TEST_F(ProgressTest, AWindowThatFollowsItsOwnOperationDrawsItsProgress) {
   const CRect bar = dlg.m_rcBar;
   g_progressPercent = 90;
   dlg.percent = 10;
+  dlg.ShowWindow(SW_SHOW);
   dlg.Invalidate(FALSE);
   driver.PumpUntilIdle();
   const int filled = (bar.Width() - 4) * 10 / 100;
