@@ -172,10 +172,10 @@ bool CAVProducer::DecodeClipSound(const SoundClip& clip, const SoundPlan& plan, 
   // decoded from the source's start to a little past the clip's end, and the clip's samples are
   // taken from it by their place (the piece's first sample is the source's first).
   CFFMpeg engine;
-  const int result = engine.Run({"-y", "-i", std::string(clip.source), "-vn", "-sn", "-t",
-                                 SecondsText(clip.inPoint + clip.length + kDecodeMarginMs), "-ac",
-                                 std::to_string(plan.channels), "-ar", std::to_string(plan.rate), "-acodec",
-                                 "pcm_s16le", "-f", "s16le", std::string(pcm)});
+  const int result =
+      engine.Run({"-y", "-i", std::string(clip.source), "-vn", "-sn", "-t",
+                  SecondsText(clip.inPoint + clip.length + kDecodeMarginMs), "-ac", std::to_string(plan.channels),
+                  "-ar", std::to_string(plan.rate), "-acodec", "pcm_s16le", "-f", "s16le", std::string(pcm)});
   return result == 0 && CFileManager::FileExists(pcm);
 }
 
@@ -222,8 +222,8 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
       off_t from = 0;
       const off_t bytes = static_cast<off_t>(std::max<int64_t>(frames, 0) * frameBytes);
       while (in.ok() && from < bytes) {
-        const ssize_t n = ReadAt(in.fd(), block.data(),
-                                 static_cast<size_t>(std::min<off_t>(bytes - from, kBlockBytes)), skip + from);
+        const ssize_t n =
+            ReadAt(in.fd(), block.data(), static_cast<size_t>(std::min<off_t>(bytes - from, kBlockBytes)), skip + from);
         if (n < 0) return fail("The decoded sound could not be read back from the work folder.");
         if (n == 0) break;  // the source ends before the clip: the rest stays silent
         if (!WriteAt(out.fd(), block.data(), static_cast<size_t>(n), static_cast<off_t>(first * frameBytes) + from))
