@@ -104,6 +104,9 @@ void CRecordCameraDlg::OnRecord() {
 
   // The recorder runs the engine on its caller's thread until StopRecording ends the run. The run
   // takes the settings as they are now: a camera chosen meanwhile is the next run's.
+  // The stop of an earlier run is forgotten here, before the worker starts, so that a Stop, Ok or
+  // Cancel that comes at any moment after this ends this run.
+  m_recorder.PrepareRecording();
   m_workerDone = false;
   HWND self = GetSafeHwnd();
   m_worker = std::thread([this, self, settings = m_settings] {

@@ -22,7 +22,6 @@ constexpr char kDeviceCaption[] = "DirectShow Audio Capture Sample";
 constexpr UINT_PTR kPlaybackTimer = 1;
 constexpr UINT kPlaybackTimerMs = 250;
 // How long Stop gives the recording to end before the buttons come back.
-constexpr auto kStopWait = std::chrono::milliseconds(200);
 // The engine reads at most this many arguments.
 constexpr size_t kMaxArguments = 100;
 
@@ -262,11 +261,10 @@ void CAudioCapDlg::OnStop() {
     ListBoxReset(this, IDC_AUDIOCAP_PINS_OUT);
     ListBoxReset(this, IDC_AUDIOCAP_PINS_IN);
   } else {
-    m_ffmpeg.m_stop = 1;
-    m_ffmpeg.m_pause = 0;
-    // The recording ends at the engine's next step; give it a moment without holding the window.
-    const auto until = std::chrono::steady_clock::now() + kStopWait;
-    while (m_bWorkerRunning && std::chrono::steady_clock::now() < until) ::Sleep(10);
+    // The recording ends at the engine's next step, wherever the worker is (a stop asked before
+    // the engine has started its run ends that run as soon as it starts): Stop returns once the
+    // file is complete, and Record may start the next one at once.
+    FinishRecording();
     EnableFormatButtons(TRUE);
   }
   for (CxSkinButton* button : {&m_btnRecord, &m_btnPause, &m_btnStop, &m_btnPlay}) {
@@ -334,11 +332,10 @@ void CAudioCapDlg::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void CAudioCapDlg::FinishRecording() {
-  if (m_bWorkerRunning) {
-    m_ffmpeg.m_pause = 0;
-    m_ffmpeg.m_stop = 1;
-  }
-  if (m_worker.joinable()) m_worker.join();
+  if (!m_worker.joinable()) return;
+  m_ffmpeg.m_pause = 0;
+  m_ffmpeg.m_stop = 1;
+  m_worker.join();
 }
 
 void CAudioCapDlg::SetStatus(const CString& text) {

@@ -38,11 +38,12 @@ CString* ManagerListPath(CQorProjManager* manager, int list) {
   return paths[list];
 }
 
-// The progress window of the audio export: it follows the mix's progress and closes when the mix
-// has finished.
+// The progress window of the audio export: it shows the export's own progress and closes when
+// the export has ended, whatever it came to.
 class CAudioExportProgressDlg : public CProgressDlg {
  public:
-  using CProgressDlg::CProgressDlg;
+  explicit CAudioExportProgressDlg(const CAVProducer* producer) : CProgressDlg(nullptr), producer_(producer) {}
+  int ShownPercent() const override { return producer_->AudioMixProgress(); }
 
  protected:
   BOOL OnInitDialog() override {
@@ -55,11 +56,10 @@ class CAudioExportProgressDlg : public CProgressDlg {
       CProgressDlg::OnTimer(id);
       return;
     }
-    const int percent = g_playProgress;
-    m_strPercent.Format("%d%%", percent);
+    m_strPercent.Format("%d%%", ShownPercent());
     UpdateData(FALSE);
     Invalidate(FALSE);
-    if (percent >= 100) {
+    if (!producer_->IsMixingAudio()) {
       KillTimer(kFollowTimer);
       EndDialog(IDOK);
     }
@@ -68,6 +68,7 @@ class CAudioExportProgressDlg : public CProgressDlg {
 
  private:
   static constexpr UINT_PTR kFollowTimer = 0x5A;
+  const CAVProducer* producer_;
 };
 
 BEGIN_MESSAGE_MAP(CAudioExportProgressDlg, CProgressDlg)
@@ -402,17 +403,21 @@ void CQorEditorDlg::OnProduceAndShare() {
 void CQorEditorDlg::OnExportAudio() {
   CString path;
   if (!ChooseSavePath("mp3(*.mp3)", &path)) return;
+  // The preview stops first: the export takes the project as it stands, and nothing else reports
+  // progress while it runs.
+  m_children->PlayWinStopPlayback();
   m_producer.toolFolder = m_strAppPath;
   m_producer.tempFolder = m_strTempPath;
   m_producer.projectManager = &m_projManager;
   m_producer.StartAudioMix(0, path, m_strProjectFile);
   RunAudioExportProgress();
+  m_producer.OnBeforeAudioMix();
   // The progress closes at the end whatever came of it: a failed export says why.
   if (m_producer.Failed()) AfxMessageBox(m_producer.Failure(), MB_OK | MB_ICONERROR);
 }
 
 void CQorEditorDlg::RunAudioExportProgress() {
-  CAudioExportProgressDlg progress(nullptr);
+  CAudioExportProgressDlg progress(&m_producer);
   progress.m_strStatus.LoadString(IDS_DEALING_AUDIO);
   progress.DoModal();
 }

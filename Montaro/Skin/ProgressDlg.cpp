@@ -1,5 +1,7 @@
 #include "Montaro/Skin/ProgressDlg.h"
 
+#include <algorithm>
+
 #include "Montaro/Skin/AppSkin.h"
 #include "platform/mfc/CDataExchange.h"
 
@@ -63,7 +65,7 @@ void CProgressDlg::StartProgress(BOOL bReset, BOOL bCapture) {
 
 void CProgressDlg::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == TIMER_PROGRESS_REFRESH) {
-    const int percent = g_progressPercent;
+    const int percent = ShownPercent();
     m_strPercent.Format("%d%%", percent);
     UpdateData(FALSE);
     CDC* dc = GetDC();
@@ -109,7 +111,7 @@ void CProgressDlg::DrawProgress(CDC* pDC) {
   g.DrawRectangle(&frame, r.left, r.top, r.Width(), r.Height());
   Gdiplus::SolidBrush back(Gdiplus::Color(0xFFADD8E6));
   g.FillRectangle(&back, m_rcBarGdi);
-  const int filled = (m_rcBar.Width() - 4) * g_progressPercent / 100;
+  const int filled = (m_rcBar.Width() - 4) * std::clamp(ShownPercent(), 0, 100) / 100;
   if (filled > 0) {
     Gdiplus::SolidBrush green(Gdiplus::Color(0xFF90EE90));
     g.FillRectangle(&green, m_rcBar.left + 2, m_rcBar.top + 2, filled, m_rcBar.Height() - 4);

@@ -39,6 +39,9 @@ class CProgressDlg : public CDialog {
   void DrawProgress(CDC* pDC);
   void DrawTexts(CDC* pDC);
   void LayoutControls();
+  // The percent the bar and the text show: g_progressPercent, or an operation's own progress in a
+  // window that follows that operation.
+  virtual int ShownPercent() const { return g_progressPercent; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -9,12 +9,33 @@ int CCameraRecorder::FrameRateOfMode(int mode) { return mode == 0 ? 25 : mode ==
 
 std::string CCameraRecorder::VideoDevicePath(int index) { return "/dev/video" + std::to_string(index); }
 
+namespace {
+CCameraRecorder::CameraInputFn& InstalledInput() {
+  static CCameraRecorder::CameraInputFn input;
+  return input;
+}
+}  // namespace
+
+void CCameraRecorder::SetCameraInput(CameraInputFn input) { InstalledInput() = std::move(input); }
+
+CCameraRecorder::CameraInput CCameraRecorder::InputOfCamera(int index, int width, int height) {
+  if (InstalledInput()) return InstalledInput()(index, width, height);
+  CameraInput camera;
+  camera.name = VideoDevicePath(index);
+  camera.words = {"-f", "v4l2", "-s", std::to_string(width) + "x" + std::to_string(height), "-i", camera.name};
+  struct stat st {};
+  camera.present = stat(camera.name.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+  return camera;
+}
+
 std::vector<std::string> CCameraRecorder::BuildCaptureArguments(const RecordSettings* s) {
+  return CaptureWords(s, InputOfCamera(s->videoDevice, s->captureWidth, s->captureHeight));
+}
+
+std::vector<std::string> CCameraRecorder::CaptureWords(const RecordSettings* s, const CameraInput& camera) {
   // Each name is one word as it stands: blanks or quotes in a device name or path change nothing.
-  std::vector<std::string> words{"-r", std::to_string(FrameRateOfMode(s->cameraQuality)),
-                                 "-f", "v4l2",
-                                 "-s", std::to_string(s->captureWidth) + "x" + std::to_string(s->captureHeight),
-                                 "-i", VideoDevicePath(s->videoDevice)};
+  std::vector<std::string> words{"-r", std::to_string(FrameRateOfMode(s->cameraQuality))};
+  for (const std::string& w : camera.words) words.push_back(w);
   if (s->recordAudio) {
     std::string device(s->audioDevice);
     std::string format = "alsa";
@@ -36,16 +57,16 @@ std::vector<std::string> CCameraRecorder::BuildCaptureArguments(const RecordSett
 int CCameraRecorder::StartRecording(const RecordSettings* settings) {
   m_lastError.Empty();
   if (!settings) return 0;
-  std::string device = VideoDevicePath(settings->videoDevice);
-  struct stat st {};
-  if (stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+  const CameraInput camera = InputOfCamera(settings->videoDevice, settings->captureWidth, settings->captureHeight);
+  const std::string& device = camera.name;
+  if (!camera.present) {
     m_lastError.Format("No camera was found: the video capture device %s does not exist.", device.c_str());
     return 0;
   }
-  std::vector<std::string> words = BuildCaptureArguments(settings);
+  std::vector<std::string> words = CaptureWords(settings, camera);
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
-  m_engine.m_stop = 0;
+  // The stop flag is left as it is: a stop asked since PrepareRecording ends this run at once.
   m_engine.m_opt.ResetOptions(m_engine.m_globals);
   if (m_engine.main(int(argv.size()), argv.data()) != 0) {
     m_lastError.Format("The camera recording could not be made from %s.", device.c_str());

@@ -123,7 +123,6 @@ void CFFMpeg::DecodeAllInputStreams() {
 }
 
 int CFFMpeg::main(int argc, char** argv) {
-  m_stop = 0;
   g_currentCmdUtils = &m_cmdUtils;
   m_opt.ResetOptions(m_globals);
   if (!FFmpegBound() || argc < 0 || (argc > 0 && !argv)) return 1;

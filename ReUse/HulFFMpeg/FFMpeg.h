@@ -184,7 +184,9 @@ class CFFMpeg {
   CFFCmdUtils m_cmdUtils;
   CFFmpeg_opt m_opt;
   // Set by other threads: pause slows the main loop to one step per 50 ms, stop ends the run
-  // normally at its next step.
+  // normally at its next step. The stop belongs to the run: its owner clears it before the thread
+  // that runs starts, and a run never clears it, so a stop asked before the run has reached its
+  // loop (or before main was even called) ends it all the same.
   std::atomic<int> m_pause{0};
   std::atomic<int> m_stop{0};
   // A flag of the caller's (null: none), set by any thread: once set, this engine's run ends where

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "ReUse/Audio/MadPlay/Mp3MadPlayer.h"
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiplusDrawing.h"
 #include "ReUse/Guid.h"
@@ -27,9 +26,6 @@ CString NewFileIn(const CString& folder, const char* extension) {
   guid.Remove('-');
   return folder + "/" + guid + extension;
 }
-
-// Whole seconds nearest to a time in milliseconds (the external tool cuts at whole seconds).
-int64_t NearestSecond(int64_t ms) { return ms >= 0 ? (ms + 500) / 1000 : -((-ms + 500) / 1000); }
 
 // The encoder of the FFmpeg libraries that an encoder item of the output profiles names; null for
 // an item without one (the format's own default is used then).
@@ -208,6 +204,9 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
     failed_ = false;
   }
   mergeStopped_ = false;
+  // A stop belongs to the run it was asked of: the merges of this production start unstopped.
+  ffmpegTool.m_stop = 0;
+  alongsideTool_.m_stop = 0;
   mergedPath_.Empty();
   picturesToWriter_ = true;
   outputPath = s->outputPath;
@@ -680,96 +679,4 @@ int CAVProducer::Cleanup() {
   if (!merged.IsEmpty() && CFileManager::FileExists(merged)) DeleteFileA(merged);
   ReleaseDrawingObjects();
   return 1;
-}
-
-// ---- Audio export ----
-
-int CAVProducer::StartAudioMix(int mix, const CString& path, const CString& folder) {
-  JoinAudioMix();
-  mixToOutput = mix;
-  outputPath = path;
-  {
-    std::lock_guard<std::mutex> hold(failureLock_);
-    failure_.Empty();
-    failed_ = false;
-  }
-  mixFolder = folder;
-  g_playProgress = 0;
-  audioMixThread_ = std::thread([this] { AudioMixThreadProc(this); });
-  return 1;
-}
-
-UINT CAVProducer::AudioMixThreadProc(LPVOID producer) {
-  static_cast<CAVProducer*>(producer)->MixAudioTracks();
-  return 1;
-}
-
-void CAVProducer::JoinAudioMix() {
-  if (audioMixThread_.joinable()) audioMixThread_.join();
-}
-
-int CAVProducer::MixAudioTracks() {
-  const ProjectRecord* project = projectManager ? projectManager->GetCurrentProject() : nullptr;
-  if (!project) {
-    g_playProgress = 100;
-    return 1;
-  }
-  const CString work = tempFolder + "/AVDC";
-  if (!CFileManager::FileExists(work)) CreateDirectoryA(work, nullptr);
-  const CString cut = NewFileIn(work, ".mp3");
-  CStringArray trackFiles;
-  for (const TrackRecord& track : project->tracks) {
-    if (track.kind != kTrackAudio) continue;
-    const CString trackFile = NewFileIn(work, ".mp3");
-    g_playProgress = 1;
-    for (const ClipRecord& clip : track.clips) {
-      if (CFileManager::FileExists(cut)) DeleteFileA(cut);
-      // The cut is the part of the source the clip plays, [inPoint, inPoint + sourceLength), at the
-      // whole seconds nearest to its ends. A span that rounds to nothing adds nothing: a length of
-      // 0 would ask the tool for the whole rest of the source.
-      const int64_t first = NearestSecond(clip.inPoint);
-      const int64_t length = NearestSecond(clip.inPoint + clip.sourceLength) - first;
-      if (length <= 0) continue;
-      // A cut the tool did not finish (it hung and was stopped) fails the export: a track with a
-      // piece missing would put the rest out of place.
-      if (!CutMediaByTool(toolFolder, tempFolder, clip.sourcePath, first, length, cut)) {
-        Fail("A piece of the sound could not be cut.");
-        break;
-      }
-      if (CFileManager::GetFileLength(cut) > 0) CMp3MadPlayer::AppendMp3File(cut, trackFile);
-      if (CFileManager::FileExists(cut)) DeleteFileA(cut);
-    }
-    if (CFileManager::FileExists(cut)) DeleteFileA(cut);
-    if (failed_) {
-      if (CFileManager::FileExists(trackFile)) DeleteFileA(trackFile);
-      break;
-    }
-    if (CFileManager::GetFileLength(trackFile) > 0)
-      trackFiles.Add(trackFile);
-    else if (CFileManager::FileExists(trackFile))
-      DeleteFileA(trackFile);
-  }
-  // The result is written in the work folder and then put in place, so an existing file of the
-  // chosen name is replaced only by a finished one.
-  constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
-  if (failed_) {
-    // A failed export leaves the chosen file as it was.
-    for (int i = 0; i < static_cast<int>(trackFiles.GetSize()); ++i) DeleteFileA(trackFiles[i]);
-  } else if (trackFiles.GetSize() > 1) {
-    const CString mixed = NewFileIn(work, ".mp3");
-    // An unfinished mix (the tool hung and was stopped) leaves the chosen file as it was.
-    if (!MixAudioByTool(toolFolder, tempFolder, &trackFiles, mixed))
-      Fail("The sound tracks could not be mixed.");
-    else if (CFileManager::GetFileLength(mixed) > 0)
-      MoveFileExA(mixed, outputPath, kReplace);
-    if (CFileManager::FileExists(mixed)) DeleteFileA(mixed);
-    for (int i = 0; i < static_cast<int>(trackFiles.GetSize()); ++i) DeleteFileA(trackFiles[i]);
-  } else if (trackFiles.GetSize() == 1) {
-    if (mixToOutput == 0)
-      MoveFileExA(trackFiles[0], outputPath, kReplace);
-    else
-      outputPath = trackFiles[0];
-  }
-  g_playProgress = 100;
-  return failed_ ? 0 : 1;
 }

@@ -3,8 +3,8 @@
 // (the recording encoder for the own format, ".dqz"/".dqv"; the FFmpeg writer, shaped by a
 // one-second sample of the target format, for every other format), and the mixed sound reaches
 // OnAudioSamples, which encodes it to MP3. After the play the sound of another format is merged
-// into the video file (MuxAudioIntoOutput). The project's sound alone is exported to one MP3 file
-// by StartAudioMix, on a worker thread that reports through g_playProgress.
+// into the video file (MuxAudioIntoOutput). The project's sound alone is exported to one file by
+// StartAudioMix, on a worker thread with a progress of its own (AudioMixProgress).
 //
 // The merge runs alongside the play when it can: the sound is mixed ahead of the pictures, and
 // once it is whole (the MP3 closed) the merge starts on a thread of its own, reading the
@@ -132,18 +132,25 @@ class CAVProducer {
   bool KeptMergeAlongside() const { return keptMergeAlongside_; }
 
   // ---- Audio export ----
-  // Stores the values, sets g_playProgress to 0 and starts AudioMixThreadProc; 1. An export that
-  // still runs is waited for first.
+  // Takes what the export needs of the project (so the worker never reads the project while the
+  // user edits it), stores the values and starts AudioMixThreadProc; 1. An export that still runs
+  // is waited for first.
   int StartAudioMix(int mixToOutput, const CString& path, const CString& folder);
   static UINT AudioMixThreadProc(LPVOID producer);
-  // Cuts the clips of every audio track to MP3 with the external tool, joins each track's cuts into
-  // one file and mixes the track files into `outputPath` (one track: the file is moved there, or
-  // with `mixToOutput` set, `outputPath` names it); g_playProgress is 100 at the end. 1; 0 when a
-  // cut or the mix did not run to its end (the tool hung and was stopped): the chosen file is then
-  // left as it was, and Failure() tells which.
+  // Exports the project's sound: each audio track laid out at the project's sound format for the
+  // project's length, every clip's part of its source in its place on the timeline and silence
+  // between the clips; the tracks mixed as the preview mixes them; the mix encoded once into
+  // `outputPath` in the format its extension names (".wav", ".mp3", ...; MP3 without one). The
+  // file is written in the work folder and then moved over the chosen one, so a failed export
+  // leaves that as it was. With `mixToOutput` set the file stays in the work folder and
+  // `outputPath` names it. 1; 0 when the project has no sound or a step failed (Failure() tells
+  // which).
   int MixAudioTracks();
   // Called by the main window after the export's progress dialog has closed.
   void OnBeforeAudioMix() {}
+  // How far the running or last audio export has come (0 to 100), and whether one runs.
+  int AudioMixProgress() const { return audioMixProgress_.load(); }
+  bool IsMixingAudio() const { return audioMixing_.load(); }
 
  private:
   void JoinAudioMix();
@@ -199,7 +206,24 @@ class CAVProducer {
   bool mergedAlongside_ = false;
   bool keptMergeAlongside_ = false;
 
+  // What the audio export takes of the project: per audio track its clips with a source.
+  struct SoundClip {
+    CString source;
+    int64_t start = 0, inPoint = 0, length = 0;  // ms: on the timeline, in the source, how long
+  };
+  struct SoundPlan {
+    bool project = false;
+    int rate = 44100, channels = 2;
+    int64_t durationMs = 0;
+    std::vector<std::vector<SoundClip>> tracks;
+  };
+  SoundPlan PlanAudioMix();
+  int MixPlannedSound(const SoundPlan& plan);
+  // Decodes the clip's part of its source into `pcm` (16-bit samples at the plan's format).
+  bool DecodeClipSound(const SoundClip& clip, const SoundPlan& plan, const CString& pcm);
   std::thread audioMixThread_;
+  std::atomic<int> audioMixProgress_{0};
+  std::atomic<bool> audioMixing_{false};
   std::mutex finishLock_;
   // Held while the view of the frames is called or changed.
   std::mutex previewLock_;

@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -259,6 +261,94 @@ bool ReadWhole(const CString& path, std::vector<char>* bytes) {
 
 }  // namespace
 
+namespace {
+
+// Whether the file's last 128 bytes are an ID3v1 tag (they begin with "TAG").
+bool EndsInTag(int fd, int64_t length) {
+  char mark[3] = {};
+  return length >= kTrailerSize && ReadAt(fd, mark, 3, static_cast<off_t>(length - kTrailerSize)) == 3 &&
+         mark[0] == 'T' && mark[1] == 'A' && mark[2] == 'G';
+}
+
+// The length in bytes of the MPEG audio frame whose 4-byte header this is; 0 when it is none.
+size_t FrameLength(const uint8_t* h) {
+  if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return 0;
+  const int version = (h[1] >> 3) & 3;  // 3: MPEG 1, 2: MPEG 2, 0: MPEG 2.5
+  const int layer = (h[1] >> 1) & 3;    // 3: layer I, 2: layer II, 1: layer III
+  const int bitrateIndex = h[2] >> 4, rateIndex = (h[2] >> 2) & 3, padding = (h[2] >> 1) & 1;
+  if (version == 1 || layer == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) return 0;
+  static const int kKbps[5][15] = {
+      {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // MPEG 1, layer I
+      {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // MPEG 1, layer II
+      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},      // MPEG 1, layer III
+      {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // MPEG 2 and 2.5, layer I
+      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};         // MPEG 2 and 2.5, II and III
+  static const int kRates[3] = {44100, 48000, 32000};
+  const bool mpeg1 = version == 3;
+  const int rate = kRates[rateIndex] / (mpeg1 ? 1 : version == 2 ? 2 : 4);
+  const int row = mpeg1 ? 3 - layer : layer == 3 ? 3 : 4;
+  const int bitsPerSecond = kKbps[row][bitrateIndex] * 1000;
+  if (layer == 3) return static_cast<size_t>((12 * bitsPerSecond / rate + padding) * 4);
+  if (layer == 2 || mpeg1) return static_cast<size_t>(144 * bitsPerSecond / rate + padding);
+  return static_cast<size_t>(72 * bitsPerSecond / rate + padding);
+}
+
+// The number of whole frames in [from, to) of the file.
+uint32_t CountFrames(int fd, int64_t from, int64_t to) {
+  uint32_t frames = 0;
+  uint8_t header[4];
+  while (from + 4 <= to && ReadAt(fd, header, 4, static_cast<off_t>(from)) == 4) {
+    const size_t length = FrameLength(header);
+    if (length == 0 || from + static_cast<int64_t>(length) > to) break;
+    from += static_cast<int64_t>(length);
+    ++frames;
+  }
+  return frames;
+}
+
+// Where the information frame's counts of frames and bytes lie (-1 for a count it lacks), when
+// the file's first frame (after a leading ID3v2 tag) is a Xing or Info frame.
+struct InfoCounts {
+  off_t frames = -1, bytes = -1;
+};
+InfoCounts FindInfoCounts(int fd) {
+  InfoCounts counts;
+  uint8_t head[10];
+  if (ReadAt(fd, head, 10, 0) != 10) return counts;
+  off_t first = 0;
+  if (head[0] == 'I' && head[1] == 'D' && head[2] == '3')
+    first = 10 + ((head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 | (head[9] & 0x7F)) +
+            ((head[5] & 0x10) ? 10 : 0);
+  uint8_t frame[200];
+  const ssize_t n = ReadAt(fd, frame, sizeof frame, first);
+  if (n < 4 || FrameLength(frame) == 0) return counts;
+  for (ssize_t i = 4; i + 12 <= n; ++i) {
+    if (std::memcmp(frame + i, "Xing", 4) != 0 && std::memcmp(frame + i, "Info", 4) != 0) continue;
+    const uint32_t flags = static_cast<uint32_t>(frame[i + 7]);
+    off_t at = first + i + 8;
+    if (flags & 1) {
+      counts.frames = at;
+      at += 4;
+    }
+    if (flags & 2) counts.bytes = at;
+    break;
+  }
+  return counts;
+}
+
+// Adds to the big-endian count at `at`.
+bool AddToCount(int fd, off_t at, uint32_t more) {
+  uint8_t b[4];
+  if (at < 0) return true;
+  if (ReadAt(fd, b, 4, at) != 4) return false;
+  const uint32_t value = (uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]) + more;
+  const uint8_t out[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                          static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+  return WriteAt(fd, out, 4, at);
+}
+
+}  // namespace
+
 int CMp3MadPlayer::AppendMp3File(CString source, CString destination) {
   if (CFileManager::GetFileLength(destination.GetString()) <= 0) {
     // A missing or empty destination becomes a copy of the source.
@@ -266,23 +356,54 @@ int CMp3MadPlayer::AppendMp3File(CString source, CString destination) {
     if (!ReadWhole(source, &whole) || whole.empty()) return 0;
     return ReplaceWhole(destination, {{whole.data(), whole.size()}}) ? 1 : 0;
   }
-  // The source's frames go in front of the destination's last 128 bytes; nothing to append (a
-  // source that cannot be read or holds no frames) is a failure, with the destination untouched.
-  std::vector<char> existing;
-  if (!ReadWhole(destination, &existing)) return 0;
-  if (existing.size() < static_cast<size_t>(kTrailerSize)) return 0;
-  const size_t at = existing.size() - kTrailerSize;
-  char* frames = nullptr;
-  const int n = ReadMp3Range(source, 0.0, -1.0, &frames);
-  if (n <= 0) {
-    delete[] frames;
+  // What the source holds: its frames from the first audio frame (after a leading tag and an
+  // information frame) to its end, less a trailing tag only when it has one.
+  const int first = FindOffset(0, source, 0.0);
+  const int in = open(source.GetString(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return 0;
+  const int64_t sourceLength = CFileManager::GetFileLength(source.GetString());
+  const int64_t sourceEnd = sourceLength - (EndsInTag(in, sourceLength) ? kTrailerSize : 0);
+  if (first < 0 || sourceEnd <= first) {
+    close(in);
     return 0;
   }
-  const bool replaced = ReplaceWhole(
-      destination,
-      {{existing.data(), at}, {frames, static_cast<size_t>(n)}, {existing.data() + at, existing.size() - at}});
-  delete[] frames;
-  return replaced ? 1 : 0;
+  // The frames go at the destination's end, in front of its trailing tag when it has one; only
+  // what is added is written (and the tag moved behind it), so each append costs what it adds.
+  const int out = open(destination.GetString(), O_RDWR | O_CLOEXEC);
+  if (out < 0) {
+    close(in);
+    return 0;
+  }
+  const int64_t length = CFileManager::GetFileLength(destination.GetString());
+  const bool tagged = EndsInTag(out, length);
+  const int64_t at = length - (tagged ? kTrailerSize : 0);
+  char tag[kTrailerSize] = {};
+  bool written = !tagged || ReadAt(out, tag, kTrailerSize, static_cast<off_t>(at)) == kTrailerSize;
+  std::vector<char> block(1 << 20);
+  int64_t copied = 0;
+  while (written && first + copied < sourceEnd) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(sourceEnd - first - copied, block.size()));
+    const ssize_t n = ReadAt(in, block.data(), want, static_cast<off_t>(first + copied));
+    written = n == static_cast<ssize_t>(want) && WriteAt(out, block.data(), want, static_cast<off_t>(at + copied));
+    copied += n > 0 ? n : 0;
+  }
+  if (written && tagged) written = WriteAt(out, tag, kTrailerSize, static_cast<off_t>(at + copied));
+  // The destination's information frame counts the frames and bytes it now holds, so a reader
+  // that trusts it plays the appended frames too.
+  if (written) {
+    const InfoCounts counts = FindInfoCounts(out);
+    written = AddToCount(out, counts.frames, CountFrames(in, first, sourceEnd)) &&
+              AddToCount(out, counts.bytes, static_cast<uint32_t>(copied));
+  }
+  if (!written) {
+    // A failed append leaves the destination as it was.
+    const bool restored = ftruncate(out, static_cast<off_t>(at)) == 0 &&
+                          (!tagged || WriteAt(out, tag, kTrailerSize, static_cast<off_t>(at)));
+    (void)restored;
+  }
+  close(out);
+  close(in);
+  return written ? 1 : 0;
 }
 
 int CMp3MadPlayer::CutMp3ToFile(CString input, double start, double end, CString output) {

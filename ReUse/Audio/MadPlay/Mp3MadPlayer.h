@@ -49,10 +49,12 @@ class CMp3MadPlayer {
   // last 128 bytes). -1.
   static int InsertMp3File(CString source, CString destination, double time);
   static int AppendMp3Data(const char* data, int length, CString destination);
-  // Appends the frames of `source` in front of the destination's last 128 bytes; a missing or
-  // empty destination becomes a copy of the source. The new destination is written beside the old
-  // one and renamed over it. 1; 0, with the destination as it was, when nothing was appended (the
-  // source cannot be read or holds no frames) or the new file could not be written.
+  // Appends what `source` holds (its frames from the first audio frame to its end, less a trailing
+  // ID3v1 tag only when it has one) at the destination's end, in front of its trailing ID3v1 tag
+  // only when it has one; the destination's information frame, when it has one, then counts the
+  // frames and bytes it holds. Only the added bytes are written. A missing or empty destination
+  // becomes a copy of the source. 1; 0, with the destination as it was, when nothing was appended
+  // (the source cannot be read or holds no frames) or the destination could not be written.
   static int AppendMp3File(CString source, CString destination);
   // A new file of the input's leading tag bytes, its frames from `start` to `end` and its last
   // 128 bytes. Returns the frame bytes copied.

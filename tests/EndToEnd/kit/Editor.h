@@ -256,6 +256,10 @@ class Editor : public AppSession {
   DiscResult MakeDisc(const DiscChoice& choice);
   // The wizard's window once it shows.
   HWND WaitForWizard();
+  // File > Export audio into `path` (its extension names the format): the command, the save
+  // dialog, the export's progress until it ends. The text of the box that then says why it
+  // failed (answered), or empty when none came.
+  std::string ExportAudio(const std::string& path);
 
  protected:
   RECT CloseButton() override;

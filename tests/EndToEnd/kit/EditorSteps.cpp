@@ -558,4 +558,28 @@ DiscResult Editor::MakeDisc(const DiscChoice& choice) {
   return result;
 }
 
+// ---- Export audio ----
+
+std::string Editor::ExportAudio(const std::string& path) {
+  MenuCommand(ID_EXPORT_AUDIO);
+  if (!ChooseFiles({path})) {
+    ADD_FAILURE() << "No save dialog for the sound";
+    return {};
+  }
+  // The export ends with the file in place, or with a box that says why not.
+  const bool ended = WaitFor(
+      [&] {
+        return ShowingBox().hwnd != nullptr ||
+               (std::filesystem::exists(path) && !OnUi([&] { return Main().m_producer.IsMixingAudio(); }));
+      },
+      kLongLimit, kUiLookPace);
+  EXPECT_TRUE(ended) << "The audio export did not end";
+  Idle();
+  const Box box = ShowingBox();
+  if (!box.hwnd) return {};
+  const std::string text = box.Text();
+  Answer(box, true);
+  return text;
+}
+
 }  // namespace e2e

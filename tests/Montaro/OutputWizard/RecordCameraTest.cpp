@@ -4,8 +4,10 @@
 // deletes the recorded file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "Montaro/Output/RecordCameraDlg.h"
 #include "OutputTestApp.h"
@@ -24,6 +26,7 @@ class RecordCameraTest : public usertest::UserTest {
   }
   void TearDown() override {
     SetWebCapPicker(nullptr);
+    CCameraRecorder::SetCameraInput(nullptr);
     if (dlg.GetSafeHwnd()) dlg.DestroyWindow();
     UserTest::TearDown();
     output_paths::SetProgramFolder("");
@@ -144,6 +147,58 @@ TEST_F(RecordCameraTest, StopEndsARunningRecording) {
   EXPECT_EQ(std::string(ItemText(dlg, IDC_CAMERA_RECORD)), "Start");
   driver.PumpUntilIdle(100);  // a late end notice changes nothing
   EXPECT_EQ(std::string(ItemText(dlg, IDC_CAMERA_RECORD)), "Start");
+}
+
+// A camera that never ends by itself: a generated test picture.
+CCameraRecorder::CameraInput TestCamera() {
+  CCameraRecorder::CameraInput camera;
+  camera.words = {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25"};
+  camera.present = true;
+  camera.name = "test picture";
+  return camera;
+}
+
+// A stop belongs to the recording: one asked while the recording's worker has not reached the
+// engine yet ends the recording as soon as it starts. The camera's input is looked up by the worker
+// just before the engine runs; it is held there until the Stop has been asked, which is the moment
+// a stop used to be wiped out.
+TEST_F(RecordCameraTest, AStopAskedBeforeTheEngineRunsEndsTheRecording) {
+  ASSERT_TRUE(dlg.Create(IDD_RECORD_CAMERA));
+  std::atomic<bool> held{false};
+  CCameraRecorder::SetCameraInput([&](int, int, int) {
+    held = true;
+    // Held until Stop has raised the engine's stop flag (Stop then waits for this worker).
+    while (dlg.m_recorder.m_engine.m_stop.load() == 0) std::this_thread::yield();
+    return TestCamera();
+  });
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    held = false;
+    Click(IDC_CAMERA_RECORD);
+    ASSERT_TRUE(testkit::PumpUntil([&] { return held.load(); }, 150000));
+    Click(IDC_CAMERA_RECORD);  // returns once the recording has ended
+    EXPECT_FALSE(dlg.IsCapturing());
+    EXPECT_EQ(std::string(ItemText(dlg, IDC_CAMERA_RECORD)), "Start");
+  }
+}
+
+// Record and at once Stop, Ok or Cancel, many times over: each ends the recording wherever its
+// worker is, and the window answers.
+TEST_F(RecordCameraTest, StopOkOrCancelAtOnceAfterRecordEndsTheRecordingEveryTime) {
+  CCameraRecorder::SetCameraInput([](int, int, int) { return TestCamera(); });
+  ASSERT_TRUE(dlg.Create(IDD_RECORD_CAMERA));
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    Click(IDC_CAMERA_RECORD);
+    Click(IDC_CAMERA_RECORD);
+    EXPECT_FALSE(dlg.IsCapturing());
+    EXPECT_EQ(std::string(ItemText(dlg, IDC_CAMERA_RECORD)), "Start");
+  }
+  for (const int button : {IDOK, IDCANCEL}) {
+    Click(IDC_CAMERA_RECORD);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    EXPECT_FALSE(dlg.IsCapturing()) << button;
+  }
 }
 
 }  // namespace

@@ -213,6 +213,30 @@ TEST_F(AudioCapDlgTest, RecordPauseRecordStopMakesOneRecording) {
   dlg.DestroyWindow();
 }
 
+// Stop right after Record ends the recording whatever point its worker has reached (not yet in
+// the engine, opening the test tone, or recording it): when Stop returns the recording has ended,
+// and so it does after Ok at once. The tone never ends by itself, so a lost stop would leave the
+// recording running for good.
+TEST_F(AudioCapDlgTest, StopAtOnceAfterRecordEndsTheRecordingEveryTime) {
+  ASSERT_TRUE(FFmpegBound());
+  const std::string file = folder / "voice.wav";
+  CAudioCapDlg dlg;
+  dlg.m_strRecordFile = file.c_str();
+  ASSERT_TRUE(dlg.Create(IDD_AUDIOCAP));
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    dlg.SendMessage(WM_COMMAND, IDC_AUDIOCAP_RECORD, 0);
+    ASSERT_TRUE(dlg.IsRecording());
+    dlg.SendMessage(WM_COMMAND, IDC_AUDIOCAP_STOP, 0);
+    ASSERT_FALSE(dlg.IsRecording());
+    EXPECT_TRUE(dlg.m_btnRecord.IsWindowEnabled());
+  }
+  dlg.SendMessage(WM_COMMAND, IDC_AUDIOCAP_RECORD, 0);
+  dlg.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_FALSE(dlg.IsRecording());
+  dlg.DestroyWindow();
+}
+
 TEST_F(AudioCapDlgTest, PlayBeforeARecordingPlaysNothingAndStopReleasesTheGraph) {
   CAudioCapDlg dlg;
   dlg.m_strRecordFile = (folder / "none.wav").c_str();

@@ -833,14 +833,25 @@ TEST_F(MainWindowTest, ProduceVideoDimensionAndWebCommands) {
   EXPECT_EQ(dlg->m_projManager.GetCurrentProject()->videoInfo.width, 1);
 }
 
-TEST_F(MainWindowTest, ExportAudioOfAProjectWithoutSoundEndsWithTheMix) {
+// The preview stops first, and the export's window ends with the export, not with the preview's
+// progress: the shared play progress, which the preview writes, is neither followed nor written. A
+// project without sound says so, and no file is made.
+TEST_F(MainWindowTest, ExportAudioOfAProjectWithoutSoundSaysSoAndMakesNoFile) {
   Open();
   dlg->OnCommand(ID_EXPORT_AUDIO, 0);  // cancelled: nothing runs
   EXPECT_EQ(dlg->audioProgressRuns, 0);
+  g_playProgress = 37;
+  app.prompts.clear();
   dlg->savePaths.push_back((folder / "out.mp3").c_str());
+  const size_t mark = log.size();
   dlg->OnCommand(ID_EXPORT_AUDIO, 0);
+  // The preview stops before the export starts.
+  EXPECT_EQ(LogFrom(mark), std::vector<std::string>{"StopPlayback"});
   EXPECT_EQ(dlg->audioProgressRuns, 1);
-  EXPECT_EQ(g_playProgress.load(), 100);
+  EXPECT_FALSE(dlg->m_producer.IsMixingAudio());
+  EXPECT_EQ(g_playProgress.load(), 37);
+  EXPECT_EQ(app.prompts, std::vector<std::string>{"The project has no sound to export."});
+  EXPECT_FALSE(fs::exists(folder / "out.mp3"));
 }
 
 // ---- Caption bar ----

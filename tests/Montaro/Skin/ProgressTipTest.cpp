@@ -44,6 +44,26 @@ TEST_F(ProgressTest, TheBarShowsThePercentAndThePercentText) {
   dlg.DestroyWindow();
 }
 
+// A window that follows an operation of its own (the audio export's) draws that operation's
+// progress, whatever another operation writes into the shared percent meanwhile.
+TEST_F(ProgressTest, AWindowThatFollowsItsOwnOperationDrawsItsProgress) {
+  struct OwnProgress : CProgressDlg {
+    int percent = 0;
+    int ShownPercent() const override { return percent; }
+  } dlg;
+  ASSERT_TRUE(dlg.Create(IDD_PROGRESS));
+  const CRect bar = dlg.m_rcBar;
+  g_progressPercent = 90;
+  dlg.percent = 10;
+  dlg.ShowWindow(SW_SHOW);
+  dlg.Invalidate(FALSE);
+  driver.PumpUntilIdle();
+  const int filled = (bar.Width() - 4) * 10 / 100;
+  EXPECT_EQ(Pixel(dlg.m_hWnd, bar.left + 2 + filled - 1, bar.top + 2), RGB(144, 238, 144));
+  EXPECT_EQ(Pixel(dlg.m_hWnd, bar.left + 2 + filled, bar.top + 2), RGB(173, 216, 230));
+  dlg.DestroyWindow();
+}
+
 TEST_F(ProgressTest, ATickPastNinetyNineClosesTheWindowAndItCanBeMadeAgain) {
   CProgressDlg dlg;
   ASSERT_TRUE(dlg.Create(IDD_PROGRESS));

@@ -1,7 +1,13 @@
 // The camera recorder's argument words and its failure without a camera.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include "ReUse/Camera/CameraRecorder.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
 
 namespace {
 
@@ -89,6 +95,31 @@ TEST(CameraRecorderTest, WithoutACameraTheRecordingFailsWithAClearMessage) {
   EXPECT_EQ(recorder.GetLastErrorText(), "No camera was found: the video capture device /dev/video97 does not exist.");
   EXPECT_EQ(recorder.StartRecording(nullptr), 0);
   EXPECT_EQ(recorder.StopRecording(), 1);
+}
+
+// A stop asked after the recording was made ready but before it has started (its worker not yet
+// in the engine) ends it as soon as it starts: the camera here is a generated picture that never
+// ends by itself.
+TEST(CameraRecorderTest, AStopAskedBeforeTheRecordingStartsEndsIt) {
+  InitFFmpeg("");
+  ASSERT_TRUE(FFmpegBound());
+  CCameraRecorder::SetCameraInput([](int, int, int) {
+    CCameraRecorder::CameraInput camera;
+    camera.words = {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25"};
+    camera.present = true;
+    camera.name = "test picture";
+    return camera;
+  });
+  const std::string out =
+      (std::filesystem::temp_directory_path() / ("camera-stop-" + std::to_string(getpid()) + ".mp4")).string();
+  RecordSettings s;
+  s.outputPath = out.c_str();
+  CCameraRecorder recorder;
+  recorder.PrepareRecording();
+  EXPECT_EQ(recorder.StopRecording(), 1);
+  EXPECT_EQ(recorder.StartRecording(&s), 1) << recorder.GetLastErrorText().GetString();
+  CCameraRecorder::SetCameraInput(nullptr);
+  std::filesystem::remove(out);
 }
 
 }  // namespace

@@ -243,14 +243,21 @@ TEST_F(EngineTest, EnginesOnSeveralThreadsKeepTheirOwnState) {
   EXPECT_EQ(failures.load(), 0);
 }
 
-TEST_F(EngineTest, StopIsClearedWhenARunStartsAndPauseIsLeftAlone) {
+// A stop belongs to the run it was asked of: one asked before the run has started (the caller's
+// worker not yet in main) ends the run at its first step, and the run leaves the flag as it is.
+TEST_F(EngineTest, AStopAskedBeforeTheRunStartsEndsItAtOnce) {
   CFFMpeg engine;
   engine.m_stop = 1;
   engine.m_pause = 1;
-  Args args(RawInput());
-  engine.main(args.argc(), args.argv());
-  EXPECT_EQ(engine.m_stop.load(), 0);
+  const std::string out = dir.File("stopped.wav");
+  // A minute of sound, which a run not stopped would write whole.
+  Args args({"-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=60", out});
+  EXPECT_EQ(engine.main(args.argc(), args.argv()), 0);
+  EXPECT_EQ(engine.m_stop.load(), 1);
   EXPECT_EQ(engine.m_pause.load(), 1);
+  struct stat st {};
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_LT(st.st_size, 8000 * 2);  // less than a second of it
 }
 
 TEST_F(EngineTest, ConstructionGivesTheDocumentedState) {

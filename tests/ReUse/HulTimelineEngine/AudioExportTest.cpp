@@ -1,11 +1,12 @@
-// The audio export of a generated project through the system's own FFmpeg program: each clip's
-// part of its source cut to MP3, the cuts of a track joined in order, the tracks mixed; the output
-// reopened and its tones measured second by second.
+// The audio export of a generated project: each clip's part of its source at its place on the
+// timeline, silence between the clips, the tracks mixed, the project's length; the output reopened
+// and its tones measured where each clip lies. Failures leave the chosen file as it was and say why.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "EngineFixture.h"
@@ -75,7 +76,6 @@ struct AudioExport : ::testing::Test {
     producer.projectManager = &pm;
     producer.toolFolder = MONTARO_PROGRAM_DIR;
     producer.tempFolder = (dir / "temp").string().c_str();
-    g_playProgress = 50;
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -85,13 +85,15 @@ struct AudioExport : ::testing::Test {
     t.clips = std::move(clips);
     pm.projectList.projects[0].tracks.push_back(std::move(t));
   }
-  // Runs the export as the main window does: start, wait for the progress to reach 100, end.
+  // Runs the export as the main window does: start, wait for it to end, end.
   void Export(int mixToOutput, const std::string& path) {
     ASSERT_EQ(producer.StartAudioMix(mixToOutput, path.c_str(), "folder"), 1);
-    PumpUntil([] { return g_playProgress.load() == 100; }, 120000);
-    ASSERT_EQ(g_playProgress.load(), 100);
+    PumpUntil([&] { return !producer.IsMixingAudio(); }, 120000);
+    ASSERT_FALSE(producer.IsMixingAudio());
+    EXPECT_EQ(producer.AudioMixProgress(), 100);
     producer.OnBeforeAudioMix();
   }
+  void SetDuration(int64_t ms) { pm.projectList.projects[0].duration = ms; }
   // The files left in the work folder.
   std::vector<std::string> WorkFiles() {
     std::vector<std::string> names;
@@ -105,44 +107,80 @@ struct AudioExport : ::testing::Test {
   CAVProducer producer;
 };
 
-TEST_F(AudioExport, ClipsOfOneTrackAreCutFromTheirInPointsAndJoinedInTrackOrder) {
-  // The last second of the source, then its first two seconds, then 0.4 s that rounds to nothing.
+// Clips at fractional places and in-points: each clip's part of its source lies where the clip
+// lies, to the sample, the gaps are silent, and the file is as long as the project; in WAV and MP3.
+TEST_F(AudioExport, EachClipSoundsAtItsPlaceWithSilenceBetween) {
+  // 0.3 s of the last second (1320 Hz) at 0; 1.45 s of the first two seconds from 0.25 s (440 Hz,
+  // then 880 Hz) at 0.7 s, after a gap of 0.4 s; 0.35 s of the second second (880 Hz) at 2.15 s,
+  // and the project 0.25 s longer.
   AddAudioTrack(
-      {AudioClip(source, 0, 2000, 1000), AudioClip(source, 1000, 0, 2000), AudioClip(source, 3000, 1000, 400)});
-  const std::string output = (dir / "track.mp3").string();
-  std::ofstream(output) << "an older file of the chosen name";
-  Export(0, output);
-  const std::vector<int16_t> pcm = DecodeMono(output, dir);
-  EXPECT_NEAR(pcm.size() / 44100.0, 3.0, 0.15);
-  const struct {
-    double from, to;
-    int tone;
-  } cases[] = {{0.2, 0.8, 1320}, {1.2, 1.8, 440}, {2.2, 2.8, 880}};
-  for (const auto& c : cases) EXPECT_NEAR(ToneAt(pcm, c.from, c.to), c.tone, 15) << c.from;
-  EXPECT_TRUE(WorkFiles().empty());  // the cuts deleted, the track file moved to the output
-  EXPECT_EQ(std::string(producer.outputPath), output);
+      {AudioClip(source, 0, 2300, 300), AudioClip(source, 700, 250, 1450), AudioClip(source, 2150, 1100, 350)});
+  SetDuration(2750);
+  for (const char* extension : {".wav", ".mp3"}) {
+    SCOPED_TRACE(extension);
+    const std::string output = (dir / (std::string("track") + extension)).string();
+    std::ofstream(output) << "an older file of the chosen name";
+    Export(0, output);
+    ASSERT_FALSE(producer.Failed()) << producer.Failure();
+    const std::vector<int16_t> pcm = DecodeMono(output, dir);
+    EXPECT_NEAR(pcm.size() / 44100.0, 2.75, 0.002);
+    const struct {
+      double from, to;
+      int tone;  // 0: silence
+    } spans[] = {{0.02, 0.28, 1320}, {0.32, 0.68, 0},  {0.75, 1.4, 440},
+                 {1.5, 2.1, 880},    {2.2, 2.48, 880}, {2.52, 2.73, 0}};
+    for (const auto& c : spans) EXPECT_NEAR(ToneAt(pcm, c.from, c.to), c.tone, 15) << c.from;
+    // The sound starts and stops where the clips do, within a millisecond, and the gaps are
+    // silent from 10 ms off their ends.
+    const auto loud = [&](size_t i) { return i < pcm.size() && std::abs(int{pcm[i]}) >= 8000; };
+    for (const double end : {0.3, 2.5}) {
+      size_t last = static_cast<size_t>(end * 44100) + 441;
+      while (last > 0 && !loud(last)) --last;
+      EXPECT_NEAR(last / 44100.0, end, 0.001) << end;
+    }
+    size_t first = static_cast<size_t>(0.7 * 44100) - 441;
+    while (first < pcm.size() && !loud(first)) ++first;
+    EXPECT_NEAR(first / 44100.0, 0.7, 0.001);
+    for (const auto& [from, to] : {std::pair{0.31, 0.69}, std::pair{2.51, 2.75}}) {
+      int peak = 0;
+      for (size_t i = static_cast<size_t>(from * 44100); i < static_cast<size_t>(to * 44100) && i < pcm.size(); ++i)
+        peak = std::max(peak, std::abs(int{pcm[i]}));
+      EXPECT_LT(peak, 300) << from;
+    }
+  }
+  EXPECT_TRUE(WorkFiles().empty());  // the work files deleted, the file moved to the output
 }
 
-TEST_F(AudioExport, TwoTracksAreMixedForTheLengthOfTheFirstAndTheirFilesDeleted) {
+TEST_F(AudioExport, TwoTracksAreMixedForTheProjectsLength) {
   AddAudioTrack({AudioClip(source, 0, 0, 2000)});     // 440 Hz, then 880 Hz
   AddAudioTrack({AudioClip(source, 0, 2000, 1000)});  // 1320 Hz for one second
   TrackRecord video;
   video.kind = kTrackVideo;
   video.clips.push_back(AudioClip(source, 0, 1000, 1000));  // not an audio track: left out
   pm.projectList.projects[0].tracks.push_back(video);
+  SetDuration(2000);
   const std::string output = (dir / "mixed.mp3").string();
   Export(0, output);
   const std::vector<int16_t> pcm = DecodeMono(output, dir);
-  EXPECT_NEAR(pcm.size() / 44100.0, 2.0, 0.15);
-  // Where both tracks sound the mix holds more crossings than the lower tone alone; after the
-  // second track has ended only the first is heard.
-  EXPECT_GT(ToneAt(pcm, 0.2, 0.8), 600);
+  EXPECT_NEAR(pcm.size() / 44100.0, 2.0, 0.002);
+  // Where both tracks sound, the mix is their sum, louder than either tone (each is the mono
+  // source spread over two channels, 3 dB down); after the second track has ended only the first
+  // is heard.
+  const auto peak = [&](double from, double to) {
+    int most = 0;
+    for (size_t i = static_cast<size_t>(from * 44100); i < static_cast<size_t>(to * 44100); ++i)
+      most = std::max(most, std::abs(int{pcm[i]}));
+    return most;
+  };
+  EXPECT_GT(peak(0.2, 0.8), 15000);
+  EXPECT_LT(peak(1.3, 1.8), 12500);
   EXPECT_NEAR(ToneAt(pcm, 1.3, 1.8), 880, 15);
   EXPECT_TRUE(WorkFiles().empty());
 }
 
 TEST_F(AudioExport, OneTrackWithMixToOutputLeavesTheFileInTheWorkFolderAndNamesIt) {
   AddAudioTrack({AudioClip(source, 0, 1000, 1000)});
+  SetDuration(1000);
   const std::string chosen = (dir / "chosen.mp3").string();
   Export(1, chosen);
   EXPECT_FALSE(fs::exists(chosen));
@@ -155,42 +193,45 @@ TEST_F(AudioExport, OneTrackWithMixToOutputLeavesTheFileInTheWorkFolderAndNamesI
   EXPECT_NEAR(ToneAt(pcm, 0.2, 0.8), 880, 15);
 }
 
-TEST_F(AudioExport, NothingToExportLeavesTheOutputUntouched) {
-  const std::string output = (dir / "kept.mp3").string();
-  std::ofstream(output) << "kept";
-  // No audio track; then an audio track whose only source is missing; then no project at all.
-  Export(0, output);
-  AddAudioTrack({AudioClip((dir / "missing.wav").string(), 0, 0, 1000)});
-  Export(0, output);
-  pm.currentProject = -1;
-  Export(0, output);
-  std::ifstream in(output);
-  std::string text;
-  std::getline(in, text);
-  EXPECT_EQ(text, "kept");
-  EXPECT_TRUE(WorkFiles().empty());
-}
-
-// A cut the tool does not run to its end (here it cannot start: the tool folder lacks it) fails the
-// export: the chosen file stays as it was, the failure is told, and nothing is left behind.
-TEST_F(AudioExport, ACutThatDoesNotRunToItsEndFailsTheExportAndLeavesTheFile) {
-  AddAudioTrack({AudioClip(source, 0, 0, 1000), AudioClip(source, 1000, 1000, 1000)});
-  AddAudioTrack({AudioClip(source, 0, 2000, 1000)});
-  producer.toolFolder = (dir / "no tools here").string().c_str();
-  const std::string output = (dir / "kept.mp3").string();
-  std::ofstream(output) << "kept";
-  Export(0, output);
-  EXPECT_TRUE(producer.Failed());
-  EXPECT_EQ(std::string(producer.Failure()), "A piece of the sound could not be cut.");
-  std::ifstream in(output);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "kept");
-  EXPECT_TRUE(WorkFiles().empty());
-
+// An export that cannot be made says why and leaves the chosen file as it was, with nothing left
+// in the work folder: no sound in the project, a source that cannot be read, a place that cannot
+// be written.
+TEST_F(AudioExport, AnExportThatCannotBeMadeSaysWhyAndLeavesTheFile) {
+  const std::string kept = (dir / "kept.mp3").string();
+  std::ofstream(kept) << "kept";
+  const std::string missing = (dir / "missing.wav").string();
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    std::string output;
+    std::string failure;
+  } cases[] = {
+      {"no audio track", [] {}, kept, "The project has no sound to export."},
+      {"no project", [&] { pm.currentProject = -1; }, kept, "The project has no sound to export."},
+      {"a missing source",
+       [&] {
+         pm.currentProject = 0;
+         AddAudioTrack({AudioClip(source, 0, 0, 1000), AudioClip(missing, 1000, 0, 1000)});
+       },
+       kept, "The sound of " + missing + " could not be read."},
+      {"a place that cannot be written", [&] { pm.projectList.projects[0].tracks.back().clips.pop_back(); },
+       "/proc/exported.mp3", "The sound could not be saved as /proc/exported.mp3."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    Export(0, c.output);
+    EXPECT_TRUE(producer.Failed());
+    EXPECT_EQ(std::string(producer.Failure()), c.failure);
+    std::ifstream in(kept);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "kept");
+    EXPECT_FALSE(fs::exists(c.output) && c.output != kept);
+    EXPECT_TRUE(!fs::exists(dir / "temp" / "AVDC") || WorkFiles().empty());
+  }
   // The next export starts without the old failure.
-  producer.toolFolder = MONTARO_PROGRAM_DIR;
-  Export(0, output);
+  Export(0, kept);
   EXPECT_FALSE(producer.Failed());
-  EXPECT_GT(DecodeMono(output, dir).size() / 44100.0, 1.5);
+  EXPECT_GT(DecodeMono(kept, dir).size() / 44100.0, 0.9);
 }
 
 }  // namespace

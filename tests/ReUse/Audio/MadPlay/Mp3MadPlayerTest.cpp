@@ -31,24 +31,44 @@ struct Piece {
   std::string path;
   Bytes bytes;
   size_t tagSize = 0;
+  size_t trailerSize = 128;
   std::vector<FrameInfo> frames;  // audio frames only
-  Bytes Audio() const { return Bytes(bytes.begin() + static_cast<long>(frames.front().offset), bytes.end() - 128); }
-  Bytes Trailer() const { return Bytes(bytes.end() - 128, bytes.end()); }
+  Bytes Audio() const {
+    return Bytes(bytes.begin() + static_cast<long>(frames.front().offset),
+                 bytes.end() - static_cast<long>(trailerSize));
+  }
+  Bytes Head() const { return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(frames.front().offset)); }
+  Bytes Trailer() const { return Bytes(bytes.end() - static_cast<long>(trailerSize), bytes.end()); }
 };
 
-Piece MakePiece(const TempFolder& folder, const std::string& name, double seconds, double frequency, bool tag = true) {
+Piece MakePiece(const TempFolder& folder, const std::string& name, double seconds, double frequency, bool tag = true,
+                bool trailer = true) {
   ToneOptions tone;
   tone.seconds = seconds;
   tone.frequency = frequency;
   Piece piece;
   const Bytes leading = tag ? MakeId3v2({{"TIT2", name}}) : Bytes();
   piece.tagSize = leading.size();
-  piece.bytes = Concat({leading, EncodeTone(tone), MakeId3v1(name)});
+  piece.trailerSize = trailer ? 128 : 0;
+  piece.bytes = Concat({leading, EncodeTone(tone), trailer ? MakeId3v1(name) : Bytes()});
   piece.frames = ScanFrames(piece.bytes, piece.tagSize);
   piece.frames.erase(piece.frames.begin());
   piece.path = folder.Path(name);
   WriteFile(piece.path, piece.bytes);
   return piece;
+}
+
+// The counts of frames and bytes of the file's information frame (0 when it has none).
+std::pair<uint32_t, uint32_t> InfoCounts(const Bytes& bytes) {
+  const size_t first = Id3v2Size(bytes);
+  for (size_t i = first + 4; i + 16 <= bytes.size() && i < first + 200; ++i) {
+    if (std::memcmp(&bytes[i], "Xing", 4) != 0 && std::memcmp(&bytes[i], "Info", 4) != 0) continue;
+    auto word = [&](size_t at) {
+      return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    };
+    return {word(i + 8), word(i + 12)};
+  }
+  return {0, 0};
 }
 
 // Decodes an MP3 file to 16-bit samples through the player library.
@@ -141,39 +161,54 @@ TEST(Mp3MadPlayer, AppendingToAMissingOrEmptyFileCopies) {
   EXPECT_EQ(ReadFile(empty), piece.bytes);
 }
 
-TEST(Mp3MadPlayer, AppendingJoinsTheFramesInFrontOfTheTrailer) {
-  TempFolder folder;
-  const Piece p1 = MakePiece(folder, "p1.mp3", 1.0, 500);
-  const Piece p2 = MakePiece(folder, "p2.mp3", 1.0, 1000);
-  const Piece p3 = MakePiece(folder, "p3.mp3", 0.5, 2000, false);
-  const std::string joined = folder.Path("joined.mp3");
-  for (const Piece* piece : {&p1, &p2, &p3})
-    EXPECT_EQ(CMp3MadPlayer::AppendMp3File(piece->path.c_str(), joined.c_str()), 1);
+// What each piece really holds is appended, whether or not it (or the file it joins) ends in a
+// trailing tag: the pieces our own tool cuts have none. The file's information frame counts every
+// frame and byte the joined file holds, so a reader that trusts it plays the whole file.
+TEST(Mp3MadPlayer, AppendingJoinsWhatEachPieceHoldsWhateverItsEnding) {
+  struct Case {
+    const char* name;
+    bool firstTrailer, laterTrailers;
+  } cases[] = {{"tagged pieces", true, true}, {"untagged pieces", false, false}, {"untagged onto tagged", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const Piece p1 = MakePiece(folder, "p1.mp3", 1.0, 500, true, c.firstTrailer);
+    const Piece p2 = MakePiece(folder, "p2.mp3", 1.0, 1000, true, c.laterTrailers);
+    const Piece p3 = MakePiece(folder, "p3.mp3", 0.5, 2000, false, c.laterTrailers);
+    const std::string joined = folder.Path("joined.mp3");
+    for (const Piece* piece : {&p1, &p2, &p3})
+      EXPECT_EQ(CMp3MadPlayer::AppendMp3File(piece->path.c_str(), joined.c_str()), 1);
 
-  const Bytes expected = Concat({Bytes(p1.bytes.begin(), p1.bytes.end() - 128), p2.Audio(), p3.Audio(), p1.Trailer()});
-  EXPECT_EQ(ReadFile(joined), expected);
+    const Bytes bytes = ReadFile(joined);
+    const Bytes audio = Concat({p1.Audio(), p2.Audio(), p3.Audio()});
+    ASSERT_EQ(bytes.size(), p1.Head().size() + audio.size() + p1.Trailer().size());
+    // The head is the first piece's, its counts aside; then every frame of every piece; then the
+    // first piece's trailer, when it has one.
+    const size_t head = p1.Head().size();
+    EXPECT_EQ(Bytes(bytes.begin() + static_cast<long>(head), bytes.begin() + static_cast<long>(head + audio.size())),
+              audio);
+    EXPECT_EQ(Bytes(bytes.end() - static_cast<long>(p1.trailerSize), bytes.end()), p1.Trailer());
+    const auto counts = InfoCounts(bytes);
+    const auto firstCounts = InfoCounts(p1.bytes);
+    EXPECT_EQ(counts.first, firstCounts.first + p2.frames.size() + p3.frames.size());
+    EXPECT_EQ(counts.second, firstCounts.second + p2.Audio().size() + p3.Audio().size());
 
-  const Wav wav = DecodeFile(folder, joined);
-  EXPECT_NEAR(Seconds(wav), 2.5, 0.2);
-  const std::vector<int16_t> middle(wav.samples.begin() + 2 * 50000, wav.samples.begin() + 2 * 80000);
-  EXPECT_NEAR(EstimateFrequency(middle, 2, 0, 44100), 1000, 10);
+    const Wav wav = DecodeFile(folder, joined);
+    EXPECT_NEAR(Seconds(wav), 2.5, 0.2);
+    const std::vector<int16_t> middle(wav.samples.begin() + 2 * 50000, wav.samples.begin() + 2 * 80000);
+    EXPECT_NEAR(EstimateFrequency(middle, 2, 0, 44100), 1000, 10);
+  }
 }
 
 std::vector<std::string> FolderNames(const TempFolder& folder);
 
-TEST(Mp3MadPlayer, AppendingReplacesTheFileWholeAndFailsWhenItAppendsNothing) {
+TEST(Mp3MadPlayer, AppendingNothingFailsAndLeavesTheFile) {
   TempFolder folder;
   const Piece p1 = MakePiece(folder, "p1.mp3", 1.0, 500);
   const Piece p2 = MakePiece(folder, "p2.mp3", 1.0, 1000);
   const std::string joined = folder.Path("joined.mp3");
   ASSERT_EQ(CMp3MadPlayer::AppendMp3File(p1.path.c_str(), joined.c_str()), 1);
-  // A second name of the old file keeps the old bytes: the new file took the name's place, the old
-  // one was not written over.
-  const std::string before = folder.Path("before.mp3");
-  ASSERT_EQ(link(joined.c_str(), before.c_str()), 0);
   ASSERT_EQ(CMp3MadPlayer::AppendMp3File(p2.path.c_str(), joined.c_str()), 1);
-  EXPECT_EQ(ReadFile(before), p1.bytes);
-  EXPECT_EQ(ReadFile(joined), Concat({Bytes(p1.bytes.begin(), p1.bytes.end() - 128), p2.Audio(), p1.Trailer()}));
 
   // Sources with nothing to append: missing, empty, or without a frame.
   const Bytes kept = ReadFile(joined);
