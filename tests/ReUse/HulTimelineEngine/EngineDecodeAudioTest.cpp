@@ -314,6 +314,44 @@ TEST(EngineAudio, HookGetsTheMixOfBothTracksThenSilenceUpToTheEnd) {
   engine.Stop();
 }
 
+// The mixer and the decoding run on threads of their own, as in a play: while the decoding moves a
+// video track on to its next clip (it replaces the track's entry in its list), the mixer mixes the
+// sound track it took before the threads started. The thread checker's build sees any shared list.
+TEST(EngineAudio, TheMixerKeepsItsTracksWhileTheDecodingMovesOnToTheNextClip) {
+  auto video = VideoTrack(0, 200, std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(20, Numbered(1))));
+  auto second = std::make_unique<PlayTrack>();
+  second->trackKind = kTrackVideo;
+  second->start = 200;
+  second->length = 200;
+  second->decoder = std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(20, Numbered(2)));
+  second->frameQueue = video->frameQueue;
+  PlayTrack* secondRaw = second.get();
+  video->nextClip = std::move(second);
+  auto a = AudioTrack(0, 400);
+  std::vector<HookCall> calls;
+  CAVPlayer engine;
+  engine.audioHook = &RecordHook;
+  engine.hookUser = &calls;
+  engine.createAudioReader = [](const PlayTrack&, int, int) -> PlaybackAudioReaderRef {
+    return std::make_unique<ConstantSound>(1000, 100000, nullptr);
+  };
+  engine.SetPlayParams(AudioRange(400), {video.get(), a.get()});
+  g_stopPlayback = 0;
+  g_pausePlayback = 0;
+  std::thread decoding([&engine] {
+    for (int pass = 0; pass < 3; ++pass) engine.DecodeNextFrames();
+  });
+  std::thread mixing([&engine] { engine.MixAudio(); });
+  decoding.join();
+  mixing.join();
+  EXPECT_EQ(engine.decodeTracks[0], secondRaw);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].bytes, 44100 * 4 * 400 / 1000);
+  EXPECT_EQ(calls[0].firstSample, 1000);
+  EXPECT_EQ(calls[0].last, 1);
+  engine.Stop();
+}
+
 TEST(EngineAudio, LastWindowOfAClipIsShortenedToWhatRemains) {
   auto a = AudioTrack(0, 2500);
   std::vector<int64_t> asked;
