@@ -79,16 +79,23 @@ TEST(EngineDecode, SourceRatesAreConvertedToTheProjectRateAndBlackFramesDropped)
   }
 }
 
-TEST(EngineDecode, ClipEndsWhenTheNextFrameWouldPassItsLengthAndTheTrackMovesOn) {
-  auto first = VideoTrack(0, 200, std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(20, Numbered(1))));
+// A video track of two clips of 200 ms one after the other, of pictures numbered 1 and 2; the
+// second clip of the chain.
+PlayTrack* TwoClipVideoTrack(std::unique_ptr<PlayTrack>* first) {
+  *first = VideoTrack(0, 200, std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(20, Numbered(1))));
   auto second = std::make_unique<PlayTrack>();
   second->trackKind = kTrackVideo;
   second->start = 200;
   second->length = 200;
   second->decoder = std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(20, Numbered(2)));
-  second->frameQueue = first->frameQueue;
-  PlayTrack* secondRaw = second.get();
-  first->nextClip = std::move(second);
+  second->frameQueue = (*first)->frameQueue;
+  (*first)->nextClip = std::move(second);
+  return (*first)->nextClip.get();
+}
+
+TEST(EngineDecode, ClipEndsWhenTheNextFrameWouldPassItsLengthAndTheTrackMovesOn) {
+  std::unique_ptr<PlayTrack> first;
+  PlayTrack* secondRaw = TwoClipVideoTrack(&first);
   CAVPlayer engine;
   engine.SetPlayParams(Range(0, 400, 25), {first.get()});
   g_stopPlayback = 0;
@@ -318,15 +325,8 @@ TEST(EngineAudio, HookGetsTheMixOfBothTracksThenSilenceUpToTheEnd) {
 // video track on to its next clip (it replaces the track's entry in its list), the mixer mixes the
 // sound track it took before the threads started. The thread checker's build sees any shared list.
 TEST(EngineAudio, TheMixerKeepsItsTracksWhileTheDecodingMovesOnToTheNextClip) {
-  auto video = VideoTrack(0, 200, std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(20, Numbered(1))));
-  auto second = std::make_unique<PlayTrack>();
-  second->trackKind = kTrackVideo;
-  second->start = 200;
-  second->length = 200;
-  second->decoder = std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(20, Numbered(2)));
-  second->frameQueue = video->frameQueue;
-  PlayTrack* secondRaw = second.get();
-  video->nextClip = std::move(second);
+  std::unique_ptr<PlayTrack> video;
+  PlayTrack* secondRaw = TwoClipVideoTrack(&video);
   auto a = AudioTrack(0, 400);
   std::vector<HookCall> calls;
   CAVPlayer engine;
