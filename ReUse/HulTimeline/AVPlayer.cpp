@@ -152,9 +152,11 @@ int CAVPlayer::SetPlayParams(const PlayRange& range, const std::vector<PlayTrack
     audioOutput->Close(1);
     audioOutput->Open(&outputFormat);
   }
+  soundChains_.clear();
   for (PlayTrack* p : list) {
     playTracks.push_back(p);
     decodeTracks.push_back(p);
+    if (p && p->trackKind == kTrackAudio) soundChains_.push_back(p);
   }
   firstTrack = list.empty() ? nullptr : list.front();
   return 1;
@@ -215,6 +217,8 @@ int CAVPlayer::Play() {
   composedTick_ = -1;
   const int hasVideo = HasPlayTrackOfKind(kTrackVideo);
   const int hasAudio = HasPlayTrackOfKind(kTrackAudio);
+  playHasVideo_ = hasVideo;
+  playHasAudio_ = hasAudio;
   if (!hasVideo && !hasAudio) return 0;
   if (workFolder.IsEmpty() && !tempFolder.IsEmpty()) workFolder = tempFolder + "/AVDC";
   PrepareChainStarts();
@@ -292,6 +296,7 @@ int CAVPlayer::Stop() {
   ReleaseComposeSurfaces();
   playTracks.clear();
   decodeTracks.clear();
+  soundChains_.clear();
   FreeAudioBuffers();
   if (HANDLE ev = g_frameEvent.exchange(nullptr)) CloseHandle(ev);
   return 1;
@@ -433,8 +438,8 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
   const double start = static_cast<double>(self->playRange.start);
   double pos = start;
   int64_t tick = 0;
-  const int hasVideo = self->HasPlayTrackOfKind(kTrackVideo);
-  const int hasAudio = self->HasPlayTrackOfKind(kTrackAudio);
+  const int hasVideo = self->playHasVideo_;
+  const int hasAudio = self->playHasAudio_;
   const bool production = self->frameHook.load() != nullptr;
   if (production) {
     while (!self->producerReady && !g_stopPlayback) Sleep(5);

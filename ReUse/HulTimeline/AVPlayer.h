@@ -270,6 +270,14 @@ class CAVPlayer {
   std::atomic<int64_t> tickIndex_{0};
   std::atomic<int64_t> composedTick_{-1};
   std::atomic<bool> mixing_{false};  // the audio thread has not finished its mix yet
+  // The first clips of the audio tracks, taken from the play list by SetPlayParams before any
+  // thread starts: the mixer walks these, never decodeTracks, whose video entries the decode
+  // thread replaces meanwhile.
+  std::vector<PlayTrack*> soundChains_;
+  // Whether the play has pictures and sound, found by Play before it starts the threads (the clock
+  // reads these rather than the lists the other threads change).
+  int playHasVideo_ = 0;
+  int playHasAudio_ = 0;
   // Signalled (with g_bufferSection) when a sound reader made ahead is ready.
   std::condition_variable soundReaderReady_;
   // Set by Stop: the sound conversions of the play's readers (being made ahead, seeking or reading

@@ -159,12 +159,10 @@ int CAVPlayer::MixAudio() {
   constexpr size_t kMaxWaiting = 5;
   audioHookPosition = 0;
   int64_t mixFrame = std::max<int64_t>(0, frameOf(mixPosition));
-  // The mixer walks its own list of the audio tracks' chains (the decode thread walks the video
-  // entries of decodeTracks meanwhile). A play with sound is mixed to its end: after the last
-  // clip the windows are silent.
-  std::vector<PlayTrack*> chains;
-  for (PlayTrack* p : decodeTracks)
-    if (p && p->trackKind == kTrackAudio) chains.push_back(p);
+  // The mixer walks its own copy of the audio tracks' chains, made before the threads started (the
+  // decode thread replaces the video entries of decodeTracks meanwhile). A play with sound is mixed
+  // to its end: after the last clip the windows are silent.
+  std::vector<PlayTrack*> chains = soundChains_;
   if (chains.empty()) return 1;
   std::vector<uint8_t> mix;
   for (;;) {

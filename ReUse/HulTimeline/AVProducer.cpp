@@ -397,6 +397,7 @@ int CAVProducer::OnFrame(int64_t t, CProjPlayer*, void* user, Gdiplus::Bitmap* f
     self->CallPreview(t, nullptr);
     return 1;
   }
+  if (frame && self->frameGate) self->frameGate(t);
   // After a failure nothing more is encoded.
   if (self->ownFormat) {
     if (frame && !g_stopPlayback && !self->failed_ && self->encoder.AddFrameBitmap(frame) != 0)

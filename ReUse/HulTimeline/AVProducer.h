@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,6 +82,12 @@ class CAVProducer {
   // they finish no sooner than one after the other.
   bool mergeAlongside = false;
   int mergeDescribePackets = 30;
+
+  // Where a test holds a production at a frame of its choice: called on the clock thread with the
+  // position of each composed frame before the frame goes on to the output and the view of the
+  // frames. It must return once the play is stopped. Unset in the program; changed only while no
+  // production runs.
+  std::function<void(int64_t position)> frameGate;
 
   // Sets (or with nulls clears) the view of the frames from any thread. When it returns, a call of
   // the one before has ended and none comes after, so its user may go.

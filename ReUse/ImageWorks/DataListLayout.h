@@ -50,6 +50,12 @@ bool CopyChain(DataListNode* source, DataListNode** copy);
 // The depth of chains being read on this thread.
 int& ReadDepth();
 
+// Whether a record kind can have a field of type T at all: both the record and its fixed block are
+// large enough to hold one. The copies of a font or a 60-byte block are not compiled for a kind too
+// small for them (the optimiser would otherwise see a copy larger than the record or its block).
+template <class R, class T>
+inline constexpr bool kCanHold = sizeof(R) >= sizeof(T) && Layout<R>::kBlock >= sizeof(T);
+
 template <class R>
 const Field<R>* FindField(uint32_t at) {
   for (const Field<R>& f : Layout<R>::fields) {
@@ -104,9 +110,9 @@ int Serialize(const R* record, char** out, int* outLength) {
     } else if (auto u = std::get_if<uint32_t R::*>(&f.member)) {
       Write32(p, record->**u);
     } else if (auto fo = std::get_if<LOGFONTA R::*>(&f.member)) {
-      WriteFont(p, record->**fo);
+      if constexpr (kCanHold<R, LOGFONTA>) WriteFont(p, record->**fo);
     } else if (auto b = std::get_if<BYTE(R::*)[60]>(&f.member)) {
-      std::memcpy(p, record->**b, 60);
+      if constexpr (kCanHold<R, BYTE[60]>) std::memcpy(p, record->**b, 60);
     }
   }
   char* buffer = nullptr;
@@ -186,9 +192,9 @@ R* Deserialize(const char* data, unsigned length) {
       } else if (auto u = std::get_if<uint32_t R::*>(&f.member)) {
         record->** u = Read32(p);
       } else if (auto fo = std::get_if<LOGFONTA R::*>(&f.member)) {
-        record->** fo = ReadFont(p);
+        if constexpr (kCanHold<R, LOGFONTA>) record->** fo = ReadFont(p);
       } else if (auto b = std::get_if<BYTE(R::*)[60]>(&f.member)) {
-        std::memcpy(record->**b, p, 60);
+        if constexpr (kCanHold<R, BYTE[60]>) std::memcpy(record->**b, p, 60);
       }
     }
     for (const Field<R>& f : Layout<R>::fields) {
@@ -240,9 +246,9 @@ int Copy(const R* source, R* target) {
       } else if (auto u = std::get_if<uint32_t R::*>(&f.member)) {
         target->** u = source->**u;
       } else if (auto fo = std::get_if<LOGFONTA R::*>(&f.member)) {
-        target->** fo = source->**fo;
+        if constexpr (kCanHold<R, LOGFONTA>) target->** fo = source->**fo;
       } else if (auto b = std::get_if<BYTE(R::*)[60]>(&f.member)) {
-        std::memcpy(target->**b, source->**b, 60);
+        if constexpr (kCanHold<R, BYTE[60]>) std::memcpy(target->**b, source->**b, 60);
       } else if (auto s = std::get_if<char * R::*>(&f.member)) {
         delete[](target->**s);
         target->** s = nullptr;

@@ -198,8 +198,8 @@ TEST(EndSignal, AnExportUnderWayStopsCleanlyWhenTheSessionEnds) {
   const fs::path root = e2e::ProgramCopyRoot();
   ASSERT_FALSE(root.empty());
   e2e::MediaMaker media((root / "UserFiles").string());
-  // Long enough that the production still runs when the session ends.
-  const std::string video = media.Video("long take.mp4", e2e::VideoSpec{.seconds = 180, .moving = true});
+  // The kit holds the production at its first frame until the session ends.
+  const std::string video = media.Video("long take.mp4", e2e::VideoSpec{.seconds = 10, .moving = true});
   ASSERT_FALSE(video.empty()) << media.LastLog();
   const std::vector<std::string> before = Entries(root / "Proj");
   e2e::Editor editor;

@@ -96,8 +96,8 @@ TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  // Long enough that the merge (the whole output encoded again with its sound) can be caught: a
-  // few seconds at 640 x 480, 25 fps.
+  // A few seconds at 640 x 480, 25 fps; the kit holds the run where it is to be stopped (the
+  // production at its first frame, the merge at its first packet).
   BuildVideoProject(editor, media, "long clip.mp4", 4);
 
   const StopCase cases[] = {

@@ -55,7 +55,10 @@ inline void Put16(std::vector<uint8_t>& b, uint16_t v) {
 inline void Put32(std::vector<uint8_t>& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-inline void PutId(std::vector<uint8_t>& b, const char* id) { b.insert(b.end(), id, id + 4); }
+// Byte by byte: GCC 12 at -O2 takes a range insert into an empty vector for an overflow.
+inline void PutId(std::vector<uint8_t>& b, const char* id) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(id[i]));
+}
 
 // A "fmt " chunk of 16 (or 18) bytes of PCM format.
 inline void PutFormat(std::vector<uint8_t>& b, int channels, int rate, int bits, bool eighteen = false) {

@@ -11,8 +11,9 @@
 namespace testkit {
 
 // Handles the calling thread's messages until `done` holds or `limitMs` has passed; answers
-// done(). `step` is one round of handling (by default every message waiting in the queue).
-inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000,
+// done(). `step` is one round of handling (by default every message waiting in the queue). The
+// default limit allows for the thread checker's build (many times slower) on a loaded machine.
+inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 120000,
                       const std::function<void()>& step = nullptr) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (!done()) {

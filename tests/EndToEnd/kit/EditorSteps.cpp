@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "Montaro/App/QorEditor.h"
@@ -20,6 +21,7 @@
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/Editor.h"
+#include "tests/support/RunGate.h"
 
 namespace e2e {
 
@@ -346,6 +348,30 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   result.outputPath =
       OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_settings.outputPath) : std::string(); });
 
+  // A run to be ended early is held where it is to be ended (the production at its first frame, the
+  // merge at its first packet), so that it is certainly under way there when the user acts; the
+  // Stop, the Exit or the session's end lets it go.
+  const bool whileMerging =
+      choice.stop == ExportChoice::Stop::kWhileMerging || choice.stop == ExportChoice::Stop::kExitWhileMerging;
+  auto gate = std::make_shared<testkit::RunGate>();
+  CAVProducer* producer = OnUi([&] { return Wizard(wizard) ? Wizard(wizard)->m_pProducer : nullptr; });
+  const auto holdRun = [&](bool hold) {
+    if (!producer || choice.stop == ExportChoice::Stop::kNever) return;
+    OnUi([&] {
+      CFFMpeg* merge = &producer->ffmpegTool;
+      producer->frameGate = nullptr;
+      merge->m_packetTap = nullptr;
+      if (hold && whileMerging) {
+        merge->m_packetTap = [gate, merge](AVFormatContext*, const AVPacket*) {
+          gate->Pass([merge] { return merge->m_stop.load() != 0; });
+        };
+      } else if (hold) {
+        producer->frameGate = [gate](int64_t) { gate->Pass([] { return g_stopPlayback.load() != 0; }); };
+      }
+    });
+  };
+  holdRun(true);
+
   // Step 3: start, and wait for the end: the offer to play the file, or the page at rest.
   TraceStep("export starting");
   std::optional<user::TestDriver> heldClock;
@@ -388,12 +414,11 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
     const std::filesystem::path output(result.outputPath);
     const std::filesystem::path merged =
         output.parent_path() / (output.stem().string() + "_temp" + output.extension().string());
-    const bool whileMerging =
-        choice.stop == ExportChoice::Stop::kWhileMerging || choice.stop == ExportChoice::Stop::kExitWhileMerging;
     const bool reached = WaitFor(
         [&] {
           std::error_code ec;
-          return whileMerging ? std::filesystem::exists(merged, ec) : std::filesystem::exists(output, ec);
+          return (!producer || gate->Held()) &&
+                 (whileMerging ? std::filesystem::exists(merged, ec) : std::filesystem::exists(output, ec));
         },
         kLongLimit, kLookPace);
     EXPECT_TRUE(reached) << "The export to " << choice.format << " never reached the point to stop at";
@@ -410,11 +435,13 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
       ClickChild(wizard, IDC_OUTPUT_EXIT);
       EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";
       Idle();
+      holdRun(false);
       return result;
     }
     ClickChild(p.create, IDC_CREATE_START);
     Idle();
     EXPECT_TRUE(WaitFor([&] { return !running(); }, kStepLimit, kUiLookPace)) << "The stopped run did not end";
+    holdRun(false);
   }
   Box box;
   const bool ended = WaitFor(

@@ -30,6 +30,7 @@
 #include "platform/mm/MmHooks.h"
 #include "platform/user/user.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RunGate.h"
 #include "tests/support/SoundChecks.h"
 
 namespace {
@@ -665,7 +666,12 @@ TEST_F(EnginePlayback, AStopWhileTheMergeRunsAlongsideEndsBothAndLeavesNoFile) {
   static OutputSettings settings;
   const std::string output = g_media->dir.File("stopped.mp4");
   SetH264Output(&settings, output, 64, 48);
+  // The pictures are held at 1 s, so the play still runs when the sound, mixed ahead, is whole.
+  testkit::RunGate pictures;
   CAVProducer producer;
+  producer.frameGate = [&pictures](int64_t position) {
+    if (position >= 1000) pictures.Pass([] { return g_stopPlayback.load() != 0; });
+  };
   producer.mergeAlongside = true;
   producer.mergeDescribePackets = 10;
   producer.projectManager = &pm;
@@ -674,8 +680,8 @@ TEST_F(EnginePlayback, AStopWhileTheMergeRunsAlongsideEndsBothAndLeavesNoFile) {
   ASSERT_EQ(producer.StartProduction(&settings), 1);
   // The merge starts with a second name of the finished sound file.
   const std::string link = std::string(producer.encoder.GetMp3Path().GetString()) + ".mp3";
-  PumpUntil([&] { return std::filesystem::exists(link) || !producer.IsProducing(); }, 60000);
-  ASSERT_TRUE(producer.IsProducing()) << "the play ended before the merge started";
+  ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(link) && pictures.Held(); }, 120000));
+  ASSERT_TRUE(producer.IsProducing());
   ASSERT_TRUE(std::filesystem::exists(link));
   producer.StopMerge();
   producer.Cleanup();

@@ -22,6 +22,7 @@
 #include "ReUse/HulTimeline/QorModelServices.h"
 #include "tests/support/LibavProbe.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RunGate.h"
 #include "tests/support/UserTestSupport.h"
 
 namespace {
@@ -102,6 +103,7 @@ class ProductionRunTest : public usertest::UserTest {
     };
   }
   void TearDown() override {
+    gate.Open();
     COutput_CreateDlg::s_launch = nullptr;
     UserTest::TearDown();
     output_paths::SetProgramFolder("");
@@ -111,9 +113,23 @@ class ProductionRunTest : public usertest::UserTest {
     driver.Click(wnd.m_hWnd, ChildRect(wnd.m_hWnd, id).CenterPoint());
     driver.PumpUntilIdle();
   }
-  // Pumps the window layer until `done` holds or a minute has passed.
+  // Pumps the window layer until `done` holds or two minutes have passed.
   bool PumpUntil(const std::function<bool()>& done) {
-    return testkit::PumpUntil(done, 60000, [this] { driver.PumpUntilIdle(200); });
+    return testkit::PumpUntil(done, 120000, [this] { driver.PumpUntilIdle(200); });
+  }
+  // Holds the production at its first frame at or after `ms` (the frames before it reach the page)
+  // until the gate opens or the play is stopped.
+  void HoldProductionAt(int64_t ms) {
+    producer.frameGate = [this, ms](int64_t position) {
+      if (position >= ms) gate.Pass([] { return g_stopPlayback.load() != 0; });
+    };
+  }
+  // Holds the merge at its first packet until the gate opens or the merge is asked to stop.
+  void HoldMerge() {
+    CFFMpeg* tool = &producer.ffmpegTool;
+    tool->m_packetTap = [this, tool](AVFormatContext*, const AVPacket*) {
+      gate.Pass([tool] { return tool->m_stop.load() != 0; });
+    };
   }
   // Opens the wizard, chooses a kind the first page does not offer (as its handler would) and goes
   // on to that kind's page.
@@ -147,6 +163,7 @@ class ProductionRunTest : public usertest::UserTest {
 
   fs::path folder, temp;
   CQorProjManager pm;
+  testkit::RunGate gate;  // outlives the producer, whose threads may pass it
   CAVProducer producer;
   std::vector<std::vector<std::string>> launched;
 };
@@ -228,6 +245,7 @@ TEST_F(ProductionRunTest, CancelInTheOfferStartsNothing) {
 
 TEST_F(ProductionRunTest, StopDuringTheProductionAndPauseAtAnyTime) {
   MakeProject(&pm, 20000, "");
+  HoldProductionAt(1000);
   COutputDlg wizard;
   OpenCreatePage(&wizard, "320*240");
   COutput_CreateDlg& page = wizard.m_dlgCreate;
@@ -239,9 +257,13 @@ TEST_F(ProductionRunTest, StopDuringTheProductionAndPauseAtAnyTime) {
   Click(page, IDC_CREATE_START);
   ASSERT_TRUE(page.m_bRunning);
   EXPECT_EQ(std::string(page.GetStatus()), "Creating audio and video");
+  ASSERT_TRUE(PumpUntil([&] { return gate.Held(); }));
   Click(page, IDC_CREATE_PAUSE);
   EXPECT_EQ(std::string(ItemText(page, IDC_CREATE_PAUSE)), "Continue");
+  EXPECT_EQ(g_pausePlayback.load(), 1);
   Click(page, IDC_CREATE_PAUSE);
+  EXPECT_EQ(g_pausePlayback.load(), 0);
+  EXPECT_TRUE(producer.IsProducing());
   Click(page, IDC_CREATE_START);
   EXPECT_FALSE(page.m_bRunning);
   EXPECT_EQ(page.m_nTimer, -1);
@@ -257,19 +279,23 @@ TEST_F(ProductionRunTest, StopDuringTheProductionAndPauseAtAnyTime) {
 
 // Stop while the composed frames come one after another: the page stops taking them at once,
 // and none reaches it afterwards, however far the production thread had got with the next one.
+// The production is held with the frame at 1 s composed and on its way to the page, the frames
+// before it shown.
 TEST_F(ProductionRunTest, StopWhileFramesArriveLeavesNoFrameOnItsWayToThePage) {
   MakeProject(&pm, 20000, "");
+  HoldProductionAt(950);
   COutputDlg wizard;
   OpenCreatePage(&wizard, "320*240");
   COutput_CreateDlg& page = wizard.m_dlgCreate;
   Click(page, IDC_CREATE_START);
   ASSERT_TRUE(page.m_bRunning);
-  ASSERT_TRUE(PumpUntil([&] { return page.GetProgressPercent() > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return gate.Held(); }));
+  EXPECT_NEAR(page.GetProgressPercent(), 4.5f, 0.01f);  // the frame at 0.9 s of 20 s
   Click(page, IDC_CREATE_START);
   EXPECT_FALSE(page.m_bRunning);
   EXPECT_FALSE(producer.IsProducing());
   const float stoppedAt = page.GetProgressPercent();
-  EXPECT_LT(stoppedAt, 100.0f);
+  EXPECT_NEAR(stoppedAt, 4.5f, 0.01f);
   for (int i = 0; i < 5; ++i) driver.PumpUntilIdle(100);
   EXPECT_EQ(page.GetProgressPercent(), stoppedAt);
   EXPECT_FALSE(fs::exists(wizard.m_settings.outputPath));
@@ -283,13 +309,16 @@ TEST_F(ProductionRunTest, StopDuringTheMergeRemovesTheUnfinishedOutput) {
   const std::string tone = (folder / "tone.wav").string();
   ASSERT_TRUE(MakeTone(tone, 4.0, 44100, 2));
   MakeProject(&pm, 4000, tone);
+  HoldMerge();
   COutputDlg wizard;
   OpenCreatePage(&wizard, "320*240");
   COutput_CreateDlg& page = wizard.m_dlgCreate;
   Click(page, IDC_CREATE_START);
   ASSERT_TRUE(page.m_bRunning);
-  ASSERT_TRUE(PumpUntil([&] { return page.GetStatus() == "Merging audio and video" || !theApp.prompts.empty(); }));
-  if (!theApp.prompts.empty()) GTEST_SKIP() << "the merge ended before the test saw it";
+  ASSERT_TRUE(PumpUntil([&] { return gate.Held(); }));
+  EXPECT_EQ(std::string(page.GetStatus()), "Merging audio and video");
+  EXPECT_TRUE(page.WorkersRunning());
+  EXPECT_TRUE(fs::exists(folder / "Output" / "my clip_temp.mp4"));
   Click(page, IDC_CREATE_START);
   EXPECT_FALSE(page.m_bRunning);
   EXPECT_FALSE(page.WorkersRunning());
@@ -314,8 +343,9 @@ TEST_F(ProductionRunTest, TheStatusLineShowsItsWholeText) {
   const CRect line = page.m_rcStatus;
   const CRect bar = page.m_rcProgress;
   EXPECT_EQ(line, page.m_rcStatusLine);
-  Click(page, IDC_CREATE_PAUSE);  // the run waits, so the status stays
+  HoldProductionAt(0);  // the run waits, so the status stays
   Click(page, IDC_CREATE_START);
+  ASSERT_TRUE(PumpUntil([&] { return gate.Held(); }));
   ASSERT_EQ(std::string(page.GetStatus()), "Creating audio and video");
   driver.PumpUntilIdle();
   const CRect status = page.m_rcStatus;

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "Montaro/Panels/ClipBinDlg.h"
+#include "Montaro/Panels/PanelRecords.h"
 #include "Montaro/Shell/DataManDlg.h"
+#include "Montaro/Shell/DataManPanels.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "ShellTestApp.h"
 #include "TempFolder.h"
@@ -394,12 +397,22 @@ TEST_F(TaskHostTest, TheOpenStripClosesOnEscapeAndOnPressesOutside) {
   closed();
 }
 
-TEST_F(TaskHostTest, ClearingTheClipBinOfAHostWithoutPanelsIsHarmless) {
+// The clip bin is emptied by the host (a new project) also while its page has never been shown:
+// the bin's lists and the project's clip-bin items go, though the panel has no window yet.
+TEST_F(TaskHostTest, ClearingTheClipBinBeforeItsPageIsShownEmptiesItsLists) {
   ShipData(false, kSevenNames);
   CDataManDlg host;
   Make(host);
+  CClipBinDlg& bin = *host.m_pPanels->m_dlgClipBin;
+  ASSERT_EQ(bin.GetSafeHwnd(), nullptr);
+  ASSERT_EQ(bin.m_pProjManager, &proj);
+  proj.clipBinItems.push_back(std::make_shared<ClipBinItem>());
+  bin.m_arrPaths.Add("clip.mp4");
+  bin.m_arrNames.Add("clip.mp4");
   host.ClearClipBin();
-  EXPECT_EQ(host.m_nCurPage, 0);
+  EXPECT_TRUE(proj.clipBinItems.empty());
+  EXPECT_EQ(bin.m_arrPaths.GetSize(), 0);
+  EXPECT_EQ(bin.m_arrNames.GetSize(), 0);
 }
 
 }  // namespace

@@ -674,31 +674,71 @@ TEST(KitFastPath, GaussianBlurMatchesTheFilterPass) {
   }
 }
 
-// The drawing effects run on a 24-bit frame through opaque words; the reference draws on the
-// 24-bit frame itself, with each routine's default block, over areas inside and across the frame.
+// The drawing effects that run on a 24-bit frame through opaque words; the reference draws on the
+// 24-bit frame itself, with each routine's default block and with other settings, over areas
+// inside and across the frame.
 TEST(KitFastPath, DrawingOn24BitFramesThroughWordsMatchesDrawingOnThem) {
   CVideoEffectManager& m = fxtest::ShippedManager();
   using Routine = void (*)(CDC*, RECT*, Gdiplus::Bitmap**, void*);
+  // Bytes written over the default block at an offset.
+  struct Setting {
+    size_t at;
+    std::vector<uint8_t> bytes;
+  };
+  const auto int32 = [](int32_t v) {
+    std::vector<uint8_t> b(4);
+    std::memcpy(b.data(), &v, 4);
+    return b;
+  };
+  const auto real = [](float v) {
+    std::vector<uint8_t> b(4);
+    std::memcpy(b.data(), &v, 4);
+    return b;
+  };
+  const auto byte = [](int v) { return std::vector<uint8_t>{static_cast<uint8_t>(v)}; };
   const struct {
     int id;
     Routine routine;
-  } cases[] = {{0, EffectTintAndBrighten},      {15, EffectFilmStrip},
-               {106, EffectFramedInset},        {63, EffectMirrorStripHorizontal},
-               {64, EffectMirrorStripVertical}, {97, EffectTurnAboutCentre},
-               {99, EffectZoomCentre},          {100, EffectMirrorStrip}};
+    std::vector<std::vector<Setting>> settings;  // each besides the defaults
+  } cases[] = {
+      {0,
+       EffectTintAndBrighten,
+       {{{0, byte(40)}, {1, byte(20)}, {2, byte(100)}, {3, byte(0)}, {4, byte(-30)}}, {{0, byte(5)}, {4, byte(60)}}}},
+      {63, EffectMirrorStripHorizontal, {{{0, byte(0)}, {4, int32(45)}}, {{0, byte(1)}, {4, int32(70)}}}},
+      {64, EffectMirrorStripVertical, {{{0, byte(1)}, {4, int32(10)}}, {{0, byte(0)}, {4, int32(80)}}}},
+      {97, EffectTurnAboutCentre, {{{0, int32(-135)}}, {{0, int32(200)}}}},
+      {99, EffectZoomCentre, {{{0, real(1.7f)}}, {{0, real(3.25f)}}}},
+      {100,
+       EffectMirrorStrip,
+       {{{0, byte(1)}, {4, int32(25)}}, {{0, byte(2)}, {4, int32(40)}}, {{0, byte(3)}, {4, int32(15)}}}},
+  };
   std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
   shapes.push_back({1920, 1080, {192, 108, 1728, 972}});
   for (const auto& c : cases) {
-    for (const Shape& s : shapes) {
-      auto a = FrameOfKind(s.w, s.h, Kind::kRgb24), b = FrameOfKind(s.w, s.h, Kind::kRgb24);
-      std::vector<uint8_t> blockA = m.CreateDefaultParams(c.id), blockB = blockA;
-      RECT areaA = s.area, areaB = s.area;
-      Gdiplus::Bitmap *pa = a.get(), *pb = b.get();
-      m.ApplyEffect(c.id, nullptr, &areaA, &pa, blockA.empty() ? nullptr : blockA.data());
-      c.routine(nullptr, &areaB, &pb, blockB.empty() ? nullptr : blockB.data());
-      EXPECT_EQ(a->GetPixelFormat(), Gdiplus::PixelFormat24bppRGB) << c.id;
-      EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << c.id << " " << Name(s, Kind::kRgb24);
-      EXPECT_EQ(std::memcmp(&areaA, &areaB, sizeof(RECT)), 0) << c.id << " " << Name(s, Kind::kRgb24) << ": area";
+    std::vector<std::vector<uint8_t>> blocks{m.CreateDefaultParams(c.id)};
+    ASSERT_FALSE(blocks[0].empty()) << c.id;
+    for (const std::vector<Setting>& setting : c.settings) {
+      std::vector<uint8_t> block = blocks[0];
+      for (const Setting& at : setting) {
+        ASSERT_LE(at.at + at.bytes.size(), block.size()) << c.id;
+        std::copy(at.bytes.begin(), at.bytes.end(), block.begin() + static_cast<std::ptrdiff_t>(at.at));
+      }
+      blocks.push_back(block);
+    }
+    for (size_t k = 0; k < blocks.size(); ++k) {
+      for (const Shape& s : shapes) {
+        if (s.w * s.h > 100000 && k > 0) continue;
+        auto a = FrameOfKind(s.w, s.h, Kind::kRgb24), b = FrameOfKind(s.w, s.h, Kind::kRgb24);
+        std::vector<uint8_t> blockA = blocks[k], blockB = blocks[k];
+        RECT areaA = s.area, areaB = s.area;
+        Gdiplus::Bitmap *pa = a.get(), *pb = b.get();
+        m.ApplyEffect(c.id, nullptr, &areaA, &pa, blockA.data());
+        c.routine(nullptr, &areaB, &pb, blockB.data());
+        const std::string name = std::to_string(c.id) + " setting " + std::to_string(k) + " " + Name(s, Kind::kRgb24);
+        EXPECT_EQ(a->GetPixelFormat(), Gdiplus::PixelFormat24bppRGB) << name;
+        EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << name;
+        EXPECT_EQ(std::memcmp(&areaA, &areaB, sizeof(RECT)), 0) << name << ": area";
+      }
     }
   }
 }

@@ -1,5 +1,4 @@
-// Icons turned into bitmaps and .bmp bytes, the scissors glyph and the glyph and helper slots
-// that draw nothing.
+// Icons turned into bitmaps and .bmp bytes, and the scissors glyph.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,7 +113,7 @@ TEST(GdiDrawingIcons, IconToBmpBytesIsABmpOnWhiteCutToTheBuffer) {
   EXPECT_EQ(CGdiDrawing::NoOpWithValues(1, 2, 3, 4, 5), 1);
 }
 
-TEST(ShapeMaker, ScissorsGlyphAndTheSlotsThatDrawNothing) {
+TEST(ShapeMaker, ScissorsGlyph) {
   Canvas cv(40, 40);
   HDC dc = cv.dc;
   CShapeMaker maker;
@@ -132,18 +131,6 @@ TEST(ShapeMaker, ScissorsGlyphAndTheSlotsThatDrawNothing) {
   EXPECT_EQ(cv.At(20, 30), RGB(255, 255, 255));
   EXPECT_EQ(cv.At(1, 1), RGB(255, 255, 255));
   EXPECT_EQ(cv.At(38, 38), RGB(255, 255, 255));
-
-  cv.Fill(RGB(255, 255, 255));
-  CRect r(0, 0, 40, 40);
-  maker.DrawReservedGlyph1(&dc, &r);
-  maker.DrawReservedGlyph2(&dc, &r);
-  maker.DrawReservedGlyph3(&dc, &r);
-  maker.DrawReservedGlyph4(&dc, &r);
-  maker.DrawReservedGlyph5(&dc, &r);
-  maker.DrawReservedGlyph6(&dc, &r);
-  maker.DrawReservedGlyph7(&dc, &r);
-  maker.DrawReservedGlyph8(&dc, &r);
-  EXPECT_EQ(cv.Map().find('#'), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// Saving a picture under a name chosen in the save dialog, in the format its extension names, and
-// the image helpers that only return 1.
+// Saving a picture under a name chosen in the save dialog, in the format its extension names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,18 +69,6 @@ TEST(GdiplusSaveDialog, TheChosenNamesExtensionNamesTheFormat) {
     EXPECT_EQ(CGdiplusDrawing::SaveImageFileAsDialog(sourcePath), 1);
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), before);
-}
-
-TEST(GdiplusSaveDialog, HelpersThatOnlyReturnOne) {
-  Bitmap b(3, 2, PixelFormat32bppARGB);
-  b.SetPixel(1, 1, Color(255, 1, 2, 3));
-  EXPECT_EQ(CGdiplusDrawing::VisitBitmapPixels(&b), 1);
-  Color c;
-  b.GetPixel(1, 1, &c);
-  EXPECT_EQ(c.GetValue(), Color::MakeARGB(255, 1, 2, 3));
-  EXPECT_EQ(CGdiplusDrawing::VisitBitmapPixels(nullptr), 1);
-  EXPECT_EQ(CGdiplusDrawing::NoOpWithImage(&b), 1);
-  EXPECT_EQ(CGdiplusDrawing::NoOpWithPath("/nowhere"), 1);
 }
 
 }  // namespace

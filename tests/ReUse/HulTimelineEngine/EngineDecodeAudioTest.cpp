@@ -81,16 +81,23 @@ TEST(EngineDecode, SourceRatesAreConvertedToTheProjectRateAndBlackFramesDropped)
   }
 }
 
-TEST(EngineDecode, ClipEndsWhenTheNextFrameWouldPassItsLengthAndTheTrackMovesOn) {
-  auto first = VideoTrack(0, 200, std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(20, Numbered(1))));
+// A video track of two clips of 200 ms one after the other, of pictures numbered 1 and 2; the
+// second clip of the chain.
+PlayTrack* TwoClipVideoTrack(std::unique_ptr<PlayTrack>* first) {
+  *first = VideoTrack(0, 200, std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(20, Numbered(1))));
   auto second = std::make_unique<PlayTrack>();
   second->trackKind = kTrackVideo;
   second->start = 200;
   second->length = 200;
   second->decoder = std::make_shared<SequenceReader>(std::vector<Gdiplus::ARGB>(20, Numbered(2)));
-  second->frameQueue = first->frameQueue;
-  PlayTrack* secondRaw = second.get();
-  first->nextClip = std::move(second);
+  second->frameQueue = (*first)->frameQueue;
+  (*first)->nextClip = std::move(second);
+  return (*first)->nextClip.get();
+}
+
+TEST(EngineDecode, ClipEndsWhenTheNextFrameWouldPassItsLengthAndTheTrackMovesOn) {
+  std::unique_ptr<PlayTrack> first;
+  PlayTrack* secondRaw = TwoClipVideoTrack(&first);
   CAVPlayer engine;
   engine.SetPlayParams(Range(0, 400, 25), {first.get()});
   g_stopPlayback = 0;
@@ -373,6 +380,37 @@ TEST(EngineDecode, ARecordingsBatchIsHeldWhateverItsStoredFrameRate) {
   } cases[] = {{40, 40, 6}, {40, 80, 6}, {40, 20, 12}, {40, 4, 60}, {40, 1, 96}, {40, 1e-6f, 96}, {40, 0, 96}};
   for (const Case& c : cases)
     EXPECT_EQ(CAVPlayer::RecordingBatchFrames(c.projectStep, c.sourceStep), c.frames) << c.sourceStep;
+}
+
+// The mixer and the decoding run on threads of their own, as in a play: while the decoding moves a
+// video track on to its next clip (it replaces the track's entry in its list), the mixer mixes the
+// sound track it took before the threads started. The thread checker's build sees any shared list.
+TEST(EngineAudio, TheMixerKeepsItsTracksWhileTheDecodingMovesOnToTheNextClip) {
+  std::unique_ptr<PlayTrack> video;
+  PlayTrack* secondRaw = TwoClipVideoTrack(&video);
+  auto a = AudioTrack(0, 400);
+  std::vector<HookCall> calls;
+  CAVPlayer engine;
+  engine.audioHook = &RecordHook;
+  engine.hookUser = &calls;
+  engine.createAudioReader = [](const PlayTrack&, int, int) -> PlaybackAudioReaderRef {
+    return std::make_unique<ConstantSound>(1000, 100000, nullptr);
+  };
+  engine.SetPlayParams(AudioRange(400), {video.get(), a.get()});
+  g_stopPlayback = 0;
+  g_pausePlayback = 0;
+  std::thread decoding([&engine] {
+    for (int pass = 0; pass < 3; ++pass) engine.DecodeNextFrames();
+  });
+  std::thread mixing([&engine] { engine.MixAudio(); });
+  decoding.join();
+  mixing.join();
+  EXPECT_EQ(engine.decodeTracks[0], secondRaw);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].bytes, 44100 * 4 * 400 / 1000);
+  EXPECT_EQ(calls[0].firstSample, 1000);
+  EXPECT_EQ(calls[0].last, 1);
+  engine.Stop();
 }
 
 TEST(EngineAudio, LastWindowOfAClipIsShortenedToWhatRemains) {

@@ -22,7 +22,13 @@ struct Flat {
   int32_t At(int offset) const { return ReadLE32(reinterpret_cast<const uint8_t*>(data + offset)); }
 };
 
-void Put32(std::string& s, size_t at, uint32_t v) { WriteLE32(reinterpret_cast<uint8_t*>(&s[at]), int32_t(v)); }
+// Through replace, not a pointer into the string: GCC 12 at -O2 misjudges the size of a short
+// string's own buffer.
+void Put32(std::string& s, size_t at, uint32_t v) {
+  uint8_t bytes[4];
+  WriteLE32(bytes, int32_t(v));
+  s.replace(at, 4, reinterpret_cast<const char*>(bytes), 4);
+}
 
 // A chain of type-9 items named after `names`.
 DataListNode* Items(std::initializer_list<const char*> names) {

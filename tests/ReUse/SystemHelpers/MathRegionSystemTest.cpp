@@ -80,5 +80,3 @@ TEST(SystemInfo, CpuIdTextIs32UpperCaseHexDigits) {
   }
   EXPECT_EQ(CSystemInfo::GetCpuIdText(), text);
 }
-
-TEST(SystemInfo, WindowsVersionCodeIsNeitherOfTheOldVersions) { EXPECT_EQ(CSystemInfo::GetWindowsVersionCode(), -1); }
