@@ -71,6 +71,8 @@ typedef int (*EffectHookProc)(int64_t position, Gdiplus::Bitmap** frame, PlayTra
 typedef int (*MaskHookProc)(Gdiplus::Graphics* g, Gdiplus::Bitmap* frame, const RECT* rect, const void* mask,
                             void* user);
 
+class CDC;
+
 namespace frameops {
 class KeptPicture;
 }
@@ -164,6 +166,12 @@ class CAVPlayer {
   static CalloutStyle MakeCalloutStyle(const CalloutRecord& callout);
   // The first cursor record from *index on that covers the time (end 0: open-ended), or null.
   static const CursorRecord* FindCursorRecord(int* index, int64_t time, const std::vector<CursorRecord>& list);
+  // Draws a recorded cursor at a position record (image index, x and y in thousandths of the
+  // rectangle, click kind 1 left or 2 right): with cursor-effect settings, their own image (or the
+  // list's) at their size with the highlight and click shapes over it; without (null, or a
+  // negative start), the list's image at its own size.
+  static void DrawCursorImage(CDC* dc, const RECT* rect, const CArray<HBITMAP>* images, const CursorRecord* settings,
+                              const int32_t position[4]);
   // The destination of a video entry in the target from its placement (percent of the frame).
   static CRect PlacementRect(const ClipVideoConfig* config, const CRect& target);
 
