@@ -2,6 +2,7 @@
 
 #include "Montaro/App/CaptionRenderer.h"
 #include "Montaro/App/ClipRenderers.h"
+#include "Montaro/Compose/MaskManager.h"
 #include "Montaro/Compose/SvgManager.h"
 #include "Montaro/VideoEffect/VideoEffectManager.h"
 #include "ReUse/HulTimeline/PlaybackHooks.h"
@@ -48,6 +49,9 @@ void InstallPlaybackRenderers() {
   hooks.compositeClipFrame = [](Gdiplus::Graphics* g, const RECT& dest, Gdiplus::Bitmap* frame,
                                 const ClipOverlaySettings& overlay, Gdiplus::Bitmap* composed) {
     cliprender::Composite(g, dest, frame, overlay, composed);
+  };
+  hooks.drawMask = [](Gdiplus::Graphics* g, RECT* dest, Gdiplus::Image* frame, ClipMaskSettings* mask) {
+    if (const CPtrArray* masks = g_maskImageList.load()) CMaskManager::DrawMaskFrom(*masks, g, dest, frame, mask);
   };
   hooks.viewMotion = [](MotionState* state, MotionView* view) {
     cliprender::MotionFacts facts;

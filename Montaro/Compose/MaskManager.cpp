@@ -36,6 +36,11 @@ void CMaskManager::LoadMaskList(CString listPath) {
 }
 
 void CMaskManager::DrawMask(Gdiplus::Graphics* g, RECT* dest, Gdiplus::Image* image, ClipMaskSettings* settings) {
+  DrawMaskFrom(maskImages, g, dest, image, settings);
+}
+
+void CMaskManager::DrawMaskFrom(const CPtrArray& maskImages, Gdiplus::Graphics* g, RECT* dest, Gdiplus::Image* image,
+                                ClipMaskSettings* settings) {
   if (!g || !dest || !image || !settings) return;
   const int index = settings->maskIndex;
   if (index < 1 || index >= maskImages.GetSize()) return;

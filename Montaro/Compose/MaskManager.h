@@ -43,6 +43,9 @@ class CMaskManager {
   // Nothing at all is drawn for an index below 1 or beyond the list, a null image or null
   // settings; a mask whose picture could not be read leaves the image unmasked.
   void DrawMask(Gdiplus::Graphics* g, RECT* dest, Gdiplus::Image* image, ClipMaskSettings* settings);
+  // The same with the mask pictures of a list such as g_maskImageList.
+  static void DrawMaskFrom(const CPtrArray& maskImages, Gdiplus::Graphics* g, RECT* dest, Gdiplus::Image* image,
+                           ClipMaskSettings* settings);
 
   CPtrArray columns;     // &names, &secondColumn
   CPtrArray maskImages;  // Gdiplus::Image*, one per name

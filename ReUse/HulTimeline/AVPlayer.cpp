@@ -142,6 +142,7 @@ int CAVPlayer::SetPlayParams(const PlayRange& range, const std::vector<PlayTrack
   // The media readers deliver 16-bit samples, and the audio output plays 16-bit samples.
   mixBits_ = 16;
   frameAudioBytes = static_cast<int>(a.sampleRate * a.channels * (mixBits_ / 8) * (1.0 / rate));
+  frameAudioBuffer.assign(static_cast<size_t>(std::max(0, frameAudioBytes)), 0);
   outputFormat = PcmBuffer{};
   if (frameAudioBytes > 0 && a.channels > 0 && a.channels <= 8) {
     outputFormat.channels = a.channels;

@@ -71,6 +71,8 @@ typedef int (*EffectHookProc)(int64_t position, Gdiplus::Bitmap** frame, PlayTra
 typedef int (*MaskHookProc)(Gdiplus::Graphics* g, Gdiplus::Bitmap* frame, const RECT* rect, const void* mask,
                             void* user);
 
+class CDC;
+
 namespace frameops {
 class KeptPicture;
 }
@@ -120,6 +122,8 @@ class CAVPlayer {
   CAudioManager* audioOutput = nullptr;
   PcmBuffer outputFormat{};
   int frameAudioBytes = 0;
+  std::vector<uint8_t> frameAudioBuffer;  // frameAudioBytes of silence, for the pushed audio
+  int frameAudioOffset = 0;
   std::vector<PcmBuffer*> audioBuffers;
   std::vector<unsigned> audioBufferSizes;
   std::vector<HWND> clockWindows;
@@ -176,6 +180,12 @@ class CAVPlayer {
   static void DrawCalloutItem(HDC dc, const CRect& picture, CalloutRecord* callout, const char* pathText);
   // The first cursor record from *index on that covers the time (end 0: open-ended), or null.
   static const CursorRecord* FindCursorRecord(int* index, int64_t time, const std::vector<CursorRecord>& list);
+  // Draws a recorded cursor at a position record (image index, x and y in thousandths of the
+  // rectangle, click kind 1 left or 2 right): with cursor-effect settings, their own image (or the
+  // list's) at their size with the highlight and click shapes over it; without (null, or a
+  // negative start), the list's image at its own size.
+  static void DrawCursorImage(CDC* dc, const RECT* rect, const CArray<HBITMAP>* images, const CursorRecord* settings,
+                              const int32_t position[4]);
   // The destination of a video entry in the target from its placement (percent of the frame).
   static CRect PlacementRect(const ClipVideoConfig* config, const CRect& target);
 
@@ -192,11 +202,51 @@ class CAVPlayer {
   int MixAudio();
   static int AudioBufferCallback(PcmBuffer* chunk, void* player);
 
+  // ---- Preparation and pushed audio (no play runs them) ----
+  // workFolder becomes tempFolder + "/AVDC" (made when missing). Each video entry of the play list
+  // gets a thread that extracts its clip's next frames (ExtractFramesThreadProc), each audio entry
+  // the name of its sound file in the work folder (audioFile) and a thread of its own; every thread
+  // takes its entry from firstTrack. Returns once all have ended, with firstTrack the first entry
+  // again; 1.
+  int PrepareAudio();
+  // A media clip: the external tool extracts the next 6 frames from the clip's position into a
+  // folder of its own, which are read and let go, and the clip moves on by 6 frame steps (back to
+  // its in-point and decoded when fewer than 2 came). An own recording: a batch of 10 frames is
+  // decoded and let go. 0 without a track.
+  static UINT ExtractFramesThreadProc(LPVOID player);
+  static UINT PrepareAudioThreadProc(LPVOID player);
+  // Runs QueueNextAudioBuffer once; 1.
+  static UINT QueueAudioThreadProc(LPVOID player);
+  // Writes the oldest mixed window to the audio output (only when interactive) and lets it go: 0
+  // with no window waiting or no audio per frame; 1 (without writing) while the output holds
+  // enough.
+  int QueueNextAudioBuffer();
+  // Queues interleaved PCM of the play's format on the audio output, opening it when it is not
+  // open; 1.
+  int WriteAudioBuffer(const uint8_t* pcm, int bytes);
+  // Runs AdvanceAudioPositions once; 1.
+  static UINT AudioPositionThreadProc(LPVOID player);
+  // Counts one frame step of sound for every audio entry that has started at the clock and is not
+  // a drained last clip; an entry counted to its end lets go of the sound read ahead for it and is
+  // drained. Not while the mixer runs. 1.
+  int AdvanceAudioPositions();
+
  private:
   static UINT ClockThreadProc(LPVOID player);
   static UINT ComposeThreadProc(LPVOID player);
   static UINT DecodeThreadProc(LPVOID player);
   static UINT AudioThreadProc(LPVOID player);
+
+  // The preparation step: a thread takes its entry (and lets the step go on to the next one), and
+  // tells that it has ended.
+  PlayTrack* TakePreparedTrack();
+  void EndPreparation();
+  void ExtractClipFrames(PlayTrack* t);
+  int prepareRunning_ = 0;     // threads of the step still running (under g_decoderSection)
+  bool prepareTaken_ = false;  // the last started has taken its entry (under g_decoderSection)
+  std::condition_variable prepareChanged_;
+  // The plane arrays of the chunks written to the audio output, kept while it may read them.
+  std::vector<std::unique_ptr<BYTE*[]>> pushedPlaneArrays_;
 
   // Starts an engine thread; every one is joined by JoinThreads.
   void StartThread(UINT (*proc)(LPVOID), bool gated = false);

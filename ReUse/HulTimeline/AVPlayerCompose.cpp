@@ -56,6 +56,17 @@ int QueueCount(const FrameQueue* q) {
 
 static_assert(sizeof(RecordingCursorRecord) == CursorRecordLayout::kSize);
 
+// The cursor effect of a cursor record as the recording code draws it (zero without one).
+RecordingCursorRecord RecordingCursorOf(const CursorRecord* settings) {
+  RecordingCursorRecord cursor = QorZeroRecord<RecordingCursorRecord>();
+  if (settings) {
+    uint8_t bytes[CursorRecordLayout::kSize];
+    EncodeCursorRecord(*settings, bytes);
+    QorReadRecord(bytes, &cursor);
+  }
+  return cursor;
+}
+
 CArray<HBITMAP> Handles(const std::vector<BitmapHandleRef>& images) {
   CArray<HBITMAP> handles;
   for (const BitmapHandleRef& image : images) handles.Add(image.get());
@@ -73,15 +84,10 @@ void DrawOwnRecordingOverlays(PlayTrack* p, int64_t t, HDC dc, const CRect& targ
   const RecordingCursorTrack* track = p->cursorTrack.get();
   // The cursor effects are timed in the recording's own time: the composition time taken into the
   // part of the recording that the clip plays.
-  RecordingCursorRecord cursor = QorZeroRecord<RecordingCursorRecord>();
   const CursorRecord* found = nullptr;
   if (track && !track->records.empty())
     found = CAVPlayer::FindCursorRecord(&p->cursorIndex, p->inPoint + (t - p->start), track->records);
-  if (found) {
-    uint8_t bytes[CursorRecordLayout::kSize];
-    EncodeCursorRecord(*found, bytes);
-    QorReadRecord(bytes, &cursor);
-  }
+  const RecordingCursorRecord cursor = RecordingCursorOf(found);
   const CArray<HBITMAP> imagesA = track ? Handles(track->imagesA) : CArray<HBITMAP>();
   const CArray<HBITMAP> imagesB = track ? Handles(track->imagesB) : CArray<HBITMAP>();
   CDC cdc(dc);
@@ -108,6 +114,13 @@ CRect CAVPlayer::PlacementRect(const ClipVideoConfig* config, const CRect& targe
   const int right = static_cast<int>(W * p.Width / 100 + left);
   const int bottom = static_cast<int>(H * p.Height / 100 + top);
   return CRect(left, top, right, bottom);
+}
+
+void CAVPlayer::DrawCursorImage(CDC* dc, const RECT* rect, const CArray<HBITMAP>* images, const CursorRecord* settings,
+                                const int32_t position[4]) {
+  const RecordingCursorRecord cursor = RecordingCursorOf(settings);
+  DrawRecordedCursor(dc, rect, images, settings ? &cursor : nullptr, settings ? settings->cursorImage.get() : nullptr,
+                     position);
 }
 
 const CursorRecord* CAVPlayer::FindCursorRecord(int* index, int64_t time, const std::vector<CursorRecord>& list) {

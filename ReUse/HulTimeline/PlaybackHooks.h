@@ -14,6 +14,7 @@
 #include "platform/base/base.h"
 #include "platform/gdiplus/gdiplus.h"
 
+struct ClipMaskSettings;
 struct ClipOverlaySettings;
 struct CaptionRecord;
 struct MotionState;
@@ -89,6 +90,9 @@ struct PlaybackHooks {
   std::function<void(Gdiplus::Graphics* g, const RECT& dest, Gdiplus::Bitmap* frame, const ClipOverlaySettings& overlay,
                      Gdiplus::Bitmap* composed)>
       compositeClipFrame;
+  // Draws a frame stretched into dest of the composition with the clip's mask over it, through the
+  // editor's mask set.
+  std::function<void(Gdiplus::Graphics* g, RECT* dest, Gdiplus::Image* frame, ClipMaskSettings* mask)> drawMask;
   // The motion of a clip as the motion drawing reads it; false when the state has no preset.
   std::function<bool(MotionState* state, MotionView* view)> viewMotion;
   // The motion path's point at time f (segment points are fractions of the frame); moves the cursor.

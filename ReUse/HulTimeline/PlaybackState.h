@@ -18,6 +18,8 @@ struct PlayTrackEngineState {
   size_t soundAheadPos = 0;
   bool soundEnded = false;
   std::vector<uint8_t> zeroFrame;
+  // Sample frames of the clip's sound counted as played by AdvanceAudioPositions.
+  int64_t playedSamples = 0;
   HANDLE recordingHandle = nullptr;
   QorKeyFrameCache keyFrames;
   // The first picture of the clip that follows on the track, under this clip's transition into it

@@ -1,9 +1,17 @@
-// The project preview player: plays the current project through the playback engine.
+// The project preview player: plays the current project through the playback engine; and what it
+// does with a single media file, the callout worker and its still pictures.
 #include "ReUse/HulTimeline/ProjPlayer.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "ReUse/GdiDrawing.h"
 
 CProjPlayer::CProjPlayer() = default;
 
 CProjPlayer::~CProjPlayer() {
+  JoinCalloutWorker();
   engine.Stop();
   playList.Clear();
 }
@@ -62,6 +70,7 @@ int CProjPlayer::Play(HDC dc, const CRect* rect, const OutputSettings* settings)
   engine.hookUser = (frameCallback || audioCallback) ? this : nullptr;
   engine.effectHook = &CProjPlayer::EffectHook;
   engine.effectHookUser = this;
+  engine.maskHook = &CProjPlayer::MaskHook;
   engine.maskHookUser = this;
   IModelServices* services = pm->Services();
   engine.createFrameReader = [services](const CString& path) { return services->CreateMediaReader(path); };
@@ -102,4 +111,96 @@ int CProjPlayer::AudioHook(int64_t position, void* user, int bytes, const uint8_
   auto* self = static_cast<CProjPlayer*>(user);
   if (self && self->audioCallback) self->audioCallback(position, self, self->callbackUser, bytes, pcm, last, reserved);
   return 1;
+}
+
+int CProjPlayer::MaskHook(Gdiplus::Graphics* g, Gdiplus::Bitmap* frame, const RECT* rect, const void* mask, void*) {
+  if (!g || !frame || !rect || !mask) return 1;
+  RECT dest = *rect;
+  if (const auto& draw = GetPlaybackHooks().drawMask)
+    draw(g, &dest, frame, static_cast<ClipMaskSettings*>(const_cast<void*>(mask)));
+  return 1;
+}
+
+namespace {
+
+// The class of a single media file by its extension (without its dots), or -1 for none. The sound
+// and picture names are matched as written, the recording names in any case; `prepare` adds the
+// names that only the preparation of a file knows.
+int KindOfExtension(const CString& path, bool prepare) {
+  std::string ext = std::filesystem::path(static_cast<const char*>(path)).extension().string();
+  std::erase(ext, '.');
+  const CString e(ext.c_str());
+  if (e == "wav" || e == "mp3" || e == "wma" || e == "aac" || (prepare && e == "mpa")) return 1;
+  if (e.CompareNoCase("dqz") == 0 || e.CompareNoCase("dqv") == 0 || (prepare && e.CompareNoCase("exe") == 0)) return 2;
+  if (e == "bmp" || e == "png" || e == "jpg" || e == "gif") return 0;
+  return -1;
+}
+
+}  // namespace
+
+int CProjPlayer::ClassifyMediaFile(const CString& path) {
+  const int kind = KindOfExtension(path, false);
+  if (kind >= 0) singleFileKind = kind;
+  return 1;
+}
+
+int CProjPlayer::PrepareMediaFile(const CString& path, int64_t t) {
+  currentSurvey = 0;
+  const int kind = KindOfExtension(path, true);
+  if (kind >= 0) singleFileKind = kind;
+  std::string ext = std::filesystem::path(static_cast<const char*>(path)).extension().string();
+  if (ext == ".cot" && targetDC) DrawCallouts(targetDC, 0, t);
+  return 1;
+}
+
+void CProjPlayer::StartCalloutWorker(const CArray<CalloutRecord>* list, int first, int last) {
+  if (!list || list->IsEmpty() || first < 0) return;
+  JoinCalloutWorker();
+  calloutWorkerList_ = list;
+  calloutFrom = first;
+  calloutTo = last;
+  calloutWorker_ = std::thread([this] { CalloutWorkerProc(this); });
+}
+
+void CProjPlayer::JoinCalloutWorker() {
+  if (calloutWorker_.joinable()) calloutWorker_.join();
+}
+
+UINT CProjPlayer::CalloutWorkerProc(LPVOID param) {
+  auto* self = static_cast<CProjPlayer*>(param);
+  if (!self || !self->calloutWorkerList_) return 0;
+  const CArray<CalloutRecord>& list = *self->calloutWorkerList_;
+  const auto started = std::chrono::steady_clock::now();
+  for (int i = self->calloutFrom; i <= self->calloutTo; ++i) {
+    if (i < 0 || i >= list.GetSize()) continue;
+    const int64_t elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    const CalloutRecord& c = list[i];
+    if (c.start <= elapsed && elapsed < c.start + c.duration) {
+      CalloutRecord item = c;  // the drawing may settle the record's font; the list stays as it is
+      self->DrawTimelineItem(&item, self->targetRect, self->targetDC);
+    } else {
+      Sleep(20);
+    }
+  }
+  self->OnCalloutWorkerEnd();
+  return 1;
+}
+
+void CProjPlayer::CropLastFrame(Gdiplus::Bitmap* bitmap, const CRect& rect) {
+  if (!bitmap || rect.IsRectEmpty() || rect.left < 0 || rect.top < 0 ||
+      rect.right > static_cast<int>(bitmap->GetWidth()) || rect.bottom > static_cast<int>(bitmap->GetHeight()))
+    return;
+  std::unique_ptr<Gdiplus::Bitmap> part(
+      bitmap->Clone(Gdiplus::Rect(rect.left, rect.top, rect.Width(), rect.Height()), bitmap->GetPixelFormat()));
+  if (part && part->GetLastStatus() == Gdiplus::Ok) lastFrame = BitmapRef(part.release());
+}
+
+void CProjPlayer::FadeFrame(HDC dc, HBITMAP bitmap, BOOL fadeIn) {
+  if (!dc || !bitmap) return;
+  CGdiDrawing::FadeBitmap(&dc, bitmap, fadeIn, 30, 5.0f);
+}
+
+void CProjPlayer::DrawCaptionOnTarget(int index) {
+  if (targetDC) DrawCaption(index, targetDC, &targetRect);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <thread>
 
 #include "ReUse/HulTimeline/AVPlayer.h"
 #include "ReUse/HulTimeline/OutputSettings.h"
@@ -30,6 +31,9 @@ class CProjPlayer {
   CString firstText;
   int interactive = 1;
   int64_t playStart = 0;
+  // The class of a single media file (0 picture, 1 sound, 2 own recording), kept by the
+  // classifiers below; -1 until one of them has classified a file.
+  int singleFileKind = -1;
   CRect targetRect;
   HDC targetDC = nullptr;
   ProjFrameCallback frameCallback = nullptr;
@@ -44,6 +48,8 @@ class CProjPlayer {
   int surveyParent = 0;
   HWND surveyParentWindow = nullptr;
   std::atomic<int> playing{0};
+  int calloutFrom = 0;  // the index range the callout worker draws
+  int calloutTo = 0;
   int currentCallout = 0;
   int currentSurvey = 0;
 
@@ -59,6 +65,38 @@ class CProjPlayer {
   static int FrameHook(int64_t position, void* player, Gdiplus::Bitmap* frame);
   static int AudioHook(int64_t position, void* player, int bytes, const uint8_t* pcm, int last, int reserved);
   static int EffectHook(int64_t position, Gdiplus::Bitmap** frame, PlayTrack* track, void* player);
+  // Draws a picture-in-picture frame with its clip mask (a ClipMaskSettings) through the editor's
+  // mask set; 1. The engine keeps it in its mask slot for its clients.
+  static int MaskHook(Gdiplus::Graphics* g, Gdiplus::Bitmap* frame, const RECT* rect, const void* mask, void* player);
+
+  // ---- A single media file ----
+  // Classifies the file by its extension into singleFileKind: "wav", "mp3", "wma", "aac" (as
+  // written) sound, "dqz" and "dqv" (any case) own recording, "bmp", "png", "jpg", "gif" (as
+  // written) picture; any other extension leaves the class as it was. 1.
+  int ClassifyMediaFile(const CString& path);
+  // The same with "mpa" a sound too and "exe" (any case) an own recording, after clearing
+  // currentSurvey; a "cot" file draws the callouts active at `t` into the target DC. 1.
+  int PrepareMediaFile(const CString& path, int64_t t);
+
+  // ---- The callout worker ----
+  // Starts the worker over the callouts first..last of the list (the list outlives the worker),
+  // once the one before has ended; nothing when the list is empty or first is negative.
+  void StartCalloutWorker(const CArray<CalloutRecord>* list, int first, int last);
+  // For each callout from calloutFrom to calloutTo in turn: draws it into the target DC when the
+  // time since the worker started lies in its span, else waits 20 ms; then the next one. 1.
+  static UINT CalloutWorkerProc(LPVOID player);
+  void OnCalloutWorkerEnd() {}
+  // Waits for the callout worker to end.
+  void JoinCalloutWorker();
+
+  // ---- Still pictures ----
+  // lastFrame becomes a copy of the rectangle of the bitmap, in its pixel format (unchanged when
+  // the rectangle does not lie inside it).
+  void CropLastFrame(Gdiplus::Bitmap* bitmap, const CRect& rect);
+  // Fades the bitmap in (fadeIn) or out on the DC, 30 ms and a brightness of 5 per step.
+  void FadeFrame(HDC dc, HBITMAP bitmap, BOOL fadeIn);
+  // Draws caption `index` of the project manager into the target DC and rectangle.
+  void DrawCaptionOnTarget(int index);
 
   // ---- Still preview ----
   void DrawFrame(HDC dc, const CRect* rect);
@@ -87,4 +125,6 @@ class CProjPlayer {
   void DrawStill(HDC dc, const CRect* rect, int edit);
   bool surveyShown_ = false;
   bool engineStarted_ = false;
+  const CArray<CalloutRecord>* calloutWorkerList_ = nullptr;
+  std::thread calloutWorker_;
 };

@@ -184,29 +184,37 @@ void DrawRecordingOverlays(CDC* dc, const RECT* frame, const RecordingTextOverla
                                    static_cast<int>(graphic->GetWidth()), static_cast<int>(graphic->GetHeight()));
   }
 
-  if (video && video->cursorFlag && cursorBlock) {
-    const int cx = x(cursorBlock[1]);
-    const int cy = y(cursorBlock[2]);
-    const signed char index = static_cast<signed char>(cursorBlock[0] & 0xFF);
-    const int click = cursorBlock[3] & 0xFF;
-    if (!cursor || cursor->start < 0) {
-      DrawImage(hdc, ImageAt(imagesA, index), cx, cy, cx, cy);
-    } else {
-      const HBITMAP image = cursorImage ? cursorImage : ImageAt(imagesA, index);
-      CRect area(cx, cy, cx + cursor->width, cy + cursor->height);
-      DrawImage(hdc, image, area.left, area.top, area.right, area.bottom);
-      if (cursor->highlightShape > 0)
-        CGdiDrawing::DrawShape(dc, cursor->highlightColour, cursor->highlightColour, cursor->highlightShape, &area);
-      if (click == 1 && cursor->leftShape > 0)
-        CGdiDrawing::DrawShape(dc, cursor->leftColour, cursor->leftColour, cursor->leftShape, &area);
-      if (click == 2 && cursor->rightShape > 0)
-        CGdiDrawing::DrawShape(dc, cursor->rightColour, cursor->rightColour, cursor->rightShape, &area);
-    }
-  }
+  if (video && video->cursorFlag && cursorBlock)
+    DrawRecordedCursor(dc, frame, imagesA, cursor, cursorImage, cursorBlock);
 
   if (video && video->cursorImageFlag && imageIndexB >= 0) {
     const int cx = static_cast<int>(frame->left + w / 2);
     const int cy = static_cast<int>(frame->top + h / 2);
     DrawImage(hdc, ImageAt(imagesB, imageIndexB), cx, cy, cx, cy);
   }
+}
+
+void DrawRecordedCursor(CDC* dc, const RECT* frame, const CArray<HBITMAP>* images, const RecordingCursorRecord* cursor,
+                        HBITMAP cursorImage, const int32_t position[4]) {
+  if (!dc || !frame || !position) return;
+  const HDC hdc = dc->GetSafeHdc();
+  const int64_t w = frame->right - frame->left;
+  const int64_t h = frame->bottom - frame->top;
+  const int cx = static_cast<int>(frame->left + w * position[1] / 1000);
+  const int cy = static_cast<int>(frame->top + h * position[2] / 1000);
+  const signed char index = static_cast<signed char>(position[0] & 0xFF);
+  const int click = position[3] & 0xFF;
+  if (!cursor || cursor->start < 0) {
+    DrawImage(hdc, ImageAt(images, index), cx, cy, cx, cy);
+    return;
+  }
+  const HBITMAP image = cursorImage ? cursorImage : ImageAt(images, index);
+  CRect area(cx, cy, cx + cursor->width, cy + cursor->height);
+  DrawImage(hdc, image, area.left, area.top, area.right, area.bottom);
+  if (cursor->highlightShape > 0)
+    CGdiDrawing::DrawShape(dc, cursor->highlightColour, cursor->highlightColour, cursor->highlightShape, &area);
+  if (click == 1 && cursor->leftShape > 0)
+    CGdiDrawing::DrawShape(dc, cursor->leftColour, cursor->leftColour, cursor->leftShape, &area);
+  if (click == 2 && cursor->rightShape > 0)
+    CGdiDrawing::DrawShape(dc, cursor->rightColour, cursor->rightColour, cursor->rightShape, &area);
 }

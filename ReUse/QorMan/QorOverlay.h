@@ -30,6 +30,15 @@ void DrawRecordingOverlays(CDC* dc, const RECT* frame, const RecordingTextOverla
                            const RecordingCursorRecord* cursor, HBITMAP cursorImage, const int32_t cursorBlock[4],
                            const CArray<HBITMAP>* imagesB, signed char imageIndexB);
 
+// Draws the recorded cursor onto dc at a position in frame: position holds the image index (low
+// byte), x and y in thousandths of the frame's width and height, and the click kind (low byte of
+// the fourth: 1 left, 2 right). Without cursor-effect settings (null, or a negative start) the image
+// of the list at the index is drawn at its own size; with them, the settings' own image (or the
+// list's when it has none) at the settings' width and height, with the highlight shape and the
+// shape of the click over it.
+void DrawRecordedCursor(CDC* dc, const RECT* frame, const CArray<HBITMAP>* images, const RecordingCursorRecord* cursor,
+                        HBITMAP cursorImage, const int32_t position[4]);
+
 // Draws a frame's capture time (seconds since 1970, shown in local time as "%Y-%m-%d %H:%M:%S")
 // onto the picture, in the rectangle and colour of the time-stamp settings. A time of 0 or less
 // draws nothing.

@@ -1,9 +1,14 @@
 // The container's head, its streams, the frame offset table, image blocks and cursor sections,
 // and the layout queries of the settings section.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "ReUse/AES/AesManager.h"
+#include "ReUse/GdiplusDrawing.h"
+#include "ReUse/Guid.h"
 #include "ReUse/QorMan/Common/QorLayout.h"
 
 int g_recordingBaseOffset = 0;
@@ -299,14 +304,45 @@ int ReadCursorImageList(CString path, CString tempPath, int* offset, CArray<QorI
   return 1;
 }
 
+namespace {
+
+// A cursor image as the bytes of a PNG file: the picture file is written into the temporary folder
+// (the folder of the recording when none is given) and converted there. Bytes that are no picture
+// the converter can read are kept as they are.
+QorImage CursorImageAsPng(const QorImage& image, const CString& tempFolder, const CString& recordingPath) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path folder = tempFolder.IsEmpty() ? fs::path(static_cast<const char*>(recordingPath)).parent_path()
+                                         : fs::path(static_cast<const char*>(tempFolder));
+  if (image.empty() || folder.empty() || !fs::is_directory(folder, ec)) return image;
+  // Names of this call's own, so that recordings written at once never share a file.
+  const std::string unique = CGuid::NewGuidText();
+  const fs::path picture = folder / ("TempCur-" + unique + ".dat");
+  const fs::path png = folder / ("TempCur2-" + unique + ".dat");
+  QorImage converted;
+  {
+    std::ofstream out(picture, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  CGdiplusDrawing::ConvertImageFile(picture.string().c_str(), png.string().c_str(), "image/png", 0, 0);
+  {
+    std::ifstream in(png, std::ios::binary);
+    if (in) converted.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  fs::remove(picture, ec);
+  fs::remove(png, ec);
+  return converted.empty() ? image : converted;
+}
+
+}  // namespace
+
 int WriteCursorImageList(CString path, CString tempFolder, const CArray<QorImage>* images) {
-  (void)tempFolder;
   QorFile f = QorOpenWrite(path);
   if (!f) return 0;
   const int32_t count = images ? static_cast<int32_t>(images->GetSize()) : 0;
   bool ok = QorWriteInt(f, -1, count);
   for (int32_t i = 0; ok && i < count; ++i) {
-    const QorImage& image = images->GetAt(i);
+    const QorImage image = CursorImageAsPng(images->GetAt(i), tempFolder, path);
     ok = QorWriteInt(f, -1, static_cast<int32_t>(image.size())) &&
          QorWriteAt(f, -1, image.data(), static_cast<int64_t>(image.size()));
   }

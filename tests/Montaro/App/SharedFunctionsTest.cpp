@@ -8,7 +8,9 @@
 
 #include "EditorTestApp.h"
 #include "Montaro/App/PlaybackRenderers.h"
+#include "Montaro/Compose/MaskManager.h"
 #include "ReUse/HulTimeline/PlaybackHooks.h"
+#include "ReUse/HulTimeline/ProjPlayer.h"
 #include "TempFolder.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/res/Resources.h"
@@ -157,6 +159,43 @@ TEST_F(SharedFunctionsTest, TheEngineDrawsShapesAndTransitionsThroughTheEditorsR
   EXPECT_EQ(info.bmWidth, 50);
   EXPECT_EQ(info.bmHeight, 30);
   ::DeleteObject(step);
+}
+
+TEST_F(SharedFunctionsTest, ThePlayersMaskHookDrawsAFrameWithTheLoadedMaskOverIt) {
+  InstallPlaybackRenderers();
+  CMaskManager masks;
+  masks.LoadMasks("/nowhere/init.msk");  // publishes its (empty) picture list
+  // Mask 1: white (the frame shows) with a black square of 10 x 10 in its middle.
+  auto* mask = new Gdiplus::Bitmap(20, 20, Gdiplus::PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(mask);
+    g.Clear(Gdiplus::Color(255, 255, 255, 255));
+    Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+    g.FillRectangle(&black, 5, 5, 10, 10);
+  }
+  masks.maskImages.Add(nullptr);
+  masks.maskImages.Add(mask);
+  Gdiplus::Bitmap frame(20, 20, Gdiplus::PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(&frame);
+    g.Clear(Gdiplus::Color(255, 255, 0, 0));
+  }
+  Gdiplus::Bitmap composed(40, 40, Gdiplus::PixelFormat32bppARGB);
+  Gdiplus::Graphics g(&composed);
+  g.Clear(Gdiplus::Color(255, 0, 0, 255));
+  ClipMaskSettings settings;
+  settings.maskIndex = 1;
+  const RECT dest{0, 0, 20, 20};
+  CProjPlayer player;
+  EXPECT_EQ(CProjPlayer::MaskHook(&g, &frame, &dest, &settings, &player), 1);
+  auto at = [&](int x, int y) {
+    Gdiplus::Color c;
+    composed.GetPixel(x, y, &c);
+    return c.GetValue() & 0xFFFFFF;
+  };
+  EXPECT_EQ(at(2, 2), 0xFF0000u);    // the frame where the mask is white
+  EXPECT_EQ(at(10, 10), 0x000000u);  // the mask's black middle over it
+  EXPECT_EQ(at(30, 30), 0x0000FFu);  // outside the destination
 }
 
 }  // namespace

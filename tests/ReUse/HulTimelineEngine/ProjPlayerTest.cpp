@@ -114,6 +114,10 @@ TEST_F(ProjPlayerPlay, PlayDescriptionTakesThePositionAndTheOutputSettings) {
     EXPECT_EQ(project.videoInfo.startMs, 2000);
     EXPECT_EQ(project.videoInfo.durationMs, 62000);
     EXPECT_EQ(player.playStart, 2000);
+    // The effect and mask hooks are the player's, whatever the callbacks.
+    EXPECT_EQ(player.engine.effectHook, &CProjPlayer::EffectHook);
+    EXPECT_EQ(player.engine.maskHook, &CProjPlayer::MaskHook);
+    EXPECT_EQ(player.engine.maskHookUser, &player);
     player.Stop();
     EXPECT_EQ(player.playing.load(), 0);
     EXPECT_EQ(player.playList.size(), 0u);

@@ -31,6 +31,24 @@ HBITMAP SolidHandle(COLORREF colour, int w, int h) {
   return handle;
 }
 
+// A cursor effect from `start` on, open-ended: its own red image in 10 x 10 and a blue square on a
+// right click.
+CursorRecord RedCursorEffect(int64_t start) {
+  RecordingCursorRecord stored = QorZeroRecord<RecordingCursorRecord>();
+  stored.start = start;
+  stored.image = 1;
+  stored.width = 10;
+  stored.height = 10;
+  stored.rightShape = SHAPE_FLAT_RECTANGLE;
+  stored.rightColour = static_cast<int32_t>(RGB(0, 0, 255));
+  uint8_t raw[CursorRecordLayout::kSize];
+  QorWriteRecord(stored, raw);
+  CursorRecord effect;
+  DecodeCursorRecord(raw, &effect);
+  effect.cursorImage = AdoptBitmapHandle(SolidHandle(RGB(255, 0, 0), 4, 4));
+  return effect;
+}
+
 // One recorded frame: its cursor block and the image index of the second cursor section.
 struct RecordedFrame {
   int32_t cursor[4];
@@ -85,21 +103,8 @@ std::unique_ptr<PlayTrack> RecordingTrack(const std::vector<RecordedFrame>& fram
   track->imagesA.push_back(AdoptBitmapHandle(SolidHandle(RGB(0, 255, 0), 6, 6)));
   track->imagesB.push_back(AdoptBitmapHandle(SolidHandle(RGB(255, 0, 255), 6, 6)));
   track->imagesB.push_back(AdoptBitmapHandle(SolidHandle(RGB(255, 255, 0), 6, 6)));
-  // A cursor effect from 2500 ms of the recording on, open-ended: its own red image in 10 x 10 and
-  // a blue square on a right click.
-  RecordingCursorRecord stored = QorZeroRecord<RecordingCursorRecord>();
-  stored.start = 2500;
-  stored.image = 1;
-  stored.width = 10;
-  stored.height = 10;
-  stored.rightShape = SHAPE_FLAT_RECTANGLE;
-  stored.rightColour = static_cast<int32_t>(RGB(0, 0, 255));
-  uint8_t raw[CursorRecordLayout::kSize];
-  QorWriteRecord(stored, raw);
-  CursorRecord effect;
-  DecodeCursorRecord(raw, &effect);
-  effect.cursorImage = AdoptBitmapHandle(SolidHandle(RGB(255, 0, 0), 4, 4));
-  track->records.push_back(effect);
+  // A cursor effect from 2500 ms of the recording on, open-ended.
+  track->records.push_back(RedCursorEffect(2500));
   p->cursorTrack = track;
   return p;
 }
@@ -151,6 +156,51 @@ TEST(RecordingOverlay, TextGraphicCursorAndSecondSectionImageAreDrawnOverTheFram
     EXPECT_EQ(elsewhere, 0) << c.t;
   }
   engine.Stop();
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
+TEST(RecordingOverlay, ACursorPictureIsDrawnAtItsPositionWithTheShapesOfItsSettings) {
+  SetGdiplusModelDeleters();
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = QorPictureToBitmap(QorPicture::Make(kW, kH));
+  SelectObject(dc, bitmap);
+  CDC cdc(dc);
+  CArray<HBITMAP> images;
+  const BitmapHandleRef green = AdoptBitmapHandle(SolidHandle(RGB(0, 255, 0), 6, 6));
+  images.Add(green.get());
+  const CursorRecord own = RedCursorEffect(0);
+  CursorRecord listOnly = own;  // the same settings without a picture of their own
+  listOnly.cursorImage = nullptr;
+  CursorRecord negative = own;  // a negative start: the list's picture at its own size
+  negative.start = -1;
+  const RECT frame{0, 0, kW, kH};
+  // At (500, 250) thousandths of 80 x 60 the cursor stands at (40, 15).
+  const struct {
+    const CursorRecord* settings;
+    int click;
+    COLORREF at42x17, at47x22;
+  } cases[] = {
+      {nullptr, 1, RGB(0, 255, 0), kGrey},             // the list's picture in its 6 x 6
+      {&negative, 2, RGB(0, 255, 0), kGrey},           // the same: the settings are not in use
+      {&own, 1, RGB(255, 0, 0), RGB(255, 0, 0)},       // the settings' picture stretched to 10 x 10
+      {&listOnly, 1, RGB(0, 255, 0), RGB(0, 255, 0)},  // the list's picture at the settings' size
+      {&own, 2, RGB(0, 0, 255), RGB(0, 0, 255)},       // a right click: the blue square over it
+  };
+  for (const auto& c : cases) {
+    HBRUSH grey = CreateSolidBrush(kGrey);
+    RECT all{0, 0, kW, kH};
+    FillRect(dc, &all, grey);
+    DeleteObject(grey);
+    const int32_t position[4] = {0, 500, 250, c.click};
+    CAVPlayer::DrawCursorImage(&cdc, &frame, &images, c.settings, position);
+    auto at = [&](int x, int y) { return GetPixel(dc, x, y) & 0xFFFFFF; };
+    const int index = static_cast<int>(&c - cases);
+    EXPECT_EQ(at(42, 17), c.at42x17) << index;
+    EXPECT_EQ(at(47, 22), c.at47x22) << index;
+    EXPECT_EQ(at(38, 13), kGrey) << index;  // nothing above and left of the position
+  }
+  cdc.Detach();
   DeleteDC(dc);
   DeleteObject(bitmap);
 }

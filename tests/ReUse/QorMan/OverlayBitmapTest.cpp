@@ -347,5 +347,38 @@ TEST_F(OverlayBitmapTest, CursorImageConversions) {
   EXPECT_EQ(QorLoadImageBytes(junk, sizeof(junk)), nullptr);
 }
 
+TEST_F(OverlayBitmapTest, CursorImagesAreStoredAsPngFiles) {
+  // A picture given as the bytes of another image file is stored as a PNG file of the same
+  // pixels; bytes that are no picture are stored as they are. The work files go again.
+  std::unique_ptr<Gdiplus::Bitmap> picture(QorPictureToGdiplusBitmap(Plain(5, 3, 10, 20, 30)));
+  CGdiplusDrawing::SaveImageAs(picture.get(), "image/bmp", Path("c.bmp"));
+  const QorImage bmp = ReadFile(Path("c.bmp"));
+  ASSERT_GT(bmp.size(), 2u);
+  ASSERT_EQ(bmp[0], 'B');
+  const QorImage junk{1, 2, 3};
+  fs::create_directories(dir_ / "work");
+  for (const CString& temp : {CString((dir_ / "work").string()), CString()}) {
+    const CString list = Path("list.dat");
+    fs::remove(std::string(list));
+    CArray<QorImage> images;
+    images.Add(bmp);
+    images.Add(junk);
+    ASSERT_EQ(WriteCursorImageList(list, temp, &images), 1);
+    int offset = 0;
+    CArray<QorImage> read;
+    ASSERT_EQ(ReadCursorImageList(list, CString(), &offset, &read), 1);
+    ASSERT_EQ(read.GetSize(), 2);
+    const QorImage& stored = read[0];
+    ASSERT_GT(stored.size(), 8u);
+    EXPECT_EQ(std::string(stored.begin() + 1, stored.begin() + 4), "PNG") << temp;
+    std::unique_ptr<Gdiplus::Bitmap> back(QorLoadImageBytes(stored.data(), stored.size()));
+    EXPECT_TRUE(PictureOf(back.get()) == Plain(5, 3, 10, 20, 30)) << temp;
+    EXPECT_EQ(read[1], junk);
+    for (const auto& e : fs::directory_iterator(dir_ / "work")) ADD_FAILURE() << e.path();
+    for (const auto& e : fs::directory_iterator(dir_))
+      EXPECT_EQ(e.path().filename().string().rfind("TempCur", 0), std::string::npos) << e.path();
+  }
+}
+
 }  // namespace
 }  // namespace qortest
