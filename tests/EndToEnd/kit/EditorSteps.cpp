@@ -3,8 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Output/OutputDlg.h"
@@ -222,7 +224,7 @@ struct WizardPages {
   HWND sel = nullptr, profile = nullptr, create = nullptr;
   RECT labelRow{};
   int chosen = -1, wanted = -1;
-  HWND name = nullptr, resolution = nullptr, frameRate = nullptr;
+  HWND name = nullptr, resolution = nullptr, frameRate = nullptr, videoBitrate = nullptr;
 };
 
 COutputDlg* Wizard(HWND wizard) { return dynamic_cast<COutputDlg*>(CWnd::FromHandlePermanent(wizard)); }
@@ -271,6 +273,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
       p.name = ::GetDlgItem(p.profile, IDC_DEVICE_NAME);
       p.resolution = page.m_boxes[kBoxResolution].GetSafeHwnd();
       p.frameRate = page.m_boxes[kBoxFrameRate].GetSafeHwnd();
+      p.videoBitrate = page.m_boxes[kBoxVideoBitrate].GetSafeHwnd();
       return p;
     });
   };
@@ -320,6 +323,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   if (!choice.name.empty()) TypeInto(p.name, choice.name);
   ChooseInList(p.resolution, choice.resolution);
   ChooseInList(p.frameRate, choice.frameRate);
+  ChooseInList(p.videoBitrate, choice.videoBitrate);
   Idle();
   ClickChild(wizard, IDC_OUTPUT_NEXT);
   Idle();
@@ -329,6 +333,29 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
     });
   result.outputPath =
       OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_settings.outputPath) : std::string(); });
+  result.videoBitrate = OnUi([&] { return Wizard(wizard) ? Wizard(wizard)->m_settings.videoBitrate : 0; });
+
+  // The merge's start, where the kit keeps the pictures the production wrote and holds a merge
+  // that is to be stopped until the stop has been asked for.
+  const bool whileMerging =
+      choice.stop == ExportChoice::Stop::kWhileMerging || choice.stop == ExportChoice::Stop::kExitWhileMerging;
+  auto mergeEntered = std::make_shared<std::atomic<bool>>(false);
+  CAVProducer* const producer =
+      OnUi([&]() -> CAVProducer* { return Wizard(wizard) ? Wizard(wizard)->m_dlgCreate.m_pProducer : nullptr; });
+  const auto setMergeGate = [&](std::function<void(const std::atomic<bool>&)> gate) {
+    OnUi([&] {
+      if (producer) producer->mergeStarting = std::move(gate);
+    });
+  };
+  setMergeGate([mergeEntered, whileMerging, keep = choice.keepPicturesAt, producer](const std::atomic<bool>& stopped) {
+    if (!keep.empty()) {
+      std::error_code ec;
+      std::filesystem::copy_file(producer->IntermediatePath().GetString(), keep,
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    *mergeEntered = true;
+    if (whileMerging) WaitFor([&] { return stopped.load(); }, kLongLimit, kLookPace);
+  });
 
   // Step 3: start, and wait for the end: the offer to play the file, or the page at rest.
   TraceStep("export starting");
@@ -341,16 +368,16 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
     });
   };
   if (choice.stop != ExportChoice::Stop::kNever) {
-    // The merge writes its file beside the output ("<name>_temp<extension>").
-    const std::filesystem::path output(result.outputPath);
-    const std::filesystem::path merged =
-        output.parent_path() / (output.stem().string() + "_temp" + output.extension().string());
-    const bool whileMerging =
-        choice.stop == ExportChoice::Stop::kWhileMerging || choice.stop == ExportChoice::Stop::kExitWhileMerging;
+    // The production writes its pictures into a file of the temporary folder; the merge is held at
+    // its start.
+    std::string pictures;
     const bool reached = WaitFor(
         [&] {
+          if (whileMerging) return mergeEntered->load();
+          if (pictures.empty())
+            pictures = OnUi([&] { return producer ? std::string(producer->IntermediatePath()) : std::string(); });
           std::error_code ec;
-          return whileMerging ? std::filesystem::exists(merged, ec) : std::filesystem::exists(output, ec);
+          return !pictures.empty() && std::filesystem::exists(pictures, ec);
         },
         kLongLimit, kLookPace);
     EXPECT_TRUE(reached) << "The export to " << choice.format << " never reached the point to stop at";
@@ -367,6 +394,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
       ClickChild(wizard, IDC_OUTPUT_EXIT);
       EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";
       Idle();
+      setMergeGate(nullptr);
       return result;
     }
     ClickChild(p.create, IDC_CREATE_START);
@@ -393,6 +421,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   ClickChild(wizard, IDC_OUTPUT_EXIT);
   EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";
   Idle();
+  setMergeGate(nullptr);
   TraceStep("wizard closed");
   return result;
 }
