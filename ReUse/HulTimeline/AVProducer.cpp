@@ -628,12 +628,10 @@ int CAVProducer::MergeIntoOutput() {
       Fail("The output was stopped.");
       return -1;
     }
-    // Kept only when it read what the finished intermediate gives; otherwise merged again from it.
-    if (alongsideResult == 0 && CFileManager::GetFileLength(merged) > 0 && feed_ &&
-        feed_->SameAsFile(std::string(intermediatePath_).c_str())) {
-      keptMergeAlongside_ = true;
-      return PutMergedInPlace(alongsideMp3, merged);
-    }
+    // The pictures copied from the live feed are not laid out byte for byte as those copied from
+    // the finished intermediate: the output is merged from the files, as when the merge follows
+    // the play (with the pictures copied, that merge is short).
+    (void)alongsideResult;
     return MergeFromFiles(alongsideMp3, merged);
   }
   const CString audio = encoder.GetMp3Path();

@@ -161,8 +161,7 @@ std::string MediaMaker::Video(const std::string& name, const VideoSpec& v) {
   std::vector<std::string> args{"-f", "lavfi", "-i",
                                 (v.moving ? "testsrc=size=" : "color=c=" + v.colour + ":size=") +
                                     std::to_string(v.width) + "x" + std::to_string(v.height) +
-                                    ":rate=" + std::to_string(v.fps) + ":duration=" + Num(v.seconds) +
-                                    (v.noisy ? ",noise=alls=12:allf=t+u" : "")};
+                                    ":rate=" + std::to_string(v.fps) + ":duration=" + Num(v.seconds)};
   if (v.toneHz > 0) {
     for (const char* a : {"-f", "lavfi", "-i"}) args.push_back(a);
     args.push_back(Tone(v.toneHz, v.seconds));

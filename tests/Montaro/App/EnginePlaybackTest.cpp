@@ -630,7 +630,8 @@ TEST_F(EnginePlayback, TheMergeAlongsideThePlayMakesTheFileOfTheMergeAfterIt) {
   ASSERT_NO_FATAL_FAILURE(produce(true, &alongside));
   EXPECT_FALSE(after.alongside);
   EXPECT_TRUE(alongside.alongside);
-  EXPECT_TRUE(alongside.kept);
+  // The merge copies the pictures: the output is merged from the finished files either way.
+  EXPECT_FALSE(alongside.kept);
   EXPECT_GT(after.intermediate.size(), 1000u);
   EXPECT_GT(after.sound.size(), 1000u);
   EXPECT_GT(after.merged.size(), 1000u);
