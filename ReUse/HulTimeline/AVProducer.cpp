@@ -67,6 +67,8 @@ CAVProducer::CAVProducer() = default;
 
 CAVProducer::~CAVProducer() {
   JoinAudioMix();
+  if (aviStarted_) player.Stop();
+  CloseAvi();
   if (producing_) {
     player.Stop();
     FinishProduction();
@@ -208,14 +210,13 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
   ffmpegTool.m_stop = 0;
   alongsideTool_.m_stop = 0;
   mergedPath_.Empty();
+  intermediatePath_.Empty();
   picturesToWriter_ = true;
   outputPath = s->outputPath;
   outputSettings = s;
-  // The merge runs after the start returns: it keeps the encoder names, not the caller's settings.
+  // The merge runs after the start returns: it keeps the encoder name, not the caller's settings.
   {
-    const char* video = EncoderOfItem(s->videoEncoder);
     const char* audio = EncoderOfItem(s->audioEncoder);
-    mergeVideoEncoder_ = video ? video : "";
     mergeAudioEncoder_ = audio ? audio : "";
   }
   ownFormat = EndsWithOwnExtension(outputPath) ? 1 : 0;
@@ -234,10 +235,15 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
   player.engine.producerReady = 0;
   frameRect = s->width < 1 ? CRect(0, 0, 448, 336) : CRect(0, 0, s->width, s->height);
   ReleaseDrawingObjects();
+  // Without its drawing objects the play would compose nothing: the production does not start.
   displayDC = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
-  frameBitmap = CreateCompatibleBitmap(displayDC, frameRect.Width(), frameRect.Height());
-  memoryDC = CreateCompatibleDC(nullptr);
-  SelectObject(memoryDC, frameBitmap);
+  frameBitmap = displayDC ? CreateCompatibleBitmap(displayDC, frameRect.Width(), frameRect.Height()) : nullptr;
+  memoryDC = frameBitmap ? CreateCompatibleDC(nullptr) : nullptr;
+  if (!memoryDC || !SelectObject(memoryDC, frameBitmap)) {
+    Fail("The pictures of the output could not be prepared.");
+    ReleaseDrawingObjects();
+    return 0;
+  }
   // A project with nothing to play (an empty timeline) never reaches the frame callback: the
   // production finishes at once, as it would at the end of a play.
   const bool playing = player.Play(memoryDC, &frameRect, s) && player.EngineStarted();
@@ -278,7 +284,7 @@ int CAVProducer::PrepareOutput(const OutputSettings* s) {
     Fail("The sound of the output could not be started.");
     StopPictureWriter(false);
     writer.FinishTranscode();
-    DeleteFileA(outputPath);
+    DeleteFileA(intermediatePath_);
     return 0;
   }
   // The merge can read the pictures as the writer encodes them.
@@ -336,6 +342,18 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   std::snprintf(rate, sizeof rate, "%.2f", s->frameRate);
   std::snprintf(channels, sizeof channels, "%d", s->channels);
   std::snprintf(sampleRate, sizeof sampleRate, "%d", s->sampleRate);
+  // The output is written beside its place at the end: a folder that cannot take it fails now,
+  // not after the whole play.
+  {
+    const CString beside = MergedPathOf();
+    FILE* probe = std::fopen(beside.GetString(), "wb");
+    if (!probe) {
+      Fail("The output could not be opened.");
+      return 0;
+    }
+    std::fclose(probe);
+    DeleteFileA(beside);
+  }
   const CString sample = toolFolder + "/sample.mp4";
   if (!CFileManager::FileExists(sample)) {
     Fail("The production sample is missing from the program folder.");
@@ -372,8 +390,11 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   params.v[136] = s->sampleRate;
   params.v[137] = static_cast<uint8_t>(s->channels);
   params.v[138] = s->audioBitrate * 1000;
-  if (writer.OpenTranscode(&params, outputPath) < 0) {
-    DeleteFileA(outputPath);
+  // The writer's pictures go to a file of the temporary folder: the chosen name receives only the
+  // finished output.
+  intermediatePath_ = NewFileIn(tempFolder, ext);
+  if (writer.OpenTranscode(&params, intermediatePath_) < 0) {
+    DeleteFileA(intermediatePath_);
     Fail("The output could not be opened.");
     return 0;
   }
@@ -421,6 +442,9 @@ int CAVProducer::OnFrame(int64_t t, CProjPlayer*, void* user, Gdiplus::Bitmap* f
       picture.height = static_cast<int>(data.Height);
       picture.stride = data.Stride;
       self->QueuePicture(std::move(picture));
+    } else if (self->picturesToWriter_) {
+      // An output with a picture missing is not the project: the production fails.
+      self->Fail("A picture of the output could not be copied.");
     }
   }
   if (g_stopPlayback) g_progressPercent = 100;
@@ -448,7 +472,10 @@ void CAVProducer::SoundComplete() {
   std::lock_guard<std::mutex> hold(alongsideLock_);
   if (!feed_ || alongsideStarted_ || audioBytes_ == 0 || failed_ || g_stopPlayback || !producing_) return;
   // The sound is whole: its file is finished now rather than at the end of the pictures.
-  encoder.StopAudio();
+  if (encoder.StopAudio() == 0) {
+    Fail("The sound of the output could not be completed.");
+    return;
+  }
   alongsideStarted_ = true;
   alongsideThread_ = std::thread([this] { MergeAlongsideLoop(); });
 }
@@ -480,7 +507,7 @@ void CAVProducer::MergeAlongsideLoop() {
       // while both encoders hold theirs. The pictures are the same with any number.
       alongsideTool_.m_decoderThreads = 2;
       alongsideTool_.m_liveInput = feed_.get();
-      alongsideTool_.m_livePath = std::string(outputPath);
+      alongsideTool_.m_livePath = std::string(intermediatePath_);
       result = RunTool(&alongsideTool_, MergeWords(mp3, merged));
       alongsideTool_.m_liveInput = nullptr;
       alongsideTool_.m_livePath.clear();
@@ -512,7 +539,7 @@ void CAVProducer::FinishProduction() {
     StopPictureWriter(!g_stopPlayback);
     const bool written = writer.FinishTranscode() != 0;
     if (!written) Fail("The output could not be completed.");
-    encoder.StopAudio();
+    if (encoder.StopAudio() == 0) Fail("The sound of the output could not be completed.");
     // A merge reading the pictures as they come learns that they are all there, or that the
     // output will not be whole.
     if (feed_) feed_->Finish(written && !g_stopPlayback && !failed_);
@@ -539,18 +566,26 @@ CString CAVProducer::MergedPathOf() const {
 
 std::vector<std::string> CAVProducer::MergeWords(const CString& mp3, const CString& merged) const {
   // An output of a sound format holds no pictures to merge with: it becomes the sound itself. The
-  // streams are encoded with the encoders the profile names (the format's defaults may be encoders
-  // the libraries lack).
+  // pictures are copied as the writer encoded them (the intermediate has the output's container,
+  // so it takes them as they are); the sound is encoded with the encoder the profile names (the
+  // format's default may be one the libraries lack).
   std::vector<std::string> words{"-i", std::string(mp3)};
-  if (picturesToWriter_) words.insert(words.end(), {"-i", std::string(outputPath)});
+  if (picturesToWriter_) words.insert(words.end(), {"-i", std::string(intermediatePath_)});
   words.insert(words.end(), {"-qscale", "0"});
-  if (!mergeVideoEncoder_.empty() && picturesToWriter_) words.insert(words.end(), {"-vcodec", mergeVideoEncoder_});
+  if (picturesToWriter_) words.insert(words.end(), {"-vcodec", "copy"});
   if (!mergeAudioEncoder_.empty()) words.insert(words.end(), {"-acodec", mergeAudioEncoder_});
   words.push_back(std::string(merged));
   return words;
 }
 
 int CAVProducer::MuxAudioIntoOutput() {
+  const int result = MergeIntoOutput();
+  // Whatever came of it, the intermediate is not left behind.
+  if (!intermediatePath_.IsEmpty() && CFileManager::FileExists(intermediatePath_)) DeleteFileA(intermediatePath_);
+  return result;
+}
+
+int CAVProducer::MergeIntoOutput() {
   mergedAlongside_ = false;
   keptMergeAlongside_ = false;
   // A merge alongside the play has read every picture once the writer has finished; none starts
@@ -580,7 +615,7 @@ int CAVProducer::MuxAudioIntoOutput() {
     dropAlongside();
     return -1;
   }
-  if (CFileManager::GetFileLength(outputPath) <= 0) {
+  if (CFileManager::GetFileLength(ownFormat ? outputPath : intermediatePath_) <= 0) {
     dropAlongside();
     Fail("Nothing was written to the output.");
     return -1;
@@ -593,22 +628,21 @@ int CAVProducer::MuxAudioIntoOutput() {
       Fail("The output was stopped.");
       return -1;
     }
-    // Kept only when it read what the finished intermediate gives; otherwise merged again from it.
-    if (alongsideResult == 0 && CFileManager::GetFileLength(merged) > 0 && feed_ &&
-        feed_->SameAsFile(std::string(outputPath).c_str())) {
-      keptMergeAlongside_ = true;
-      return PutMergedInPlace(alongsideMp3, merged);
-    }
+    // The pictures copied from the live feed are not laid out byte for byte as those copied from
+    // the finished intermediate: the output is merged from the files, as when the merge follows
+    // the play (with the pictures copied, that merge is short).
+    (void)alongsideResult;
     return MergeFromFiles(alongsideMp3, merged);
   }
   const CString audio = encoder.GetMp3Path();
-  if (audio.IsEmpty() || !CFileManager::FileExists(audio)) return 0;
-  if (CFileManager::GetFileLength(audio) < 10) return 0;
+  // Without sound the output is the writer's file as it is, with its picture alone.
+  if (audio.IsEmpty() || !CFileManager::FileExists(audio)) return PutFileInPlace(intermediatePath_);
+  if (CFileManager::GetFileLength(audio) < 10) return PutFileInPlace(intermediatePath_);
   // The encoder writes a frame of its own even when it took no sound; such a file holds nothing to
-  // merge (the tool cannot even read it), so the output stays as it is, with its picture alone.
+  // merge (the tool cannot even read it).
   if (audioBytes_ == 0) {
     DeleteFileA(audio);
-    return 0;
+    return PutFileInPlace(intermediatePath_);
   }
   const CString mp3 = audio + ".mp3";
   if (!MoveFileA(audio, mp3)) {
@@ -624,6 +658,7 @@ int CAVProducer::MergeFromFiles(const CString& mp3, const CString& merged) {
     std::lock_guard<std::mutex> hold(failureLock_);
     mergedPath_ = merged;
   }
+  if (mergeStarting) mergeStarting(mergeStopped_);
   if (mergeStopped_) {
     Fail("The output was stopped.");
     return -1;
@@ -654,6 +689,24 @@ int CAVProducer::PutMergedInPlace(const CString& mp3, const CString& merged) {
     std::lock_guard<std::mutex> hold(failureLock_);
     mergedPath_.Empty();
   }
+  if (CFileManager::FileExists(intermediatePath_)) DeleteFileA(intermediatePath_);
+  return 0;
+}
+
+int CAVProducer::PutFileInPlace(const CString& finished) {
+  const CString beside = MergedPathOf();
+  if (CFileManager::FileExists(beside)) DeleteFileA(beside);
+  {
+    std::lock_guard<std::mutex> hold(failureLock_);
+    mergedPath_ = beside;
+  }
+  if (!MoveFileExA(finished, beside, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) ||
+      !MoveFileExA(beside, outputPath, MOVEFILE_REPLACE_EXISTING)) {
+    Fail("The output could not be put in place.");
+    return -1;
+  }
+  std::lock_guard<std::mutex> hold(failureLock_);
+  mergedPath_.Empty();
   return 0;
 }
 
@@ -670,7 +723,10 @@ int CAVProducer::Cleanup() {
   player.Stop();
   FinishProduction();
   StopMergeAlongside();
-  if (!outputPath.IsEmpty() && CFileManager::FileExists(outputPath)) DeleteFileA(outputPath);
+  // The chosen name holds nothing of an unfinished export of another format (a file the user had
+  // under it stays); the recording encoder puts its file in place as it closes.
+  if (ownFormat && !outputPath.IsEmpty() && CFileManager::FileExists(outputPath)) DeleteFileA(outputPath);
+  if (!intermediatePath_.IsEmpty() && CFileManager::FileExists(intermediatePath_)) DeleteFileA(intermediatePath_);
   CString merged;
   {
     std::lock_guard<std::mutex> hold(failureLock_);

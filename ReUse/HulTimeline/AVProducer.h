@@ -6,6 +6,12 @@
 // into the video file (MuxAudioIntoOutput). The project's sound alone is exported to one file by
 // StartAudioMix, on a worker thread with a progress of its own (AudioMixProgress).
 //
+// The file of the chosen name receives only the finished output: the writer's picture-only
+// intermediate lives in the temporary folder, the merge writes beside the output and its file is
+// renamed over the output once whole. A stopped or failed export leaves the chosen name as it was.
+// The merge copies the intermediate's pictures as the writer encoded them (with the chosen size,
+// rate and bitrate); only the sound is encoded there.
+//
 // The merge runs alongside the play when it can: the sound is mixed ahead of the pictures, and
 // once it is whole (the MP3 closed) the merge starts on a thread of its own, reading the
 // intermediate's pictures as the writer encodes them (CLiveOutputFeed) instead of from the finished
@@ -38,6 +44,8 @@
 
 // g_progressPercent, the progress the shared progress window shows, lives with the media tools.
 #include "ReUse/MediaManager/MediaManager.h"
+
+struct AviWriter;
 
 class CAVProducer {
  public:
@@ -88,6 +96,10 @@ class CAVProducer {
   // frames. It must return once the play is stopped. Unset in the program; changed only while no
   // production runs.
   std::function<void(int64_t position)> frameGate;
+  // Called on the merge's thread as a merge from the files starts, with the flag StopMerge raises:
+  // a test holds the merge there (until the flag is raised) or looks at the intermediate. Set it
+  // only while no production runs.
+  std::function<void(const std::atomic<bool>& stopped)> mergeStarting;
 
   // Sets (or with nulls clears) the view of the frames from any thread. When it returns, a call of
   // the one before has ended and none comes after, so its user may go.
@@ -111,7 +123,7 @@ class CAVProducer {
   // Asks a merge under way to stop: the in-process engine's stop flag is raised, so the merge ends
   // at its next step and fails. May be called from any thread, as often as needed.
   void StopMerge();
-  // Cancels: stops the play, deletes the unfinished output (and what a stopped merge left beside
+  // Cancels: stops the play, deletes the unfinished output's files (and what a stopped merge left beside
   // it) and releases the drawing objects; 1.
   int Cleanup();
   // Whether a step of the production failed, and the failure in words (empty while none did). The
@@ -131,6 +143,9 @@ class CAVProducer {
   int PrepareOutput(const OutputSettings* settings);
   // 1, or 0 (with the failure kept) when the recording cannot be created.
   int OpenOwnFormatEncoder(const OutputSettings* settings);
+  // The picture-only file the writer makes in the temporary folder (empty before a production of
+  // another format than the own one). It is removed once the output is in place.
+  const CString& IntermediatePath() const { return intermediatePath_; }
   // True while the production has not finished.
   bool IsProducing() const { return producing_.load(); }
   // Figures of the last MuxAudioIntoOutput: whether a merge ran alongside the play, and whether its
@@ -158,6 +173,33 @@ class CAVProducer {
   // How far the running or last audio export has come (0 to 100), and whether one runs.
   int AudioMixProgress() const { return audioMixProgress_.load(); }
   bool IsMixingAudio() const { return audioMixing_.load(); }
+
+  // ---- Own recordings without encoding again ----
+  // When every clip of the first video track is an own recording (".dqz"), writes the part of each
+  // source that its clip plays, in timeline order, into one recording at `output`, copying the
+  // recorded frames and sound as they are. g_progressPercent runs from 10 to 100. 1 when the
+  // output is in place; 0 (the failure kept, `output` left as it was) without such a track, for
+  // any other clip, or when a part could not be written.
+  int TrimOwnRecordings(const CString& output);
+
+  // ---- Pictures ----
+  // The rectangle of the device context as a new bitmap compatible with it (the caller deletes it);
+  // null for an empty rectangle.
+  static HBITMAP CopyDCRect(HDC dc, const RECT* rect);
+  // Writes the bitmap as a .bmp file at the display's depth (1, 4, 8 or 24 bits per pixel); 0 when
+  // the file cannot be created, else 1.
+  static int SaveBitmapFile(HBITMAP bitmap, const CString& path);
+
+  // ---- A plain AVI of the project ----
+  // Plays the project into `tempFolder` + "/" + a GUID text + ".avi" (aviPath), its frames at the
+  // settings' frame rate compressed with Microsoft Video 1 on a 1280 x 720 picture that starts white
+  // with a circle; the file is closed at the end of the play or once it holds 100 MB, when
+  // g_stopPlayback is raised and g_playProgress set to 100. 1 when the play started, 0 without a
+  // current project or when the file or the picture cannot be made.
+  int StartAviProduction(const OutputSettings* settings);
+  static int OnAviFrame(int64_t position, CProjPlayer* player, void* producer, Gdiplus::Bitmap* frame);
+  // True while the AVI file is being written.
+  bool AviStarted() const { return aviStarted_.load(); }
 
  private:
   void JoinAudioMix();
@@ -198,10 +240,20 @@ class CAVProducer {
   std::vector<std::string> MergeWords(const CString& mp3, const CString& merged) const;
   // The merged file beside the output.
   CString MergedPathOf() const;
+  // The steps of MuxAudioIntoOutput.
+  int MergeIntoOutput();
   // Runs the merge from the files (the sound in `mp3`) into `merged` and puts the result in place.
   int MergeFromFiles(const CString& mp3, const CString& merged);
   // Puts the merged file in place of the output (the sound file removed); 0 or -1.
   int PutMergedInPlace(const CString& mp3, const CString& merged);
+
+  // Closes the AVI file of StartAviProduction (once): 1 when it was assembled.
+  int CloseAvi();
+  AviWriter* aviWriter_ = nullptr;
+  std::mutex aviLock_;
+  std::atomic<bool> aviStarted_{false};
+  int64_t aviBytes_ = 0;
+  bool aviWritten_ = false;
 
   CFFMpeg alongsideTool_;
   std::unique_ptr<CLiveOutputFeed> feed_;
@@ -239,14 +291,19 @@ class CAVProducer {
   std::atomic<int64_t> audioBytes_{0};
   std::atomic<bool> failed_{false};
   std::atomic<bool> mergeStopped_{false};
-  // The encoders the profile names for the merge, kept when the production starts.
-  std::string mergeVideoEncoder_, mergeAudioEncoder_;
+  // The sound encoder the profile names for the merge, kept when the production starts.
+  std::string mergeAudioEncoder_;
   mutable std::mutex failureLock_;
   CString failure_;
   // Whether the output takes the composed pictures (an output of a sound format does not).
   bool picturesToWriter_ = true;
   // The merge's file beside the output while a merge may have left it.
   CString mergedPath_;
+  // The writer's file in the temporary folder.
+  CString intermediatePath_;
+  // Puts a finished file in place of the output: moved beside it first (the temporary folder may
+  // lie on another drive), then renamed over it. 0, or -1 with the failure kept.
+  int PutFileInPlace(const CString& finished);
   // The picture writer and the pictures waiting for it.
   std::thread pictureWriter_;
   std::mutex picturesLock_;

@@ -161,8 +161,7 @@ int CQorEncoder::StartAudio(int sampleRate, int channels, int unused, int bitrat
   audioRate_ = sampleRate;
   audioChannels_ = channels == 1 ? 1 : 2;
   audioSamples_ = 0;
-  mp3_.OpenEncoder(mp3Path_, static_cast<UINT>(bitrate), static_cast<UINT>(sampleRate), 0);
-  return 0;
+  return mp3_.OpenEncoder(mp3Path_, static_cast<UINT>(bitrate), static_cast<UINT>(sampleRate), 0) ? 0 : -1;
 }
 
 int CQorEncoder::AddAudioSamples(const BYTE* pcm, int bytes) {
@@ -187,19 +186,19 @@ int CQorEncoder::AddAudioSamples(const BYTE* pcm, int bytes) {
 
 int CQorEncoder::StopAudio() {
   std::lock_guard<std::mutex> lock(mutex_);
-  mp3_.CloseOutput();
-  return 1;
+  return mp3_.CloseOutput() != 0 ? 1 : 0;
 }
 
 int CQorEncoder::Close() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!file_) return 0;
-  mp3_.CloseOutput();  // audio still open is flushed into its file first
+  // Audio still open is flushed into its file first; a sound file left incomplete fails the recording.
+  const bool soundWhole = mp3_.CloseOutput() != 0;
 
   videoInfo_.frameTableOffset = static_cast<int32_t>(dataBytes_);
   std::vector<BYTE> table(frameTable_.size() * 4);
   for (size_t i = 0; i < frameTable_.size(); ++i) WriteLE32(table.data() + 4 * i, frameTable_[i]);
-  bool ok = !failed_ && QorWriteAt(file_, -1, table.data(), static_cast<int64_t>(table.size()));
+  bool ok = soundWhole && !failed_ && QorWriteAt(file_, -1, table.data(), static_cast<int64_t>(table.size()));
   CloseHandle(file_);
   file_ = nullptr;
 

@@ -51,11 +51,11 @@ class CQorEncoder {
   int EncodePicture(const QorPicture& picture);
 
   // Starts the MP3 track of 16-bit PCM at sampleRate: interleaved stereo, or mono with `channels` 1
-  // (the MP3 is stereo, both sides alike). 0.
+  // (the MP3 is stereo, both sides alike). 0, or -1 when its file cannot be made.
   int StartAudio(int sampleRate, int channels, int unused, int bitrate);
   // Encodes 16-bit PCM into the track. 0 when it succeeded, -1 otherwise.
   int AddAudioSamples(const BYTE* pcm, int bytes);
-  // Ends the MP3 track (its last frame is flushed). 1.
+  // Ends the MP3 track (its last frame is flushed). 1; 0 when its file could not be completed.
   int StopAudio();
 
   // Finishes the recording: table, cursor sections, head, audio, settings. 1 when the finished

@@ -140,6 +140,27 @@ QorPicture QorBitmapToPicture(HBITMAP bitmap) {
   BITMAP bm;
   std::memset(&bm, 0, sizeof(bm));
   if (!bitmap || !GetObject(bitmap, sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return QorPicture();
+  // At 24 bits the display's own DIB of the frame is the picture as it lies: rows top-down, each
+  // padded to whole words.
+  if (CGdiDrawing::DisplayDepth() == 24) {
+    BITMAPFILEHEADER fileHeader{};
+    BYTE* block = nullptr;
+    HGLOBAL handle = nullptr;
+    QorPicture picture;
+    if (CGdiDrawing::BitmapToDib(bitmap, &fileHeader, &block, &handle) && block &&
+        fileHeader.bfOffBits == sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) {
+      picture.width = bm.bmWidth;
+      picture.height = bm.bmHeight;
+      picture.stride = QorPicture::StrideFor(bm.bmWidth);
+      const BYTE* rows = block + sizeof(BITMAPINFOHEADER);
+      picture.pixels.assign(rows, rows + static_cast<size_t>(picture.stride) * static_cast<size_t>(bm.bmHeight));
+    }
+    if (handle) {
+      GlobalUnlock(handle);
+      GlobalFree(handle);
+    }
+    return picture;
+  }
   BITMAPINFO bmi = TopDownInfo(bm.bmWidth, bm.bmHeight, 32);
   std::vector<BYTE> pixels(static_cast<size_t>(bm.bmWidth) * bm.bmHeight * 4);
   HDC dc = CreateCompatibleDC(nullptr);

@@ -124,6 +124,53 @@ TEST(EndToEndExportOwnFormat, TheRecordingIsTheProject) {
   EXPECT_NEAR(facts.audioSeconds, seconds, 0.5);
 }
 
+// Every video format of the wizard: the exported video stream holds the pictures exactly as the
+// production encoded them with the chosen settings (its packets are those of the picture-only file
+// the production wrote before its sound was merged), and the wizard carried the chosen bitrate.
+TEST(EndToEndExportPictures, EveryVideoFormatKeepsThePicturesAsEncoded) {
+  const struct {
+    Format format;
+    const char* bitrate;
+  } kFormats[] = {{{".mp4", 320, 240, 10}, "1500 kbps"}, {{".avi", 320, 240, 10}, "1500 kbps"},
+                  {{".wmv", 320, 240, 10}, "1500 kbps"}, {{".flv", 320, 240, 10}, "800 kbps"},
+                  {{".mpg", 352, 288, 25}, "3000 kbps"}, {{".mov", 320, 240, 10}, "1500 kbps"},
+                  {{".3gp", 176, 144, 15}, "384 kbps"}};
+  e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string video = maker.Video("moving.mp4", e2e::VideoSpec{.seconds = 4, .moving = true});
+  ASSERT_FALSE(video.empty()) << maker.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.ImportIntoClipBin({video});
+  editor.AddToTimeline(0);
+  ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), 4000.0, 150.0);
+
+  for (const auto& [format, bitrate] : kFormats) {
+    SCOPED_TRACE(format.extension);
+    const std::string name = "copy" + format.extension.substr(1);
+    const std::string pictures = e2e::ProgramCopyRoot() + "/UserFiles/pictures" + format.extension;
+    e2e::ExportChoice choice{.format = format.extension, .name = name};
+    choice.resolution = std::to_string(format.width) + "*" + std::to_string(format.height);
+    choice.frameRate = std::to_string(static_cast<int>(format.fps)) + " fps";
+    choice.videoBitrate = bitrate;
+    choice.keepPicturesAt = pictures;
+    const e2e::ExportResult out = editor.Export(choice);
+    ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+    EXPECT_EQ(out.videoBitrate, std::stoi(bitrate));
+    const auto videoOf = [](const std::vector<ProbedStream>& streams) {
+      for (const ProbedStream& s : streams)
+        if (s.type == "video") return s;
+      return ProbedStream();
+    };
+    const ProbedStream made = videoOf(ProbeWithLibav(out.outputPath));
+    const ProbedStream written = videoOf(ProbeWithLibav(pictures));
+    ASSERT_GT(made.packets, 30) << out.outputPath;
+    ASSERT_GT(written.packets, 30) << pictures;
+    EXPECT_TRUE(made.packetDigests == written.packetDigests)
+        << made.packets << " packets in the output, " << written.packets << " written";
+    std::filesystem::remove(pictures);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EndToEndExport, Formats,
                          ::testing::Values(FormatGroup{"Mp4", {{".mp4", 320, 240, 10}}},
                                            FormatGroup{"AviWmv", {{".avi", 320, 240, 10}, {".wmv", 320, 240, 10}}},

@@ -92,6 +92,8 @@ struct StopCase {
   e2e::ExportChoice::Stop stop;
 };
 
+// A run stopped while it produces or while it merges leaves nothing of its own in the output
+// folder, and a file the user had under the chosen name stays as it was.
 TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   e2e::Editor editor;
@@ -110,11 +112,21 @@ TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
     e2e::ExportChoice choice{
         .format = ".mp4", .name = std::string("stopped ") + c.name, .resolution = "640*480", .frameRate = "25 fps"};
     choice.stop = c.stop;
+    // The user's own file of that name, made before.
+    const fs::path users = fs::path(e2e::ProgramCopyRoot()) / "Output" / (choice.name + ".mp4");
+    const std::string usersBytes = std::string("the user's own ") + c.name;
+    fs::create_directories(users.parent_path());
+    std::ofstream(users, std::ios::binary) << usersBytes;
     const e2e::ExportResult out = editor.Export(choice);
+    EXPECT_EQ(out.outputPath, users.string());
     EXPECT_TRUE(out.stopped) << "The run ended before it was stopped: " << out.status;
     EXPECT_FALSE(out.offeredToPlay) << out.boxText;
-    // Nothing of the run stays in the output folder: neither the output nor the merge's file.
-    EXPECT_TRUE(e2e::WaitFor([] { return OutputFiles().empty(); })) << ::testing::PrintToString(OutputFiles());
+    // Nothing of the run stays in the output folder: neither the output nor the merge's file; the
+    // user's file is as it was.
+    const std::vector<std::string> onlyUsers{users.filename().string()};
+    EXPECT_TRUE(e2e::WaitFor([&] { return OutputFiles() == onlyUsers; })) << ::testing::PrintToString(OutputFiles());
+    EXPECT_EQ(ReadText(users), usersBytes);
+    fs::remove(users);
   }
   ASSERT_TRUE(editor.Running());
 }

@@ -61,10 +61,22 @@ std::vector<ProbedStream> ProbeWithLibav(const std::string& path) {
       }
     }
   };
+  std::vector<int64_t> firstTime(fmt->nb_streams, AV_NOPTS_VALUE), endTime(fmt->nb_streams, AV_NOPTS_VALUE);
   while (av_read_frame(fmt, packet) >= 0) {
     unsigned i = unsigned(packet->stream_index);
     ++out[i].packets;
     if (packet->flags & AV_PKT_FLAG_KEY) ++out[i].keyPackets;
+    out[i].bytes += packet->size;
+    // FNV-1a over the payload.
+    uint64_t digest = 1469598103934665603ull;
+    for (int b = 0; b < packet->size; ++b) digest = (digest ^ packet->data[b]) * 1099511628211ull;
+    out[i].packetDigests.push_back(digest);
+    const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (at != AV_NOPTS_VALUE) {
+      if (firstTime[i] == AV_NOPTS_VALUE || at < firstTime[i]) firstTime[i] = at;
+      const int64_t end = at + std::max<int64_t>(packet->duration, 0);
+      if (endTime[i] == AV_NOPTS_VALUE || end > endTime[i]) endTime[i] = end;
+    }
     if (decoders[i] && avcodec_send_packet(decoders[i], packet) >= 0) drain(i);
     av_packet_unref(packet);
   }
@@ -74,6 +86,9 @@ std::vector<ProbedStream> ProbeWithLibav(const std::string& path) {
     drain(i);
     avcodec_free_context(&decoders[i]);
   }
+  for (unsigned i = 0; i < fmt->nb_streams; ++i)
+    if (firstTime[i] != AV_NOPTS_VALUE && endTime[i] > firstTime[i])
+      out[i].seconds = static_cast<double>(endTime[i] - firstTime[i]) * av_q2d(fmt->streams[i]->time_base);
   av_frame_free(&frame);
   av_packet_free(&packet);
   avformat_close_input(&fmt);

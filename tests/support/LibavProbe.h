@@ -17,6 +17,13 @@ struct ProbedStream {
   int decodedFrames = 0;  // video: frames decoded; audio: samples per channel decoded
   double frameRate = 0;
   std::vector<uint8_t> firstFrameRgb;  // video: the first decoded frame as RGB24, top-down
+  int64_t bytes = 0;                   // the packets' payload bytes
+  double seconds = 0;                  // from the first packet's time to the end of the last one
+  // A digest of each packet's payload, in file order: two files whose streams hold the same coded
+  // pictures have the same list.
+  std::vector<uint64_t> packetDigests;
+  // Payload bits per second over the stream's time; 0 without a time.
+  double BitsPerSecond() const { return seconds > 0 ? static_cast<double>(bytes) * 8 / seconds : 0; }
 };
 // Empty when the file does not open.
 std::vector<ProbedStream> ProbeWithLibav(const std::string& path);

@@ -124,8 +124,9 @@ int Produce() {
     if (frame) ++frames;
   };
   if (!benchrun::ProduceToEnd(&producer, &pm, Folder(), &settings)) return -1;
-  const bool made = access(out.c_str(), F_OK) == 0;
-  unlink(out.c_str());
+  // The pictures as the writer made them (the sound is not merged here).
+  const bool made = access(producer.IntermediatePath().GetString(), F_OK) == 0;
+  unlink(producer.IntermediatePath().GetString());
   unlink(producer.sampleFile.GetString());
   unlink(producer.encoder.GetMp3Path().GetString());
   return made ? frames : -1;

@@ -47,7 +47,8 @@ struct ExportChoice {
   std::string name;             // the file name without extension; empty: the page's own
   std::string resolution = "320*240";
   std::string frameRate = "10 fps";
-  bool device = false;  // the device page instead of the file page
+  std::string videoBitrate;  // an item of the video bitrate list ("1500 kbps"); empty: the profile's
+  bool device = false;       // the device page instead of the file page
   // An output the pages cannot name: the system's own recording format (".dqz"), which the
   // production makes when the output path ends so but no profile offers. It replaces the wizard's
   // output path on the create page, before Start.
@@ -62,6 +63,9 @@ struct ExportChoice {
   // profile page and comes on with Next. The run is held at the end of its production meanwhile:
   // the test clock holds the page's timer, which would start the merge.
   std::string renameWhileRunning;
+  // Where to keep a copy of the pictures as the production wrote them, before the sound is merged
+  // (taken as the merge starts); empty: none.
+  std::string keepPicturesAt;
 };
 
 // What an export came to.
@@ -71,6 +75,7 @@ struct ExportResult {
   std::string boxText;         // what that box said
   std::string status;          // the page's status line at the end
   bool stopped = false;        // the user ended the run at the chosen point (ExportChoice::stop)
+  int videoBitrate = 0;        // the video bitrate the wizard chose, kbit/s
   bool Made() const;           // offered and the file is there
 };
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -240,7 +241,7 @@ struct WizardPages {
   HWND sel = nullptr, profile = nullptr, create = nullptr;
   RECT labelRow{};
   int chosen = -1, wanted = -1;
-  HWND name = nullptr, resolution = nullptr, frameRate = nullptr;
+  HWND name = nullptr, resolution = nullptr, frameRate = nullptr, videoBitrate = nullptr;
 };
 
 COutputDlg* Wizard(HWND wizard) { return dynamic_cast<COutputDlg*>(CWnd::FromHandlePermanent(wizard)); }
@@ -289,6 +290,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
       p.name = ::GetDlgItem(p.profile, IDC_DEVICE_NAME);
       p.resolution = page.m_boxes[kBoxResolution].GetSafeHwnd();
       p.frameRate = page.m_boxes[kBoxFrameRate].GetSafeHwnd();
+      p.videoBitrate = page.m_boxes[kBoxVideoBitrate].GetSafeHwnd();
       return p;
     });
   };
@@ -338,6 +340,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   if (!choice.name.empty()) TypeInto(p.name, choice.name);
   ChooseInList(p.resolution, choice.resolution);
   ChooseInList(p.frameRate, choice.frameRate);
+  ChooseInList(p.videoBitrate, choice.videoBitrate);
   Idle();
   ClickChild(wizard, IDC_OUTPUT_NEXT);
   Idle();
@@ -347,27 +350,39 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
     });
   result.outputPath =
       OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_settings.outputPath) : std::string(); });
+  result.videoBitrate = OnUi([&] { return Wizard(wizard) ? Wizard(wizard)->m_settings.videoBitrate : 0; });
 
-  // A run to be ended early is held where it is to be ended (the production at its first frame, the
-  // merge at its first packet), so that it is certainly under way there when the user acts; the
-  // Stop, the Exit or the session's end lets it go.
+  // The merge's start, where the kit keeps the pictures the production wrote and holds a merge
+  // that is to be stopped until the stop has been asked for.
   const bool whileMerging =
       choice.stop == ExportChoice::Stop::kWhileMerging || choice.stop == ExportChoice::Stop::kExitWhileMerging;
+  auto mergeEntered = std::make_shared<std::atomic<bool>>(false);
+  CAVProducer* const producer =
+      OnUi([&]() -> CAVProducer* { return Wizard(wizard) ? Wizard(wizard)->m_dlgCreate.m_pProducer : nullptr; });
+  const auto setMergeGate = [&](std::function<void(const std::atomic<bool>&)> gate) {
+    OnUi([&] {
+      if (producer) producer->mergeStarting = std::move(gate);
+    });
+  };
+  setMergeGate([mergeEntered, whileMerging, keep = choice.keepPicturesAt, producer](const std::atomic<bool>& stopped) {
+    if (!keep.empty()) {
+      std::error_code ec;
+      std::filesystem::copy_file(producer->IntermediatePath().GetString(), keep,
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    *mergeEntered = true;
+    if (whileMerging) WaitFor([&] { return stopped.load(); }, kLongLimit, kLookPace);
+  });
+
+  // A production to be ended early is held at its first frame, so that it is certainly under way
+  // when the user acts; the Stop, the Exit or the session's end lets it go.
   auto gate = std::make_shared<testkit::RunGate>();
-  CAVProducer* producer = OnUi([&] { return Wizard(wizard) ? Wizard(wizard)->m_pProducer : nullptr; });
   const auto holdRun = [&](bool hold) {
     if (!producer || choice.stop == ExportChoice::Stop::kNever) return;
     OnUi([&] {
-      CFFMpeg* merge = &producer->ffmpegTool;
       producer->frameGate = nullptr;
-      merge->m_packetTap = nullptr;
-      if (hold && whileMerging) {
-        merge->m_packetTap = [gate, merge](AVFormatContext*, const AVPacket*) {
-          gate->Pass([merge] { return merge->m_stop.load() != 0; });
-        };
-      } else if (hold) {
+      if (hold && !whileMerging)
         producer->frameGate = [gate](int64_t) { gate->Pass([] { return g_stopPlayback.load() != 0; }); };
-      }
     });
   };
   holdRun(true);
@@ -410,15 +425,16 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
     });
   };
   if (choice.stop != ExportChoice::Stop::kNever) {
-    // The merge writes its file beside the output ("<name>_temp<extension>").
-    const std::filesystem::path output(result.outputPath);
-    const std::filesystem::path merged =
-        output.parent_path() / (output.stem().string() + "_temp" + output.extension().string());
+    // The production writes its pictures into a file of the temporary folder; the merge is held at
+    // its start.
+    std::string pictures;
     const bool reached = WaitFor(
         [&] {
+          if (whileMerging) return mergeEntered->load();
+          if (pictures.empty())
+            pictures = OnUi([&] { return producer ? std::string(producer->IntermediatePath()) : std::string(); });
           std::error_code ec;
-          return (!producer || gate->Held()) &&
-                 (whileMerging ? std::filesystem::exists(merged, ec) : std::filesystem::exists(output, ec));
+          return (!producer || gate->Held()) && !pictures.empty() && std::filesystem::exists(pictures, ec);
         },
         kLongLimit, kLookPace);
     EXPECT_TRUE(reached) << "The export to " << choice.format << " never reached the point to stop at";
@@ -436,6 +452,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
       EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";
       Idle();
       holdRun(false);
+      setMergeGate(nullptr);
       return result;
     }
     ClickChild(p.create, IDC_CREATE_START);
@@ -463,6 +480,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   ClickChild(wizard, IDC_OUTPUT_EXIT);
   EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";
   Idle();
+  setMergeGate(nullptr);
   TraceStep("wizard closed");
   return result;
 }

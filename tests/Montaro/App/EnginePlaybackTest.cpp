@@ -463,9 +463,11 @@ TEST_F(EnginePlayback, ExportedFramesShowTheCaptionMovingInItsSpan) {
   ASSERT_FALSE(producer.IsProducing());
   producer.player.Stop();
 
+  // The pictures as the writer made them, before any sound is merged.
+  const std::string pictures = producer.IntermediatePath().GetString();
   CMediaReader reader;
   reader.Init("");
-  ASSERT_EQ(reader.Open(output.c_str()), 1);
+  ASSERT_EQ(reader.Open(pictures.c_str()), 1);
   std::vector<CaptionPixels> frames;
   for (Gdiplus::Bitmap* next = nullptr; reader.GetFrame(0, &next, nullptr), next != nullptr; next = nullptr) {
     frames.push_back(FindCaption(next));
@@ -486,7 +488,7 @@ TEST_F(EnginePlayback, ExportedFramesShowTheCaptionMovingInItsSpan) {
   EXPECT_GT(landed.count, 40);
   EXPECT_GT(landed.meanX, flying.meanX + 20);
   EXPECT_GT(landed.warmth, 25);  // gold, where plain white text has none
-  std::remove(output.c_str());
+  std::remove(pictures.c_str());
 }
 
 // ---- The merge alongside the play ----
@@ -612,7 +614,7 @@ TEST_F(EnginePlayback, TheMergeAlongsideThePlayMakesTheFileOfTheMergeAfterIt) {
     ASSERT_FALSE(producer.IsProducing());
     producer.player.Stop();
     ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
-    made->intermediate = FileBytes(output);
+    made->intermediate = FileBytes(producer.IntermediatePath().GetString());
     const std::string sound = producer.encoder.GetMp3Path().GetString();
     made->sound = FileBytes(std::filesystem::exists(sound) ? sound : sound + ".mp3");
     ASSERT_EQ(producer.MuxAudioIntoOutput(), 0) << producer.Failure().GetString();
@@ -629,7 +631,8 @@ TEST_F(EnginePlayback, TheMergeAlongsideThePlayMakesTheFileOfTheMergeAfterIt) {
   ASSERT_NO_FATAL_FAILURE(produce(true, &alongside));
   EXPECT_FALSE(after.alongside);
   EXPECT_TRUE(alongside.alongside);
-  EXPECT_TRUE(alongside.kept);
+  // The merge copies the pictures: the output is merged from the finished files either way.
+  EXPECT_FALSE(alongside.kept);
   EXPECT_GT(after.intermediate.size(), 1000u);
   EXPECT_GT(after.sound.size(), 1000u);
   EXPECT_GT(after.merged.size(), 1000u);

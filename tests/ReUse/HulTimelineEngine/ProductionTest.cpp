@@ -19,6 +19,7 @@
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
+#include "tests/support/LibavProbe.h"
 #include "tests/support/SoundChecks.h"
 
 using namespace enginetest;
@@ -404,11 +405,12 @@ void ExpectPicturesAheadGiveTheSameOutput(const char* videoEncoder, const char* 
     producer.convertThreads = ahead > 0 ? 4 : 1;
     ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer, videoEncoder, audioEncoder));
     ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
-    made->video = FileBytes(output);
+    const std::string pictures = producer.IntermediatePath().GetString();
+    made->video = FileBytes(pictures);
     // The pictures change as the clip plays: brightnesses at the centre, one a frame.
     CMediaReader reader;
     reader.Init("");
-    ASSERT_EQ(reader.Open(output.c_str()), 1);
+    ASSERT_EQ(reader.Open(pictures.c_str()), 1);
     for (Gdiplus::Bitmap* next = nullptr; reader.GetFrame(0, &next, nullptr), next != nullptr; next = nullptr) {
       made->centres.insert(PixelAt(next, 32, 24).g);
       delete next;
@@ -491,4 +493,187 @@ TEST(Production, FailedPreparationStopsThePlayAndTheNextProductionIsWhole) {
     std::filesystem::remove(output);
   }
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// A file the user had under the chosen name stays until the finished output replaces it: the
+// writer's pictures wait in the temporary folder while the sound is merged, and a run stopped
+// after the play leaves the user's file as it was.
+TEST(Production, TheChosenNameReceivesOnlyTheFinishedOutput) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_name_" + std::to_string(getpid()));
+  const std::filesystem::path work = dir / "work";
+  std::filesystem::create_directories(work);
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeGreyRamp((work / "sample.mp4").string(), RampOptions{}));
+  ASSERT_TRUE(MakeTone(tone, 2.0, 44100, 2));
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFFC00000, tone);
+  const std::string userFile = "the user's own file";
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped after the play" : "merged");
+    const std::string output = (dir / "out.mp4").string();
+    std::ofstream(output, std::ios::binary) << userFile;
+    CAVProducer producer;
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, work, output, &producer));
+    ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
+    // The play is over; its pictures wait for their sound in the temporary folder.
+    EXPECT_EQ(FileText(output), userFile);
+    const std::string pictures = producer.IntermediatePath().GetString();
+    EXPECT_EQ(std::filesystem::path(pictures).parent_path(), work);
+    EXPECT_GT(std::filesystem::file_size(pictures), 1000u);
+    if (stopped) {
+      producer.Cleanup();
+      EXPECT_EQ(FileText(output), userFile);
+    } else {
+      EXPECT_EQ(producer.MuxAudioIntoOutput(), 0);
+      Bgr centre{};
+      ASSERT_NO_FATAL_FAILURE(ExpectFirstPicture(output, &centre));
+      EXPECT_GT(centre.r, 150);
+      ASSERT_NO_FATAL_FAILURE(ExpectSound(output));
+    }
+    EXPECT_FALSE(std::filesystem::exists(pictures));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out_temp.mp4"));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The merge adds the sound and keeps the pictures as the writer encoded them with the chosen
+// settings: the output's video packets are the intermediate's, one by one.
+TEST(Production, TheMergeKeepsThePicturesTheWriterEncoded) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_copy_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  ASSERT_TRUE(MakeTone(tone, 2.0, 44100, 2));
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFF2080C0, tone);
+  const struct {
+    const char* name;
+    const char* video;
+    const char* audio;
+  } kCases[] = {{"out.mp4", "H.264", "AAC"}, {"out.avi", "MPEG-4", "MP3"}, {"out.mov", "", ""}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string output = (dir / c.name).string();
+    CAVProducer producer;
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer, c.video, c.audio));
+    ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
+    const auto written = ProbeWithLibav(producer.IntermediatePath().GetString());
+    ASSERT_EQ(producer.MuxAudioIntoOutput(), 0) << producer.Failure().GetString();
+    const auto merged = ProbeWithLibav(output);
+    const auto video = [](const std::vector<ProbedStream>& streams) -> const ProbedStream* {
+      for (const ProbedStream& s : streams)
+        if (s.type == "video") return &s;
+      return nullptr;
+    };
+    const ProbedStream* before = video(written);
+    const ProbedStream* after = video(merged);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_GE(before->packets, 20);
+    EXPECT_EQ(after->codec, before->codec);
+    EXPECT_TRUE(after->packetDigests == before->packetDigests);
+    ASSERT_NO_FATAL_FAILURE(ExpectSound(output));
+    std::filesystem::remove(output);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Without the picture the play composes into, nothing is produced: the start fails and says why.
+TEST(Production, WithoutItsPictureTheProductionDoesNotStart) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_nopicture_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFFC00000, "");
+  for (const char* name : {"out.mp4", "out.dqz"}) {
+    SCOPED_TRACE(name);
+    const std::string output = (dir / name).string();
+    OutputSettings& settings = SettingsFor(output);
+    settings.height = -48;
+    CAVProducer producer;
+    producer.projectManager = &pm;
+    producer.toolFolder = dir.string().c_str();
+    producer.tempFolder = dir.string().c_str();
+    EXPECT_EQ(producer.StartProduction(&settings), 0);
+    EXPECT_FALSE(producer.IsProducing());
+    EXPECT_STREQ(producer.Failure().GetString(), "The pictures of the output could not be prepared.");
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The plain AVI road: the project's pictures, at its frame rate, in a Microsoft Video 1 file of
+// 1280 x 720 in the temporary folder, closed at the end of the play.
+TEST(Production, TheAviRoadWritesTheProjectIntoAnAviFile) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_avi_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFFC00000, "");
+  CAVProducer producer;
+  producer.projectManager = &pm;
+  producer.tempFolder = dir.string().c_str();
+  OutputSettings& settings = SettingsFor((dir / "unused.mp4").string());
+  ASSERT_EQ(producer.StartAviProduction(&settings), 1);
+  PumpUntil([&] { return !producer.AviStarted(); }, 60000);
+  ASSERT_FALSE(producer.AviStarted());
+  producer.player.Stop();
+  const std::string avi = producer.aviPath.GetString();
+  EXPECT_EQ(std::filesystem::path(avi).parent_path(), dir);
+  const auto streams = ProbeWithLibav(avi);
+  ASSERT_EQ(streams.size(), 1u);
+  EXPECT_EQ(streams[0].codec, "msvideo1");
+  EXPECT_EQ(streams[0].width, 1280);
+  EXPECT_EQ(streams[0].height, 720);
+  EXPECT_NEAR(streams[0].frameRate, 25.0, 0.01);
+  EXPECT_NEAR(streams[0].decodedFrames, 25, 2);
+  // The picture's red at the middle (five bits a colour).
+  const size_t middle = (size_t{360} * 1280 + 640) * 3;
+  ASSERT_GT(streams[0].firstFrameRgb.size(), middle + 2);
+  EXPECT_GT(streams[0].firstFrameRgb[middle], 150);
+  EXPECT_LT(streams[0].firstFrameRgb[middle + 1], 60);
+  std::filesystem::remove_all(dir);
+}
+
+// A composed picture that cannot be copied for the writer is not skipped: the production fails,
+// so an output with a picture missing is never offered as made.
+TEST(Production, APictureThatCannotBeCopiedFailsTheProduction) {
+  SetGdiplusModelDeleters();
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFFC00000, "");
+  Gdiplus::Bitmap held(64, 48, Gdiplus::PixelFormat32bppARGB), empty(0, 0, Gdiplus::PixelFormat32bppARGB);
+  Gdiplus::BitmapData lock{};
+  Gdiplus::Rect all(0, 0, 64, 48);
+  ASSERT_EQ(held.LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &lock), Gdiplus::Ok);
+  const struct {
+    const char* name;
+    Gdiplus::Bitmap* frame;
+  } kCases[] = {{"a picture in use elsewhere", &held}, {"a picture of no size", &empty}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // As in a play that runs: nothing is stopping (a player that ends stops its play).
+    g_stopPlayback = 0;
+    CAVProducer producer;
+    producer.projectManager = &pm;
+    EXPECT_EQ(CAVProducer::OnFrame(40, &producer.player, &producer, c.frame), 1);
+    EXPECT_TRUE(producer.Failed());
+    EXPECT_STREQ(producer.Failure().GetString(), "A picture of the output could not be copied.");
+  }
+  held.UnlockBits(&lock);
 }

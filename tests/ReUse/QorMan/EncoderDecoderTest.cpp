@@ -1,5 +1,8 @@
 // Recordings written by the encoder and read back by the decoder: pixels frame by frame, seeking,
 // the byte layout of what was written, audio and the settings section.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -390,6 +393,32 @@ TEST_F(EncoderDecoderTest, AFailedOutputKeepsTheOldFile) {
   EXPECT_EQ(encoder.Open(&s), -1);
   EXPECT_EQ(encoder.Close(), 0);
   EXPECT_EQ(ReadFile(path), (std::vector<BYTE>{1, 2, 3}));
+}
+
+// The sound's file that cannot be made or completed is reported, not taken for whole: a file
+// system that takes no more bytes stops the last of the sound.
+TEST_F(EncoderDecoderTest, SoundThatCannotBeWrittenIsReported) {
+  CQorEncoder encoder;
+  encoder.mp3Folder = CString((dir_ / "missing").string());
+  EXPECT_EQ(encoder.StartAudio(44100, 2, 0, 128), -1);
+
+  encoder.mp3Folder = CString(dir_.string());
+  ASSERT_EQ(encoder.StartAudio(44100, 2, 0, 128), 0);
+  const auto tone = ToneStereo(44100, 44100, 440.0);
+  ASSERT_EQ(encoder.AddAudioSamples(reinterpret_cast<const BYTE*>(tone.data()), static_cast<int>(tone.size() * 2)), 0);
+  const int64_t written = CFileManager::GetFileLength(encoder.GetMp3Path());
+  ASSERT_GT(written, 0);
+  // Files of this process may grow no further: the encoder's last frames cannot be written.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = before;
+  limited.rlim_cur = static_cast<rlim_t>(written);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const int stopped = encoder.StopAudio();
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(stopped, 0);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ int CMp3Manager::OpenEncoder(const char* path, UINT bitrate, UINT sampleRate, UI
   if (path) {
     if (output_) fclose(output_);
     output_ = fopen(path, "wb");
+    if (!output_) return 0;
   }
   LoadLameEncoder(folder_.GetString());
   return lame_.InitStream(bitrate, sampleRate, resampleRate);
@@ -62,16 +63,17 @@ int CMp3Manager::EncodeBuffer(const BYTE* pcm, UINT bytes) {
 
 int CMp3Manager::CloseOutput() {
   // The encoder holds the last part of a frame until it is flushed: write it before closing.
+  bool written = true;
   if (lame_.HasStream() && output_) {
     std::vector<BYTE> out(CLameMp3::MaxOutputBytes(0));
     UINT produced = 0;
     if (lame_.Flush(out.data(), &produced, static_cast<UINT>(out.size())) == 0 && produced)
-      fwrite(out.data(), 1, produced, output_);
+      written = fwrite(out.data(), 1, produced, output_) == produced;
   }
   lame_.CloseStream();
-  if (output_) fclose(output_);
+  if (output_) written = fclose(output_) == 0 && written;
   output_ = nullptr;
-  return 1;
+  return written ? 1 : 0;
 }
 
 int CMp3Manager::EncodeFile(const CString& pcmPath, const CString& mp3Path) {

@@ -27,7 +27,8 @@ class CMp3Manager {
   // 1 on success; 0 when no stream or no output is open, or the library or a write fails.
   int EncodeBuffer(const BYTE* pcm, UINT bytes);
 
-  // Encodes what the encoder still holds into the output, then closes the output file. 1.
+  // Encodes what the encoder still holds into the output, then closes the output file. 1; 0 when
+  // the last bytes could not be written or the file not closed (the file is incomplete).
   int CloseOutput();
 
   // Encodes the PCM file pcmPath (16-bit interleaved stereo, no header) into the MP3 file
