@@ -99,7 +99,7 @@ TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
   // A few seconds at 640 x 480, 25 fps; the kit holds the run where it is to be stopped (the
-  // production at its first frame, the merge at its first packet).
+  // production at its first frame, the merge at its start).
   BuildVideoProject(editor, media, "long clip.mp4", 4);
 
   const StopCase cases[] = {
