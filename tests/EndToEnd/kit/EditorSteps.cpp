@@ -16,6 +16,7 @@
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "Montaro/Timeline/TimelineDlg.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "platform/gdiplus/gdiplus.h"
 #include "tests/EndToEnd/kit/Editor.h"
 
 namespace e2e {
@@ -108,6 +109,19 @@ std::vector<std::string> Editor::ClipBinFiles() {
     if (CClipBinDlg* bin = ClipBin(Main()))
       for (INT_PTR i = 0; i < bin->m_arrPaths.GetSize(); ++i) files.emplace_back(bin->m_arrPaths[i]);
     return files;
+  });
+}
+
+SIZE Editor::ClipBinPicture(int item) {
+  return OnUi([&] {
+    SIZE size{0, 0};
+    CClipBinDlg* bin = ClipBin(Main());
+    if (!bin || item < 0 || item >= bin->m_arrThumbs.GetSize()) return size;
+    if (auto* picture = static_cast<Gdiplus::Image*>(bin->m_arrThumbs[item])) {
+      size.cx = static_cast<LONG>(picture->GetWidth());
+      size.cy = static_cast<LONG>(picture->GetHeight());
+    }
+    return size;
   });
 }
 
