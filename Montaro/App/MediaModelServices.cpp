@@ -55,7 +55,11 @@ class MediaReaderDecoder : public ClipDecoder {
       return frameops::CloneFull(last_ ? last_.get() : ahead_.get());
     }
   }
-  void Close() override { reader_.Close(); }
+  void Close() override {
+    reader_.Close();
+    ahead_.reset();
+    last_.reset();
+  }
 
  private:
   bool ReadAhead() {
