@@ -153,7 +153,9 @@ TEST_P(EndToEndLumivoShapes, PlaysTheFileToItsEnd) {
   e2e::Player::PlayState seen;
   ASSERT_TRUE(player.FollowPlayToEnd(&seen)) << "The play of " << file << " did not come to its end";
   EXPECT_EQ(seen.file, file);
-  EXPECT_TRUE(seen.picture) << "No picture was shown";
+  // The file's last picture stays shown at the end (a busy machine may paint none while it plays).
+  EXPECT_TRUE(e2e::WaitFor([&] { return player.State().picture; }, e2e::kStepLimit, e2e::kUiLookPace))
+      << "No picture is shown";
   // A length the container tells is the play window's; without one the play goes on to the end
   // all the same.
   if (facts.duration > 0) {

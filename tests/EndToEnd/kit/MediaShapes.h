@@ -19,7 +19,7 @@ constexpr unsigned kShapeColour = 0x2060C0;
 struct MediaShapeCase {
   const char* name;  // the file's name, its extension choosing the container
   MediaMaker::FlashShape shape;
-  bool editable = true;   // a file the editor takes (a bare stream is only played)
+  bool editable = true;   // a case of the editor's table (a bare stream is only played)
   bool chapters = false;  // a chapter track is written into the file (the program writes none)
 };
 
