@@ -1,11 +1,13 @@
 #include "Montaro/App/MediaModelServices.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
 #include "Montaro/App/PlaybackRenderers.h"
 #include "Montaro/VideoEffect/VideoEffectManager.h"
 #include "ReUse/HulFFMpeg/MediaReader.h"
+#include "ReUse/HulTimeline/FrameOps.h"
 #include "ReUse/HulTimeline/MediaProbe.h"
 #include "ReUse/MediaManager/MediaManager.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -13,6 +15,12 @@
 namespace {
 
 // A media reader as the decoder of a clip. The reader closes its file when it is destroyed.
+//
+// The engine takes one picture per frame of the stream's rate (the rate the clip's record holds)
+// from the time it asked for. The pictures are given so, each the one the file shows at its frame's
+// time: where the file's pictures start later than the file (its sound first) or leave a gap (a
+// variable frame rate), the picture before is given again (the first picture, before the first);
+// pictures that fall between two frames of the rate are passed over.
 class MediaReaderDecoder : public ClipDecoder {
  public:
   explicit MediaReaderDecoder(const CString& path) {
@@ -20,16 +28,64 @@ class MediaReaderDecoder : public ClipDecoder {
     reader_.Open(path.GetString());
   }
   bool IsRecording() const override { return false; }
-  int Seek(int64_t ms) override { return reader_.Seek(static_cast<double>(ms)); }
-  Gdiplus::Bitmap* GetFrame(int streamIndex) override {
-    Gdiplus::Bitmap* bitmap = nullptr;
-    reader_.GetFrame(streamIndex, &bitmap, nullptr);
-    return bitmap;
+  int Seek(int64_t ms) override {
+    from_ = static_cast<double>(std::max<int64_t>(ms, 0));
+    given_ = 0;
+    ahead_.reset();
+    last_.reset();
+    return reader_.Seek(static_cast<double>(ms));
   }
-  void Close() override { reader_.Close(); }
+  Gdiplus::Bitmap* GetFrame(int streamIndex) override {
+    if (streamIndex != stream_) {
+      stream_ = streamIndex;
+      const double rate = reader_.m_engine.StreamFrameRate(streamIndex);
+      period_ = rate > 0 ? 1000.0 / rate : 0;
+    }
+    const double due = from_ + static_cast<double>(given_++) * period_;
+    for (;;) {
+      if (!ahead_ && !ReadAhead()) return nullptr;
+      // Without a rate or a time there is nothing to pace by: the pictures come as they are.
+      if (period_ <= 0 || aheadMs_ < 0) return Give(due);
+      if (aheadMs_ < due - period_ / 2) {
+        last_ = std::move(ahead_);  // its frame has gone by; it stands until the next one
+        continue;
+      }
+      if (aheadMs_ <= due + period_ / 2) return Give(due);
+      // Its time has not come: the picture shown until then.
+      return frameops::CloneFull(last_ ? last_.get() : ahead_.get());
+    }
+  }
+  void Close() override {
+    reader_.Close();
+    ahead_.reset();
+    last_.reset();
+  }
 
  private:
+  bool ReadAhead() {
+    Gdiplus::Bitmap* bitmap = nullptr;
+    reader_.GetFrame(stream_, &bitmap, nullptr);
+    ahead_.reset(bitmap);
+    aheadMs_ = static_cast<double>(reader_.GetFrameTime());
+    return bitmap != nullptr;
+  }
+  // Hands out the picture read ahead. The next is read at once: only when it does not come with
+  // the next frame is a copy of this one kept to stand until then.
+  Gdiplus::Bitmap* Give(double due) {
+    Gdiplus::Bitmap* out = ahead_.release();
+    last_.reset();
+    if (ReadAhead() && period_ > 0 && aheadMs_ > due + 1.5 * period_) last_.reset(frameops::CloneFull(out));
+    return out;
+  }
+
   CMediaReader reader_;
+  int stream_ = -1;
+  double period_ = 0;                       // ms per frame of the stream's rate; 0 when it has none
+  double from_ = 0;                         // the time of the first frame after the last seek (ms)
+  int64_t given_ = 0;                       // frames given since
+  std::unique_ptr<Gdiplus::Bitmap> ahead_;  // the next picture of the file, read ahead
+  double aheadMs_ = -1;                     // its time (-1: none)
+  std::unique_ptr<Gdiplus::Bitmap> last_;   // the picture that stands until the one ahead is due
 };
 
 // The media manager's probes fill nothing when the file does not open; the start field, set to an

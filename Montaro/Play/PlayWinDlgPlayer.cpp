@@ -114,7 +114,8 @@ LRESULT CPlayWinDlg::OnDllPlayerProgress(WPARAM wParam, LPARAM lParam) {
     DrawSeekBar(dc);
     ReleaseDC(dc);
   }
-  if (m_llPosition >= m_llDuration) StopPlayback();
+  // A file whose length the library does not know (0) plays on to its end.
+  if (m_llDuration > 0 && m_llPosition >= m_llDuration) StopPlayback();
   return 0;
 }
 

@@ -176,7 +176,7 @@ int CQorEditorDlg::OpenMediaFiles(CString path) {
       case kMediaImage: break;
       default:
         // A video whose first frame cannot be read is left out.
-        frame = GetFrameAtTime(file, nullptr, 0, 0);
+        frame = GetPictureAtTime(file, 0);
         if (!frame) continue;
         thumb = frame->GetThumbnailImage(80, 60);
         break;

@@ -112,14 +112,22 @@ void CFFMpeg::CloseDebugFile() {
   m_debugFile = nullptr;
 }
 
-void CFFMpeg::DecodeAllInputStreams() {
+int CFFMpeg::DecodeAllInputStreams() {
+  // The pictures and the sound are decoded, each stream of them that has a decoder. What else a
+  // file carries (a timecode or chapter track, an attached font, subtitles) is left alone: such a
+  // stream has no decoder, and it is no reason to refuse the file.
+  int decoded = 0;
   for (int i = 0; i < m_globals->nb_input_streams; i++) {
     InputStream* ist = m_globals->input_streams[i];
-    if (!ist) continue;
+    if (!ist || !ist->dec) continue;
+    const AVMediaType type = ist->st->codecpar->codec_type;
+    if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) continue;
     ist->discard = 0;
     ist->st->discard = AVDISCARD_NONE;
     ist->decoding_needed++;
+    decoded++;
   }
+  return decoded;
 }
 
 int CFFMpeg::main(int argc, char** argv) {
@@ -295,8 +303,10 @@ int CFFMpeg::SetUpRun(int argc, char** argv, int mode, int flags) {
     int ret = CFFmpeg_opt::ffmpeg_parse_options(argc, argv, mode, &m_opt, this);
     if (ret >= 0 && m_globals->nb_input_files < 1) ret = AVERROR(EINVAL);
     if (ret >= 0) {
-      if (flags & kSetUpDecodeAll) DecodeAllInputStreams();
-      ret = transcode_init();
+      // A file without a picture or a sound that can be decoded is nothing to read.
+      if ((flags & kSetUpDecodeAll) && DecodeAllInputStreams() == 0 && m_globals->nb_output_streams == 0)
+        ret = AVERROR_DECODER_NOT_FOUND;
+      if (ret >= 0) ret = transcode_init();
     }
     if (ret < 0) {
       exit_program();
@@ -416,6 +426,7 @@ void CFFMpeg::FreeRunState() {
   for (AVFrame*& f : m_heldFrames) FFCALL(av_frame_free)(&f);
   m_heldFrames.clear();
   m_seekTargetUs = AV_NOPTS_VALUE;
+  m_soundFromUs = m_soundCutUs = AV_NOPTS_VALUE;
   FFCALL(av_freep)(&m_pendingAudio);
   m_pendingAudioSize = 0;
 }

@@ -169,6 +169,9 @@ class CFFMpeg {
   int GetStreamType(int streamIndex);
   int IsAudioStream(int streamIndex) { return GetStreamType(streamIndex) == AVMEDIA_TYPE_AUDIO; }
   int IsVideoStream(int streamIndex) { return GetStreamType(streamIndex) == AVMEDIA_TYPE_VIDEO; }
+  // The frames per second of a picture stream of the first input: its average rate, else its base
+  // rate; 0 when it tells neither or the index is out of range.
+  double StreamFrameRate(int streamIndex);
   int IsSubtitleStream(int streamIndex) { return GetStreamType(streamIndex) == AVMEDIA_TYPE_SUBTITLE; }
   // Moves every stream of the input to `ms` milliseconds from the file's start: the next frame
   // delivered is the first at or after that time. -1 without an input, else 1.
@@ -217,6 +220,13 @@ class CFFMpeg {
   static constexpr int64_t kSeekToleranceUs = 500;
   // Seek target on the input's own time scale (microseconds): frames before it are not delivered.
   int64_t m_seekTargetUs = AV_NOPTS_VALUE;
+  // Where the sound of an audio conversion starts, on the file's own timestamps (microseconds,
+  // the input's offset not applied, which the first packets may still correct): the file's start,
+  // or the seek target. A first sound block that begins later is preceded by silence up to it. No
+  // value once the first block is through, and outside the conversions.
+  int64_t m_soundFromUs = AV_NOPTS_VALUE;
+  // The last seek target on the same scale: the sound before it is cut off.
+  int64_t m_soundCutUs = AV_NOPTS_VALUE;
   int64_t m_frameTimeMs = -1;
   // The same time in microseconds (AV_NOPTS_VALUE: none).
   int64_t m_frameTimeUs = AV_NOPTS_VALUE;
@@ -240,8 +250,8 @@ class CFFMpeg {
 
   // Frees the run's state (files, streams, filter graphs, buffers); safe to call again.
   void exit_program();
-  // Marks every input stream as decoded.
-  void DecodeAllInputStreams();
+  // Marks every picture and sound stream that has a decoder as decoded; the number marked.
+  int DecodeAllInputStreams();
 
   // Set-up and main loop.
   int transcode();
@@ -301,6 +311,12 @@ class CFFMpeg {
   int seek_catch_up(int64_t target);
   int output_packet_seek(InputStream* ist, const AVPacket* pkt);
   int decode_video_seek(InputStream* ist, AVPacket* pkt, int* got_output);
+  // Cuts from a decoded sound block what lies before the seek target (`tb`: its pts's time base);
+  // false when nothing of it is left.
+  bool CutSoundBeforeSeekTarget(InputStream* ist, AVFrame* frame, AVRational tb);
+  // Before the first sound block of a conversion that begins after m_soundFromUs, silence up to
+  // it goes to the stream's filters (`tb`: the block's pts's time base).
+  void PadSoundBeforeFirstBlock(InputStream* ist, const AVFrame* frame, AVRational tb);
   // The decoders: `pkt` is sent first when given (null: only take the next frame); `eof` marks
   // the drain at the end of the stream, when a call without output ends the stream's filters.
   int decode_audio(InputStream* ist, AVPacket* pkt, int* got_output, int eof);

@@ -1,6 +1,7 @@
 // The input side of a run: packets are read from the input files, their timestamps corrected and
 // predicted, and decoded into pictures, sound blocks and subtitles that go on to the filter
 // graphs (or, for stream copy, straight to the muxers).
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <string>
@@ -244,6 +245,13 @@ int CFFMpeg::decode_audio(InputStream* ist, AVPacket* pkt, int* got_output, int 
     frame->pts = ist->dts;
     decoded_frame_tb = AV_TIME_BASE_Q;
   }
+  // After a seek the sound starts at the target: what was decoded on the way there is not played.
+  if (!CutSoundBeforeSeekTarget(ist, frame, decoded_frame_tb)) {
+    FFCALL(av_frame_unref)(frame);
+    return ret;
+  }
+  // A sound that starts later than the file (or the seek target) is preceded by silence.
+  PadSoundBeforeFirstBlock(ist, frame, decoded_frame_tb);
   if (frame->pts != AV_NOPTS_VALUE) {
     AVRational sr{1, avctx->sample_rate};
     frame->pts = FFCALL(av_rescale_delta)(decoded_frame_tb, frame->pts, sr, frame->nb_samples,
@@ -252,6 +260,67 @@ int CFFMpeg::decode_audio(InputStream* ist, AVPacket* pkt, int* got_output, int 
   FeedFilters(ist, frame, false);
   FFCALL(av_frame_unref)(frame);
   return ret;
+}
+
+bool CFFMpeg::CutSoundBeforeSeekTarget(InputStream* ist, AVFrame* frame, AVRational tb) {
+  if (m_soundCutUs == AV_NOPTS_VALUE || frame->pts == AV_NOPTS_VALUE || frame->sample_rate <= 0) return true;
+  const int64_t offset = m_globals->input_files[ist->file_index]->ts_offset;
+  const int64_t startUs = FFCALL(av_rescale_q)(frame->pts, tb, AV_TIME_BASE_Q) - offset;
+  if (startUs >= m_soundCutUs) return true;
+  const int64_t skip = FFCALL(av_rescale)(m_soundCutUs - startUs, frame->sample_rate, AV_TIME_BASE);
+  if (skip <= 0) return true;
+  if (skip >= frame->nb_samples) return false;
+  // The block is cut at the target, to the sample.
+  AVFrame* rest = FFCALL(av_frame_alloc)();
+  if (!rest) return false;
+  const int keep = frame->nb_samples - static_cast<int>(skip);
+  rest->format = frame->format;
+  rest->sample_rate = frame->sample_rate;
+  rest->nb_samples = keep;
+  bool ok = FFCALL(av_channel_layout_copy)(&rest->ch_layout, &frame->ch_layout) >= 0 &&
+            FFCALL(av_frame_get_buffer)(rest, 0) >= 0 && FFCALL(av_frame_copy_props)(rest, frame) >= 0;
+  if (ok) {
+    FFCALL(av_samples_copy)(rest->extended_data, frame->extended_data, 0, static_cast<int>(skip), keep,
+                            frame->ch_layout.nb_channels, static_cast<AVSampleFormat>(frame->format));
+    rest->pts = frame->pts + FFCALL(av_rescale_q)(skip, AVRational{1, frame->sample_rate}, tb);
+    FFCALL(av_frame_unref)(frame);
+    FFCALL(av_frame_move_ref)(frame, rest);
+  }
+  FFCALL(av_frame_free)(&rest);
+  return ok;
+}
+
+void CFFMpeg::PadSoundBeforeFirstBlock(InputStream* ist, const AVFrame* frame, AVRational tb) {
+  if (m_soundFromUs == AV_NOPTS_VALUE) return;
+  const int64_t from = m_soundFromUs;
+  m_soundFromUs = AV_NOPTS_VALUE;
+  if (frame->pts == AV_NOPTS_VALUE || frame->sample_rate <= 0) return;
+  const AVRational sr{1, frame->sample_rate};
+  const int64_t offset = m_globals->input_files[ist->file_index]->ts_offset;
+  const int64_t missing =
+      FFCALL(av_rescale_q)(FFCALL(av_rescale_q)(frame->pts, tb, AV_TIME_BASE_Q) - offset - from, AV_TIME_BASE_Q, sr);
+  // Less than a millisecond is no gap; more than an hour is no sound of this file's.
+  if (missing * 1000 < frame->sample_rate || missing > 3600LL * frame->sample_rate) return;
+  AVFrame* silence = FFCALL(av_frame_alloc)();
+  if (!silence) return;
+  const int64_t first = FFCALL(av_rescale_q)(from + offset, AV_TIME_BASE_Q, sr);
+  for (int64_t done = 0; done < missing;) {
+    // In blocks of at most a second, so that a long gap takes no large buffer.
+    const int n = static_cast<int>(std::min<int64_t>(missing - done, frame->sample_rate));
+    silence->format = frame->format;
+    silence->sample_rate = frame->sample_rate;
+    silence->nb_samples = n;
+    if (FFCALL(av_channel_layout_copy)(&silence->ch_layout, &frame->ch_layout) < 0 ||
+        FFCALL(av_frame_get_buffer)(silence, 0) < 0)
+      break;
+    FFCALL(av_samples_set_silence)(silence->extended_data, 0, n, frame->ch_layout.nb_channels,
+                                   static_cast<AVSampleFormat>(frame->format));
+    silence->pts = first + done;
+    FeedFilters(ist, silence, false);
+    FFCALL(av_frame_unref)(silence);
+    done += n;
+  }
+  FFCALL(av_frame_free)(&silence);
 }
 
 int CFFMpeg::decode_video(InputStream* ist, AVPacket* pkt, int* got_output, int eof) {
@@ -761,7 +830,12 @@ int CFFMpeg::seek_catch_up(int64_t target) {
       return AVERROR(EAGAIN);
     }
     InputStream* ist = AcceptPacket(0, pkt);
-    if (!ist) return 0;
+    if (!ist) {
+      // A packet of a stream that is not decoded (a timecode or chapter track) says nothing of
+      // where the decoded streams are.
+      FFCALL(av_packet_unref)(pkt);
+      continue;
+    }
     ret = output_packet_seek(ist, pkt);
     if (ret < 0) {
       ReportDecodeError(ist, ret);

@@ -58,6 +58,15 @@ int CFFMpeg::GetStreamType(int streamIndex) {
   return ic->streams[streamIndex]->codecpar->codec_type;
 }
 
+double CFFMpeg::StreamFrameRate(int streamIndex) {
+  if (GetStreamType(streamIndex) < 0) return 0;
+  const AVStream* st = m_globals->input_files[0]->ctx->streams[streamIndex];
+  double rate = st->avg_frame_rate.den > 0 ? static_cast<double>(st->avg_frame_rate.num) / st->avg_frame_rate.den : 0;
+  if (rate < 0.000001 && st->r_frame_rate.den > 0)
+    rate = static_cast<double>(st->r_frame_rate.num) / st->r_frame_rate.den;
+  return rate;
+}
+
 int CFFMpeg::NextStreamFrame(AVFrame* frame, int streamIndex) {
   FFmpegToolGlobals* G = m_globals;
   if (streamIndex < 0 || streamIndex >= G->nb_input_streams || !G->input_streams[streamIndex]) return AVERROR(EINVAL);
@@ -222,6 +231,8 @@ int CFFMpeg::SeekInput(double ms) {
 
   // The input's own time scale counts from the file's start (its offset removes the start time).
   m_seekTargetUs = ts + ifile->ts_offset;
+  // A conversion's sound goes on from the target; what a decoding engine feeds goes nowhere.
+  m_soundFromUs = m_soundCutUs = ts;
   Guarded(false, [&] { return seek_catch_up(m_seekTargetUs); });
   return 1;
 }
@@ -251,8 +262,14 @@ int CFFMpeg::DecodeAudioToWav(const char* input, const char* output, int sampleR
   words.push_back(output);
   std::vector<char*> args;
   for (std::string& w : words) args.push_back(w.data());
-  // Only the streams that feed the output are decoded (the set-up marks them).
-  return SetUpRun(static_cast<int>(args.size()), args.data(), 2, 0);
+  // Only the streams that feed the output are decoded (the set-up marks them). The sound is
+  // given from the file's start.
+  const int ret = SetUpRun(static_cast<int>(args.size()), args.data(), 2, 0);
+  if (ret >= 0 && m_globals->nb_input_files > 0) {
+    const AVFormatContext* ic = m_globals->input_files[0]->ctx;
+    m_soundFromUs = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
+  }
+  return ret;
 }
 
 int CFFMpeg::ReadAudioChunk(int, int, int64_t windowUs, int, uint8_t** buffer, int* size, int64_t* durationMs) {

@@ -46,6 +46,9 @@ void GetRecordingMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStream
 // open CQorDecoder for a recording, or an open CMediaReader for other files.
 Gdiplus::Bitmap* GetFrameAtTime(CString path, void* openDecoder, int stream, int64_t timeMs);
 Gdiplus::Bitmap* GetDecoderFrameAtTime(void* decoder, int stream, int64_t timeMs, int isRecording);
+// The frame at the time of the file's first picture stream, wherever the file keeps it among its
+// streams (an own recording's stream 0); a new bitmap or null, as GetFrameAtTime.
+Gdiplus::Bitmap* GetPictureAtTime(CString path, int64_t timeMs);
 // A new 60 x 60 picture of the frame at the time, stretched; null without a frame.
 Gdiplus::Bitmap* GetThumbnailAtTime(CString path, int stream, int64_t timeMs);
 // Binds the FFmpeg libraries from the folder (only the process's first call counts).

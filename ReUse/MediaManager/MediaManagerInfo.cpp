@@ -1,6 +1,7 @@
 // Media information, frames and thumbnails of any file, in process: the engine opened for
 // decoding for information, the media reader for frames, the recording decoder for the system's
 // own recordings.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -98,9 +99,7 @@ void GetMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* au
     if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
       VideoStreamInfo v{};
       v.startMs = int32_t(ist->start / 1000);
-      double rate = 0;
-      if (st->avg_frame_rate.den > 0) rate = double(st->avg_frame_rate.num) / st->avg_frame_rate.den;
-      if (rate < 0.000001 && st->r_frame_rate.den > 0) rate = double(st->r_frame_rate.num) / st->r_frame_rate.den;
+      const double rate = engine->StreamFrameRate(i);
       v.frameRate = float(rate);
       int64_t duration = rate > 0 ? int64_t(double(st->nb_frames) * 1000 / rate) : 0;
       if (duration <= v.startMs) duration = v.startMs + length;
@@ -214,10 +213,13 @@ Gdiplus::Bitmap* ReaderFrameAtTime(CMediaReader* reader, int stream, int64_t tim
 
 // The picture at the time of a file that is not a recording, from a reader of its own that takes
 // one picture; null when the file does not open.
+// A stream of kFirstPicture is the file's first picture stream.
+constexpr int kFirstPicture = -1;
 Gdiplus::Bitmap* FileFrameAtTime(const CString& path, int stream, int64_t timeMs, int width, int height) {
   CMediaReader reader;
   reader.m_engine.m_decoderThreads = 1;  // one picture is taken
   if (!reader.Open(path)) return nullptr;
+  if (stream == kFirstPicture) stream = std::max(reader.FirstVideoStream(), 0);
   Gdiplus::Bitmap* frame = ReaderFrameAtTime(&reader, stream, timeMs, width, height);
   reader.Close();
   return frame;
@@ -258,6 +260,11 @@ Gdiplus::Bitmap* GetFrameAtTime(CString path, void* openDecoder, int stream, int
   }
   if (openDecoder) return GetDecoderFrameAtTime(openDecoder, stream, timeMs, 0);
   return FileFrameAtTime(path, stream, timeMs, 0, 0);
+}
+
+Gdiplus::Bitmap* GetPictureAtTime(CString path, int64_t timeMs) {
+  if (IsRecordingPath(path)) return GetFrameAtTime(path, nullptr, 0, timeMs);
+  return FileFrameAtTime(path, kFirstPicture, timeMs, 0, 0);
 }
 
 Gdiplus::Bitmap* GetThumbnailAtTime(CString path, int stream, int64_t timeMs) {

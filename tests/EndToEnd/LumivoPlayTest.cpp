@@ -2,12 +2,14 @@
 // export starts it so, and then this test checks that export), else a clip with sound made here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "tests/EndToEnd/kit/BadMedia.h"
 #include "tests/EndToEnd/kit/Media.h"
+#include "tests/EndToEnd/kit/MediaShapes.h"
 #include "tests/EndToEnd/kit/Player.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/support/LibavProbe.h"
@@ -131,5 +133,40 @@ TEST(EndToEndLumivo, ADamagedFileNeitherCrashesNorHangsThePlayerAndTheNextFilePl
     EXPECT_GT(seen.position, 0);
   }
 }
+
+// Media as cameras, phones and other programs write them, and a bare stream whose length no
+// container tells, each played to its end.
+class EndToEndLumivoShapes : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(EndToEndLumivoShapes, PlaysTheFileToItsEnd) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  const std::string folder = e2e::ProgramCopyRoot() + "/UserFiles";
+  e2e::MediaMaker media(folder);
+  const std::string file = e2e::MakeMediaShape(media, e2e::MediaShapes()[GetParam()]);
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+  const MediaFacts facts = ReadMediaFacts(file);
+  ASSERT_TRUE(facts.opened) << file;
+  const double length = std::max({facts.duration, facts.videoSeconds, facts.AudioSeconds()}) * 1000;
+
+  e2e::Player player(file);
+  ASSERT_TRUE(player.Running());
+  e2e::Player::PlayState seen;
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen)) << "The play of " << file << " did not come to its end";
+  EXPECT_EQ(seen.file, file);
+  // The file's last picture stays shown at the end (a busy machine may paint none while it plays).
+  EXPECT_TRUE(e2e::WaitFor([&] { return player.State().picture; }, e2e::kStepLimit, e2e::kUiLookPace))
+      << "No picture is shown";
+  // A length the container tells is the play window's; without one the play goes on to the end
+  // all the same.
+  if (facts.duration > 0) {
+    EXPECT_NEAR(static_cast<double>(seen.duration), length, 250.0);
+  }
+  EXPECT_GE(static_cast<double>(seen.position), length / 2) << "The play ended early";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndToEndLumivoShapes, ::testing::Range<size_t>(0, e2e::MediaShapes().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return e2e::MediaShapeTestName(info.param);
+                         });
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "Montaro/Timeline/TimelineDlg.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "platform/gdiplus/gdiplus.h"
 #include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/support/RunGate.h"
@@ -114,6 +115,19 @@ std::vector<std::string> Editor::ClipBinFiles() {
     if (CClipBinDlg* bin = ClipBin(Main()))
       for (INT_PTR i = 0; i < bin->m_arrPaths.GetSize(); ++i) files.emplace_back(bin->m_arrPaths[i]);
     return files;
+  });
+}
+
+SIZE Editor::ClipBinPicture(int item) {
+  return OnUi([&] {
+    SIZE size{0, 0};
+    CClipBinDlg* bin = ClipBin(Main());
+    if (!bin || item < 0 || item >= bin->m_arrThumbs.GetSize()) return size;
+    if (auto* picture = static_cast<Gdiplus::Image*>(bin->m_arrThumbs[item])) {
+      size.cx = static_cast<LONG>(picture->GetWidth());
+      size.cy = static_cast<LONG>(picture->GetHeight());
+    }
+    return size;
   });
 }
 

@@ -217,17 +217,35 @@ std::string MediaMaker::PngWithTransparentBorder(const std::string& name, int wi
 
 std::string MediaMaker::FlashVideo(const std::string& name, double seconds, double at, int width, int height,
                                    int flashFrames) {
+  return FlashVideo(name, seconds, at, FlashShape{.width = width, .height = height, .flashFrames = flashFrames});
+}
+
+std::string MediaMaker::FlashVideo(const std::string& name, double seconds, double at, const FlashShape& shape) {
   constexpr int kFps = 25;
+  const double pictureDelay = shape.soundDelay < 0 ? -shape.soundDelay : 0;
+  const double soundDelay = shape.soundDelay > 0 ? shape.soundDelay : 0;
   // The flash covers whole frames from the one that starts at `at`.
-  const std::string from = Num(at - 0.5 / kFps), to = Num(at + (flashFrames - 0.5) / kFps);
-  const std::string picture = "color=c=black:size=" + std::to_string(width) + "x" + std::to_string(height) +
-                              ":rate=" + std::to_string(kFps) + ":duration=" + Num(seconds) +
-                              ",drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='between(t," + from + "," + to +
-                              ")'";
-  const std::string sound = "aevalsrc=exprs='if(between(t," + Num(at) + "," + Num(at + 0.1) +
-                            "),0.8*sin(2*PI*1000*t),0)':s=44100:d=" + Num(seconds);
-  return Make(name, {"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                     "-c:a", "aac"});
+  const double flashAt = at - pictureDelay;
+  const std::string from = Num(flashAt - 0.5 / kFps), to = Num(flashAt + (shape.flashFrames - 0.5) / kFps);
+  std::string picture = "color=c=" + shape.colour + ":size=" + std::to_string(shape.width) + "x" +
+                        std::to_string(shape.height) + ":rate=" + std::to_string(kFps) +
+                        ":duration=" + Num(seconds - pictureDelay) +
+                        ",drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='between(t," + from + "," + to + ")'";
+  // Frames left out (with their times kept) in the first part of the picture, away from the flash.
+  if (shape.variableRate) picture += ",select='not(between(n,5,9)+between(n,14,15))'";
+  const double toneAt = at - soundDelay;
+  const double soundLength = (shape.soundSeconds > 0 ? shape.soundSeconds : seconds) - soundDelay;
+  const std::string sound = "aevalsrc=exprs='if(between(t," + Num(toneAt) + "," + Num(toneAt + 0.1) +
+                            "),0.8*sin(2*PI*1000*t),0)':s=44100:d=" + Num(soundLength);
+  std::vector<std::string> args;
+  if (pictureDelay > 0) args.insert(args.end(), {"-itsoffset", Num(pictureDelay)});
+  args.insert(args.end(), {"-f", "lavfi", "-i", picture});
+  if (soundDelay > 0) args.insert(args.end(), {"-itsoffset", Num(soundDelay)});
+  args.insert(args.end(), {"-f", "lavfi", "-i", sound});
+  if (shape.variableRate) args.insert(args.end(), {"-vsync", "vfr"});
+  args.insert(args.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  args.insert(args.end(), shape.options.begin(), shape.options.end());
+  return Make(name, args);
 }
 
 std::string MediaMaker::PatternVideo(const std::string& name, double seconds, const std::vector<uint32_t>& colours,

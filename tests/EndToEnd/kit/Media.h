@@ -45,6 +45,20 @@ class MediaMaker {
   // 1 kHz tone burst of 0.1 s that start together at `at` seconds.
   std::string FlashVideo(const std::string& name, double seconds, double at, int width = 160, int height = 120,
                          int flashFrames = 2);
+  // The same clip packed as cameras, phones and other programs write their files: the flash and
+  // the tone stay together at `at` seconds of the file's time, however its streams lie.
+  struct FlashShape {
+    std::string colour = "black";  // the picture around the flash
+    int width = 160, height = 120;
+    int flashFrames = 2;
+    double soundSeconds = 0;  // the sound's length; 0: the picture's
+    // The sound starts this much later than the picture (the picture later when below 0): each
+    // stream is moved so in the file, its flash or tone made that much earlier within it.
+    double soundDelay = 0;
+    bool variableRate = false;         // frames missing here and there: a picture of variable rate
+    std::vector<std::string> options;  // further output options (a timecode, an attachment, maps)
+  };
+  std::string FlashVideo(const std::string& name, double seconds, double at, const FlashShape& shape);
   // A silent video of a checkerboard of 4 x 4 squares, the colours of `squareColours` (0xRRGGBB)
   // row by row from the top left, each the same in every frame.
   std::string PatternVideo(const std::string& name, double seconds, const std::vector<uint32_t>& squareColours,

@@ -3,6 +3,7 @@
 // track of a project manager that reads its media through them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -121,6 +122,79 @@ TEST_F(MediaServicesTest, ReaderGivesFramesOfTheClipsSize) {
   EXPECT_EQ(services.CloneBitmap(nullptr), nullptr);
   reader->Close();
   EXPECT_EQ(BitmapPtr(reader->GetFrame(0)), nullptr);
+}
+
+// The engine takes one picture per frame of the stream's rate: each is the picture the file shows
+// at that frame's time, also where frames are missing (a variable rate) and where the picture
+// starts later than the file (its sound first, the first picture standing until then).
+TEST_F(MediaServicesTest, ReaderGivesThePictureOfEachFramesTime) {
+  RampOptions gaps;
+  gaps.frames = 50;
+  gaps.extra = {"-vf", "select='not(between(n,10,19)+between(n,30,32))'", "-vsync", "vfr"};
+  RampOptions late;
+  late.frames = 30;
+  struct Case {
+    const char* name;
+    RampOptions ramp;
+    std::vector<std::string> before;  // inputs before the ramp's
+    double pictureFrom;               // the first picture's time, s
+    std::vector<int> missing;         // frame numbers left out
+  };
+  std::vector<int> left;
+  for (int n = 10; n <= 19; ++n) left.push_back(n);
+  for (int n = 30; n <= 32; ++n) left.push_back(n);
+  const Case cases[] = {
+      {"gaps.mkv", gaps, {}, 0, left},
+      {"late.mkv",
+       late,
+       {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1.6", "-itsoffset", "0.4"},
+       0.4,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = s_dir->File(c.name);
+    if (!c.before.empty()) {
+      // The ramp's input after the others.
+      std::vector<std::string> words = c.before;
+      const std::string graph = "nullsrc=s=64x48:r=25:d=" + std::to_string(c.ramp.frames / 25.0) +
+                                ",format=yuv420p,geq=lum=40+4*N:cb=128:cr=128";
+      for (const char* w : {"-f", "lavfi", "-i"}) words.push_back(w);
+      words.push_back(graph);
+      for (const char* w : {"-map", "1:v", "-map", "0:a", "-c:v", "mpeg4", "-qscale:v", "2", "-c:a", "pcm_s16le"})
+        words.push_back(w);
+      words.push_back(path);
+      ASSERT_TRUE(RunTool(words));
+    } else {
+      ASSERT_TRUE(MakeGreyRamp(path, c.ramp));
+    }
+    MediaProbe probe;
+    ASSERT_TRUE(services.GetMediaInfo(CString(path.c_str()), &probe));
+    ASSERT_EQ(probe.videos.size(), 1u);
+    const double period = 1000.0 / probe.videos[0].frameRate;
+    const int stream = probe.videos[0].streamIndex;
+    // The picture shown at time t: the last frame that starts by then (the first before it).
+    const auto shownAt = [&](double t) {
+      int shown = 0;
+      for (int n = 0; n < c.ramp.frames; ++n) {
+        if (std::find(c.missing.begin(), c.missing.end(), n) != c.missing.end()) continue;
+        if (c.pictureFrom * 1000 + n * 40.0 <= t + period / 2) shown = n;
+      }
+      return shown;
+    };
+    ClipDecoderRef reader = services.CreateMediaReader(CString(path.c_str()));
+    ASSERT_NE(reader, nullptr);
+    const double end = c.pictureFrom * 1000 + c.ramp.frames * 40.0;
+    for (int64_t from : {int64_t{0}, int64_t{1000}}) {
+      reader->Seek(from);
+      for (int k = 0; static_cast<double>(from) + k * period < end - 2 * period; ++k) {
+        BitmapPtr picture(reader->GetFrame(stream));
+        ASSERT_NE(picture, nullptr) << "frame " << k << " after " << from << " ms";
+        EXPECT_EQ(RampFrameNumber(picture.get()), shownAt(static_cast<double>(from) + k * period))
+            << "frame " << k << " after " << from << " ms (" << period << " ms each)";
+      }
+    }
+  }
 }
 
 // Without the external program in the tool folder there is no report: no information, and the

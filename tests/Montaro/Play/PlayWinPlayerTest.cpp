@@ -172,7 +172,7 @@ TEST_F(PlayerModePlayWin, ProgressAndEndReportsMoveTheBarAndBringTheWindowToRest
     EXPECT_EQ(win.m_bPaused, ends ? 1 : 0) << type;
     EXPECT_EQ(win.m_llPosition, ends ? 0 : 1000) << type;
   }
-  // A duration of 0 stops at the first report.
+  // A duration of 0 (a length the library does not know) leaves the thumb at the left end.
   CPlayWinDlg::OnDllProgress(0, 0, &win);
   driver.PumpUntilIdle();
   EXPECT_EQ(win.m_llDuration, 0);

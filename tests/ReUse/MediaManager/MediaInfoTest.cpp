@@ -11,6 +11,8 @@
 #include "ReUse/AVI/AVIFileManager.h"
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "tests/support/LibavChapters.h"
+#include "tests/support/LibavProbe.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -67,11 +69,62 @@ TEST_F(MediaInfoTest, EveryContainerGivesItsStreamsAndDuration) {
     }
     EXPECT_NEAR(double(GetMediaDuration(path.c_str())), 2000, 120) << c.name;
 
+    // The first picture, wherever the file keeps its picture stream.
+    std::unique_ptr<Gdiplus::Bitmap> first(GetPictureAtTime(path.c_str(), 0));
+    ASSERT_NE(first, nullptr) << c.name;
+    EXPECT_EQ(first->GetWidth(), 96u) << c.name;
+
     Gdiplus::Bitmap* thumb = GetThumbnailAtTime(path.c_str(), 0, 0);
     ASSERT_NE(thumb, nullptr) << c.name;
     EXPECT_EQ(thumb->GetWidth(), 60u);
     EXPECT_EQ(thumb->GetHeight(), 60u);
     delete thumb;
+  }
+}
+
+// Files as cameras and other programs write them carry streams besides the picture and the sound:
+// a timecode track, a chapter track, an attached font. The file gives its picture and its sound
+// all the same.
+TEST_F(MediaInfoTest, StreamsBesidesThePictureAndTheSoundDoNotStopTheFile) {
+  const std::string font = dir.Write("font.ttf", std::string(4096, '\x5A'));
+  const struct {
+    const char* name;
+    std::vector<std::string> extra;  // further output options
+    bool chapters;                   // a copy with a chapter track is read
+  } cases[] = {
+      {"timecode.mov", {"-timecode", "01:00:00:00"}, false},
+      {"chapters.mp4", {}, true},
+      {"font.mkv", {"-attach", font, "-metadata:s:t", "mimetype=application/x-truetype-font"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir / c.name;
+    std::vector<std::string> args{"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=2",
+                                  "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    for (const char* a : {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}) args.push_back(a);
+    ASSERT_TRUE(MakeMedia(dir.path(), args, path));
+    if (c.chapters) {
+      const std::string plain = path;
+      path = dir / (std::string("with ") + c.name);
+      ASSERT_TRUE(CopyWithChapters(plain, path, {{0, 1, "One"}, {1, 2, "Two"}}));
+    }
+    ASSERT_EQ(ProbeWithLibav(path).size(), 3u) << "the file was not made with its extra stream";
+
+    MediaClipInfo clip;
+    CArray<AudioStreamInfo> audio;
+    CArray<VideoStreamInfo> video;
+    GetMediaInfo(path.c_str(), &clip, &audio, &video);
+    EXPECT_NEAR(double(clip.sourceLength), 2000, 120);
+    ASSERT_EQ(video.GetSize(), 1);
+    EXPECT_EQ(video[0].width, 96);
+    ASSERT_EQ(audio.GetSize(), 1);
+    EXPECT_EQ(audio[0].sampleRate, 44100);
+    EXPECT_NEAR(double(GetMediaDuration(path.c_str())), 2000, 120);
+    std::unique_ptr<Gdiplus::Bitmap> thumb(GetThumbnailAtTime(path.c_str(), video[0].streamIndex, 0));
+    EXPECT_NE(thumb, nullptr);
+    std::unique_ptr<Gdiplus::Bitmap> later(GetFrameAtTime(path.c_str(), nullptr, video[0].streamIndex, 1500));
+    EXPECT_NE(later, nullptr);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -125,6 +126,58 @@ TEST(AudioPcmTest, SeekThenReadGivesTheRest) {
   std::vector<int16_t> all = ReadAll(reader, 200000, &ms, &windows);
   EXPECT_NEAR(all.size() / 16000.0, 0.5, 0.05);
   reader.CloseAndDeleteAudio();
+}
+
+// A clip trimmed to start inside a file plays its sound from its in-point: after a seek the
+// first sound given is the file's sound at the target, not what lies before it (compressed sound,
+// whose blocks do not start at the target, with a picture beside it and alone).
+TEST(AudioPcmTest, AfterASeekTheSoundStartsAtTheTarget) {
+  TempDir dir;
+  constexpr double kToneAt = 1.5, kLength = 3.0;
+  const std::string tone = "aevalsrc=exprs='if(gte(t," + std::to_string(kToneAt) +
+                           "),0.5*sin(2*PI*1000*t),0)':s=44100:d=" + std::to_string(kLength);
+  const struct {
+    const char* name;
+    std::vector<std::string> words;
+    double within;  // seconds: the demuxer's times after a seek into an MP3 are good to about a frame
+  } cases[] = {
+      {"tone.mp4",
+       {"-f", "lavfi", "-i", "color=c=black:size=64x48:rate=25:duration=3", "-f", "lavfi", "-i", tone, "-c:v",
+        "libx264", "-g", "250", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+       0.005},
+      {"tone.mp3", {"-f", "lavfi", "-i", tone, "-c:a", "libmp3lame", "-b:a", "128k"}, 1152 / 44100.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> words = c.words;
+    words.push_back(dir.File(c.name));
+    ASSERT_TRUE(RunTool(words));
+    // The file's sound read whole, and from the target on.
+    std::vector<int16_t> sound[2];
+    for (int seek = 0; seek < 2; ++seek) {
+      CMediaReader reader;
+      reader.Init("");
+      ASSERT_EQ(reader.DecodeAudioToWav(dir.File(c.name).c_str(), nullptr, 44100, 1, -1), 1);
+      if (seek) {
+        EXPECT_EQ(reader.Seek(kToneAt * 1000), 1);
+      }
+      int64_t ms = 0;
+      int windows = 0;
+      sound[seek] = ReadAll(reader, 200000, &ms, &windows);
+      reader.CloseAndDeleteAudio();
+    }
+    const auto firstLoud = [](const std::vector<int16_t>& s) {
+      size_t loud = 0;
+      while (loud < s.size() && std::abs(s[loud]) < 4000) ++loud;
+      return loud / 44100.0;
+    };
+    // Where the file's own sound has its tone (its encoder may have moved it a little).
+    const double toneAt = firstLoud(sound[0]);
+    ASSERT_NEAR(toneAt, kToneAt, 0.03);
+    EXPECT_NEAR(firstLoud(sound[1]), toneAt - kToneAt, c.within)
+        << "the sound after the seek is not the file's from there";
+    EXPECT_NEAR(sound[1].size() / 44100.0, sound[0].size() / 44100.0 - kToneAt, 0.01);
+  }
 }
 
 TEST(AudioPcmTest, SoundOfAVideoFile) {
