@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // quotes around the whole are the file format's own.
   std::string text(reinterpret_cast<const char*>(data), size < 300 ? size : 300);
   text.resize(std::strlen(text.c_str()));
-  const bool exact = !text.empty() && std::strchr(" \t\"'", text.front()) == nullptr &&
-                     std::strchr(" \t", text.back()) == nullptr;
+  const bool exact =
+      !text.empty() && std::strchr(" \t\"'", text.front()) == nullptr && std::strchr(" \t", text.back()) == nullptr;
   if (CFileDataManager::WriteIniString(path, section.c_str(), "FuzzText", text.c_str()) && exact &&
       CFileDataManager::ReadIniString(path, section.c_str(), "FuzzText") != CString(text.c_str()))
     std::abort();
