@@ -1,6 +1,7 @@
 #include "ReUse/FileDataManager.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -38,10 +39,57 @@ int Replace(const CString& path, const std::string& text) {
 
 // ---- INI settings ----
 
+namespace {
+
+// A settings value holds one line: a line feed is written as "\n", a carriage return as "\r" and a
+// backslash as two, so that a text with line breaks reads back as it was.
+std::string EscapeIniValue(const CString& text) {
+  std::string out;
+  const char* p = text.GetString();
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const char c = p[i];
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The escapes of EscapeIniValue undone; a backslash before anything else stays as it stands.
+CString UnescapeIniValue(const std::string& value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char next = i + 1 < value.size() ? value[i + 1] : 0;
+    if (value[i] == '\\' && (next == '\\' || next == 'n' || next == 'r')) {
+      out += next == '\\' ? '\\' : next == 'n' ? '\n' : '\r';
+      ++i;
+    } else {
+      out += value[i];
+    }
+  }
+  return CString(out.c_str(), static_cast<int>(out.size()));
+}
+
+}  // namespace
+
 CString CFileDataManager::ReadIniString(CString file, CString section, CString key) {
-  char value[260] = {};
-  GetPrivateProfileStringA(section, key, "", value, sizeof(value), file);
-  return CString(value);
+  // The buffer grows until the whole value fits.
+  std::string value(260, '\0');
+  for (;;) {
+    const DWORD n = GetPrivateProfileStringA(section, key, "", value.data(), static_cast<DWORD>(value.size()), file);
+    if (n + 1 < value.size() || value.size() >= (1u << 24)) {
+      value.resize(n);
+      break;
+    }
+    value.resize(value.size() * 4);
+  }
+  return UnescapeIniValue(value);
 }
 
 int CFileDataManager::ReadIniInt(CString file, CString section, CString key) {
@@ -54,7 +102,8 @@ BOOL CFileDataManager::ReadIniBool(CString file, CString section, CString key) {
 }
 
 int CFileDataManager::WriteIniString(CString file, CString section, CString key, CString text) {
-  return WritePrivateProfileStringA(section, key, text, file) ? 1 : 0;
+  const std::string value = EscapeIniValue(text);
+  return WritePrivateProfileStringA(section, key, value.c_str(), file) ? 1 : 0;
 }
 
 int CFileDataManager::WriteIniInt(CString file, CString section, CString key, int value) {
@@ -124,14 +173,28 @@ int CFileDataManager::ReadIntegerListFile(CDWordArray* out, CString path, CStrin
 // ---- Byte files ----
 
 int CFileDataManager::ReadWholeFile(CString path, int* size, BYTE** data) {
+  return ReadWholeFileWithin(path, INT_MAX, size, data) > 0 ? 1 : 0;
+}
+
+int CFileDataManager::ReadWholeFileWithin(CString path, int limit, int* size, BYTE** data) {
   if (!size || !data) return 0;
   *size = 0;
+  if (limit <= 0) return 0;
   DWORD read = 0;
   BYTE* buffer = nullptr;
-  if (!CFileManager::ReadFileToBuffer(path, &buffer, 0, &read) || !buffer) return 0;
-  *data = buffer;
-  *size = static_cast<int>(read);
-  return 1;
+  if (CFileManager::ReadFileToBuffer(path, &buffer, 0, &read, static_cast<DWORD>(limit)) && buffer) {
+    *data = buffer;
+    *size = static_cast<int>(read);
+    return 1;
+  }
+  // Nothing read: a missing or empty file is nothing to read; a file that is there with bytes in it
+  // is too long for its kind, or could not be read.
+  HANDLE h = CFileManager::OpenFileForRead(path, 0);
+  if (!h) return CFileManager::FileExists(path) ? -1 : 0;
+  LARGE_INTEGER length{};
+  const BOOL sized = GetFileSizeEx(h, &length);
+  CloseHandle(h);
+  return !sized || length.QuadPart > 0 ? -1 : 0;
 }
 
 int CFileDataManager::AppendToFile(CString path, int size, const void* data) {

@@ -39,6 +39,10 @@ class CFileDataManager {
   // *size = 0; reads the whole file into a new[] buffer in *data; 1 with *size set, 0 when
   // nothing came back (a missing or empty file).
   static int ReadWholeFile(CString path, int* size, BYTE** data);
+  // The same for a file whose kind bounds its length: 1 with the bytes, 0 (nothing read) for a
+  // missing or empty file, -1 (nothing allocated) for a file longer than `limit` bytes or one that
+  // is there but cannot be read.
+  static int ReadWholeFileWithin(CString path, int limit, int* size, BYTE** data);
   // Writes the bytes at the end of the file, made when missing (also with nothing to write);
   // 1 when every byte was written, else 0.
   static int AppendToFile(CString path, int size, const void* data);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -195,17 +196,22 @@ int CFileManager::ReadFileAt(const char* path, void* buffer, int offset, int siz
   return ok ? 1 : 0;
 }
 
-int CFileManager::ReadFileToBuffer(const char* path, BYTE** out, int offset, DWORD* read) {
+int CFileManager::ReadFileToBuffer(const char* path, BYTE** out, int offset, DWORD* read, DWORD limit) {
   if (read) *read = 0;
   if (!out) return 0;
   HANDLE h = OpenFileForRead(path, offset);
   if (!h) return 0;
   int64_t n = SizeOf(h) - PositionOf(h);
-  if (n <= 0 || n > 0xFFFFFFFFll) {
+  if (n <= 0 || n > static_cast<int64_t>(limit)) {
     CloseHandle(h);
     return 0;
   }
-  auto* buffer = new BYTE[static_cast<size_t>(n)];
+  // A buffer the machine cannot give is a failed read, not the end of the program.
+  auto* buffer = new (std::nothrow) BYTE[static_cast<size_t>(n)];
+  if (!buffer) {
+    CloseHandle(h);
+    return 0;
+  }
   DWORD count = 0;
   BOOL ok = ReadFile(h, buffer, static_cast<DWORD>(n), &count, nullptr);
   CloseHandle(h);

@@ -37,8 +37,9 @@ class CFileManager {
   // reports the file's whole size in *read.
   static int ReadFileAt(const char* path, void* buffer, int offset, int size, DWORD* read);
   // Reads the file from the offset into a new[] buffer of exactly the bytes there; 0 (nothing
-  // allocated) for an empty or missing file or an offset at or past its end.
-  static int ReadFileToBuffer(const char* path, BYTE** out, int offset, DWORD* read);
+  // allocated) for an empty or missing file, an offset at or past its end, more bytes there than
+  // `limit`, or a buffer that cannot be had.
+  static int ReadFileToBuffer(const char* path, BYTE** out, int offset, DWORD* read, DWORD limit = 0xFFFFFFFFu);
 
   // ---- Sequential chunks (the handle stays open between calls) ----
   // A null handle opens the path for writing at *offset; every call writes at the current position

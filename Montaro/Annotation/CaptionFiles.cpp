@@ -184,7 +184,10 @@ int ImportCaptionFile(CQorProjManager* manager, const CString& path, CArray<Capt
   return 0;
 }
 
-int ExportCaptionFile(CQorProjManager* manager, const CString& path, const CArray<CaptionRecord>& captions) {
+namespace {
+
+int WriteCaptionFile(CQorProjManager* manager, const CString& path, const CArray<CaptionRecord>& captions,
+                     CaptionExportFailure* why) {
   switch (CaptionFileKindOf(path)) {
     case kCaptionFileText: {
       CString text;
@@ -192,6 +195,11 @@ int ExportCaptionFile(CQorProjManager* manager, const CString& path, const CArra
         CString line = OneLine(caption.text);
         if (line.Trim().IsEmpty()) continue;
         text += line + "\r\n";
+      }
+      // A file of no line at all would look like an export that worked.
+      if (text.IsEmpty()) {
+        *why = kCaptionExportNoText;
+        return 0;
       }
       return WriteText(path, text);
     }
@@ -207,9 +215,23 @@ int ExportCaptionFile(CQorProjManager* manager, const CString& path, const CArra
         block += OneLine(caption.text).Trim() + "\r\n\r\n";
         text += block;
       }
+      if (number == 0) {
+        *why = kCaptionExportNoStartTimes;
+        return 0;
+      }
       return WriteText(path, text);
     }
     case kCaptionFileList: return manager ? manager->SaveCaptionRecords(path, captions) : 0;
-    default: return 0;
+    default: *why = kCaptionExportUnknownKind; return 0;
   }
+}
+
+}  // namespace
+
+int ExportCaptionFile(CQorProjManager* manager, const CString& path, const CArray<CaptionRecord>& captions,
+                      CaptionExportFailure* failure) {
+  CaptionExportFailure why = kCaptionExportNotWritten;
+  const int written = WriteCaptionFile(manager, path, captions, &why);
+  if (failure) *failure = written ? kCaptionExportNone : why;
+  return written;
 }

@@ -41,8 +41,18 @@ int ImportCaptionList(CQorProjManager* manager, const CString& path, CArray<Capt
 // The reader the path's extension names; 0 captions for the kinds that are not read.
 int ImportCaptionFile(CQorProjManager* manager, const CString& path, CArray<CaptionRecord>* captions);
 
+// Why an export wrote nothing.
+enum CaptionExportFailure {
+  kCaptionExportNone,
+  kCaptionExportUnknownKind,   // the extension names no format the export writes
+  kCaptionExportNoStartTimes,  // ".srt": no caption has a start time
+  kCaptionExportNoText,        // ".txt": no caption has a text
+  kCaptionExportNotWritten,    // the file could not be written (a folder that is missing or read-only)
+};
 // Writes the captions in the format the path's extension names: ".txt" one caption text per line,
 // ".cap" the caption list file, ".srt" SubRip blocks of the captions that have a start time. Line
-// breaks inside a text become blanks in the text formats. The file is replaced in one step.
-// 1 when written; 0 for another extension or when the file cannot be written.
-int ExportCaptionFile(CQorProjManager* manager, const CString& path, const CArray<CaptionRecord>& captions);
+// breaks inside a text become blanks in the text formats. The file is replaced in one step, and
+// nothing is written when there is nothing to write. 1 when written; 0 with the reason in *failure
+// (when given) otherwise.
+int ExportCaptionFile(CQorProjManager* manager, const CString& path, const CArray<CaptionRecord>& captions,
+                      CaptionExportFailure* failure = nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Montaro/Annotation/AnnotationShared.h"
 #include "Montaro/Annotation/CaptionFiles.h"
 #include "Montaro/Annotation/CaptionStyleFields.h"
 #include "Montaro/Annotation/Captions_BatchSettingTime.h"
@@ -280,7 +281,16 @@ void CCaptionsDlg::ExportCaptions() {
   if (!m_pProjManager) return;
   CString path;
   if (!Pickers().chooseSaveFile(nullptr, kCaptionExportFilter, &path)) return;
-  ExportCaptionFile(m_pProjManager, path, m_pProjManager->captionList);
+  CaptionExportFailure failure = kCaptionExportNone;
+  if (ExportCaptionFile(m_pProjManager, path, m_pProjManager->captionList, &failure)) return;
+  UINT reason = IDS_CAPTIONS_NOT_WRITTEN;
+  switch (failure) {
+    case kCaptionExportUnknownKind: reason = IDS_CAPTIONS_UNKNOWN_KIND; break;
+    case kCaptionExportNoStartTimes: reason = IDS_CAPTIONS_NO_START_TIMES; break;
+    case kCaptionExportNoText: reason = IDS_CAPTIONS_NO_TEXT; break;
+    default: break;
+  }
+  AfxMessageBox(LoadStringText(reason) + path, MB_OK | MB_ICONERROR);
 }
 
 void CCaptionsDlg::CommitInlineText() {

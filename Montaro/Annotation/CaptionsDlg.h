@@ -14,6 +14,11 @@
 #include "platform/mfc/CDialog.h"
 
 #define IDD_CAPTIONS 139
+// Why a caption export wrote nothing; each is followed by the chosen path.
+#define IDS_CAPTIONS_NOT_WRITTEN 295
+#define IDS_CAPTIONS_UNKNOWN_KIND 296
+#define IDS_CAPTIONS_NO_START_TIMES 297
+#define IDS_CAPTIONS_NO_TEXT 298
 #define IDC_CAPTION_LIST 6570
 #define IDC_CAPTION_INLINE_EDIT 1101
 

@@ -106,7 +106,13 @@ void CTextEffectDlg::OnAnimationChosen(int i) {
   CString name;
   if (m_pStylePresets && i >= 0 && i < m_pStylePresets->names.GetSize()) name = m_pStylePresets->names[i];
   captionfields::SetAnimationName(*m_pCaption, name);
-  if (!m_pCaption->motionState) m_pCaption->motionState = std::make_shared<CaptionMotionState>();
+  // The motion object the caption came in with is shared: with the backup that Cancel restores, with
+  // the play list's copy that the renderer draws, with a caption copied from this one. The choice
+  // goes into an object of the dialog's own, made at the first choice and reused by later ones.
+  if (!m_pCaption->motionState || m_pCaption->motionState == m_backup.motionState) {
+    m_pCaption->motionState = m_pCaption->motionState ? std::make_shared<CaptionMotionState>(*m_pCaption->motionState)
+                                                      : std::make_shared<CaptionMotionState>();
+  }
   MotionPreset* preset = nullptr;
   if (m_pAnimationPresets && i >= 0 && i < m_pAnimationPresets->presets.GetSize())
     preset = &m_pAnimationPresets->presets[i];

@@ -83,17 +83,7 @@ BOOL CClipBinDlg::OnInitDialog() {
 
   // Records of an item file that already exists come back with their stored ids, captions and
   // pictures, like the items of an opened project.
-  int size = 0;
-  BYTE* data = nullptr;
-  CFileDataManager::ReadWholeFile(m_strItemFile, &size, &data);
-  for (int off = 0; data && off + static_cast<int>(ClipBinItem::kSize) <= size; off += ClipBinItem::kSize) {
-    const ClipBinItem stored = DecodeClipBinItem(data + off);
-    std::unique_ptr<MadeItem> item = MakeItem(PanelText(stored.path, sizeof stored.path));
-    if (!item) continue;
-    std::memcpy(item->record.id, stored.id, sizeof stored.id);
-    JoinItem(std::move(item));
-  }
-  delete[] data;
+  RestoreItemFile(true);
 
   m_grid.m_nRows = 3;
   m_grid.m_nCols = 3;
@@ -175,7 +165,8 @@ std::unique_ptr<CClipBinDlg::MadeItem> CClipBinDlg::MakeItem(const CString& path
   return item;
 }
 
-void CClipBinDlg::JoinItem(std::unique_ptr<MadeItem> item) {
+void CClipBinDlg::JoinItem(std::unique_ptr<MadeItem> item, bool missing) {
+  if (missing) item->caption += PanelString(IDS_CLIPBIN_MISSING_MARK);
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_arrPaths.Add(item->path);
@@ -189,8 +180,9 @@ void CClipBinDlg::JoinItem(std::unique_ptr<MadeItem> item) {
   }
   if (m_pProjManager) m_pProjManager->clipBinItems.push_back(std::make_shared<ClipBinItem>(item->record));
   m_arrNames.Add(item->caption);
-  m_arrThumbs.Add(item->kind == kMediaAudio ? AudioIcon() : item->picture);
-  item->picture = nullptr;
+  m_arrThumbs.Add(missing ? nullptr : item->kind == kMediaAudio ? AudioIcon() : item->picture);
+  m_missing.push_back(missing);
+  if (!missing) item->picture = nullptr;
   ++m_grid.m_nItemCount;
   if (!m_bListView && m_grid.GetSafeHwnd()) m_grid.InvalidateGrid();
 }
@@ -297,10 +289,11 @@ void CClipBinDlg::SetItemFile(const CString& path) {
   if (path == m_strItemFile) return;
   WaitForLoader();
   m_strItemFile = path;
+  m_bItemFileUnreadable = false;  // until the new file is read
 }
 
 BOOL CClipBinDlg::WriteItemFile() {
-  if (m_strItemFile.IsEmpty()) return FALSE;
+  if (m_strItemFile.IsEmpty() || m_bItemFileUnreadable) return FALSE;
   std::vector<uint8_t> bytes;
   if (m_pProjManager) {
     bytes.resize(m_pProjManager->clipBinItems.size() * ClipBinItem::kSize);
@@ -323,20 +316,61 @@ void CClipBinDlg::ClearItems() {
   m_arrNames.RemoveAll();
   for (INT_PTR i = 0; i < m_arrThumbs.GetSize(); ++i) ReleaseThumb(static_cast<Gdiplus::Image*>(m_arrThumbs[i]));
   m_arrThumbs.RemoveAll();
+  m_missing.clear();
   if (m_listItems.GetSafeHwnd()) m_listItems.DeleteAllItems();
   m_grid.m_nItemCount = 0;
   m_grid.m_nSelected = -1;
 }
 
-void CClipBinDlg::LoadItemList() {
-  ClearItems();
+CStringArray CClipBinDlg::RestoreItemFile(bool keepIds) {
+  CStringArray missing;
+  m_bItemFileUnreadable = false;
   int size = 0;
   BYTE* data = nullptr;
-  CFileDataManager::ReadWholeFile(m_strItemFile, &size, &data);
-  for (int off = 0; data && off + static_cast<int>(ClipBinItem::kSize) <= size; off += ClipBinItem::kSize)
-    AddMediaFile(PanelText(reinterpret_cast<const char*>(data + off + 32), 260));
+  if (CFileDataManager::ReadWholeFileWithin(m_strItemFile, kMaxItemFileBytes, &size, &data) < 0) {
+    // An item file too long for any bin (or one that cannot be read) is damaged: nothing of it is
+    // taken, and nothing is written over it.
+    m_bItemFileUnreadable = true;
+    return missing;
+  }
+  for (int off = 0; data && off + static_cast<int>(ClipBinItem::kSize) <= size; off += ClipBinItem::kSize) {
+    const ClipBinItem stored = DecodeClipBinItem(data + off);
+    const CString path = PanelText(stored.path, sizeof stored.path);
+    if (path.IsEmpty()) continue;
+    bool known = false;
+    for (INT_PTR i = 0; i < m_arrPaths.GetSize() && !known; ++i) known = m_arrPaths[i] == path;
+    if (known) continue;
+    std::unique_ptr<MadeItem> item = MakeItem(path);
+    if (!item) continue;
+    if (keepIds) std::memcpy(item->record.id, stored.id, sizeof stored.id);
+    // A file that cannot be read now (a drive not mounted, a folder moved) stays in the bin as a
+    // missing item, so that the item file keeps it for when it can be read again.
+    const bool readable = IsReadable(item->kind, item->path, item->picture);
+    if (!readable) missing.Add(path);
+    JoinItem(std::move(item), !readable);
+  }
   delete[] data;
+  return missing;
+}
+
+void CClipBinDlg::LoadItemList() {
+  ClearItems();
+  const CStringArray missing = RestoreItemFile(false);
   if (m_grid.GetSafeHwnd()) m_grid.InvalidateGrid();
+  if (m_bItemFileUnreadable) {
+    AfxMessageBox(PanelString(IDS_CLIPBIN_ITEM_FILE_DAMAGED) + m_strItemFile);
+  } else if (missing.GetSize() > 0) {
+    CString text = PanelString(IDS_CLIPBIN_MISSING);
+    for (INT_PTR i = 0; i < missing.GetSize(); ++i) {
+      if (i > 0) text += ", ";
+      text += missing[i];
+    }
+    AfxMessageBox(text);
+  }
+}
+
+bool CClipBinDlg::IsMissing(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < m_missing.size() && m_missing[static_cast<size_t>(index)];
 }
 
 void CClipBinDlg::LoadSamples() {
@@ -362,6 +396,15 @@ int CClipBinDlg::CheckedSelection() {
     return -1;
   }
   if (index >= m_arrPaths.GetSize()) return -1;
+  return index;
+}
+
+int CClipBinDlg::CheckedReadableSelection() {
+  const int index = CheckedSelection();
+  if (index >= 0 && IsMissing(index)) {
+    AfxMessageBox(PanelString(IDS_CLIPBIN_MISSING_FILE) + m_arrPaths[index]);
+    return -1;
+  }
   return index;
 }
 
@@ -417,13 +460,14 @@ void CClipBinDlg::DeleteSelectedItem() {
   if (m_listItems.GetSafeHwnd()) m_listItems.DeleteItem(index);
   ReleaseThumb(static_cast<Gdiplus::Image*>(m_arrThumbs[index]));
   m_arrThumbs.RemoveAt(index);
+  if (static_cast<size_t>(index) < m_missing.size()) m_missing.erase(m_missing.begin() + index);
   m_grid.m_nSelected = -1;
   m_grid.m_nItemCount = m_grid.m_nItemCount > 0 ? m_grid.m_nItemCount - 1 : 0;
   if (m_grid.GetSafeHwnd()) m_grid.InvalidateGrid();
 }
 
 void CClipBinDlg::OnAddToTimeline() {
-  const int index = CheckedSelection();
+  const int index = CheckedReadableSelection();
   if (index < 0) return;
   const CString path = m_arrPaths[index];
   const WPARAM kind = TimelineKindOfPath(path);
@@ -433,21 +477,21 @@ void CClipBinDlg::OnAddToTimeline() {
 }
 
 void CClipBinDlg::OnAddToMediaLibrary() {
-  const int index = CheckedSelection();
+  const int index = CheckedReadableSelection();
   if (index < 0) return;
   SetTransferPath(m_pTransfer, 0, m_arrPaths[index]);
   if (m_pProjManager) m_pProjManager->NotifyAddToMediaLibrary();
 }
 
 void CClipBinDlg::OnPreview() {
-  const int index = CheckedSelection();
+  const int index = CheckedReadableSelection();
   if (index < 0 || !m_pPreviewDlg) return;
   PanelSeams& seams = GetPanelSeams();
   if (seams.showPreview) seams.showPreview(m_pPreviewDlg, m_arrPaths[index], m_strAppFolder, m_strTempFolder);
 }
 
 void CClipBinDlg::OnProperties() {
-  const int index = CheckedSelection();
+  const int index = CheckedReadableSelection();
   if (index < 0) return;
   if (CQorEditorApp* app = PanelApp()) app->ShowMediaProperties(m_arrPaths[index]);
 }

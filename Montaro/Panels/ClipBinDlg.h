@@ -32,7 +32,11 @@ class CPreviewMediaDlg;
 #define IDC_CLIPBIN_RECORDVOICE 1029
 #define IDC_CLIPBIN_RECORDSCREEN 1027
 #define IDR_CLIPBIN_MENU 176
-#define IDS_CLIPBIN_CANNOT_READ 271  // followed by the paths of the files
+#define IDS_CLIPBIN_CANNOT_READ 271        // followed by the paths of the files
+#define IDS_CLIPBIN_MISSING 290            // followed by the paths of the files
+#define IDS_CLIPBIN_MISSING_MARK 291       // after a missing item's caption
+#define IDS_CLIPBIN_MISSING_FILE 292       // followed by the path
+#define IDS_CLIPBIN_ITEM_FILE_DAMAGED 293  // followed by the path of the item file
 #define ID_CLIP_IMPORT 32782
 #define ID_CLIP_RECORD_AUDIO 33164
 #define ID_CLIP_WEB_CAP 33166
@@ -113,8 +117,14 @@ class CClipBinDlg : public CDialog {
   BOOL AddMediaFile(const CString& path);
   // The selected item, -1 when none.
   int GetSelectedIndex();
-  // Rewrites the item file from the project manager's records.
+  // Rewrites the item file from the project manager's records; FALSE (nothing written) also when
+  // the item file the bin was given could not be read, so that it is never replaced unread.
   BOOL WriteItemFile();
+  // The item's file could not be read when the bin took it from the item file: it is shown as
+  // missing and kept in the item file.
+  bool IsMissing(int index) const;
+  // The longest item file a bin reads: far more items than a bin can show.
+  static constexpr int kMaxItemFileBytes = 100000 * static_cast<int>(ClipBinItem::kSize);
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -150,8 +160,13 @@ class CClipBinDlg : public CDialog {
   };
   // The index of the item whose command runs, or -1 after the selection checks failed.
   int CheckedSelection();
+  // The same, and a missing item's commands that need its file say so and end.
+  int CheckedReadableSelection();
   std::unique_ptr<MadeItem> MakeItem(const CString& path);
-  void JoinItem(std::unique_ptr<MadeItem> item);
+  void JoinItem(std::unique_ptr<MadeItem> item, bool missing = false);
+  // Adds the records of the item file whose paths the bin does not hold yet; a file that cannot be
+  // read joins as missing. The paths of those, in file order.
+  CStringArray RestoreItemFile(bool keepIds);
   void JoinMadeItems();
   void LoaderRun(CStringArray queue, LPARAM run);
   void ReleaseThumb(Gdiplus::Image* picture);
@@ -164,7 +179,9 @@ class CClipBinDlg : public CDialog {
 
   std::mutex m_lock;  // guards m_arrPaths against the loader's look-ups, m_made and m_unreadable
   std::vector<std::unique_ptr<MadeItem>> m_made;
-  CStringArray m_unreadable;  // files of the loader's run that could not be read, not added
+  CStringArray m_unreadable;           // files of the loader's run that could not be read, not added
+  std::vector<bool> m_missing;         // per item: its file could not be read when it came from the item file
+  bool m_bItemFileUnreadable = false;  // the item file is there but was not read: never written over
   std::thread m_loader;
   bool m_bRunPending = false;  // a loader run has started and its end is not handled yet
   LPARAM m_nRun = 0;           // the number of the latest loader run; its messages carry it

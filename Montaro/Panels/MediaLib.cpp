@@ -71,10 +71,13 @@ std::vector<MediaLibItem> DecodeLibraryRecords(const BYTE* data, int size) {
   return records;
 }
 
-std::vector<MediaLibItem> ReadLibraryRecords(const CString& path) {
+// The records of a library file; `unreadable` (when given) tells of a file that is there but was
+// not read: too long for a library, or not readable at all.
+std::vector<MediaLibItem> ReadLibraryRecords(const CString& path, bool* unreadable = nullptr) {
   int size = 0;
   BYTE* data = nullptr;
-  CFileDataManager::ReadWholeFile(path, &size, &data);
+  const int result = CFileDataManager::ReadWholeFileWithin(path, CMediaLib::kMaxLibraryFileBytes, &size, &data);
+  if (unreadable) *unreadable = result < 0;
   std::vector<MediaLibItem> records = DecodeLibraryRecords(data, size);
   delete[] data;
   return records;
@@ -149,7 +152,11 @@ BOOL CMediaLib::OnInitDialog() {
   // The library the user built in earlier runs comes back as the library file holds it: the file
   // is rewritten whole after each addition, so a panel that started empty would lose it with the
   // next file added. A program folder without a library starts empty.
-  if (tree.m_hWnd && !ReadLibraryRecords(m_strLibraryFile).empty()) ReadLibraryFile();
+  bool unreadable = false;
+  if (tree.m_hWnd && !ReadLibraryRecords(m_strLibraryFile, &unreadable).empty()) ReadLibraryFile();
+  // A library file that is there but cannot be read is kept as it is: the panel's changes are not
+  // written over it (each says so).
+  m_bLibraryUnreadable = unreadable;
 
   Layout();
   const UINT pictures[2] = {IDP_MEDIALIB_BUTTON, IDP_MEDIALIB_BUTTON_HOT};
@@ -237,7 +244,7 @@ HTREEITEM CMediaLib::AddMediaItem(const CString& path, HTREEITEM folder, const c
   Items().insert(Items().begin() + index, record);
   m_arrTreeItems.InsertAt(index, item);
   if (folder && folder != TVI_ROOT) ShowFolderOpen(folder);
-  WriteLibraryFile();
+  SaveLibrary();
   return item;
 }
 
@@ -268,9 +275,17 @@ void CMediaLib::ClearLibrary() {
 }
 
 BOOL CMediaLib::WriteLibraryFile() {
+  if (m_bLibraryUnreadable) return FALSE;
   std::vector<const MediaLibItem*> records;
   for (const auto& item : Items()) records.push_back(item.get());
   return WriteLibraryRecords(m_strLibraryFile, records);
+}
+
+BOOL CMediaLib::SaveLibrary() {
+  if (m_strLibraryFile.IsEmpty()) return FALSE;
+  if (WriteLibraryFile()) return TRUE;
+  AfxMessageBox(PanelString(IDS_MEDIALIB_NOT_SAVED) + m_strLibraryFile);
+  return FALSE;
 }
 
 // Every entry goes under the folder whose stored id its parent id names (the nearest such folder
@@ -324,8 +339,17 @@ BOOL CMediaLib::ImportLibraryFile() {
   char chosen[MAX_PATH] = {};
   const std::string filter = PanelFilter({"mlb(*.mlb)", "*.mlb"});
   if (!CFileManager::ChooseOpenFile(m_hWnd, filter.c_str(), chosen, MAX_PATH, FALSE)) return FALSE;
-  std::vector<MediaLibItem> joined = ReadLibraryRecords(m_strLibraryFile);
-  const std::vector<MediaLibItem> added = ReadLibraryRecords(chosen);
+  bool unreadable = false;
+  const std::vector<MediaLibItem> added = ReadLibraryRecords(chosen, &unreadable);
+  if (unreadable) {
+    AfxMessageBox(PanelString(IDS_MEDIALIB_FILE_DAMAGED) + chosen);
+    return FALSE;
+  }
+  std::vector<MediaLibItem> joined = ReadLibraryRecords(m_strLibraryFile, &unreadable);
+  if (unreadable || m_bLibraryUnreadable) {
+    AfxMessageBox(PanelString(IDS_MEDIALIB_NOT_SAVED) + m_strLibraryFile);
+    return FALSE;
+  }
   joined.insert(joined.end(), added.begin(), added.end());
   std::vector<const MediaLibItem*> records;
   for (const MediaLibItem& item : joined) records.push_back(&item);
@@ -336,7 +360,9 @@ BOOL CMediaLib::ImportLibraryFile() {
 
 // ---- Commands ----
 
-void CMediaLib::OnNewFolder() { AddFolder(PanelString(109)); }
+void CMediaLib::OnNewFolder() {
+  if (AddFolder(PanelString(109))) SaveLibrary();
+}
 
 void CMediaLib::OnImportMedias() {
   const int sel = UpdateSelection();
@@ -427,7 +453,7 @@ void CMediaLib::OnRename() {
   // A name that does not fit the record keeps the old one.
   if (name.IsEmpty() || name.GetLength() > kPanelPathChars || sel >= ItemCount()) return;
   CopyPanelText(Item(sel).name, sizeof Item(sel).name, name);
-  WriteLibraryFile();
+  SaveLibrary();
   m_hSelItem = Tree().GetSelectedItem();
   if (m_hSelItem) Tree().SetItemText(m_hSelItem, 0, name);
 }
@@ -448,6 +474,7 @@ void CMediaLib::OnRemoveFolder() {
   Tree().DeleteItem(m_hSelItem);
   m_hSelItem = nullptr;
   m_nSelIndex = -1;
+  SaveLibrary();
 }
 
 void CMediaLib::OnRemoveItem() {
@@ -474,6 +501,7 @@ void CMediaLib::OnRemoveItem() {
   Tree().DeleteItem(m_hSelItem);
   m_hSelItem = nullptr;
   m_nSelIndex = -1;
+  SaveLibrary();
 }
 
 void CMediaLib::OnExportMediaLibrary() { ExportLibraryFile(); }

@@ -9,7 +9,8 @@
 // Record order: a top-level folder is appended at the end; a folder made inside a selected folder,
 // and every file added to a folder, is inserted right after that folder, so a folder is followed
 // by its entries, newest first. The library file is the raw array of records, rewritten whole
-// after a file is added and after a rename; it is read only when a library file is imported.
+// (beside it, then renamed over it) after every change: a file added, a folder made, a rename, a
+// removal. The panel starts from it, and reads it again when a library file is imported.
 #pragma once
 
 #include <memory>
@@ -48,6 +49,8 @@ class CPreviewMediaDlg;
 #define ID_LIB_EXPORT_ITEM 33036
 #define ID_LIB_PROPERTIES 33050
 #define TIMER_MEDIALIB_HOVER 200
+#define IDS_MEDIALIB_FILE_DAMAGED 293  // followed by the path of the file
+#define IDS_MEDIALIB_NOT_SAVED 294     // followed by the path of the library file
 
 class CMediaLib : public CDialog {
  public:
@@ -101,8 +104,14 @@ class CMediaLib : public CDialog {
   // Rebuilds records and tree from the library file (the three default folders when it holds no
   // record).
   void ReadLibraryFile();
-  // Rewrites the library file from the records (a new file beside it, then renamed over it).
+  // Rewrites the library file from the records (a new file beside it, then renamed over it);
+  // FALSE (nothing written) also when the library file was there at the start but could not be
+  // read, so that it is never replaced unread.
   BOOL WriteLibraryFile();
+  // Writes the library file after a change and says so when it could not be written.
+  BOOL SaveLibrary();
+  // The longest library file the panel reads: far more entries than a library holds.
+  static constexpr int kMaxLibraryFileBytes = 100000 * static_cast<int>(MediaLibItem::kSize);
   BOOL ExportLibraryFile();
   BOOL ImportLibraryFile();
   // Empties records, handles and tree.
@@ -150,4 +159,5 @@ class CMediaLib : public CDialog {
   void ShowFolderOpen(HTREEITEM folder);
 
   std::vector<std::shared_ptr<MediaLibItem>> m_ownItems;  // used while no project manager is set
+  bool m_bLibraryUnreadable = false;                      // the library file was there at the start but not read
 };

@@ -48,6 +48,8 @@ class CPlayWinDlg;
 #define IDS_OPEN_UNREADABLE 248
 #define IDS_OPEN_NOT_PROJECT 250
 #define IDS_OPEN_DAMAGED 252
+#define IDS_FRAME_NOT_WRITTEN 299   // followed by the chosen path
+#define IDS_FRAME_UNKNOWN_KIND 300  // followed by the chosen path
 #define IDS_FIRST_USE_NOTICE 246
 // The player's "Playback" menu and the picture of its audio entries.
 #define IDR_PLAYER_MENU 356
@@ -238,7 +240,13 @@ class CQorEditorDlg : public CDialog {
   void OnVideoDimension();
   void OnProduceAndShare();
   void OnExportAudio();
+  // Export current frame: asks for a file and writes the frame of the play position to it, or says
+  // why not.
   void OnExportFrame();
+  // Writes the picture the preview shows at the play position, at the project's frame size, as a
+  // PNG, JPEG or BMP file by the path's extension; FALSE with the reason in *failure otherwise. An
+  // existing file is replaced only when the user says Yes.
+  BOOL ExportFrame(const CString& path, CString* failure);
   void OnExit();
   // Asks string 183; on Yes stops the play window and releases the timeline and the project
   // (TRUE), on No changes nothing (FALSE).
@@ -336,6 +344,9 @@ class CQorEditorDlg : public CDialog {
   // The files chosen in the multiple-selection open dialog (appended); FALSE when cancelled.
   virtual BOOL ChooseOpenPaths(const char* filter, CStringArray* paths);
   virtual BOOL ChooseSavePath(const char* filter, CString* path);
+  // The save dialog of a frame picture: PNG, JPEG or BMP; a name without an extension takes the
+  // chosen filter's.
+  virtual BOOL ChooseFramePath(CString* path);
   virtual void OpenWebPage(const CString& address);
   // Shows the progress window of the audio export until the mix has finished.
   virtual void RunAudioExportProgress();

@@ -422,15 +422,6 @@ void CQorEditorDlg::RunAudioExportProgress() {
   progress.DoModal();
 }
 
-void CQorEditorDlg::OnExportFrame() {
-  CString path;
-  if (!ChooseSavePath("Bmp(*.bmp)", &path)) return;
-  m_producer.toolFolder = m_strAppPath;
-  m_producer.tempFolder = m_strTempPath;
-  m_producer.projectManager = &m_projManager;
-  m_producer.SetProjectFile(path);
-}
-
 BOOL CQorEditorDlg::ConfirmExitAndRelease() {
   CString question;
   question.LoadString(IDS_EXIT_QUESTION);

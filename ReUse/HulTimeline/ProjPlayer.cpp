@@ -101,6 +101,16 @@ int CProjPlayer::Resume() {
   return engine.Resume();
 }
 
+void CProjPlayer::ComposeFrame(HDC dc, const CRect* rect) {
+  if (playing || !dc || !rect || rect->IsRectEmpty() || !projectManager) return;
+  targetDC = dc;
+  targetRect = *rect;
+  const int64_t t = projectManager->position;
+  ComposeClips(t, dc, rect, 1);
+  DrawCallouts(dc, 0, t);
+  DrawCaptions(t, dc, rect);
+}
+
 int CProjPlayer::FrameHook(int64_t position, void* user, Gdiplus::Bitmap* frame) {
   auto* self = static_cast<CProjPlayer*>(user);
   if (self && self->frameCallback) self->frameCallback(position, self, self->callbackUser, frame);

@@ -101,6 +101,9 @@ class CProjPlayer {
   // ---- Still preview ----
   void DrawFrame(HDC dc, const CRect* rect);
   void DrawFrameForEdit(HDC dc, const CRect* rect);
+  // The picture of the position into the DC's rectangle, with the clip frames fetched afresh, as a
+  // picture of its own: nothing else is shown or changed (no quiz page). Nothing while a play runs.
+  void ComposeFrame(HDC dc, const CRect* rect);
   void ComposeClips(int64_t t, HDC dc, const CRect* rect, int edit);
   // Applies the entry's effect to the frame; what the effect writes into its settings stays in
   // the entry.

@@ -57,6 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WritePrivateProfileStringA(section.c_str(), "FuzzKey", "written value", path)) return 0;
   GetPrivateProfileStringA(section.c_str(), "FuzzKey", "", buffer, sizeof buffer, path);
   if (std::strcmp(buffer, "written value") != 0) std::abort();
+  // The input's first bytes as a text the user typed (line breaks and backslashes included),
+  // written through the settings helper, read back as they were: only blanks at either end and
+  // quotes around the whole are the file format's own.
+  std::string text(reinterpret_cast<const char*>(data), size < 300 ? size : 300);
+  text.resize(std::strlen(text.c_str()));
+  const bool exact =
+      !text.empty() && std::strchr(" \t\"'", text.front()) == nullptr && std::strchr(" \t", text.back()) == nullptr;
+  if (CFileDataManager::WriteIniString(path, section.c_str(), "FuzzText", text.c_str()) && exact &&
+      CFileDataManager::ReadIniString(path, section.c_str(), "FuzzText") != CString(text.c_str()))
+    std::abort();
   WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, path);
   return 0;
 }

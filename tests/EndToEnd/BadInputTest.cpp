@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "Montaro/Panels/ClipBinDlg.h"
+#include "Montaro/Shell/DataManDlg.h"
+#include "Montaro/Shell/DataManPanels.h"
 #include "Montaro/Shell/MainChildren.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
@@ -38,9 +41,15 @@ std::string UserFiles() { return e2e::ProgramCopyRoot() + "/UserFiles"; }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The file is in the clip bin as a file that can be used (not kept there as missing).
 bool InBin(e2e::Editor& editor, const std::string& path) {
-  const std::vector<std::string> bin = editor.ClipBinFiles();
-  return std::find(bin.begin(), bin.end(), path) != bin.end();
+  return editor.OnUi([&] {
+    CDataManDlg* host = editor.Main().m_children ? editor.Main().m_children->TaskPanelHost() : nullptr;
+    CClipBinDlg* bin = host && host->m_pPanels ? host->m_pPanels->m_dlgClipBin.get() : nullptr;
+    for (INT_PTR i = 0; bin && i < bin->m_arrPaths.GetSize(); ++i)
+      if (std::string(bin->m_arrPaths[i]) == path) return !bin->IsMissing(static_cast<int>(i));
+    return false;
+  });
 }
 
 int BinIndex(e2e::Editor& editor, const std::string& path) {
@@ -347,7 +356,9 @@ TEST(EndToEndBadProjects, MediaMovedDeletedOrSpoiledAfterTheSaveLeaveAGapAndTheR
     c.spoil();
     editor.OpenProject(project);
     ASSERT_TRUE(editor.Running());
-    if (const e2e::Box box = editor.ShowingBox(); box.hwnd) editor.Answer(box, true);
+    // The boxes that name what cannot be read (the clip bin keeps those files, shown as missing).
+    for (int k = 0; k < 3; ++k)
+      if (const e2e::Box box = editor.ShowingBox(); box.hwnd) editor.Answer(box, true);
     ASSERT_EQ(editor.ProjectFile(), project);
     // The timeline keeps the clips where they were (the user can put the files back).
     const std::vector<e2e::TimelineTrack> timeline = editor.Timeline();
@@ -355,7 +366,7 @@ TEST(EndToEndBadProjects, MediaMovedDeletedOrSpoiledAfterTheSaveLeaveAGapAndTheR
     ASSERT_EQ(timeline[0].clips.size(), 2u);
     EXPECT_EQ(timeline[0].clips[0].path, media.video);
     EXPECT_EQ(editor.ProjectDuration(), 7000);
-    // The clip bin leaves out what is gone or cannot be read.
+    // The clip bin offers none of what is gone or cannot be read.
     EXPECT_EQ(InBin(editor, media.video), c.inBin);
     EXPECT_FALSE(InBin(editor, media.mp3));
     EXPECT_EQ(InBin(editor, media.picture), !c.pictureGone);

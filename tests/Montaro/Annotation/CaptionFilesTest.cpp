@@ -204,4 +204,50 @@ TEST(CaptionFiles, ExportedFilesReadBack) {
   EXPECT_EQ(ExportCaptionFile(&manager, (dir / "missing/out.srt").c_str(), list), 0);
 }
 
+// An export that writes nothing gives its reason, and leaves no empty file behind.
+TEST(CaptionFiles, AnExportThatWritesNothingSaysWhy) {
+  TempFolder dir;
+  CQorProjManager manager;
+  CArray<CaptionRecord> timed, untimed, textless;
+  CaptionRecord c;
+  c.start = 1000;
+  c.duration = 2000;
+  c.text = "words";
+  timed.Add(c);
+  c.start = -1;
+  untimed.Add(c);
+  c.text = " \r\n ";
+  textless.Add(c);
+  const std::string readOnly = dir.Write("kept.srt", "the user's file");
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  struct Case {
+    const char* name;
+    const CArray<CaptionRecord>* captions;
+    CaptionExportFailure failure;
+  } cases[] = {
+      {"out.smi", &timed, kCaptionExportUnknownKind},
+      {"out", &timed, kCaptionExportUnknownKind},
+      {"untimed.srt", &untimed, kCaptionExportNoStartTimes},
+      {"empty.srt", &textless, kCaptionExportNoStartTimes},
+      {"textless.txt", &textless, kCaptionExportNoText},
+      {"missing/out.srt", &timed, kCaptionExportNotWritten},
+      {"missing/out.cap", &timed, kCaptionExportNotWritten},
+      {"kept.srt", &timed, kCaptionExportNotWritten},
+      {"timed.srt", &timed, kCaptionExportNone},
+      {"untimed.txt", &untimed, kCaptionExportNone},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string path = dir / k.name;
+    CaptionExportFailure failure = kCaptionExportNone;
+    const bool existed = std::filesystem::exists(path);
+    EXPECT_EQ(ExportCaptionFile(&manager, path.c_str(), *k.captions, &failure), k.failure == kCaptionExportNone);
+    EXPECT_EQ(failure, k.failure);
+    if (!existed) {
+      EXPECT_EQ(std::filesystem::exists(path), k.failure == kCaptionExportNone);
+    }
+  }
+  EXPECT_EQ(TempFolder::Read(readOnly), "the user's file");
+}
+
 }  // namespace

@@ -255,6 +255,42 @@ TEST_F(CaptionsDlgTest, TheTextEffectEditorTakesTheTextOnOkAndRestoresOnCancel) 
   EXPECT_EQ(CTextEffectDlg::StylePresetOf(caption, &styles), nullptr);
 }
 
+// A caption that already moves: another animation chosen in the editor and then cancelled leaves
+// it with its own animation, in the object the renderer draws from and in any caption copied from it.
+TEST_F(CaptionsDlgTest, CancelKeepsTheAnimationACaptionAlreadyHad) {
+  AddTextTrack();
+  AddAt(1000);
+  animations.presets.SetSize(3);
+  CaptionRecord& caption = manager.captionList[0];
+  CTextEffectDlg first;
+  first.m_pCaption = &caption;
+  first.m_pAnimationPresets = &animations;
+  first.OnAnimationChosen(0);
+  const std::shared_ptr<CaptionMotionState> shown = caption.motionState;
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->preset, &animations.presets[0]);
+  const CaptionRecord copied = caption;  // "Add" copies the last caption whole
+
+  // The user picks animation 2 on the animation page while the editor is open, then cancels.
+  Pickers().createGridPage = [](CWnd*, CStringArray*, CPtrArray*, std::function<void(int)> chosen) {
+    if (chosen) chosen(2);
+    return std::unique_ptr<CWnd>();
+  };
+  CTextEffectDlg dlg;
+  dlg.m_pProjManager = &manager;
+  dlg.m_pCaption = &caption;
+  dlg.m_pAnimationPresets = &animations;
+  ModalDriver cancel("#32770", nullptr, [&](HWND h) {
+    ASSERT_NE(h, nullptr);
+    ClickControl(h, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(caption.motionState, shown);
+  EXPECT_EQ(caption.motionState->preset, &animations.presets[0]);
+  EXPECT_EQ(captionfields::AnimationIndex(caption), 0);
+  EXPECT_EQ(copied.motionState->preset, &animations.presets[0]);
+}
+
 // The number of pixels in a rectangle of a window's client area that `match` accepts.
 int CountPixels(HWND hwnd, const CRect& r, const std::function<bool(int, int, int)>& match) {
   int w = 0, h = 0;

@@ -192,6 +192,24 @@ TEST_F(ProductionWizardTest, SavingPresetsAppendsOrReplacesByName) {
   EXPECT_EQ(std::string(usage.m_arrPresets[0]), "Web\t320 x 240\twg3\tFor web pages");
 }
 
+// A description typed over several lines is kept: in the settings file, in the preset saved from
+// them, and on the usage page that shows the preset.
+TEST_F(ProductionWizardTest, ADescriptionOverSeveralLinesIsKept) {
+  Open();
+  Select(2);  // "Customize"
+  for (int i = 0; i < 3; ++i) Click(wizard, IDC_PROD_NEXT);
+  const char description[] = "Small\r\nfor phones\r\nC:\\clips";
+  wizard.m_pageEditConfig.SetDlgItemText(IDC_PROD_NAME, "Phone");
+  wizard.m_pageEditConfig.SetDlgItemText(IDC_PROD_DESCRIPTION, description);
+  Click(wizard, IDC_PROD_SAVE);
+  EXPECT_EQ(Ini("Production_EditConfig", "miaoshu"), description);
+  ASSERT_FALSE(theApp.prompts.empty());
+  EXPECT_EQ(theApp.prompts.back(), "It's ok.");
+  EXPECT_NE(ReadFile(folder / "produse01.dat").find("\twg0\t" + std::string(description) + "\t"), std::string::npos);
+  Select(2);  // the new preset
+  EXPECT_EQ(std::string(wizard.m_pageUsage.m_strDescription), description);
+}
+
 TEST_F(ProductionWizardTest, DeletingTheOnlyUserPresetEmptiesItsFile) {
   WriteFile(folder / "produse01.dat", kUser);
   Open();

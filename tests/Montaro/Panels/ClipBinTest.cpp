@@ -82,8 +82,22 @@ class ClipBinTest : public PanelFixture {
     driver.PumpUntilIdle();
   }
   void Select(int index) { bin.m_grid.m_nSelected = index; }
-  std::vector<std::string> ItemFilePaths() {
-    const std::string bytes = TempFolder::Read(folder / "project.clx");
+  std::vector<std::string> ItemFilePaths() { return ItemFile(folder / "project.clx"); }
+  // An item file of the paths, every record with the same stored id.
+  static std::string ItemFileBytes(const std::vector<std::string>& paths) {
+    std::string bytes;
+    for (const std::string& p : paths) {
+      ClipBinItem item;
+      std::memcpy(item.id, "0123456789ABCDEF0123456789ABCDEF", 32);
+      std::memcpy(item.path, p.c_str(), p.size());
+      uint8_t b[ClipBinItem::kSize];
+      EncodeClipBinItem(item, b);
+      bytes.append(reinterpret_cast<char*>(b), sizeof b);
+    }
+    return bytes;
+  }
+  std::vector<std::string> ItemFile(const std::string& path) {
+    const std::string bytes = TempFolder::Read(path);
     std::vector<std::string> paths;
     for (size_t off = 0; off + ClipBinItem::kSize <= bytes.size(); off += ClipBinItem::kSize)
       paths.emplace_back(bytes.c_str() + off + 32);
@@ -312,15 +326,7 @@ TEST_F(ClipBinTest, RemovingKeepsCaptionsPicturesAndTheItemFileTogether) {
 TEST_F(ClipBinTest, OpeningAProjectShowsExactlyTheFilesOfItsItemFile) {
   Load({video, tone});
   const std::string other = folder / "other.clx";
-  std::string bytes;
-  for (const std::string& p : {picture, tone}) {
-    ClipBinItem item;
-    std::memcpy(item.id, "0123456789ABCDEF0123456789ABCDEF", 32);
-    std::memcpy(item.path, p.c_str(), p.size());
-    uint8_t b[ClipBinItem::kSize];
-    EncodeClipBinItem(item, b);
-    bytes.append(reinterpret_cast<char*>(b), sizeof b);
-  }
+  std::string bytes = ItemFileBytes({picture, tone});
   bytes += "partial";  // a trailing partial record is ignored
   WriteFile("other.clx", bytes);
   bin.m_strItemFile = other.c_str();
@@ -336,6 +342,58 @@ TEST_F(ClipBinTest, OpeningAProjectShowsExactlyTheFilesOfItsItemFile) {
   bin.LoadItemList();
   EXPECT_EQ(bin.m_arrPaths.GetSize(), 0);
   EXPECT_EQ(bin.m_grid.m_nItemCount, 0);
+}
+
+// Files of an opened project that cannot be read now (a drive not mounted, a folder moved) stay
+// in the bin, shown as missing, and in its item file through later imports and removals; the user
+// is told which they are.
+TEST_F(ClipBinTest, FilesThatCannotBeReadNowStayAsMissingItems) {
+  const std::string gone = folder / "unmounted/clip.mp4";
+  const std::string broken = WriteFile("media/broken.png", "\x89PNG but nothing more of a picture");
+  const std::string itemFile = WriteFile("opened.clx", ItemFileBytes({video, gone, broken, tone}));
+  bin.m_strItemFile = itemFile.c_str();
+  bin.LoadItemList();
+  EXPECT_EQ(app.Messages(),
+            (std::vector<std::string>{"These files cannot be read now; they stay in the clip bin, shown as missing: " +
+                                      gone + ", " + broken}));
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 4);
+  EXPECT_EQ(std::string(bin.m_arrNames[1]), "clip.mp4 (missing)");
+  EXPECT_EQ(std::string(bin.m_arrNames[2]), "broken.png (missing)");
+  EXPECT_EQ(bin.m_arrThumbs[1], nullptr);
+  EXPECT_TRUE(bin.IsMissing(1) && bin.IsMissing(2) && !bin.IsMissing(0) && !bin.IsMissing(3));
+  EXPECT_EQ(bin.m_grid.m_nItemCount, 4);
+  // A missing item cannot go to the timeline; it says why.
+  Select(1);
+  bin.SendMessage(WM_COMMAND, ID_CLIP_ADD_TO_TIMELINE, 0);
+  EXPECT_EQ(app.Messages().back(), "The file is missing: " + gone);
+  EXPECT_TRUE(sent.empty());
+  // An import and a removal rewrite the item file with the missing items in it.
+  Load({picture});
+  EXPECT_EQ(ItemFile(itemFile), (std::vector<std::string>{video, gone, broken, tone, picture}));
+  Select(0);
+  bin.DeleteSelectedItem();
+  EXPECT_EQ(ItemFile(itemFile), (std::vector<std::string>{gone, broken, tone, picture}));
+  EXPECT_TRUE(bin.IsMissing(0) && !bin.IsMissing(2));
+  // A missing item can be removed like any other.
+  Select(0);
+  bin.DeleteSelectedItem();
+  EXPECT_EQ(ItemFile(itemFile), (std::vector<std::string>{broken, tone, picture}));
+}
+
+// An item file far longer than any bin's (damaged) is not read: the user is told, the bin stays
+// empty, and the file is not written over by the next import.
+TEST_F(ClipBinTest, AnItemFileTooLongForABinIsReportedAndKept) {
+  const std::string itemFile = WriteFile("huge.clx", "");
+  std::filesystem::resize_file(itemFile, static_cast<uintmax_t>(CClipBinDlg::kMaxItemFileBytes) + ClipBinItem::kSize);
+  bin.m_strItemFile = itemFile.c_str();
+  bin.LoadItemList();
+  EXPECT_EQ(app.Messages(),
+            (std::vector<std::string>{"The file is damaged or too large and is not read: " + itemFile}));
+  EXPECT_EQ(bin.m_arrPaths.GetSize(), 0);
+  Load({tone});
+  EXPECT_EQ(bin.m_arrPaths.GetSize(), 1);
+  EXPECT_EQ(std::filesystem::file_size(itemFile),
+            static_cast<uintmax_t>(CClipBinDlg::kMaxItemFileBytes) + ClipBinItem::kSize);
 }
 
 TEST_F(ClipBinTest, VoiceRecordingsAreNamedByTimeAndDeletedWhenCancelled) {

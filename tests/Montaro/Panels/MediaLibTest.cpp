@@ -129,6 +129,12 @@ class MediaLibTest : public PanelFixture {
     for (const MediaLibItem& item : FileRecords(path)) out += Record(item, item.isFolder == 1) + " ";
     return out;
   }
+  // The panel's records in the same form: what the library file holds once the panel has saved.
+  std::string ShownNames() {
+    std::string out;
+    for (int i = 0; i < lib.ItemCount(); ++i) out += Record(lib.Item(i), lib.Item(i).isFolder == 1) + " ";
+    return out;
+  }
   // Runs a command while a file dialog is answered with the typed name (Enter), or cancelled.
   // Several quoted names are taken from the dialog's folder, which `enterFolder` sets first.
   void WithFileDialog(const std::string& typed, const std::function<void()>& command,
@@ -563,7 +569,14 @@ TEST_F(MediaLibTest, RemovingFoldersAndFiles) {
   AddFile(inner, picture);
   AddFile(video, tone);
   AddFile(audio, tone);
-  const std::string written = TempFolder::Read(library);
+  // "New folder" is saved at once, like every change below: the next start shows the library as
+  // it was left.
+  Select(nullptr);
+  Command(ID_LIB_NEW_FOLDER);
+  EXPECT_EQ(FileNames(library), "Video/ tone.wav Inner/ still.png Audio/ tone.wav Empty/ Untitled/ ");
+  Select(lib.m_arrTreeItems[lib.ItemCount() - 1]);
+  Command(ID_LIB_REMOVE_FOLDER);
+  EXPECT_EQ(FileNames(library), ShownNames());
   // "Remove folder": not for a file, not while the folder holds entries.
   Select(tree().GetChildItem(audio));
   Command(ID_LIB_REMOVE_FOLDER);
@@ -574,6 +587,7 @@ TEST_F(MediaLibTest, RemovingFoldersAndFiles) {
   Command(ID_LIB_REMOVE_FOLDER);
   EXPECT_EQ(Shape(), "Video[tone.wav,Inner[still.png]],Audio[tone.wav]");
   ExpectConsistent();
+  EXPECT_EQ(FileNames(library), "Video/ tone.wav Inner/ still.png Audio/ tone.wav ");
   // "Remove from library" on a folder asks; No keeps everything.
   app.tipAnswer = IDCANCEL;
   Select(video);
@@ -585,14 +599,15 @@ TEST_F(MediaLibTest, RemovingFoldersAndFiles) {
   EXPECT_EQ(Shape(), "Audio[tone.wav]");
   EXPECT_EQ(lib.ItemCount(), 2);
   ExpectConsistent();
-  // A file: its record and tree item go, the file on disk and the library file stay.
+  EXPECT_EQ(FileNames(library), "Audio/ tone.wav ");
+  // A file: its record and tree item go, and the library file without them; the file on disk stays.
   Select(tree().GetChildItem(audio));
   Command(ID_LIB_REMOVE_ITEM);
   EXPECT_EQ(Shape(), "Audio");
   EXPECT_EQ(lib.m_nSelIndex, -1);
   EXPECT_EQ(lib.m_hSelItem, nullptr);
   EXPECT_TRUE(std::filesystem::exists(tone));
-  EXPECT_EQ(TempFolder::Read(library), written);
+  EXPECT_EQ(FileNames(library), "Audio/ ");
   Select(nullptr);
   Command(ID_LIB_REMOVE_ITEM);
   Command(ID_LIB_REMOVE_FOLDER);

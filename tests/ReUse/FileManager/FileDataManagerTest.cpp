@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,10 +56,35 @@ TEST(IniSettings, ReadAndWriteWithTheSystemConventions) {
   EXPECT_EQ(GetFileAttributesA(missing.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(CFileDataManager::WriteIniInt(missing.c_str(), "LogConfig", "ShowLangSel", 1), 1);
   EXPECT_TRUE(CFileDataManager::ReadIniBool(missing.c_str(), "LogConfig", "ShowLangSel"));
-  // Values are cut at 259 bytes.
-  std::string longValue(400, 'v');
+  // A long value reads back whole.
+  std::string longValue(5000, 'v');
   EXPECT_EQ(CFileDataManager::WriteIniString(f.c_str(), "S", "long", longValue.c_str()), 1);
-  EXPECT_EQ(CFileDataManager::ReadIniString(f.c_str(), "S", "long").GetLength(), 259);
+  EXPECT_EQ(CFileDataManager::ReadIniString(f.c_str(), "S", "long"), CString(longValue.c_str()));
+}
+
+// A text the user typed over several lines (a description, the user information text) is kept:
+// each value stays one line of the file, and reads back as it was written.
+TEST(IniSettings, LineBreaksAndBackslashesReadBackAsWritten) {
+  TempFolder dir;
+  const std::string f = dir / "prodconfig.dat";
+  const char* const texts[] = {"two\r\nlines",   "a\nb\rc",      "\r\n\r\nempty lines\r\n",
+                               "c:\\new\\robot", "ends with \\", "\\n is no line break",
+                               "plain"};
+  int k = 0;
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const CString key = "k" + std::to_string(k++);
+    ASSERT_EQ(CFileDataManager::WriteIniString(f.c_str(), "Production_EditConfig", key, text), 1);
+    EXPECT_EQ(CFileDataManager::ReadIniString(f.c_str(), "Production_EditConfig", key), CString(text));
+  }
+  // One line per entry, whatever the values hold.
+  const std::string file = TempFolder::Read(f);
+  size_t lines = 0;
+  for (char c : file) lines += c == '\n';
+  EXPECT_EQ(lines, 1u + std::size(texts)) << file;
+  // A backslash that begins no escape, written by hand, stays as it stands.
+  const std::string hand = dir.Write("hand.dat", "[S]\r\npath=C:\\data\\x\r\n");
+  EXPECT_EQ(CFileDataManager::ReadIniString(hand.c_str(), "S", "path"), "C:\\data\\x");
 }
 
 TEST(IniSettings, FailedWritesAreReported) {
@@ -153,6 +180,44 @@ TEST(ByteFiles, WholeFilesAndAppends) {
   EXPECT_EQ(CFileDataManager::ReadByteArrayFile(&bytes, values.c_str()), 1);
   EXPECT_EQ(bytes.GetSize(), 9);
   EXPECT_EQ(CFileDataManager::ReadByteArrayFile(&bytes, (dir / "none").c_str()), 0);
+}
+
+// A file whose kind bounds its length is read only within that bound: a longer one (damaged, or
+// not of its kind) is refused before anything is allocated for it.
+TEST(ByteFiles, WholeFilesWithinABound) {
+  TempFolder dir;
+  struct Case {
+    const char* name;
+    int64_t length;  // -1: no file
+    int limit;
+    int result;
+  } cases[] = {
+      {"missing", -1, 10, 0},
+      {"empty", 0, 10, 0},
+      {"within", 10, 10, 1},
+      {"one over", 11, 10, -1},
+      {"far over", 3'000'000'000ll, 1'000'000, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / c.name;
+    if (c.length >= 0) {
+      dir.Write(c.name, "");
+      std::filesystem::resize_file(path, static_cast<uintmax_t>(c.length));  // sparse: no disk used
+    }
+    int size = -1;
+    BYTE* data = nullptr;
+    EXPECT_EQ(CFileDataManager::ReadWholeFileWithin(path.c_str(), c.limit, &size, &data), c.result);
+    EXPECT_EQ(size, c.result == 1 ? c.length : 0);
+    EXPECT_EQ(data != nullptr, c.result == 1);
+    delete[] data;
+  }
+  // Without a bound of its kind, a file longer than a byte count can say is not read either.
+  int size = -1;
+  BYTE* data = nullptr;
+  EXPECT_EQ(CFileDataManager::ReadWholeFile((dir / "far over").c_str(), &size, &data), 0);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(data, nullptr);
 }
 
 TEST(ByteFiles, SizedBlocks) {
