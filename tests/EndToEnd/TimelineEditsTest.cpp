@@ -87,10 +87,13 @@ TEST(EndToEndTimelineEdits, AClipDroppedOverAToolbarButtonDoesNotRunIt) {
   ASSERT_EQ(placed.size(), 2u);
 
   constexpr int kDeleteButton = 2;
-  for (const int button : {kDeleteButton, kUndoButton}) {
+  // Each drag takes the clip at another point, so that two presses in quick succession are not a
+  // double-click (which opens the clip's settings).
+  const std::pair<int, int64_t> drags[] = {{kDeleteButton, 400}, {kUndoButton, 1600}};
+  for (const auto& [button, at] : drags) {
     SCOPED_TRACE(button);
     // The first clip, dropped where it already is (the first place of its track).
-    editor.DragClipOntoToolButton(2, 500, button);
+    editor.DragClipOntoToolButton(2, at, button);
     EXPECT_EQ(VideoClips(editor), placed);
   }
 }

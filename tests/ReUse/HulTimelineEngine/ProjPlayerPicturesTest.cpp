@@ -53,6 +53,7 @@ CalloutRecord TextCallout(int64_t start, int64_t duration, float x, float width)
   c.start = start;
   c.duration = duration;
   c.SetShapeId(kTextShape);
+  c.shapePath = "M0 0;L100 0 100 100 0 100";  // a text callout's box, as the shape table gives it
   c.text = "WWWWWW";
   c.position.X = x;
   c.position.Y = 0;

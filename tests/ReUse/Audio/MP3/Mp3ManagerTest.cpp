@@ -135,8 +135,8 @@ TEST_F(Mp3ManagerTest, NothingIsWrittenWithoutAnOutput) {
   EXPECT_EQ(m.EncodeBuffer(reinterpret_cast<const BYTE*>(pcm.data()), 4608), 0);  // no stream
   ASSERT_NE(m.OpenEncoder(nullptr, 128, 44100, 0), 0);                            // stream, no file
   EXPECT_EQ(m.EncodeBuffer(reinterpret_cast<const BYTE*>(pcm.data()), 4608), 0);
-  // An output that cannot be opened leaves none.
-  EXPECT_NE(m.OpenEncoder((dir_ / "missing" / "x.mp3").c_str(), 128, 44100, 0), 0);
+  // An output that cannot be opened is reported and leaves none.
+  EXPECT_EQ(m.OpenEncoder((dir_ / "missing" / "x.mp3").c_str(), 128, 44100, 0), 0);
   EXPECT_FALSE(m.IsOutputOpen());
   EXPECT_EQ(m.CloseOutput(), 1);
 }
