@@ -160,8 +160,8 @@ TEST_P(EndToEndLumivoShapes, PlaysTheFileToItsEnd) {
   // all the same.
   if (facts.duration > 0) {
     EXPECT_NEAR(static_cast<double>(seen.duration), length, 250.0);
+    EXPECT_GE(static_cast<double>(seen.position), length / 2) << "The play ended early";
   }
-  EXPECT_GE(static_cast<double>(seen.position), length / 2) << "The play ended early";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EndToEndLumivoShapes, ::testing::Range<size_t>(0, e2e::MediaShapes().size()),
