@@ -271,8 +271,27 @@ Box AppSession::WaitForBox(std::chrono::milliseconds limit) {
 
 void AppSession::Answer(const Box& box, bool first) {
   if (!box.hwnd) return;
-  ClickChild(box.hwnd, first || !box.twoButtons ? IDC_TIP_OK : IDC_TIP_CANCEL);
-  EXPECT_TRUE(WaitGone(box.hwnd)) << "The message box stayed: " << box.Text();
+  const int button = first || !box.twoButtons ? IDC_TIP_OK : IDC_TIP_CANCEL;
+  ClickChild(box.hwnd, button);
+  if (WaitGone(box.hwnd)) return;
+  // Where the click went, so that a box that stays says why.
+  HWND child = GetDlgItem(box.hwnd, button);
+  POINT p = Centre(ChildRect(box.hwnd, child));
+  ClientToScreen(box.hwnd, &p);
+  auto name = [](HWND h) {
+    char cls[64] = "", title[64] = "";
+    if (h) {
+      GetClassName(h, cls, sizeof cls);
+      GetWindowTextA(h, title, sizeof title);
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "%p (%s \"%s\")", static_cast<void*>(h), cls, title);
+    return std::string(text);
+  };
+  ADD_FAILURE() << "The message box stayed: " << box.Text() << "\n  box " << name(box.hwnd)
+                << (IsWindowEnabled(box.hwnd) ? " enabled" : " disabled") << ", button " << name(child)
+                << ", at the button's centre " << name(WindowFromPoint(p)) << ", capture " << name(GetCapture())
+                << ", active " << name(GetActiveWindow());
 }
 
 std::string AppSession::AnswerBox(bool first) {

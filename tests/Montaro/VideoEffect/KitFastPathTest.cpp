@@ -700,6 +700,9 @@ TEST(KitFastPath, DrawingOn24BitFramesThroughWordsMatchesDrawingOnThem) {
     int id;
     Routine routine;
     std::vector<std::vector<Setting>> settings;  // each besides the defaults
+    // A zoom out averages source pixels: words and 24-bit rows round those averages in their own
+    // order, so a channel may differ by this much.
+    int tolerance = 0;
   } cases[] = {
       {0,
        EffectTintAndBrighten,
@@ -707,7 +710,7 @@ TEST(KitFastPath, DrawingOn24BitFramesThroughWordsMatchesDrawingOnThem) {
       {63, EffectMirrorStripHorizontal, {{{0, byte(0)}, {4, int32(45)}}, {{0, byte(1)}, {4, int32(70)}}}},
       {64, EffectMirrorStripVertical, {{{0, byte(1)}, {4, int32(10)}}, {{0, byte(0)}, {4, int32(80)}}}},
       {97, EffectTurnAboutCentre, {{{0, int32(-135)}}, {{0, int32(200)}}}},
-      {99, EffectZoomCentre, {{{0, real(1.7f)}}, {{0, real(3.25f)}}}},
+      {99, EffectZoomCentre, {{{0, real(1.7f)}}, {{0, real(3.25f)}}, {{0, real(0.5f)}}, {{0, real(0.3f)}}}, 2},
       {100,
        EffectMirrorStrip,
        {{{0, byte(1)}, {4, int32(25)}}, {{0, byte(2)}, {4, int32(40)}}, {{0, byte(3)}, {4, int32(15)}}}},
@@ -736,7 +739,18 @@ TEST(KitFastPath, DrawingOn24BitFramesThroughWordsMatchesDrawingOnThem) {
         c.routine(nullptr, &areaB, &pb, blockB.data());
         const std::string name = std::to_string(c.id) + " setting " + std::to_string(k) + " " + Name(s, Kind::kRgb24);
         EXPECT_EQ(a->GetPixelFormat(), Gdiplus::PixelFormat24bppRGB) << name;
-        EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << name;
+        if (c.tolerance == 0) {
+          EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << name;
+        } else {
+          const std::vector<uint32_t> pa = Pixels(a.get()), pb = Pixels(b.get());
+          ASSERT_EQ(pa.size(), pb.size()) << name;
+          int worst = 0;
+          for (size_t i = 0; i < pa.size(); ++i)
+            for (int shift : {0, 8, 16, 24})
+              worst = std::max(worst, std::abs(static_cast<int>((pa[i] >> shift) & 0xFF) -
+                                               static_cast<int>((pb[i] >> shift) & 0xFF)));
+          EXPECT_LE(worst, c.tolerance) << name;
+        }
         EXPECT_EQ(std::memcmp(&areaA, &areaB, sizeof(RECT)), 0) << name << ": area";
       }
     }
