@@ -356,9 +356,10 @@ TEST(EndToEndBadProjects, MediaMovedDeletedOrSpoiledAfterTheSaveLeaveAGapAndTheR
     c.spoil();
     editor.OpenProject(project);
     ASSERT_TRUE(editor.Running());
-    // The boxes that name what cannot be read (the clip bin keeps those files, shown as missing).
-    for (int k = 0; k < 3; ++k)
-      if (const e2e::Box box = editor.ShowingBox(); box.hwnd) editor.Answer(box, true);
+    // The open names what cannot be read (the clip bin keeps those files, shown as missing); the
+    // MP3 is gone in every case, so the box comes, once the open has read the project.
+    const std::string said = editor.AnswerBox();
+    EXPECT_TRUE(Has(said, "cannot be read now") && Has(said, media.mp3)) << said;
     ASSERT_EQ(editor.ProjectFile(), project);
     // The timeline keeps the clips where they were (the user can put the files back).
     const std::vector<e2e::TimelineTrack> timeline = editor.Timeline();

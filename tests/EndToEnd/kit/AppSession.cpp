@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <typeinfo>
 
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Panels/TipDlg.h"
@@ -269,6 +270,16 @@ Box AppSession::WaitForBox(std::chrono::milliseconds limit) {
   return ShowingBox();
 }
 
+std::string AppSession::ShowingBoxText(HWND h) {
+  return OnUi([&] {
+    std::string text;
+    auto* tip = dynamic_cast<CTipDlg*>(CWnd::FromHandlePermanent(h));
+    if (tip)
+      for (INT_PTR i = 0; i < tip->m_arrLines.GetSize(); ++i) text += std::string(tip->m_arrLines[i]) + " ";
+    return text;
+  });
+}
+
 void AppSession::Answer(const Box& box, bool first) {
   if (!box.hwnd) return;
   const int button = first || !box.twoButtons ? IDC_TIP_OK : IDC_TIP_CANCEL;
@@ -278,20 +289,31 @@ void AppSession::Answer(const Box& box, bool first) {
   HWND child = GetDlgItem(box.hwnd, button);
   POINT p = Centre(ChildRect(box.hwnd, child));
   ClientToScreen(box.hwnd, &p);
-  auto name = [](HWND h) {
+  auto name = [this](HWND h) {
     char cls[64] = "", title[64] = "";
     if (h) {
       GetClassName(h, cls, sizeof cls);
       GetWindowTextA(h, title, sizeof title);
     }
-    char text[200];
-    std::snprintf(text, sizeof text, "%p (%s \"%s\")", static_cast<void*>(h), cls, title);
+    const std::string kind = h ? OnUi([&]() -> std::string {
+      CWnd* wnd = CWnd::FromHandlePermanent(h);
+      return wnd ? typeid(*wnd).name() : "";
+    })
+                               : "";
+    RECT r{};
+    if (h) GetWindowRect(h, &r);
+    char text[300];
+    std::snprintf(text, sizeof text, "%p (%s \"%s\" %s, %d,%d-%d,%d%s)", static_cast<void*>(h), cls, title,
+                  kind.c_str(), static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+                  static_cast<int>(r.bottom), h && IsWindowVisible(h) ? "" : " hidden");
     return std::string(text);
   };
   ADD_FAILURE() << "The message box stayed: " << box.Text() << "\n  box " << name(box.hwnd)
                 << (IsWindowEnabled(box.hwnd) ? " enabled" : " disabled") << ", button " << name(child)
                 << ", at the button's centre " << name(WindowFromPoint(p)) << ", capture " << name(GetCapture())
                 << ", active " << name(GetActiveWindow());
+  for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h; h = FindWindowEx(nullptr, h, nullptr, nullptr))
+    if (Visible(h)) ADD_FAILURE() << "  shown: " << name(h) << (IsTipBox(h) ? " " + ShowingBoxText(h) : "");
 }
 
 std::string AppSession::AnswerBox(bool first) {

@@ -86,6 +86,7 @@ class AppSession {
 
   // ---- Message boxes ----
   // Waits for a message box; hwnd is null when none came.
+  std::string ShowingBoxText(HWND box);
   Box WaitForBox(std::chrono::milliseconds limit = kStepLimit);
   // Clicks its first (Ok, Yes) or second (Cancel, No) button and waits until it is gone.
   void Answer(const Box& box, bool first);

@@ -482,7 +482,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
       },
       kLongLimit, kUiLookPace);
   EXPECT_TRUE(ended) << "The export to " << choice.format << " did not end";
-  TraceStep("export ended");
+  TraceStep(("export ended, box: " + box.Text() + (running() ? " (running)" : "")).c_str());
   if (box.hwnd) {
     result.offeredToPlay = true;
     result.boxText = box.Text();
