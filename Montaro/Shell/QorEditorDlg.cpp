@@ -353,18 +353,27 @@ void CQorEditorDlg::OpenWebPage(const CString& address) { CProcessManager::RunPr
 
 namespace {
 
-// The file dialog's filter pairs (double-NUL terminated) for a filter text "name(pattern)": the
-// text as the description, the pattern in its brackets ("*.*" without one).
+// The file dialog's filter pairs (double-NUL terminated) for a filter text "name(pattern)", or
+// several such texts separated by '|', each a choice of the dialog's type list: the text as the
+// description, the pattern in its brackets ("*.*" without one).
 std::string FilterPairs(const char* text) {
-  const std::string description = text ? text : "";
-  const size_t open = description.rfind('('), close = description.rfind(')');
-  const std::string pattern = open != std::string::npos && close != std::string::npos && close > open + 1
-                                  ? description.substr(open + 1, close - open - 1)
-                                  : "*.*";
-  std::string pairs = description;
+  const std::string all = text ? text : "";
+  std::string pairs;
+  for (size_t from = 0;;) {
+    const size_t bar = all.find('|', from);
+    const std::string description = all.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+    const size_t open = description.rfind('('), close = description.rfind(')');
+    const std::string pattern = open != std::string::npos && close != std::string::npos && close > open + 1
+                                    ? description.substr(open + 1, close - open - 1)
+                                    : "*.*";
+    pairs += description;
+    pairs.push_back('\0');
+    pairs += pattern;
+    pairs.push_back('\0');
+    if (bar == std::string::npos) break;
+    from = bar + 1;
+  }
   pairs.push_back('\0');
-  pairs += pattern;
-  pairs.append(2, '\0');
   return pairs;
 }
 

@@ -338,7 +338,8 @@ class CQorEditorDlg : public CDialog {
   void OnCancel() override {}
 
   // What the commands ask the user and the system for; tests answer these themselves. The open and
-  // save choices take a filter text "name(pattern)" (the player's choice of several files takes filter pairs).
+  // save choices take a filter text "name(pattern)", or several separated by '|' (the player's choice of
+  // several files takes filter pairs).
   // initialFolder: where the dialog starts (null: the dialog's own choice).
   virtual BOOL ChooseOpenPath(const char* filter, CString* path, const char* initialFolder = nullptr);
   // The files chosen in the multiple-selection open dialog (appended); FALSE when cancelled.

@@ -402,7 +402,8 @@ void CQorEditorDlg::OnProduceAndShare() {
 
 void CQorEditorDlg::OnExportAudio() {
   CString path;
-  if (!ChooseSavePath("mp3(*.mp3)", &path)) return;
+  // The type chosen in the dialog names the format; a new name gets its extension.
+  if (!ChooseSavePath("mp3(*.mp3)|wav(*.wav)", &path)) return;
   // The preview stops first: the export takes the project as it stands, and nothing else reports
   // progress while it runs.
   m_children->PlayWinStopPlayback();

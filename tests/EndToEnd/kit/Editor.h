@@ -264,8 +264,8 @@ class Editor : public AppSession {
   // The wizard's window once it shows.
   HWND WaitForWizard();
   // File > Export audio into `path` (its extension names the format): the command, the save
-  // dialog, the export's progress until it ends. The text of the box that then says why it
-  // failed (answered), or empty when none came.
+  // dialog (its type of the extension picked where it lists one), the export's progress until it
+  // ends. The text of the box that then says why it failed (answered), or empty when none came.
   std::string ExportAudio(const std::string& path);
 
  protected:

@@ -21,6 +21,7 @@
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/user/CommDlg.h"
 #include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/support/RunGate.h"
@@ -621,19 +622,36 @@ DiscResult Editor::MakeDisc(const DiscChoice& choice) {
 
 std::string Editor::ExportAudio(const std::string& path) {
   MenuCommand(ID_EXPORT_AUDIO);
-  if (!ChooseFiles({path})) {
+  const HWND dialog = WaitForWindow([](HWND h) { return GetDlgItem(h, IDC_FILE_NAME) != nullptr; });
+  if (!dialog) {
     ADD_FAILURE() << "No save dialog for the sound";
     return {};
   }
-  // The export ends with the file in place, or with a box that says why not.
+  // The type of the name's extension, where the dialog lists it, as the user picks it.
+  const std::string extension = std::filesystem::path(path).extension().string();
+  const HWND types = GetDlgItem(dialog, IDC_FILE_TYPES);
+  if (extension.size() > 1 && SendMessage(types, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(extension.c_str() + 1)) != CB_ERR)
+    ChooseInList(types, extension.substr(1));
+  if (!ChooseFiles({path})) return {};
+  // The export of this choice has ended once its mix has ended and its progress window is gone
+  // (the main window takes input again); a failed one then says why in a box.
   const bool ended = WaitFor(
       [&] {
-        return ShowingBox().hwnd != nullptr ||
-               (std::filesystem::exists(path) && !OnUi([&] { return Main().m_producer.IsMixingAudio(); }));
+        return OnUi([&] {
+          const CAVProducer& producer = Main().m_producer;
+          return !producer.IsMixingAudio() && std::string(producer.outputPath).starts_with(path) &&
+                 (producer.Failed() || ::IsWindowEnabled(MainWindow()));
+        });
       },
       kLongLimit, kUiLookPace);
   EXPECT_TRUE(ended) << "The audio export did not end";
-  Idle();
+  if (!OnUi([&] { return Main().m_producer.Failed(); })) {
+    Idle();
+    return {};
+  }
+  EXPECT_TRUE(WaitFor([&] { return ShowingBox().hwnd != nullptr; }, kStepLimit, kUiLookPace))
+      << "The failed audio export said nothing";
   const Box box = ShowingBox();
   if (!box.hwnd) return {};
   const std::string text = box.Text();
