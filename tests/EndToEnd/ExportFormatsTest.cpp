@@ -196,12 +196,14 @@ TEST_P(Bitrates, EveryVideoFormatHasTheChosenBitrateAndThePicturesAsEncoded) {
   }
 }
 
-// Every container of the wizard takes the pictures as they were encoded. The groups run side by
-// side, one editor start each.
+// Every container of the wizard takes the pictures as they were encoded. The rates are away from
+// what the encoders give of this noise at their own quality (x264 about 1.9 Mbit/s, the others at
+// their finest quantizer more than twice each rate). The groups run side by side, one editor start
+// each.
 INSTANTIATE_TEST_SUITE_P(
     EndToEndExportBitrate, Bitrates,
     ::testing::Values(
-        RateGroup{"Mp4Mov", {{{".mp4", 320, 240, 10}, "1500 kbps", true}, {{".mov", 320, 240, 10}, "1500 kbps", true}}},
+        RateGroup{"Mp4Mov", {{{".mp4", 320, 240, 10}, "3000 kbps", true}, {{".mov", 320, 240, 10}, "800 kbps", true}}},
         RateGroup{"AviWmv", {{{".avi", 320, 240, 10}, "1500 kbps", true}, {{".wmv", 320, 240, 10}, "1500 kbps", true}}},
         RateGroup{"FlvMpg", {{{".flv", 320, 240, 10}, "800 kbps", true}, {{".mpg", 352, 288, 25}, "3000 kbps", true}}},
         RateGroup{"3gp", {{{".3gp", 176, 144, 15}, "384 kbps", true}}}),
