@@ -235,7 +235,14 @@ int CFFMpeg::OpenTranscode(const char* outputPath, const EncoderParams* params) 
   // libraries lack).
   std::string video, audio;
   SampleEncoders(m_inputPath, &video, &audio);
-  std::vector<std::string> words{"-y", "-i", m_inputPath, "-qscale", "0"};
+  // A video bitrate given is the picture encoder's rate; a fixed quality would override it, so the
+  // quality is then fixed for the sound only. Without one the encoders keep their own quality.
+  const int32_t videoBitrate = m_encoderParams.v[69];
+  std::vector<std::string> words{"-y", "-i", m_inputPath};
+  if (videoBitrate > 0)
+    words.insert(words.end(), {"-q:a", "0", "-b:v", std::to_string(videoBitrate)});
+  else
+    words.insert(words.end(), {"-qscale", "0"});
   if (!video.empty()) words.insert(words.end(), {"-vcodec", video});
   if (!audio.empty()) words.insert(words.end(), {"-acodec", audio});
   words.push_back(outputPath);

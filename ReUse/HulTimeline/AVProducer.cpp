@@ -70,6 +70,7 @@ CAVProducer::~CAVProducer() {
   if (aviStarted_) player.Stop();
   CloseAvi();
   if (producing_) {
+    abandonRecording_ = true;
     player.Stop();
     FinishProduction();
   }
@@ -206,6 +207,8 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
     failed_ = false;
   }
   mergeStopped_ = false;
+  abandonRecording_ = false;
+  recordingPlaced_ = false;
   // A stop belongs to the run it was asked of: the merges of this production start unstopped.
   ffmpegTool.m_stop = 0;
   alongsideTool_.m_stop = 0;
@@ -271,8 +274,7 @@ int CAVProducer::PrepareOutput(const OutputSettings* s) {
     encoder.mp3Folder = tempFolder;
     if (encoder.StartAudio(s->sampleRate, s->channels, 0, 128) != 0) {
       Fail("The sound of the recording could not be started.");
-      encoder.Close();
-      DeleteFileA(outputPath);
+      encoder.Abandon();
       return 0;
     }
     return 1;
@@ -533,7 +535,14 @@ void CAVProducer::FinishProduction() {
   std::lock_guard<std::mutex> lock(finishLock_);
   if (!producing_) return;
   if (ownFormat) {
-    if (encoder.Close() == 0) Fail("The recording could not be completed.");
+    // A stopped or failed recording is dropped where it was written: a file the user had under the
+    // chosen name stays as it was.
+    if (abandonRecording_ || failed_)
+      encoder.Abandon();
+    else if (encoder.Close() == 0)
+      Fail("The recording could not be completed.");
+    else
+      recordingPlaced_ = true;
   } else {
     // Every picture composed before the end is written; a stopped production drops what waits.
     StopPictureWriter(!g_stopPlayback);
@@ -720,12 +729,14 @@ void CAVProducer::StopMerge() {
 
 int CAVProducer::Cleanup() {
   // The play ends first: nothing composes into the drawing objects or writes the output after this.
+  abandonRecording_ = true;
   player.Stop();
   FinishProduction();
   StopMergeAlongside();
-  // The chosen name holds nothing of an unfinished export of another format (a file the user had
-  // under it stays); the recording encoder puts its file in place as it closes.
-  if (ownFormat && !outputPath.IsEmpty() && CFileManager::FileExists(outputPath)) DeleteFileA(outputPath);
+  // The chosen name holds nothing of an unfinished export (a file the user had under it stays): a
+  // recording finished before the run was ended goes; an unfinished one was never put in place.
+  if (ownFormat && recordingPlaced_ && !outputPath.IsEmpty() && CFileManager::FileExists(outputPath))
+    DeleteFileA(outputPath);
   if (!intermediatePath_.IsEmpty() && CFileManager::FileExists(intermediatePath_)) DeleteFileA(intermediatePath_);
   CString merged;
   {

@@ -291,6 +291,10 @@ class CAVProducer {
   std::atomic<int64_t> audioBytes_{0};
   std::atomic<bool> failed_{false};
   std::atomic<bool> mergeStopped_{false};
+  // The own format: the run is being ended unfinished, so its recording is dropped rather than put
+  // in place; and whether this run's finished recording was put under the chosen name.
+  std::atomic<bool> abandonRecording_{false};
+  std::atomic<bool> recordingPlaced_{false};
   // The sound encoder the profile names for the merge, kept when the production starts.
   std::string mergeAudioEncoder_;
   mutable std::mutex failureLock_;

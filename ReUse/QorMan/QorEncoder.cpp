@@ -233,6 +233,19 @@ int CQorEncoder::Close() {
   return ok ? 1 : 0;
 }
 
+void CQorEncoder::Abandon() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  mp3_.CloseOutput();
+  if (file_) CloseHandle(file_);
+  file_ = nullptr;
+  frameTable_ = {};
+  coder_.Reset();
+  if (!workPath_.IsEmpty()) QorDeleteFile(workPath_);
+  workPath_.Empty();
+  if (!mp3Path_.IsEmpty()) QorDeleteFile(mp3Path_);
+  mp3Path_.Empty();
+}
+
 bool CQorEncoder::FinishFile(const CString& workPath, const CString& mp3Path, AudioStreamInfo audio) {
   if (settings_.outputMode != 0 && settings_.outputMode != 1) return true;
   QorFile f = QorOpenWrite(workPath);

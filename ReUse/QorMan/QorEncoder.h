@@ -62,6 +62,9 @@ class CQorEncoder {
   // recording is in place, 0 when it could not be written or a frame could not be recorded (the
   // old file, if any, is kept).
   int Close();
+  // Ends the recording without finishing it (a stopped or failed one): the file written beside its
+  // final path and the MP3 track are removed, and a file under the final path stays as it was.
+  void Abandon();
   // True once a frame could not be recorded: the recording will not be written.
   bool Failed() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -114,6 +114,12 @@ TEST(EndToEndExportOwnFormat, TheRecordingIsTheProject) {
       editor.Export(e2e::ExportChoice{.format = ".mp4", .frameRate = "10 fps", .ownFormatPath = path});
   EXPECT_EQ(out.outputPath, path);
   ASSERT_TRUE(out.Made()) << out.status << " / " << out.boxText;
+  // The output folder holds the recording alone: nothing written beside it stays.
+  std::vector<std::string> left;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path(), ec))
+    left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"recording.dqz"});
   const e2e::RecordingFacts facts = e2e::ReadRecordingFacts(path);
   ASSERT_TRUE(facts.opened);
   EXPECT_EQ(facts.width, 320);
@@ -124,29 +130,49 @@ TEST(EndToEndExportOwnFormat, TheRecordingIsTheProject) {
   EXPECT_NEAR(facts.audioSeconds, seconds, 0.5);
 }
 
-// Every video format of the wizard: the exported video stream holds the pictures exactly as the
-// production encoded them with the chosen settings (its packets are those of the picture-only file
-// the production wrote before its sound was merged), and the wizard carried the chosen bitrate.
-TEST(EndToEndExportPictures, EveryVideoFormatKeepsThePicturesAsEncoded) {
-  const struct {
-    Format format;
-    const char* bitrate;
-  } kFormats[] = {{{".mp4", 320, 240, 10}, "1500 kbps"}, {{".avi", 320, 240, 10}, "1500 kbps"},
-                  {{".wmv", 320, 240, 10}, "1500 kbps"}, {{".flv", 320, 240, 10}, "800 kbps"},
-                  {{".mpg", 352, 288, 25}, "3000 kbps"}, {{".mov", 320, 240, 10}, "1500 kbps"},
-                  {{".3gp", 176, 144, 15}, "384 kbps"}};
+// One video format of the wizard with a bitrate of its list, and whether its container takes the
+// pictures as the production encoded them (the merge then copies them into the output; otherwise
+// it encodes them again).
+struct RateCase {
+  Format format;
+  const char* bitrate;
+  bool picturesCopied;
+};
+
+struct RateGroup {
+  const char* name;
+  std::vector<RateCase> cases;
+};
+
+void PrintTo(const RateGroup& group, std::ostream* out) { *out << group.name; }
+
+class Bitrates : public ::testing::TestWithParam<RateGroup> {};
+
+// The exported video stream has the bitrate the user chose, on noise that changes every frame: no
+// encoder can make it small, so the rate is filled, and over 12 s the encoders' rate control has
+// settled (their first seconds run over the rate; 10 s still leave one up to 13 % above it). Where
+// the container takes the pictures as the production encoded them, the stream holds exactly those
+// pictures: its packets are those of the picture-only file the production wrote before its sound
+// was merged. Where it does not, only the bitrate is asked of it.
+TEST_P(Bitrates, EveryVideoFormatHasTheChosenBitrateAndThePicturesAsEncoded) {
+  const double seconds = 12;
   e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
-  const std::string video = maker.Video("moving.mp4", e2e::VideoSpec{.seconds = 4, .moving = true});
+  const std::string video = maker.Video("noise.mp4", e2e::VideoSpec{.seconds = seconds, .noisy = true});
   ASSERT_FALSE(video.empty()) << maker.LastLog();
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
   editor.ImportIntoClipBin({video});
   editor.AddToTimeline(0);
-  ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), 4000.0, 150.0);
+  ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), seconds * 1000, 150.0);
 
-  for (const auto& [format, bitrate] : kFormats) {
-    SCOPED_TRACE(format.extension);
-    const std::string name = "copy" + format.extension.substr(1);
+  const auto videoOf = [](const std::vector<ProbedStream>& streams) {
+    for (const ProbedStream& s : streams)
+      if (s.type == "video") return s;
+    return ProbedStream();
+  };
+  for (const auto& [format, bitrate, picturesCopied] : GetParam().cases) {
+    SCOPED_TRACE(format.extension + (picturesCopied ? " (pictures copied)" : " (pictures encoded again)"));
+    const std::string name = "rate" + format.extension.substr(1);
     const std::string pictures = e2e::ProgramCopyRoot() + "/UserFiles/pictures" + format.extension;
     e2e::ExportChoice choice{.format = format.extension, .name = name};
     choice.resolution = std::to_string(format.width) + "*" + std::to_string(format.height);
@@ -155,21 +181,33 @@ TEST(EndToEndExportPictures, EveryVideoFormatKeepsThePicturesAsEncoded) {
     choice.keepPicturesAt = pictures;
     const e2e::ExportResult out = editor.Export(choice);
     ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
-    EXPECT_EQ(out.videoBitrate, std::stoi(bitrate));
-    const auto videoOf = [](const std::vector<ProbedStream>& streams) {
-      for (const ProbedStream& s : streams)
-        if (s.type == "video") return s;
-      return ProbedStream();
-    };
+    ASSERT_EQ(out.videoBitrate, std::stoi(bitrate));
     const ProbedStream made = videoOf(ProbeWithLibav(out.outputPath));
-    const ProbedStream written = videoOf(ProbeWithLibav(pictures));
-    ASSERT_GT(made.packets, 30) << out.outputPath;
-    ASSERT_GT(written.packets, 30) << pictures;
-    EXPECT_TRUE(made.packetDigests == written.packetDigests)
-        << made.packets << " packets in the output, " << written.packets << " written";
+    ASSERT_GT(made.packets, seconds * format.fps / 2) << out.outputPath;
+    EXPECT_NEAR(made.BitsPerSecond() / 1000, out.videoBitrate, out.videoBitrate * 0.15)
+        << out.outputPath << ": " << made.bytes << " bytes in " << made.seconds << " s";
+    if (picturesCopied) {
+      const ProbedStream written = videoOf(ProbeWithLibav(pictures));
+      ASSERT_GT(written.packets, seconds * format.fps / 2) << pictures;
+      EXPECT_TRUE(made.packetDigests == written.packetDigests)
+          << made.packets << " packets in the output, " << written.packets << " written";
+    }
     std::filesystem::remove(pictures);
   }
 }
+
+// Every container of the wizard takes the pictures as they were encoded. The rates are away from
+// what the encoders give of this noise at their own quality (x264 about 1.9 Mbit/s, the others at
+// their finest quantizer more than twice each rate). The groups run side by side, one editor start
+// each.
+INSTANTIATE_TEST_SUITE_P(
+    EndToEndExportBitrate, Bitrates,
+    ::testing::Values(
+        RateGroup{"Mp4Mov", {{{".mp4", 320, 240, 10}, "3000 kbps", true}, {{".mov", 320, 240, 10}, "800 kbps", true}}},
+        RateGroup{"AviWmv", {{{".avi", 320, 240, 10}, "1500 kbps", true}, {{".wmv", 320, 240, 10}, "1500 kbps", true}}},
+        RateGroup{"FlvMpg", {{{".flv", 320, 240, 10}, "800 kbps", true}, {{".mpg", 352, 288, 25}, "3000 kbps", true}}},
+        RateGroup{"3gp", {{{".3gp", 176, 144, 15}, "384 kbps", true}}}),
+    [](const ::testing::TestParamInfo<RateGroup>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EndToEndExport, Formats,
                          ::testing::Values(FormatGroup{"Mp4", {{".mp4", 320, 240, 10}}},

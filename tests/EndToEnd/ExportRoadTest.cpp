@@ -90,6 +90,8 @@ TEST(EndToEndExportFailure, AFailedProductionIsShownAndOffersNothing) {
 struct StopCase {
   const char* name;
   e2e::ExportChoice::Stop stop;
+  const char* extension = ".mp4";
+  bool ownFormat = false;  // the system's own recording format, named on the create page
 };
 
 // A run stopped while it produces or while it merges leaves nothing of its own in the output
@@ -106,6 +108,7 @@ TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
       {"stop producing", e2e::ExportChoice::Stop::kWhileProducing},
       {"stop merging", e2e::ExportChoice::Stop::kWhileMerging},
       {"exit merging", e2e::ExportChoice::Stop::kExitWhileMerging},
+      {"stop recording", e2e::ExportChoice::Stop::kWhileProducing, ".dqz", true},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,7 +116,8 @@ TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
         .format = ".mp4", .name = std::string("stopped ") + c.name, .resolution = "640*480", .frameRate = "25 fps"};
     choice.stop = c.stop;
     // The user's own file of that name, made before.
-    const fs::path users = fs::path(e2e::ProgramCopyRoot()) / "Output" / (choice.name + ".mp4");
+    const fs::path users = fs::path(e2e::ProgramCopyRoot()) / "Output" / (choice.name + c.extension);
+    if (c.ownFormat) choice.ownFormatPath = users.string();
     const std::string usersBytes = std::string("the user's own ") + c.name;
     fs::create_directories(users.parent_path());
     std::ofstream(users, std::ios::binary) << usersBytes;

@@ -440,12 +440,14 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
     });
   };
   if (choice.stop != ExportChoice::Stop::kNever) {
-    // The production writes its pictures into a file of the temporary folder; the merge is held at
-    // its start.
+    // The production writes its pictures into a file of the temporary folder (the own format into
+    // its recording, open before the first frame comes); the merge is held at its start.
+    const bool ownFormat = !choice.ownFormatPath.empty();
     std::string pictures;
     const bool reached = WaitFor(
         [&] {
           if (whileMerging) return mergeEntered->load();
+          if (ownFormat) return !producer || gate->Held();
           if (pictures.empty())
             pictures = OnUi([&] { return producer ? std::string(producer->IntermediatePath()) : std::string(); });
           std::error_code ec;

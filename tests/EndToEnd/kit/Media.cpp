@@ -161,13 +161,16 @@ std::string MediaMaker::Video(const std::string& name, const VideoSpec& v) {
   std::vector<std::string> args{"-f", "lavfi", "-i",
                                 (v.moving ? "testsrc=size=" : "color=c=" + v.colour + ":size=") +
                                     std::to_string(v.width) + "x" + std::to_string(v.height) +
-                                    ":rate=" + std::to_string(v.fps) + ":duration=" + Num(v.seconds)};
+                                    ":rate=" + std::to_string(v.fps) + ":duration=" + Num(v.seconds) +
+                                    (v.noisy ? ",noise=alls=20:allf=t+u" : "")};
   if (v.toneHz > 0) {
     for (const char* a : {"-f", "lavfi", "-i"}) args.push_back(a);
     args.push_back(Tone(v.toneHz, v.seconds));
   }
   for (const std::string& a : {std::string("-c:v"), v.videoCodec, std::string("-pix_fmt"), std::string("yuv420p")})
     args.push_back(a);
+  // Noise is kept whole (a lossy encoding would smooth most of it away).
+  if (v.noisy) args.insert(args.end(), {"-qp", "0"});
   if (v.toneHz > 0) {
     args.push_back("-c:a");
     args.push_back(v.audioCodec);

@@ -25,6 +25,9 @@ struct VideoSpec {
   std::string videoCodec = "libx264";
   std::string audioCodec = "aac";
   bool moving = false;  // a test picture that changes every frame instead of the plain colour
+  // The plain colour under strong noise that changes every frame: pictures no encoder can make
+  // small, so an output fills the bitrate it is given.
+  bool noisy = false;
 };
 
 class MediaMaker {

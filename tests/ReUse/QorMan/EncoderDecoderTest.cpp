@@ -395,6 +395,31 @@ TEST_F(EncoderDecoderTest, AFailedOutputKeepsTheOldFile) {
   EXPECT_EQ(ReadFile(path), (std::vector<BYTE>{1, 2, 3}));
 }
 
+// A recording ended unfinished (a stopped export) leaves a file under its name as it was, and
+// nothing of its own: neither the file written beside it nor its sound's file.
+TEST_F(EncoderDecoderTest, AnAbandonedRecordingKeepsTheOldFileAndLeavesNothing) {
+  const CString path = Path("abandoned.dqz");
+  WriteFile(path, {4, 5, 6});
+  CQorEncoder encoder;
+  encoder.mp3Folder = CString(dir_.string());
+  const RecordSettings s = MakeSettings(path, W, H, 10.0f);
+  ASSERT_EQ(encoder.Open(&s), 0);
+  ASSERT_EQ(encoder.StartAudio(44100, 2, 0, 128), 0);
+  const auto tone = ToneStereo(44100, 4410, 440.0);
+  ASSERT_EQ(encoder.AddAudioSamples(reinterpret_cast<const BYTE*>(tone.data()), static_cast<int>(tone.size() * 2)), 0);
+  ASSERT_EQ(encoder.EncodePicture(ScreenFrame(W, H, 0)), 0);
+  const CString sound = encoder.GetMp3Path();
+  ASSERT_TRUE(CFileManager::FileExists(path + ".saving"));
+  ASSERT_TRUE(CFileManager::FileExists(sound));
+  encoder.Abandon();
+  EXPECT_EQ(ReadFile(path), (std::vector<BYTE>{4, 5, 6}));
+  EXPECT_FALSE(CFileManager::FileExists(path + ".saving"));
+  EXPECT_FALSE(CFileManager::FileExists(sound));
+  // Nothing is left to finish.
+  EXPECT_EQ(encoder.Close(), 0);
+  EXPECT_EQ(ReadFile(path), (std::vector<BYTE>{4, 5, 6}));
+}
+
 // The sound's file that cannot be made or completed is reported, not taken for whole: a file
 // system that takes no more bytes stops the last of the sound.
 TEST_F(EncoderDecoderTest, SoundThatCannotBeWrittenIsReported) {
