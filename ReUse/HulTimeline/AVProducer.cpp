@@ -15,6 +15,7 @@
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiplusDrawing.h"
 #include "ReUse/Guid.h"
+#include "ReUse/HulTimeline/HelperChannel.h"
 
 namespace {
 // Runs the in-process tool with the words (no program name); its result.
@@ -72,8 +73,11 @@ CAVProducer::~CAVProducer() {
   if (producing_) {
     abandonRecording_ = true;
     player.Stop();
+    // A helper's output is given up, not finished.
+    EndHelper(helperchannel::kCancel);
     FinishProduction();
   }
+  EndHelper(helperchannel::kCancel);
   StopPictureWriter(false);
   StopMergeAlongside();
   ReleaseDrawingObjects();
@@ -185,8 +189,11 @@ CString CAVProducer::Failure() const {
   return failure_;
 }
 
-int CAVProducer::StartProduction(const OutputSettings* s) {
+int CAVProducer::StartProduction(const OutputSettings* s) { return StartPlayInto(s, &CAVProducer::OnFrame); }
+
+int CAVProducer::StartPlayInto(const OutputSettings* s, ProjFrameCallback frames) {
   if (!s) return 0;
+  const bool toHelper = frames == &CAVProducer::OnHelperFrame;
   StopMergeAlongside();
   // What earlier work freed (the pictures of encoders and decoders) goes back to the system before
   // a production that holds two encoders' pictures at once.
@@ -222,13 +229,14 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
     const char* audio = EncoderOfItem(s->audioEncoder);
     mergeAudioEncoder_ = audio ? audio : "";
   }
-  ownFormat = EndsWithOwnExtension(outputPath) ? 1 : 0;
+  // The helper makes whatever the output path names.
+  ownFormat = !toHelper && EndsWithOwnExtension(outputPath) ? 1 : 0;
   player.toolFolder = toolFolder;
   player.firstText = mixFolder;
   player.tempFolder = tempFolder;
   player.interactive = 0;
   player.projectManager = projectManager;
-  player.frameCallback = &CAVProducer::OnFrame;
+  player.frameCallback = frames;
   player.audioCallback = &CAVProducer::OnAudioSamples;
   player.callbackUser = this;
   if (!projectManager || !projectManager->GetCurrentProject()) return 0;
@@ -250,7 +258,7 @@ int CAVProducer::StartProduction(const OutputSettings* s) {
   // A project with nothing to play (an empty timeline) never reaches the frame callback: the
   // production finishes at once, as it would at the end of a play.
   const bool playing = player.Play(memoryDC, &frameRect, s) && player.EngineStarted();
-  if (!PrepareOutput(s)) {
+  if (!(toHelper ? PrepareHelperOutput(s) : PrepareOutput(s))) {
     // A production that could not write its output does not start (the output page shows why).
     if (playing) player.Stop();
     ReleaseDrawingObjects();
@@ -413,46 +421,61 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
 
 int CAVProducer::OnFrame(int64_t t, CProjPlayer*, void* user, Gdiplus::Bitmap* frame) {
   auto* self = static_cast<CAVProducer*>(user);
-  if (!self || !self->projectManager) return 1;
-  int64_t d = self->projectManager->GetDuration();
+  return self ? self->FrameArrived(t, frame, false) : 1;
+}
+
+bool CAVProducer::CopyFramePicture(Gdiplus::Bitmap* frame, PendingPicture* picture) {
+  Gdiplus::BitmapData data{};
+  const Gdiplus::PixelFormat format = frame->GetPixelFormat() == Gdiplus::PixelFormat8bppIndexed
+                                          ? Gdiplus::PixelFormat8bppIndexed
+                                          : Gdiplus::PixelFormat32bppRGB;
+  // The picture is copied into a buffer of the size the copy takes (rows of whole 32-bit words).
+  const size_t rowBytes = (static_cast<size_t>(Gdiplus::GetPixelFormatSize(format)) * frame->GetWidth() + 31) / 32 * 4;
+  const size_t bytes = rowBytes * frame->GetHeight();
+  if (bytes == 0) return false;
+  picture->pixels = TakePictureBuffer(bytes);
+  data.Scan0 = picture->pixels.get();
+  if (!picture->pixels || !CGdiplusDrawing::CopyBitmapPixels(frame, format, &data)) {
+    picture->pixels.reset();
+    return false;
+  }
+  picture->bytes = bytes;
+  picture->width = static_cast<int>(data.Width);
+  picture->height = static_cast<int>(data.Height);
+  picture->stride = data.Stride;
+  return true;
+}
+
+int CAVProducer::FrameArrived(int64_t t, Gdiplus::Bitmap* frame, bool toHelper) {
+  if (!projectManager) return 1;
+  int64_t d = projectManager->GetDuration();
   if (t >= d && !frame) {
-    self->FinishProduction();
-    self->CallPreview(t, nullptr);
+    FinishProduction();
+    CallPreview(t, nullptr);
     return 1;
   }
-  if (frame && self->frameGate) self->frameGate(t);
+  if (frame && frameGate) frameGate(t);
   // After a failure nothing more is encoded.
-  if (self->ownFormat) {
-    if (frame && !g_stopPlayback && !self->failed_ && self->encoder.AddFrameBitmap(frame) != 0)
-      self->Fail("A picture could not be written to the recording.");
-  } else if (frame && !g_stopPlayback && !self->failed_) {
-    self->CallPreview(t, frame);
-    Gdiplus::BitmapData data{};
-    const Gdiplus::PixelFormat format = frame->GetPixelFormat() == Gdiplus::PixelFormat8bppIndexed
-                                            ? Gdiplus::PixelFormat8bppIndexed
-                                            : Gdiplus::PixelFormat32bppRGB;
-    // The picture is copied into a buffer of the size the copy takes (rows of whole 32-bit words).
-    const size_t rowBytes =
-        (static_cast<size_t>(Gdiplus::GetPixelFormatSize(format)) * frame->GetWidth() + 31) / 32 * 4;
-    const size_t bytes = rowBytes * frame->GetHeight();
+  if (ownFormat) {
+    if (frame && !g_stopPlayback && !failed_ && encoder.AddFrameBitmap(frame) != 0)
+      Fail("A picture could not be written to the recording.");
+  } else if (frame && !g_stopPlayback && !failed_) {
+    CallPreview(t, frame);
     PendingPicture picture;
-    if (self->picturesToWriter_ && bytes > 0) picture.pixels = self->TakePictureBuffer(bytes);
-    data.Scan0 = picture.pixels.get();
-    if (picture.pixels && CGdiplusDrawing::CopyBitmapPixels(frame, format, &data)) {
-      picture.bytes = bytes;
-      picture.width = static_cast<int>(data.Width);
-      picture.height = static_cast<int>(data.Height);
-      picture.stride = data.Stride;
-      self->QueuePicture(std::move(picture));
-    } else if (self->picturesToWriter_) {
+    if (picturesToWriter_ && CopyFramePicture(frame, &picture)) {
+      if (toHelper)
+        SendHelperPicture(&picture);
+      else
+        QueuePicture(std::move(picture));
+    } else if (picturesToWriter_) {
       // An output with a picture missing is not the project: the production fails.
-      self->Fail("A picture of the output could not be copied.");
+      Fail("A picture of the output could not be copied.");
     }
   }
   if (g_stopPlayback) g_progressPercent = 100;
-  d = self->projectManager->GetDuration();
+  d = projectManager->GetDuration();
   if (t >= d)
-    self->FinishProduction();
+    FinishProduction();
   else
     g_progressPercent = static_cast<int>(t * 100 / d);
   return 1;
@@ -543,6 +566,10 @@ void CAVProducer::FinishProduction() {
       Fail("The recording could not be completed.");
     else
       recordingPlaced_ = true;
+  } else if (player.frameCallback == &CAVProducer::OnHelperFrame) {
+    // A production given up has told the helper so already and closed the channel.
+    if (!EndHelper(helperchannel::kFinish)) Fail("The helper did not complete the output.");
+    if (encoder.StopAudio() == 0) Fail("The sound of the output could not be completed.");
   } else {
     // Every picture composed before the end is written; a stopped production drops what waits.
     StopPictureWriter(!g_stopPlayback);
@@ -731,6 +758,8 @@ int CAVProducer::Cleanup() {
   // The play ends first: nothing composes into the drawing objects or writes the output after this.
   abandonRecording_ = true;
   player.Stop();
+  // A helper that makes the output is told to give it up.
+  EndHelper(helperchannel::kCancel);
   FinishProduction();
   StopMergeAlongside();
   // The chosen name holds nothing of an unfinished export (a file the user had under it stays): a

@@ -27,14 +27,18 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <semaphore.h>
 
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "ReUse/HulFFMpeg/LiveOutputFeed.h"
@@ -201,8 +205,51 @@ class CAVProducer {
   // True while the AVI file is being written.
   bool AviStarted() const { return aviStarted_.load(); }
 
+  // ---- Frames queued for the writer ----
+  // Frames handed over whole for the FFmpeg writer of a running production, oldest first: the
+  // producer takes the frame and deletes it once written.
+  void QueueFrame(Gdiplus::Bitmap* frame);
+  size_t QueuedFrames() const;
+  // Thread entry: every frameQueuePeriodMs hands the oldest queued frame to the writer; when the
+  // queue is empty and g_stopPlayback is raised, finishes the production, deletes the sample file
+  // and returns 1.
+  static UINT FrameQueueWriterProc(LPVOID producer);
+  // One turn of it: 1 when a frame was handed to the writer, 0 when there was none to hand,
+  // -1 when it finished the production.
+  int FrameQueueWriterStep();
+  int frameQueuePeriodMs = 20;
+
+  // ---- The outside helper ----
+  // A production whose composed frames go to the outside helper program, which makes the output
+  // (HelperChannel.h); the sound is encoded to MP3 as for the writer. The helper is started from the
+  // tool folder when it is not running. 1 when the play started; 0 without a current project, or
+  // when the helper cannot be started or reached or does not answer (Failure() tells which; the
+  // channel is closed again).
+  int StartProductionWithHelper(const OutputSettings* settings);
+  // Its frame callback: each composed frame goes to the helper (kFrame), which must take it before
+  // the next is composed; at the end of the play the production finishes (kFinish).
+  static int OnHelperFrame(int64_t position, CProjPlayer* player, void* producer, Gdiplus::Bitmap* frame);
+  // The helper's program (a file name in the tool folder), the names of the channel's lock and
+  // command block, and how long and in which steps its start, its replies and a free command slot
+  // are waited for. Changed only while no production runs.
+  struct HelperSettings {
+    CString program = "Brantide";
+    CString lockName = "/avProcCom_mu_98123";
+    CString blockName = "/avProcCom_98123";
+    int startWaitMs = 5000, startStepMs = 50;
+    int replyWaitMs = 30000, replyStepMs = 50;
+    int slotWaitMs = 30000, slotStepMs = 30;
+  } helperSettings;
+  // Whether the channel to the helper is open.
+  bool HelperConnected() const;
+
  private:
   void JoinAudioMix();
+  // The start shared by the writer's and the helper's productions; `frames` is the frame callback.
+  int StartPlayInto(const OutputSettings* settings, ProjFrameCallback frames);
+  // What both frame callbacks do with a frame: the end of the play, the gate, the view of the
+  // frames and the progress; the picture goes to the helper or to the writer.
+  int FrameArrived(int64_t position, Gdiplus::Bitmap* frame, bool toHelper);
   // Calls the view of the frames, when set, under previewLock_.
   void CallPreview(int64_t position, Gdiplus::Bitmap* frame);
   // Keeps the first failure of the production.
@@ -218,6 +265,9 @@ class CAVProducer {
   std::unique_ptr<uint8_t[]> TakePictureBuffer(size_t bytes);
   // Keeps a written picture's buffer for a later picture.
   void ReturnPictureBuffer(PendingPicture* picture);
+  // The frame's pixels as the output takes them (an 8-bit indexed frame as it is, any other as
+  // 32-bit RGB) into `picture`; false when they cannot be copied.
+  bool CopyFramePicture(Gdiplus::Bitmap* frame, PendingPicture* picture);
   // Writes one picture to the FFmpeg writer (the failure kept when it is not taken).
   void WritePicture(const PendingPicture& picture);
   // Starts the picture writer for a production with picturesAhead > 0.
@@ -246,6 +296,49 @@ class CAVProducer {
   int MergeFromFiles(const CString& mp3, const CString& merged);
   // Puts the merged file in place of the output (the sound file removed); 0 or -1.
   int PutMergedInPlace(const CString& mp3, const CString& merged);
+
+  // ---- The outside helper ----
+  // One part of what a command carries in the data block.
+  struct HelperBytes {
+    const void* data;
+    size_t size;
+  };
+  // Starts the helper when it is not running and waits for its process, makes the channel's lock,
+  // command block and data block (for frames of the settings' size) and announces the data block;
+  // 1, or 0 with the failure kept and the channel closed.
+  int ConnectHelper(const OutputSettings* settings);
+  // Waits for a free command slot and writes the command, with `parts` copied one after another
+  // into the data block; 1, or 0 when no slot came free in time (or the parts do not fit).
+  int PostHelperCommand(int command, std::initializer_list<HelperBytes> parts = {});
+  // Waits for the helper's reply to the command posted and frees the slot; 1, or 0 when none came.
+  int WaitHelperReply();
+  // A command and its reply; 0 when either did not come (the helper is then not asked again).
+  int HelperExchange(int command, std::initializer_list<HelperBytes> parts = {});
+  // Unmaps and closes the channel and removes its names.
+  void CloseHelperConnection();
+  // The settings, the connection for the helper's production (after ConnectHelper) and the sound.
+  int PrepareHelperOutput(const OutputSettings* settings);
+  // Hands a composed picture to the helper (its buffer kept for the next).
+  void SendHelperPicture(PendingPicture* picture);
+  // Ends the helper's work with kFinish or kCancel when the channel is open, and closes it; false
+  // when the helper did not answer.
+  bool EndHelper(int command);
+  // The channel; helperLock_ is held around each use.
+  struct HelperConnection {
+    sem_t* lock = nullptr;
+    uint8_t* commandView = nullptr;
+    uint8_t* dataView = nullptr;
+    size_t dataBytes = 0;
+    char dataName[50] = {};
+    bool answering = true;  // false once the helper has let a wait run out
+    CString lockName, blockName;
+  };
+  HelperConnection helper_;
+  mutable std::mutex helperLock_;
+
+  // Frames handed over for the writer.
+  mutable std::mutex frameQueueLock_;
+  std::deque<std::unique_ptr<Gdiplus::Bitmap>> frameQueue;
 
   // Closes the AVI file of StartAviProduction (once): 1 when it was assembled.
   int CloseAvi();

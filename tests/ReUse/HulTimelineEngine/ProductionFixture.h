@@ -1,0 +1,63 @@
+// What the production tests share: a small project of a picture and the settings of an output.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "ReUse/HulTimeline/ModelServices.h"
+#include "ReUse/HulTimeline/OutputSettings.h"
+#include "ReUse/HulTimeline/QorProjManager.h"
+#include "platform/gdiplus/gdiplus.h"
+
+namespace enginetest {
+
+// A one-second project of a 64 x 48 picture of the colour, with the tone on an audio track when
+// one is named.
+inline void MakePictureProject(CQorProjManager* pm, Gdiplus::ARGB colour, const std::string& tone) {
+  pm->projectList.projects.emplace_back();
+  pm->currentProject = 0;
+  ProjectRecord& project = pm->projectList.projects[0];
+  project.duration = 1000;
+  project.videoInfo.frameRate = 25;
+  project.audioInfo.sampleRate = 44100;
+  project.audioInfo.channels = 2;
+  TrackRecord video;
+  video.kind = kTrackVideo;
+  ClipRecord picture;
+  picture.timelineLength = picture.sourceLength = 1000;
+  picture.mediaKind = kMediaImage;
+  auto* bitmap = new Gdiplus::Bitmap(64, 48, Gdiplus::PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(bitmap);
+    g.Clear(Gdiplus::Color(colour));
+  }
+  picture.frameImage = AdoptBitmap(bitmap);
+  video.clips.push_back(picture);
+  project.tracks.push_back(video);
+  if (tone.empty()) return;
+  TrackRecord audio;
+  audio.kind = kTrackAudio;
+  ClipRecord sound;
+  sound.timelineLength = sound.sourceLength = 1000;
+  sound.mediaKind = kMediaAudio;
+  sound.SetSourcePath(tone.c_str());
+  audio.clips.push_back(sound);
+  project.tracks.push_back(audio);
+}
+
+// The settings of a production into `output`: 64 x 48 at 25 fps, stereo 44100 Hz. The producer
+// reads them until its merge step, after the start returns.
+inline OutputSettings& SettingsFor(const std::string& output) {
+  static OutputSettings settings;
+  settings = OutputSettings();
+  settings.frameRate = 25;
+  settings.width = 64;
+  settings.height = 48;
+  settings.videoBitrate = 400;
+  settings.sampleRate = 44100;
+  settings.channels = 2;
+  std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
+  return settings;
+}
+
+}  // namespace enginetest
