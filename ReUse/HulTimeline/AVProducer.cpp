@@ -575,6 +575,8 @@ void CAVProducer::FinishProduction() {
     StopPictureWriter(!g_stopPlayback);
     const bool written = writer.FinishTranscode() != 0;
     if (!written) Fail("The output could not be completed.");
+    // The one-second sample that set the writer up is no longer needed.
+    if (!sampleFile.IsEmpty() && CFileManager::FileExists(sampleFile)) DeleteFileA(sampleFile);
     if (encoder.StopAudio() == 0) Fail("The sound of the output could not be completed.");
     // A merge reading the pictures as they come learns that they are all there, or that the
     // output will not be whole.

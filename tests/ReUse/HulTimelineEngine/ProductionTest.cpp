@@ -89,6 +89,9 @@ TEST(Production, PictureAndToneBecomeAnMp4WithVideoAndSound) {
   CAVProducer producer;
   ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
   EXPECT_EQ(g_progressPercent.load(), 100);
+  // The sample that set the writer up is gone with the production.
+  EXPECT_FALSE(producer.sampleFile.IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(producer.sampleFile.GetString()));
   EXPECT_EQ(producer.MuxAudioIntoOutput(), 0);
 
   Bgr centre{};
