@@ -90,6 +90,13 @@ class DllPlayerPlayTest : public ::testing::Test {
     engine.m_opt.ResetOptions(engine.m_globals);
     EXPECT_EQ(engine.main(int(argv.size()), argv.data()), 0);
   }
+  // A bare H.264 stream: no container, so neither the pictures' times nor the length are told.
+  std::string MakeBareStream(int seconds) {
+    std::string path = dir / "bare stream.h264";
+    RunEngine({"-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=" + std::to_string(seconds), "-vcodec",
+               "libx264", "-pix_fmt", "yuv420p", path});
+    return path;
+  }
   std::string MakeClip(int seconds) {
     std::string path = dir / "clip with blanks.avi";
     std::vector<std::string> words{"-y",
@@ -159,6 +166,25 @@ TEST_F(DllPlayerPlayTest, PlaysToItsEndAndReportsProgress) {
   EXPECT_NE(player.CurrentFrame(), 0);
   EXPECT_EQ(player.SaveCurrentFrameBmp((dir / "frame.bmp").c_str()), 1);
   EXPECT_EQ(TempFolder::Read(dir / "frame.bmp").substr(0, 2), "BM");
+}
+
+// A bare stream tells no picture's time and no length: its pictures are played one frame's length
+// after another, so the play takes the stream's own time and the time reported follows the
+// pictures to the last one, where the play ends.
+TEST_F(DllPlayerPlayTest, ABareStreamPlaysItsPicturesAtTheirRateToItsEnd) {
+  const std::string stream = MakeBareStream(1);
+  CDllPlayer player;
+  Seen seen;
+  Start(&player, &seen, stream);
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
+  EXPECT_EQ(seen.event, kPlayerEventEnded);
+  EXPECT_EQ(player.GetLastErrMsg(), 0);
+  std::lock_guard<std::mutex> g(seen.lock);
+  EXPECT_EQ(seen.duration, 0);  // not known
+  // One report for each of the 25 pictures, 40 ms apart, and the end's report where it came.
+  ASSERT_EQ(seen.positions.size(), 26u);
+  for (size_t i = 0; i < 25; ++i) EXPECT_EQ(seen.positions[i], int64_t(i) * 40) << i;
+  EXPECT_EQ(seen.positions.back(), 960);
 }
 
 // A machine without a sound device: the audio part of SDL cannot start, and the file still plays
