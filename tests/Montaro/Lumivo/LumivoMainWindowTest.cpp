@@ -22,6 +22,8 @@ CPoint Centre(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r
 class LumivoMainWindowTest : public usertest::UserTest {
  protected:
   TempFolder folder;
+  // Where a test holds the play (it outlives the window, which ends the plays it started).
+  testkit::RunGate gate;
   std::unique_ptr<LumivoTestApp> app;
   std::unique_ptr<TestPlayerDlg> dlg;
   std::string clip, song, still, broken;
@@ -143,7 +145,6 @@ TEST_F(LumivoMainWindowTest, SelectingPlayingPausingAndStoppingAnEntry) {
   Open();
   // Each play is held at its first picture from 0.2 s on until it is stopped, so that the clicks
   // below come while it is under way.
-  testkit::RunGate gate;
   lumivotest::HoldPlays(&Play(), &gate, 200);
   dlg->OpenMediaFiles(clip.c_str());
   dlg->OpenMediaFiles(still.c_str());
@@ -212,7 +213,6 @@ TEST_F(LumivoMainWindowTest, ThePlayButtonPlaysFromTheStartBeforeTheFirstPlayAnd
   ASSERT_EQ(std::string(Play().m_strFile), clip);
   ASSERT_EQ(Play().m_bStarted, 0);
   const CRect playButton = Play().m_rcButtons[kPlayButtonPlayPause];
-  testkit::RunGate gate;
   lumivotest::HoldPlays(&Play(), &gate);
   for (const char* when : {"before the first play", "after the end"}) {
     EXPECT_EQ(Play().m_llPosition, 0) << when;
@@ -242,7 +242,6 @@ TEST_F(LumivoMainWindowTest, AButtonOnTheScreensBottomEdgeTakesTheFirstClickThro
   ClickAt(List().GetSafeHwnd(), RowCentre(0));
   ASSERT_EQ(Play().m_bStarted, 0);
   // The play is held at its first picture past the start until the checks of the press are made.
-  testkit::RunGate gate;
   lumivotest::HoldPlays(&Play(), &gate);
   const CPoint middle = Centre(Play().m_rcButtons[kPlayButtonPlayPause]);
   const POINT onScreen = user::TestDriver::ToScreen(Play().GetSafeHwnd(), middle);

@@ -18,6 +18,8 @@ namespace {
 class LumivoStartupTest : public usertest::UserTest {
  protected:
   TempFolder folder;
+  // Where a test holds the play (it outlives the windows, which end the plays they started).
+  testkit::RunGate gate;
 
   void SetUp() override {
     UserTest::SetUp();
@@ -121,7 +123,6 @@ TEST_F(LumivoStartupTest, WithAFileThePlayerListsItPlaysItAndComesToRestAtItsEnd
                   CDataManDlg* list = dlg.Playlist();
                   CPlayWinDlg* play = dlg.PlayWin();
                   ASSERT_TRUE(list && play);
-                  testkit::RunGate gate;
                   lumivotest::HoldPlays(play, &gate);
                   // The play starts once the window's messages are taken.
                   EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 1; }));
@@ -179,7 +180,6 @@ TEST_F(LumivoStartupTest, AFileOnTheCommandLinePlaysOnceTheWindowIsUpEvenWhenTha
                   // not begun: the library holds no play of it.
                   EXPECT_EQ(play->m_bStarted, 0);
                   EXPECT_EQ(play->m_dllPlayer->GetPlayState(), kPlayStateIdle);
-                  testkit::RunGate gate;
                   lumivotest::HoldPlays(play, &gate);
                   // Held at its first picture past the start: its time is seen moving.
                   EXPECT_TRUE(lumivotest::PumpUntil([&] {

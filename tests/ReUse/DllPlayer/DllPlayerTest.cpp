@@ -215,9 +215,10 @@ TEST_F(DllPlayerPlayTest, WithoutASoundDeviceThePicturesStillPlayToTheEnd) {
 // is reported at once and nothing else is played until the play resumes.
 TEST_F(DllPlayerPlayTest, PauseHoldsThePositionAndLocateMovesIt) {
   std::string clip = MakeClip(4);
-  CDllPlayer player;
-  Seen seen;
+  // The gate and the reports outlive the player, which ends its play as it goes.
   testkit::RunGate gate;
+  Seen seen, again;
+  CDllPlayer player;
   player.progressGate = [&](int64_t position, const std::atomic<bool>& stopping) {
     if (position >= 200000) gate.Pass([&] { return stopping.load(); });
   };
@@ -259,7 +260,6 @@ TEST_F(DllPlayerPlayTest, PauseHoldsThePositionAndLocateMovesIt) {
 
   // A second start loads nothing again and takes a fresh player state. It is held at its first
   // report, paused there, and stopped while paused: the stop comes before the play's end.
-  Seen again;
   gate.Shut();
   player.progressGate = [&](int64_t, const std::atomic<bool>& stopping) { gate.Pass([&] { return stopping.load(); }); };
   Start(&player, &again, clip);
@@ -281,9 +281,9 @@ TEST_F(DllPlayerPlayTest, PauseHoldsThePositionAndLocateMovesIt) {
 // A play held at its gate and stopped there: the stop lets it go and ends it as stopped.
 TEST_F(DllPlayerPlayTest, AStopReleasesAPlayHeldAtItsGate) {
   const std::string clip = MakeClip(1);
-  CDllPlayer player;
-  Seen seen;
   testkit::RunGate gate;
+  Seen seen;
+  CDllPlayer player;
   player.progressGate = [&](int64_t, const std::atomic<bool>& stopping) { gate.Pass([&] { return stopping.load(); }); };
   Start(&player, &seen, clip);
   ASSERT_TRUE(seen.WaitFor([&] { return gate.Held(); }));

@@ -194,8 +194,11 @@ TEST(QorPlay2Test, ASoundFilePlaysAlone) {
 // A newer helper for the same window ends the sound of the one before it.
 TEST(QorPlay2Test, ANewerHelperForTheWindowEndsTheSound) {
   TempFolder dir;
+  // Long enough to be under way when the newer helper comes however slowly that starts: the newer
+  // one stops it, it does not end by itself.
+  constexpr int kToneSeconds = 300;
   const std::string tone = dir / "long tone.wav";
-  ASSERT_TRUE(MakeTone(tone, 20));
+  ASSERT_TRUE(MakeTone(tone, kToneSeconds));
   HANDLE first = StartHelper({"-i", tone, "-x", "32", "-y", "24"}, 4246, dir / "first.dat");
   ASSERT_NE(first, nullptr);
   // The first helper has taken the window once its surface is there.
@@ -212,7 +215,8 @@ TEST(QorPlay2Test, ANewerHelperForTheWindowEndsTheSound) {
   EXPECT_EQ(WaitForExit(first), 0u);
   const std::string output = TempFolder::Read(dir / "first.dat");
   EXPECT_NE(output.find("stopped after 0 pictures"), std::string::npos) << output;
-  EXPECT_LT(SoundSeconds(output), 15.0) << output;
+  EXPECT_GE(SoundSeconds(output), 0.0) << output;
+  EXPECT_LT(SoundSeconds(output), kToneSeconds) << output;
   EXPECT_EQ(WaitForExit(second), 0u);
 }
 
