@@ -127,10 +127,10 @@ TEST(EndToEndLumivo, ADamagedFileNeitherCrashesNorHangsThePlayerAndTheNextFilePl
     e2e::Player::PlayState seen;
     ASSERT_TRUE(player.FollowPlayToEnd(&seen)) << "The good file did not play to its end";
     EXPECT_EQ(seen.file, good);
-    // The library read the file through (the looks at a busy machine may miss most of its
-    // progress, which the other test measures).
+    // The library read the file through (the looks at a busy machine may miss all of its
+    // progress: the library's own time is checked).
     EXPECT_NEAR(static_cast<double>(seen.duration), 2000.0, 250.0);
-    EXPECT_GT(seen.position, 0);
+    EXPECT_NEAR(static_cast<double>(seen.libraryPosition), 2000.0, 250.0);
   }
 }
 
