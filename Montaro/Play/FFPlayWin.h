@@ -22,6 +22,8 @@ class CFFPlayWin : public CDialog {
   void WatchHelperPicture();
   // The name of this window's picture surface.
   std::string SurfaceName() const;
+  // Whether it still looks for pictures: until it has taken the helper's last one.
+  bool Watching() const { return m_bWatching; }
   // The helper's last picture (0x00RRGGBB rows) and its size; empty before any.
   std::vector<uint32_t> m_picture;
   int m_nPictureWidth = 0, m_nPictureHeight = 0;

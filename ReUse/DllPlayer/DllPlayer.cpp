@@ -47,6 +47,7 @@ CDllPlayer::CDllPlayer() { g_playerDll = nullptr; }
 CDllPlayer::~CDllPlayer() {
   if (g_playerDll) {
     // The library's plays end before it goes.
+    m_stopping = true;
     if (auto quit = Export<void (*)()>("Quit")) quit();
     FreeLibrary(g_playerDll);
   }
@@ -68,12 +69,9 @@ bool CDllPlayer::PrepareStart(int windowId, bool setPosition) {
   return true;
 }
 
-using StartPlayFn = int32_t (*)(int32_t, char**, int32_t, int32_t, int32_t, PlayerProgressProc, PlayerEventProc, void*);
-
 int CDllPlayer::StartPlay(char** arguments, int count, int windowId) {
   if (!PrepareStart(windowId, false)) return 0;
-  if (auto start = Export<StartPlayFn>("StartPlay"))
-    start(count, arguments, 0, m_startParam, m_playerHandle, m_progressProc, m_eventProc, m_owner);
+  if (auto start = Export<StartPlayFn>("StartPlay")) Start(start, count, arguments);
   return 0;
 }
 
@@ -82,10 +80,30 @@ int CDllPlayer::PlayFile(const char* path, int windowId, int) {
   std::string program = "cc", file = path ? path : "";
   char* arguments[2] = {program.data(), file.data()};
   auto start = Export<StartPlayFn>("StartPlay");
-  return start ? start(2, arguments, 0, m_startParam, m_playerHandle, m_progressProc, m_eventProc, m_owner) : -1;
+  return start ? Start(start, 2, arguments) : -1;
+}
+
+int32_t CDllPlayer::Start(StartPlayFn start, int count, char** arguments) {
+  m_stopping = false;
+  if (!progressGate)
+    return start(count, arguments, 0, m_startParam, m_playerHandle, m_progressProc, m_eventProc, m_owner);
+  return start(count, arguments, 0, m_startParam, m_playerHandle, &CDllPlayer::GatedProgress, &CDllPlayer::GatedEvent,
+               this);
+}
+
+void CDllPlayer::GatedProgress(int64_t duration, int64_t position, void* self) {
+  auto* player = static_cast<CDllPlayer*>(self);
+  if (player->m_progressProc) player->m_progressProc(duration, position, player->m_owner);
+  player->progressGate(position, player->m_stopping);
+}
+
+void CDllPlayer::GatedEvent(int32_t code, void* self) {
+  auto* player = static_cast<CDllPlayer*>(self);
+  if (player->m_eventProc) player->m_eventProc(code, player->m_owner);
 }
 
 void CDllPlayer::Stop(BYTE flag) {
+  m_stopping = true;
   if (auto stop = Export<void (*)(uint8_t, int32_t)>("Stop")) stop(flag, m_playerHandle);
 }
 void CDllPlayer::Pause() {

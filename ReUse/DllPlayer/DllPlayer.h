@@ -4,7 +4,9 @@
 // playback from an argument vector and forwards the controls and property accessors.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "ReUse/DllPlayer/DllPlayerExports.h"
 #include "platform/base/Geometry.h"
@@ -80,7 +82,23 @@ class CDllPlayer {
   int32_t m_startParam = 0;
   int32_t m_playerHandle = -1;
 
+  // Where a test holds a play at a point of its choice: called on the library's play thread with
+  // each progress report's position (microseconds), once the owner's callback has taken the
+  // report, and with a flag that Stop raises before it waits for the play's thread. It must return once that flag is
+  // raised; a new start waits for the play before it, so a test lets a held play go first. Unset
+  // in the program; set only while no play runs.
+  std::function<void(int64_t position, const std::atomic<bool>& stopping)> progressGate;
+
  private:
+  using StartPlayFn = int32_t (*)(int32_t, char**, int32_t, int32_t, int32_t, PlayerProgressProc, PlayerEventProc,
+                                  void*);
+  // Starts the library's play, its progress reports through the gate when one is set.
+  int32_t Start(StartPlayFn start, int count, char** arguments);
+  // The progress report the library makes, passed through the gate to the owner's callback.
+  static void GatedProgress(int64_t duration, int64_t position, void* self);
+  static void GatedEvent(int32_t code, void* self);
+  std::atomic<bool> m_stopping{false};
+
   // Starts SDL for the window and loads the library; false when SDL does not start.
   bool PrepareStart(int windowId, bool setPosition);
 };

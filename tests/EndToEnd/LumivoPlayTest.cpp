@@ -53,7 +53,7 @@ TEST(EndToEndLumivo, PlaysTheFileItIsGivenToItsEnd) {
       << std::hex << shown.colour << " shown, " << colour << " in the file";
   // The play window's time follows the library's clock to the file's length.
   EXPECT_NEAR(static_cast<double>(seen.duration), static_cast<double>(length), 250.0);
-  EXPECT_GE(seen.position, length / 2) << "The play ended early";
+  EXPECT_NEAR(static_cast<double>(seen.libraryPosition), static_cast<double>(length), 250.0) << "The play ended early";
   RecordProperty("playedMs", static_cast<int>(seen.position));
   RecordProperty("durationMs", static_cast<int>(seen.duration));
   player.SavePicture(player.MainWindow(), "lumivo-after-play.png");
@@ -127,10 +127,10 @@ TEST(EndToEndLumivo, ADamagedFileNeitherCrashesNorHangsThePlayerAndTheNextFilePl
     e2e::Player::PlayState seen;
     ASSERT_TRUE(player.FollowPlayToEnd(&seen)) << "The good file did not play to its end";
     EXPECT_EQ(seen.file, good);
-    // The library read the file through (the looks at a busy machine may miss most of its
-    // progress, which the other test measures).
+    // The library read the file through (the looks at a busy machine may miss all of its
+    // progress: the library's own time is checked).
     EXPECT_NEAR(static_cast<double>(seen.duration), 2000.0, 250.0);
-    EXPECT_GT(seen.position, 0);
+    EXPECT_NEAR(static_cast<double>(seen.libraryPosition), 2000.0, 250.0);
   }
 }
 
@@ -146,7 +146,9 @@ TEST_P(EndToEndLumivoShapes, PlaysTheFileToItsEnd) {
   ASSERT_FALSE(file.empty()) << media.LastLog();
   const MediaFacts facts = ReadMediaFacts(file);
   ASSERT_TRUE(facts.opened) << file;
-  const double length = std::max({facts.duration, facts.videoSeconds, facts.AudioSeconds()}) * 1000;
+  // A bare stream tells no times: its length is its pictures' count at its rate.
+  const double counted = facts.frameRate > 0 ? facts.videoFrames / facts.frameRate : 0;
+  const double length = std::max({facts.duration, facts.videoSeconds, facts.AudioSeconds(), counted}) * 1000;
 
   e2e::Player player(file);
   ASSERT_TRUE(player.Running());
@@ -157,11 +159,11 @@ TEST_P(EndToEndLumivoShapes, PlaysTheFileToItsEnd) {
   EXPECT_TRUE(e2e::WaitFor([&] { return player.State().picture; }, e2e::kStepLimit, e2e::kUiLookPace))
       << "No picture is shown";
   // A length the container tells is the play window's; without one the play goes on to the end
-  // all the same.
+  // all the same, its pictures at their rate: the library's time comes to the file's length.
   if (facts.duration > 0) {
     EXPECT_NEAR(static_cast<double>(seen.duration), length, 250.0);
-    EXPECT_GE(static_cast<double>(seen.position), length / 2) << "The play ended early";
   }
+  EXPECT_NEAR(static_cast<double>(seen.libraryPosition), length, 250.0) << "The play ended early";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EndToEndLumivoShapes, ::testing::Range<size_t>(0, e2e::MediaShapes().size()),

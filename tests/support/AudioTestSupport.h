@@ -115,7 +115,7 @@ inline uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
 
 // Waits until done() holds, looking every few milliseconds, for at most limitMs (a bound against
 // hangs, not a timing check); answers done().
-inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 10000) {
+inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 120000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return done();

@@ -93,6 +93,7 @@ class PlaySession {
   void Report(int64_t positionUs);
   bool HoldWhilePaused();
   bool WaitForPictureTime(int64_t at);
+  int64_t PictureTime(AVFrame* f);
   void ToHostSurface(AVFrame* f, const PictureFormat& from);
   void ToOwnWindow(AVFrame* f, const PictureFormat& from);
   void Show(AVFrame* f);
@@ -133,7 +134,8 @@ class PlaySession {
   // The clock: microseconds of the file at `baseUs_` plus the time played since `started_`.
   Clock::time_point started_ = Clock::now();
   int64_t baseUs_ = 0;
-  int64_t skipUntilUs_ = -1;  // after a seek: what lies before the target is decoded, not played
+  int64_t skipUntilUs_ = -1;    // after a seek: what lies before the target is decoded, not played
+  int64_t lastPictureUs_ = -1;  // the time of the last picture decoded; -1: none since the start or a seek
   Clock::time_point lastProgress_ = Clock::now() - std::chrono::seconds(1);
   // Frames decoded and packets the decoders refused, so that a file of which nothing decodes ends
   // with an error rather than as a silent, empty play.
@@ -314,11 +316,30 @@ void PlaySession::ToOwnWindow(AVFrame* f, const PictureFormat& from) {
   KCALL(SDL_RenderPresent)(renderer_);
 }
 
-void PlaySession::Show(AVFrame* f) {
-  int64_t pts = f->best_effort_timestamp;
+// The time of a picture: its own, else (a bare stream tells none) a frame's length after the
+// picture before it, so that such a stream plays at its frame rate rather than all at once.
+int64_t PlaySession::PictureTime(AVFrame* f) {
   AVStream* st = fmt_->streams[video_.stream];
-  int64_t at = pts == AV_NOPTS_VALUE ? Now() : KCALL(av_rescale_q)(pts, st->time_base, AVRational{1, 1000000});
-  if (fmt_->start_time != AV_NOPTS_VALUE) at -= fmt_->start_time;
+  const int64_t pts = f->best_effort_timestamp;
+  int64_t at;
+  if (pts != AV_NOPTS_VALUE) {
+    at = KCALL(av_rescale_q)(pts, st->time_base, AVRational{1, 1000000});
+    if (fmt_->start_time != AV_NOPTS_VALUE) at -= fmt_->start_time;
+  } else if (lastPictureUs_ >= 0) {
+    const AVRational rate = KCALL(av_guess_frame_rate)(fmt_, st, f);
+    constexpr int64_t kFallbackFrameUs = 40000;
+    int64_t frameUs = rate.num > 0 && rate.den > 0 ? int64_t(1000000) * rate.den / rate.num : kFallbackFrameUs;
+    if (frameUs <= 0 || frameUs > 1000000) frameUs = kFallbackFrameUs;
+    at = lastPictureUs_ + frameUs;
+  } else {
+    at = baseUs_;  // the first picture since the start or a move
+  }
+  lastPictureUs_ = at;
+  return at;
+}
+
+void PlaySession::Show(AVFrame* f) {
+  const int64_t at = PictureTime(f);
   if (at < skipUntilUs_) return;
   // A picture whose time lies past the file's end (or, in a file of unknown length, a minute
   // ahead of the clock) has a damaged time: it is passed over rather than waited for.
@@ -413,6 +434,7 @@ void PlaySession::SeekTo(int64_t target) {
   if (device_) KCALL(SDL_ClearQueuedAudio)(device_);
   baseUs_ = target;
   skipUntilUs_ = target;
+  lastPictureUs_ = -1;
   started_ = Clock::now();
   p_.seeking = false;
   Report(target);
@@ -474,7 +496,9 @@ void PlaySession::Play() {
   }
   if (ok && !error_ && decodedFrames_ == 0 && refusedPackets_ > 0) error_ = kPlayerErrorDecode;
   bool stopped = p_.stop && !error_;
-  if (!stopped && ok && !error_) Report(p_.durationUs);
+  // At the end the time stands at the file's length, or where the play came in a file whose length
+  // is not known.
+  if (!stopped && ok && !error_) Report(p_.durationUs > 0 ? p_.durationUs.load() : p_.positionUs.load());
   p_.lastError = error_;
   p_.state = kPlayStateEnded;
   Close();

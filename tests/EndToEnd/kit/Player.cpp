@@ -56,6 +56,7 @@ Player::PlayState Player::State() {
     s.started = play->m_bStarted != 0;
     s.position = play->m_llPosition;
     s.duration = play->m_llDuration;
+    if (play->m_dllPlayer) s.libraryPosition = play->m_dllPlayer->CurrentFramePTS(0, 0);
     const HWND host = play->m_wndVideoHost.GetSafeHwnd();
     s.colour = MiddleColour(host);
     s.picture = host && s.colour != (RGB(GetBValue(play->m_wndVideoHost.m_crBackground),
@@ -74,6 +75,7 @@ bool Player::FollowPlayToEnd(PlayState* seen, std::chrono::milliseconds limit) {
         const PlayState now = State();
         seen->file = now.file;
         seen->duration = now.duration;
+        seen->libraryPosition = now.libraryPosition;
         seen->position = std::max(seen->position, now.position);
         if (now.picture) {
           seen->picture = true;

@@ -27,12 +27,16 @@ class Player : public AppSession {
     bool started = false;  // a play is under way
     int64_t position = 0;  // ms
     int64_t duration = 0;  // ms
+    // Where the library's play stands (ms): at the end of a play, the file's length, or the last
+    // picture's time in a file whose length is not told.
+    int64_t libraryPosition = 0;
     bool picture = false;  // the video area shows a picture (not its bare background)
     uint32_t colour = 0;   // the mean colour of the middle of the video area, 0xRRGGBB
   };
   PlayState State();
   // Follows the play until it has come to rest at its end (after having started); the furthest
-  // position seen and whether a picture was shown on the way go into *seen. False when it did not
+  // position seen, the library's position at the end and whether a picture was shown on the way
+  // go into *seen. False when it did not
   // end in time. (While the play runs, the window may not get to paint every picture on a busy
   // machine; the last picture stays shown after the end.)
   bool FollowPlayToEnd(PlayState* seen, std::chrono::milliseconds limit = kLongLimit);

@@ -22,6 +22,8 @@ CPoint Centre(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r
 class LumivoMainWindowTest : public usertest::UserTest {
  protected:
   TempFolder folder;
+  // Where a test holds the play (it outlives the window, which ends the plays it started).
+  testkit::RunGate gate;
   std::unique_ptr<LumivoTestApp> app;
   std::unique_ptr<TestPlayerDlg> dlg;
   std::string clip, song, still, broken;
@@ -139,9 +141,11 @@ TEST_F(LumivoMainWindowTest, OpeningFilesListsVideosWithThumbnailsSoundsWithTheI
 }
 
 TEST_F(LumivoMainWindowTest, SelectingPlayingPausingAndStoppingAnEntry) {
-  // Long enough that a slow machine does not reach its end before the pause below.
-  ASSERT_TRUE(lumivotest::MakeClip(clip, 20));
+  ASSERT_TRUE(lumivotest::MakeClip(clip, 3));
   Open();
+  // Each play is held at its first picture from 0.2 s on until it is stopped, so that the clicks
+  // below come while it is under way.
+  lumivotest::HoldPlays(&Play(), &gate, 200);
   dlg->OpenMediaFiles(clip.c_str());
   dlg->OpenMediaFiles(still.c_str());
   // A click selects: the play window shows the entry's first frame and its duration.
@@ -149,7 +153,7 @@ TEST_F(LumivoMainWindowTest, SelectingPlayingPausingAndStoppingAnEntry) {
   EXPECT_EQ(List().m_nCurPlayItem, 0);
   EXPECT_EQ(Play().m_pPicture, List().m_arrPlayFrames[0]);
   EXPECT_EQ(std::string(Play().m_strFile), clip);
-  EXPECT_EQ(Play().m_llDuration, 20000);
+  EXPECT_EQ(Play().m_llDuration, 3000);
   EXPECT_EQ(Play().m_llPosition, 0);
   EXPECT_EQ(dlg->m_projManager.stoppedFlag, 0);
   EXPECT_EQ(Play().m_bStarted, 0);
@@ -166,7 +170,7 @@ TEST_F(LumivoMainWindowTest, SelectingPlayingPausingAndStoppingAnEntry) {
   EXPECT_EQ(Play().m_bStarted, 1);
   EXPECT_EQ(Play().m_bPaused, 0);
   EXPECT_EQ(Play().m_nMode, 3);
-  ASSERT_TRUE(lumivotest::PumpUntil([&] { return Play().m_llPosition >= 200; }));
+  ASSERT_TRUE(lumivotest::PumpUntil([&] { return Play().m_llPosition >= 200 && gate.Held(); }));
   // The play button pauses and resumes, the stop button stops.
   const CRect playButton = Play().m_rcButtons[kPlayButtonPlayPause];
   ClickAt(Play().GetSafeHwnd(), Centre(playButton));
@@ -190,7 +194,7 @@ TEST_F(LumivoMainWindowTest, SelectingPlayingPausingAndStoppingAnEntry) {
   // Selecting an entry stops what plays. The stop of the play before, reported while this one
   // starts, is not taken for a stop of this one.
   dlg->OnCommand(ID_PLAY, 0);
-  ASSERT_TRUE(lumivotest::PumpUntil([&] { return Play().m_dllPlayer->GetPlayState() == kPlayStatePlaying; }));
+  ASSERT_TRUE(lumivotest::PumpUntil([&] { return gate.Held(); }));
   driver.PumpUntilIdle();
   EXPECT_EQ(Play().m_bStarted, 1);
   EXPECT_EQ(Play().m_bPaused, 0);
@@ -209,16 +213,20 @@ TEST_F(LumivoMainWindowTest, ThePlayButtonPlaysFromTheStartBeforeTheFirstPlayAnd
   ASSERT_EQ(std::string(Play().m_strFile), clip);
   ASSERT_EQ(Play().m_bStarted, 0);
   const CRect playButton = Play().m_rcButtons[kPlayButtonPlayPause];
+  lumivotest::HoldPlays(&Play(), &gate);
   for (const char* when : {"before the first play", "after the end"}) {
     EXPECT_EQ(Play().m_llPosition, 0) << when;
+    gate.Shut();
     ClickAt(Play().GetSafeHwnd(), Centre(playButton));
     EXPECT_EQ(Play().m_bStarted, 1) << when;
     EXPECT_EQ(Play().m_bPaused, 0) << when;
-    // Its time moves from the start, and the play comes to rest at the end.
+    // Its time moves from the start (held at its first picture past it), and the play comes to
+    // rest at the end.
     EXPECT_TRUE(lumivotest::PumpUntil([&] {
       return Play().m_bStarted && Play().m_llPosition > 0 && Play().m_llPosition < Play().m_llDuration;
     })) << when
         << ": started " << Play().m_bStarted << ", position " << Play().m_llPosition;
+    gate.Open();
     EXPECT_TRUE(lumivotest::PumpUntil([&] { return Play().m_bStarted == 0; })) << when;
     EXPECT_EQ(Play().m_bPaused, 1) << when;
   }
@@ -233,6 +241,8 @@ TEST_F(LumivoMainWindowTest, AButtonOnTheScreensBottomEdgeTakesTheFirstClickThro
   dlg->OpenMediaFiles(clip.c_str());
   ClickAt(List().GetSafeHwnd(), RowCentre(0));
   ASSERT_EQ(Play().m_bStarted, 0);
+  // The play is held at its first picture past the start until the checks of the press are made.
+  lumivotest::HoldPlays(&Play(), &gate);
   const CPoint middle = Centre(Play().m_rcButtons[kPlayButtonPlayPause]);
   const POINT onScreen = user::TestDriver::ToScreen(Play().GetSafeHwnd(), middle);
   driver.AdvanceTime(1000);
@@ -249,6 +259,7 @@ TEST_F(LumivoMainWindowTest, AButtonOnTheScreensBottomEdgeTakesTheFirstClickThro
   driver.PumpUntilIdle();
   EXPECT_EQ(Play().m_bStarted, 1);
   EXPECT_EQ(Play().m_bPaused, 0);
+  gate.Open();
   EXPECT_TRUE(lumivotest::PumpUntil([&] { return Play().m_bStarted == 0; }));
 }
 

@@ -18,6 +18,8 @@ namespace {
 class LumivoStartupTest : public usertest::UserTest {
  protected:
   TempFolder folder;
+  // Where a test holds the play (it outlives the windows, which end the plays they started).
+  testkit::RunGate gate;
 
   void SetUp() override {
     UserTest::SetUp();
@@ -121,6 +123,7 @@ TEST_F(LumivoStartupTest, WithAFileThePlayerListsItPlaysItAndComesToRestAtItsEnd
                   CDataManDlg* list = dlg.Playlist();
                   CPlayWinDlg* play = dlg.PlayWin();
                   ASSERT_TRUE(list && play);
+                  lumivotest::HoldPlays(play, &gate);
                   // The play starts once the window's messages are taken.
                   EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 1; }));
                   ASSERT_EQ(list->m_arrPlayPaths.GetSize(), 1);
@@ -141,14 +144,16 @@ TEST_F(LumivoStartupTest, WithAFileThePlayerListsItPlaysItAndComesToRestAtItsEnd
                   EXPECT_EQ(std::string(play->m_arrDllArgs[5]), clip);
                   ASSERT_NE(g_playerDll, nullptr);
                   // It plays; the time text follows; the pictures are shown in the video host.
-                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_llPosition > 0 || !play->m_bStarted; }))
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_llPosition > 0; }))
                       << "play state " << play->m_dllPlayer->GetPlayState() << ", handle "
                       << play->m_dllPlayer->m_playerHandle << ", started " << play->m_bStarted << ", duration "
                       << play->m_llDuration;
                   EXPECT_EQ(play->m_llDuration, 3000);
                   EXPECT_TRUE(lumivotest::PumpUntil([&] { return !play->m_wndVideoHost.m_picture.empty(); }));
+                  EXPECT_EQ(play->m_bStarted, 1);
                   driver.PumpUntilIdle(100);
                   user::TestDriver::SavePng(dlg.GetSafeHwnd(), true, "lumivo-playing.png");
+                  gate.Open();
                   // At the end the window comes to rest, its time text on the library's duration.
                   EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 0; }));
                   EXPECT_EQ(play->m_bPaused, 1);
@@ -171,29 +176,18 @@ TEST_F(LumivoStartupTest, AFileOnTheCommandLinePlaysOnceTheWindowIsUpEvenWhenTha
                   CPlayWinDlg* play = dlg.PlayWin();
                   ASSERT_NE(play, nullptr);
                   ASSERT_EQ(dlg.Playlist()->m_arrPlayPaths.GetSize(), 1);
-                  // A slow first showing: the window's thread takes no message for longer than
-                  // the file lasts.
-                  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-                  int64_t seen = -1;
-                  // Looked at after each message: on a busy machine the play's messages can keep
-                  // the queue from emptying until the play is over.
-                  EXPECT_TRUE(lumivotest::PumpUntil(
-                      [&] {
-                        if (play->m_bStarted && play->m_llPosition > 0 && play->m_llPosition < play->m_llDuration)
-                          seen = play->m_llPosition;
-                        return seen > 0;
-                      },
-                      20000,
-                      [] {
-                        MSG msg;
-                        if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                          ::TranslateMessage(&msg);
-                          ::DispatchMessage(&msg);
-                        }
-                      }))
-                      << "the play was not seen under way; started " << play->m_bStarted << ", position "
-                      << play->m_llPosition;
+                  // However long the window takes before it takes its first message, the play has
+                  // not begun: the library holds no play of it.
+                  EXPECT_EQ(play->m_bStarted, 0);
+                  EXPECT_EQ(play->m_dllPlayer->GetPlayState(), kPlayStateIdle);
+                  lumivotest::HoldPlays(play, &gate);
+                  // Held at its first picture past the start: its time is seen moving.
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] {
+                    return play->m_bStarted && play->m_llPosition > 0 && play->m_llPosition < play->m_llDuration;
+                  })) << "the play was not seen under way; started "
+                      << play->m_bStarted << ", position " << play->m_llPosition;
                   EXPECT_EQ(std::string(play->m_strFile), clip);
+                  gate.Open();
                   EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 0; }));
                   EXPECT_EQ(play->m_llPosition, 0);
                 }),

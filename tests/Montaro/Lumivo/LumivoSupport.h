@@ -18,6 +18,7 @@
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RunGate.h"
 
 class LumivoTestApp : public CQorEditorApp {
  public:
@@ -93,6 +94,15 @@ inline bool MakeSound(const std::string& path, int seconds) {
 
 // Pumps the calling thread's messages until `done` holds or the limit passes; the result of done.
 using testkit::PumpUntil;
+
+// Holds the plays of the play window's library at their first report past `fromMs`, once the
+// window has been sent that report, until the gate opens or the play is stopped: the play is
+// under way at a known point whatever the machine's speed while the test looks or clicks.
+inline void HoldPlays(CPlayWinDlg* play, testkit::RunGate* gate, int64_t fromMs = 1) {
+  play->m_dllPlayer->progressGate = [gate, fromMs](int64_t position, const std::atomic<bool>& stopping) {
+    if (position >= fromMs * 1000) gate->Pass([&] { return stopping.load(); });
+  };
+}
 
 // Copies what the player reads from its folder (the playlist's header pictures, the play window's
 // glyphs, the tips) into a program folder.

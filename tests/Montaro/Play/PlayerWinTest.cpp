@@ -43,7 +43,7 @@ class PackagePlayer : public PlayWindowTest {
     return path;
   }
   bool WaitForEnd() {
-    return playtest::PumpUntil([] { return g_packagePlayerStop.load() == 1; }, 20000);
+    return playtest::PumpUntil([] { return g_packagePlayerStop.load() == 1; });
   }
 
   TempFolder temp;

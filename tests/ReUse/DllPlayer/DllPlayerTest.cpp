@@ -5,13 +5,13 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "ReUse/DllPlayer/DllPlayer.h"
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "tests/support/DamagedMedia.h"
+#include "tests/support/RunGate.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -83,6 +83,20 @@ class DllPlayerPlayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InitFFmpeg(MONTARO_PROGRAM_DIR); }
   TempFolder dir;
+  static void RunEngine(std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    CFFMpeg engine;
+    engine.m_opt.ResetOptions(engine.m_globals);
+    EXPECT_EQ(engine.main(int(argv.size()), argv.data()), 0);
+  }
+  // A bare H.264 stream: no container, so neither the pictures' times nor the length are told.
+  std::string MakeBareStream(int seconds) {
+    std::string path = dir / "bare stream.h264";
+    RunEngine({"-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=" + std::to_string(seconds), "-vcodec",
+               "libx264", "-pix_fmt", "yuv420p", path});
+    return path;
+  }
   std::string MakeClip(int seconds) {
     std::string path = dir / "clip with blanks.avi";
     std::vector<std::string> words{"-y",
@@ -99,11 +113,7 @@ class DllPlayerPlayTest : public ::testing::Test {
                                    "-acodec",
                                    "pcm_s16le",
                                    path};
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    CFFMpeg engine;
-    engine.m_opt.ResetOptions(engine.m_globals);
-    EXPECT_EQ(engine.main(int(argv.size()), argv.data()), 0);
+    RunEngine(words);
     return path;
   }
   // An FLV of the kind that broke the player when damaged: FLV1 pictures, MP3 stereo sound.
@@ -127,11 +137,7 @@ class DllPlayerPlayTest : public ::testing::Test {
                                    "-ar",
                                    "44100",
                                    path};
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    CFFMpeg engine;
-    engine.m_opt.ResetOptions(engine.m_globals);
-    EXPECT_EQ(engine.main(int(argv.size()), argv.data()), 0);
+    RunEngine(words);
     return path;
   }
   static void Start(CDllPlayer* player, Seen* seen, const std::string& path) {
@@ -162,6 +168,25 @@ TEST_F(DllPlayerPlayTest, PlaysToItsEndAndReportsProgress) {
   EXPECT_EQ(TempFolder::Read(dir / "frame.bmp").substr(0, 2), "BM");
 }
 
+// A bare stream tells no picture's time and no length: its pictures are played one frame's length
+// after another, so the play takes the stream's own time and the time reported follows the
+// pictures to the last one, where the play ends.
+TEST_F(DllPlayerPlayTest, ABareStreamPlaysItsPicturesAtTheirRateToItsEnd) {
+  const std::string stream = MakeBareStream(1);
+  CDllPlayer player;
+  Seen seen;
+  Start(&player, &seen, stream);
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
+  EXPECT_EQ(seen.event, kPlayerEventEnded);
+  EXPECT_EQ(player.GetLastErrMsg(), 0);
+  std::lock_guard<std::mutex> g(seen.lock);
+  EXPECT_EQ(seen.duration, 0);  // not known
+  // One report for each of the 25 pictures, 40 ms apart, and the end's report where it came.
+  ASSERT_EQ(seen.positions.size(), 26u);
+  for (size_t i = 0; i < 25; ++i) EXPECT_EQ(seen.positions[i], int64_t(i) * 40) << i;
+  EXPECT_EQ(seen.positions.back(), 960);
+}
+
 // A machine without a sound device: the audio part of SDL cannot start, and the file still plays
 // its pictures to its end, without sound.
 TEST_F(DllPlayerPlayTest, WithoutASoundDeviceThePicturesStillPlayToTheEnd) {
@@ -185,49 +210,65 @@ TEST_F(DllPlayerPlayTest, WithoutASoundDeviceThePicturesStillPlayToTheEnd) {
   EXPECT_NE(player.CurrentFrame(), 0);
 }
 
+// The play is held at a known point while the test pauses it, so that the pause comes while the
+// play is under way whatever the machine's speed; a pause holds the clock, a move made while paused
+// is reported at once and nothing else is played until the play resumes.
 TEST_F(DllPlayerPlayTest, PauseHoldsThePositionAndLocateMovesIt) {
   std::string clip = MakeClip(4);
+  // The gate and the reports outlive the player, which ends its play as it goes.
+  testkit::RunGate gate;
+  Seen seen, again;
   CDllPlayer player;
-  Seen seen;
+  player.progressGate = [&](int64_t position, const std::atomic<bool>& stopping) {
+    if (position >= 200000) gate.Pass([&] { return stopping.load(); });
+  };
   Start(&player, &seen, clip);
   HMODULE loaded = g_playerDll;
-  int firstHandle = player.m_playerHandle;
-  ASSERT_TRUE(seen.WaitFor([&] { return !seen.positions.empty() && seen.positions.back() >= 200; }));
+  ASSERT_TRUE(seen.WaitFor([&] { return gate.Held(); }));
   player.Pause();
   EXPECT_EQ(player.GetPaused(), 1);
+  gate.Open();
   ASSERT_TRUE(seen.WaitFor([&] { return player.GetPlayState() == kPlayStatePaused; }));
   size_t heldAt;
   {
     std::lock_guard<std::mutex> g(seen.lock);
     heldAt = seen.positions.size();
+    // The picture reported at the gate is the last one shown before the pause.
+    EXPECT_GE(seen.positions.back(), 200);
+    EXPECT_LT(seen.positions.back(), 3000);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(gate.Passed(), 1);
+  // A move while paused: its position comes at once, and the play holds again there.
+  EXPECT_EQ(player.LocateAt(0.75), 0);
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.positions.size() > heldAt; }));
+  ASSERT_TRUE(seen.WaitFor([&] { return player.GetPlayState() == kPlayStatePaused && !player.GetSeeking(); }));
   {
     std::lock_guard<std::mutex> g(seen.lock);
-    EXPECT_EQ(seen.positions.size(), heldAt);  // nothing moves while paused
+    ASSERT_EQ(seen.positions.size(), heldAt + 1);  // nothing played while paused
+    EXPECT_EQ(seen.positions.back(), seen.duration * 3 / 4);
   }
   player.Resume();
   EXPECT_EQ(player.GetPaused(), 0);
-  EXPECT_EQ(player.LocateAt(0.75), 0);
-  ASSERT_TRUE(seen.WaitFor([&] { return seen.positions.back() >= 3000; }));
-  {
-    std::lock_guard<std::mutex> g(seen.lock);
-    // The jump came at once: no position between the pause and the 3 s target was played.
-    size_t jump = heldAt;
-    while (jump < seen.positions.size() && seen.positions[jump] < 3000) ++jump;
-    ASSERT_LT(jump, seen.positions.size());
-    for (size_t i = heldAt; i < jump; ++i) EXPECT_LT(seen.positions[i], 2000);
-  }
   ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
   EXPECT_EQ(seen.event, kPlayerEventEnded);
+  {
+    std::lock_guard<std::mutex> g(seen.lock);
+    // From the move on, the play went on from there to its end.
+    for (size_t i = heldAt + 1; i < seen.positions.size(); ++i) EXPECT_GE(seen.positions[i], seen.positions[i - 1]);
+    EXPECT_EQ(seen.positions.back(), 4000);
+  }
 
-  // A second start loads nothing again and takes a fresh player state.
-  Seen again;
+  // A second start loads nothing again and takes a fresh player state. It is held at its first
+  // report, paused there, and stopped while paused: the stop comes before the play's end.
+  gate.Shut();
+  player.progressGate = [&](int64_t, const std::atomic<bool>& stopping) { gate.Pass([&] { return stopping.load(); }); };
   Start(&player, &again, clip);
   EXPECT_EQ(g_playerDll, loaded);
   EXPECT_GE(player.m_playerHandle, 0);
-  EXPECT_NE(player.m_playerHandle, -1);
-  (void)firstHandle;
+  ASSERT_TRUE(again.WaitFor([&] { return gate.Held(); }));
+  player.Pause();
+  gate.Open();
+  ASSERT_TRUE(again.WaitFor([&] { return player.GetPlayState() == kPlayStatePaused; }));
   player.Stop(0);
   ASSERT_TRUE(again.WaitFor([&] { return again.event >= 0; }));
   EXPECT_EQ(again.event, kPlayerEventStopped);
@@ -235,6 +276,22 @@ TEST_F(DllPlayerPlayTest, PauseHoldsThePositionAndLocateMovesIt) {
   EXPECT_EQ(player.GetMute(), 1);
   player.SetAudioVolume(40);
   EXPECT_EQ(player.GetAudioVolume(), 40);
+}
+
+// A play held at its gate and stopped there: the stop lets it go and ends it as stopped.
+TEST_F(DllPlayerPlayTest, AStopReleasesAPlayHeldAtItsGate) {
+  const std::string clip = MakeClip(1);
+  testkit::RunGate gate;
+  Seen seen;
+  CDllPlayer player;
+  player.progressGate = [&](int64_t, const std::atomic<bool>& stopping) { gate.Pass([&] { return stopping.load(); }); };
+  Start(&player, &seen, clip);
+  ASSERT_TRUE(seen.WaitFor([&] { return gate.Held(); }));
+  player.Stop(0);
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
+  EXPECT_EQ(seen.event, kPlayerEventStopped);
+  std::lock_guard<std::mutex> g(seen.lock);
+  EXPECT_EQ(seen.positions.size(), 1u);  // the held report reached the owner, and no other
 }
 
 // The player library survives any file. A damaged FLV whose sound changes its format in the middle
