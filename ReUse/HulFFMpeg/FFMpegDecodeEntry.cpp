@@ -1,6 +1,7 @@
 // The engine as a pull decoder: one media file is opened as the only input, then the next frame
 // of a chosen stream is taken as a picture, or the file's audio is converted window by window and
 // handed out as PCM bytes.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,6 +19,40 @@ extern "C" {
 namespace {
 
 bool FrameHolds(const AVFrame* f) { return f && (f->buf[0] || f->data[0]); }
+
+// Whether the first packet of stream `index` read from where the input stands is a key picture:
+// 1 it is, 0 it is not, -1 none came (the end of the file, or too many packets of other streams).
+int FirstPacketIsKey(AVFormatContext* ic, int index) {
+  AVPacket* pkt = FFCALL(av_packet_alloc)();
+  if (!pkt) return -1;
+  int key = -1;
+  for (int read = 0; read < 4096 && FFCALL(av_read_frame)(ic, pkt) >= 0; ++read) {
+    const bool ours = pkt->stream_index == index;
+    if (ours) key = (pkt->flags & AV_PKT_FLAG_KEY) ? 1 : 0;
+    FFCALL(av_packet_unref)(pkt);
+    if (ours) break;
+  }
+  FFCALL(av_packet_free)(&pkt);
+  return key;
+}
+
+// Moves the input to `ts` (the file's own microseconds). A file without an index of its pictures
+// (a transport or program stream) lands on whatever packet lies at the time, and a picture decoder
+// fed from there gives nothing until the next key picture, which may be the end of the file: so
+// where the first picture packet after the landing is not a key picture, the landing steps back,
+// twice as far each time, down to the file's start, and the catch-up decodes on from there.
+void SeekToKeyPicture(AVFormatContext* ic, int pictureIndex, int64_t ts) {
+  const int64_t first = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
+  int64_t at = ts, back = AV_TIME_BASE;
+  for (;;) {
+    FFCALL(avformat_seek_file)(ic, -1, INT64_MIN, at, INT64_MAX, 0);
+    if (pictureIndex < 0) return;
+    if (at <= first || FirstPacketIsKey(ic, pictureIndex) != 0) break;
+    at = std::max(first, at - back);
+    back *= 2;
+  }
+  FFCALL(avformat_seek_file)(ic, -1, INT64_MIN, at, INT64_MAX, 0);
+}
 
 }  // namespace
 
@@ -214,7 +249,13 @@ int CFFMpeg::SeekInput(double ms) {
     ts = 0;
   }
   if (ic->start_time != AV_NOPTS_VALUE && ic->start_time != 0) ts += ic->start_time;
-  FFCALL(avformat_seek_file)(ic, -1, INT64_MIN, ts, INT64_MAX, 0);
+  int pictureIndex = -1;
+  for (int i = 0; i < G->nb_input_streams && pictureIndex < 0; i++) {
+    const InputStream* ist = G->input_streams[i];
+    if (ist->decoding_needed && ist->file_index == 0 && ist->st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+      pictureIndex = ist->st->index;
+  }
+  SeekToKeyPicture(ic, pictureIndex, ts);
 
   // Decoders forget what they held from before; the predictions start again from the new packets.
   for (int i = 0; i < G->nb_input_streams; i++) {

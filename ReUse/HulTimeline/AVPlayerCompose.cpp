@@ -282,12 +282,17 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
   }
   FrameNode* node = nullptr;
   std::vector<FrameNode*> passed;
+  // A frame is due at the composition's time when it is the one nearest to it: a clip that starts
+  // between two frames of the output has its pictures at its own times, half a frame either way.
+  const float rate = playRange.outputVideoInfo.frameRate >= 0.0001f ? playRange.outputVideoInfo.frameRate : 15.0f;
+  const double due = static_cast<double>(t) + 500.0 / rate;
+  Bitmap* early = nullptr;
   {
     std::lock_guard<std::mutex> lock(g_decoderSection);
     if (q->count <= 0 || !q->cursor) return;
     // Frames whose time the clock has passed (a composition that came late) are let go: the frame
     // shown is the last one due at the composition's time, so the pictures keep with the clock.
-    while (q->cursor->next && q->cursor->next->time >= 0 && q->cursor->next->time <= static_cast<double>(t)) {
+    while (q->cursor->next && q->cursor->next->time >= 0 && q->cursor->next->time <= due) {
       FrameNode* gone = q->cursor;
       q->cursor = gone->next;
       q->head = gone->next;
@@ -296,22 +301,29 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
       passed.push_back(gone);
     }
     node = q->cursor;
-    q->cursor = node->next;
-    q->head = node->next;
-    if (node->next) node->next->previous = nullptr;
-    if (q->tail == node) q->tail = nullptr;
-    q->count = q->count > 0 ? q->count - 1 : 0;
-    // The clip's last frame (its decoding is over and nothing follows in the queue): it is still
-    // shown, and the entry moves on at the next tick. A queue that the composition has merely
-    // caught up with is waited for at the next tick.
-    if (!q->cursor && p->decodeDone) p->queueDrained = 1;
+    // The clip's first picture before its time (the clip before it has no picture left for this
+    // frame): it is shown, and kept for the frame it is due at.
+    if (!p->ownFormat && node->frame && node->time > due) early = frameops::CloneFull(node->frame);
+    if (!early) {
+      q->cursor = node->next;
+      q->head = node->next;
+      if (node->next) node->next->previous = nullptr;
+      if (q->tail == node) q->tail = nullptr;
+      q->count = q->count > 0 ? q->count - 1 : 0;
+      // The clip's last frame (its decoding is over and nothing follows in the queue): it is
+      // still shown, and the entry moves on at the next tick. A queue that the composition has
+      // merely caught up with is waited for at the next tick.
+      if (!q->cursor && p->decodeDone) p->queueDrained = 1;
+    }
   }
   g_frameQueueChanged.notify_all();  // room for the decode thread
   for (FrameNode* gone : passed) FreeFrameNode(gone);
   Bitmap* frame = nullptr;
   int32_t cursorBlock[4] = {};
   uint8_t imageIndexB = 0;
-  if (p->ownFormat) {
+  if (early) {
+    frame = early;
+  } else if (p->ownFormat) {
     if (!node->recording) {
       FreeFrameNode(node);
       return;
@@ -320,11 +332,12 @@ void CAVPlayer::ComposeVideoEntry(size_t index, int64_t t, HDC memDC, HBITMAP me
     node->recording->image = nullptr;
     std::memcpy(cursorBlock, node->recording->cursor, sizeof cursorBlock);
     imageIndexB = node->recording->flag;
+    FreeFrameNode(node);
   } else {
     frame = node->frame;
     node->frame = nullptr;
+    FreeFrameNode(node);
   }
-  FreeFrameNode(node);
   if (!frame) return;
   const ClipVideoConfig* config = p->videoConfig;
   const CRect picture = PictureRect();

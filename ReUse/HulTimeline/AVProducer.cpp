@@ -220,6 +220,7 @@ int CAVProducer::StartPlayInto(const OutputSettings* s, ProjFrameCallback frames
   ffmpegTool.m_stop = 0;
   alongsideTool_.m_stop = 0;
   mergedPath_.Empty();
+  mergeSoundLead_ = 0;
   intermediatePath_.Empty();
   picturesToWriter_ = true;
   outputPath = s->outputPath;
@@ -297,6 +298,7 @@ int CAVProducer::PrepareOutput(const OutputSettings* s) {
     DeleteFileA(intermediatePath_);
     return 0;
   }
+  mergeSoundLead_ = encoder.GetMp3LeadSamples();
   // The merge can read the pictures as the writer encodes them.
   if (mergeAlongside && picturesToWriter_) {
     const CString head = NewFileIn(tempFolder, CFileManager::GetFileExtension(outputPath));
@@ -612,6 +614,11 @@ std::vector<std::string> CAVProducer::MergeWords(const CString& mp3, const CStri
   words.insert(words.end(), {"-qscale", "0"});
   if (picturesToWriter_) words.insert(words.end(), {"-vcodec", "copy"});
   if (!mergeAudioEncoder_.empty()) words.insert(words.end(), {"-acodec", mergeAudioEncoder_});
+  // The sound file begins with the silence its encoding and decoding put before the sound: it is
+  // cut off to the sample, so the sound lies where the pictures have it.
+  if (mergeSoundLead_ > 0)
+    words.insert(words.end(),
+                 {"-af", "atrim=start_sample=" + std::to_string(mergeSoundLead_) + ",asetpts=PTS-STARTPTS"});
   words.push_back(std::string(merged));
   return words;
 }

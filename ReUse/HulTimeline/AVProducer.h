@@ -390,6 +390,7 @@ class CAVProducer {
   std::atomic<bool> recordingPlaced_{false};
   // The sound encoder the profile names for the merge, kept when the production starts.
   std::string mergeAudioEncoder_;
+  int mergeSoundLead_ = 0;  // samples per channel before the sound file's sound (cut off in the merge)
   mutable std::mutex failureLock_;
   CString failure_;
   // Whether the output takes the composed pictures (an output of a sound format does not).

@@ -1,6 +1,7 @@
 // Play lists: per track a chain of PlayTracks for the clips that have not ended before the
 // position, and one PlayTrack per non-empty annotation list holding a copy of it.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "ReUse/HulTimeline/QorProjManager.h"
@@ -71,7 +72,9 @@ std::unique_ptr<PlayTrack> CQorProjManager::BuildPlayTrack(TrackRecord* track) {
     p->clipRecord = p->clipCopy.get();
     if (track->kind == kTrackVideo && clip.mediaKind == kMediaVideo) {
       if (project) p->outputVideoInfo = project->videoInfo;
-      p->streamSlots[0] = p->streamSlots[2] = 0;
+      // The picture stream the clip's information names (a file may keep its sound first).
+      const int32_t stream = clip.StreamIndex();
+      p->streamSlots[0] = p->streamSlots[2] = stream > 0 && stream <= INT8_MAX ? static_cast<int8_t>(stream) : 0;
       if (IsOwnRecordingPath(clip.sourcePath)) {
         p->recordingFrame = -1;
         if (clip.decoder) {

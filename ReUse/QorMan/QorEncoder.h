@@ -81,6 +81,12 @@ class CQorEncoder {
   int GetFrameCount() const { return frameCount_; }
   // The MP3 file that StartAudio opened (empty before).
   const CString& GetMp3Path() const { return mp3Path_; }
+  // Samples per channel that a decoder of that file gives before its sound: the encoder's delay
+  // and the decoder's own (0 before StartAudio).
+  int GetMp3LeadSamples() const {
+    const int delay = mp3_.GetEncoder().EncoderDelay();
+    return delay > 0 ? delay + CLameMp3::kLayer3DecoderDelay : 0;
+  }
 
  private:
   int Encode(HBITMAP frame);

@@ -66,6 +66,18 @@ void ExpectFlashesWithTheirTones(const std::string& output, const std::vector<do
   }
 }
 
+// The time of the file's own flash from the file's start (its earliest stream), as a clip of it
+// counts its time: a file whose first stream starts late keeps its flash a little after the time
+// it was drawn at.
+double OwnFlashFromStart(const std::string& file) {
+  const std::vector<FrameLevel> frames = ReadFrameLevels(file);
+  const std::vector<double> own = FlashTimes(frames);
+  const PcmSound sound = ReadSound(file);
+  double start = frames.empty() ? 0 : frames.front().time;
+  if (sound.sampleRate > 0) start = std::min(start, sound.startSeconds);
+  return own.empty() ? -1 : own.front() - start;
+}
+
 class EndToEndMediaShapes : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(EndToEndMediaShapes, ImportsPreviewsAndExportsWithPictureAndSoundInStep) {
@@ -116,7 +128,7 @@ TEST_P(EndToEndMediaShapes, ImportsPreviewsAndExportsWithPictureAndSoundInStep) 
   const MediaFacts facts = ReadMediaFacts(out.outputPath);
   ASSERT_TRUE(facts.opened);
   EXPECT_NEAR(facts.duration, duration / 1000.0, 0.25) << "the export is not the project's length";
-  ExpectFlashesWithTheirTones(out.outputPath, {e2e::kShapeFlashAt});
+  ExpectFlashesWithTheirTones(out.outputPath, {OwnFlashFromStart(file)});
   editor.SavePicture(editor.MainWindow(), "shape " + name + ".png");
 }
 
@@ -135,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EndToEndMediaShapes, ::testing::ValuesIn(Editabl
 
 // Damaged copies of every shape (each cut short, as a broken copy leaves it) imported with the
 // good files: what cannot be read is refused with the message, what can be read is taken, and the
-// good files put back to back export, each flash where the project has it.
+// good files put back to back export, each flash and its tone where the project has them.
 TEST(EndToEndMediaShapesDamaged, DamagedCopiesAreRefusedWithTheMessageAndTheOthersExport) {
   e2e::MediaMaker maker(UserFiles());
   std::vector<std::string> good, paths;
@@ -182,7 +194,7 @@ TEST(EndToEndMediaShapesDamaged, DamagedCopiesAreRefusedWithTheMessageAndTheOthe
   for (size_t i = 0; i < good.size(); ++i) {
     if (i > 0) editor.MenuCommand(ID_GOTO_END);
     editor.AddToTimeline(static_cast<int>(std::find(bin.begin(), bin.end(), good[i]) - bin.begin()));
-    at.push_back(start / 1000.0 + e2e::kShapeFlashAt);
+    at.push_back(start / 1000.0 + OwnFlashFromStart(good[i]));
     start = editor.ProjectDuration();
   }
   const int64_t duration = editor.ProjectDuration();
@@ -192,10 +204,7 @@ TEST(EndToEndMediaShapesDamaged, DamagedCopiesAreRefusedWithTheMessageAndTheOthe
   const MediaFacts facts = ReadMediaFacts(out.outputPath);
   ASSERT_TRUE(facts.opened);
   EXPECT_NEAR(facts.duration, duration / 1000.0, 0.4);
-  // Every good clip is in the export, its flash where the project has it.
-  const std::vector<double> flashes = FlashTimes(ReadFrameLevels(out.outputPath));
-  ASSERT_EQ(flashes.size(), at.size()) << ::testing::PrintToString(flashes);
-  for (size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(flashes[k], at[k], kFrame + 0.01) << "clip " << k;
+  ExpectFlashesWithTheirTones(out.outputPath, at);
 }
 
 }  // namespace

@@ -22,11 +22,10 @@ std::vector<MediaShapeCase> MediaShapes() {
         .options = {"-attach", std::string("@") + kFont, "-metadata:s:t", "mimetype=application/x-truetype-font"}}},
       // An edit list puts the sound (with its encoder's priming) 0.3 s after the picture.
       {"sound later.mp4", {.colour = blue, .soundDelay = 0.3}},
-      // Still to be mended in the editor: the picture of these two does not export in step yet.
-      {"picture later.ts", {.colour = blue, .soundDelay = -0.4}, false},
+      {"picture later.ts", {.colour = blue, .soundDelay = -0.4}},
       {"variable rate.mp4", {.colour = blue, .variableRate = true}},
       {"long sound.mp4", {.colour = blue, .soundSeconds = kShapeSeconds + 1}},
-      {"sound stream first.flv", {.colour = blue, .options = {"-map", "1:a", "-map", "0:v"}}, false},
+      {"sound stream first.flv", {.colour = blue, .options = {"-map", "1:a", "-map", "0:v"}}},
       {"bare stream.h264", {.colour = blue}, false, false},
   };
 }

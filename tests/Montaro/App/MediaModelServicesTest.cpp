@@ -133,12 +133,16 @@ TEST_F(MediaServicesTest, ReaderGivesThePictureOfEachFramesTime) {
   gaps.extra = {"-vf", "select='not(between(n,10,19)+between(n,30,32))'", "-vsync", "vfr"};
   RampOptions late;
   late.frames = 30;
+  // One key picture at the start: a seek into the file finds none at its target.
+  RampOptions lateOneKey = late;
+  lateOneKey.codec = {"-c:v", "libx264", "-qp", "0"};
   struct Case {
     const char* name;
     RampOptions ramp;
     std::vector<std::string> before;  // inputs before the ramp's
     double pictureFrom;               // the first picture's time, s
     std::vector<int> missing;         // frame numbers left out
+    const char* soundCodec = "pcm_s16le";
   };
   std::vector<int> left;
   for (int n = 10; n <= 19; ++n) left.push_back(n);
@@ -150,6 +154,14 @@ TEST_F(MediaServicesTest, ReaderGivesThePictureOfEachFramesTime) {
        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1.6", "-itsoffset", "0.4"},
        0.4,
        {}},
+      // A transport stream keeps its clock's start (the sound's first time is not 0) and has no
+      // index of its key pictures.
+      {"late.ts",
+       lateOneKey,
+       {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1.6", "-itsoffset", "0.4"},
+       0.4,
+       {},
+       "mp2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,8 +173,8 @@ TEST_F(MediaServicesTest, ReaderGivesThePictureOfEachFramesTime) {
                                 ",format=yuv420p,geq=lum=40+4*N:cb=128:cr=128";
       for (const char* w : {"-f", "lavfi", "-i"}) words.push_back(w);
       words.push_back(graph);
-      for (const char* w : {"-map", "1:v", "-map", "0:a", "-c:v", "mpeg4", "-qscale:v", "2", "-c:a", "pcm_s16le"})
-        words.push_back(w);
+      for (const char* w : {"-map", "1:v", "-map", "0:a", "-c:a", c.soundCodec}) words.push_back(w);
+      words.insert(words.end(), c.ramp.codec.begin(), c.ramp.codec.end());
       words.push_back(path);
       ASSERT_TRUE(RunTool(words));
     } else {

@@ -81,6 +81,30 @@ TEST_F(PlayListTest, ChainsStartWithTheClipAtThePosition) {
   EXPECT_NE(audio[0]->frameQueue, video[0]->frameQueue);
 }
 
+// A video clip is read from the picture stream its information names, wherever the file keeps it.
+TEST_F(PlayListTest, VideoClipsReadThePictureStreamTheirInformationNames) {
+  MakeProject({kTrackVideo});
+  const struct {
+    int32_t stream;  // as the clip's information names it
+    int8_t slot;     // the stream read
+  } cases[] = {{0, 0}, {1, 1}, {3, 3}, {-1, 0}, {300, 0}};
+  int64_t start = 0;
+  for (const auto& c : cases) {
+    ClipRecord& clip = AddClip(0, start, 1000);
+    start += 1000;
+    VideoStreamInfo info{};
+    info.streamIndex = c.stream;
+    EncodeVideoStreamInfo(info, clip.streamInfo.data());
+  }
+  PlayList list;
+  ASSERT_EQ(manager.BuildPlayList(&list), 1);
+  ASSERT_EQ(list.size(), 1u);
+  const std::vector<const PlayTrack*> video = Chain(list.entries[0]);
+  ASSERT_EQ(video.size(), std::size(cases));
+  for (size_t k = 0; k < video.size(); ++k)
+    EXPECT_EQ(Slots(video[k]), (std::vector<int8_t>{cases[k].slot, -1, cases[k].slot, -1})) << "clip " << k;
+}
+
 TEST_F(PlayListTest, PositionAfterEveryClipLeavesOnlyTheOverlays) {
   MakeProject({kTrackVideo, kTrackText});
   AddClips(0, {1000});

@@ -124,6 +124,36 @@ TEST_F(EngineClock, ProductionHandsEveryComposedFrameToTheHookFromTheStartThenAN
   EXPECT_EQ(Log().Take(), (std::vector<std::pair<WPARAM, LPARAM>>{{2, 0}}));
 }
 
+// A clip that starts between two frames of the output: each frame shows the clip's picture nearest
+// its time, counted from the clip's own start, however the clip before it ended.
+TEST_F(EngineClock, AClipStartingBetweenFramesShowsThePictureNearestEachFramesTime) {
+  std::vector<Gdiplus::ARGB> colours;
+  for (int k = 0; k < 12; ++k) colours.push_back(0xFF000000u | static_cast<Gdiplus::ARGB>(0x10 + 0x10 * k));
+  for (int64_t start : {230, 250, 270}) {
+    SCOPED_TRACE(start);
+    auto first = VideoTrack(0, start, std::make_shared<SolidReader>(0xFFFF0000, 100));
+    auto second = VideoTrack(start, 400, std::make_shared<SequenceReader>(colours));
+    second->frameQueue = first->frameQueue;
+    first->nextClip = std::move(second);
+    std::vector<HookedFrame> frames;
+    CAVPlayer engine;
+    engine.interactive = 0;
+    engine.frameHook = &RecordFrame;
+    engine.hookUser = &frames;
+    Prepare(engine, Range(0, start + 400, 25), {first.get()});
+    ASSERT_EQ(engine.Play(), 1);
+    engine.producerReady = 1;
+    PumpUntil([&] { return !Log().Take().empty(); }, kPatience);
+    engine.Stop();
+    Log().messages.clear();
+    for (const HookedFrame& f : frames) {
+      if (f.position < start || f.position >= start + 400 - 20 || f.colour == 0) continue;
+      const int64_t nearest = (f.position - start + 20) / 40;
+      EXPECT_EQ(f.colour, colours[static_cast<size_t>(nearest)]) << "the frame at " << f.position << " ms";
+    }
+  }
+}
+
 int CountFrame(int64_t, void* user, Gdiplus::Bitmap*) {
   ++*static_cast<std::atomic<int>*>(user);
   return 1;

@@ -278,6 +278,44 @@ TEST(Production, SoundIsContinuousAcrossClipJoins) {
   std::filesystem::remove_all(dir);
 }
 
+// A sound clip placed inside the project is heard from its place on the timeline to the sample
+// (within a millisecond), read back from the exported file as a player reads it.
+TEST(Production, SoundStartsAtItsClipsPlace) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_place_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
+  for (int64_t at : {1000, 1230}) {
+    SCOPED_TRACE(at);
+    CQorProjManager pm;
+    MakePictureProject(&pm, 0xFF206020, "");
+    ProjectRecord& project = pm.projectList.projects[0];
+    project.duration = 3000;
+    project.tracks[0].clips[0].timelineLength = project.tracks[0].clips[0].sourceLength = 3000;
+    TrackRecord audio;
+    audio.kind = kTrackAudio;
+    ClipRecord sound;
+    sound.start = at;
+    sound.timelineLength = sound.sourceLength = 1000;
+    sound.mediaKind = kMediaAudio;
+    sound.SetSourcePath(tone.c_str());
+    audio.clips.push_back(sound);
+    project.tracks.push_back(audio);
+    const std::string output = (dir / "placed.mp4").string();
+    CAVProducer producer;
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+    ASSERT_EQ(producer.MuxAudioIntoOutput(), 0);
+    const PcmSound heard = ReadSound(output);
+    ASSERT_GT(heard.sampleRate, 0);
+    EXPECT_NEAR(heard.FirstLoud(0.05f), static_cast<double>(at) / 1000, 0.001);
+    std::filesystem::remove(output);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // The model services of a project whose clips are media files: each clip's pictures through the
 // media reader.
 class MediaReaderServices : public QorModelServices {

@@ -30,6 +30,7 @@ struct LameEncoderApi {
   decltype(&lame_init_params) initParams = nullptr;
   decltype(&lame_encode_buffer_interleaved) encodeInterleaved = nullptr;
   decltype(&lame_encode_flush) flush = nullptr;
+  decltype(&lame_get_encoder_delay) encoderDelay = nullptr;  // optional
   decltype(&lame_close) close = nullptr;
 };
 
@@ -86,6 +87,7 @@ int LoadLameEncoder(const char* folder) {
     dlclose(library);
     return 0;
   }
+  Resolve(library, "lame_get_encoder_delay", &api.encoderDelay);
   g_api = api;  // the library stays loaded for the life of the process
   g_lameEncLoaded = true;
   return 1;
@@ -135,6 +137,9 @@ int CLameMp3::InitStream(UINT bitrate, UINT sampleRate, UINT resampleRate) {
     return 0;
   }
   stream_ = gfp;
+  // The library's own count where it tells it, else the delay its layer III encoder has always had.
+  constexpr int kLayer3EncoderDelay = 576;
+  encoderDelay_ = g_api.encoderDelay ? g_api.encoderDelay(gfp) : kLayer3EncoderDelay;
   samplesPerChunk_ = 1152 * 2;  // one frame of interleaved stereo samples
   outputBufferSize_ = MaxOutputBytes(samplesPerChunk_);
   return 1;

@@ -68,10 +68,15 @@ class CLameMp3 {
   UINT GetSamplesPerChunk() const { return samplesPerChunk_; }
   UINT GetOutputBufferSize() const { return outputBufferSize_; }
   bool HasStream() const { return stream_ != nullptr; }
+  // Samples per channel of silence the encoder puts before the sound of the last stream started
+  // (0 before any); a decoder of the stream adds its own (kLayer3DecoderDelay) after them.
+  int EncoderDelay() const { return encoderDelay_; }
+  static constexpr int kLayer3DecoderDelay = 529;
 
  private:
   LameConfig config_;
   void* stream_ = nullptr;  // the library's encoder context
   UINT outputBufferSize_ = 0;
   UINT samplesPerChunk_ = 0;
+  int encoderDelay_ = 0;
 };
