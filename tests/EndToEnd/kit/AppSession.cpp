@@ -55,6 +55,15 @@ const char* InvokerClass() {
 
 bool Visible(HWND h) { return h && IsWindow(h) && IsWindowVisible(h); }
 
+// On the program's thread: a top-level window whose modal loop runs and that is not shown yet.
+bool ModalDialogAboutToShow() {
+  for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h; h = FindWindowEx(nullptr, h, nullptr, nullptr)) {
+    CWnd* wnd = CWnd::FromHandlePermanent(h);
+    if (wnd && !IsWindowVisible(h) && wnd->ContinueModal()) return true;
+  }
+  return false;
+}
+
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // A child's rectangle in its parent's client coordinates.
@@ -174,6 +183,11 @@ bool AppSession::Idle() {
   // The program's thread comes back to its message loop at least once between the two looks.
   bool idle = driver.PumpUntilIdle(limit);
   if (Running()) OnUi([] {});
+  // A modal dialog (a message box) shows itself once its loop first has nothing to do, which on a
+  // busy machine may come after the looks above: one that is made and not shown yet is waited for,
+  // so that the next step sees it.
+  if (Running())
+    WaitFor([&] { return !OnUi([] { return ModalDialogAboutToShow(); }); }, std::chrono::seconds(30), kUiLookPace);
   return driver.PumpUntilIdle(limit) && idle;
 }
 
