@@ -164,6 +164,19 @@ void CopyRows(const uint8_t* src, int srcStride, uint8_t* dst, int dstStride, in
     memcpy(dst + static_cast<size_t>(y) * dstStride, src + static_cast<size_t>(y) * srcStride, rowBytes);
 }
 
+// Fills the padding after each row with copies of its last pixel. Sharing out chroma, the scaler
+// pairs each pixel with its right neighbour, and the last pixel of an odd row with the one after the
+// row: that must be the edge again, not whatever the memory held before (which made the colour of
+// the last column differ from one conversion to the next).
+void ExtendRows(uint8_t* rows, int stride, int width, int height) {
+  for (int y = 0; y < height; y++) {
+    uint8_t* row = rows + static_cast<size_t>(y) * stride;
+    const uint8_t* last = row + (width - 1) * 4;
+    const int padEnd = y + 1 < height ? stride : stride + kPadBytes;
+    for (int x = width * 4; x + 4 <= padEnd; x += 4) memcpy(row + x, last, 4);
+  }
+}
+
 void KeepBuffer(void*, uint8_t*) {}
 
 // Converts the BGRA rows into the planes through a context made with threads: the scaler shares
@@ -337,6 +350,7 @@ int BgraToPicture(const uint8_t* src, int width, int height, int stride, int dst
   if (!AlignedRows(width) || stride != width * 4) {
     if (!scratch.Alloc(width, height)) return -2;
     CopyRows(src, stride, scratch.data, scratch.stride, width * 4, height);
+    ExtendRows(scratch.data, scratch.stride, width, height);
     rows = scratch.data;
     rowStride = scratch.stride;
   }

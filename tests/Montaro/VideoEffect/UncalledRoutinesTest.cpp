@@ -217,11 +217,23 @@ TEST(UncalledRoutines, SnowOnADeviceContext) {
     for (int x = 0; x < 60; ++x) flakes += GetPixel(dc.GetSafeHdc(), x, y) == RGB(255, 255, 255) ? 1 : 0;
   EXPECT_GT(flakes, 0);
   EXPECT_LE(flakes, 3 * 40);
-  // A white picture takes no snow: every pixel is near white already.
-  PatBlt(dc.GetSafeHdc(), 0, 0, 60, 40, WHITENESS);
-  SetPixel(dc.GetSafeHdc(), 5, 5, RGB(250, 250, 250));
+  // A white picture takes no snow: every pixel is near white already. Near white is a colour
+  // value within 4999 of white's, so a pixel off by a little in red and green still counts, while
+  // one off by a little in blue, counting 65536 a step, does not.
+  for (int round = 0; round < 20; ++round) {
+    PatBlt(dc.GetSafeHdc(), 0, 0, 60, 40, WHITENESS);
+    SetPixel(dc.GetSafeHdc(), 5, 5, RGB(250, 250, 255));
+    EffectSnowfallOnDC(&dc, &area, nullptr, snow.data());
+    EXPECT_EQ(GetPixel(dc.GetSafeHdc(), 5, 5), RGB(250, 250, 255));
+  }
+  PatBlt(dc.GetSafeHdc(), 0, 0, 60, 40, BLACKNESS);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) SetPixel(dc.GetSafeHdc(), x, y, RGB(255, 255, 254));
   EffectSnowfallOnDC(&dc, &area, nullptr, snow.data());
-  EXPECT_EQ(GetPixel(dc.GetSafeHdc(), 5, 5), RGB(250, 250, 250));
+  flakes = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) flakes += GetPixel(dc.GetSafeHdc(), x, y) == RGB(255, 255, 255) ? 1 : 0;
+  EXPECT_GT(flakes, 0);
   SelectObject(dc.GetSafeHdc(), old);
   DeleteObject(canvas);
   DeleteDC(dc.Detach());

@@ -163,6 +163,37 @@ TEST_P(BgraToFrameTest, ThreadsGiveTheSamePlanesAsOne) {
   }
 }
 
+// A picture of one colour gives one colour in every chroma sample, the last column of a row of odd
+// length too, whose pair lies past the end of the row; on one thread and on four.
+TEST(FrameConvertTest, TheLastColumnOfAnOddRowKeepsItsColour) {
+  for (const int threads : {1, 4}) {
+    for (const int width : {33, 35, 99}) {
+      const int height = 9;
+      std::vector<uint8_t> src(static_cast<size_t>(width) * 4 * height);
+      for (size_t i = 0; i < src.size(); i += 4) {
+        src[i] = 20;       // blue
+        src[i + 1] = 40;   // green
+        src[i + 2] = 220;  // red
+        src[i + 3] = 255;
+      }
+      CScaleCache cache;
+      cache.SetThreads(threads);
+      FrameHolder out(width, height, AV_PIX_FMT_YUV420P);
+      out.FillYuv(0, 0, 0);
+      uint8_t* const dst[4] = {out.f->data[0], out.f->data[1], out.f->data[2], nullptr};
+      const int strides[4] = {out.f->linesize[0], out.f->linesize[1], out.f->linesize[2], 0};
+      ASSERT_EQ(
+          BgraToPicture(src.data(), width, height, width * 4, AV_PIX_FMT_YUV420P, dst, width, height, strides, &cache),
+          height);
+      for (int plane = 1; plane < 3; ++plane) {
+        const uint8_t* row = out.f->data[plane];
+        for (int x = 0; x < (width + 1) / 2; ++x)
+          EXPECT_EQ(row[x], row[0]) << "threads " << threads << " width " << width << " plane " << plane << " x " << x;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pictures, BgraToFrameTest,
                          ::testing::Values(BgraCase{1920, 1080, 1920, 1080}, BgraCase{322, 182, 322, 182},
                                            BgraCase{640, 360, 320, 180}));
