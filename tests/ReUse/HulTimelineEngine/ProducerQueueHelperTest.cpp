@@ -23,6 +23,7 @@
 #include "ReUse/HulTimeline/HelperChannel.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
 #include "ReUse/ProcessManager.h"
+#include "tests/support/TempFolder.h"
 
 using namespace enginetest;
 namespace fs = std::filesystem;
@@ -83,8 +84,8 @@ std::vector<Bgr> Centres(const std::string& path) {
 // and on the writer's own thread.
 TEST(ProducerFrameQueue, QueuedFramesReachTheOutputInOrderAndTheStopFinishes) {
   SetGdiplusModelDeleters();
-  const fs::path dir = fs::temp_directory_path() / ("engine_queue_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const TempFolder work;
+  const fs::path dir = work.path();
   ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
   const struct {
     Gdiplus::ARGB colour;
@@ -139,7 +140,6 @@ TEST(ProducerFrameQueue, QueuedFramesReachTheOutputInOrderAndTheStopFinishes) {
     }
     fs::remove(output);
   }
-  fs::remove_all(dir);
 }
 
 std::vector<std::string> Lines(const std::string& path) {
@@ -191,8 +191,8 @@ int32_t IntAt(const std::vector<char>& bytes, size_t at) {
 TEST(ProducerHelper, TheHelperIsToldTheSettingsEachFrameAndTheEnd) {
   SetGdiplusModelDeleters();
   const std::string id = std::to_string(getpid());
-  const fs::path dir = fs::temp_directory_path() / ("engine_helper_" + id);
-  fs::create_directories(dir);
+  const TempFolder work;
+  const fs::path dir = work.path();
   const struct {
     const char* name;
     const char* mode;  // of the stand-in; none in the tool folder when null
@@ -321,7 +321,6 @@ TEST(ProducerHelper, TheHelperIsToldTheSettingsEachFrameAndTheEnd) {
       EXPECT_EQ(f[13], 1);
     }
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "ReUse/HulTimeline/QorModelServices.h"
 #include "tests/support/LibavProbe.h"
 #include "tests/support/SoundChecks.h"
+#include "tests/support/TempFolder.h"
 
 using namespace enginetest;
 
@@ -282,9 +283,8 @@ TEST(Production, SoundIsContinuousAcrossClipJoins) {
 // (within a millisecond), read back from the exported file as a player reads it.
 TEST(Production, SoundStartsAtItsClipsPlace) {
   SetGdiplusModelDeleters();
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("engine_prod_place_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const TempFolder work;
+  const std::filesystem::path dir = work.path();
   ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
   const std::string tone = (dir / "tone.wav").string();
   ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
@@ -313,7 +313,6 @@ TEST(Production, SoundStartsAtItsClipsPlace) {
     EXPECT_NEAR(heard.FirstLoud(0.05f), static_cast<double>(at) / 1000, 0.001);
     std::filesystem::remove(output);
   }
-  std::filesystem::remove_all(dir);
 }
 
 // The model services of a project whose clips are media files: each clip's pictures through the
