@@ -17,6 +17,7 @@
 #include "MediaFixtures.h"
 #include "Montaro/Output/OutputDlg.h"
 #include "OutputTestApp.h"
+#include "ProductionFixture.h"
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
@@ -31,35 +32,7 @@ namespace fs = std::filesystem;
 
 // A project of one red picture (and a tone when asked) lasting `ms`.
 void MakeProject(CQorProjManager* pm, int64_t ms, const std::string& tone) {
-  pm->projectList.projects.emplace_back();
-  pm->currentProject = 0;
-  ProjectRecord& project = pm->projectList.projects[0];
-  project.duration = ms;
-  project.videoInfo.frameRate = 10;
-  project.audioInfo.sampleRate = 44100;
-  project.audioInfo.channels = 2;
-  TrackRecord video;
-  video.kind = kTrackVideo;
-  ClipRecord picture;
-  picture.timelineLength = picture.sourceLength = ms;
-  picture.mediaKind = kMediaImage;
-  auto* red = new Gdiplus::Bitmap(64, 48, Gdiplus::PixelFormat32bppARGB);
-  {
-    Gdiplus::Graphics g(red);
-    g.Clear(Gdiplus::Color(0xFFC00000));
-  }
-  picture.frameImage = AdoptBitmap(red);
-  video.clips.push_back(picture);
-  project.tracks.push_back(video);
-  if (tone.empty()) return;
-  TrackRecord audio;
-  audio.kind = kTrackAudio;
-  ClipRecord sound;
-  sound.timelineLength = sound.sourceLength = ms;
-  sound.mediaKind = kMediaAudio;
-  sound.SetSourcePath(tone.c_str());
-  audio.clips.push_back(sound);
-  project.tracks.push_back(audio);
+  enginetest::MakePictureProject(pm, 0xFFC00000, tone, ms, 10);
 }
 
 // The output file opens and its first picture has the size.

@@ -1,6 +1,7 @@
 // What the production tests share: a small project of a picture and the settings of an output.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -11,20 +12,21 @@
 
 namespace enginetest {
 
-// A one-second project of a 64 x 48 picture of the colour, with the tone on an audio track when
-// one is named.
-inline void MakePictureProject(CQorProjManager* pm, Gdiplus::ARGB colour, const std::string& tone) {
+// A project of a 64 x 48 picture of the colour lasting `ms` (one second unless said), with the
+// tone on an audio track when one is named.
+inline void MakePictureProject(CQorProjManager* pm, Gdiplus::ARGB colour, const std::string& tone, int64_t ms = 1000,
+                               int frameRate = 25) {
   pm->projectList.projects.emplace_back();
   pm->currentProject = 0;
   ProjectRecord& project = pm->projectList.projects[0];
-  project.duration = 1000;
-  project.videoInfo.frameRate = 25;
+  project.duration = ms;
+  project.videoInfo.frameRate = frameRate;
   project.audioInfo.sampleRate = 44100;
   project.audioInfo.channels = 2;
   TrackRecord video;
   video.kind = kTrackVideo;
   ClipRecord picture;
-  picture.timelineLength = picture.sourceLength = 1000;
+  picture.timelineLength = picture.sourceLength = ms;
   picture.mediaKind = kMediaImage;
   auto* bitmap = new Gdiplus::Bitmap(64, 48, Gdiplus::PixelFormat32bppARGB);
   {
@@ -38,7 +40,7 @@ inline void MakePictureProject(CQorProjManager* pm, Gdiplus::ARGB colour, const 
   TrackRecord audio;
   audio.kind = kTrackAudio;
   ClipRecord sound;
-  sound.timelineLength = sound.sourceLength = 1000;
+  sound.timelineLength = sound.sourceLength = ms;
   sound.mediaKind = kMediaAudio;
   sound.SetSourcePath(tone.c_str());
   audio.clips.push_back(sound);
