@@ -15,55 +15,25 @@
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "tests/EndToEnd/kit/BadMedia.h"
 #include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/MediaShapes.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/support/LibavProbe.h"
 
 namespace {
 
+using e2e::ExpectFlashesWithTheirTones;
+using e2e::FlashTimes;
+using e2e::ShareNear;
+
 constexpr double kFrame = 1.0 / 25;
 
 std::string UserFiles() { return e2e::ProgramCopyRoot() + "/UserFiles"; }
-
-// The times at which the picture turns bright (a frame brighter than mid-grey after a darker one).
-std::vector<double> FlashTimes(const std::vector<FrameLevel>& frames) {
-  std::vector<double> times;
-  bool bright = false;
-  for (const FrameLevel& f : frames) {
-    if (f.level > 128 && !bright) times.push_back(f.time);
-    bright = f.level > 128;
-  }
-  return times;
-}
-
-// The share of the pixels within a small distance of the colour.
-double ShareNear(const std::vector<uint32_t>& pixels, uint32_t colour) {
-  if (pixels.empty()) return 0;
-  size_t n = 0;
-  for (uint32_t px : pixels) n += ColourDistance(px & 0xFFFFFF, colour) <= 30;
-  return static_cast<double>(n) / static_cast<double>(pixels.size());
-}
 
 // The file's length as a player takes it: its container's, else its streams' own.
 double Length(const std::string& path) {
   const MediaFacts facts = ReadMediaFacts(path);
   return std::max({facts.duration, facts.videoSeconds, facts.AudioSeconds()});
-}
-
-// Each flash of the export and its tone lie together where the project has them.
-void ExpectFlashesWithTheirTones(const std::string& output, const std::vector<double>& at) {
-  const std::vector<double> flashes = FlashTimes(ReadFrameLevels(output));
-  const PcmSound sound = ReadSound(output);
-  ASSERT_GT(sound.sampleRate, 0) << "the export has no sound";
-  ASSERT_EQ(flashes.size(), at.size()) << ::testing::PrintToString(flashes);
-  for (size_t k = 0; k < at.size(); ++k) {
-    SCOPED_TRACE("flash " + std::to_string(k));
-    const double tone = sound.FirstLoud(0.3f, at[k] - 0.5 - sound.startSeconds);
-    ASSERT_GT(tone, 0) << "no tone near " << at[k] << " s";
-    EXPECT_NEAR(flashes[k], at[k], kFrame + 0.01) << "the flash is not where the project has it";
-    EXPECT_NEAR(tone, at[k], kFrame + 0.01) << "the tone is not where the project has it";
-    EXPECT_LE(std::fabs(flashes[k] - tone), kFrame + 0.001) << "flash " << flashes[k] << " s, tone " << tone << " s";
-  }
 }
 
 // The time of the file's own flash from the file's start (its earliest stream), as a clip of it

@@ -10,6 +10,7 @@
 #include "Montaro/Shell/MainChildren.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/EndToEnd/kit/Waits.h"
@@ -17,15 +18,9 @@
 
 namespace {
 
-constexpr uint32_t kVideoColour = 0x2060C0, kBoxColour = 0xE02020;
+using e2e::ShareNear;
 
-// The share of the pixels within a small distance of the colour.
-double ShareNear(const std::vector<uint32_t>& pixels, uint32_t colour) {
-  if (pixels.empty()) return 0;
-  size_t n = 0;
-  for (uint32_t px : pixels) n += ColourDistance(px & 0xFFFFFF, colour) <= 30;
-  return static_cast<double>(n) / static_cast<double>(pixels.size());
-}
+constexpr uint32_t kVideoColour = 0x2060C0, kBoxColour = 0xE02020;
 
 TEST(EndToEndPictureClips, APicturesTransparentPartsShowBlackInThePreviewAsInTheExport) {
   e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
