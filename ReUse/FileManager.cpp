@@ -1,7 +1,10 @@
 #include "ReUse/FileManager.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -310,6 +313,31 @@ int CFileManager::AppendTextToFile(const char* path, CString text) {
   DWORD written = 0;
   WriteFileAt(path, text.GetString(), -1, text.GetLength(), &written);
   return static_cast<int>(written);
+}
+
+// ---- Reads and writes at a place ----
+
+ssize_t CFileManager::ReadAt(int fd, void* bytes, size_t count, off_t at) {
+  size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(fd, static_cast<char*>(bytes) + got, count - got, at + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+bool CFileManager::WriteAt(int fd, const void* bytes, size_t count, off_t at) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(fd, static_cast<const char*>(bytes) + done, count - done, at + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 // ---- Copies ----

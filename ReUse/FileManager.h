@@ -10,6 +10,8 @@
 // out are new[] arrays, freed with delete[].
 #pragma once
 
+#include <sys/types.h>
+
 #include "platform/base/base.h"
 
 class CFileManager {
@@ -40,6 +42,12 @@ class CFileManager {
   // allocated) for an empty or missing file, an offset at or past its end, more bytes there than
   // `limit`, or a buffer that cannot be had.
   static int ReadFileToBuffer(const char* path, BYTE** out, int offset, DWORD* read, DWORD limit = 0xFFFFFFFFu);
+
+  // ---- Reads and writes at a place of an open descriptor (interrupted calls resumed) ----
+  // Up to `count` bytes from `at`; fewer only at the end of the file; -1 on an error.
+  static ssize_t ReadAt(int fd, void* bytes, size_t count, off_t at);
+  // All `count` bytes at `at`; false when a write fails or writes nothing.
+  static bool WriteAt(int fd, const void* bytes, size_t count, off_t at);
 
   // ---- Sequential chunks (the handle stays open between calls) ----
   // A null handle opens the path for writing at *offset; every call writes at the current position

@@ -21,12 +21,15 @@ namespace {
 // Runs the in-process tool with the words (no program name); its result.
 int RunTool(CFFMpeg* tool, const std::vector<std::string>& words) { return tool->Run(words); }
 
-// A new file name in the folder: a GUID text without dashes and the extension.
-CString NewFileIn(const CString& folder, const char* extension) {
+}  // namespace
+
+CString CAVProducer::NewFileIn(const CString& folder, const char* extension) {
   CString guid(CGuid::NewGuidText());
   guid.Remove('-');
   return folder + "/" + guid + extension;
 }
+
+namespace {
 
 // The encoder of the FFmpeg libraries that an encoder item of the output profiles names; null for
 // an item without one (the format's own default is used then).

@@ -290,6 +290,8 @@ class CAVProducer {
   std::vector<std::string> MergeWords(const CString& mp3, const CString& merged) const;
   // The merged file beside the output.
   CString MergedPathOf() const;
+  // A new file name in the folder: a GUID text without dashes and the extension.
+  static CString NewFileIn(const CString& folder, const char* extension);
   // The steps of MuxAudioIntoOutput.
   int MergeIntoOutput();
   // Runs the merge from the files (the sound in `mp3`) into `merged` and puts the result in place.

@@ -6,7 +6,6 @@
 #include "ReUse/AVI/AVIFileManager.h"
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiDrawing.h"
-#include "ReUse/Guid.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
 
@@ -54,9 +53,7 @@ int CAVProducer::TrimOwnRecordings(const CString& output) {
                    [](const ClipRecord* a, const ClipRecord* b) { return a->start < b->start; });
   // The parts are joined in a file of the temporary folder: the trim appends to a file that is not
   // empty, and the chosen name receives only the finished recording.
-  CString guid(CGuid::NewGuidText());
-  guid.Remove('-');
-  const CString work = tempFolder + "/" + guid + ".dqz";
+  const CString work = NewFileIn(tempFolder, ".dqz");
   g_progressPercent = 10;
   const int count = static_cast<int>(clips.size());
   for (int j = 0; j < count; ++j) {
@@ -102,9 +99,7 @@ int CAVProducer::StartAviProduction(const OutputSettings* s) {
   player.audioCallback = nullptr;
   player.callbackUser = this;
   if (!projectManager || !projectManager->GetCurrentProject()) return 0;
-  CString guid(CGuid::NewGuidText());
-  guid.Remove('-');
-  aviPath = tempFolder + "/" + guid + ".avi";
+  aviPath = NewFileIn(tempFolder, ".avi");
   const int period = s->frameRate > 0 ? static_cast<int>(1000 / s->frameRate) : 40;
   ReleaseDrawingObjects();
   frameRect = CRect(0, 0, kAviWidth, kAviHeight);

@@ -18,17 +18,9 @@
 
 #include "ReUse/Audio/PcmMix.h"
 #include "ReUse/FileManager.h"
-#include "ReUse/Guid.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 
 namespace {
-
-// A new work file in the folder: a GUID text without dashes and the extension.
-CString WorkFileIn(const CString& folder, const char* extension) {
-  CString guid(CGuid::NewGuidText());
-  guid.Remove('-');
-  return folder + "/" + guid + extension;
-}
 
 // A time in ms as the engine's seconds with three decimals.
 std::string SecondsText(int64_t ms) {
@@ -57,31 +49,6 @@ class OpenFile {
  private:
   int fd_;
 };
-
-bool WriteAt(int fd, const uint8_t* bytes, size_t count, off_t at) {
-  while (count > 0) {
-    const ssize_t n = ::pwrite(fd, bytes, count, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<size_t>(n);
-    at += n;
-  }
-  return true;
-}
-
-// Up to `count` bytes from `at`; fewer only at the end of the file. -1 on an error.
-ssize_t ReadAt(int fd, uint8_t* bytes, size_t count, off_t at) {
-  size_t got = 0;
-  while (got < count) {
-    const ssize_t n = ::pread(fd, bytes + got, count - got, at + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(got);
-}
 
 // The work files of an export, deleted when it ends (a kept file is taken off the list first).
 class WorkFiles {
@@ -201,7 +168,7 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
   // Each track laid out at full length: what no clip covers stays zero, which is silence.
   std::vector<CString> trackFiles;
   for (const auto& track : plan.tracks) {
-    const CString trackFile = files.Add(WorkFileIn(work, ".pcm"));
+    const CString trackFile = files.Add(NewFileIn(work, ".pcm"));
     OpenFile out(trackFile, O_RDWR | O_CREAT | O_TRUNC);
     if (!out.ok() || ::ftruncate(out.fd(), totalBytes) != 0) {
       CString why;
@@ -209,7 +176,7 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
       return fail(why);
     }
     for (const SoundClip& clip : track) {
-      const CString piece = files.Add(WorkFileIn(work, ".pcm"));
+      const CString piece = files.Add(NewFileIn(work, ".pcm"));
       if (!DecodeClipSound(clip, plan, piece)) {
         CString why;
         why.Format("The sound of %s could not be read.", clip.source.GetString());
@@ -222,11 +189,12 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
       off_t from = 0;
       const off_t bytes = static_cast<off_t>(std::max<int64_t>(frames, 0) * frameBytes);
       while (in.ok() && from < bytes) {
-        const ssize_t n =
-            ReadAt(in.fd(), block.data(), static_cast<size_t>(std::min<off_t>(bytes - from, kBlockBytes)), skip + from);
+        const ssize_t n = CFileManager::ReadAt(
+            in.fd(), block.data(), static_cast<size_t>(std::min<off_t>(bytes - from, kBlockBytes)), skip + from);
         if (n < 0) return fail("The decoded sound could not be read back from the work folder.");
         if (n == 0) break;  // the source ends before the clip: the rest stays silent
-        if (!WriteAt(out.fd(), block.data(), static_cast<size_t>(n), static_cast<off_t>(first * frameBytes) + from))
+        if (!CFileManager::WriteAt(out.fd(), block.data(), static_cast<size_t>(n),
+                                   static_cast<off_t>(first * frameBytes) + from))
           return fail("The sound could not be written in the work folder.");
         from += n;
       }
@@ -239,7 +207,7 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
   // The tracks mixed sample by sample as the preview mixes them.
   CString mix = trackFiles[0];
   if (trackFiles.size() > 1) {
-    mix = files.Add(WorkFileIn(work, ".pcm"));
+    mix = files.Add(NewFileIn(work, ".pcm"));
     OpenFile out(mix, O_WRONLY | O_CREAT | O_TRUNC);
     std::vector<std::unique_ptr<OpenFile>> ins;
     for (const CString& f : trackFiles) ins.push_back(std::make_unique<OpenFile>(f, O_RDONLY));
@@ -247,14 +215,14 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
     bool ok = out.ok();
     for (off_t at = 0; ok && at < totalBytes; at += kBlockBytes) {
       const size_t count = static_cast<size_t>(std::min<off_t>(totalBytes - at, kBlockBytes));
-      ok = ReadAt(ins[0]->fd(), block.data(), count, at) == static_cast<ssize_t>(count);
+      ok = CFileManager::ReadAt(ins[0]->fd(), block.data(), count, at) == static_cast<ssize_t>(count);
       for (size_t t = 1; ok && t < ins.size(); ++t) {
-        ok = ReadAt(ins[t]->fd(), other.data(), count, at) == static_cast<ssize_t>(count);
+        ok = CFileManager::ReadAt(ins[t]->fd(), other.data(), count, at) == static_cast<ssize_t>(count);
         auto* m = reinterpret_cast<int16_t*>(block.data());
         const auto* b = reinterpret_cast<const int16_t*>(other.data());
         for (size_t i = 0; ok && i < count / 2; ++i) m[i] = MixSample16(m[i], b[i]);
       }
-      ok = ok && WriteAt(out.fd(), block.data(), count, at);
+      ok = ok && CFileManager::WriteAt(out.fd(), block.data(), count, at);
     }
     if (!ok) return fail("The sound tracks could not be mixed in the work folder.");
     for (const CString& f : trackFiles) DeleteFileA(f);
@@ -264,7 +232,7 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
   // The mix encoded once, into the format the chosen name's extension gives.
   CString extension = CFileManager::GetFileExtension(outputPath);
   const bool named = extension.GetLength() > 1 && extension.Find('/') < 0;
-  const CString encoded = files.Add(WorkFileIn(work, named ? extension.GetString() : ".mp3"));
+  const CString encoded = files.Add(NewFileIn(work, named ? extension.GetString() : ".mp3"));
   {
     CFFMpeg engine;
     std::vector<std::string> words{"-y",

@@ -54,29 +54,6 @@ int FindOffset(int fd, const CString& file, double time) {
   return fd == 0 ? MadplayFindByteOffset(6, argv) : MadplayFindByteOffsetEx(fd, 6, argv);
 }
 
-ssize_t ReadAt(int fd, void* buffer, size_t length, off_t offset) {
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t n = pread(fd, static_cast<char*>(buffer) + done, length - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
-}
-
-bool WriteAt(int fd, const void* buffer, size_t length, off_t offset) {
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t n =
-        pwrite(fd, static_cast<const char*>(buffer) + done, length - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Reads [a, b) of the file into *out (a new[] buffer when *out is null).
 int ReadRange(const CString& file, int a, int b, char** out) {
   if (out == nullptr || a < 0 || b <= a) return 0;
@@ -85,7 +62,7 @@ int ReadRange(const CString& file, int a, int b, char** out) {
   const size_t n = static_cast<size_t>(b - a);
   const bool allocated = *out == nullptr;
   if (allocated) *out = new char[n];
-  const ssize_t read = ReadAt(fd, *out, n, a);
+  const ssize_t read = CFileManager::ReadAt(fd, *out, n, a);
   close(fd);
   if (read <= 0 && allocated) {
     delete[](*out);
@@ -197,16 +174,17 @@ int CMp3MadPlayer::InsertMp3Data(const char* data, int length, CString destinati
   if (fd < 0) return 0;
   const size_t tailLength = static_cast<size_t>(fileLength - p);
   std::vector<char> tail(tailLength);
-  if (ReadAt(fd, tail.data(), tailLength, p) != static_cast<ssize_t>(tailLength)) {
+  if (CFileManager::ReadAt(fd, tail.data(), tailLength, p) != static_cast<ssize_t>(tailLength)) {
     close(fd);
     return 0;
   }
 
   // Every write is checked; a failed one puts the old tail back, so the file stays as it was.
-  bool written = data == nullptr || WriteAt(fd, data, static_cast<size_t>(length), p);
-  if (written && tailLength > 0) written = WriteAt(fd, tail.data(), tailLength, p + (data != nullptr ? length : 0));
+  bool written = data == nullptr || CFileManager::WriteAt(fd, data, static_cast<size_t>(length), p);
+  if (written && tailLength > 0)
+    written = CFileManager::WriteAt(fd, tail.data(), tailLength, p + (data != nullptr ? length : 0));
   if (!written) {
-    const bool restored = WriteAt(fd, tail.data(), tailLength, p) && ftruncate(fd, fileLength) == 0;
+    const bool restored = CFileManager::WriteAt(fd, tail.data(), tailLength, p) && ftruncate(fd, fileLength) == 0;
     (void)restored;
   }
   close(fd);
@@ -266,7 +244,7 @@ namespace {
 // Whether the file's last 128 bytes are an ID3v1 tag (they begin with "TAG").
 bool EndsInTag(int fd, int64_t length) {
   char mark[3] = {};
-  return length >= kTrailerSize && ReadAt(fd, mark, 3, static_cast<off_t>(length - kTrailerSize)) == 3 &&
+  return length >= kTrailerSize && CFileManager::ReadAt(fd, mark, 3, static_cast<off_t>(length - kTrailerSize)) == 3 &&
          mark[0] == 'T' && mark[1] == 'A' && mark[2] == 'G';
 }
 
@@ -297,7 +275,7 @@ size_t FrameLength(const uint8_t* h) {
 uint32_t CountFrames(int fd, int64_t from, int64_t to) {
   uint32_t frames = 0;
   uint8_t header[4];
-  while (from + 4 <= to && ReadAt(fd, header, 4, static_cast<off_t>(from)) == 4) {
+  while (from + 4 <= to && CFileManager::ReadAt(fd, header, 4, static_cast<off_t>(from)) == 4) {
     const size_t length = FrameLength(header);
     if (length == 0 || from + static_cast<int64_t>(length) > to) break;
     from += static_cast<int64_t>(length);
@@ -314,13 +292,13 @@ struct InfoCounts {
 InfoCounts FindInfoCounts(int fd) {
   InfoCounts counts;
   uint8_t head[10];
-  if (ReadAt(fd, head, 10, 0) != 10) return counts;
+  if (CFileManager::ReadAt(fd, head, 10, 0) != 10) return counts;
   off_t first = 0;
   if (head[0] == 'I' && head[1] == 'D' && head[2] == '3')
     first = 10 + ((head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 | (head[9] & 0x7F)) +
             ((head[5] & 0x10) ? 10 : 0);
   uint8_t frame[200];
-  const ssize_t n = ReadAt(fd, frame, sizeof frame, first);
+  const ssize_t n = CFileManager::ReadAt(fd, frame, sizeof frame, first);
   if (n < 4 || FrameLength(frame) == 0) return counts;
   for (ssize_t i = 4; i + 12 <= n; ++i) {
     if (std::memcmp(frame + i, "Xing", 4) != 0 && std::memcmp(frame + i, "Info", 4) != 0) continue;
@@ -340,11 +318,11 @@ InfoCounts FindInfoCounts(int fd) {
 bool AddToCount(int fd, off_t at, uint32_t more) {
   uint8_t b[4];
   if (at < 0) return true;
-  if (ReadAt(fd, b, 4, at) != 4) return false;
+  if (CFileManager::ReadAt(fd, b, 4, at) != 4) return false;
   const uint32_t value = (uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]) + more;
   const uint8_t out[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
                           static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-  return WriteAt(fd, out, 4, at);
+  return CFileManager::WriteAt(fd, out, 4, at);
 }
 
 }  // namespace
@@ -378,16 +356,17 @@ int CMp3MadPlayer::AppendMp3File(CString source, CString destination) {
   const bool tagged = EndsInTag(out, length);
   const int64_t at = length - (tagged ? kTrailerSize : 0);
   char tag[kTrailerSize] = {};
-  bool written = !tagged || ReadAt(out, tag, kTrailerSize, static_cast<off_t>(at)) == kTrailerSize;
+  bool written = !tagged || CFileManager::ReadAt(out, tag, kTrailerSize, static_cast<off_t>(at)) == kTrailerSize;
   std::vector<char> block(1 << 20);
   int64_t copied = 0;
   while (written && first + copied < sourceEnd) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(sourceEnd - first - copied, block.size()));
-    const ssize_t n = ReadAt(in, block.data(), want, static_cast<off_t>(first + copied));
-    written = n == static_cast<ssize_t>(want) && WriteAt(out, block.data(), want, static_cast<off_t>(at + copied));
+    const ssize_t n = CFileManager::ReadAt(in, block.data(), want, static_cast<off_t>(first + copied));
+    written = n == static_cast<ssize_t>(want) &&
+              CFileManager::WriteAt(out, block.data(), want, static_cast<off_t>(at + copied));
     copied += n > 0 ? n : 0;
   }
-  if (written && tagged) written = WriteAt(out, tag, kTrailerSize, static_cast<off_t>(at + copied));
+  if (written && tagged) written = CFileManager::WriteAt(out, tag, kTrailerSize, static_cast<off_t>(at + copied));
   // The destination's information frame counts the frames and bytes it now holds, so a reader
   // that trusts it plays the appended frames too.
   if (written) {
@@ -398,7 +377,7 @@ int CMp3MadPlayer::AppendMp3File(CString source, CString destination) {
   if (!written) {
     // A failed append leaves the destination as it was.
     const bool restored = ftruncate(out, static_cast<off_t>(at)) == 0 &&
-                          (!tagged || WriteAt(out, tag, kTrailerSize, static_cast<off_t>(at)));
+                          (!tagged || CFileManager::WriteAt(out, tag, kTrailerSize, static_cast<off_t>(at)));
     (void)restored;
   }
   close(out);
