@@ -48,6 +48,7 @@ class CPlayWinDlg;
 #define IDS_OPEN_UNREADABLE 248
 #define IDS_OPEN_NOT_PROJECT 250
 #define IDS_OPEN_DAMAGED 252
+#define IDS_OPEN_TOO_LARGE 254
 #define IDS_FRAME_NOT_WRITTEN 299   // followed by the chosen path
 #define IDS_FRAME_UNKNOWN_KIND 300  // followed by the chosen path
 #define IDS_FIRST_USE_NOTICE 246

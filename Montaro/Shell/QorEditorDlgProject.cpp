@@ -181,13 +181,16 @@ BOOL CQorEditorDlg::OpenProjectFile(const CString& path) {
   ProjectFileProblem problem = m_projManager.ReadWholeProject(path, &loaded);
   if (problem == ProjectFileProblem::kNone) {
     const CString base = CFileManager::GetFolderFromPath(path) + "/" + CFileManager::GetFileTitleFromPath(path);
-    for (int list = 0; list < kPanelListCount; ++list) {
-      if (!CQorProjManager::CompanionListWhole(base + kListExtensions[list])) problem = ProjectFileProblem::kDamaged;
+    for (int list = 0; list < kPanelListCount && problem == ProjectFileProblem::kNone; ++list) {
+      problem = CQorProjManager::CheckCompanionList(base + kListExtensions[list]);
+      // A list that is there but cannot be read is as good as cut off.
+      if (problem == ProjectFileProblem::kUnreadable) problem = ProjectFileProblem::kDamaged;
     }
   }
   if (problem != ProjectFileProblem::kNone) {
     const UINT reason = problem == ProjectFileProblem::kUnreadable   ? IDS_OPEN_UNREADABLE
                         : problem == ProjectFileProblem::kNotProject ? IDS_OPEN_NOT_PROJECT
+                        : problem == ProjectFileProblem::kTooLarge   ? IDS_OPEN_TOO_LARGE
                                                                      : IDS_OPEN_DAMAGED;
     CString format, why, text;
     format.LoadString(IDS_OPEN_FAILED);

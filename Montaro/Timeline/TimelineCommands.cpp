@@ -59,6 +59,9 @@ void CTimelineDlg::OnRButtonUp(UINT flags, CPoint point) {
 }
 
 void CTimelineDlg::OnLButtonDblClk(UINT flags, CPoint point) {
+  // The second press of two quick clicks comes as this message: on a toolbar button it is a press
+  // like the first, and the release runs the button again.
+  m_pressedToolButton = ToolButtonAt(point.x, point.y);
   if (m_rows.GetSize() >= 2) {
     CRect area = m_trackArea;
     area.top = m_rows[1].rect.bottom;

@@ -163,7 +163,9 @@ void CTimelineDlg::OnToolbarClick(int x, int y) {
     case 13: ApplyZoomLevel(m_zoomLevel + 1); break;
     default: break;
   }
-  if (pm && (button == 0 || button == 2 || button == 4 || button == 5 || button == 6 || button == 7 || button == 9)) {
+  // Redo stores none: a snapshot after it would empty the redo list (a second redo would find
+  // nothing) and the next undo would only come back to the state shown.
+  if (pm && (button == 0 || button == 2 || button == 4 || button == 5 || button == 6 || button == 7)) {
     // Deleting with no current track changes nothing and stores no snapshot.
     if (!(button == 2 && !pm->GetCurrentTrack())) pm->PushUndo();
   }

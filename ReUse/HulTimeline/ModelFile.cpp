@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
@@ -18,33 +19,55 @@ bool FileExists(const char* path) {
   return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
+ReadResult ReadWholeFileWithin(const char* path, size_t limit, std::vector<uint8_t>* out) {
   out->clear();
-  if (!path || !*path) return false;
+  if (!path || !*path) return ReadResult::kUnreadable;
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return ReadResult::kUnreadable;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return false;
+    return ReadResult::kUnreadable;
   }
-  // The size only reserves; the loop reads to the real end, so a file that changes size while it is
-  // read is still read whole and never past its end.
-  out->reserve(static_cast<size_t>(st.st_size));
-  uint8_t chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      out->clear();
-      return false;
+  // A file longer than its kind can be is not read at all: no memory is asked for it.
+  if (static_cast<uint64_t>(st.st_size) > limit) {
+    ::close(fd);
+    return ReadResult::kTooLarge;
+  }
+  ReadResult result = ReadResult::kRead;
+  try {
+    // The size only reserves; the loop reads to the real end, so a file that changes size while it
+    // is read is still read whole, never past its end and never past the limit.
+    out->reserve(static_cast<size_t>(st.st_size));
+    uint8_t chunk[65536];
+    for (;;) {
+      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        result = ReadResult::kUnreadable;
+        break;
+      }
+      if (n == 0) break;
+      if (static_cast<size_t>(n) > limit - out->size()) {
+        result = ReadResult::kTooLarge;
+        break;
+      }
+      out->insert(out->end(), chunk, chunk + n);
     }
-    if (n == 0) break;
-    out->insert(out->end(), chunk, chunk + n);
+  } catch (const std::bad_alloc&) {
+    // Memory the machine cannot give is a failed read, not the end of the program.
+    result = ReadResult::kUnreadable;
   }
   ::close(fd);
-  return true;
+  if (result != ReadResult::kRead) {
+    out->clear();
+    out->shrink_to_fit();
+  }
+  return result;
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
+  return ReadWholeFileWithin(path, kMaxModelFileBytes, out) == ReadResult::kRead;
 }
 
 namespace {

@@ -11,7 +11,22 @@
 namespace modelfile {
 
 bool FileExists(const char* path);
-// Reads the whole file; false when it is missing or cannot be read.
+
+// The longest file of the project model that is read: far more than any project file or list
+// holds (about a quarter of a million clips with every block), and little enough to hold in memory
+// at once. A longer file is a wrong file or damage, and is never read.
+constexpr size_t kMaxModelFileBytes = size_t(256) << 20;
+
+// What reading a whole file came to.
+enum class ReadResult {
+  kRead,        // the bytes are there
+  kUnreadable,  // missing, not a plain file, a failed read, or no memory for it
+  kTooLarge,    // longer than the limit: nothing was read
+};
+// Reads the whole file when it holds at most `limit` bytes; `out` is empty unless it was read.
+ReadResult ReadWholeFileWithin(const char* path, size_t limit, std::vector<uint8_t>* out);
+// Reads the whole file within kMaxModelFileBytes; false when it is missing, cannot be read or is
+// longer.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* out);
 // Writes the bytes to a temporary file beside `path` and renames it over `path`. False, with the old
 // file untouched and no temporary file left, when any step fails.

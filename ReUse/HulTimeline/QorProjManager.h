@@ -43,6 +43,7 @@ enum class ProjectFileProblem {
   kUnreadable,  // it cannot be read
   kNotProject,  // too short for a project file, or it holds no project
   kDamaged,     // it ends inside its records, or holds a negative count
+  kTooLarge,    // it, or a list beside it, is longer than any project's: it was not read
 };
 
 class CQorProjManager {
@@ -174,6 +175,8 @@ class CQorProjManager {
   // is an empty list, so whole. Its readers stop at damage with the records before it (the survey
   // reader with none), and a Save would then cut its tail off.
   static bool CompanionListWhole(const CString& path);
+  // The same as a reason: kNone (whole or absent), kUnreadable, kTooLarge or kDamaged.
+  static ProjectFileProblem CheckCompanionList(const CString& path);
   // Sets projectName from projectPath and the seven companion paths from projectFolder and
   // projectName (folder + "/" + name + extension).
   void SetCompanionPaths();

@@ -196,6 +196,16 @@ TreeRead ReadProjectTree(const std::vector<uint8_t>& bytes, ProjectList* out, Ru
 
 namespace {
 
+// Reads the project file's bytes within the bound of the model's files.
+ProjectFileProblem ReadProjectBytes(const CString& path, std::vector<uint8_t>* bytes) {
+  switch (modelfile::ReadWholeFileWithin(path, modelfile::kMaxModelFileBytes, bytes)) {
+    case modelfile::ReadResult::kRead: return ProjectFileProblem::kNone;
+    case modelfile::ReadResult::kTooLarge: return ProjectFileProblem::kTooLarge;
+    case modelfile::ReadResult::kUnreadable: break;
+  }
+  return ProjectFileProblem::kUnreadable;
+}
+
 ProjectFileProblem ProblemOf(const TreeRead& read, const ProjectList& tree) {
   if (!read.head) return ProjectFileProblem::kNotProject;
   if (read.damaged || read.negative) return ProjectFileProblem::kDamaged;
@@ -221,7 +231,8 @@ int CQorProjManager::LoadProject(const CString& path) {
 ProjectFileProblem CQorProjManager::ReadWholeProject(const CString& path, ProjectList* loaded) {
   loaded->projects.clear();
   std::vector<uint8_t> bytes;
-  if (!modelfile::ReadWholeFile(path, &bytes)) return ProjectFileProblem::kUnreadable;
+  if (const ProjectFileProblem problem = ReadProjectBytes(path, &bytes); problem != ProjectFileProblem::kNone)
+    return problem;
   ProjectList tree;
   const TreeRead read = ReadProjectTree(
       bytes, &tree, [this](const TrackRecord& track, ClipRecord* clip) { LoadClipRuntime(track, clip); });
@@ -239,7 +250,8 @@ void CQorProjManager::AdoptProject(ProjectList loaded) {
 
 ProjectFileProblem CQorProjManager::CheckProjectFile(const CString& path) {
   std::vector<uint8_t> bytes;
-  if (!modelfile::ReadWholeFile(path, &bytes)) return ProjectFileProblem::kUnreadable;
+  if (const ProjectFileProblem problem = ReadProjectBytes(path, &bytes); problem != ProjectFileProblem::kNone)
+    return problem;
   ProjectList tree;
   const TreeRead read = ReadProjectTree(bytes, &tree, [](const TrackRecord&, ClipRecord*) {});
   return ProblemOf(read, tree);

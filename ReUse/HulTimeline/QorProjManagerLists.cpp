@@ -377,7 +377,9 @@ int CQorProjManager::LoadCursorImages(const CString& path, const CString& tempIm
 
 int CQorProjManager::SaveCursorImages(const CString& path, const CString& folder, const std::vector<HBITMAP>& images) {
   std::vector<uint8_t> bytes;
-  modelfile::ReadWholeFile(path, &bytes);
+  // A file that is there but cannot be read (or is too long to be a cursor file) is never
+  // replaced by the pictures alone.
+  if (!modelfile::ReadWholeFile(path, &bytes) && modelfile::FileExists(path)) return 0;
   ByteWriter out(&bytes);
   BuildCursorImages(services_, folder, images, &out);
   return modelfile::WriteFileReplacing(path, bytes.data(), bytes.size()) ? 1 : 0;
@@ -455,19 +457,28 @@ bool MarkersWhole(ByteReader* in) {
 }  // namespace
 
 bool CQorProjManager::CompanionListWhole(const CString& path) {
-  if (!modelfile::FileExists(path)) return true;
+  return CheckCompanionList(path) == ProjectFileProblem::kNone;
+}
+
+ProjectFileProblem CQorProjManager::CheckCompanionList(const CString& path) {
+  if (!modelfile::FileExists(path)) return ProjectFileProblem::kNone;
   std::vector<uint8_t> bytes;
-  if (!modelfile::ReadWholeFile(path, &bytes)) return false;
-  if (bytes.empty()) return true;
+  switch (modelfile::ReadWholeFileWithin(path, modelfile::kMaxModelFileBytes, &bytes)) {
+    case modelfile::ReadResult::kRead: break;
+    case modelfile::ReadResult::kTooLarge: return ProjectFileProblem::kTooLarge;
+    case modelfile::ReadResult::kUnreadable: return ProjectFileProblem::kUnreadable;
+  }
+  if (bytes.empty()) return ProjectFileProblem::kNone;
   ByteReader in(bytes);
   const int dot = path.ReverseFind('.');
   const CString extension = dot < 0 ? CString() : path.Mid(dot).MakeLower();
-  if (extension == ".cap") return CaptionsWhole(&in);
-  if (extension == ".cot") return CalloutsWhole(&in);
-  if (extension == ".cse") return RecordArrayWhole<CursorRecord>(&in);
-  if (extension == ".tsn") return RecordArrayWhole<TransitionRecord>(&in);
-  if (extension == ".mrk") return MarkersWhole(&in);
-  if (extension == ".spe") return EffectListFileWhole(bytes);
-  if (extension == ".sqz") return SurveyDataWhole(path);
-  return true;
+  bool whole = true;
+  if (extension == ".cap") whole = CaptionsWhole(&in);
+  if (extension == ".cot") whole = CalloutsWhole(&in);
+  if (extension == ".cse") whole = RecordArrayWhole<CursorRecord>(&in);
+  if (extension == ".tsn") whole = RecordArrayWhole<TransitionRecord>(&in);
+  if (extension == ".mrk") whole = MarkersWhole(&in);
+  if (extension == ".spe") whole = EffectListFileWhole(bytes);
+  if (extension == ".sqz") whole = SurveyDataWhole(path);
+  return whole ? ProjectFileProblem::kNone : ProjectFileProblem::kDamaged;
 }

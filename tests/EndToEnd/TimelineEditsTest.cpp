@@ -1,13 +1,16 @@
 // Edits on the timeline as a user makes them: a split taken back with the toolbar's undo arrow and
 // made again with its redo arrow, each step leaving the clips as the user last saw them and the
-// export showing the project in that state; a picture in picture on a second video track, moved on
+// export showing the project in that state; two quick clicks on a toolbar button counted as two;
+// a picture in picture on a second video track, moved on
 // the preview and exported where it was put.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Montaro/Shell/QorEditorDlg.h"
+#include "Montaro/Timeline/TimelineDlg.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
@@ -96,6 +99,64 @@ TEST(EndToEndTimelineEdits, AClipDroppedOverAToolbarButtonDoesNotRunIt) {
     editor.DragClipOntoToolButton(2, at, button);
     EXPECT_EQ(VideoClips(editor), placed);
   }
+}
+
+// Two quick clicks on a toolbar button, as a user clicks twice in a row to go two steps: the
+// second press comes to the timeline as a double-click.
+void ClickToolButtonTwiceQuickly(e2e::Editor& editor, int button) {
+  const std::pair<HWND, RECT> where = editor.OnUi([&] {
+    auto* timeline = dynamic_cast<CTimelineDlg*>(editor.Main().m_pTimeline);
+    if (!timeline || button >= timeline->m_toolButtons.GetSize()) return std::pair<HWND, RECT>();
+    return std::pair<HWND, RECT>(timeline->GetSafeHwnd(), timeline->m_toolButtons[button]);
+  });
+  ASSERT_NE(where.first, nullptr) << "No tool button " << button << " on the timeline";
+  const RECT& r = where.second;
+  editor.MouseMove(where.first, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  editor.DoubleClick(where.first, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  editor.Idle();
+}
+
+// Two quick clicks on undo take back the last two edits, on redo make them again, and on zoom in
+// zoom two steps: each click counts, however quick the second.
+TEST(EndToEndTimelineEdits, TwoQuickClicksOnAToolbarButtonRunItTwice) {
+  e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string first = maker.Video("first.mp4", e2e::VideoSpec{.seconds = 2, .colour = "0x2060C0"});
+  const std::string second = maker.Video("second.mp4", e2e::VideoSpec{.seconds = 3, .colour = "0xC04020"});
+  ASSERT_FALSE(first.empty() || second.empty()) << maker.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.AddBackToBack({first, second});
+  const auto placed = VideoClips(editor);
+  ASSERT_EQ(placed.size(), 2u);
+
+  // Two splits: the second clip at 3.5 s, the first at 1 s.
+  for (const int64_t at : {3500, 1000}) {
+    editor.SetPlayPosition(at);
+    editor.ClickClip(2, at);
+    editor.ClickToolButton(kSplitButton);
+  }
+  const auto split = VideoClips(editor);
+  ASSERT_EQ(split.size(), 4u);
+
+  ClickToolButtonTwiceQuickly(editor, kUndoButton);
+  EXPECT_EQ(VideoClips(editor), placed) << "two quick clicks on undo did not take back both splits";
+  ClickToolButtonTwiceQuickly(editor, kRedoButton);
+  EXPECT_EQ(VideoClips(editor), split) << "two quick clicks on redo did not make both splits again";
+
+  // The timeline's scale: from level 10 (1.0), one step in is 10 times the pixels of a second, two
+  // steps in 15 times.
+  constexpr int kZoomInButton = 13;
+  const auto scale = [&] {
+    return editor.OnUi([&] {
+      auto* timeline = dynamic_cast<CTimelineDlg*>(editor.Main().m_pTimeline);
+      return timeline ? std::pair<int, float>(timeline->m_zoomLevel, timeline->m_zoom) : std::pair<int, float>();
+    });
+  };
+  const std::pair<int, float> before = scale();
+  ASSERT_EQ(before.first, 10);
+  ClickToolButtonTwiceQuickly(editor, kZoomInButton);
+  EXPECT_EQ(scale().first, 12);
+  EXPECT_FLOAT_EQ(scale().second, 15.0f);
 }
 
 // Where the clip of the second video track lies, percent of the frame (x, y, width, height).

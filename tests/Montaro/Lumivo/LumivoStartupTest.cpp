@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "DamagedMedia.h"
 #include "LumivoSupport.h"
@@ -176,12 +177,26 @@ TEST_F(LumivoStartupTest, AFileOnTheCommandLinePlaysOnceTheWindowIsUpEvenWhenTha
                   CPlayWinDlg* play = dlg.PlayWin();
                   ASSERT_NE(play, nullptr);
                   ASSERT_EQ(dlg.Playlist()->m_arrPlayPaths.GetSize(), 1);
-                  // However long the window takes before it takes its first message, the play has
-                  // not begun: the library holds no play of it.
-                  EXPECT_EQ(play->m_bStarted, 0);
-                  EXPECT_EQ(play->m_dllPlayer->GetPlayState(), kPlayStateIdle);
                   lumivotest::HoldPlays(play, &gate);
-                  // Held at its first picture past the start: its time is seen moving.
+                  // A slow start: the window's thread is held at a gate before it takes its first
+                  // message, and another thread looks at the play while it is held. The window has
+                  // started no play and the library holds none: the play waits for the window.
+                  testkit::RunGate windowStart;
+                  bool held = false;
+                  int startedWhileHeld = -1, stateWhileHeld = -1;
+                  std::thread looker([&] {
+                    held = lumivotest::PumpUntil([&] { return windowStart.Held(); }, 120000, [] {});
+                    startedWhileHeld = play->m_bStarted;
+                    stateWhileHeld = play->m_dllPlayer->GetPlayState();
+                    windowStart.Open();
+                  });
+                  windowStart.Pass();
+                  looker.join();
+                  ASSERT_TRUE(held) << "the window's start was not seen held";
+                  EXPECT_EQ(startedWhileHeld, 0);
+                  EXPECT_EQ(stateWhileHeld, kPlayStateIdle);
+                  // Once the window takes its messages the play begins, from the start: held at its
+                  // first picture past the start, its time is seen moving.
                   EXPECT_TRUE(lumivotest::PumpUntil([&] {
                     return play->m_bStarted && play->m_llPosition > 0 && play->m_llPosition < play->m_llDuration;
                   })) << "the play was not seen under way; started "

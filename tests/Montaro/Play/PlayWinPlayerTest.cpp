@@ -172,11 +172,29 @@ TEST_F(PlayerModePlayWin, ProgressAndEndReportsMoveTheBarAndBringTheWindowToRest
     EXPECT_EQ(win.m_bPaused, ends ? 1 : 0) << type;
     EXPECT_EQ(win.m_llPosition, ends ? 0 : 1000) << type;
   }
-  // A duration of 0 (a length the library does not know) leaves the thumb at the left end.
-  CPlayWinDlg::OnDllProgress(0, 0, &win);
-  driver.PumpUntilIdle();
-  EXPECT_EQ(win.m_llDuration, 0);
-  EXPECT_EQ(win.m_rcThumb.CenterPoint().x, win.m_rcSeekTrack.left);
+}
+
+// A file whose length the library does not know reports a duration of 0: the time text follows
+// the play's position while the thumb stays at the left end, where a known length would move it.
+// (That such a play goes on to its end is seen with the player library itself, end to end.)
+TEST_F(PlayerModePlayWin, AFileOfUnknownLengthShowsItsTimeWithTheThumbAtTheLeftEnd) {
+  win.m_nMode = 3;
+  win.m_bStarted = 1;
+  win.m_bPaused = 0;
+  const auto report = [&](int64_t durationMs, int64_t positionMs) {
+    std::thread reporter([&] { CPlayWinDlg::OnDllProgress(durationMs * 1000, positionMs * 1000, &win); });
+    reporter.join();
+    driver.PumpUntilIdle();
+  };
+  for (int64_t ms : {1000, 4000, 60000}) {
+    report(0, ms);
+    EXPECT_EQ(win.m_llDuration, 0) << ms;
+    EXPECT_EQ(win.m_llPosition, ms);
+    EXPECT_EQ(win.m_rcThumb.CenterPoint().x, win.m_rcSeekTrack.left) << ms;
+  }
+  // The same position in a file of known length: the thumb halfway.
+  report(120000, 60000);
+  EXPECT_EQ(win.m_rcThumb.CenterPoint().x, win.m_rcSeekTrack.left + win.m_rcSeekTrack.Width() / 2);
 }
 
 TEST_F(PlayerModePlayWin, PlayPauseAndStopBeforeTheLibraryHasPlayedAnything) {

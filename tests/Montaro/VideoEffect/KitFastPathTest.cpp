@@ -700,9 +700,10 @@ TEST(KitFastPath, DrawingOn24BitFramesThroughWordsMatchesDrawingOnThem) {
     int id;
     Routine routine;
     std::vector<std::vector<Setting>> settings;  // each besides the defaults
-    // A zoom out averages source pixels: words and 24-bit rows round those averages in their own
-    // order, so a channel may differ by this much.
-    int tolerance = 0;
+    // How far a channel may differ, per block (the default block, then each setting); a block not
+    // listed is exact. A zoom out averages source pixels, and words and 24-bit rows round those
+    // averages in their own order.
+    std::vector<int> tolerance = {};
   } cases[] = {
       {0,
        EffectTintAndBrighten,
@@ -710,7 +711,11 @@ TEST(KitFastPath, DrawingOn24BitFramesThroughWordsMatchesDrawingOnThem) {
       {63, EffectMirrorStripHorizontal, {{{0, byte(0)}, {4, int32(45)}}, {{0, byte(1)}, {4, int32(70)}}}},
       {64, EffectMirrorStripVertical, {{{0, byte(1)}, {4, int32(10)}}, {{0, byte(0)}, {4, int32(80)}}}},
       {97, EffectTurnAboutCentre, {{{0, int32(-135)}}, {{0, int32(200)}}}},
-      {99, EffectZoomCentre, {{{0, real(1.7f)}}, {{0, real(3.25f)}}, {{0, real(0.5f)}}, {{0, real(0.3f)}}}, 2},
+      // The default zoom (2.0) and the zooms in are exact; the zooms out (0.5, 0.3) are not.
+      {99,
+       EffectZoomCentre,
+       {{{0, real(1.7f)}}, {{0, real(3.25f)}}, {{0, real(0.5f)}}, {{0, real(0.3f)}}},
+       {0, 0, 0, 2, 2}},
       {100,
        EffectMirrorStrip,
        {{{0, byte(1)}, {4, int32(25)}}, {{0, byte(2)}, {4, int32(40)}}, {{0, byte(3)}, {4, int32(15)}}}},
@@ -739,7 +744,8 @@ TEST(KitFastPath, DrawingOn24BitFramesThroughWordsMatchesDrawingOnThem) {
         c.routine(nullptr, &areaB, &pb, blockB.data());
         const std::string name = std::to_string(c.id) + " setting " + std::to_string(k) + " " + Name(s, Kind::kRgb24);
         EXPECT_EQ(a->GetPixelFormat(), Gdiplus::PixelFormat24bppRGB) << name;
-        if (c.tolerance == 0) {
+        const int tolerance = k < c.tolerance.size() ? c.tolerance[k] : 0;
+        if (tolerance == 0) {
           EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << name;
         } else {
           const std::vector<uint32_t> pa = Pixels(a.get()), pb = Pixels(b.get());
@@ -749,7 +755,7 @@ TEST(KitFastPath, DrawingOn24BitFramesThroughWordsMatchesDrawingOnThem) {
             for (int shift : {0, 8, 16, 24})
               worst = std::max(worst, std::abs(static_cast<int>((pa[i] >> shift) & 0xFF) -
                                                static_cast<int>((pb[i] >> shift) & 0xFF)));
-          EXPECT_LE(worst, c.tolerance) << name;
+          EXPECT_LE(worst, tolerance) << name;
         }
         EXPECT_EQ(std::memcmp(&areaA, &areaB, sizeof(RECT)), 0) << name << ": area";
       }

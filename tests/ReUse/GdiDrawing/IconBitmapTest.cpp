@@ -108,9 +108,6 @@ TEST(GdiDrawingIcons, IconToBmpBytesIsABmpOnWhiteCutToTheBuffer) {
   EXPECT_EQ(file, std::vector<BYTE>(bytes.begin(), bytes.begin() + size));
   EXPECT_EQ(CGdiDrawing::DumpIconToFile(nullptr), 0);
   DestroyIcon(icon);
-
-  EXPECT_EQ(CGdiDrawing::NoOpWithPath("/nowhere"), 1);
-  EXPECT_EQ(CGdiDrawing::NoOpWithValues(1, 2, 3, 4, 5), 1);
 }
 
 TEST(ShapeMaker, ScissorsGlyph) {

@@ -3,7 +3,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeModelServices.h"
+#include "ReUse/HulTimeline/ModelFile.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
 
@@ -403,6 +406,81 @@ TEST_F(ProjectFileTest, MissingOrTooShortFileChangesNothing) {
   WriteBytes(Path("short.umproj"), {1, 0, 0});
   EXPECT_EQ(manager.LoadProject(Path("short.umproj")), 0);
   EXPECT_EQ(manager.projectList.projects[0].trackCount(), 3);
+}
+
+// Makes the file `length` bytes long: `head`, then a hole that takes no room on the disk.
+void MakeSparse(const CString& path, off_t length, const std::vector<uint8_t>& head) {
+  WriteBytes(path, head);
+  ASSERT_EQ(::truncate(path, length), 0) << std::strerror(errno);
+}
+
+TEST_F(ProjectFileTest, AModelFileIsReadWithinItsLimitAndALongerOneNotAtAll) {
+  using modelfile::ReadResult;
+  WriteBytes(Path("ten"), std::vector<uint8_t>(10, 7));
+  std::filesystem::create_directory(dir_ + "/folder");
+  const struct {
+    const char* name;
+    size_t limit;
+    ReadResult result;
+    size_t size;
+  } cases[] = {
+      {"ten", 10, ReadResult::kRead, 10},         {"ten", 100, ReadResult::kRead, 10},
+      {"ten", 9, ReadResult::kTooLarge, 0},       {"ten", 0, ReadResult::kTooLarge, 0},
+      {"absent", 10, ReadResult::kUnreadable, 0}, {"folder", 10, ReadResult::kUnreadable, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes{1, 2, 3};
+    EXPECT_EQ(modelfile::ReadWholeFileWithin(Path(c.name), c.limit, &bytes), c.result) << c.name << " " << c.limit;
+    EXPECT_EQ(bytes.size(), c.size) << c.name << " " << c.limit;
+  }
+}
+
+// A project file or a list longer than any project's (a wrong file picked, a damaged disk) is
+// refused unread however long it is: no memory is asked for it, and nothing changes.
+TEST_F(ProjectFileTest, FilesLongerThanAnyProjectAreRefusedUnreadAndChangeNothing) {
+  BuildProject();
+  ASSERT_EQ(manager.WriteProjectFile(Path("good.umproj")), 1);
+  const std::vector<uint8_t> project = ReadBytes(Path("good.umproj"));
+  const int tracks = manager.projectList.projects[0].trackCount();
+  for (off_t length : {off_t(1) << 40, static_cast<off_t>(modelfile::kMaxModelFileBytes) + 1}) {
+    SCOPED_TRACE(length);
+    // The project file: its records, then nothing to the length.
+    MakeSparse(Path("long.umproj"), length, project);
+    EXPECT_EQ(CQorProjManager::CheckProjectFile(Path("long.umproj")), ProjectFileProblem::kTooLarge);
+    ProjectList loaded;
+    EXPECT_EQ(manager.ReadWholeProject(Path("long.umproj"), &loaded), ProjectFileProblem::kTooLarge);
+    EXPECT_TRUE(loaded.projects.empty());
+    EXPECT_EQ(manager.LoadProject(Path("long.umproj")), 0);
+    EXPECT_EQ(manager.projectList.projects[0].trackCount(), tracks);
+    // Each list beside a project: a count of one, then nothing to the length.
+    for (const char* name : {"long.cap", "long.cot", "long.cse", "long.mrk", "long.tsn", "long.spe", "long.sqz"}) {
+      MakeSparse(Path(name), length, {1, 0, 0, 0});
+      EXPECT_EQ(CQorProjManager::CheckCompanionList(Path(name)), ProjectFileProblem::kTooLarge) << name;
+      EXPECT_FALSE(CQorProjManager::CompanionListWhole(Path(name))) << name;
+    }
+    // The lists' readers take nothing of them.
+    CArray<MarkerRecord> markers;
+    manager.LoadMarkerRecords(Path("long.mrk"), &markers);
+    EXPECT_EQ(markers.GetSize(), 0);
+    CArray<CaptionRecord> captions;
+    EXPECT_EQ(manager.LoadCaptionRecords(Path("long.cap"), &captions), 0);
+    EXPECT_EQ(captions.GetSize(), 0);
+    CArray<CalloutRecord> callouts;
+    EXPECT_EQ(manager.LoadCalloutRecords(Path("long.cot"), &callouts), 0);
+    EXPECT_EQ(callouts.GetSize(), 0);
+    CArray<TransitionRecord> transitions;
+    EXPECT_EQ(manager.LoadTransitionList(Path("long.tsn"), &transitions), 0);
+    EXPECT_EQ(transitions.GetSize(), 0);
+    CArray<CursorRecord> cursors;
+    EXPECT_EQ(manager.LoadCursorRecords(Path("long.cse"), Path("cursor.png"), &cursors), 0);
+    EXPECT_EQ(cursors.GetSize(), 0);
+    CArray<EffectList> effects;
+    manager.LoadEffectLists(Path("long.spe"), &effects);
+    EXPECT_EQ(effects.GetSize(), 0);
+    // Pictures added to a cursor file that cannot be read never replace it.
+    EXPECT_EQ(manager.SaveCursorImages(Path("long.cse"), CString(dir_.c_str()), {}), 0);
+    EXPECT_EQ(std::filesystem::file_size(std::string(Path("long.cse"))), static_cast<uintmax_t>(length));
+  }
 }
 
 TEST_F(ProjectFileTest, CheckingAFileTellsWhetherItHoldsAWholeProjectAndChangesNothing) {
