@@ -139,7 +139,8 @@ void CDllPlayer::Uninit() { FreeCodecNames(); }
 int CDllPlayer::SaveCurrentFrameBmp(const char* path) {
   auto frame = reinterpret_cast<AVFrame*>(CurrentFrame());
   HBITMAP bitmap = nullptr;
-  if (!frame || FrameToHBitmap(frame, &bitmap) < 0 || !bitmap) return 0;
+  // Turned as the play shows it (the frame carries its stream's display matrix).
+  if (!frame || FrameToHBitmap(frame, &bitmap, FramePictureTurn(frame)) < 0 || !bitmap) return 0;
   int ok = CGdiDrawing::SaveBitmapToBmpFile(bitmap, path) ? 1 : 0;
   DeleteObject(bitmap);
   return ok;
@@ -148,7 +149,7 @@ int CDllPlayer::SaveCurrentFrameBmp(const char* path) {
 int CDllPlayer::SaveCurrentFrameJpg(const char* path) {
   auto frame = reinterpret_cast<AVFrame*>(CurrentFrame());
   Gdiplus::Bitmap* bitmap = nullptr;
-  if (!frame || FrameToBitmap(frame, &bitmap) < 0 || !bitmap) return 0;
+  if (!frame || FrameToBitmap(frame, &bitmap, nullptr, FramePictureTurn(frame)) < 0 || !bitmap) return 0;
   int ok = CGdiplusDrawing::SaveImageAs(bitmap, "image/jpg", path) ? 1 : 0;
   delete bitmap;
   return ok;

@@ -150,13 +150,17 @@ class CFFMpeg {
   // Decodes the next frame of input stream `streamIndex` into `frame`: 1 when a frame (a picture
   // for a video stream) is there, 0 at the end of the stream, a negative error code on failure.
   int DecodeVideoFrame(AVFrame* frame, int streamIndex);
-  // The next picture of the stream as a new 32-bit bitmap (null at the end or on failure); with
-  // `skipBlack` non-null, all-black pictures are passed over for the picture given, while the
-  // reading still moves on by one frame only (see the reader). A `width` and `height` above 0
-  // scale the picture to that size (a thumbnail) in the same conversion.
+  // The next picture of the stream as a new 32-bit bitmap (null at the end or on failure), turned
+  // as the stream's display matrix says it is shown; with `skipBlack` non-null, all-black pictures
+  // are passed over for the picture given, while the reading still moves on by one frame only (see
+  // the reader). A `width` and `height` above 0 scale the shown picture to that size (a thumbnail)
+  // in the same conversion.
   int GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack, int width = 0, int height = 0);
-  // The next picture as a new GDI bitmap that the caller deletes with DeleteObject.
+  // The next picture, turned as shown, as a new GDI bitmap that the caller deletes with DeleteObject.
   int GetFrameHBitmap(HBITMAP* out, int streamIndex);
+  // How the pictures of input stream `streamIndex` are turned to be shown (its display matrix);
+  // none for a stream without one or an index out of range.
+  PictureTurn StreamTurn(int streamIndex);
   // Prepares the conversion of the input's audio into `output` (format by extension); a rate or
   // channel count of 0 or less keeps the input's. 0 or a negative error code.
   int DecodeAudioToWav(const char* input, const char* output, int sampleRate, int channels);

@@ -178,6 +178,9 @@ int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBla
   // end, the first black picture is given (with its own time) instead of none, since no picture
   // means the end of the clip to the callers.
   std::unique_ptr<Gdiplus::Bitmap> firstBlack;
+  // The pictures are given as the file says they are shown (a phone's upright recording, stored
+  // lying down, upright); a size asked for is the shown picture's.
+  const PictureTurn turn = StreamTurn(streamIndex);
   int64_t firstBlackMs = -1, firstBlackUs = AV_NOPTS_VALUE;
   int64_t resumeUs = AV_NOPTS_VALUE;  // time of the second frame this call read
   int read = 0;
@@ -197,9 +200,10 @@ int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBla
     // is converted once, straight to that size; black pictures after the first are not converted.
     const bool black = skipBlack && IsBlackFrame(m_frame, &m_scaleCache);
     if (black && firstBlack) continue;
-    const bool ownSize = (width <= 0 || width == m_frame->width) && (height <= 0 || height == m_frame->height);
+    const bool ownSize = (width <= 0 || width == turn.ShownWidth(m_frame->width, m_frame->height)) &&
+                         (height <= 0 || height == turn.ShownHeight(m_frame->width, m_frame->height));
     Gdiplus::Bitmap* bitmap = nullptr;
-    if (FrameToSizedBitmap(m_frame, width, height, &bitmap, ownSize ? &m_scaleCache : &m_sizedScaleCache) < 0 ||
+    if (FrameToSizedBitmap(m_frame, width, height, &bitmap, ownSize ? &m_scaleCache : &m_sizedScaleCache, turn) < 0 ||
         !bitmap)
       return ret;
     // The frame stays in the record until the next decode, for the reader's frame facts.
@@ -230,8 +234,15 @@ int CFFMpeg::GetFrameHBitmap(HBITMAP* out, int streamIndex) {
   if (!m_frame && !(m_frame = FFCALL(av_frame_alloc)())) return AVERROR(ENOMEM);
   FFCALL(av_frame_unref)(m_frame);
   int ret = DecodeVideoFrame(m_frame, streamIndex);
-  if (ret > 0) FrameToHBitmap(m_frame, out);
+  if (ret > 0) FrameToHBitmap(m_frame, out, StreamTurn(streamIndex));
   return ret;
+}
+
+PictureTurn CFFMpeg::StreamTurn(int streamIndex) {
+  const FFmpegToolGlobals* G = m_globals;
+  if (!FFmpegBound() || streamIndex < 0 || streamIndex >= G->nb_input_streams || !G->input_streams[streamIndex])
+    return {};
+  return StreamPictureTurn(G->input_streams[streamIndex]->st);
 }
 
 int CFFMpeg::SeekInput(double ms) {

@@ -9,6 +9,8 @@
 
 extern "C" {
 #include <libavutil/avstring.h>
+#include <libavutil/display.h>
+#include <libavutil/eval.h>
 #include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 }
@@ -207,6 +209,21 @@ void AddAttachments(OptionsContext* o, AVFormatContext* oc, CFFMpeg* engine) {
   }
 }
 
+// A picture stream's "rotate" tag of a number is no tag of the file: it gives the stream a display
+// matrix that turns its pictures that many degrees clockwise to be shown, which the muxer writes
+// where the container keeps it (an MP4's or MOV's track header). True when the tag was taken so.
+bool SetDisplayRotation(AVStream* st, const char* key, const char* val) {
+  if (strcmp(key, "rotate") != 0 || !*val || st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return false;
+  char* tail = nullptr;
+  const double degrees = FFCALL(av_strtod)(val, &tail);
+  if (!tail || *tail) return false;
+  auto* matrix =
+      reinterpret_cast<int32_t*>(FFCALL(av_stream_new_side_data)(st, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+  if (!matrix) return false;
+  FFCALL(av_display_rotation_set)(matrix, degrees);  // a clockwise turn by that angle
+  return true;
+}
+
 void SetMetadata(OptionsContext* o, AVFormatContext* oc) {
   for (int i = 0; i < o->nb_metadata; i++) {
     char* key = reinterpret_cast<char*>(o->metadata[i].u.str);
@@ -223,7 +240,7 @@ void SetMetadata(OptionsContext* o, AVFormatContext* oc) {
     if (type == 's') {
       for (unsigned j = 0; j < oc->nb_streams; j++) {
         int ret = check_stream_specifier(oc, oc->streams[j], stream_spec);
-        if (ret > 0)
+        if (ret > 0 && !SetDisplayRotation(oc->streams[j], key, val))
           FFCALL(av_dict_set)(&oc->streams[j]->metadata, key, *val ? val : nullptr, 0);
         else if (ret < 0)
           exit_run(1);

@@ -14,6 +14,8 @@
 #include "platform/gdiplus/gdiplus.h"
 
 extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
@@ -260,8 +262,33 @@ SwsContext* CScaleCache::Get(int srcW, int srcH, int srcFormat, int dstW, int ds
   return m_ctx;
 }
 
-int FrameToBitmap(AVFrame* frame, Gdiplus::Bitmap** out, CScaleCache* cache) {
-  return FrameToSizedBitmap(frame, 0, 0, out, cache);
+namespace {
+
+// The turn of a display matrix of `size` bytes (nine 32-bit values); none for a short one.
+PictureTurn TurnOfMatrixBytes(const uint8_t* data, size_t size) {
+  if (!data || size < 9 * sizeof(int32_t)) return {};
+  int32_t matrix[9];
+  std::memcpy(matrix, data, sizeof matrix);
+  return PictureTurnOfMatrix(matrix, FFCALL(av_display_rotation_get)(matrix));
+}
+
+}  // namespace
+
+PictureTurn StreamPictureTurn(const AVStream* stream) {
+  if (!stream || !FFmpegBound()) return {};
+  size_t size = 0;
+  const uint8_t* data = FFCALL(av_stream_get_side_data)(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  return TurnOfMatrixBytes(data, size);
+}
+
+PictureTurn FramePictureTurn(const AVFrame* frame) {
+  if (!frame || !FFmpegBound()) return {};
+  const AVFrameSideData* side = FFCALL(av_frame_get_side_data)(frame, AV_FRAME_DATA_DISPLAYMATRIX);
+  return side ? TurnOfMatrixBytes(side->data, side->size) : PictureTurn{};
+}
+
+int FrameToBitmap(AVFrame* frame, Gdiplus::Bitmap** out, CScaleCache* cache, const PictureTurn& turn) {
+  return FrameToSizedBitmap(frame, 0, 0, out, cache, turn);
 }
 
 bool IsBlackFrame(AVFrame* frame, CScaleCache* cache) {
@@ -274,11 +301,13 @@ bool IsBlackFrame(AVFrame* frame, CScaleCache* cache) {
   return BlackRows(scratch.data, scratch.stride, frame->width, frame->height);
 }
 
-int FrameToSizedBitmap(AVFrame* frame, int width, int height, Gdiplus::Bitmap** out, CScaleCache* cache) {
+int FrameToSizedBitmap(AVFrame* frame, int width, int height, Gdiplus::Bitmap** out, CScaleCache* cache,
+                       const PictureTurn& turn) {
   if (!out) return -2;
   *out = nullptr;
   if (!FFmpegBound() || !UsableFrame(frame)) return -2;
-  const int w = width > 0 ? width : frame->width, h = height > 0 ? height : frame->height;
+  const int w = width > 0 ? width : turn.ShownWidth(frame->width, frame->height);
+  const int h = height > 0 ? height : turn.ShownHeight(frame->width, frame->height);
   // Every row of the bitmap is written whole below (its stride is its width's bytes).
   std::unique_ptr<Gdiplus::Bitmap> bitmap(UnsetBitmap::New(w, h));
   if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok) {
@@ -290,7 +319,13 @@ int FrameToSizedBitmap(AVFrame* frame, int width, int height, Gdiplus::Bitmap** 
   if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok)
     return -2;
   bool ok;
-  if (AlignedRows(w) && data.Stride == w * 4) {
+  if (!turn.IsNone()) {
+    // Converted at the stored picture's proportions, then turned into the bitmap.
+    const int sw = turn.SwapsSides() ? h : w, sh = turn.SwapsSides() ? w : h;
+    Scratch scratch;
+    ok = scratch.Alloc(sw, sh) && ScaleToBgra(frame, sw, sh, scratch.data, scratch.stride, cache);
+    if (ok) TurnPixels(scratch.data, scratch.stride, sw, sh, turn, static_cast<uint8_t*>(data.Scan0), data.Stride);
+  } else if (AlignedRows(w) && data.Stride == w * 4) {
     ok = ScaleToBgra(frame, w, h, static_cast<uint8_t*>(data.Scan0), data.Stride, cache);
   } else {
     Scratch scratch;
@@ -303,21 +338,25 @@ int FrameToSizedBitmap(AVFrame* frame, int width, int height, Gdiplus::Bitmap** 
   return 0;
 }
 
-int FrameToHBitmap(AVFrame* frame, HBITMAP* out) {
+int FrameToHBitmap(AVFrame* frame, HBITMAP* out, const PictureTurn& turn) {
   if (!out) return -2;
   *out = nullptr;
   if (!FFmpegBound() || !UsableFrame(frame)) return -2;
-  const int w = frame->width, h = frame->height;
+  const int sw = frame->width, sh = frame->height;
   Scratch scratch;
-  if (!scratch.Alloc(w, h)) {
+  if (!scratch.Alloc(sw, sh)) {
     fprintf(stderr, "Could not allocate destination image\n");
     return -2;
   }
-  if (!ScaleToBgra(frame, w, h, scratch.data, scratch.stride, nullptr)) return -2;
-  // Packed top-down rows for the bitmap.
+  if (!ScaleToBgra(frame, sw, sh, scratch.data, scratch.stride, nullptr)) return -2;
+  // Packed top-down rows for the bitmap, turned as shown.
+  const int w = turn.ShownWidth(sw, sh), h = turn.ShownHeight(sw, sh);
   std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[static_cast<size_t>(w) * 4 * h]);
   if (!rows) return -2;
-  CopyRows(scratch.data, scratch.stride, rows.get(), w * 4, w * 4, h);
+  if (turn.IsNone())
+    CopyRows(scratch.data, scratch.stride, rows.get(), w * 4, w * 4, h);
+  else
+    TurnPixels(scratch.data, scratch.stride, sw, sh, turn, rows.get(), w * 4);
   BITMAPINFO info;
   memset(&info, 0, sizeof(info));
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

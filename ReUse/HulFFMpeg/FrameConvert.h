@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+#include "ReUse/HulFFMpeg/PictureTurn.h"
 #include "platform/base/base.h"
 #include "platform/gdi/WinGdi.h"
 
 extern "C" {
 struct AVFrame;
+struct AVStream;
 struct SwsContext;
 }
 
@@ -45,21 +47,29 @@ class CScaleCache {
   int m_key[7] = {0, 0, 0, 0, 0, 0, 0};
 };
 
+// The turn of the stream's pictures that its display matrix names; none without one.
+PictureTurn StreamPictureTurn(const AVStream* stream);
+// The turn that the display matrix a frame carries names; none without one.
+PictureTurn FramePictureTurn(const AVFrame* frame);
+
 // The decoded frame as a new 32-bit bitmap (PixelFormat32bppARGB, opaque) of its size that the
-// caller deletes. 0, or -2 with no bitmap when the frame holds no picture, its format cannot be
-// converted, or memory runs out. The frame is not changed. `cache` (may be null) keeps the
-// scaling context for the next call.
-int FrameToBitmap(AVFrame* frame, Gdiplus::Bitmap** out, CScaleCache* cache = nullptr);
-// The same, scaled to `width` x `height` (bilinear) in one pass from the decoded planes; a size of
-// 0 or less is the frame's own.
-int FrameToSizedBitmap(AVFrame* frame, int width, int height, Gdiplus::Bitmap** out, CScaleCache* cache);
+// caller deletes, turned as `turn` says (a quarter turn gives it the frame's height as its width).
+// 0, or -2 with no bitmap when the frame holds no picture, its format cannot be converted, or
+// memory runs out. The frame is not changed. `cache` (may be null) keeps the scaling context for
+// the next call.
+int FrameToBitmap(AVFrame* frame, Gdiplus::Bitmap** out, CScaleCache* cache = nullptr, const PictureTurn& turn = {});
+// The same, scaled to `width` x `height` (bilinear, the size of the turned picture) in one pass
+// from the decoded planes; a size of 0 or less is the turned frame's own.
+int FrameToSizedBitmap(AVFrame* frame, int width, int height, Gdiplus::Bitmap** out, CScaleCache* cache,
+                       const PictureTurn& turn = {});
 // True when the frame converted to 32 bits (as FrameToBitmap converts it) has zero blue, green
 // and red in every pixel, as IsBlackBitmap would tell of that bitmap; false also for a frame that
 // cannot be converted. Frames with a bright luma sample are told apart without converting them;
 // `cache` (may be null) keeps the scaling context of the conversion of the others.
 bool IsBlackFrame(AVFrame* frame, CScaleCache* cache);
-// The decoded frame as a new 32-bit GDI bitmap that the caller deletes with DeleteObject; 0 or -2.
-int FrameToHBitmap(AVFrame* frame, HBITMAP* out);
+// The decoded frame, turned, as a new 32-bit GDI bitmap that the caller deletes with DeleteObject;
+// 0 or -2.
+int FrameToHBitmap(AVFrame* frame, HBITMAP* out, const PictureTurn& turn = {});
 // Converts a 32-bit BGRA picture (top row first, `stride` bytes a row) into the planes of a
 // `*dstW` x `*dstH` YUV 4:2:0 picture. Returns the rows written, -1 for a null source or bad
 // sizes, -2 when the conversion cannot be made.

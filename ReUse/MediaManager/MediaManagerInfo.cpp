@@ -10,6 +10,7 @@
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "ReUse/HulFFMpeg/FFmpegRecords.h"
+#include "ReUse/HulFFMpeg/FrameConvert.h"
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "ReUse/MediaManager/MediaManager.h"
 #include "ReUse/MediaManager/MediaManagerInternal.h"
@@ -104,8 +105,11 @@ void GetMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* au
       int64_t duration = rate > 0 ? int64_t(double(st->nb_frames) * 1000 / rate) : 0;
       if (duration <= v.startMs) duration = v.startMs + length;
       v.durationMs = int32_t(duration);
-      v.width = ist->dec_ctx->width;
-      v.height = ist->dec_ctx->height;
+      // The size as the picture is shown: a quarter turn of the file's display matrix (a phone's
+      // upright recording, stored lying down) trades width and height.
+      const PictureTurn turn = StreamPictureTurn(st);
+      v.width = turn.ShownWidth(ist->dec_ctx->width, ist->dec_ctx->height);
+      v.height = turn.ShownHeight(ist->dec_ctx->width, ist->dec_ctx->height);
       v.streamIndex = i;
       if (video) video->Add(v);
     } else if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {

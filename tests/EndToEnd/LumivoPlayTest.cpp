@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ostream>
 
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "tests/EndToEnd/kit/BadMedia.h"
+#include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/MediaShapes.h"
 #include "tests/EndToEnd/kit/Player.h"
@@ -169,6 +172,63 @@ TEST_P(EndToEndLumivoShapes, PlaysTheFileToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Table, EndToEndLumivoShapes, ::testing::Range<size_t>(0, e2e::MediaShapes().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                            return e2e::MediaShapeTestName(info.param);
+                         });
+
+// A phone's video stored lying down with a display rotation (90 or 180 degrees clockwise) plays as
+// any player shows it: its last picture stays shown upright in the play window at the end.
+struct RotatedCase {
+  int clockwise;
+  const char* file;
+  std::vector<uint32_t> shown;  // the quarters as shown: top left, top right, bottom left, bottom right
+};
+constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+// How a case is named in the list of cases.
+void PrintTo(const RotatedCase& c, std::ostream* out) { *out << "rotated " << c.clockwise; }
+std::string Hex(const std::vector<uint32_t>& colours) {
+  std::string text;
+  for (uint32_t colour : colours) {
+    char item[16];
+    std::snprintf(item, sizeof item, "%06X ", colour);
+    text += item;
+  }
+  return text;
+}
+
+class EndToEndLumivoRotated : public ::testing::TestWithParam<RotatedCase> {};
+
+TEST_P(EndToEndLumivoRotated, ShowsTheVideoAsItsFileSays) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  const RotatedCase& c = GetParam();
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  // Stored 320 x 180: red top left, green top right, blue bottom left, white bottom right.
+  const std::vector<uint32_t> squares = {kRed,  kRed,  kGreen, kGreen, kRed,  kRed,  kGreen, kGreen,
+                                         kBlue, kBlue, kWhite, kWhite, kBlue, kBlue, kWhite, kWhite};
+  const std::string file =
+      media.PatternVideo(c.file, 2, squares, 320, 180, 10, {"-metadata:s:v", "rotate=" + std::to_string(c.clockwise)});
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+  ASSERT_TRUE(ReadMediaFacts(file).hasDisplayMatrix);
+
+  e2e::Player player(file);
+  ASSERT_TRUE(player.Running());
+  e2e::Player::PlayState seen;
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen)) << "The play of " << file << " did not come to its end";
+  std::vector<uint32_t> quarters;
+  EXPECT_TRUE(e2e::WaitFor(
+      [&] {
+        int w = 0, h = 0;
+        const std::vector<uint32_t> pixels = player.VideoPixels(&w, &h);
+        return e2e::ColoursNear(quarters = e2e::QuarterColours(pixels, w, h), c.shown);
+      },
+      e2e::kStepLimit, e2e::kUiLookPace))
+      << "shown: " << Hex(quarters) << "upright: " << Hex(c.shown);
+  player.SavePicture(player.MainWindow(), "lumivo rotated " + std::to_string(c.clockwise) + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndToEndLumivoRotated,
+                         ::testing::Values(RotatedCase{90, "phone upright.mov", {kBlue, kRed, kWhite, kGreen}},
+                                           RotatedCase{180, "phone upside down.mp4", {kWhite, kBlue, kGreen, kRed}}),
+                         [](const ::testing::TestParamInfo<RotatedCase>& info) {
+                           return "Rotated" + std::to_string(info.param.clockwise);
                          });
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libswscale/swscale.h>
 }
 
@@ -184,6 +186,14 @@ MediaFacts ReadMediaFacts(const std::string& path) {
       facts.videoCodec = avcodec_get_name(st->codecpar->codec_id);
       facts.width = st->codecpar->width;
       facts.height = st->codecpar->height;
+      size_t matrixSize = 0;
+      const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+      if (matrix && matrixSize >= 9 * sizeof(int32_t)) {
+        int32_t values[9];
+        std::memcpy(values, matrix, sizeof values);
+        facts.hasDisplayMatrix = true;
+        facts.displayRotation = av_display_rotation_get(values);
+      }
       facts.frameRate = st->avg_frame_rate.den ? av_q2d(st->avg_frame_rate) : 0;
       double first = -1, end = 0;
       media.Decode(video, [&](AVFrame* f) {

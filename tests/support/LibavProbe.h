@@ -37,6 +37,11 @@ struct MediaFacts {
   bool hasVideo = false;  // a video stream that is not a still attached picture
   std::string videoCodec;
   int width = 0, height = 0;
+  // The picture stream's display matrix (how players turn its pictures to show them): whether it
+  // has one, and its angle as av_display_rotation_get gives it (degrees counterclockwise; a phone's
+  // upright recording, shown turned 90 degrees clockwise, has -90).
+  bool hasDisplayMatrix = false;
+  double displayRotation = 0;
   double frameRate = 0;     // the stream's average rate
   int videoFrames = 0;      // frames decoded
   double videoSeconds = 0;  // from the first frame's time to the end of the last one

@@ -116,7 +116,8 @@ KESTRUM_EXPORT void Quit() {
   }
 }
 
-// The picture shown last (an AVFrame that the library keeps until the next picture).
+// The picture shown last (an AVFrame that the library keeps until the next picture), as decoded,
+// with its stream's display matrix when the stream has one (how it is turned to be shown).
 KESTRUM_EXPORT intptr_t CurrentFrame(int32_t handle) {
   KestrumPlayer* p = PlayerOf(handle);
   if (!p) return 0;
@@ -182,6 +183,7 @@ KESTRUM_EXPORT uint8_t GetSeeking(int32_t handle) {
   KestrumPlayer* p = PlayerOf(handle);
   return p && p->seeking ? 1 : 0;
 }
+// The picture's size as it is shown (a quarter turn of its display matrix trades the two).
 KESTRUM_EXPORT int32_t GetFrameWidth(int32_t handle) {
   KestrumPlayer* p = PlayerOf(handle);
   return p ? p->frameWidth.load() : 0;

@@ -12,11 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "ReUse/HulFFMpeg/PictureTurn.h"
 #include "ReUse/VideoSurface/VideoSurface.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -86,6 +88,7 @@ class PlaySession {
   bool Open();
   bool OpenDevice(int rate, int channels);
   bool ConverterFor(AVFrame* f);
+  void ReadDisplayMatrix();
   void OpenPictureOutputs();
   void OpenHostSurface(int w, int h);
   void AllocatePictures();
@@ -96,6 +99,7 @@ class PlaySession {
   int64_t PictureTime(AVFrame* f);
   void ToHostSurface(AVFrame* f, const PictureFormat& from);
   void ToOwnWindow(AVFrame* f, const PictureFormat& from);
+  void KeepCurrent(AVFrame* f);
   void Show(AVFrame* f);
   void QueueSound(AVFrame* f);
   void Drain(Decoder& d);
@@ -124,6 +128,12 @@ class PlaySession {
   SwsContext* toSurface_ = nullptr;
   AVFrame* fitted_ = nullptr;
   std::vector<uint32_t> surfacePixels_;
+  // How the pictures are turned to be shown, from the display matrix of the picture stream (a
+  // phone's upright recording is stored lying down); the matrix itself goes with the frame kept
+  // for the host.
+  PictureTurn turn_;
+  int32_t matrix_[9] = {};
+  bool hasMatrix_ = false;
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVFrame* yuv_ = nullptr;
@@ -159,7 +169,20 @@ bool PlaySession::Open() {
     error_ = kPlayerErrorDecode;
     return false;
   }
+  if (video_.ctx) ReadDisplayMatrix();
   return true;
+}
+
+void PlaySession::ReadDisplayMatrix() {
+  auto sideData = KCALL(av_stream_get_side_data);
+  auto angleOf = KCALL(av_display_rotation_get);
+  size_t size = 0;
+  const uint8_t* data =
+      sideData && angleOf ? sideData(fmt_->streams[video_.stream], AV_PKT_DATA_DISPLAYMATRIX, &size) : nullptr;
+  if (!data || size < sizeof matrix_) return;
+  std::memcpy(matrix_, data, sizeof matrix_);
+  hasMatrix_ = true;
+  turn_ = PictureTurnOfMatrix(matrix_, angleOf(matrix_));
 }
 
 // The sound device, opened for the first sound format the play meets (16-bit, at most two
@@ -219,9 +242,10 @@ void PlaySession::OpenHostSurface(int w, int h) {
   if (surface_->Create(videosurface::SurfaceName(getpid(), p_.windowId), std::min(w, videosurface::kMaxSide),
                        std::min(h, videosurface::kMaxSide)) &&
       (fitted_ = KCALL(av_frame_alloc)()) != nullptr) {
+    // The picture is fitted at its stored proportions and turned onto the surface.
     fitted_->format = AV_PIX_FMT_BGRA;
-    fitted_->width = surface_->Width();
-    fitted_->height = surface_->Height();
+    fitted_->width = turn_.SwapsSides() ? surface_->Height() : surface_->Width();
+    fitted_->height = turn_.SwapsSides() ? surface_->Width() : surface_->Height();
     if (KCALL(av_frame_get_buffer)(fitted_, 0) < 0) KCALL(av_frame_free)(&fitted_);
   }
   if (!fitted_) surface_.reset();
@@ -229,10 +253,11 @@ void PlaySession::OpenHostSurface(int w, int h) {
 
 // Where pictures go: the host's window when it named one, else an SDL window of their own.
 void PlaySession::OpenPictureOutputs() {
-  p_.frameWidth = video_.ctx->width;
-  p_.frameHeight = video_.ctx->height;
-  int w = p_.areaWidth > 0 ? p_.areaWidth : video_.ctx->width,
-      h = p_.areaHeight > 0 ? p_.areaHeight : video_.ctx->height;
+  // The picture's size as it is shown.
+  p_.frameWidth = turn_.ShownWidth(video_.ctx->width, video_.ctx->height);
+  p_.frameHeight = turn_.ShownHeight(video_.ctx->width, video_.ctx->height);
+  int w = p_.areaWidth > 0 ? p_.areaWidth : p_.frameWidth.load(),
+      h = p_.areaHeight > 0 ? p_.areaHeight : p_.frameHeight.load();
   if (p_.windowId >= 0) OpenHostSurface(w, h);
   auto create = KCALL(SDL_CreateWindow);  // no pictures shown without the host's SDL
   window_ = create && !surface_ ? create("Lumivo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0) : nullptr;
@@ -295,10 +320,16 @@ void PlaySession::ToHostSurface(AVFrame* f, const PictureFormat& from) {
   }
   if (!toSurface_ || KCALL(av_frame_make_writable)(fitted_) < 0) return;
   KCALL(sws_scale)(toSurface_, f->data, f->linesize, 0, f->height, fitted_->data, fitted_->linesize);
-  const size_t row = size_t(fitted_->width);
-  surfacePixels_.resize(row * size_t(fitted_->height));
-  for (int y = 0; y < fitted_->height; ++y)
-    std::memcpy(&surfacePixels_[size_t(y) * row], fitted_->data[0] + size_t(y) * size_t(fitted_->linesize[0]), row * 4);
+  const size_t row = size_t(surface_->Width());
+  surfacePixels_.resize(row * size_t(surface_->Height()));
+  if (turn_.IsNone()) {
+    for (int y = 0; y < fitted_->height; ++y)
+      std::memcpy(&surfacePixels_[size_t(y) * row], fitted_->data[0] + size_t(y) * size_t(fitted_->linesize[0]),
+                  row * 4);
+  } else {
+    TurnPixels(fitted_->data[0], fitted_->linesize[0], fitted_->width, fitted_->height, turn_,
+               reinterpret_cast<uint8_t*>(surfacePixels_.data()), int(row * 4));
+  }
   surface_->Publish(surfacePixels_.data());
 }
 
@@ -312,8 +343,32 @@ void PlaySession::ToOwnWindow(AVFrame* f, const PictureFormat& from) {
   KCALL(sws_scale)(sws_, f->data, f->linesize, 0, f->height, yuv_->data, yuv_->linesize);
   KCALL(SDL_UpdateYUVTexture)(texture_, nullptr, yuv_->data[0], yuv_->linesize[0], yuv_->data[1], yuv_->linesize[1],
                               yuv_->data[2], yuv_->linesize[2]);
-  KCALL(SDL_RenderCopy)(renderer_, texture_, nullptr, nullptr);
+  if (turn_.IsNone()) {
+    KCALL(SDL_RenderCopy)(renderer_, texture_, nullptr, nullptr);
+  } else {
+    // The window has the shown picture's proportions: the stored picture is drawn mirrored and
+    // turned about the window's middle, at its own proportions before the turn.
+    int ww = 0, wh = 0;
+    KCALL(SDL_GetRendererOutputSize)(renderer_, &ww, &wh);
+    const SDL_Rect to = turn_.SwapsSides() ? SDL_Rect{(ww - wh) / 2, (wh - ww) / 2, wh, ww} : SDL_Rect{0, 0, ww, wh};
+    KCALL(SDL_RenderCopyEx)(renderer_, texture_, nullptr, &to, turn_.ClockwiseDegrees(), nullptr,
+                            turn_.Mirrored() ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  }
   KCALL(SDL_RenderPresent)(renderer_);
+}
+
+// Keeps the picture shown as the host's current frame, with the stream's display matrix, so that
+// the host shows a copy of it turned as the play shows it.
+void PlaySession::KeepCurrent(AVFrame* f) {
+  AVFrame* copy = KCALL(av_frame_clone)(f);
+  if (copy && hasMatrix_) {
+    KCALL(av_frame_remove_side_data)(copy, AV_FRAME_DATA_DISPLAYMATRIX);
+    if (AVFrameSideData* side = KCALL(av_frame_new_side_data)(copy, AV_FRAME_DATA_DISPLAYMATRIX, sizeof matrix_))
+      std::memcpy(side->data, matrix_, sizeof matrix_);
+  }
+  std::lock_guard<std::mutex> g(p_.lock);
+  if (p_.current) KCALL(av_frame_free)(&p_.current);
+  p_.current = copy;
 }
 
 // The time of a picture: its own, else (a bare stream tells none) a frame's length after the
@@ -359,11 +414,7 @@ void PlaySession::Show(AVFrame* f) {
   }
   if (surface_ && fitted_) ToHostSurface(f, from);
   if (texture_ && yuvReady_) ToOwnWindow(f, from);
-  {
-    std::lock_guard<std::mutex> g(p_.lock);
-    if (p_.current) KCALL(av_frame_free)(&p_.current);
-    p_.current = KCALL(av_frame_clone)(f);
-  }
+  KeepCurrent(f);
   Report(std::max<int64_t>(at, 0));
 }
 

@@ -134,6 +134,8 @@ class Editor : public AppSession {
   std::vector<std::string> ClipBinFiles();
   // The size of the picture the bin shows for item `item` (0 x 0 when it shows none).
   SIZE ClipBinPicture(int item);
+  // The pixels of that picture (0xRRGGBB, rows top-down; empty when it shows none).
+  std::vector<uint32_t> ClipBinPicturePixels(int item);
   // Starts the import (the button and the file dialog) and returns while the bin still loads.
   void StartImportIntoClipBin(const std::vector<std::string>& paths);
   // Waits until the bin's loader has ended (its progress window gone).

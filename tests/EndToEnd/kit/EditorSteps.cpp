@@ -132,6 +132,23 @@ SIZE Editor::ClipBinPicture(int item) {
   });
 }
 
+std::vector<uint32_t> Editor::ClipBinPicturePixels(int item) {
+  return OnUi([&] {
+    std::vector<uint32_t> pixels;
+    CClipBinDlg* bin = ClipBin(Main());
+    if (!bin || item < 0 || item >= bin->m_arrThumbs.GetSize()) return pixels;
+    auto* picture = dynamic_cast<Gdiplus::Bitmap*>(static_cast<Gdiplus::Image*>(bin->m_arrThumbs[item]));
+    if (!picture) return pixels;
+    for (UINT y = 0; y < picture->GetHeight(); ++y)
+      for (UINT x = 0; x < picture->GetWidth(); ++x) {
+        Gdiplus::Color c;
+        picture->GetPixel(static_cast<INT>(x), static_cast<INT>(y), &c);
+        pixels.push_back(c.GetValue() & 0xFFFFFF);
+      }
+    return pixels;
+  });
+}
+
 void Editor::AddToTimeline(int item) {
   struct Where {
     HWND grid = nullptr, bin = nullptr;

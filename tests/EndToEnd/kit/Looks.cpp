@@ -19,6 +19,37 @@ double ShareNear(const std::vector<uint32_t>& pixels, uint32_t colour) {
   return static_cast<double>(n) / static_cast<double>(pixels.size());
 }
 
+std::vector<uint32_t> QuarterColours(const std::vector<uint32_t>& pixels, int width, int height) {
+  if (width < 4 || height < 4 || pixels.size() < static_cast<size_t>(width) * height) return {};
+  std::vector<uint32_t> quarters;
+  for (int q = 0; q < 4; ++q) {
+    const int x0 = (q % 2) * width / 2 + width / 8, x1 = (q % 2) * width / 2 + 3 * width / 8;
+    const int y0 = (q / 2) * height / 2 + height / 8, y1 = (q / 2) * height / 2 + 3 * height / 8;
+    double sum[3] = {0, 0, 0};
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x, ++n)
+        for (int c = 0; c < 3; ++c) sum[c] += (pixels[static_cast<size_t>(y) * width + x] >> (16 - 8 * c)) & 0xFF;
+    quarters.push_back((uint32_t(sum[0] / n + 0.5) << 16) | (uint32_t(sum[1] / n + 0.5) << 8) |
+                       uint32_t(sum[2] / n + 0.5));
+  }
+  return quarters;
+}
+
+std::vector<uint32_t> QuarterColours(const RgbPicture& picture) {
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) pixels.push_back(picture.At(x, y));
+  return QuarterColours(pixels, picture.width, picture.height);
+}
+
+bool ColoursNear(const std::vector<uint32_t>& seen, const std::vector<uint32_t>& expected, int slack) {
+  if (seen.size() != expected.size()) return false;
+  for (size_t i = 0; i < seen.size(); ++i)
+    if (ColourDistance(seen[i], expected[i]) > slack) return false;
+  return true;
+}
+
 std::vector<double> FlashTimes(const std::vector<FrameLevel>& frames) {
   std::vector<double> times;
   bool bright = false;

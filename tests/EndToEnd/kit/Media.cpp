@@ -252,7 +252,7 @@ std::string MediaMaker::FlashVideo(const std::string& name, double seconds, doub
 }
 
 std::string MediaMaker::PatternVideo(const std::string& name, double seconds, const std::vector<uint32_t>& colours,
-                                     int width, int height, int fps) {
+                                     int width, int height, int fps, const std::vector<std::string>& options) {
   auto hex = [](uint32_t c) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%06X", c & 0xFFFFFF);
@@ -264,7 +264,9 @@ std::string MediaMaker::PatternVideo(const std::string& name, double seconds, co
     graph += ",drawbox=x=" + std::to_string(static_cast<int>(i % 4) * width / 4) +
              ":y=" + std::to_string(static_cast<int>(i / 4) * height / 4) + ":w=" + std::to_string(width / 4) +
              ":h=" + std::to_string(height / 4) + ":color=" + hex(colours[i]) + ":t=fill";
-  return Make(name, {"-f", "lavfi", "-i", graph, "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+  std::vector<std::string> args{"-f", "lavfi", "-i", graph, "-c:v", "libx264", "-pix_fmt", "yuv420p"};
+  args.insert(args.end(), options.begin(), options.end());
+  return Make(name, args);
 }
 
 }  // namespace e2e

@@ -63,9 +63,11 @@ class MediaMaker {
   };
   std::string FlashVideo(const std::string& name, double seconds, double at, const FlashShape& shape);
   // A silent video of a checkerboard of 4 x 4 squares, the colours of `squareColours` (0xRRGGBB)
-  // row by row from the top left, each the same in every frame.
+  // row by row from the top left, each the same in every frame; `options` are further output
+  // options (a display rotation: "-metadata:s:v", "rotate=90").
   std::string PatternVideo(const std::string& name, double seconds, const std::vector<uint32_t>& squareColours,
-                           int width = 320, int height = 240, int fps = 10);
+                           int width = 320, int height = 240, int fps = 10,
+                           const std::vector<std::string>& options = {});
 
   // A video with sound (H.264/AAC, 25 fps, `colour`, 440 Hz) whose sound packets were damaged on
   // the way into the file: their decoding fails now and then.

@@ -67,6 +67,15 @@ Player::PlayState Player::State() {
   });
 }
 
+std::vector<uint32_t> Player::VideoPixels(int* width, int* height) {
+  const HWND host = OnUi([&]() -> HWND {
+    CPlayWinDlg* play = Main().PlayWin();
+    return play ? play->m_wndVideoHost.GetSafeHwnd() : nullptr;
+  });
+  *width = *height = 0;
+  return host ? user::TestDriver::ReadPixels(host, true, width, height) : std::vector<uint32_t>{};
+}
+
 bool Player::FollowPlayToEnd(PlayState* seen, std::chrono::milliseconds limit) {
   bool wasStarted = false;
   *seen = PlayState{};

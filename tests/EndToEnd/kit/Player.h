@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/EndToEnd/kit/AppSession.h"
 
@@ -34,6 +35,9 @@ class Player : public AppSession {
     uint32_t colour = 0;   // the mean colour of the middle of the video area, 0xRRGGBB
   };
   PlayState State();
+  // The pixels of the play window's video area as it shows on the screen (0xRRGGBB, rows top-down)
+  // and its size.
+  std::vector<uint32_t> VideoPixels(int* width, int* height);
   // Follows the play until it has come to rest at its end (after having started); the furthest
   // position seen, the library's position at the end and whether a picture was shown on the way
   // go into *seen. False when it did not

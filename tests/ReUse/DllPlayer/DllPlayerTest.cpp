@@ -1,15 +1,21 @@
 // The player library wrapper and the player library playing a generated file headless.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "ReUse/DllPlayer/DllPlayer.h"
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "ReUse/VideoSurface/VideoSurface.h"
+#include "platform/gdiplus/gdiplus.h"
 #include "tests/support/DamagedMedia.h"
 #include "tests/support/RunGate.h"
 #include "tests/support/TempFolder.h"
@@ -276,6 +282,77 @@ TEST_F(DllPlayerPlayTest, PauseHoldsThePositionAndLocateMovesIt) {
   EXPECT_EQ(player.GetMute(), 1);
   player.SetAudioVolume(40);
   EXPECT_EQ(player.GetAudioVolume(), 40);
+}
+
+// A phone's upright recording, stored lying down with a quarter turn to show it: the play shows it
+// upright in the host's window, tells its size as shown, and the frame it keeps is saved upright.
+TEST_F(DllPlayerPlayTest, ARotatedFileIsShownAsItsFileSays) {
+  // Stored 48 x 32: red top left, green top right, blue bottom left, white bottom right; turned a
+  // quarter clockwise to be shown, blue comes top left, red top right, white bottom left, green
+  // bottom right.
+  const std::string clip = dir / "upright phone.mov";
+  RunEngine({"-y", "-f", "lavfi", "-i",
+             "color=c=red:s=48x32:r=25:d=1,drawbox=x=24:y=0:w=24:h=16:color=lime:t=fill,drawbox=x=0:y=16:w=24:h=16:"
+             "color=blue:t=fill,drawbox=x=24:y=16:w=24:h=16:color=white:t=fill",
+             "-vcodec", "libx264", "-pix_fmt", "yuv420p", "-metadata:s:v", "rotate=90", clip});
+  const std::vector<uint32_t> upright = {0x0000FF, 0xFF0000, 0xFFFFFF, 0x00FF00};
+  // The quarter colours (nearest of the four) of a picture of 0x00RRGGBB pixels.
+  const auto quarters = [&](const std::vector<uint32_t>& px, int w, int h) {
+    std::vector<uint32_t> out;
+    const std::pair<int, int> points[] = {
+        {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+    for (auto [x, y] : points) {
+      const uint32_t p = px[static_cast<size_t>(y) * w + x];
+      uint32_t best = 0;
+      int bestDistance = 1 << 30;
+      for (uint32_t c : upright) {
+        int d = 0;
+        for (int shift : {16, 8, 0}) {
+          const int e = int((p >> shift) & 0xFF) - int((c >> shift) & 0xFF);
+          d += e * e;
+        }
+        if (d < bestDistance) bestDistance = d, best = c;
+      }
+      out.push_back(best);
+    }
+    return out;
+  };
+
+  testkit::RunGate gate;
+  Seen seen;
+  CDllPlayer player;
+  player.progressGate = [&](int64_t, const std::atomic<bool>& stopping) { gate.Pass([&] { return stopping.load(); }); };
+  Start(&player, &seen, clip);
+  ASSERT_TRUE(seen.WaitFor([&] { return gate.Held(); }));
+  // Held at the report of the first picture, which the window's surface shows.
+  videosurface::Reader surface;
+  ASSERT_TRUE(surface.Attach(videosurface::SurfaceName(getpid(), 7)));
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(surface.ReadNew(&pixels, &w, &h));
+  EXPECT_EQ(w, 64);  // the window's area, which the picture fills
+  EXPECT_EQ(h, 48);
+  EXPECT_EQ(quarters(pixels, w, h), upright);
+  EXPECT_EQ(player.GetFrameWidth(), 32);
+  EXPECT_EQ(player.GetFrameHeight(), 48);
+  const std::string saved = dir / "frame.bmp";
+  ASSERT_EQ(player.SaveCurrentFrameBmp(saved.c_str()), 1);
+  std::unique_ptr<Gdiplus::Bitmap> frame(Gdiplus::Bitmap::FromFile(CString(saved.c_str()).ToWide().c_str()));
+  ASSERT_TRUE(frame && frame->GetLastStatus() == Gdiplus::Ok);
+  ASSERT_EQ(frame->GetWidth(), 32u);
+  ASSERT_EQ(frame->GetHeight(), 48u);
+  std::vector<uint32_t> framePixels;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 32; ++x) {
+      Gdiplus::Color c;
+      frame->GetPixel(x, y, &c);
+      framePixels.push_back(c.GetValue() & 0xFFFFFF);
+    }
+  EXPECT_EQ(quarters(framePixels, 32, 48), upright);
+  surface.Detach();
+  gate.Open();
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
+  EXPECT_EQ(seen.event, kPlayerEventEnded);
 }
 
 // A play held at its gate and stopped there: the stop lets it go and ends it as stopped.

@@ -362,8 +362,9 @@ TEST(MediaReaderTest, StillPicture) {
   EXPECT_FALSE(NextFrame(reader));
 }
 
-// The picture is given as stored; the display rotation of the stream is not applied.
-TEST(MediaReaderTest, RotatedClipIsReadAsStored) {
+// The picture is given as the stream's display rotation shows it (a quarter turn: as high as it is
+// stored wide), every frame in its order.
+TEST(MediaReaderTest, RotatedClipIsReadAsShown) {
   TempDir dir;
   const std::string path = dir.File("rotated.mp4");
   RampOptions ramp;
@@ -377,8 +378,8 @@ TEST(MediaReaderTest, RotatedClipIsReadAsStored) {
   ASSERT_EQ(reader.Open(path.c_str()), 1);
   std::vector<int> numbers;
   while (BitmapPtr b = NextFrame(reader)) {
-    EXPECT_EQ(b->GetWidth(), 48u);
-    EXPECT_EQ(b->GetHeight(), 32u);
+    EXPECT_EQ(b->GetWidth(), 32u);
+    EXPECT_EQ(b->GetHeight(), 48u);
     numbers.push_back(RampFrameNumber(b.get()));
   }
   EXPECT_EQ(numbers, Range(0, 10));

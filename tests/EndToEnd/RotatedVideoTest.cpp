@@ -1,0 +1,199 @@
+// A video whose file says how its pictures are turned to be shown (a phone stores a recording made
+// upright lying down, with a display rotation of 90 degrees), through the real editor: the clip
+// bin's picture, the clip's size, the preview, the exported file and the exported frame all show it
+// as any player shows it, and a saved project reopens so.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Montaro/Play/PlayWinDlg.h"
+#include "Montaro/Shell/QorEditorDlg.h"
+#include "ReUse/HulTimeline/QorProjManager.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/user/TestDriver.h"
+#include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Looks.h"
+#include "tests/EndToEnd/kit/Media.h"
+#include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/support/LibavProbe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string UserFiles() { return e2e::ProgramCopyRoot() + "/UserFiles"; }
+
+// The stored picture: red top left, green top right, blue bottom left, white bottom right.
+constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+const std::vector<uint32_t> kStoredSquares = {kRed,  kRed,  kGreen, kGreen, kRed,  kRed,  kGreen, kGreen,
+                                              kBlue, kBlue, kWhite, kWhite, kBlue, kBlue, kWhite, kWhite};
+constexpr int kStoredWidth = 320, kStoredHeight = 180;
+
+struct RotationCase {
+  int clockwise;  // the display rotation the file gives
+  const char* file;
+  int width, height;            // the picture as shown
+  std::vector<uint32_t> shown;  // its quarters as shown: top left, top right, bottom left, bottom right
+};
+
+// How a case is named in the list of cases.
+void PrintTo(const RotationCase& c, std::ostream* out) { *out << "rotated " << c.clockwise; }
+
+const RotationCase kCases[] = {
+    // A quarter turn clockwise: the stored left side comes on top.
+    {90, "phone upright.mov", kStoredHeight, kStoredWidth, {kBlue, kRed, kWhite, kGreen}},
+    {180, "phone upside down.mp4", kStoredWidth, kStoredHeight, {kWhite, kBlue, kGreen, kRed}},
+};
+
+std::string Hex(const std::vector<uint32_t>& colours) {
+  std::string text;
+  for (uint32_t c : colours) {
+    char item[16];
+    std::snprintf(item, sizeof item, "%06X ", c);
+    text += item;
+  }
+  return text;
+}
+
+class EndToEndRotatedVideo : public ::testing::TestWithParam<RotationCase> {
+ protected:
+  // The quarters of the preview's video area as it shows on the screen.
+  static std::vector<uint32_t> PreviewQuarters(e2e::Editor& editor) {
+    const auto [hwnd, area] = editor.OnUi([&] {
+      auto* play = dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin);
+      return play ? std::make_pair(play->GetSafeHwnd(), play->m_rcVideo) : std::make_pair(HWND(nullptr), CRect());
+    });
+    if (!hwnd || area.IsRectEmpty()) return {};
+    int w = 0, h = 0;
+    const std::vector<uint32_t> all = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
+    std::vector<uint32_t> video;
+    for (int y = std::max(0, int(area.top)); y < std::min(h, int(area.bottom)); ++y)
+      for (int x = std::max(0, int(area.left)); x < std::min(w, int(area.right)); ++x)
+        video.push_back(all[static_cast<size_t>(y) * w + x]);
+    return e2e::QuarterColours(video, std::min(w, int(area.right)) - std::max(0, int(area.left)),
+                               std::min(h, int(area.bottom)) - std::max(0, int(area.top)));
+  }
+  static std::pair<int, int> ProjectSize(e2e::Editor& editor) {
+    return editor.OnUi([&] {
+      const ProjectRecord* p = editor.Main().m_projManager.GetCurrentProject();
+      return std::make_pair(p ? p->videoInfo.width : 0, p ? p->videoInfo.height : 0);
+    });
+  }
+  // Waits until the preview shows the quarters at the play position; what it showed last.
+  static std::vector<uint32_t> PreviewShows(e2e::Editor& editor, const std::vector<uint32_t>& expected) {
+    std::vector<uint32_t> seen;
+    e2e::WaitFor([&] { return e2e::ColoursNear(seen = PreviewQuarters(editor), expected); }, e2e::kStepLimit,
+                 e2e::kUiLookPace);
+    return seen;
+  }
+  void WorkOnTheClip(e2e::Editor& editor, const RotationCase& c, const std::string& file);
+};
+
+TEST_P(EndToEndRotatedVideo, TheVideoIsShownEditedAndExportedAsItsFileSays) {
+  const RotationCase& c = GetParam();
+  e2e::MediaMaker maker(UserFiles());
+  const std::string file = maker.PatternVideo(c.file, 3, kStoredSquares, kStoredWidth, kStoredHeight, 10,
+                                              {"-metadata:s:v", "rotate=" + std::to_string(c.clockwise)});
+  ASSERT_FALSE(file.empty()) << maker.LastLog();
+  // The file is as a phone writes it: stored lying, with the display matrix of the turn.
+  const MediaFacts facts = ReadMediaFacts(file);
+  ASSERT_TRUE(facts.hasDisplayMatrix);
+  ASSERT_NEAR(std::remainder(facts.displayRotation + c.clockwise, 360.0), 0, 0.01) << facts.displayRotation;
+  ASSERT_EQ(facts.width, kStoredWidth);
+  ASSERT_TRUE(e2e::ColoursNear(e2e::QuarterColours(ReadPictureAt(file, 1.0)), {kRed, kGreen, kBlue, kWhite}));
+
+  std::string project;
+  {
+    e2e::Editor editor;
+    ASSERT_TRUE(editor.Running());
+    WorkOnTheClip(editor, c, file);
+    if (HasFatalFailure()) return;
+    const std::string said = editor.SaveProject();
+    EXPECT_NE(said.find("aved"), std::string::npos) << said;
+    project = editor.ProjectFile();
+  }
+  // Reopened in a new start of the editor, the project keeps the clip's size and shows it upright.
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.OpenProject(project);
+  EXPECT_EQ(ProjectSize(editor), std::make_pair(c.width, c.height));
+  editor.SetPlayPosition(1500);
+  const std::vector<uint32_t> reopened = PreviewShows(editor, c.shown);
+  EXPECT_TRUE(e2e::ColoursNear(reopened, c.shown)) << Hex(reopened) << "in the reopened project's preview";
+}
+
+// The user's work on the clip in the editor: the bin, the timeline, the preview, an exported frame
+// and an exported video.
+void EndToEndRotatedVideo::WorkOnTheClip(e2e::Editor& editor, const RotationCase& c, const std::string& file) {
+  editor.ImportIntoClipBin({file});
+  ASSERT_EQ(editor.ClipBinFiles(), std::vector<std::string>{file}) << "the file was refused";
+  // The bin's picture has the shown picture's shape and shows it upright.
+  const SIZE picture = editor.ClipBinPicture(0);
+  ASSERT_GT(picture.cx, 0);
+  EXPECT_EQ(picture.cx < picture.cy, c.width < c.height) << picture.cx << " x " << picture.cy;
+  const std::vector<uint32_t> binQuarters =
+      e2e::QuarterColours(editor.ClipBinPicturePixels(0), static_cast<int>(picture.cx), static_cast<int>(picture.cy));
+  EXPECT_TRUE(e2e::ColoursNear(binQuarters, c.shown)) << Hex(binQuarters) << "in the bin";
+
+  // The clip is as wide and as high as it is shown: the project takes its size.
+  editor.AddToTimeline(0);
+  EXPECT_EQ(ProjectSize(editor), std::make_pair(c.width, c.height));
+
+  // The preview shows it upright where the position stands.
+  editor.SetPlayPosition(1000);
+  const std::vector<uint32_t> preview = PreviewShows(editor, c.shown);
+  EXPECT_TRUE(e2e::ColoursNear(preview, c.shown)) << Hex(preview) << "in the preview";
+  editor.SavePicture(editor.MainWindow(), "rotated " + std::to_string(c.clockwise) + ".png");
+
+  // The frame exported at the position is of the shown size, upright.
+  const std::string frames = UserFiles() + "/frames";
+  fs::create_directories(frames);
+  const std::string framePath = frames + "/rotated " + std::to_string(c.clockwise) + ".png";
+  editor.MenuCommand(ID_EXPORT_FRAME);
+  ASSERT_TRUE(editor.ChooseFiles({framePath}));
+  ASSERT_TRUE(editor.Idle());
+  std::unique_ptr<Gdiplus::Bitmap> frame(Gdiplus::Bitmap::FromFile(CString(framePath.c_str()).ToWide().c_str()));
+  ASSERT_TRUE(frame && frame->GetLastStatus() == Gdiplus::Ok) << framePath;
+  EXPECT_EQ(static_cast<int>(frame->GetWidth()), c.width);
+  EXPECT_EQ(static_cast<int>(frame->GetHeight()), c.height);
+  std::vector<uint32_t> framePixels;
+  for (UINT y = 0; y < frame->GetHeight(); ++y)
+    for (UINT x = 0; x < frame->GetWidth(); ++x) {
+      Gdiplus::Color px;
+      frame->GetPixel(static_cast<INT>(x), static_cast<INT>(y), &px);
+      framePixels.push_back(px.GetValue() & 0xFFFFFF);
+    }
+  const std::vector<uint32_t> frameQuarters =
+      e2e::QuarterColours(framePixels, static_cast<int>(frame->GetWidth()), static_cast<int>(frame->GetHeight()));
+  EXPECT_TRUE(e2e::ColoursNear(frameQuarters, c.shown)) << Hex(frameQuarters) << "in the exported frame";
+
+  // The exported video's pictures are upright (the picture fills the chosen size).
+  const e2e::ExportResult out =
+      editor.Export(e2e::ExportChoice{.format = ".mp4",
+                                      .name = "rotated " + std::to_string(c.clockwise) + " export",
+                                      .resolution = "320*240",
+                                      .frameRate = "10 fps"});
+  ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+  const MediaFacts exported = ReadMediaFacts(out.outputPath);
+  ASSERT_TRUE(exported.opened);
+  EXPECT_NEAR(exported.duration, 3.0, 0.3);
+  for (double at : {0.5, 1.5, 2.5}) {
+    const std::vector<uint32_t> q = e2e::QuarterColours(ReadPictureAt(out.outputPath, at));
+    EXPECT_TRUE(e2e::ColoursNear(q, c.shown)) << Hex(q) << "in the export at " << at << " s";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndToEndRotatedVideo, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<RotationCase>& info) {
+                           return "Rotated" + std::to_string(info.param.clockwise);
+                         });
+
+}  // namespace

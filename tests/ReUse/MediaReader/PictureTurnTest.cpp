@@ -1,0 +1,264 @@
+// Pictures turned as their file's display matrix says: the turn read from a matrix, the pixels
+// turned, the frame conversions, and the reader on clips written with a display rotation.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MediaFixtures.h"
+#include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/FrameConvert.h"
+#include "ReUse/HulFFMpeg/MediaReader.h"
+#include "ReUse/HulFFMpeg/PictureTurn.h"
+#include "TestSupport.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdiplus/gdiplus.h"
+
+extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+using BitmapPtr = std::unique_ptr<Gdiplus::Bitmap>;
+
+// The turn of a matrix made as libavutil makes it: a turn clockwise by `clockwise` degrees, then
+// mirrored left to right when `mirror` is set.
+PictureTurn TurnOf(double clockwise, bool mirror) {
+  int32_t m[9];
+  FFCALL(av_display_rotation_set)(m, clockwise);
+  if (mirror) FFCALL(av_display_matrix_flip)(m, 1, 0);
+  return PictureTurnOfMatrix(m, FFCALL(av_display_rotation_get)(m));
+}
+
+// A 3 x 2 picture whose pixels are numbered 0 1 2 / 3 4 5, turned; the numbers row by row.
+std::vector<std::vector<uint32_t>> TurnedNumbers(const PictureTurn& turn) {
+  const uint32_t stored[6] = {0, 1, 2, 3, 4, 5};
+  const int w = turn.ShownWidth(3, 2), h = turn.ShownHeight(3, 2);
+  std::vector<uint32_t> shown(static_cast<size_t>(w * h), 99);
+  TurnPixels(reinterpret_cast<const uint8_t*>(stored), 3 * 4, 3, 2, turn, reinterpret_cast<uint8_t*>(shown.data()),
+             w * 4);
+  std::vector<std::vector<uint32_t>> rows;
+  for (int y = 0; y < h; ++y) rows.emplace_back(shown.begin() + y * w, shown.begin() + (y + 1) * w);
+  return rows;
+}
+
+struct TurnCase {
+  double clockwise;
+  bool mirror;
+  std::vector<std::vector<uint32_t>> shown;  // the numbered picture as it is shown
+  int degrees;                               // the turn as it is told
+  bool mirrored;
+};
+
+class PictureTurnTest : public ::testing::TestWithParam<TurnCase> {};
+
+// What a clockwise quarter turn does to a picture is what anyone sees on a screen: the left column
+// read upwards becomes the top row.
+TEST_P(PictureTurnTest, EveryQuarterTurnAndMirrorMovesThePixelsAsShown) {
+  const TurnCase& c = GetParam();
+  const PictureTurn turn = TurnOf(c.clockwise, c.mirror);
+  EXPECT_EQ(TurnedNumbers(turn), c.shown);
+  EXPECT_EQ(turn.ClockwiseDegrees(), c.degrees);
+  EXPECT_EQ(turn.Mirrored(), c.mirrored);
+  EXPECT_EQ(turn.IsNone(), c.degrees == 0 && !c.mirrored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrices, PictureTurnTest,
+                         ::testing::Values(TurnCase{0, false, {{0, 1, 2}, {3, 4, 5}}, 0, false},
+                                           TurnCase{90, false, {{3, 0}, {4, 1}, {5, 2}}, 90, false},
+                                           TurnCase{180, false, {{5, 4, 3}, {2, 1, 0}}, 180, false},
+                                           TurnCase{270, false, {{2, 5}, {1, 4}, {0, 3}}, 270, false},
+                                           TurnCase{-90, false, {{2, 5}, {1, 4}, {0, 3}}, 270, false},
+                                           TurnCase{0, true, {{2, 1, 0}, {5, 4, 3}}, 0, true},
+                                           // Turned, then mirrored: the picture's rows become its columns.
+                                           TurnCase{90, true, {{0, 3}, {1, 4}, {2, 5}}, 270, true},
+                                           TurnCase{180, true, {{3, 4, 5}, {0, 1, 2}}, 180, true},
+                                           TurnCase{270, true, {{5, 2}, {4, 1}, {3, 0}}, 90, true}),
+                         [](const ::testing::TestParamInfo<TurnCase>& info) {
+                           return "Turn" + std::to_string(info.index) + (info.param.mirror ? "Mirrored" : "");
+                         });
+
+TEST(PictureTurnMatrixTest, MatricesThatAreNoQuarterTurnShowThePictureAsStored) {
+  int32_t m[9];
+  FFCALL(av_display_rotation_set)(m, 45);
+  EXPECT_TRUE(PictureTurnOfMatrix(m, FFCALL(av_display_rotation_get)(m)).IsNone());
+  const int32_t singular[9] = {0, 0, 0, 0, 0, 0, 0, 0, 1 << 30};
+  EXPECT_TRUE(PictureTurnOfMatrix(singular, FFCALL(av_display_rotation_get)(singular)).IsNone());
+  EXPECT_TRUE(PictureTurnOfMatrix(nullptr, 0).IsNone());
+  // A matrix that scales keeps its turn.
+  FFCALL(av_display_rotation_set)(m, 90);
+  for (int i : {0, 1, 3, 4}) m[i] *= 2;
+  EXPECT_EQ(PictureTurnOfMatrix(m, FFCALL(av_display_rotation_get)(m)).ClockwiseDegrees(), 90);
+}
+
+// A frame whose left half is white and right half black.
+struct HalfWhiteFrame {
+  AVFrame* f = FFCALL(av_frame_alloc)();
+  HalfWhiteFrame(int w, int h) {
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = w;
+    f->height = h;
+    EXPECT_GE(FFCALL(av_frame_get_buffer)(f, 0), 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) f->data[0][y * f->linesize[0] + x] = x < w / 2 ? 235 : 16;
+    for (int p = 1; p < 3; ++p)
+      for (int y = 0; y < (h + 1) / 2; ++y) std::memset(f->data[p] + y * f->linesize[p], 128, (w + 1) / 2);
+  }
+  ~HalfWhiteFrame() { FFCALL(av_frame_free)(&f); }
+};
+
+bool White(Gdiplus::Bitmap* b, int x, int y) { return PixelAt(b, x, y).g > 200; }
+
+TEST(PictureTurnConvertTest, ConversionsGiveTheShownPictureAtTheShownSize) {
+  HalfWhiteFrame frame(32, 16);
+  const PictureTurn quarter = TurnOf(90, false);  // the white left half comes on top
+  Gdiplus::Bitmap* raw = nullptr;
+  ASSERT_EQ(FrameToBitmap(frame.f, &raw, nullptr, quarter), 0);
+  BitmapPtr shown(raw);
+  ASSERT_EQ(shown->GetWidth(), 16u);
+  ASSERT_EQ(shown->GetHeight(), 32u);
+  EXPECT_TRUE(White(shown.get(), 8, 4));
+  EXPECT_FALSE(White(shown.get(), 8, 28));
+  // A size asked for is the shown picture's.
+  CScaleCache cache;
+  ASSERT_EQ(FrameToSizedBitmap(frame.f, 10, 40, &raw, &cache, quarter), 0);
+  BitmapPtr sized(raw);
+  ASSERT_EQ(sized->GetWidth(), 10u);
+  ASSERT_EQ(sized->GetHeight(), 40u);
+  EXPECT_TRUE(White(sized.get(), 5, 5));
+  EXPECT_FALSE(White(sized.get(), 5, 35));
+  HBITMAP handle = nullptr;
+  ASSERT_EQ(FrameToHBitmap(frame.f, &handle, TurnOf(180, false)), 0);
+  BITMAP info{};
+  ASSERT_NE(GetObject(handle, sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, 32);
+  EXPECT_EQ(info.bmHeight, 16);
+  BitmapPtr half(Gdiplus::Bitmap::FromHBITMAP(handle, nullptr));
+  DeleteObject(handle);
+  ASSERT_TRUE(half);
+  EXPECT_FALSE(White(half.get(), 4, 8));  // turned half round: the white half on the right
+  EXPECT_TRUE(White(half.get(), 28, 8));
+  // The matrix a frame carries.
+  int32_t m[9];
+  FFCALL(av_display_rotation_set)(m, 90);
+  AVFrameSideData* side = FFCALL(av_frame_new_side_data)(frame.f, AV_FRAME_DATA_DISPLAYMATRIX, sizeof m);
+  ASSERT_NE(side, nullptr);
+  std::memcpy(side->data, m, sizeof m);
+  EXPECT_EQ(FramePictureTurn(frame.f), quarter);
+}
+
+// ---- The reader on clips written with a display rotation ----
+
+// Four colours, one to each quarter of the stored picture: red top left, green top right, blue
+// bottom left, white bottom right.
+enum Quarter : uint32_t { kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF };
+
+bool MakeQuarters(const std::string& path, int w, int h, const std::string& rotate) {
+  const std::string hw = std::to_string(w / 2), hh = std::to_string(h / 2);
+  const std::string graph =
+      "color=c=red:s=" + std::to_string(w) + "x" + std::to_string(h) + ":r=25:d=0.4,drawbox=x=" + hw + ":y=0:w=" + hw +
+      ":h=" + hh + ":color=lime:t=fill,drawbox=x=0:y=" + hh + ":w=" + hw + ":h=" + hh +
+      ":color=blue:t=fill,drawbox=x=" + hw + ":y=" + hh + ":w=" + hw + ":h=" + hh + ":color=white:t=fill";
+  std::vector<std::string> words{"-f", "lavfi", "-i", graph, "-c:v", "libx264", "-pix_fmt", "yuv420p"};
+  if (!rotate.empty()) words.insert(words.end(), {"-metadata:s:v", "rotate=" + rotate});
+  words.push_back(path);
+  return RunTool(words);
+}
+
+// The quarter colour nearest to a pixel.
+uint32_t QuarterAt(Gdiplus::Bitmap* b, int x, int y) {
+  const Bgr p = PixelAt(b, x, y);
+  uint32_t best = 0;
+  int bestDistance = 1 << 30;
+  for (uint32_t c : {kRed, kGreen, kBlue, kWhite}) {
+    const int dr = p.r - int(c >> 16), dg = p.g - int((c >> 8) & 0xFF), db = p.b - int(c & 0xFF);
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < bestDistance) bestDistance = d, best = c;
+  }
+  return best;
+}
+
+// The colours of the four quarters of a bitmap: top left, top right, bottom left, bottom right.
+std::vector<uint32_t> Quarters(Gdiplus::Bitmap* b) {
+  const int w = static_cast<int>(b->GetWidth()), h = static_cast<int>(b->GetHeight());
+  return {QuarterAt(b, w / 4, h / 4), QuarterAt(b, 3 * w / 4, h / 4), QuarterAt(b, w / 4, 3 * h / 4),
+          QuarterAt(b, 3 * w / 4, 3 * h / 4)};
+}
+
+struct RotatedCase {
+  const char* rotate;  // the display rotation written, clockwise degrees ("" none)
+  const char* file;
+  int width, height;            // the pictures as shown
+  std::vector<uint32_t> shown;  // their quarters
+};
+
+class RotatedClipTest : public ::testing::TestWithParam<RotatedCase> {};
+
+// A clip stored 48 x 32 with a display rotation is given as its file says it is shown, in every
+// way the reader gives a picture; its frames keep their order and times.
+TEST_P(RotatedClipTest, PicturesAreGivenAsTheFileSaysTheyAreShown) {
+  const RotatedCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.File(c.file);
+  ASSERT_TRUE(MakeQuarters(path, 48, 32, c.rotate));
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(path.c_str()), 1);
+  EXPECT_EQ(reader.m_engine.StreamTurn(0).SwapsSides(), c.width == 32);
+  int frames = 0;
+  int64_t lastTime = -1;
+  for (;;) {
+    Gdiplus::Bitmap* raw = nullptr;
+    reader.GetFrame(0, &raw, nullptr);
+    BitmapPtr b(raw);
+    if (!b) break;
+    ++frames;
+    EXPECT_GT(reader.GetFrameTime(), lastTime);
+    lastTime = reader.GetFrameTime();
+    ASSERT_EQ(static_cast<int>(b->GetWidth()), c.width);
+    ASSERT_EQ(static_cast<int>(b->GetHeight()), c.height);
+    EXPECT_EQ(Quarters(b.get()), c.shown) << "frame " << frames;
+  }
+  EXPECT_EQ(frames, 10);
+  // A picture asked for at a size (a thumbnail) is the shown picture at that size.
+  ASSERT_EQ(reader.Seek(0), 1);
+  Gdiplus::Bitmap* raw = nullptr;
+  int skip = 1;
+  reader.GetScaledFrame(0, 30, 60, &raw, &skip);
+  BitmapPtr scaled(raw);
+  ASSERT_TRUE(scaled);
+  EXPECT_EQ(scaled->GetWidth(), 30u);
+  EXPECT_EQ(scaled->GetHeight(), 60u);
+  EXPECT_EQ(Quarters(scaled.get()), c.shown);
+  // The bitmap handle of the next picture, and that picture saved as a JPEG file.
+  HBITMAP handle = nullptr;
+  reader.GetFrameHBitmap(0, &handle);
+  ASSERT_NE(handle, nullptr);
+  BITMAP info{};
+  ASSERT_NE(GetObject(handle, sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, c.width);
+  EXPECT_EQ(info.bmHeight, c.height);
+  const std::string jpeg = dir.File("frame.jpg");
+  ASSERT_EQ(reader.SaveFrameAsJpeg(jpeg.c_str()), 1);
+  BitmapPtr saved(Gdiplus::Bitmap::FromFile(CString(jpeg.c_str()).ToWide().c_str()));
+  ASSERT_TRUE(saved && saved->GetLastStatus() == Gdiplus::Ok);
+  EXPECT_EQ(static_cast<int>(saved->GetWidth()), c.width);
+  EXPECT_EQ(Quarters(saved.get()), c.shown);
+  reader.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rotations, RotatedClipTest,
+    ::testing::Values(RotatedCase{"", "plain.mp4", 48, 32, {kRed, kGreen, kBlue, kWhite}},
+                      RotatedCase{"90", "upright phone.mov", 32, 48, {kBlue, kRed, kWhite, kGreen}},
+                      RotatedCase{"180", "upside down.mp4", 48, 32, {kWhite, kBlue, kGreen, kRed}},
+                      RotatedCase{"270", "turned left.mov", 32, 48, {kGreen, kWhite, kRed, kBlue}}),
+    [](const ::testing::TestParamInfo<RotatedCase>& info) {
+      return std::string(*info.param.rotate ? info.param.rotate : "None");
+    });
+
+}  // namespace
