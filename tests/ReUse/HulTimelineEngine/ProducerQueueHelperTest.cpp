@@ -385,6 +385,7 @@ TEST(ProducerHelper, TheHelperIsToldTheSettingsEachFrameAndTheEnd) {
     // The sound left after the last picture comes in frames of its own before the end.
     const std::string pictures = "512 513 514x" + std::to_string(previews.load());
     const std::string commands = CommandsOf(lines);
+    ASSERT_GE(commands.size(), pictures.size()) << commands;
     EXPECT_EQ(commands.substr(0, pictures.size()), pictures) << commands;
     EXPECT_TRUE(commands.substr(pictures.size()) == " " + std::string(c.end) ||
                 (c.holdAt == 0 && commands.substr(pictures.size()) == " 514s " + std::string(c.end)))
@@ -463,34 +464,37 @@ TEST(ProducerHelper, AHelperThatNeverAnsweredIsEndedAndTheNextRunStartsAfresh) {
   const TempFolder work;
   const fs::path dir = work.path();
   const StandIn helper(dir, "1", "silent");
-  const std::string output = (dir / "helper.mp4").string();
-  {
-    CQorProjManager pm;
-    MakePictureProject(&pm, 0xFFC00000, "");
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFFC00000, "");
+  const struct {
+    const char* mode;  // of the helper the run starts
+    int replyWaitMs;
+    int started;
+  } kRuns[] = {{"silent", 200, 0}, {"answer", 120000, 1}};
+  for (const auto& run : kRuns) {
+    SCOPED_TRACE(run.mode);
+    helper.SetMode(run.mode);
     CAVProducer producer;
     producer.projectManager = &pm;
     producer.tempFolder = dir.string().c_str();
-    helper.Configure(&producer, 200);
-    ASSERT_EQ(producer.StartProductionWithHelper(&SettingsFor(output)), 0);
-    EXPECT_STREQ(producer.Failure().GetString(), "The helper did not answer.");
-    // Gone when the start returns, though its configuration still lets it run.
-    EXPECT_FALSE(helper.Running());
+    helper.Configure(&producer, run.replyWaitMs);
+    ASSERT_EQ(producer.StartProductionWithHelper(&SettingsFor((dir / "helper.mp4").string())), run.started)
+        << producer.Failure().GetString();
+    if (!run.started) {
+      EXPECT_STREQ(producer.Failure().GetString(), "The helper did not answer.");
+      // Gone when the start returns, though its configuration would keep it waiting.
+      EXPECT_FALSE(helper.Running());
+      continue;
+    }
+    EXPECT_TRUE(PumpUntil([&] { return !producer.IsProducing(); }));
+    producer.player.Stop();
+    EXPECT_FALSE(producer.Failed()) << producer.Failure().GetString();
+    EXPECT_TRUE(helper.SendAway());
+    const std::string commands = CommandsOf(Lines(helper.record));
+    ASSERT_GE(commands.size(), 16u) << commands;
+    EXPECT_EQ(commands.substr(0, 12), "512 513 514x") << commands;
+    EXPECT_EQ(commands.substr(commands.size() - 4), " 517") << commands;
   }
-  helper.SetMode("answer");
-  CQorProjManager pm;
-  MakePictureProject(&pm, 0xFFC00000, "");
-  CAVProducer producer;
-  producer.projectManager = &pm;
-  producer.tempFolder = dir.string().c_str();
-  helper.Configure(&producer, 120000);
-  ASSERT_EQ(producer.StartProductionWithHelper(&SettingsFor(output)), 1) << producer.Failure().GetString();
-  EXPECT_TRUE(PumpUntil([&] { return !producer.IsProducing(); }));
-  producer.player.Stop();
-  EXPECT_FALSE(producer.Failed()) << producer.Failure().GetString();
-  EXPECT_TRUE(helper.SendAway());
-  const std::string commands = CommandsOf(Lines(helper.record));
-  EXPECT_EQ(commands.substr(0, 12), "512 513 514x") << commands;
-  EXPECT_EQ(commands.substr(commands.size() - 4), " 517") << commands;
 }
 
 }  // namespace
