@@ -214,13 +214,16 @@ HRESULT AddAviWriterFrame(AviWriter* writer, HBITMAP bitmap) {
       return hr;
     }
   }
+  LONG bytes = 0;
   hr = AVIStreamWrite(writer->compressedStream, writer->frameCount, 1, ds.dsBm.bmBits, LONG(ds.dsBmih.biSizeImage),
-                      AVIIF_KEYFRAME, nullptr, nullptr);
+                      AVIIF_KEYFRAME, nullptr, &bytes);
   if (hr != AVIERR_OK) {
     writer->failed = TRUE;
     return hr;
   }
   ++writer->frameCount;
+  // What the compressor made of the frame, not the frame's pixels.
+  writer->bytesWritten += std::max<LONG>(bytes, 0);
   return AVIERR_OK;
 }
 
@@ -278,12 +281,14 @@ HRESULT AddAviWriterAudio(AviWriter* writer, const void* data, int mode) {
     }
   }
   LONG blocks = LONG(dataSize / wf.nBlockAlign);
+  LONG bytes = 0;
   hr = AVIStreamWrite(writer->audioStream, writer->audioPosition, blocks, const_cast<uint8_t*>(wav + 44),
-                      LONG(blocks * wf.nBlockAlign), 0, nullptr, nullptr);
+                      LONG(blocks * wf.nBlockAlign), 0, nullptr, &bytes);
   if (hr != AVIERR_OK) {
     writer->failed = TRUE;
     return hr;
   }
+  writer->bytesWritten += std::max<LONG>(bytes, 0);
   // The position counts the stream's samples (blocks of all channels).
   writer->audioPosition += blocks;
   return AVIERR_OK;

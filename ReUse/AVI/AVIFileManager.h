@@ -3,6 +3,7 @@
 // merging AVI files, durations, compressor look-up).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/base/Collections.h"
@@ -19,7 +20,8 @@ struct AviWriter {
   int frameCount;
   int audioPosition;
   BOOL failed;
-  std::string path;  // where the file is assembled when the writer closes
+  std::string path;      // where the file is assembled when the writer closes
+  int64_t bytesWritten;  // the bytes of the frames and sound written into the file so far
 };
 
 struct AviFrameReader {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "platform/gdi/gdi.h"
@@ -36,6 +37,7 @@ int CMediaWriter::Init(const char* folder) {
 }
 
 int CMediaWriter::OpenTranscode(const EncoderParams* params, const char* outputPath) {
+  std::lock_guard<std::mutex> turn(m_writeLock);
   if (params) m_params = *params;
   CopyPath(m_outputPath, outputPath);
   CopyPath(m_engine.m_inputPath, m_sampleInputPath);
@@ -48,6 +50,9 @@ int CMediaWriter::OpenTranscode(const EncoderParams* params, const char* outputP
 
 int CMediaWriter::AddFrame(uint8_t* data, int width, int height, int stride, int streamIndex, int kind) {
   if (!FFmpegBound()) return AVERROR(EINVAL);
+  // The frame is converted into the stream's one template picture and encoded from there: a
+  // frame of another thread waits until this one is in the output.
+  std::lock_guard<std::mutex> turn(m_writeLock);
   uint8_t* planes[8] = {nullptr};
   int strides[8] = {0};
   if (kind == 1) {
@@ -70,6 +75,7 @@ int CMediaWriter::AddFrame(uint8_t* data, int width, int height, int stride, int
 }
 
 bool CMediaWriter::HasPictureStream(int streamIndex) const {
+  std::lock_guard<std::mutex> turn(m_writeLock);
   if (streamIndex < 0 || streamIndex >= 16 || !m_engine.m_writeFrames[streamIndex]) return false;
   const AVFrame* tmpl = m_engine.m_writeFrames[streamIndex];
   return tmpl->width > 0 && tmpl->height > 0;
@@ -95,7 +101,10 @@ int CMediaWriter::AddHBitmapFrame(HBITMAP* bitmap) {
   return AddBitmapFrame(picture.get());
 }
 
-int CMediaWriter::FinishTranscode() { return m_engine.FinishTranscode() >= 0 ? 1 : 0; }
+int CMediaWriter::FinishTranscode() {
+  std::lock_guard<std::mutex> turn(m_writeLock);
+  return m_engine.FinishTranscode() >= 0 ? 1 : 0;
+}
 
 void CMediaWriter::ReleaseVideoEncoder() {
   if (m_outputFile) fclose(m_outputFile);

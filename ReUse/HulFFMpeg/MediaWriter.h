@@ -1,11 +1,13 @@
 // The writer of composed frames: either through the engine, into an output shaped by a short
 // sample file of the target format (container, codecs, size and rate come from the sample), or
 // through one raw video encoder that writes its packets straight into a file (an elementary
-// stream, as disc authoring wants).
+// stream, as disc authoring wants). Several threads may hand frames to one output: its opening,
+// frames and finishing take their turns, one at a time.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "ReUse/HulFFMpeg/FrameConvert.h"
@@ -81,4 +83,7 @@ class CMediaWriter {
   bool WritePackets();
 
   CScaleCache m_scale;
+  // Held around each step of the output (OpenTranscode, AddFrame, HasPictureStream,
+  // FinishTranscode).
+  mutable std::mutex m_writeLock;
 };

@@ -469,7 +469,7 @@ int CAVProducer::FrameArrived(int64_t t, Gdiplus::Bitmap* frame, bool toHelper) 
     PendingPicture picture;
     if (picturesToWriter_ && CopyFramePicture(frame, &picture)) {
       if (toHelper)
-        SendHelperPicture(&picture);
+        SendHelperPicture(&picture, t);
       else
         QueuePicture(std::move(picture));
     } else if (picturesToWriter_) {
@@ -489,6 +489,14 @@ int CAVProducer::FrameArrived(int64_t t, Gdiplus::Bitmap* frame, bool toHelper) 
 int CAVProducer::OnAudioSamples(int64_t, CProjPlayer*, void* user, int bytes, const uint8_t* pcm, int last, int) {
   auto* self = static_cast<CAVProducer*>(user);
   if (!self || !pcm || bytes <= 0 || g_stopPlayback || self->failed_) return 1;
+  // The helper takes the sound with the frames.
+  if (self->player.frameCallback == &CAVProducer::OnHelperFrame) {
+    if (self->KeepHelperSound(pcm, bytes))
+      self->audioBytes_ += bytes;
+    else
+      self->Fail("The sound could not be kept for the helper.");
+    return 1;
+  }
   if (self->encoder.AddAudioSamples(pcm, bytes) == 0) {
     self->audioBytes_ += bytes;
     if (last) self->SoundComplete();
@@ -573,8 +581,7 @@ void CAVProducer::FinishProduction() {
       recordingPlaced_ = true;
   } else if (player.frameCallback == &CAVProducer::OnHelperFrame) {
     // A production given up has told the helper so already and closed the channel.
-    if (!EndHelper(helperchannel::kFinish)) Fail("The helper did not complete the output.");
-    if (encoder.StopAudio() == 0) Fail("The sound of the output could not be completed.");
+    if (!FinishHelper()) Fail("The helper did not complete the output.");
   } else {
     // Every picture composed before the end is written; a stopped production drops what waits.
     StopPictureWriter(!g_stopPlayback);
@@ -654,6 +661,8 @@ int CAVProducer::MergeIntoOutput() {
     alongsideResult = alongsideResult_;
   }
   mergedAlongside_ = ranAlongside;
+  // The helper made the whole output: there is nothing to merge.
+  if (player.frameCallback == &CAVProducer::OnHelperFrame) return failed_ ? -1 : 0;
   // A failed production keeps its sound file under its own name, as when the merge follows the play.
   auto dropAlongside = [&] {
     if (ranAlongside && CFileManager::FileExists(MergedPathOf())) DeleteFileA(MergedPathOf());

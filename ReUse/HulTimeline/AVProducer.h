@@ -122,7 +122,8 @@ class CAVProducer {
   // output, and its empty MP3 file is removed. The merged file replaces the output whole (it is
   // written beside it and renamed over it). An output of a sound format (no pictures) becomes the
   // production's sound in that format. Not 0 when the production failed before, when the output
-  // is missing, or when a step of the merge failed or was stopped (Failure() tells which).
+  // is missing, or when a step of the merge failed or was stopped (Failure() tells which). After a
+  // helper's production there is nothing to merge: 0, or not 0 when it failed.
   int MuxAudioIntoOutput();
   // Asks a merge under way to stop: the in-process engine's stop flag is raised, so the merge ends
   // at its next step and fails. May be called from any thread, as often as needed.
@@ -197,11 +198,16 @@ class CAVProducer {
   // ---- A plain AVI of the project ----
   // Plays the project into `tempFolder` + "/" + a GUID text + ".avi" (aviPath), its frames at the
   // settings' frame rate compressed with Microsoft Video 1 on a 1280 x 720 picture that starts white
-  // with a circle; the file is closed at the end of the play or once it holds 100 MB, when
-  // g_stopPlayback is raised and g_playProgress set to 100. 1 when the play started, 0 without a
-  // current project or when the file or the picture cannot be made.
+  // with a circle; the file is closed when the play ends or stops, or once the writer has written
+  // more than aviLimitBytes into it, when g_stopPlayback is raised and g_playProgress set to 100
+  // (and set again when the play has ended). 1 when the play started; 0 (Failure() tells why, no
+  // file left) without a current project, when the file or the picture cannot be made or when
+  // there is nothing to play. A frame the file does not take ends the production: the play stops,
+  // the file is removed and Failed() holds.
   int StartAviProduction(const OutputSettings* settings);
   static int OnAviFrame(int64_t position, CProjPlayer* player, void* producer, Gdiplus::Bitmap* frame);
+  // Changed only while no AVI production runs.
+  int64_t aviLimitBytes = 104857599;
   // True while the AVI file is being written.
   bool AviStarted() const { return aviStarted_.load(); }
 
@@ -221,10 +227,13 @@ class CAVProducer {
 
   // ---- The outside helper ----
   // A production whose composed frames go to the outside helper program, which makes the output
-  // (HelperChannel.h); the sound is encoded to MP3 as for the writer. The helper is started from the
-  // tool folder when it is not running. 1 when the play started; 0 without a current project, or
-  // when the helper cannot be started or reached or does not answer (Failure() tells which; the
-  // channel is closed again).
+  // (HelperChannel.h): each frame carries its picture and its sound, and the sound left after the
+  // last picture follows in frames without one. The helper makes the whole output: there is nothing
+  // to merge afterwards (MuxAudioIntoOutput returns at once). The helper is started from the tool
+  // folder when it is not running; one started here that fails to answer is ended, so the next run
+  // starts it afresh. 1 when the play started; 0 without a current project, or when the helper
+  // cannot be started or reached or does not answer (Failure() tells which; the channel is closed
+  // again).
   int StartProductionWithHelper(const OutputSettings* settings);
   // Its frame callback: each composed frame goes to the helper (kFrame), which must take it before
   // the next is composed; at the end of the play the production finishes (kFinish).
@@ -320,8 +329,21 @@ class CAVProducer {
   void CloseHelperConnection();
   // The settings, the connection for the helper's production (after ConnectHelper) and the sound.
   int PrepareHelperOutput(const OutputSettings* settings);
-  // Hands a composed picture to the helper (its buffer kept for the next).
-  void SendHelperPicture(PendingPicture* picture);
+  // Hands a composed picture, with the sound of its time (the frame at `position`), to the helper
+  // (the picture's buffer kept for the next).
+  void SendHelperPicture(PendingPicture* picture, int64_t position);
+  // The sound for the helper, kept in a work file as it is mixed until the frames take it: opened
+  // for a production (1, or 0 when it cannot be), added to from the sound's thread (false when it
+  // cannot be kept), taken in order (with `toFrameEnd` up to the end of the frame at `frameMs`
+  // from the play's start, else all that is kept) but no more than `most` bytes at a time, and
+  // closed (its file removed).
+  int OpenHelperSound();
+  bool KeepHelperSound(const uint8_t* pcm, int bytes);
+  void TakeHelperSound(double frameMs, bool toFrameEnd, size_t most, std::vector<uint8_t>* sound);
+  void CloseHelperSound();
+  // The end of a helper's production: the sound not sent yet, then kFinish; false when the helper
+  // did not take it all.
+  bool FinishHelper();
   // Ends the helper's work with kFinish or kCancel when the channel is open, and closes it; false
   // when the helper did not answer.
   bool EndHelper(int command);
@@ -334,9 +356,20 @@ class CAVProducer {
     char dataName[50] = {};
     bool answering = true;  // false once the helper has let a wait run out
     CString lockName, blockName;
+    HANDLE process = nullptr;  // the helper, when this run started it
+    bool released = false;     // it answered the end of its work
   };
   HelperConnection helper_;
   mutable std::mutex helperLock_;
+  struct HelperSound {
+    int file = -1;
+    CString path;
+    int64_t kept = 0, sent = 0;  // bytes
+    int rate = 44100, frameBytes = 4;
+    double frameStepMs = 40;
+  };
+  HelperSound helperSound_;
+  std::mutex helperSoundLock_;
 
   // Frames handed over for the writer.
   mutable std::mutex frameQueueLock_;
@@ -347,7 +380,6 @@ class CAVProducer {
   AviWriter* aviWriter_ = nullptr;
   std::mutex aviLock_;
   std::atomic<bool> aviStarted_{false};
-  int64_t aviBytes_ = 0;
   bool aviWritten_ = false;
 
   CFFMpeg alongsideTool_;

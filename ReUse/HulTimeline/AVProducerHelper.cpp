@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "ReUse/FileManager.h"
 #include "ReUse/Guid.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/HelperChannel.h"
@@ -21,6 +25,10 @@
 using helperchannel::CommandBlock;
 
 namespace {
+
+constexpr size_t kFrameHeaderBytes = helperchannel::kFrameHeaderInts * sizeof(int32_t);
+// How long a helper that is ended is waited for (it is killed: it goes at once).
+constexpr DWORD kHelperEndWaitMs = 30000;
 
 // Asks `done` every `stepMs` until it holds or `limitMs` have passed; whether it held.
 bool TryUntil(int limitMs, int stepMs, const std::function<bool()>& done) {
@@ -106,9 +114,8 @@ int CAVProducer::PrepareHelperOutput(const OutputSettings* s) {
       return 0;
     }
   }
-  encoder.tempFolder = tempFolder;
-  encoder.mp3Folder = tempFolder;
-  if (encoder.StartAudio(s->sampleRate, s->channels, 0, 128) != 0) {
+  // The sound goes to the helper with the frames, as the play mixes it.
+  if (!OpenHelperSound()) {
     Fail("The sound of the output could not be started.");
     EndHelper(helperchannel::kCancel);
     return 0;
@@ -132,9 +139,11 @@ int CAVProducer::ConnectHelper(const OutputSettings* s) {
       return 0;
     }
     CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    // Kept until the channel closes: a helper of this run that does not see it through is ended.
+    helper_.process = pi.hProcess;
     if (!TryUntil(h.startWaitMs, h.startStepMs,
                   [&] { return CProcessManager::IsProcessRunning(h.program) != FALSE; })) {
+      CloseHelperConnection();
       Fail("The helper could not be started.");
       return 0;
     }
@@ -226,25 +235,122 @@ void CAVProducer::CloseHelperConnection() {
   if (!helper_.blockName.IsEmpty()) shm_unlink(helper_.blockName);
   if (helper_.lock) sem_close(helper_.lock);
   if (!helper_.lockName.IsEmpty()) sem_unlink(helper_.lockName);
+  if (helper_.process) {
+    // A helper this run started that did not answer the end of its work may be stuck: it is ended
+    // (and gone from the process list once this returns), so the next run starts one afresh rather
+    // than finding it running.
+    if (!helper_.released && TerminateProcess(helper_.process, 1))
+      WaitForSingleObject(helper_.process, kHelperEndWaitMs);
+    CloseHandle(helper_.process);
+  }
   helper_ = HelperConnection();
 }
 
-void CAVProducer::SendHelperPicture(PendingPicture* picture) {
-  const int32_t header[helperchannel::kFrameHeaderInts] = {
-      1, static_cast<int32_t>(picture->bytes), 0, picture->stride, picture->width, picture->height, -1, 0, 0};
+void CAVProducer::SendHelperPicture(PendingPicture* picture, int64_t position) {
   bool taken = false;
   {
     std::lock_guard<std::mutex> hold(helperLock_);
-    taken = HelperExchange(helperchannel::kFrame, {{header, sizeof header}, {picture->pixels.get(), picture->bytes}});
+    // The frame's sound: what follows the sound sent before, up to the end of the frame's time, as
+    // far as it has been mixed (the rest follows with the next frames).
+    std::vector<uint8_t> sound;
+    const size_t used = kFrameHeaderBytes + picture->bytes;
+    TakeHelperSound(static_cast<double>(position - player.playStart), true,
+                    helper_.dataBytes > used ? helper_.dataBytes - used : 0, &sound);
+    const int32_t header[helperchannel::kFrameHeaderInts] = {
+        1,  static_cast<int32_t>(picture->bytes), 0, picture->stride, picture->width, picture->height,
+        -1, static_cast<int32_t>(sound.size()),   0};
+    taken = HelperExchange(
+        helperchannel::kFrame,
+        {{header, sizeof header}, {picture->pixels.get(), picture->bytes}, {sound.data(), sound.size()}});
   }
   ReturnPictureBuffer(picture);
   if (!taken) Fail("The helper did not take a picture.");
 }
 
+bool CAVProducer::FinishHelper() {
+  // The sound after the last picture, in frames without a picture, as much at a time as the data
+  // block holds.
+  bool taken = true;
+  for (;;) {
+    std::lock_guard<std::mutex> hold(helperLock_);
+    if (!helper_.lock) break;
+    std::vector<uint8_t> sound;
+    TakeHelperSound(0, false, helper_.dataBytes > kFrameHeaderBytes ? helper_.dataBytes - kFrameHeaderBytes : 0,
+                    &sound);
+    if (sound.empty()) break;
+    const int32_t header[helperchannel::kFrameHeaderInts] = {0, 0, 0, 0, 0, 0, -1, static_cast<int32_t>(sound.size()),
+                                                             0};
+    if (!HelperExchange(helperchannel::kFrame, {{header, sizeof header}, {sound.data(), sound.size()}})) {
+      taken = false;
+      break;
+    }
+  }
+  // Told the end even after a refused frame: a helper that has stopped answering is ended there.
+  const bool ended = EndHelper(helperchannel::kFinish);
+  return taken && ended;
+}
+
+int CAVProducer::OpenHelperSound() {
+  CloseHelperSound();
+  std::lock_guard<std::mutex> hold(helperSoundLock_);
+  HelperSound& h = helperSound_;
+  // The sound as the play mixes it: 16-bit samples at the play's rate and channel count.
+  const AudioStreamInfo& format = player.engine.playRange.outputAudioInfo;
+  h.rate = format.sampleRate > 0 ? format.sampleRate : 44100;
+  h.frameBytes = (format.channels > 0 ? format.channels : 2) * 2;
+  const float frameRate = player.engine.playRange.outputVideoInfo.frameRate;
+  h.frameStepMs = 1000.0 / (frameRate >= 0.0001f ? frameRate : 15.0f);
+  h.path = NewFileIn(tempFolder, ".pcm");
+  h.file = open(h.path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (h.file < 0) {
+    h.path.Empty();
+    return 0;
+  }
+  return 1;
+}
+
+bool CAVProducer::KeepHelperSound(const uint8_t* pcm, int bytes) {
+  std::lock_guard<std::mutex> hold(helperSoundLock_);
+  HelperSound& h = helperSound_;
+  if (h.file < 0 || bytes <= 0) return false;
+  if (!CFileManager::WriteAt(h.file, pcm, static_cast<size_t>(bytes), static_cast<off_t>(h.kept))) return false;
+  h.kept += bytes;
+  return true;
+}
+
+void CAVProducer::TakeHelperSound(double frameMs, bool toFrameEnd, size_t most, std::vector<uint8_t>* sound) {
+  sound->clear();
+  std::lock_guard<std::mutex> hold(helperSoundLock_);
+  HelperSound& h = helperSound_;
+  int64_t end = h.kept;
+  if (toFrameEnd) {
+    const double endMs = std::max(frameMs + h.frameStepMs, 0.0);
+    end = std::min(end, static_cast<int64_t>(std::llround(endMs * h.rate / 1000.0)) * h.frameBytes);
+  }
+  // Whole sample frames only, so that each piece starts on one.
+  int64_t count = std::min<int64_t>(end - h.sent, static_cast<int64_t>(std::min<size_t>(most, INT32_MAX)));
+  count -= count % h.frameBytes;
+  if (h.file < 0 || count <= 0) return;
+  sound->resize(static_cast<size_t>(count));
+  const ssize_t got = CFileManager::ReadAt(h.file, sound->data(), sound->size(), static_cast<off_t>(h.sent));
+  sound->resize(got > 0 ? static_cast<size_t>(got) : 0);
+  h.sent += static_cast<int64_t>(sound->size());
+}
+
+void CAVProducer::CloseHelperSound() {
+  std::lock_guard<std::mutex> hold(helperSoundLock_);
+  HelperSound& h = helperSound_;
+  if (h.file >= 0) close(h.file);
+  if (!h.path.IsEmpty()) DeleteFileA(h.path);
+  h = HelperSound();
+}
+
 bool CAVProducer::EndHelper(int command) {
+  CloseHelperSound();
   std::lock_guard<std::mutex> hold(helperLock_);
   if (!helper_.lock) return true;
   const bool ended = HelperExchange(command) != 0;
+  helper_.released = ended;
   CloseHelperConnection();
   return ended;
 }

@@ -18,8 +18,6 @@ bool IsOwnRecording(const char* path) {
   return tail == ".dqz";
 }
 
-// The AVI file is closed once it holds this many bytes of pictures.
-constexpr int64_t kAviLimitBytes = 104857599;
 constexpr int kAviWidth = 1280, kAviHeight = 720;
 }  // namespace
 
@@ -90,6 +88,11 @@ int CAVProducer::SaveBitmapFile(HBITMAP bitmap, const CString& path) {
 
 int CAVProducer::StartAviProduction(const OutputSettings* s) {
   if (!s || aviStarted_) return 0;
+  {
+    std::lock_guard<std::mutex> hold(failureLock_);
+    failure_.Empty();
+    failed_ = false;
+  }
   player.toolFolder = toolFolder;
   player.firstText = mixFolder;
   player.tempFolder = tempFolder;
@@ -98,7 +101,10 @@ int CAVProducer::StartAviProduction(const OutputSettings* s) {
   player.frameCallback = &CAVProducer::OnAviFrame;
   player.audioCallback = nullptr;
   player.callbackUser = this;
-  if (!projectManager || !projectManager->GetCurrentProject()) return 0;
+  if (!projectManager || !projectManager->GetCurrentProject()) {
+    Fail("There is no project to play.");
+    return 0;
+  }
   aviPath = NewFileIn(tempFolder, ".avi");
   const int period = s->frameRate > 0 ? static_cast<int>(1000 / s->frameRate) : 40;
   ReleaseDrawingObjects();
@@ -115,6 +121,7 @@ int CAVProducer::StartAviProduction(const OutputSettings* s) {
   memoryDC = frameBitmap ? CreateCompatibleDC(nullptr) : nullptr;
   if (!memoryDC || !SelectObject(memoryDC, frameBitmap)) {
     ReleaseDrawingObjects();
+    Fail("The pictures of the AVI file could not be prepared.");
     return 0;
   }
   RECT all{0, 0, kAviWidth, kAviHeight};
@@ -127,20 +134,24 @@ int CAVProducer::StartAviProduction(const OutputSettings* s) {
     if (writer) CloseAviWriter(writer);
     if (CFileManager::FileExists(aviPath)) DeleteFileA(aviPath);
     ReleaseDrawingObjects();
+    Fail("The AVI file could not be created.");
     return 0;
   }
   {
     std::lock_guard<std::mutex> hold(aviLock_);
     aviWriter_ = writer;
-    aviBytes_ = 0;
     aviWritten_ = false;
   }
   aviStarted_ = true;
   player.engine.producerReady = 1;
   if (!player.Play(memoryDC, &frameRect, s) || !player.EngineStarted()) {
-    // Nothing to play: the file holds no picture.
+    // Nothing plays: no file of the project is made.
+    player.Stop();
     CloseAvi();
-    return 1;
+    if (CFileManager::FileExists(aviPath)) DeleteFileA(aviPath);
+    ReleaseDrawingObjects();
+    Fail("There is nothing to play.");
+    return 0;
   }
   return 1;
 }
@@ -148,26 +159,40 @@ int CAVProducer::StartAviProduction(const OutputSettings* s) {
 int CAVProducer::OnAviFrame(int64_t t, CProjPlayer*, void* user, Gdiplus::Bitmap* frame) {
   auto* self = static_cast<CAVProducer*>(user);
   if (!self || !self->projectManager) return 1;
+  if (!frame) {
+    // The play has ended (at its end, at the limit, after a refused frame, or stopped): the file is
+    // closed, and the progress, which the play's clock moved until now, is whole.
+    if (self->aviStarted_ && !self->CloseAvi()) self->Fail("The AVI file could not be completed.");
+    g_playProgress = 100;
+    return 1;
+  }
   const int64_t d = self->projectManager->GetDuration();
-  bool full = false;
-  if (frame) {
+  bool full = false, refused = false;
+  {
     std::lock_guard<std::mutex> hold(self->aviLock_);
     if (self->aviWriter_ && self->memoryDC) {
       {
         Gdiplus::Graphics g(self->memoryDC);
         g.DrawImage(frame, 0, 0, kAviWidth, kAviHeight);
       }
-      if (AddAviWriterFrame(self->aviWriter_, self->frameBitmap) == AVIERR_OK)
-        self->aviBytes_ += int64_t{kAviWidth} * kAviHeight * 4;
-      full = self->aviBytes_ > kAviLimitBytes;
+      refused = AddAviWriterFrame(self->aviWriter_, self->frameBitmap) != AVIERR_OK;
+      // The limit counts what the writer put into the file: the compressed frames.
+      full = !refused && self->aviWriter_->bytesWritten > self->aviLimitBytes;
     }
   }
-  if (full) {
+  if (refused) {
+    // A file with a frame missing is not the project: the play stops and the file goes.
+    self->Fail("A picture could not be written to the AVI file.");
     g_stopPlayback = 1;
     self->CloseAvi();
+    if (CFileManager::FileExists(self->aviPath)) DeleteFileA(self->aviPath);
     g_playProgress = 100;
-  } else if (t >= d) {
-    self->CloseAvi();
+  } else if (full) {
+    g_stopPlayback = 1;
+    if (!self->CloseAvi()) self->Fail("The AVI file could not be completed.");
+    g_playProgress = 100;
+  } else if (t >= d && self->aviStarted_) {
+    if (!self->CloseAvi()) self->Fail("The AVI file could not be completed.");
   }
   return 1;
 }

@@ -8,7 +8,15 @@
 //     it says and writes kReply over it; the driver frees the slot again;
 //   - the data block: shared memory named by a new GUID text, announced by kAnnounce, into which
 //     the driver writes what a command carries (the settings, a frame).
-// A helper opens the objects once the driver has made them and leaves when they are gone.
+// A helper opens the objects once the driver has made them and leaves when they are gone, or after
+// it has answered kCancel or kFinish. A helper the driver started that lets a wait run out is
+// ended by the driver.
+//
+// The frames carry the output's sound as the play mixes it: 16-bit samples, channels interleaved,
+// at the settings' sample rate and channel count. Each frame's sound follows that of the frame
+// before and reaches at most to the end of its frame's time; what the mix had not reached then,
+// and any sound after the last picture, follows in frames without a picture (frame flag 0, no
+// image) before kFinish. Put one after another, the frames' sound is the project's whole sound.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +36,8 @@ enum Command : int32_t {
 constexpr int kBlockBytes = 256;
 // The output settings as the helper reads them: the record with pointers of 4 bytes (written as 0).
 constexpr int kSettingsBytes = 1988;
-// A frame's header: frame flag (1 with a picture), image bytes, 0, stride, width, height, -1,
-// audio bytes, 0.
+// A frame's header: frame flag (1 with a picture, 0 for sound alone), image bytes, 0, stride,
+// width, height, -1, audio bytes, 0. The image bytes follow the header, the audio bytes the image.
 constexpr int kFrameHeaderInts = 9;
 // Room in the data block besides two pictures of 4 bytes a pixel.
 constexpr int64_t kDataReserve = 5242880;

@@ -285,9 +285,10 @@ class CQorFileDataManager {
 //
 // TrimRecordingFile's result.
 int TrimRecording(CString outPath, CString sourcePath, int64_t startMs, int64_t endMs);
-// Appends the frames of [startMs, endMs], the matching audio and the settings section to outPath
-// (a new recording when it is missing or empty). 1 when done, 0 when the range was rejected or a
-// file could not be read or written.
+// Appends the frames of [startMs, endMs) (the frame shown at startMs and each frame that starts
+// before endMs), the matching audio and the settings section to outPath (a new recording when it
+// is missing or empty). 1 when done, 0 when the range was rejected (empty or reversed) or a file
+// could not be read or written.
 int TrimRecordingFile(CString outPath, CString sourcePath, int64_t startMs, int64_t endMs);
 // Appends the whole of both recordings, as one step: 1 when both are in, else 0 (and outPath
 // unchanged).

@@ -184,12 +184,18 @@ bool TrimJob::FindRange() {
   srcTable_ = ReadFrameTable(sourcePath_, src_.video, src_.DataStart());
   if (srcTable_.empty()) return false;
   const int64_t frames = src_.video.frameCount;
-  firstFrame_ = static_cast<int64_t>(static_cast<double>(startMs_) * rate / 1000);
+  // The range is half-open, for the pictures as for the sound: it holds the frame shown at its
+  // start and every frame that starts before its end, so parts cut from one recording at the same
+  // time neither repeat nor lose a frame. A time that falls on a frame's start within rounding
+  // counts as that start.
+  constexpr double kOnAFrame = 1e-6;
+  firstFrame_ = static_cast<int64_t>(std::floor(static_cast<double>(startMs_) * rate / 1000 + kOnAFrame));
   if (endMs_ < 0) {
     lastFrame_ = frames - 1;
     endMs_ = static_cast<int64_t>(static_cast<double>(frames) * 1000 / rate);
   } else {
-    lastFrame_ = std::min<int64_t>(static_cast<int64_t>(rate * static_cast<double>(endMs_) / 1000), frames - 1);
+    lastFrame_ = std::min<int64_t>(
+        static_cast<int64_t>(std::ceil(rate * static_cast<double>(endMs_) / 1000 - kOnAFrame)) - 1, frames - 1);
   }
   if (firstFrame_ > lastFrame_) return false;
   const int64_t tableRel = src_.video.frameTableOffset;

@@ -1,7 +1,5 @@
 // The project file: round trips, the exact order of records and blocks, the decoders and first
 // frames rebuilt on load, and damaged files.
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "ReUse/HulTimeline/ModelFile.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
+#include "tests/support/FileSizeLimit.h"
 
 using namespace fakes;
 
@@ -349,26 +348,8 @@ TEST_F(ProjectFileTest, SavingTwiceGivesTheSameBytes) {
   EXPECT_EQ(ReadBytes(manager.projectPath), loaded);
 }
 
-// Saves in a process that may write only a few bytes per file: every write is checked.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_;
-};
-
+// Saves in a process that may write only a few bytes per file (FileSizeLimit): every write is
+// checked.
 TEST_F(ProjectFileTest, FailedSaveReportsFailureAndKeepsTheOldFile) {
   BuildProject();
   const CString path = Path("keep.umproj");

@@ -6,9 +6,12 @@
 //   512 <data block bytes> <data block name>
 //   513 <bytes>              (the bytes themselves into the record file + ".settings")
 //   514 <nine header values> <blue> <green> <red> <1 when every pixel is the first, else 0>
+//       (the frame's sound bytes appended to the record file + ".sound")
 //   516 / 517
-// A silent stand-in opens the channel and never replies. It leaves after 516 or 517, when the
-// channel's names are gone, when the ".conf" file is removed, or when the test has ended.
+// A silent stand-in opens the channel and never replies, like a hung helper: it leaves only when
+// the ".conf" file is removed or the test has ended (or when it is ended). An answering one leaves
+// after 516 or 517, when the channel's names are gone, when the ".conf" file is removed, or when
+// the test has ended.
 #include <fcntl.h>
 #include <semaphore.h>
 #include <sys/mman.h>
@@ -90,13 +93,21 @@ bool Answer(const Config& c, hc::CommandBlock* block, uint8_t** data, size_t* da
     }
     case hc::kFrame: {
       int32_t h[hc::kFrameHeaderInts] = {};
-      if (*data) std::memcpy(h, *data, sizeof h);
-      const uint8_t* image = *data ? *data + sizeof h : nullptr;
+      if (*data && *dataBytes >= sizeof h) std::memcpy(h, *data, sizeof h);
+      // The image and the sound behind the header, as far as they lie inside the data block.
+      const size_t imageBytes = h[1] > 0 ? static_cast<size_t>(h[1]) : 0;
+      const size_t soundBytes = h[7] > 0 ? static_cast<size_t>(h[7]) : 0;
+      const bool inside = *data && sizeof h + imageBytes + soundBytes <= *dataBytes;
+      const uint8_t* image = inside ? *data + sizeof h : nullptr;
       int uniform = 1;
       uint8_t first[4] = {};
-      if (image && h[1] >= 4) {
+      if (image && imageBytes >= 4) {
         std::memcpy(first, image, 4);
-        for (int32_t i = 0; i + 4 <= h[1] && uniform; i += 4) uniform = std::memcmp(image + i, first, 4) == 0;
+        for (size_t i = 0; i + 4 <= imageBytes && uniform; i += 4) uniform = std::memcmp(image + i, first, 4) == 0;
+      }
+      if (inside && soundBytes > 0) {
+        std::ofstream(c.record + ".sound", std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(image + imageBytes), static_cast<std::streamsize>(soundBytes));
       }
       std::snprintf(line, sizeof line, "514 %d %d %d %d %d %d %d %d %d %d %d %d %d", h[0], h[1], h[2], h[3], h[4], h[5],
                     h[6], h[7], h[8], first[0], first[1], first[2], uniform);
@@ -133,8 +144,10 @@ int main() {
       if (block) lock = sem_open(c.lock.c_str(), 0);
       continue;
     }
+    // A silent stand-in is stuck: it stays when the channel goes, as a hung helper would.
+    if (c.mode != "answer") continue;
     if (Inode(c.block) != blockInode) return 0;
-    if (c.mode != "answer" || lock == SEM_FAILED || sem_trywait(lock) != 0) continue;
+    if (lock == SEM_FAILED || sem_trywait(lock) != 0) continue;
     bool more = true;
     if (block->command != hc::kFree && block->command != hc::kReply) {
       more = Answer(c, block, &data, &dataBytes);

@@ -1,10 +1,11 @@
 // The production driver's other roads: a project of own recordings written without encoding
-// again (its frames compared with the sources'), and a rectangle of a device context kept as a
-// bitmap and as a .bmp file.
+// again (its frames compared with the sources'), a rectangle of a device context kept as a bitmap
+// and as a .bmp file, and a plain AVI file of the project.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
+#include "ProductionFixture.h"
+#include "ReUse/AVI/AVIFileManager.h"
 #include "ReUse/HulTimeline/AVProducer.h"
+#include "ReUse/HulTimeline/QorModelServices.h"
 #include "tests/ReUse/QorMan/QorTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -48,10 +55,41 @@ class OwnRecordingsTrim : public qortest::TempFolderTest {
   CAVProducer producer_;
 };
 
+// The sound of a recording: its first audio stream's record and bytes.
+struct RecordingSound {
+  AudioStreamInfo info = QorZeroRecord<AudioStreamInfo>();
+  std::vector<BYTE> bytes;
+};
+RecordingSound SoundOf(const CString& path) {
+  RecordingSound sound;
+  const std::vector<BYTE> file = qortest::ReadFile(path);
+  if (file.size() < 1996) return sound;
+  VideoStreamInfo video = QorZeroRecord<VideoStreamInfo>();
+  QorReadRecord(file.data() + 1828, &video);
+  QorReadRecord(file.data() + 1928, &sound.info);
+  const size_t at = 1996 + static_cast<size_t>(std::max(video.dataSize, 0));
+  const size_t size = static_cast<size_t>(std::max(sound.info.dataSize, 0));
+  if (at + size <= file.size()) sound.bytes.assign(file.begin() + at, file.begin() + at + size);
+  return sound;
+}
+
+// The stream's bytes of [fromMs, fromMs + lengthMs): a recording's sound runs evenly over its
+// duration (in whole milliseconds), so a time maps to the bytes in proportion.
+std::vector<BYTE> SoundBytes(const RecordingSound& sound, int64_t fromMs, int64_t lengthMs) {
+  const auto durationMs = static_cast<int64_t>(static_cast<double>(sound.info.durationSeconds) * 1000);
+  if (durationMs <= 0) return {};
+  const auto size = static_cast<double>(sound.bytes.size());
+  const auto from = static_cast<size_t>(size * static_cast<double>(fromMs) / static_cast<double>(durationMs));
+  const auto count = static_cast<size_t>(size * static_cast<double>(lengthMs) / static_cast<double>(durationMs));
+  if (from + count > sound.bytes.size()) return {};
+  return std::vector<BYTE>(sound.bytes.begin() + from, sound.bytes.begin() + from + count);
+}
+
 // Two recordings at 10 frames a second, the first of pictures that change a little (a key frame
 // and its changes), the second of wholly different pictures (each a key frame); the project plays
-// the first from its start and then a part of the second from its middle. The output holds those
-// frames as the sources hold them, with the sound of both parts.
+// the first from its start and then a part of the second from its middle. The output holds the
+// frames and the sound of each clip's range, the range's end excluded for both: the pictures last
+// as long as the sound.
 TEST_F(OwnRecordingsTrim, TheOutputHoldsTheClipsFramesAsTheSourcesHoldThem) {
   std::vector<QorPicture> first, second;
   for (int i = 0; i < 20; ++i) first.push_back(qortest::ScreenFrame(W, H, i));
@@ -59,11 +97,11 @@ TEST_F(OwnRecordingsTrim, TheOutputHoldsTheClipsFramesAsTheSourcesHoldThem) {
   const CString a = Path("a.dqz"), b = Path("b.dqz");
   ASSERT_EQ(qortest::WriteRecording(a, first, 10.0f, 2.0), 1);
   ASSERT_EQ(qortest::WriteRecording(b, second, 10.0f, 1.5), 1);
-  // 0 to 1000 ms of the first: frames 0 to 10; 500 to 1200 ms of the second: frames 5 to 12.
+  // 0 to 1000 ms of the first: frames 0 to 9; 500 to 1200 ms of the second: frames 5 to 11.
   AddClip(a, 0, 0, 1000);
   AddClip(b, 1000, 500, 700);
-  std::vector<QorPicture> expected(first.begin(), first.begin() + 11);
-  expected.insert(expected.end(), second.begin() + 5, second.begin() + 13);
+  std::vector<QorPicture> expected(first.begin(), first.begin() + 10);
+  expected.insert(expected.end(), second.begin() + 5, second.begin() + 12);
 
   const CString out = Path("out.dqz");
   qortest::WriteFile(out, {'o', 'l', 'd'});
@@ -73,12 +111,21 @@ TEST_F(OwnRecordingsTrim, TheOutputHoldsTheClipsFramesAsTheSourcesHoldThem) {
   const std::vector<QorPicture> decoded = qortest::DecodeAll(out);
   ASSERT_EQ(decoded.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(decoded[i] == expected[i]) << i;
-  AudioStreamInfo audio = QorZeroRecord<AudioStreamInfo>();
   const std::vector<BYTE> bytes = qortest::ReadFile(out);
   ASSERT_GT(bytes.size(), 1996u);
-  QorReadRecord(bytes.data() + 1928, &audio);
-  EXPECT_NEAR(audio.durationSeconds, 1.7, 0.05);
-  EXPECT_GT(audio.dataSize, 0);
+  VideoStreamInfo video = QorZeroRecord<VideoStreamInfo>();
+  QorReadRecord(bytes.data() + 1828, &video);
+  EXPECT_EQ(video.startMs, 0);
+  EXPECT_EQ(video.durationMs, 1700);
+  // The sound: the first source's bytes of 0 to 1000 ms, then the second's of 500 to 1200 ms.
+  const RecordingSound sound = SoundOf(out);
+  EXPECT_NEAR(sound.info.durationSeconds, 1.7, 0.001);
+  std::vector<BYTE> expectedSound = SoundBytes(SoundOf(a), 0, 1000);
+  const std::vector<BYTE> secondPart = SoundBytes(SoundOf(b), 500, 700);
+  ASSERT_FALSE(expectedSound.empty());
+  ASSERT_FALSE(secondPart.empty());
+  expectedSound.insert(expectedSound.end(), secondPart.begin(), secondPart.end());
+  EXPECT_TRUE(sound.bytes == expectedSound) << sound.bytes.size() << " bytes, " << expectedSound.size() << " expected";
 }
 
 // A clip of anything but an own recording cannot be copied: nothing is written, and a file the
@@ -163,6 +210,108 @@ TEST(ProducerPictures, ARectangleOfTheDcBecomesABitmapAndABmpFile) {
   DeleteObject(picture);
   DeleteObject(red);
   DeleteObject(blue);
+}
+
+// The bytes of each frame of an AVI file's video, as the file holds them; empty when the file
+// cannot be read.
+std::vector<LONG> AviFrameBytes(const std::string& path) {
+  std::vector<LONG> sizes;
+  AVIFileInit();
+  PAVIFILE file = nullptr;
+  if (AVIFileOpen(&file, path.c_str(), OF_READ, nullptr) == AVIERR_OK) {
+    PAVISTREAM video = nullptr;
+    if (AVIFileGetStream(file, &video, streamtypeVIDEO, 0) == AVIERR_OK) {
+      for (LONG f = 0; f < AVIStreamLength(video); ++f) {
+        LONG bytes = 0;
+        if (AVIStreamRead(video, f, 1, nullptr, 0, &bytes, nullptr) != AVIERR_OK) break;
+        sizes.push_back(bytes);
+      }
+      AVIStreamRelease(video);
+    }
+    AVIFileRelease(file);
+  }
+  AVIFileExit();
+  return sizes;
+}
+
+// The AVI files in the folder, whole or still being written.
+std::vector<fs::path> AviFilesIn(const std::string& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().find(".avi") != std::string::npos) files.push_back(entry.path());
+  return files;
+}
+
+class AviProduction : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetGdiplusModelDeleters();
+    // A picture long enough that no AVI of these tests reaches its end.
+    enginetest::MakePictureProject(&pm_, 0xFF2060C0, "", 20000);
+    producer_.projectManager = &pm_;
+    producer_.tempFolder = work_.path().c_str();
+  }
+  void TearDown() override {
+    producer_.player.Stop();
+    g_stopPlayback = 0;
+  }
+  // Starts the AVI production and waits until its play has ended (the clock lets go of the frame
+  // callback once it has called it for the end).
+  void Produce() {
+    ASSERT_EQ(producer_.StartAviProduction(&enginetest::SettingsFor(work_ / "unused.mp4")), 1)
+        << producer_.Failure().GetString();
+    ASSERT_TRUE(testkit::PumpUntil([&] { return producer_.player.engine.frameHook.load() == nullptr; }));
+    producer_.player.Stop();
+    EXPECT_FALSE(producer_.AviStarted());
+  }
+  const TempFolder work_;
+  CQorProjManager pm_;
+  CAVProducer producer_;
+};
+
+// The file ends at the frame that takes what the writer has written into it above the limit: the
+// frames as Microsoft Video 1 made them count, not their pixels (a 1280 x 720 frame's pixels
+// alone would pass the limit at once).
+TEST_F(AviProduction, TheFileEndsOnceWhatTheWriterWroteExceedsTheLimit) {
+  producer_.aviLimitBytes = 200000;
+  g_playProgress = 0;
+  ASSERT_NO_FATAL_FAILURE(Produce());
+  EXPECT_FALSE(producer_.Failed()) << producer_.Failure().GetString();
+  EXPECT_EQ(g_playProgress.load(), 100);
+  EXPECT_EQ(g_stopPlayback.load(), 1);
+  const std::vector<LONG> frames = AviFrameBytes(producer_.aviPath.GetString());
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_LT(frames.size(), 500u);  // the play did not reach its end
+  int64_t before = 0;
+  for (size_t i = 0; i + 1 < frames.size(); ++i) before += frames[i];
+  EXPECT_LE(before, producer_.aviLimitBytes);
+  EXPECT_GT(before + frames.back(), producer_.aviLimitBytes);
+}
+
+// A production with nothing to play does not start, and leaves no file.
+TEST_F(AviProduction, NothingToPlayDoesNotStart) {
+  ProjectRecord& project = pm_.projectList.projects[0];
+  project.tracks.clear();
+  project.duration = 0;
+  EXPECT_EQ(producer_.StartAviProduction(&enginetest::SettingsFor(work_ / "unused.mp4")), 0);
+  EXPECT_STREQ(producer_.Failure().GetString(), "There is nothing to play.");
+  EXPECT_FALSE(producer_.AviStarted());
+  EXPECT_TRUE(AviFilesIn(work_.path()).empty());
+}
+
+// A frame the file does not take (the disk is full) ends the production with its reason: the play
+// stops and the unfinished file is removed.
+TEST_F(AviProduction, AFrameTheFileDoesNotTakeFailsTheProduction) {
+  g_playProgress = 0;
+  {
+    const FileSizeLimit full(150000);
+    ASSERT_NO_FATAL_FAILURE(Produce());
+  }
+  EXPECT_TRUE(producer_.Failed());
+  EXPECT_STREQ(producer_.Failure().GetString(), "A picture could not be written to the AVI file.");
+  EXPECT_EQ(g_playProgress.load(), 100);
+  EXPECT_EQ(g_stopPlayback.load(), 1);
+  EXPECT_TRUE(AviFilesIn(work_.path()).empty());
 }
 
 }  // namespace

@@ -67,16 +67,16 @@ TEST_F(TrimJoinTest, RangeInsideAKeyGroupGetsItsKeyFrame) {
   ASSERT_EQ(KeyIndices(src)[10], 7);
 
   const CString out = Path("out.dqz");
-  EXPECT_EQ(TrimRecordingFile(out, src, 1000, 2000), 1);  // frames 10 to 20
-  EXPECT_EQ(KeyIndices(out), (std::vector<int32_t>{-1, 0, 0, 0, 0, 0, -1, 6, 6, 6, 6, 6}));
+  EXPECT_EQ(TrimRecordingFile(out, src, 1000, 2000), 1);  // frames 10 to 19: frame 20 starts at the end
+  EXPECT_EQ(KeyIndices(out), (std::vector<int32_t>{-1, 0, 0, 0, 0, 0, -1, 6, 6, 6, 6}));
   const auto decoded = DecodeAll(out);
-  ASSERT_EQ(decoded.size(), 12u);
+  ASSERT_EQ(decoded.size(), 11u);
   EXPECT_TRUE(decoded[0] == frames[7]);
-  for (int j = 0; j < 11; ++j) EXPECT_TRUE(decoded[1 + j] == frames[10 + j]) << j;
+  for (int j = 0; j < 10; ++j) EXPECT_TRUE(decoded[1 + j] == frames[10 + j]) << j;
   const VideoStreamInfo v = VideoInfo(out);
   EXPECT_EQ(v.startMs, 100);  // one inserted frame of lead-in
-  EXPECT_EQ(v.durationMs, 1200);
-  EXPECT_EQ(v.dataSize, v.frameTableOffset + 4 * 12);
+  EXPECT_EQ(v.durationMs, 1100);
+  EXPECT_EQ(v.dataSize, v.frameTableOffset + 4 * 11);
 }
 
 TEST_F(TrimJoinTest, RangeStartingOnAKeyFrameInsertsNothing) {
@@ -84,12 +84,12 @@ TEST_F(TrimJoinTest, RangeStartingOnAKeyFrameInsertsNothing) {
   const CString src = Path("src.dqz");
   ASSERT_EQ(WriteRecording(src, frames, 10.0f), 1);
   const CString out = Path("out.dqz");
-  EXPECT_EQ(TrimRecordingFile(out, src, 1500, 1800), 1);  // frames 15 to 18
-  EXPECT_EQ(KeyIndices(out), (std::vector<int32_t>{-1, 0, 0, 0}));
+  EXPECT_EQ(TrimRecordingFile(out, src, 1500, 1800), 1);  // frames 15 to 17
+  EXPECT_EQ(KeyIndices(out), (std::vector<int32_t>{-1, 0, 0}));
   EXPECT_EQ(VideoInfo(out).startMs, 0);
   const auto decoded = DecodeAll(out);
-  ASSERT_EQ(decoded.size(), 4u);
-  for (int j = 0; j < 4; ++j) EXPECT_TRUE(decoded[j] == frames[15 + j]);
+  ASSERT_EQ(decoded.size(), 3u);
+  for (int j = 0; j < 3; ++j) EXPECT_TRUE(decoded[j] == frames[15 + j]);
 }
 
 TEST_F(TrimJoinTest, NegativeBoundsTakeTheWholeRecordingAndReversedRangesAreRefused) {
@@ -131,7 +131,7 @@ TEST_F(TrimJoinTest, FailuresLeaveTheOutputAsItWas) {
   // A work file left by an earlier run is not taken for the output.
   WriteFile(out + ".trimming", std::vector<BYTE>(100, 1));
   EXPECT_EQ(TrimRecordingFile(out, src, 1200, 1600), 1);
-  EXPECT_EQ(VideoInfo(out).frameCount, 7 + 1 + 5);
+  EXPECT_EQ(VideoInfo(out).frameCount, 6 + 1 + 4);
   EXPECT_FALSE(workLeft());
 }
 
@@ -211,14 +211,14 @@ TEST_F(TrimJoinTest, SecondCallAppends) {
   const auto frames = KeyedFrames();
   const CString src = Path("src.dqz"), out = Path("out.dqz");
   ASSERT_EQ(WriteRecording(src, frames, 10.0f, 2.5), 1);
-  EXPECT_EQ(TrimRecordingFile(out, src, 0, 600), 1);      // frames 0 to 6
-  EXPECT_EQ(TrimRecordingFile(out, src, 1200, 1600), 1);  // key 7, then frames 12 to 16
+  EXPECT_EQ(TrimRecordingFile(out, src, 0, 600), 1);      // frames 0 to 5
+  EXPECT_EQ(TrimRecordingFile(out, src, 1200, 1600), 1);  // key 7, then frames 12 to 15
   const auto decoded = DecodeAll(out);
-  ASSERT_EQ(decoded.size(), 7u + 1 + 5);
-  for (int i = 0; i < 7; ++i) EXPECT_TRUE(decoded[i] == frames[i]);
-  EXPECT_TRUE(decoded[7] == frames[7]);
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(decoded[8 + i] == frames[12 + i]) << i;
-  EXPECT_EQ(KeyIndices(out), (std::vector<int32_t>{-1, 0, 0, 0, 0, 0, 0, -1, 7, 7, 7, -1, 11}));
+  ASSERT_EQ(decoded.size(), 6u + 1 + 4);
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(decoded[i] == frames[i]);
+  EXPECT_TRUE(decoded[6] == frames[7]);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(decoded[7 + i] == frames[12 + i]) << i;
+  EXPECT_EQ(KeyIndices(out), (std::vector<int32_t>{-1, 0, 0, 0, 0, 0, -1, 6, 6, 6, -1}));
   EXPECT_NEAR(AudioInfo(out).durationSeconds, 1.0, 0.001);
   // The temporary files went to the program's temporary folder and are gone.
   const CString temp = CFileManager::GetAppFolder() + "/Temp";
@@ -250,8 +250,8 @@ TEST_F(TrimJoinTest, CursorSectionsAndSettingsAreCarried) {
   EXPECT_EQ(a[0], (QorImage{7, 7, 7}));
   EXPECT_EQ(records.GetSize(), 1);
   const auto decoded = DecodeAll(out);
-  ASSERT_EQ(decoded.size(), 12u);
-  for (int j = 0; j < 11; ++j) EXPECT_TRUE(decoded[1 + j] == frames[10 + j]);
+  ASSERT_EQ(decoded.size(), 11u);
+  for (int j = 0; j < 10; ++j) EXPECT_TRUE(decoded[1 + j] == frames[10 + j]);
   int offset = GetRecordingTailOffset(out, "");
   RecordingWindowSettings window;
   ReadWindowSettings(out, "", &offset, &window, nullptr);
