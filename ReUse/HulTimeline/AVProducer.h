@@ -164,13 +164,13 @@ class CAVProducer {
   int StartAudioMix(int mixToOutput, const CString& path, const CString& folder);
   static UINT AudioMixThreadProc(LPVOID producer);
   // Exports the project's sound: each audio track laid out at the project's sound format for the
-  // project's length, every clip's part of its source in its place on the timeline and silence
-  // between the clips; the tracks mixed as the preview mixes them; the mix encoded once into
-  // `outputPath` in the format its extension names (".wav", ".mp3", ...; MP3 without one). The
-  // file is written in the work folder and then moved over the chosen one, so a failed export
-  // leaves that as it was. With `mixToOutput` set the file stays in the work folder and
-  // `outputPath` names it. 1; 0 when the project has no sound or a step failed (Failure() tells
-  // which).
+  // project's length (no further than the timeline shows), every clip's part of its source, read
+  // as the preview reads it, in its place on the timeline and silence between the clips; the
+  // tracks mixed as the preview mixes them; the mix encoded once into `outputPath` in the format
+  // its extension names (".wav", ".mp3", ...; MP3 without one). The file is written in the work
+  // folder and then moved over the chosen one, so a failed or stopped export leaves that as it
+  // was. With `mixToOutput` set the file stays in the work folder and `outputPath` names it. 1; 0
+  // when the project has no sound, a step failed (Failure() tells which) or it was stopped.
   int MixAudioTracks();
   // Called by the main window after the export's progress dialog has closed.
   void OnBeforeAudioMix() {}

@@ -106,7 +106,11 @@ void CAVProducer::JoinAudioMix() {
   if (audioMixThread_.joinable()) audioMixThread_.join();
 }
 
-int CAVProducer::MixAudioTracks() { return MixPlannedSound(PlanAudioMix()); }
+int CAVProducer::MixAudioTracks() {
+  audioMixStop_->store(0);
+  audioMixStopped_ = false;
+  return MixPlannedSound(PlanAudioMix());
+}
 
 CAVProducer::SoundPlan CAVProducer::PlanAudioMix() {
   SoundPlan plan;

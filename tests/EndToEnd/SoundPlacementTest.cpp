@@ -219,13 +219,13 @@ void ExpectTheToneThroughout(const PcmSound& sound, double seconds, int hz, doub
   EXPECT_LT(sound.LongestQuiet(0.01f, 0.2, seconds - 0.2), 0.05) << "a dropout";
 }
 
-// The editor's own recording (made by its export in the own format) on the timeline: its sound
-// clip reads the recording's sound, in Export audio and in the video export alike, and holds its
-// tone throughout.
+// The editor's own recording (made by its export in the own format, of a busy picture, as a screen
+// recording is) on the timeline: its sound clip reads the recording's sound, in Export audio and in
+// the video export alike, and holds its tone throughout.
 TEST(EndToEndSoundPlacement, AnOwnRecordingsSoundIsExported) {
   constexpr int kHz = 440;
   e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
-  const std::string video = maker.Video("toned.mp4", {.seconds = 3, .toneHz = kHz});
+  const std::string video = maker.Video("toned.mp4", {.seconds = 3, .toneHz = kHz, .noisy = true});
   ASSERT_FALSE(video.empty()) << maker.LastLog();
 
   e2e::Editor editor;
@@ -272,13 +272,19 @@ TEST(EndToEndSoundPlacement, CancelStopsExportAudioAndLeavesNothing) {
   const std::string second = maker.Wav("second.wav", 1.0, 900);
   ASSERT_FALSE(first.empty() || second.empty()) << maker.LastLog();
 
+  // The export waits at the gate before its second clip; whatever becomes of the test, the gate
+  // opens before the editor ends.
+  testkit::RunGate gate;
   e2e::Editor editor;
+  const struct OpenAtTheEnd {
+    testkit::RunGate& gate;
+    ~OpenAtTheEnd() { gate.Open(); }
+  } openAtTheEnd{gate};
   ASSERT_TRUE(editor.Running());
   editor.SelectTrack(kTrackAudio);
   editor.AddBackToBack({first, second});
   ASSERT_EQ(ClipsOfKind(editor, kTrackAudio).size(), 2u);
 
-  testkit::RunGate gate;
   editor.OnUi([&] {
     CAVProducer& producer = editor.Main().m_producer;
     producer.soundClipGate = [&gate, &producer](int clip) {
