@@ -9,6 +9,7 @@
 #include "ReUse/FileManager.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Time.h"
+#include "platform/mfc/Controls.h"
 
 namespace {
 
@@ -39,17 +40,24 @@ CString* ManagerListPath(CQorProjManager* manager, int list) {
 }
 
 // The progress window of the audio export: it shows the export's own progress and closes when
-// the export has ended, whatever it came to.
+// the export has ended, whatever it came to. Below the bar it has a Cancel button (and Escape does
+// the same), which stops the export: the window then closes once the export has ended, with
+// nothing made.
 class CAudioExportProgressDlg : public CProgressDlg {
  public:
-  explicit CAudioExportProgressDlg(const CAVProducer* producer) : CProgressDlg(nullptr), producer_(producer) {}
+  explicit CAudioExportProgressDlg(CAVProducer* producer) : CProgressDlg(nullptr), producer_(producer) {}
   int ShownPercent() const override { return producer_->AudioMixProgress(); }
 
  protected:
   BOOL OnInitDialog() override {
     CProgressDlg::OnInitDialog();
+    AddCancelButton();
     SetTimer(kFollowTimer, 100, nullptr);
     return TRUE;
+  }
+  void OnCancel() override {
+    producer_->StopAudioMix();
+    if (m_cancel.GetSafeHwnd()) m_cancel.EnableWindow(FALSE);
   }
   afx_msg void OnTimer(UINT_PTR id) {
     if (id != kFollowTimer) {
@@ -67,8 +75,30 @@ class CAudioExportProgressDlg : public CProgressDlg {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The window grows at the bottom by a row that holds the button, centred under the bar.
+  void AddCancelButton() {
+    CRect unit(0, 0, 50, 14), gap(0, 0, 0, 6);
+    MapDialogRect(&unit);
+    MapDialogRect(&gap);
+    CRect window;
+    GetWindowRect(&window);
+    window.bottom += unit.Height() + gap.Height();
+    MoveWindow(&window, FALSE);
+    CRect client;
+    GetClientRect(&client);
+    const CRect button(client.CenterPoint().x - unit.Width() / 2, client.bottom - gap.Height() - unit.Height(),
+                       client.CenterPoint().x - unit.Width() / 2 + unit.Width(), client.bottom - gap.Height());
+    // The bar and texts are drawn over the whole client area: the button is left out of that.
+    ModifyStyle(0, WS_CLIPCHILDREN);
+    CString text;
+    text.LoadString(IDS_TIP_CANCEL);
+    m_cancel.Create(text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, button, this, IDCANCEL);
+    m_cancel.SetFont(GetFont());
+  }
+
   static constexpr UINT_PTR kFollowTimer = 0x5A;
-  const CAVProducer* producer_;
+  CAVProducer* producer_;
+  CButton m_cancel;
 };
 
 BEGIN_MESSAGE_MAP(CAudioExportProgressDlg, CProgressDlg)

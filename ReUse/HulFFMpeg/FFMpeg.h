@@ -162,11 +162,14 @@ class CFFMpeg {
   // none for a stream without one or an index out of range.
   PictureTurn StreamTurn(int streamIndex);
   // Prepares the conversion of the input's audio into `output` (format by extension); a rate or
-  // channel count of 0 or less keeps the input's. 0 or a negative error code.
-  int DecodeAudioToWav(const char* input, const char* output, int sampleRate, int channels);
+  // channel count of 0 or less keeps the input's. The sound converted is that of input stream
+  // `soundStream` when it is a sound stream, else the file's default sound stream (the one the
+  // libraries' best-stream choice gives). 0 or a negative error code.
+  int DecodeAudioToWav(const char* input, const char* output, int sampleRate, int channels, int soundStream = -1);
   // Converts the next `windowUs` microseconds of audio and hands out their PCM bytes in a new
   // buffer (delete[]), its size and its duration in ms. Returns the last step's result (0,
-  // AVERROR_EOF at the end, another negative code on failure); no buffer when nothing came.
+  // AVERROR_EOF at the end, another negative code on failure); no buffer when nothing came. The
+  // sound is that of the stream the conversion was prepared for.
   int ReadAudioChunk(int streamIndex, int unused1, int64_t windowUs, int unused2, uint8_t** buffer, int* size,
                      int64_t* durationMs);
   // Media type of a stream of the first input file, or -1 for an index out of range.
@@ -182,6 +185,12 @@ class CFFMpeg {
   int SeekInput(double ms);
   // Time of the last frame delivered by DecodeVideoFrame, in ms from the file's start (-1: none).
   int64_t LastFrameTimeMs() const { return m_frameTimeMs; }
+  // Where the sound of input stream `streamIndex` of an input opened for decoding ends, in ms from
+  // the file's start: the end of the last sample its decoder gives, told from the stream's last
+  // packets (a file's own duration may count samples the decoder drops, such as an MP3 encoder's
+  // delay and padding). -1 when it cannot be told. The input is left at its end: seek before
+  // reading on.
+  int64_t SoundEndMs(int streamIndex);
 
   void* m_callbackOwner = nullptr;
   FFProgressCallback m_progressCallback = nullptr;
@@ -231,6 +240,11 @@ class CFFMpeg {
   int64_t m_soundFromUs = AV_NOPTS_VALUE;
   // The last seek target on the same scale: the sound before it is cut off.
   int64_t m_soundCutUs = AV_NOPTS_VALUE;
+  // The sound stream a conversion's set-up takes (DecodeAudioToWav): an input stream's index, or
+  // -1 for the file's default one. kToolsSoundChoice outside that set-up: the command line's own
+  // rule for an output without maps (the sound with the most channels).
+  static constexpr int kToolsSoundChoice = -2;
+  int m_soundChoice = kToolsSoundChoice;
   int64_t m_frameTimeMs = -1;
   // The same time in microseconds (AV_NOPTS_VALUE: none).
   int64_t m_frameTimeUs = AV_NOPTS_VALUE;

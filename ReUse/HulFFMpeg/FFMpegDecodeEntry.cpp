@@ -13,6 +13,7 @@
 #include "platform/gdiplus/gdiplus.h"
 
 extern "C" {
+#include <libavutil/intreadwrite.h>
 #include <libavutil/time.h>
 }
 
@@ -289,7 +290,7 @@ int CFFMpeg::SeekInput(double ms) {
   return 1;
 }
 
-int CFFMpeg::DecodeAudioToWav(const char* input, const char* output, int sampleRate, int channels) {
+int CFFMpeg::DecodeAudioToWav(const char* input, const char* output, int sampleRate, int channels, int soundStream) {
   g_currentCmdUtils = &m_cmdUtils;
   if (!FFmpegBound() || !input || !output) return AVERROR(EINVAL);
   FreeRunState();
@@ -314,9 +315,11 @@ int CFFMpeg::DecodeAudioToWav(const char* input, const char* output, int sampleR
   words.push_back(output);
   std::vector<char*> args;
   for (std::string& w : words) args.push_back(w.data());
-  // Only the streams that feed the output are decoded (the set-up marks them). The sound is
-  // given from the file's start.
+  // Only the streams that feed the output are decoded (the set-up marks them): the sound stream
+  // asked for, else the file's default one. The sound is given from the file's start.
+  m_soundChoice = std::max(soundStream, -1);
   const int ret = SetUpRun(static_cast<int>(args.size()), args.data(), 2, 0);
+  m_soundChoice = kToolsSoundChoice;
   if (ret >= 0 && m_globals->nb_input_files > 0) {
     const AVFormatContext* ic = m_globals->input_files[0]->ctx;
     m_soundFromUs = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
@@ -380,4 +383,43 @@ int CFFMpeg::ReadAudioChunk(int, int, int64_t windowUs, int, uint8_t** buffer, i
   m_audioDeliveredMs += ms;
   m_windowBytes.clear();
   return ret;
+}
+
+int64_t CFFMpeg::SoundEndMs(int streamIndex) {
+  FFmpegToolGlobals* G = m_globals;
+  if (!FFmpegBound() || G->nb_input_files < 1 || !G->input_files[0] || !G->input_files[0]->ctx) return -1;
+  AVFormatContext* ic = G->input_files[0]->ctx;
+  if (streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return -1;
+  const AVStream* st = ic->streams[streamIndex];
+  const int rate = st->codecpar->sample_rate;
+  if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || rate <= 0 || ic->duration == AV_NOPTS_VALUE ||
+      ic->duration <= 0)
+    return -1;
+  const int64_t fileStart = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
+  // The last few seconds are read, packets only: a packet ends its duration after its time, less
+  // the samples its side data tells the decoder to drop at the end.
+  constexpr int64_t kTailUs = 3 * AV_TIME_BASE;
+  const int64_t target = std::max(fileStart, fileStart + ic->duration - kTailUs);
+  if (FFCALL(avformat_seek_file)(ic, -1, INT64_MIN, target, target, 0) < 0) return -1;
+  AVPacket* pkt = FFCALL(av_packet_alloc)();
+  if (!pkt) return -1;
+  int64_t endUs = AV_NOPTS_VALUE;
+  // A bound against a damaged file whose packets never end.
+  for (int read = 0; read < 1000000 && !Cancelled() && FFCALL(av_read_frame)(ic, pkt) >= 0; ++read) {
+    if (pkt->stream_index == streamIndex && pkt->pts != AV_NOPTS_VALUE && pkt->duration > 0) {
+      int64_t end = pkt->pts + pkt->duration;
+      size_t size = 0;
+      const uint8_t* skip = FFCALL(av_packet_get_side_data)(pkt, AV_PKT_DATA_SKIP_SAMPLES, &size);
+      if (skip && size >= 8) {
+        const uint32_t dropped = AV_RL32(skip + 4);
+        end -= FFCALL(av_rescale_q)(dropped, AVRational{1, rate}, st->time_base);
+      }
+      const int64_t us = FFCALL(av_rescale_q)(end, st->time_base, AV_TIME_BASE_Q);
+      if (endUs == AV_NOPTS_VALUE || us > endUs) endUs = us;
+    }
+    FFCALL(av_packet_unref)(pkt);
+  }
+  FFCALL(av_packet_free)(&pkt);
+  if (endUs == AV_NOPTS_VALUE || endUs <= fileStart) return -1;
+  return (endUs - fileStart) / 1000;
 }

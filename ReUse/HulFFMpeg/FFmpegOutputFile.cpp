@@ -54,7 +54,21 @@ bool TypeDisabled(const OptionsContext* o, enum AVMediaType type) {
          (o->video_disable && type == AVMEDIA_TYPE_VIDEO) || (o->data_disable && type == AVMEDIA_TYPE_DATA);
 }
 
-// The automatic choice: the largest picture, the audio with the most channels, the first subtitle.
+// The sound stream a conversion asked for (`choice`) when it is one, else the first input's default
+// sound stream as the libraries choose it; -1 when the input has no sound.
+int ChosenSoundStream(FFmpegToolGlobals* G, int choice) {
+  const auto isSound = [G](int i) {
+    return i >= 0 && i < G->nb_input_streams && G->input_streams[i]->st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+  };
+  if (isSound(choice)) return choice;
+  if (G->nb_input_files < 1 || !G->input_files[0] || !G->input_files[0]->ctx) return -1;
+  const InputFile* f = G->input_files[0];
+  const int best = FFCALL(av_find_best_stream)(f->ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  return best >= 0 && isSound(f->ist_index + best) ? f->ist_index + best : -1;
+}
+
+// The automatic choice: the largest picture, the audio with the most channels (or the stream a
+// sound conversion asked for), the first subtitle.
 void SelectStreamsAutomatically(OptionsContext* o, AVFormatContext* oc, CFFmpeg_opt* layer, CFFMpeg* engine) {
   FFmpegToolGlobals* G = engine->m_globals;
   if (!o->video_disable && oc->oformat->video_codec != AV_CODEC_ID_NONE) {
@@ -75,11 +89,15 @@ void SelectStreamsAutomatically(OptionsContext* o, AVFormatContext* oc, CFFmpeg_
   }
   if (!o->audio_disable && oc->oformat->audio_codec != AV_CODEC_ID_NONE) {
     int channels = 0, idx = -1;
-    for (int i = 0; i < G->nb_input_streams; i++) {
-      AVCodecParameters* par = G->input_streams[i]->st->codecpar;
-      if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->ch_layout.nb_channels > channels) {
-        channels = par->ch_layout.nb_channels;
-        idx = i;
+    if (engine->m_soundChoice != CFFMpeg::kToolsSoundChoice) {
+      idx = ChosenSoundStream(G, engine->m_soundChoice);
+    } else {
+      for (int i = 0; i < G->nb_input_streams; i++) {
+        AVCodecParameters* par = G->input_streams[i]->st->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->ch_layout.nb_channels > channels) {
+          channels = par->ch_layout.nb_channels;
+          idx = i;
+        }
       }
     }
     if (idx >= 0) CFFmpeg_opt::new_audio_stream(o, oc, idx, engine);

@@ -47,7 +47,7 @@ int CMediaReader::CloseAndDeleteAudio() {
   return ret;
 }
 
-int CMediaReader::DecodeAudioToWav(const char* path, void*, int sampleRate, int channels, int) {
+int CMediaReader::DecodeAudioToWav(const char* path, void*, int sampleRate, int channels, int soundStream) {
   CopyPath(m_path, path);
   m_engine.m_opt.ResetOptions(m_engine.m_globals);
   char temp[200] = {0};
@@ -64,7 +64,7 @@ int CMediaReader::DecodeAudioToWav(const char* path, void*, int sampleRate, int 
   }
   DeleteFileA(m_wavPath);
   if (!path) return 0;
-  if (m_engine.DecodeAudioToWav(m_path, m_wavPath, sampleRate, channels) >= 0) return 1;
+  if (m_engine.DecodeAudioToWav(m_path, m_wavPath, sampleRate, channels, soundStream) >= 0) return 1;
   // A set-up that failed (or was cancelled) after the output was opened leaves no file behind.
   DeleteFileA(m_wavPath);
   return 0;

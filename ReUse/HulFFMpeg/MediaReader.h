@@ -29,8 +29,10 @@ class CMediaReader {
   // Deletes the temporary WAV file of DecodeAudioToWav, then closes.
   int CloseAndDeleteAudio();
   // Prepares the conversion of the file's audio to 16-bit PCM at the rate and channel count (0 or
-  // less: the file's own) through a temporary WAV file; 1 on success, 0 otherwise.
-  int DecodeAudioToWav(const char* path, void* unused1, int sampleRate, int channels, int unused2);
+  // less: the file's own) through a temporary WAV file; 1 on success, 0 otherwise. The sound is
+  // that of stream `soundStream` (an index among the file's streams) when it holds sound, else the
+  // file's default sound stream (-1 asks for that one).
+  int DecodeAudioToWav(const char* path, void* unused1, int sampleRate, int channels, int soundStream);
   // A flag of the caller's that ends the audio conversion when set, from any thread: the set-up
   // (a conversion cancelled there leaves no temporary file), a seek or a window under way stops at
   // its next check and nothing more is converted (the windows are empty). Given before
@@ -47,7 +49,8 @@ class CMediaReader {
   // The next picture as a GDI bitmap that the reader keeps (until the next call or its end).
   int GetFrameHBitmap(int streamIndex, HBITMAP* out);
   // The next `windowUs` microseconds of converted audio in a new buffer (delete[]), its byte count
-  // and its duration in ms; the result of the conversion step (AVERROR_EOF after the end).
+  // and its duration in ms; the result of the conversion step (AVERROR_EOF after the end). The
+  // sound is that of the stream DecodeAudioToWav took.
   int ReadAudioPcm(int streamIndex, int unused1, int64_t windowUs, int unused2, uint8_t** buffer, int* size,
                    int64_t* durationMs);
   // Moves to `ms` milliseconds from the file's start (0 or less: the start). -1 when no file is

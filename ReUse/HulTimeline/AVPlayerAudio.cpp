@@ -14,18 +14,20 @@
 
 namespace {
 
-// The sound of an ordinary media file through the media reader: converted to the play's format
-// through a temporary WAV file, which the reader deletes with itself. The conversion ends at once,
-// wherever it is, when the play's cancel flag is set.
+// The sound of an ordinary media file through the media reader: its sound stream `streamIndex`
+// (the file's default one when that holds no sound) converted to the play's format through a
+// temporary WAV file, which the reader deletes with itself. The conversion ends at once, wherever
+// it is, when the play's cancel flag is set.
 class MediaAudioReader : public IPlaybackAudioReader {
  public:
   MediaAudioReader(const char* path, int streamIndex, int rate, int channels, std::shared_ptr<std::atomic<int>> cancel)
       : cancel_(std::move(cancel)), stream_(streamIndex) {
     reader_.Init("");
     reader_.SetCancelFlag(cancel_.get());
-    reader_.DecodeAudioToWav(path, nullptr, rate, channels, -1);
+    ready_ = reader_.DecodeAudioToWav(path, nullptr, rate, channels, streamIndex) == 1;
   }
   ~MediaAudioReader() override { reader_.CloseAndDeleteAudio(); }
+  bool Ready() const override { return ready_; }
   void Seek(int64_t ms) override { reader_.Seek(static_cast<double>(ms)); }
   void Read(int64_t lengthMs, uint8_t** pcm, int* size, int64_t* durationMs) override {
     reader_.ReadAudioPcm(stream_, -1, lengthMs * 1000, 1, pcm, size, durationMs);
@@ -35,17 +37,25 @@ class MediaAudioReader : public IPlaybackAudioReader {
   std::shared_ptr<std::atomic<int>> cancel_;  // outlives the reader's engine
   CMediaReader reader_;
   int stream_;
+  bool ready_ = false;
 };
 
-// The sound of an own recording through the recording container, read at the source position.
+// The sound of an own recording through the recording container, read at the source position:
+// its stream `streamIndex`, counted with the picture streams first. An index that names no sound
+// stream of the recording reads its first one: the recordings' own stream records leave their
+// index at 0, the picture's, and so do the clips made of them.
 class RecordingAudioReader : public IPlaybackAudioReader {
  public:
   RecordingAudioReader(const char* path, int streamIndex, const CString& toolFolder, const CString& tempFolder)
       : stream_(streamIndex) {
-    data_.Open(path);
+    const int opened = data_.Open(path);
     data_.auxFolder = toolFolder;
     data_.tempFolder = tempFolder;
+    const int pictures = std::max(data_.header.videoStreamCount, 0);
+    if (stream_ < pictures || stream_ - pictures >= data_.header.audioStreamCount) stream_ = pictures;
+    ready_ = opened == 1 && data_.header.audioStreamCount > 0;
   }
+  bool Ready() const override { return ready_; }
   void Seek(int64_t ms) override { position_ = ms; }
   void Read(int64_t lengthMs, uint8_t** pcm, int* size, int64_t* durationMs) override {
     BYTE* out = nullptr;
@@ -67,21 +77,29 @@ class RecordingAudioReader : public IPlaybackAudioReader {
   CQorFileDataManager data_;
   int stream_;
   int64_t position_ = 0;
+  bool ready_ = false;
 };
 
 }  // namespace
 
+int ClipSoundStream(const ClipRecord* clip) {
+  if (!clip || clip->streamInfo.size() != AudioStreamInfoLayout::kSize) return -1;
+  return DecodeAudioStreamInfo(clip->streamInfo.data()).streamIndex;
+}
+
+PlaybackAudioReaderRef CreateSourceAudioReader(const CString& path, int streamIndex, int sampleRate, int channels,
+                                               const CString& toolFolder, const CString& tempFolder,
+                                               std::shared_ptr<std::atomic<int>> cancel) {
+  if (IsOwnRecordingPath(path))
+    return std::make_unique<RecordingAudioReader>(path, streamIndex, toolFolder, tempFolder);
+  return std::make_unique<MediaAudioReader>(path, streamIndex, sampleRate, channels, std::move(cancel));
+}
+
 PlaybackAudioReaderRef CreateDefaultAudioReader(const PlayTrack& track, int sampleRate, int channels,
                                                 const CString& toolFolder, const CString& tempFolder,
                                                 std::shared_ptr<std::atomic<int>> cancel) {
-  int stream = 0;
-  if (track.clipRecord && track.clipRecord->streamInfo.size() == AudioStreamInfoLayout::kSize) {
-    AudioStreamInfo info = DecodeAudioStreamInfo(track.clipRecord->streamInfo.data());
-    stream = info.streamIndex;
-  }
-  if (IsOwnRecordingPath(track.sourcePath))
-    return std::make_unique<RecordingAudioReader>(track.sourcePath, stream, toolFolder, tempFolder);
-  return std::make_unique<MediaAudioReader>(track.sourcePath, stream, sampleRate, channels, std::move(cancel));
+  return CreateSourceAudioReader(track.sourcePath, ClipSoundStream(track.clipRecord), sampleRate, channels, toolFolder,
+                                 tempFolder, std::move(cancel));
 }
 
 UINT CAVPlayer::AudioThreadProc(LPVOID param) {

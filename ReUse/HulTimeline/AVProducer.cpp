@@ -70,6 +70,7 @@ bool EndsWithOwnExtension(const CString& path) {
 CAVProducer::CAVProducer() = default;
 
 CAVProducer::~CAVProducer() {
+  StopAudioMix();
   JoinAudioMix();
   if (aviStarted_) player.Stop();
   CloseAvi();

@@ -165,19 +165,29 @@ class CAVProducer {
   int StartAudioMix(int mixToOutput, const CString& path, const CString& folder);
   static UINT AudioMixThreadProc(LPVOID producer);
   // Exports the project's sound: each audio track laid out at the project's sound format for the
-  // project's length, every clip's part of its source in its place on the timeline and silence
-  // between the clips; the tracks mixed as the preview mixes them; the mix encoded once into
-  // `outputPath` in the format its extension names (".wav", ".mp3", ...; MP3 without one). The
-  // file is written in the work folder and then moved over the chosen one, so a failed export
-  // leaves that as it was. With `mixToOutput` set the file stays in the work folder and
-  // `outputPath` names it. 1; 0 when the project has no sound or a step failed (Failure() tells
-  // which).
+  // project's length (no further than the timeline shows), every clip's part of its source, read
+  // as the preview reads it, in its place on the timeline and silence between the clips; the
+  // tracks mixed as the preview mixes them; the mix encoded once into `outputPath` in the format
+  // its extension names (".wav", ".mp3", ...; MP3 without one). The file is written in the work
+  // folder and then moved over the chosen one, so a failed or stopped export leaves that as it
+  // was. With `mixToOutput` set the file stays in the work folder and `outputPath` names it. 1; 0
+  // when the project has no sound, a step failed (Failure() tells which) or it was stopped.
   int MixAudioTracks();
   // Called by the main window after the export's progress dialog has closed.
   void OnBeforeAudioMix() {}
   // How far the running or last audio export has come (0 to 100), and whether one runs.
   int AudioMixProgress() const { return audioMixProgress_.load(); }
   bool IsMixingAudio() const { return audioMixing_.load(); }
+  // Asks the running audio export to stop, from any thread: it ends at its next step, leaves the
+  // chosen file as it was and removes its work files. AudioMixStopped() then tells that the last
+  // export ended so (it is not a failure).
+  void StopAudioMix() { audioMixStop_->store(1); }
+  bool AudioMixStopAsked() const { return audioMixStop_->load() != 0; }
+  bool AudioMixStopped() const { return audioMixStopped_.load(); }
+  // Where a test holds an audio export: called on the export's thread before the sound of each
+  // clip is read, with the clip's number (from 0, track after track). It must return once the
+  // export is asked to stop. Set it only while no export runs.
+  std::function<void(int clip)> soundClipGate;
 
   // ---- Own recordings without encoding again ----
   // When every clip of the first video track is an own recording (".dqz"), writes the part of each
@@ -395,6 +405,7 @@ class CAVProducer {
   // What the audio export takes of the project: per audio track its clips with a source.
   struct SoundClip {
     CString source;
+    int stream = -1;                             // the sound stream its information names (-1: none)
     int64_t start = 0, inPoint = 0, length = 0;  // ms: on the timeline, in the source, how long
   };
   struct SoundPlan {
@@ -405,11 +416,19 @@ class CAVProducer {
   };
   SoundPlan PlanAudioMix();
   int MixPlannedSound(const SoundPlan& plan);
-  // Decodes the clip's part of its source into `pcm` (16-bit samples at the plan's format).
-  bool DecodeClipSound(const SoundClip& clip, const SoundPlan& plan, const CString& pcm);
+  // Reads the clip's part of its source, as the preview reads it, into the track file `fd` from
+  // sample frame `first` on, `frames` of them at most (16-bit samples at the plan's format); what
+  // the source does not fill stays as it was. `progress` is told how much of it is done (0 to 1).
+  enum class ClipSoundResult { kWritten, kUnreadable, kUnwritable, kStopped };
+  ClipSoundResult DecodeClipSound(const SoundClip& clip, const SoundPlan& plan, int fd, int64_t first, int64_t frames,
+                                  const std::function<void(double done)>& progress);
   std::thread audioMixThread_;
   std::atomic<int> audioMixProgress_{0};
   std::atomic<bool> audioMixing_{false};
+  // The stop of the running audio export (shared with its readers, whose conversions end on it),
+  // and whether the last export ended stopped.
+  std::shared_ptr<std::atomic<int>> audioMixStop_ = std::make_shared<std::atomic<int>>(0);
+  std::atomic<bool> audioMixStopped_{false};
   std::mutex finishLock_;
   // Held while the view of the frames is called or changed.
   std::mutex previewLock_;

@@ -1,17 +1,19 @@
 // The audio export of the production driver: the project's sound alone into one file. Each audio
 // track is laid out as 16-bit PCM of the project's length in a work file, every clip's part of its
-// source decoded by the in-process engine and written at the clip's place on the timeline (what
-// lies between the clips stays silent); the tracks are mixed sample by sample as the preview mixes
-// them, and the mix is encoded once into the chosen format. Nothing is joined from pieces of
-// encoded sound, so the clips meet without a gap or a click, at the sample their times give.
+// source read as the preview reads it (the same readers: the sound stream the clip names, from its
+// in-point on, placed where the source's sound lies against its picture; own recordings through
+// the recording container) and written at the clip's place on the timeline (what lies between
+// the clips stays silent); the tracks are mixed sample by sample as the preview mixes them, and
+// the mix is encoded once into the chosen format. Nothing is joined from pieces of encoded sound,
+// so the clips meet without a gap or a click, at the sample their times give.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,15 +21,9 @@
 #include "ReUse/Audio/PcmMix.h"
 #include "ReUse/FileManager.h"
 #include "ReUse/HulTimeline/AVProducer.h"
+#include "ReUse/HulTimeline/PlaybackState.h"
 
 namespace {
-
-// A time in ms as the engine's seconds with three decimals.
-std::string SecondsText(int64_t ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000));
-  return text;
-}
 
 // Sample frames from the start to a time in ms.
 int64_t FramesAt(int64_t ms, int rate) {
@@ -68,8 +64,15 @@ class WorkFiles {
 };
 
 constexpr size_t kBlockBytes = 1 << 20;
-// How much more than a clip needs is decoded of its source.
-constexpr int64_t kDecodeMarginMs = 200;
+// The longest window of a clip's sound read at once.
+constexpr int64_t kReadWindowMs = 2000;
+
+// Free bytes of the file system that holds `folder`; -1 when it cannot be told.
+int64_t FreeBytesIn(const CString& folder) {
+  struct statvfs fs {};
+  if (::statvfs(folder, &fs) != 0) return -1;
+  return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+}
 
 }  // namespace
 
@@ -84,6 +87,8 @@ int CAVProducer::StartAudioMix(int mix, const CString& path, const CString& fold
   }
   mixFolder = folder;
   audioMixProgress_ = 0;
+  audioMixStop_->store(0);
+  audioMixStopped_ = false;
   audioMixing_ = true;
   audioMixThread_ = std::thread([this, plan = PlanAudioMix()] {
     MixPlannedSound(plan);
@@ -101,7 +106,11 @@ void CAVProducer::JoinAudioMix() {
   if (audioMixThread_.joinable()) audioMixThread_.join();
 }
 
-int CAVProducer::MixAudioTracks() { return MixPlannedSound(PlanAudioMix()); }
+int CAVProducer::MixAudioTracks() {
+  audioMixStop_->store(0);
+  audioMixStopped_ = false;
+  return MixPlannedSound(PlanAudioMix());
+}
 
 CAVProducer::SoundPlan CAVProducer::PlanAudioMix() {
   SoundPlan plan;
@@ -112,6 +121,9 @@ CAVProducer::SoundPlan CAVProducer::PlanAudioMix() {
   if (a.sampleRate >= 8000 && a.sampleRate <= 192000) plan.rate = a.sampleRate;
   if (a.channels >= 1 && a.channels <= 8) plan.channels = a.channels;
   plan.durationMs = projectManager->GetDuration();
+  // Nothing is exported past what the timeline shows: a clip of a damaged project file may lie
+  // ages away.
+  const int64_t shown = projectManager->GetDisplayDuration();
   for (const TrackRecord& track : project->tracks) {
     if (track.kind != kTrackAudio) continue;
     std::vector<SoundClip> clips;
@@ -119,37 +131,68 @@ CAVProducer::SoundPlan CAVProducer::PlanAudioMix() {
       // The clip plays its source from the in-point for its source length, over its length on the
       // timeline.
       const int64_t length = clip.timelineLength > 0 ? clip.timelineLength : clip.sourceLength;
-      if (!clip.sourcePath[0] || length <= 0 || clip.sourceLength <= 0 || clip.start < 0) continue;
+      if (!clip.sourcePath[0] || length <= 0 || clip.sourceLength <= 0 || clip.start < 0 || clip.start >= shown)
+        continue;
       SoundClip c;
       c.source = clip.sourcePath;
+      c.stream = ClipSoundStream(&clip);
       c.start = clip.start;
       c.inPoint = std::max<int64_t>(clip.inPoint, 0);
-      c.length = length;
+      c.length = std::min(length, shown - clip.start);
       clips.push_back(c);
       // A clip that reaches past the project's recorded length is exported whole.
-      plan.durationMs = std::max(plan.durationMs, clip.start + length);
+      plan.durationMs = std::max(plan.durationMs, c.start + c.length);
     }
     if (!clips.empty()) plan.tracks.push_back(std::move(clips));
   }
+  plan.durationMs = std::min(plan.durationMs, shown);
   return plan;
 }
 
-bool CAVProducer::DecodeClipSound(const SoundClip& clip, const SoundPlan& plan, const CString& pcm) {
-  // The engine cuts a time range at whole packets of its input, not at a sample: the sound is
-  // decoded from the source's start to a little past the clip's end, and the clip's samples are
-  // taken from it by their place (the piece's first sample is the source's first).
-  CFFMpeg engine;
-  const int result =
-      engine.Run({"-y", "-i", std::string(clip.source), "-vn", "-sn", "-t",
-                  SecondsText(clip.inPoint + clip.length + kDecodeMarginMs), "-ac", std::to_string(plan.channels),
-                  "-ar", std::to_string(plan.rate), "-acodec", "pcm_s16le", "-f", "s16le", std::string(pcm)});
-  return result == 0 && CFileManager::FileExists(pcm);
+CAVProducer::ClipSoundResult CAVProducer::DecodeClipSound(const SoundClip& clip, const SoundPlan& plan, int fd,
+                                                          int64_t first, int64_t frames,
+                                                          const std::function<void(double done)>& progress) {
+  const std::shared_ptr<std::atomic<int>> stop = audioMixStop_;
+  PlaybackAudioReaderRef reader =
+      CreateSourceAudioReader(clip.source, clip.stream, plan.rate, plan.channels, toolFolder, tempFolder, stop);
+  if (stop->load()) return ClipSoundResult::kStopped;
+  if (!reader || !reader->Ready()) return ClipSoundResult::kUnreadable;
+  // The reader starts at the in-point; its first sample is the clip's first.
+  reader->Seek(clip.inPoint);
+  const int64_t frameBytes = 2 * static_cast<int64_t>(plan.channels);
+  int64_t done = 0;
+  while (done < frames) {
+    if (stop->load()) return ClipSoundResult::kStopped;
+    // Asked by the time that is still missing, whole milliseconds, at least a tenth of a second.
+    const int64_t missing = frames - done;
+    const int64_t ms = std::clamp<int64_t>((missing * 1000 + plan.rate - 1) / plan.rate, 100, kReadWindowMs);
+    uint8_t* pcm = nullptr;
+    int size = 0;
+    int64_t duration = 0;
+    reader->Read(ms, &pcm, &size, &duration);
+    std::unique_ptr<uint8_t[]> held(pcm);
+    if (stop->load()) return ClipSoundResult::kStopped;
+    if (!pcm || size < frameBytes) break;  // the source ends before the clip: the rest stays silent
+    const int64_t n = std::min<int64_t>(size / frameBytes, missing);
+    if (!CFileManager::WriteAt(fd, pcm, static_cast<size_t>(n * frameBytes),
+                               static_cast<off_t>((first + done) * frameBytes)))
+      return ClipSoundResult::kUnwritable;
+    done += n;
+    progress(static_cast<double>(done) / static_cast<double>(frames));
+  }
+  return ClipSoundResult::kWritten;
 }
 
 int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
   audioMixProgress_ = 0;
   auto fail = [&](const CString& why) {
     Fail(why);
+    audioMixProgress_ = 100;
+    return 0;
+  };
+  // A stopped export is no failure: it ends with nothing made (its work files go with `files`).
+  auto stopped = [&] {
+    audioMixStopped_ = true;
     audioMixProgress_ = 100;
     return 0;
   };
@@ -165,6 +208,18 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
   for (const auto& track : plan.tracks) clipCount += track.size();
   std::vector<uint8_t> block(kBlockBytes);
 
+  // The work files hold each track, the mix of several and the encoded file (no larger than the
+  // samples): an export that cannot fit says so before it fills the disk.
+  const int64_t needed =
+      static_cast<int64_t>(totalBytes) * static_cast<int64_t>(plan.tracks.size() + (plan.tracks.size() > 1 ? 2 : 1));
+  const int64_t free = FreeBytesIn(work);
+  if (free >= 0 && needed > free) {
+    CString why;
+    why.Format("The sound of the project needs %lld MB in the work folder %s, which has %lld MB free.",
+               static_cast<long long>(needed >> 20), work.GetString(), static_cast<long long>(free >> 20));
+    return fail(why);
+  }
+
   // Each track laid out at full length: what no clip covers stays zero, which is silence.
   std::vector<CString> trackFiles;
   for (const auto& track : plan.tracks) {
@@ -176,29 +231,23 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
       return fail(why);
     }
     for (const SoundClip& clip : track) {
-      const CString piece = files.Add(NewFileIn(work, ".pcm"));
-      if (!DecodeClipSound(clip, plan, piece)) {
-        CString why;
-        why.Format("The sound of %s could not be read.", clip.source.GetString());
-        return fail(why);
-      }
+      if (soundClipGate) soundClipGate(static_cast<int>(clipsDone));
+      if (AudioMixStopAsked()) return stopped();
       const int64_t first = FramesAt(clip.start, plan.rate);
       const int64_t frames = std::min(FramesAt(clip.start + clip.length, plan.rate), totalFrames) - first;
-      OpenFile in(piece, O_RDONLY);
-      const off_t skip = static_cast<off_t>(FramesAt(clip.inPoint, plan.rate) * frameBytes);
-      off_t from = 0;
-      const off_t bytes = static_cast<off_t>(std::max<int64_t>(frames, 0) * frameBytes);
-      while (in.ok() && from < bytes) {
-        const ssize_t n = CFileManager::ReadAt(
-            in.fd(), block.data(), static_cast<size_t>(std::min<off_t>(bytes - from, kBlockBytes)), skip + from);
-        if (n < 0) return fail("The decoded sound could not be read back from the work folder.");
-        if (n == 0) break;  // the source ends before the clip: the rest stays silent
-        if (!CFileManager::WriteAt(out.fd(), block.data(), static_cast<size_t>(n),
-                                   static_cast<off_t>(first * frameBytes) + from))
-          return fail("The sound could not be written in the work folder.");
-        from += n;
+      const auto progress = [&](double done) {
+        audioMixProgress_ = static_cast<int>(80 * (static_cast<double>(clipsDone) + done) / clipCount);
+      };
+      switch (frames > 0 ? DecodeClipSound(clip, plan, out.fd(), first, frames, progress) : ClipSoundResult::kWritten) {
+        case ClipSoundResult::kWritten: break;
+        case ClipSoundResult::kStopped: return stopped();
+        case ClipSoundResult::kUnwritable: return fail("The sound could not be written in the work folder.");
+        case ClipSoundResult::kUnreadable: {
+          CString why;
+          why.Format("The sound of %s could not be read.", clip.source.GetString());
+          return fail(why);
+        }
       }
-      DeleteFileA(piece);
       audioMixProgress_ = static_cast<int>(80 * ++clipsDone / clipCount);
     }
     trackFiles.push_back(trackFile);
@@ -213,7 +262,7 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
     for (const CString& f : trackFiles) ins.push_back(std::make_unique<OpenFile>(f, O_RDONLY));
     std::vector<uint8_t> other(kBlockBytes);
     bool ok = out.ok();
-    for (off_t at = 0; ok && at < totalBytes; at += kBlockBytes) {
+    for (off_t at = 0; ok && at < totalBytes && !AudioMixStopAsked(); at += kBlockBytes) {
       const size_t count = static_cast<size_t>(std::min<off_t>(totalBytes - at, kBlockBytes));
       ok = CFileManager::ReadAt(ins[0]->fd(), block.data(), count, at) == static_cast<ssize_t>(count);
       for (size_t t = 1; ok && t < ins.size(); ++t) {
@@ -224,6 +273,7 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
       }
       ok = ok && CFileManager::WriteAt(out.fd(), block.data(), count, at);
     }
+    if (AudioMixStopAsked()) return stopped();
     if (!ok) return fail("The sound tracks could not be mixed in the work folder.");
     for (const CString& f : trackFiles) DeleteFileA(f);
   }
@@ -235,6 +285,7 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
   const CString encoded = files.Add(NewFileIn(work, named ? extension.GetString() : ".mp3"));
   {
     CFFMpeg engine;
+    engine.m_cancel = audioMixStop_.get();  // a stop ends the encoding at its next read
     std::vector<std::string> words{"-y",
                                    "-f",
                                    "s16le",
@@ -245,7 +296,9 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
                                    "-i",
                                    std::string(mix)};
     words.push_back(std::string(encoded));
-    if (engine.Run(words) != 0 || CFileManager::GetFileLength(encoded) <= 0) {
+    const int result = engine.Run(words);
+    if (AudioMixStopAsked()) return stopped();
+    if (result != 0 || CFileManager::GetFileLength(encoded) <= 0) {
       CString why;
       why.Format("The sound could not be written in the format of %s.", outputPath.GetString());
       return fail(why);
@@ -253,6 +306,7 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
   }
   DeleteFileA(mix);
   audioMixProgress_ = 95;
+  if (AudioMixStopAsked()) return stopped();
 
   if (mixToOutput != 0) {
     files.Keep(encoded);

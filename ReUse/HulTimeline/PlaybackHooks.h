@@ -74,6 +74,8 @@ class IPlaybackAudioReader {
   // The next window of `lengthMs` of sound into a new[] buffer that the caller deletes; *size 0
   // when nothing was read. *durationMs is the duration the reader reports (0: none).
   virtual void Read(int64_t lengthMs, uint8_t** pcm, int* size, int64_t* durationMs) = 0;
+  // Whether the source's sound could be opened (a reader that could not gives no sound).
+  virtual bool Ready() const { return true; }
 };
 using PlaybackAudioReaderRef = std::unique_ptr<IPlaybackAudioReader>;
 

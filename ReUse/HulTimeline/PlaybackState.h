@@ -87,7 +87,16 @@ inline void FreeFrameNode(FrameNode* node) {
 }
 
 // The built-in sound readers: the media reader for ordinary files, the recording container for
-// own recordings. A media file's conversion ends at once when `cancel` (null: none) is set.
+// own recordings. Each reads the sound stream the clip's sound information names (the source's
+// default sound without one). A media file's conversion ends at once when `cancel` (null: none)
+// is set.
 PlaybackAudioReaderRef CreateDefaultAudioReader(const PlayTrack& track, int sampleRate, int channels,
                                                 const CString& toolFolder, const CString& tempFolder,
                                                 std::shared_ptr<std::atomic<int>> cancel = nullptr);
+// The same for a source by its path and the sound stream to read (an index among the source's
+// streams; -1, or a stream without sound: the source's default sound).
+PlaybackAudioReaderRef CreateSourceAudioReader(const CString& path, int streamIndex, int sampleRate, int channels,
+                                               const CString& toolFolder, const CString& tempFolder,
+                                               std::shared_ptr<std::atomic<int>> cancel = nullptr);
+// The sound stream a clip's sound information names; -1 when the clip carries none.
+int ClipSoundStream(const ClipRecord* clip);

@@ -49,7 +49,17 @@ void CQorProjManager::ImportMediaFile(int kind, const CString& path, const CStri
 
 void CQorProjManager::PlaceMediaClips(const CString& path, std::vector<ClipRecord>* descriptions) {
   if (!descriptions) return;
-  for (ClipRecord& description : *descriptions) PlaceMediaClip(path, &description);
+  // A file gives one sound clip: its default sound track, which the probe lists first of its sound
+  // tracks. Its other tracks would only sound over it (and each placed at the same time would
+  // push the one before further on).
+  bool sound = false;
+  for (ClipRecord& description : *descriptions) {
+    if (description.mediaKind == kMediaAudio) {
+      if (sound) continue;
+      sound = true;
+    }
+    PlaceMediaClip(path, &description);
+  }
 }
 
 void CQorProjManager::PlaceMediaClip(const CString& path, ClipRecord* description) {

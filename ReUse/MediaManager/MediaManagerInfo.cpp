@@ -47,6 +47,36 @@ std::unique_ptr<CFFMpeg> OpenEngine(const CString& path) {
   return engine;
 }
 
+// The file's default sound stream, as the libraries choose it; -1 without sound.
+int DefaultSoundStream(AVFormatContext* ctx) {
+  const int best = FFCALL(av_find_best_stream)(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  return best >= 0 ? best : -1;
+}
+
+// The length in ms of a file that holds sound and no pictures (an attached cover picture is
+// none): where its default sound ends, counted from the file's start, which the container's
+// duration may overstate by samples the decoder drops (an MP3 encoder's delay and padding). Any
+// other file keeps `length`.
+int64_t SoundOnlyLength(CFFMpeg* engine, AVFormatContext* ctx, int64_t length) {
+  for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+    const AVStream* st = ctx->streams[i];
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+      return length;
+  }
+  const int sound = DefaultSoundStream(ctx);
+  const int64_t end = sound >= 0 ? engine->SoundEndMs(sound) : -1;
+  return end > 0 ? end : length;
+}
+
+// Adds a sound stream's description to the list: the file's default sound stream first.
+void AddSound(CArray<AudioStreamInfo>* audio, const AudioStreamInfo& a, int defaultStream) {
+  if (!audio) return;
+  if (a.streamIndex == defaultStream)
+    audio->InsertAt(0, a);
+  else
+    audio->Add(a);
+}
+
 // A 32-bit GDI+ bitmap of a recording picture.
 Gdiplus::Bitmap* PictureToBitmap(const QorPicture& picture) {
   if (picture.width <= 0 || picture.height <= 0) return nullptr;
@@ -87,6 +117,9 @@ void GetMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* au
   AVFormatContext* ctx = g->input_files[0]->ctx;
   int64_t start = Valid(ctx->start_time) ? int64_t(double(ctx->start_time) / 1000.0) : 0;
   int64_t length = Valid(ctx->duration) && ctx->duration > 0 ? ctx->duration / 1000 : 0;
+  const int64_t containerLength = length;
+  length = SoundOnlyLength(engine.get(), ctx, length);
+  const int defaultSound = DefaultSoundStream(ctx);
   if (clip) {
     clip->start = start;
     clip->sourceLength = length;
@@ -121,10 +154,12 @@ void GetMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* au
       // The stream's own duration: a frame count counts packets of many samples in most formats.
       double duration =
           Valid(st->duration) && st->duration > 0 ? double(st->duration) * av_q2d(st->time_base) * 1000 : 0;
+      // A file of sound alone lasts as long as its default sound.
+      if (i == defaultSound && length != containerLength) duration = double(length);
       a.durationSeconds = float(duration < 0.000001 ? double(length) : duration);
       a.bitsPerSample = 8 * a.channels;
       a.streamIndex = i;
-      if (audio) audio->Add(a);
+      AddSound(audio, a, defaultSound);
     }
   }
   engine->CloseDecoders();
@@ -137,6 +172,8 @@ void GetAudioInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* au
   AVFormatContext* ctx = g->input_files[0]->ctx;
   int64_t start = Valid(ctx->start_time) ? int64_t(double(ctx->start_time) / 1000.0) : 0;
   int64_t length = Valid(ctx->duration) && ctx->duration > 0 ? int64_t(double(ctx->duration) / 1000.0) : 0;
+  length = SoundOnlyLength(engine.get(), ctx, length);
+  const int defaultSound = DefaultSoundStream(ctx);
   if (clip) {
     clip->start = start;
     clip->sourceLength = length;
@@ -158,7 +195,7 @@ void GetAudioInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* au
     else
       a.durationSeconds = Valid(st->duration) && st->duration > 0 ? float(double(st->duration) / den) : 0.0f;
     a.startMs = Valid(st->start_time) ? int32_t(double(st->start_time) * 1000 / den) : 0;
-    if (audio) audio->Add(a);
+    AddSound(audio, a, defaultSound);
   }
   engine->CloseDecoders();
 }

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "ReUse/HulTimeline/ProjectRecords.h"
 #include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/support/LibavProbe.h"
@@ -20,32 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How far a tone's edge may lie from its clip's edge, and the windows the joins are looked at in.
-constexpr double kEdgeTolerance = 0.010, kWindow = 0.005, kLookStep = 0.001;
+// How far a tone's edge may lie from its clip's edge.
+constexpr double kEdgeTolerance = 0.010;
 
-// The amplitude of the `hz` part of the sound (its channels averaged) over `span` seconds centred
-// at `centre` (counted from the first sample), Hann-weighted: a tone of amplitude a that covers
-// the window gives a; a step into it at the centre gives a / 2; a tone of another pitch, far from
-// this one, next to nothing.
-double ToneAmplitude(const PcmSound& s, double hz, double centre, double span = 0.010) {
-  const int64_t frames = static_cast<int64_t>(s.samples.size()) / s.channels;
-  const int64_t n = static_cast<int64_t>(span * s.sampleRate);
-  const int64_t first = static_cast<int64_t>(std::llround(centre * s.sampleRate)) - n / 2;
-  double re = 0, im = 0, weights = 0;
-  for (int64_t k = 0; k < n; ++k) {
-    const int64_t i = first + k;
-    const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (k + 0.5) / n);
-    weights += w;
-    if (i < 0 || i >= frames) continue;
-    double x = 0;
-    for (int c = 0; c < s.channels; ++c) x += s.samples[static_cast<size_t>(i * s.channels + c)];
-    x /= s.channels;
-    const double phase = 2 * std::numbers::pi * hz * static_cast<double>(i) / s.sampleRate;
-    re += w * x * std::cos(phase);
-    im -= w * x * std::sin(phase);
-  }
-  return weights > 0 ? 2 * std::hypot(re, im) / weights : 0;
-}
+using e2e::ToneAmplitude;
 
 // Where the tone's amplitude crosses half its steady `level` near `near` seconds: rising into the
 // tone (its start) or falling out of it (its end). -1 when it does not cross within 50 ms.
@@ -60,22 +38,6 @@ double ToneEdge(const PcmSound& s, double hz, double level, double near, bool ri
     before = now;
   }
   return -1;
-}
-
-// The largest sample size over [from, to) seconds and the smallest and largest root mean square
-// of its 5 ms windows, a window every millisecond.
-struct Windows {
-  double quietest = 1e9, loudest = 0;
-  float peak = 0;
-};
-Windows LookAtWindows(const PcmSound& s, double from, double to) {
-  Windows w;
-  for (double t = from; t + kWindow <= to + 1e-9; t += kLookStep) {
-    w.quietest = std::min(w.quietest, s.Rms(t, t + kWindow));
-    w.loudest = std::max(w.loudest, s.Rms(t, t + kWindow));
-  }
-  w.peak = s.Peak(from, to);
-  return w;
 }
 
 struct Tone {
@@ -197,7 +159,7 @@ TEST(EndToEndExportAudio, EachToneSoundsAtItsClipsPlaceInEveryFormat) {
                                {at(clips[1].start), at(clips[2].start + clips[2].length)}};
     for (const auto& span : spans) {
       SCOPED_TRACE(std::to_string(span[0]) + " s to " + std::to_string(span[1]) + " s");
-      const Windows w = LookAtWindows(sound, span[0] + kEdgeTolerance, span[1] - kEdgeTolerance);
+      const e2e::SoundWindows w = e2e::LookAtSoundWindows(sound, span[0] + kEdgeTolerance, span[1] - kEdgeTolerance);
       EXPECT_GT(w.quietest, 0.85 * toneRms) << "a dropout";
       EXPECT_LT(w.loudest, 1.15 * toneRms) << "a click";
       EXPECT_LT(w.peak, 1.2 * tonePeak) << "a click";

@@ -47,7 +47,7 @@ class SoundOutput {
   // sound cannot be converted or no sound device can be opened.
   bool Open(const std::string& file, const std::string& folder, std::string* why) {
     reader_.Init(folder.c_str());
-    if (reader_.DecodeAudioToWav(file.c_str(), nullptr, kRate, 2, 0) != 1) {
+    if (reader_.DecodeAudioToWav(file.c_str(), nullptr, kRate, 2, -1) != 1) {
       *why = "its sound cannot be decoded";
       return false;
     }

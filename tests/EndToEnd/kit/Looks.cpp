@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace e2e {
 
@@ -73,6 +75,38 @@ void ExpectFlashesWithTheirTones(const std::string& file, const std::vector<doub
     EXPECT_NEAR(tone, at[k], kFrame + 0.01) << "the tone is not where the project has it";
     EXPECT_LE(std::fabs(flashes[k] - tone), kFrame + 0.001) << "flash " << flashes[k] << " s, tone " << tone << " s";
   }
+}
+
+double ToneAmplitude(const PcmSound& s, double hz, double centre, double span) {
+  if (s.channels <= 0 || s.sampleRate <= 0) return 0;
+  const int64_t frames = static_cast<int64_t>(s.samples.size()) / s.channels;
+  const int64_t n = static_cast<int64_t>(span * s.sampleRate);
+  const int64_t first = static_cast<int64_t>(std::llround(centre * s.sampleRate)) - n / 2;
+  double re = 0, im = 0, weights = 0;
+  for (int64_t k = 0; k < n; ++k) {
+    const int64_t i = first + k;
+    const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (k + 0.5) / n);
+    weights += w;
+    if (i < 0 || i >= frames) continue;
+    double x = 0;
+    for (int c = 0; c < s.channels; ++c) x += s.samples[static_cast<size_t>(i * s.channels + c)];
+    x /= s.channels;
+    const double phase = 2 * std::numbers::pi * hz * static_cast<double>(i) / s.sampleRate;
+    re += w * x * std::cos(phase);
+    im -= w * x * std::sin(phase);
+  }
+  return weights > 0 ? 2 * std::hypot(re, im) / weights : 0;
+}
+
+SoundWindows LookAtSoundWindows(const PcmSound& s, double from, double to) {
+  constexpr double kWindow = 0.005, kLookStep = 0.001;
+  SoundWindows w;
+  for (double t = from; t + kWindow <= to + 1e-9; t += kLookStep) {
+    w.quietest = std::min(w.quietest, s.Rms(t, t + kWindow));
+    w.loudest = std::max(w.loudest, s.Rms(t, t + kWindow));
+  }
+  w.peak = s.Peak(from, to);
+  return w;
 }
 
 }  // namespace e2e

@@ -28,4 +28,19 @@ std::vector<double> FlashTimes(const std::vector<FrameLevel>& frames);
 // the flash and the tone each within a frame of 25 fps of its time, and within a frame of each other.
 void ExpectFlashesWithTheirTones(const std::string& file, const std::vector<double>& at);
 
+// The amplitude of the `hz` part of the sound (its channels averaged) over `span` seconds centred
+// at `centre` (counted from the first sample), Hann-weighted: a tone of amplitude a that covers
+// the window gives a; a step into it at the centre gives a / 2; a tone of another pitch, far from
+// this one, next to nothing.
+double ToneAmplitude(const PcmSound& s, double hz, double centre, double span = 0.010);
+
+// The largest sample size over [from, to) seconds and the smallest and largest root mean square
+// of its 5 ms windows, a window every millisecond: a steady tone keeps them near its own, a
+// dropout takes the smallest down, a click the largest up.
+struct SoundWindows {
+  double quietest = 1e9, loudest = 0;
+  float peak = 0;
+};
+SoundWindows LookAtSoundWindows(const PcmSound& s, double from, double to);
+
 }  // namespace e2e

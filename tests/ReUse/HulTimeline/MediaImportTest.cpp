@@ -29,6 +29,13 @@ class MediaImportTest : public TimelineTest {
     song.audios[0].sampleRate = 48000;
     song.audios[0].bitsPerSample = 16;
     services.media["/m/song.mp3"] = song;
+    // A picture with two sound tracks, its default one (stream 2) listed first.
+    MediaProbe screen = film;
+    screen.audios.resize(2);
+    screen.audios[0].streamIndex = 2;
+    screen.audios[1] = film.audios[0];
+    screen.audios[1].streamIndex = 1;
+    services.media["/m/screen.mp4"] = screen;
     MediaProbe recording;
     recording.videos.resize(1);
     recording.videos[0].frameCount = 30;
@@ -90,6 +97,25 @@ TEST_F(MediaImportTest, PlacementFollowsTheCurrentTrack) {
     EXPECT_EQ(Layout(0), c.video);
     EXPECT_EQ(Layout(1), c.audio);
   }
+}
+
+// A file with several sound tracks gives one sound clip, of its default track, where its picture
+// goes: the other tracks would sound over it (and each placed at the same time would push the
+// one before on).
+TEST_F(MediaImportTest, AFileWithSeveralSoundTracksGivesOneClipOfItsDefaultTrack) {
+  manager.CreateDefaultProject();
+  manager.position = 2000;
+  manager.currentTrack = 0;
+  manager.ImportMediaFile(1, "/m/screen.mp4");
+  manager.currentTrack = 1;
+  manager.ImportMediaFile(1, "/m/screen.mp4");
+  EXPECT_EQ(Layout(0), (Spans{{2000, 8000}}));
+  EXPECT_EQ(Layout(1), (Spans{{2000, 8000}}));
+  const ClipRecord* sound = manager.GetClip(1, 0);
+  ASSERT_NE(sound, nullptr);
+  ASSERT_EQ(sound->streamInfo.size(), AudioStreamInfoLayout::kSize);
+  EXPECT_EQ(DecodeAudioStreamInfo(sound->streamInfo.data()).streamIndex, 2);
+  EXPECT_EQ(manager.GetDuration(), 8000);
 }
 
 TEST_F(MediaImportTest, PlacedVideoClip) {

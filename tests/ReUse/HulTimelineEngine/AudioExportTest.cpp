@@ -1,6 +1,9 @@
 // The audio export of a generated project: each clip's part of its source at its place on the
 // timeline, silence between the clips, the tracks mixed, the project's length; the output reopened
 // and its tones measured where each clip lies. Failures leave the chosen file as it was and say why.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,8 @@
 #include "MediaFixtures.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
+
+#include "tests/support/RunGate.h"
 
 using namespace enginetest;
 namespace fs = std::filesystem;
@@ -60,6 +65,18 @@ ClipRecord AudioClip(const std::string& source, int64_t start, int64_t inPoint, 
   c.inPoint = inPoint;
   c.sourceLength = c.timelineLength = length;
   c.SetSourcePath(source.c_str());
+  return c;
+}
+
+// The same clip with the sound information of stream `stream` of its source, as a probe gives it.
+ClipRecord AudioClipOfStream(const std::string& source, int stream, int64_t start, int64_t inPoint, int64_t length) {
+  ClipRecord c = AudioClip(source, start, inPoint, length);
+  AudioStreamInfo info{};
+  info.sampleRate = 44100;
+  info.channels = 1;
+  info.streamIndex = stream;
+  c.streamInfo.resize(AudioStreamInfoLayout::kSize);
+  EncodeAudioStreamInfo(info, c.streamInfo.data());
   return c;
 }
 
@@ -232,6 +249,124 @@ TEST_F(AudioExport, AnExportThatCannotBeMadeSaysWhyAndLeavesTheFile) {
   Export(0, kept);
   EXPECT_FALSE(producer.Failed());
   EXPECT_GT(DecodeMono(kept, dir).size() / 44100.0, 0.9);
+}
+
+// A picture of 3 s with two tones: the first sound track (mono, 440 Hz) is the file's default
+// one, the second (stereo, 1320 Hz) has more channels. Each clip sounds the track its sound
+// information names; a clip without one sounds the default track.
+TEST_F(AudioExport, EachClipSoundsTheTrackItNames) {
+  const std::string film = (dir / "two tracks.mp4").string();
+  ASSERT_TRUE(RunTool({"-f",   "lavfi", "-i",   "color=c=blue:size=64x48:rate=25:duration=3",
+                       "-f",   "lavfi", "-i",   "aevalsrc=0.5*sin(2*PI*440*t):s=44100:d=3",
+                       "-f",   "lavfi", "-i",   "aevalsrc=0.5*sin(2*PI*1320*t):s=44100:c=stereo:d=3",
+                       "-map", "0:v",   "-map", "1:a",
+                       "-map", "2:a",   "-c:v", "mpeg4",
+                       "-c:a", "aac",   film}));
+  AddAudioTrack({AudioClipOfStream(film, 2, 0, 0, 1000), AudioClipOfStream(film, 1, 1000, 1000, 1000),
+                 AudioClip(film, 2000, 2000, 1000)});
+  SetDuration(3000);
+  const std::string output = (dir / "tracks.wav").string();
+  Export(0, output);
+  ASSERT_FALSE(producer.Failed()) << producer.Failure();
+  const std::vector<int16_t> pcm = DecodeMono(output, dir);
+  EXPECT_NEAR(ToneAt(pcm, 0.1, 0.9), 1320, 15);
+  EXPECT_NEAR(ToneAt(pcm, 1.1, 1.9), 440, 15);
+  EXPECT_NEAR(ToneAt(pcm, 2.1, 2.9), 440, 15);
+}
+
+// A video whose sound starts about 0.6 s after its picture: a clip from the file's start is silent
+// until its sound starts, and one from a later in-point has the sound of that time, as the preview
+// and the video export play them.
+TEST_F(AudioExport, SoundThatStartsAfterThePictureLiesWhereItPlays) {
+  const std::string film = (dir / "late sound.mp4").string();
+  ASSERT_TRUE(
+      RunTool({"-f", "lavfi", "-i", "color=c=blue:size=64x48:rate=25:duration=3", "-itsoffset", "0.6", "-f", "lavfi",
+               "-i", "aevalsrc=0.5*sin(2*PI*440*(1+floor(t))*t):s=44100:d=2.4", "-c:v", "mpeg4", "-c:a", "aac", film}));
+  AddAudioTrack({AudioClip(film, 0, 0, 1000), AudioClip(film, 1000, 1800, 1000)});
+  SetDuration(2000);
+  const std::string output = (dir / "late.wav").string();
+  Export(0, output);
+  ASSERT_FALSE(producer.Failed()) << producer.Failure();
+  const std::vector<int16_t> pcm = DecodeMono(output, dir);
+  EXPECT_EQ(ToneAt(pcm, 0.05, 0.55), 0) << "the sound comes before its time";
+  EXPECT_NEAR(ToneAt(pcm, 0.65, 0.95), 440, 15);
+  // From 1.8 s of the file on, its sound's second second.
+  EXPECT_NEAR(ToneAt(pcm, 1.05, 1.7), 880, 15);
+}
+
+// A second from the end of ten minutes of sound: the source is read from the clip's in-point on,
+// so the export writes no more than the project's own length (the work files it may write are held
+// to well below the sound before the in-point).
+TEST_F(AudioExport, AClipFromTheEndOfALongSourceIsReadFromItsInPoint) {
+  const std::string longSound = (dir / "long.aac").string();
+  ASSERT_TRUE(MakeLongAdts(dir.string(), longSound, 60));
+  AddAudioTrack({AudioClip(longSound, 0, 595000, 1000)});
+  SetDuration(1000);
+  const std::string output = (dir / "end.wav").string();
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit held = before;
+  held.rlim_cur = 32 << 20;  // the sound before the in-point would take 100 MB
+  auto* const oldSignal = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &held), 0);
+  Export(0, output);
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldSignal);
+  ASSERT_FALSE(producer.Failed()) << producer.Failure();
+  const std::vector<int16_t> pcm = DecodeMono(output, dir);
+  EXPECT_NEAR(pcm.size() / 44100.0, 1.0, 0.002);
+  EXPECT_NEAR(ToneAt(pcm, 0.1, 0.9), 440, 15);
+}
+
+// An export stopped while it runs (held before its second clip, after the first one's sound is in
+// its work file) ends with nothing made: the chosen file is as it was, no work file is left, and it
+// is no failure.
+TEST_F(AudioExport, AStoppedExportLeavesTheFileAndNoWorkFiles) {
+  AddAudioTrack({AudioClip(source, 0, 0, 1000), AudioClip(source, 1000, 1000, 1000)});
+  SetDuration(2000);
+  const std::string kept = (dir / "kept.wav").string();
+  std::ofstream(kept) << "kept";
+  testkit::RunGate gate;
+  producer.soundClipGate = [&](int clip) {
+    if (clip == 1) gate.Pass([&] { return producer.AudioMixStopAsked(); });
+  };
+  ASSERT_EQ(producer.StartAudioMix(0, kept.c_str(), "folder"), 1);
+  ASSERT_TRUE(PumpUntil([&] { return gate.Held(); }, 120000));
+  EXPECT_EQ(WorkFiles().size(), 1u);  // the track's file, with the first clip's sound
+  producer.StopAudioMix();
+  PumpUntil([&] { return !producer.IsMixingAudio(); }, 120000);
+  ASSERT_FALSE(producer.IsMixingAudio());
+  EXPECT_TRUE(producer.AudioMixStopped());
+  EXPECT_FALSE(producer.Failed()) << producer.Failure();
+  EXPECT_EQ(producer.AudioMixProgress(), 100);
+  std::ifstream in(kept);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "kept");
+  EXPECT_TRUE(WorkFiles().empty());
+
+  // The next export runs to its end.
+  producer.soundClipGate = nullptr;
+  Export(0, kept);
+  EXPECT_FALSE(producer.AudioMixStopped());
+  EXPECT_NEAR(DecodeMono(kept, dir).size() / 44100.0, 2.0, 0.002);
+}
+
+// A clip of a damaged project file two hours away, where the timeline does not reach: the export
+// is held to what the timeline shows (its two-minute span at least, the project's length beyond),
+// and a clip that crosses that end is cut there.
+TEST_F(AudioExport, TheExportIsHeldToWhatTheTimelineShows) {
+  AddAudioTrack({AudioClip(source, 0, 0, 1000), AudioClip(source, 2 * 3600 * 1000, 0, 3000)});
+  SetDuration(1000);
+  const std::string output = (dir / "held.wav").string();
+  Export(0, output);
+  ASSERT_FALSE(producer.Failed()) << producer.Failure();
+  EXPECT_NEAR(DecodeMono(output, dir).size() / 44100.0, 1.0, 0.002);
+
+  pm.projectList.projects[0].tracks.back().clips.back().start = kMinDisplayDuration - 500;
+  Export(0, output);
+  ASSERT_FALSE(producer.Failed()) << producer.Failure();
+  const std::vector<int16_t> pcm = DecodeMono(output, dir);
+  EXPECT_NEAR(pcm.size() / 44100.0, kMinDisplayDuration / 1000.0, 0.002);
+  EXPECT_NEAR(ToneAt(pcm, kMinDisplayDuration / 1000.0 - 0.45, kMinDisplayDuration / 1000.0 - 0.05), 440, 15);
 }
 
 }  // namespace

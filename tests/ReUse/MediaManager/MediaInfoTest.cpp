@@ -181,6 +181,63 @@ TEST_F(MediaInfoTest, AudioInformationInSecondsAndTheAviWritersFiles) {
   reader.Close();
 }
 
+// A file of sound alone lasts as long as the sound its decoder gives: an MP3's encoder delay and
+// padding, which its container's duration counts, are not part of it, so clips of it follow one
+// another without a gap.
+TEST_F(MediaInfoTest, ASoundFileLastsAsLongAsItsSound) {
+  const std::string mp3 = dir / "tone.mp3";
+  ASSERT_TRUE(MakeMedia(dir.path(),
+                        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-ac", "2", "-c:a",
+                         "libmp3lame", "-b:a", "128k"},
+                        mp3));
+  const std::vector<ProbedStream> streams = ProbeWithLibav(mp3);
+  ASSERT_EQ(streams.size(), 1u);
+  const int64_t soundMs = int64_t(streams[0].decodedFrames) * 1000 / streams[0].sampleRate;
+  RecordProperty("decoded samples", streams[0].decodedFrames);
+  MediaClipInfo clip;
+  CArray<AudioStreamInfo> audio;
+  GetAudioInfo(mp3.c_str(), &clip, &audio);
+  EXPECT_EQ(clip.sourceLength, soundMs);
+  ASSERT_EQ(audio.GetSize(), 1);
+  EXPECT_NEAR(audio[0].durationSeconds, soundMs / 1000.0, 0.0005);
+  CArray<AudioStreamInfo> inMs;
+  CArray<VideoStreamInfo> none;
+  GetMediaInfo(mp3.c_str(), &clip, &inMs, &none);
+  EXPECT_EQ(clip.sourceLength, soundMs);
+  ASSERT_EQ(inMs.GetSize(), 1);
+  EXPECT_NEAR(inMs[0].durationSeconds, double(soundMs), 0.5);  // milliseconds here
+}
+
+// A file with two sound tracks lists its default one first (the one the libraries choose: here the
+// second, of the higher bitrate, as neither is marked), each with its own stream index; the file
+// keeps its picture's length.
+TEST_F(MediaInfoTest, TheDefaultSoundTrackComesFirst) {
+  const std::string ts = dir / "two tracks.ts";
+  ASSERT_TRUE(MakeMedia(dir.path(), {"-f",     "lavfi", "-i",      "testsrc=size=96x64:rate=25:duration=2",
+                                     "-f",     "lavfi", "-i",      "sine=frequency=440:sample_rate=44100:duration=2",
+                                     "-f",     "lavfi", "-i",      "sine=frequency=1250:sample_rate=44100:duration=2",
+                                     "-map",   "0:v",   "-map",    "1:a",
+                                     "-map",   "2:a",   "-c:v",    "mpeg2video",
+                                     "-c:a",   "mp2",   "-ac:a:0", "2",
+                                     "-b:a:0", "64k",   "-ac:a:1", "1",
+                                     "-b:a:1", "192k"},
+                        ts));
+  MediaClipInfo clip;
+  CArray<AudioStreamInfo> audio;
+  CArray<VideoStreamInfo> video;
+  GetMediaInfo(ts.c_str(), &clip, &audio, &video);
+  EXPECT_NEAR(double(clip.sourceLength), 2000, 120);
+  ASSERT_EQ(audio.GetSize(), 2);
+  EXPECT_EQ(audio[0].streamIndex, 2);
+  EXPECT_EQ(audio[0].channels, 1);
+  EXPECT_EQ(audio[1].streamIndex, 1);
+  EXPECT_EQ(audio[1].channels, 2);
+  CArray<AudioStreamInfo> sounds;
+  GetAudioInfo(ts.c_str(), &clip, &sounds);
+  ASSERT_EQ(sounds.GetSize(), 2);
+  EXPECT_EQ(sounds[0].streamIndex, 2);
+}
+
 TEST_F(MediaInfoTest, MissingAndDamagedFilesFillNothing) {
   std::string good = dir / "good.avi";
   ASSERT_TRUE(MakeVideoWithSound(dir.path(), good, 1));

@@ -113,6 +113,37 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioPcmTest,
                                            PcmCase{"WindowLongerThanSound", 8000, 1, 16000, 2, 5000000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file with a picture and two sound tracks: the first (mono, 440 Hz) is the file's default one,
+// the second (stereo, 1250 Hz) has more channels. The conversion takes the track asked for, and
+// the default one when asked for none or for a stream without sound.
+TEST(AudioPcmTest, TheSoundStreamAskedForIsConverted) {
+  TempDir dir;
+  const std::string source = dir.File("two tracks.mp4");
+  ASSERT_TRUE(RunTool({"-f",   "lavfi", "-i",      "color=c=blue:size=64x48:rate=25:duration=1",
+                       "-f",   "lavfi", "-i",      "sine=frequency=440:sample_rate=44100:duration=1",
+                       "-f",   "lavfi", "-i",      "sine=frequency=1250:sample_rate=44100:duration=1",
+                       "-map", "0:v",   "-map",    "1:a",
+                       "-map", "2:a",   "-ac:a:1", "2",
+                       "-c:v", "mpeg4", "-c:a",    "aac",
+                       source}));
+  const struct {
+    int stream;
+    int crossings;
+  } cases[] = {{1, 440}, {2, 1250}, {-1, 440}, {0, 440}, {7, 440}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stream);
+    CMediaReader reader;
+    reader.Init("");
+    ASSERT_EQ(reader.DecodeAudioToWav(source.c_str(), nullptr, 44100, 1, c.stream), 1);
+    int64_t ms = 0;
+    int windows = 0;
+    const std::vector<int16_t> all = ReadAll(reader, 250000, &ms, &windows);
+    EXPECT_NEAR(all.size() / 44100.0, 1.0, 0.05);
+    EXPECT_NEAR(Crossings(all, 1, 0) / (all.size() / 44100.0), c.crossings, 0.03 * c.crossings);
+    reader.CloseAndDeleteAudio();
+  }
+}
+
 TEST(AudioPcmTest, SeekThenReadGivesTheRest) {
   TempDir dir;
   const std::string source = dir.File("tone.wav");
