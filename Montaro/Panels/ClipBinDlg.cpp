@@ -12,6 +12,7 @@
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiplusDrawing.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "ReUse/MediaManager/MediaKind.h"
 #include "ReUse/MediaManager/MediaManager.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Time.h"
@@ -35,11 +36,12 @@ namespace {
 constexpr UINT kHeaderPictures[4] = {336, 338, 335, 344};
 constexpr UINT kAudioPicture = 322;
 
-// The file dialog's filter list.
+// The file dialog's filter list: the sound and picture types the libraries read.
 std::string ImportFilter() {
+  const std::string media =
+      std::string("*.avi;*.mp4;*.flv;*.wmv;*.mpg;*3gp;") + kSoundFilePatterns + ";" + kPictureFilePatterns;
   return PanelFilter({"All Video Files", "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*.3gp;*.rm", "All Audio Files",
-                      "*.wav;*.wma;*.mp3;*.mpa;*.aac", "All Image Files", "*.bmp;*.png;*.jpg;*.gif", "All Media Files",
-                      "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*3gp;*.wav;*.wma;*.mp3;*.mpa;*.aac;*.bmp;*.png;*.jpg;*.gif",
+                      kSoundFilePatterns, "All Image Files", kPictureFilePatterns, "All Media Files", media.c_str(),
                       "\t\tAll Files", "*.*"});
 }
 
@@ -161,7 +163,7 @@ std::unique_ptr<CClipBinDlg::MadeItem> CClipBinDlg::MakeItem(const CString& path
   if (item->kind == kMediaVideo)
     item->picture = VideoPicture(path);
   else if (item->kind == kMediaImage)
-    item->picture = CGdiplusDrawing::LoadImageFile(path);
+    item->picture = LoadPictureFile(path);
   return item;
 }
 
