@@ -330,6 +330,38 @@ TEST_F(ClipBinTest, FilesAreTakenAsWhatTheyHoldWhateverTheirNames) {
   }
 }
 
+// The item file cannot be written (a read-only project folder, a full disk): the user is told at
+// the import and at the removal, and the bin keeps what it holds.
+TEST_F(ClipBinTest, AnItemFileThatCannotBeWrittenIsSaidAndTheItemsStay) {
+  Load({video});
+  const std::string itemFile = folder / "project.clx";
+  const std::string kept = TempFolder::Read(itemFile);
+  ASSERT_EQ(ItemFilePaths(), std::vector<std::string>{video});
+  ASSERT_TRUE(SetFileAttributesA(itemFile.c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::string notSaved = "The clip bin could not be saved: " + itemFile;
+  Load({tone, picture});
+  EXPECT_EQ(app.Messages(), std::vector<std::string>{notSaved});
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 3);
+  EXPECT_EQ(manager.clipBinItems.size(), 3u);
+  EXPECT_EQ(TempFolder::Read(itemFile), kept);
+  Select(0);
+  bin.DeleteSelectedItem();
+  EXPECT_EQ(app.Messages(), (std::vector<std::string>{notSaved, notSaved}));
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 2);
+  EXPECT_EQ(std::string(bin.m_arrPaths[0]), tone);
+  EXPECT_EQ(TempFolder::Read(itemFile), kept);
+  // Once it can be written again, the next change writes every item.
+  ASSERT_TRUE(SetFileAttributesA(itemFile.c_str(), FILE_ATTRIBUTE_NORMAL));
+  Load({video});
+  EXPECT_EQ(ItemFilePaths(), (std::vector<std::string>{tone, picture, video}));
+  EXPECT_EQ(app.Messages().size(), 2u);
+  // A bin without an item file has nothing to say.
+  bin.m_strItemFile = "";
+  Select(0);
+  bin.DeleteSelectedItem();
+  EXPECT_EQ(app.Messages().size(), 2u);
+}
+
 TEST_F(ClipBinTest, ADoubleClickOnTheSelectedCellAddsItToTheTimeline) {
   Load({video});
   const Gdiplus::RectF cell = bin.m_grid.m_arrCells[0];
