@@ -9,6 +9,7 @@
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "ReUse/HulTimeline/FrameOps.h"
 #include "ReUse/HulTimeline/MediaProbe.h"
+#include "ReUse/MediaManager/MediaKind.h"
 #include "ReUse/MediaManager/MediaManager.h"
 #include "platform/gdiplus/gdiplus.h"
 
@@ -185,11 +186,8 @@ void MediaModelServices::ExtractFrameByTool(const CString& toolFolder, const CSt
   ::ExtractFrameByTool(toolFolder, sourcePath, tempFolder, imagePath, ms);
 }
 
-Gdiplus::Bitmap* MediaModelServices::LoadImageFile(const CString& path) {
-  std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromFile(path.ToWide().c_str()));
-  if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok || bitmap->GetWidth() == 0) return nullptr;
-  return bitmap.release();
-}
+// A picture in a format the picture codecs lack (WebP) is decoded by the media libraries.
+Gdiplus::Bitmap* MediaModelServices::LoadImageFile(const CString& path) { return LoadPictureFile(path); }
 
 bool MediaModelServices::GetImageSize(Gdiplus::Bitmap* bitmap, int* width, int* height) {
   if (!bitmap) return false;

@@ -12,6 +12,7 @@
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiplusDrawing.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "ReUse/MediaManager/MediaKind.h"
 #include "ReUse/MediaManager/MediaManager.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Time.h"
@@ -35,11 +36,12 @@ namespace {
 constexpr UINT kHeaderPictures[4] = {336, 338, 335, 344};
 constexpr UINT kAudioPicture = 322;
 
-// The file dialog's filter list.
+// The file dialog's filter list: the sound and picture types the libraries read.
 std::string ImportFilter() {
+  const std::string media =
+      std::string("*.avi;*.mp4;*.flv;*.wmv;*.mpg;*3gp;") + kSoundFilePatterns + ";" + kPictureFilePatterns;
   return PanelFilter({"All Video Files", "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*.3gp;*.rm", "All Audio Files",
-                      "*.wav;*.wma;*.mp3;*.mpa;*.aac", "All Image Files", "*.bmp;*.png;*.jpg;*.gif", "All Media Files",
-                      "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*3gp;*.wav;*.wma;*.mp3;*.mpa;*.aac;*.bmp;*.png;*.jpg;*.gif",
+                      kSoundFilePatterns, "All Image Files", kPictureFilePatterns, "All Media Files", media.c_str(),
                       "\t\tAll Files", "*.*"});
 }
 
@@ -161,7 +163,7 @@ std::unique_ptr<CClipBinDlg::MadeItem> CClipBinDlg::MakeItem(const CString& path
   if (item->kind == kMediaVideo)
     item->picture = VideoPicture(path);
   else if (item->kind == kMediaImage)
-    item->picture = CGdiplusDrawing::LoadImageFile(path);
+    item->picture = LoadPictureFile(path);
   return item;
 }
 
@@ -248,10 +250,11 @@ LRESULT CClipBinDlg::OnItemsReady(WPARAM wParam, LPARAM lParam) {
   // The end of a run that was already waited for (its message still queued) is not the end of a
   // later one.
   if (wParam == 1 && m_bRunPending && lParam == m_nRun) {
-    // The run has ended: the item file holds every record, and the progress window may close.
+    // The run has ended: the progress window may close (before any message, which it would keep
+    // from the mouse), and the item file holds every record.
     m_bRunPending = false;
-    WriteItemFile();
     g_progressPercent = 100;
+    SaveItemFile();
     CStringArray unreadable;
     {
       std::lock_guard<std::mutex> lock(m_lock);
@@ -304,6 +307,13 @@ BOOL CClipBinDlg::WriteItemFile() {
     }
   }
   return ReplaceFileContents(m_strItemFile, bytes.data(), bytes.size());
+}
+
+BOOL CClipBinDlg::SaveItemFile() {
+  if (m_strItemFile.IsEmpty()) return FALSE;
+  if (WriteItemFile()) return TRUE;
+  AfxMessageBox(PanelString(IDS_CLIPBIN_NOT_SAVED) + m_strItemFile);
+  return FALSE;
 }
 
 void CClipBinDlg::ClearItems() {
@@ -451,7 +461,6 @@ void CClipBinDlg::DeleteSelectedItem() {
   if (index < 0) return;
   if (m_pProjManager && index < static_cast<int>(m_pProjManager->clipBinItems.size()))
     m_pProjManager->clipBinItems.erase(m_pProjManager->clipBinItems.begin() + index);
-  WriteItemFile();
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_arrPaths.RemoveAt(index);
@@ -464,6 +473,9 @@ void CClipBinDlg::DeleteSelectedItem() {
   m_grid.m_nSelected = -1;
   m_grid.m_nItemCount = m_grid.m_nItemCount > 0 ? m_grid.m_nItemCount - 1 : 0;
   if (m_grid.GetSafeHwnd()) m_grid.InvalidateGrid();
+  // Written once the bin shows the removal, so that a message that it could not be written comes
+  // over the bin as it now stands.
+  SaveItemFile();
 }
 
 void CClipBinDlg::OnAddToTimeline() {

@@ -37,6 +37,7 @@ class CPreviewMediaDlg;
 #define IDS_CLIPBIN_MISSING_MARK 291       // after a missing item's caption
 #define IDS_CLIPBIN_MISSING_FILE 292       // followed by the path
 #define IDS_CLIPBIN_ITEM_FILE_DAMAGED 293  // followed by the path of the item file
+#define IDS_CLIPBIN_NOT_SAVED 301          // followed by the path of the item file
 #define ID_CLIP_IMPORT 32782
 #define ID_CLIP_RECORD_AUDIO 33164
 #define ID_CLIP_WEB_CAP 33166
@@ -120,6 +121,9 @@ class CClipBinDlg : public CDialog {
   // Rewrites the item file from the project manager's records; FALSE (nothing written) also when
   // the item file the bin was given could not be read, so that it is never replaced unread.
   BOOL WriteItemFile();
+  // Writes the item file after a change of the items; when it cannot be written the user is told,
+  // and the items stay as they are. FALSE also, without a word, when the bin has no item file.
+  BOOL SaveItemFile();
   // The item's file could not be read when the bin took it from the item file: it is shown as
   // missing and kept in the item file.
   bool IsMissing(int index) const;

@@ -11,6 +11,7 @@
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiplusDrawing.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "ReUse/MediaManager/MediaKind.h"
 #include "platform/base/FileSystem.h"
 
 BEGIN_MESSAGE_MAP(CMediaLib, CDialog)
@@ -30,28 +31,30 @@ namespace {
 constexpr int kFolderImage = 0;
 constexpr int kFileImage = 2;
 
-// The file dialog's filter list of "Import media ...".
+// The file dialog's filter list of "Import media ...": the sound and picture types the libraries
+// read.
 std::string ImportFilter() {
-  return PanelFilter(
-      {"All Video Files", "*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv",
-       "All Audio Files", "*.wav;*.wma;*.mp3;*.mpa;*.aac",
-       "All Image Files", "*.bmp;*.png;*.jpg;*.gif",
-       "DQZ(*.DQZ)",      "*.DQZ",
-       "Avi(*.avi)",      "*.avi",
-       "Mp4(*.mp4)",      "*.mp4",
-       "Flv(*.flv)",      "*.flv",
-       "Swf(*.swf)",      "*.swf",
-       "Wmv(*.wmv)",      "*.wmv",
-       "Wav(*.wav)",      "*.wav",
-       "Wma(*.wma)",      "*.wma",
-       "Mp3(*.mp3)",      "*.mp3",
-       "Mpa(*.mpa)",      "*.mpa",
-       "AAC(*.aac)",      "*.aac",
-       "Bmp(*.Bmp)",      "*.bmp",
-       "Png(*.png)",      "*.png",
-       "Jpeg(*.jpg)",     "*.jpg",
-       "Gif(*.gif)",      "*.gif",
-       "All Media Files", "*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv;*.wav;*.wma;*.mp3;*.mpa;*.aac;*.bmp;*.png;*.jpg;*.gif"});
+  const std::string media =
+      std::string("*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv;") + kSoundFilePatterns + ";" + kPictureFilePatterns;
+  return PanelFilter({"All Video Files", "*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv",
+                      "All Audio Files", kSoundFilePatterns,
+                      "All Image Files", kPictureFilePatterns,
+                      "DQZ(*.DQZ)",      "*.DQZ",
+                      "Avi(*.avi)",      "*.avi",
+                      "Mp4(*.mp4)",      "*.mp4",
+                      "Flv(*.flv)",      "*.flv",
+                      "Swf(*.swf)",      "*.swf",
+                      "Wmv(*.wmv)",      "*.wmv",
+                      "Wav(*.wav)",      "*.wav",
+                      "Wma(*.wma)",      "*.wma",
+                      "Mp3(*.mp3)",      "*.mp3",
+                      "Mpa(*.mpa)",      "*.mpa",
+                      "AAC(*.aac)",      "*.aac",
+                      "Bmp(*.Bmp)",      "*.bmp",
+                      "Png(*.png)",      "*.png",
+                      "Jpeg(*.jpg)",     "*.jpg;*.jpeg",
+                      "Gif(*.gif)",      "*.gif",
+                      "All Media Files", media.c_str()});
 }
 
 // A record of a library file: a folder or a file (isFolder 0 or 1) with a name. Anything else in a

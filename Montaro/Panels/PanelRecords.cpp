@@ -1,7 +1,7 @@
 #include "Montaro/Panels/PanelRecords.h"
 
-#include "ReUse/FileManager.h"
 #include "ReUse/Guid.h"
+#include "ReUse/HulTimeline/QorProjManager.h"
 
 void SetTransferPath(MediaTransferRecord* record, uint8_t kind, const CString& path) {
   if (!record) return;
@@ -13,13 +13,7 @@ void SetTransferPath(MediaTransferRecord* record, uint8_t kind, const CString& p
   record->path = copy;
 }
 
-WPARAM TimelineKindOfPath(const CString& path) {
-  CString ext = CFileManager::GetFileExtension(path);
-  ext.Remove('.');
-  for (const char* audio : {"wav", "mp3", "mpa", "aac", "wma"})
-    if (ext.CompareNoCase(audio) == 0) return 3;
-  return 2;
-}
+WPARAM TimelineKindOfPath(const CString& path) { return CQorProjManager::GetMediaKind(path) == kMediaAudio ? 3 : 2; }
 
 void EncodeClipBinItem(const ClipBinItem& item, uint8_t* b) {
   std::memcpy(b, item.id, 32);

@@ -14,8 +14,8 @@
 // Puts a new copy of the path into the record with the kind.
 void SetTransferPath(MediaTransferRecord* record, uint8_t kind, const CString& path);
 
-// The wParam of UM_ADD_MEDIA_TO_TIMELINE for a file: 3 for an audio file (the extensions "wav",
-// "mp3", "mpa", "aac" and "wma" in any case), 2 for a video or image file.
+// The wParam of UM_ADD_MEDIA_TO_TIMELINE for a file: 3 for a sound file (one that holds no picture
+// stream, whatever its extension), 2 for a video or image file.
 WPARAM TimelineKindOfPath(const CString& path);
 
 // A path field holds at most this many characters before its terminator.

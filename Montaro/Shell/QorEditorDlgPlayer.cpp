@@ -13,15 +13,24 @@
 #include "ReUse/EncryptAppDataManager.h"
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiplusDrawing.h"
+#include "ReUse/MediaManager/MediaKind.h"
 #include "ReUse/MediaManager/MediaManager.h"
 
 namespace {
 
-// The file dialog's filter pairs (double-NUL terminated).
-const char kOpenFilter[] =
-    "All Video Files\0*.avi;*.mpg;*.mp4;*.flv;*.swf;*.wmv;*.3gp;*.mov\0"
-    "All Audio Files\0*.wav;*.wma;*.mp3;*.mpa;*.aac\0"
-    "All Media Files\0*.avi;*.mpg;*.mp4;*.flv;*.swf;*.wmv;*.3gp;*.mov;*.wav;*.wma;*.mp3;*.mpa;*.aac\0";
+// The file dialog's filter pairs (double-NUL terminated): the sound and picture types the
+// libraries read besides the videos.
+std::string OpenFilter() {
+  const std::string video = "*.avi;*.mpg;*.mp4;*.flv;*.swf;*.wmv;*.3gp;*.mov";
+  const std::string sound = kSoundFilePatterns, picture = kPictureFilePatterns;
+  std::string filter;
+  for (const std::string& part :
+       {std::string("All Video Files"), video, std::string("All Audio Files"), sound, std::string("All Image Files"),
+        picture, std::string("All Media Files"), video + ";" + sound + ";" + picture})
+    filter.append(part).push_back('\0');
+  filter.push_back('\0');
+  return filter;
+}
 
 constexpr int kPlaylistWidth = 200;
 
@@ -153,7 +162,7 @@ int CQorEditorDlg::OpenMediaFiles(CString path) {
   CStringArray files;
   int result = 0;
   if (path.IsEmpty()) {
-    if (!ChooseOpenPaths(kOpenFilter, &files)) return 0;
+    if (!ChooseOpenPaths(OpenFilter().c_str(), &files)) return 0;
     result = 1;
   } else {
     files.Add(path);
@@ -163,6 +172,7 @@ int CQorEditorDlg::OpenMediaFiles(CString path) {
     const CString& file = files[i];
     Gdiplus::Bitmap* frame = nullptr;
     Gdiplus::Image* thumb = nullptr;
+    // The kind of what the file holds, whatever its name.
     switch (CQorProjManager::GetMediaKind(file)) {
       case kMediaAudio:
         if (!m_pAudioIcon) {

@@ -20,6 +20,15 @@ int FirstTrackOfKind(const ProjectRecord* project, int kind) {
   return -1;
 }
 
+// An image file is described without probing: a still of the length every picture gets.
+ClipRecord ImageDescription(const CString& path) {
+  ClipRecord image;
+  image.mediaKind = kMediaImage;
+  image.sourceLength = kImageClipLength;
+  image.SetSourcePath(path);
+  return image;
+}
+
 // The time of a clip's last frame: one frame before the end of its source span.
 int64_t LastFrameTime(int64_t sourceEnd, float frameRate, int frames) {
   const int64_t step = frameRate > 0 ? static_cast<int64_t>(1000.0f * static_cast<float>(frames) / frameRate) : 1;
@@ -33,15 +42,7 @@ void CQorProjManager::ImportMediaFile(int kind, const CString& path, const CStri
   std::vector<ClipRecord> descriptions;
   switch (GetMediaKind(path)) {
     case kMediaAudio: GetAudioClipInfos(path, &descriptions); break;
-    case kMediaImage: {
-      // An image is described without probing.
-      ClipRecord image;
-      image.mediaKind = kMediaImage;
-      image.sourceLength = kImageClipLength;
-      image.SetSourcePath(path);
-      descriptions.push_back(std::move(image));
-      break;
-    }
+    case kMediaImage: descriptions.push_back(ImageDescription(path)); break;
     default: GetMediaClipInfos(path, &descriptions); break;
   }
   PlaceMediaClips(path, &descriptions);
@@ -213,7 +214,12 @@ int CQorProjManager::NewProjectFromFile(const CString& path) {
   ClearProject();
   CreateDefaultProject();
   std::vector<ClipRecord> descriptions;
-  GetMediaClipInfos(path, &descriptions);
+  // A picture becomes a still, as when it is added to the timeline; any other file gives a
+  // description of each of its streams.
+  if (GetMediaKind(path) == kMediaImage)
+    descriptions.push_back(ImageDescription(path));
+  else
+    GetMediaClipInfos(path, &descriptions);
   if (descriptions.empty()) return 0;
   PlaceOnMatchingTrack(path, &descriptions[0]);
   if (descriptions[0].mediaKind == kMediaVideo && descriptions[0].StreamFrameRate() > 0) {

@@ -7,6 +7,7 @@
 #include "ReUse/Guid.h"
 #include "ReUse/HulTimeline/MediaProbe.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "ReUse/MediaManager/MediaKind.h"
 
 namespace {
 
@@ -207,10 +208,15 @@ int CQorProjManager::ExtendClipAtTime(int track, ProjectRecord* project, const i
 
 // ---- Media kinds and probing ----
 
+// A file's kind is what it holds: sound when it has no picture stream, a picture when its one
+// picture is a still image, else video. Only a file the media libraries cannot look into (one that
+// is not there, or that they cannot open) is told by its extension.
 int CQorProjManager::GetMediaKind(const CString& path) {
+  const int held = GetFileMediaKind(path);
+  if (held != kFileHoldsNothing) return held;
   const CString ext = LowerExtension(path);
-  static const char* const kAudio[] = {"wav", "mp3", "mpa", "aac", "wma"};
-  static const char* const kImage[] = {"bmp", "png", "jpg", "gif"};
+  static const char* const kAudio[] = {"wav", "mp3", "mpa", "aac", "wma", "m4a", "flac", "ogg", "oga", "opus", "mka"};
+  static const char* const kImage[] = {"bmp", "png", "jpg", "jpeg", "gif", "webp", "tif", "tiff"};
   for (const char* e : kAudio) {
     if (ext == e) return kMediaAudio;
   }

@@ -130,7 +130,8 @@ void GetMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* au
     InputStream* ist = g->input_streams[i];
     if (!ist || !ist->st || !ist->dec_ctx) continue;
     AVStream* st = ist->st;
-    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+    // A cover picture attached to the sound is no picture stream of the file.
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
       VideoStreamInfo v{};
       v.startMs = int32_t(ist->start / 1000);
       const double rate = engine->StreamFrameRate(i);

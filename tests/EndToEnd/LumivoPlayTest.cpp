@@ -137,6 +137,59 @@ TEST(EndToEndLumivo, ADamagedFileNeitherCrashesNorHangsThePlayerAndTheNextFilePl
   }
 }
 
+// The files a user owns are listed as what they hold, whatever their names: sound alone in a
+// container of any name gets the sound picture and plays to its end; a photo named as cameras name
+// them is listed as a picture, as one named .png is.
+TEST(EndToEndLumivo, ThePlaylistTakesSoundAndPhotosWhateverTheirNames) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string m4a = media.Sound("song.m4a", 2, 660, {"-c:a", "aac"});
+  ASSERT_FALSE(m4a.empty()) << media.LastLog();
+  const std::string mp4 = media.Sound("sound only.mp4", 2, 880, {"-c:a", "aac"});
+  ASSERT_FALSE(mp4.empty()) << media.LastLog();
+  const std::string jpeg = media.Still("photo.jpeg", 160, 120, "0xE02020", {"-pix_fmt", "yuvj420p"});
+  ASSERT_FALSE(jpeg.empty()) << media.LastLog();
+  const std::string png = media.Still("drawing.png", 160, 120, "0x2060C0");
+  ASSERT_FALSE(png.empty()) << media.LastLog();
+
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
+  ASSERT_TRUE(player.ChooseFiles({m4a, mp4, jpeg, png}));
+  player.Idle();
+  struct Entry {
+    std::string path;
+    bool soundPicture = false;  // the shared sound picture
+    bool picture = false;       // a picture of its own (a video's first frame)
+  };
+  const std::vector<Entry> entries = player.OnUi([&] {
+    std::vector<Entry> listed;
+    CDataManDlg* list = player.Main().Playlist();
+    for (INT_PTR i = 0; list && i < list->m_arrPlayPaths.GetSize(); ++i)
+      listed.push_back(Entry{std::string(list->m_arrPlayPaths[i]),
+                             list->m_arrPlayThumbs[i] && list->m_arrPlayThumbs[i] == list->m_pSharedAudioIcon,
+                             list->m_arrPlayFrames[i] != nullptr});
+    return listed;
+  });
+  ASSERT_EQ(entries.size(), 4u) << "a file was left out";
+  const std::string paths[] = {m4a, mp4, jpeg, png};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(paths[i]);
+    EXPECT_EQ(entries[i].path, paths[i]);
+    EXPECT_EQ(entries[i].soundPicture, i < 2);
+    EXPECT_FALSE(entries[i].picture) << "listed as a video";
+  }
+
+  // The sound in the container named as videos are plays to its end.
+  const HWND list = player.OnUi([&] { return player.Main().Playlist()->GetSafeHwnd(); });
+  const POINT row = player.OnUi([&] { return POINT(player.Main().Playlist()->PlaylistRowRect(1).CenterPoint()); });
+  player.DoubleClick(list, row);
+  e2e::Player::PlayState seen;
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen)) << "the sound did not play to its end";
+  EXPECT_EQ(seen.file, mp4);
+  EXPECT_NEAR(static_cast<double>(seen.duration), 2000.0, 250.0);
+}
+
 // Media as cameras, phones and other programs write them, and a bare stream whose length no
 // container tells, each played to its end.
 class EndToEndLumivoShapes : public ::testing::TestWithParam<size_t> {};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +109,13 @@ struct PreviewLook {
   bool playing = false;
 };
 
+// What the clip bin's preview window plays: the one-file project it makes of the item.
+struct BinPreview {
+  bool shown = false;  // the preview window showed
+  std::vector<TimelineTrack> tracks;
+  int64_t duration = 0;  // ms
+};
+
 class Editor : public AppSession {
  public:
   // Starts the editor as its program does and waits until its main window is up and idle.
@@ -145,6 +153,12 @@ class Editor : public AppSession {
   // Imports the files (one file dialog) and adds them to the timeline one after the other (each at
   // the end of the one before, through "Go to end").
   void AddBackToBack(const std::vector<std::string>& paths);
+  // Selects the item (a click on its cell) and clicks the bin's preview button; `whileShown` is
+  // given the preview's play window while it shows, then the preview is closed.
+  BinPreview PreviewInClipBin(int item, const std::function<void(HWND)>& whileShown = {});
+  // Selects the item and clicks the bin's remove button; returns once the editor is idle (a box
+  // that comes up is left showing).
+  void RemoveFromClipBin(int item);
 
   // ---- The timeline ----
   // Clicks the header of the n-th track row of the kind (2 video, 3 audio, 5 text; 0 the first).

@@ -14,6 +14,7 @@
 #include "Montaro/Output/OutputSettings.h"
 #include "Montaro/Panels/ClipBinDlg.h"
 #include "Montaro/Panels/SelectDlg.h"
+#include "Montaro/Play/PreviewMediaDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/DataManPanels.h"
 #include "Montaro/Shell/QorEditorDlg.h"
@@ -42,6 +43,39 @@ void ForEachWindow(HWND top, const std::function<void(HWND)>& visit) {
   if (!top) return;
   visit(top);
   for (HWND child = GetWindow(top, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ForEachWindow(child, visit);
+}
+
+// The tracks of a project and their clips, as the timeline shows them.
+std::vector<TimelineTrack> TracksOf(const ProjectRecord* project) {
+  std::vector<TimelineTrack> tracks;
+  if (!project) return tracks;
+  for (const TrackRecord& t : project->tracks) {
+    TimelineTrack track;
+    track.kind = t.kind;
+    for (const ClipRecord& c : t.clips)
+      track.clips.push_back(TimelineClip{c.sourcePath, c.mediaKind, c.start, c.timelineLength});
+    tracks.push_back(std::move(track));
+  }
+  return tracks;
+}
+
+// Where the bin's cell of an item and one of its header buttons lie.
+struct BinItemAndButton {
+  HWND grid = nullptr, bin = nullptr, preview = nullptr;
+  RECT cell{}, button{};
+};
+BinItemAndButton FindBinItemAndButton(CQorEditorDlg& main, int item, int button) {
+  BinItemAndButton w;
+  CClipBinDlg* bin = ClipBin(main);
+  if (!bin || item < 0 || item >= bin->m_grid.m_arrCells.GetSize()) return w;
+  const Gdiplus::RectF& c = bin->m_grid.m_arrCells[item];
+  w.grid = bin->m_grid.GetSafeHwnd();
+  w.bin = bin->GetSafeHwnd();
+  w.preview = bin->m_pPreviewDlg ? bin->m_pPreviewDlg->GetSafeHwnd() : nullptr;
+  w.cell = RECT{static_cast<LONG>(c.X), static_cast<LONG>(c.Y), static_cast<LONG>(c.X + c.Width),
+                static_cast<LONG>(c.Y + c.Height)};
+  w.button = bin->m_rcHeaderButtons[button];
+  return w;
 }
 
 }  // namespace
@@ -150,22 +184,7 @@ std::vector<uint32_t> Editor::ClipBinPicturePixels(int item) {
 }
 
 void Editor::AddToTimeline(int item) {
-  struct Where {
-    HWND grid = nullptr, bin = nullptr;
-    RECT cell{}, button{};
-  };
-  const Where where = OnUi([&] {
-    Where w;
-    CClipBinDlg* bin = ClipBin(Main());
-    if (!bin || item < 0 || item >= bin->m_grid.m_arrCells.GetSize()) return w;
-    const Gdiplus::RectF& c = bin->m_grid.m_arrCells[item];
-    w.grid = bin->m_grid.GetSafeHwnd();
-    w.bin = bin->GetSafeHwnd();
-    w.cell = RECT{static_cast<LONG>(c.X), static_cast<LONG>(c.Y), static_cast<LONG>(c.X + c.Width),
-                  static_cast<LONG>(c.Y + c.Height)};
-    w.button = bin->m_rcHeaderButtons[1];
-    return w;
-  });
+  const BinItemAndButton where = OnUi([&] { return FindBinItemAndButton(Main(), item, 1); });
   ASSERT_NE(where.grid, nullptr) << "No cell " << item << " in the clip bin";
   Click(where.grid, Centre(where.cell));
   Idle();
@@ -183,6 +202,37 @@ void Editor::AddBackToBack(const std::vector<std::string>& paths) {
     if (i > 0) MenuCommand(ID_GOTO_END);
     AddToTimeline(static_cast<int>(i));
   }
+}
+
+BinPreview Editor::PreviewInClipBin(int item, const std::function<void(HWND)>& whileShown) {
+  BinPreview preview;
+  const BinItemAndButton where = OnUi([&] { return FindBinItemAndButton(Main(), item, 2); });
+  EXPECT_TRUE(where.grid && where.preview) << "No cell " << item << " in the clip bin, or no preview window";
+  if (!where.grid || !where.preview) return preview;
+  Click(where.grid, Centre(where.cell));
+  Idle();
+  Click(where.bin, Centre(where.button));
+  Idle();
+  preview.shown = ::IsWindowVisible(where.preview) != FALSE;
+  const HWND play = OnUi([&]() -> HWND {
+    CPreviewMediaDlg* dialog = ClipBin(Main())->m_pPreviewDlg;
+    preview.tracks = TracksOf(dialog->m_projManager.GetCurrentProject());
+    preview.duration = dialog->m_projManager.GetDuration();
+    return dialog->m_wndPlay.GetSafeHwnd();
+  });
+  if (whileShown) whileShown(play);
+  ::PostMessage(where.preview, WM_COMMAND, IDCANCEL, 0);
+  Idle();
+  return preview;
+}
+
+void Editor::RemoveFromClipBin(int item) {
+  const BinItemAndButton where = OnUi([&] { return FindBinItemAndButton(Main(), item, 3); });
+  ASSERT_NE(where.grid, nullptr) << "No cell " << item << " in the clip bin";
+  Click(where.grid, Centre(where.cell));
+  Idle();
+  Click(where.bin, Centre(where.button));
+  Idle();
 }
 
 // ---- The timeline ----
@@ -225,19 +275,7 @@ void Editor::AddVideoTrack() {
 }
 
 std::vector<TimelineTrack> Editor::Timeline() {
-  return OnUi([&] {
-    std::vector<TimelineTrack> tracks;
-    const ProjectRecord* project = Main().m_projManager.GetCurrentProject();
-    if (!project) return tracks;
-    for (const TrackRecord& t : project->tracks) {
-      TimelineTrack track;
-      track.kind = t.kind;
-      for (const ClipRecord& c : t.clips)
-        track.clips.push_back(TimelineClip{c.sourcePath, c.mediaKind, c.start, c.timelineLength});
-      tracks.push_back(std::move(track));
-    }
-    return tracks;
-  });
+  return OnUi([&] { return TracksOf(Main().m_projManager.GetCurrentProject()); });
 }
 
 int64_t Editor::ProjectDuration() {

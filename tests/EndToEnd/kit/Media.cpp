@@ -269,4 +269,28 @@ std::string MediaMaker::PatternVideo(const std::string& name, double seconds, co
   return Make(name, args);
 }
 
+std::string MediaMaker::Sound(const std::string& name, double seconds, int toneHz,
+                              const std::vector<std::string>& codec) {
+  std::vector<std::string> args{"-f", "lavfi", "-i", Tone(toneHz, seconds), "-ac", "2"};
+  args.insert(args.end(), codec.begin(), codec.end());
+  return Make(name, args);
+}
+
+std::string MediaMaker::Still(const std::string& name, int width, int height, const std::string& colour,
+                              const std::vector<std::string>& codec) {
+  std::vector<std::string> args{
+      "-f",        "lavfi", "-i", "color=c=" + colour + ":size=" + std::to_string(width) + "x" + std::to_string(height),
+      "-frames:v", "1"};
+  args.insert(args.end(), codec.begin(), codec.end());
+  return Make(name, args);
+}
+
+std::string MediaMaker::Mp3WithCover(const std::string& name, double seconds, int toneHz,
+                                     const std::string& coverColour) {
+  const std::string cover = Png(name + " cover.png", 100, 100, coverColour);
+  if (cover.empty()) return "";
+  return Make(name, {"-f", "lavfi", "-i", Tone(toneHz, seconds), "-i", cover, "-map", "0:a", "-map", "1:v", "-ac", "2",
+                     "-c:a", "libmp3lame", "-b:a", "128k", "-c:v", "png"});
+}
+
 }  // namespace e2e

@@ -74,6 +74,18 @@ class MediaMaker {
   std::string VideoWithDamagedSound(const std::string& name, double seconds, int width, int height,
                                     const std::string& colour);
 
+  // ---- Files as users keep them: sound alone in any container, photos in any picture format ----
+  // A tone of `seconds` (stereo, 44.1 kHz) alone in a file, encoded with the output options `codec`
+  // (the extension chooses the container).
+  std::string Sound(const std::string& name, double seconds, int toneHz, const std::vector<std::string>& codec);
+  // A still picture of one colour, encoded with the output options `codec` (none: the extension's
+  // own picture format).
+  std::string Still(const std::string& name, int width, int height, const std::string& colour,
+                    const std::vector<std::string>& codec = {});
+  // An MP3 tone with a cover picture of one colour in its tags, as music shops and CD rippers
+  // write them.
+  std::string Mp3WithCover(const std::string& name, double seconds, int toneHz, const std::string& coverColour);
+
   const std::string& Folder() const { return folder_; }
   std::string LastLog() const;
 

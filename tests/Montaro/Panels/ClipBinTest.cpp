@@ -275,6 +275,93 @@ TEST_F(ClipBinTest, AddingToTheTimelineChoosesTheTrackByExtension) {
   EXPECT_EQ(app.Messages(), (std::vector<std::string>{"Please select an item."}));
 }
 
+// Files are taken as what they hold, whatever their names: sound alone in any container is sound
+// (the shared sound picture, the audio track), a photo in any picture format or spelling of its
+// name is a picture with its picture, and an MP3's cover picture does not make it a video.
+TEST_F(ClipBinTest, FilesAreTakenAsWhatTheyHoldWhateverTheirNames) {
+  const std::string tone = "sine=frequency=440:sample_rate=44100:duration=1";
+  const std::string colour = "color=c=0x20E020:size=80x60";
+  const std::string cover = folder / "media/cover.png";
+  ASSERT_TRUE(MakeMedia(folder.path(), {"-f", "lavfi", "-i", colour, "-frames:v", "1"}, cover));
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* kind;  // what the bin's list calls it
+    WPARAM track;      // what "add to timeline" asks for
+  } cases[] = {
+      {"song.m4a", {"-f", "lavfi", "-i", tone, "-c:a", "aac"}, "Audio", 3},
+      {"song.flac", {"-f", "lavfi", "-i", tone, "-c:a", "flac"}, "Audio", 3},
+      {"sound only.mp4", {"-f", "lavfi", "-i", tone, "-c:a", "aac"}, "Audio", 3},
+      {"with cover.mp3",
+       {"-f", "lavfi", "-i", tone, "-i", cover, "-map", "0:a", "-map", "1:v", "-c:a", "libmp3lame", "-c:v", "png"},
+       "Audio",
+       3},
+      {"photo.jpeg", {"-f", "lavfi", "-i", colour, "-frames:v", "1", "-pix_fmt", "yuvj420p"}, "Image", 2},
+      {"PHOTO.JPG", {"-f", "lavfi", "-i", colour, "-frames:v", "1", "-pix_fmt", "yuvj420p"}, "Image", 2},
+      {"photo.webp", {"-f", "lavfi", "-i", colour, "-frames:v", "1", "-c:v", "libwebp"}, "Image", 2},
+      {"scan.tif", {"-f", "lavfi", "-i", colour, "-frames:v", "1"}, "Image", 2},
+  };
+  std::vector<std::string> paths;
+  for (const auto& c : cases) {
+    paths.push_back(folder / ("media/" + std::string(c.name)));
+    ASSERT_TRUE(MakeMedia(folder.path(), c.args, paths.back())) << c.name;
+  }
+  Load(paths);
+  EXPECT_TRUE(app.Messages().empty()) << app.Messages().front();
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), static_cast<INT_PTR>(std::size(cases)));
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(std::string(bin.m_listItems.GetItemText(i, 1)), cases[i].kind);
+    auto* picture = static_cast<Gdiplus::Image*>(bin.m_arrThumbs[i]);
+    ASSERT_NE(picture, nullptr);
+    if (cases[i].track == 3) {
+      EXPECT_EQ(picture, bin.m_pAudioIcon);
+    } else {
+      // A photo's whole picture, in its colour.
+      EXPECT_EQ(picture->GetWidth(), 80u);
+      Gdiplus::Color c;
+      ASSERT_EQ(static_cast<Gdiplus::Bitmap*>(picture)->GetPixel(40, 30, &c), Gdiplus::Ok);
+      EXPECT_NEAR(c.GetG(), 0xE0, 12);
+    }
+    Select(i);
+    bin.SendMessage(WM_COMMAND, ID_CLIP_ADD_TO_TIMELINE, 0);
+    ASSERT_EQ(sent.size(), static_cast<size_t>(i) + 1);
+    EXPECT_EQ(sent[i].wParam, cases[i].track);
+  }
+}
+
+// The item file cannot be written (a read-only project folder, a full disk): the user is told at
+// the import and at the removal, and the bin keeps what it holds.
+TEST_F(ClipBinTest, AnItemFileThatCannotBeWrittenIsSaidAndTheItemsStay) {
+  Load({video});
+  const std::string itemFile = folder / "project.clx";
+  const std::string kept = TempFolder::Read(itemFile);
+  ASSERT_EQ(ItemFilePaths(), std::vector<std::string>{video});
+  ASSERT_TRUE(SetFileAttributesA(itemFile.c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::string notSaved = "The clip bin could not be saved: " + itemFile;
+  Load({tone, picture});
+  EXPECT_EQ(app.Messages(), std::vector<std::string>{notSaved});
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 3);
+  EXPECT_EQ(manager.clipBinItems.size(), 3u);
+  EXPECT_EQ(TempFolder::Read(itemFile), kept);
+  Select(0);
+  bin.DeleteSelectedItem();
+  EXPECT_EQ(app.Messages(), (std::vector<std::string>{notSaved, notSaved}));
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 2);
+  EXPECT_EQ(std::string(bin.m_arrPaths[0]), tone);
+  EXPECT_EQ(TempFolder::Read(itemFile), kept);
+  // Once it can be written again, the next change writes every item.
+  ASSERT_TRUE(SetFileAttributesA(itemFile.c_str(), FILE_ATTRIBUTE_NORMAL));
+  Load({video});
+  EXPECT_EQ(ItemFilePaths(), (std::vector<std::string>{tone, picture, video}));
+  EXPECT_EQ(app.Messages().size(), 2u);
+  // A bin without an item file has nothing to say.
+  bin.m_strItemFile = "";
+  Select(0);
+  bin.DeleteSelectedItem();
+  EXPECT_EQ(app.Messages().size(), 2u);
+}
+
 TEST_F(ClipBinTest, ADoubleClickOnTheSelectedCellAddsItToTheTimeline) {
   Load({video});
   const Gdiplus::RectF cell = bin.m_grid.m_arrCells[0];

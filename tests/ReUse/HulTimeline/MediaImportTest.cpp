@@ -270,6 +270,26 @@ TEST_F(MediaImportTest, NewProjectFromAFileCarriesItsVideoAndItsSound) {
   EXPECT_TRUE(Layout(0).empty());
 }
 
+// A photo becomes a still of the default length, as when it is added to the timeline: not a video
+// of its one frame, whatever the extension it is named with.
+TEST_F(MediaImportTest, NewProjectFromAPhotoIsAStillOfTheDefaultLength) {
+  MediaProbe frame;  // what the media libraries make of a picture file: one frame of video
+  frame.duration = 40;
+  frame.videos.resize(1);
+  frame.videos[0].frameRate = 25;
+  for (const char* path : {"/m/photo.jpeg", "/m/photo.png", "/m/PHOTO.JPG", "/m/photo.webp", "/m/scan.tif"}) {
+    SCOPED_TRACE(path);
+    services.media[path] = frame;
+    EXPECT_EQ(manager.NewProjectFromFile(path), 1);
+    ASSERT_EQ(manager.GetClipCount(0), 1);
+    const ClipRecord& still = *manager.GetClip(0, 0);
+    EXPECT_EQ(still.mediaKind, kMediaImage);
+    EXPECT_EQ(Layout(0), (Spans{{0, 5000}}));
+    EXPECT_TRUE(Layout(1).empty());
+    EXPECT_NE(still.frameImage, nullptr);
+  }
+}
+
 TEST_F(MediaImportTest, NewProjectFromARecordingReadsItsSurveys) {
   services.surveyStarts = {1000, 2000};
   EXPECT_EQ(manager.NewProjectFromRecording("/m/rec.dqz"), 1);

@@ -196,14 +196,19 @@ TEST_F(TrackAccessTest, DeletingItemsByKeyRewritesTheirFiles) {
   EXPECT_EQ(manager.DeleteTimelineItem(1, project, &effect, CString(), CString()), 1);
 }
 
+// A file that is not there to look into is told by its extension: the sound and picture formats the
+// libraries read, in any spelling; every other name is a video.
 TEST_F(TrackAccessTest, MediaKindByExtension) {
   struct Case {
     const char* path;
     int kind;
   } cases[] = {
-      {"/m/a.mp4", kMediaVideo},  {"/m/a.DQZ", kMediaVideo}, {"/m/a.wmv", kMediaVideo},   {"/m/song.MP3", kMediaAudio},
-      {"/m/a.wav", kMediaAudio},  {"/m/a.aac", kMediaAudio}, {"/m/p.png", kMediaImage},   {"/m/p.Jpg", kMediaImage},
-      {"/m/p.jpeg", kMediaVideo}, {"/m/noext", kMediaVideo}, {"/m.d/noext", kMediaVideo}, {"", kMediaVideo},
+      {"/m/a.mp4", kMediaVideo},   {"/m/a.DQZ", kMediaVideo},  {"/m/a.wmv", kMediaVideo}, {"/m/song.MP3", kMediaAudio},
+      {"/m/a.wav", kMediaAudio},   {"/m/a.aac", kMediaAudio},  {"/m/p.png", kMediaImage}, {"/m/p.Jpg", kMediaImage},
+      {"/m/p.jpeg", kMediaImage},  {"/m/p.WEBP", kMediaImage}, {"/m/p.tif", kMediaImage}, {"/m/p.tiff", kMediaImage},
+      {"/m/s.m4a", kMediaAudio},   {"/m/s.FLAC", kMediaAudio}, {"/m/s.ogg", kMediaAudio}, {"/m/s.opus", kMediaAudio},
+      {"/m/s.oga", kMediaAudio},   {"/m/s.mka", kMediaAudio},  {"/m/a.mkv", kMediaVideo}, {"/m/noext", kMediaVideo},
+      {"/m.d/noext", kMediaVideo}, {"", kMediaVideo},
   };
   for (const Case& c : cases) EXPECT_EQ(CQorProjManager::GetMediaKind(c.path), c.kind) << c.path;
 }

@@ -1,0 +1,131 @@
+// The kind of a media file from what it holds, whatever its name: sound alone in any container,
+// still pictures of every picture format, moving pictures, an MP3's cover picture; and the picture
+// of a still image file in a format the picture codecs lack.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "MediaFixtures.h"
+#include "ReUse/MediaManager/MediaKind.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+class MediaKindTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LoadMediaLibraries(ToolFolder()); }
+  TempFolder dir;
+
+  // A file made from the sources (lavfi graphs) with the output options.
+  std::string Make(const char* name, const std::vector<std::string>& sources, const std::vector<std::string>& options) {
+    std::vector<std::string> args;
+    for (const std::string& source : sources) args.insert(args.end(), {"-f", "lavfi", "-i", source});
+    args.insert(args.end(), options.begin(), options.end());
+    const std::string path = dir / name;
+    EXPECT_TRUE(MakeMedia(dir.path(), args, path)) << name;
+    return path;
+  }
+};
+
+const std::string kTone = "sine=frequency=440:sample_rate=44100:duration=1";
+const std::string kColour = "color=c=0xE02020:size=64x48";
+const std::string kMoving = "testsrc=size=64x48:rate=10:duration=1";
+
+TEST_F(MediaKindTest, AFilesKindIsWhatItHoldsWhateverItsName) {
+  const std::string cover = Make("cover.png", {kColour}, {"-frames:v", "1"});
+  const struct {
+    const char* name;
+    std::vector<std::string> sources;
+    std::vector<std::string> options;
+    int kind;
+  } cases[] = {
+      // Sound alone, in the containers players and recorders write.
+      {"song.m4a", {kTone}, {"-c:a", "aac"}, kFileHoldsSound},
+      {"song.flac", {kTone}, {"-c:a", "flac"}, kFileHoldsSound},
+      {"song.ogg", {kTone}, {"-c:a", "libvorbis"}, kFileHoldsSound},
+      {"song.opus", {kTone}, {"-c:a", "libopus"}, kFileHoldsSound},
+      {"song.mka", {kTone}, {"-c:a", "mp2"}, kFileHoldsSound},
+      {"sound only.mp4", {kTone}, {"-c:a", "aac"}, kFileHoldsSound},
+      {"sound only.webm", {kTone}, {"-c:a", "libopus"}, kFileHoldsSound},
+      {"tone.wav", {kTone}, {}, kFileHoldsSound},
+      // Stills of every picture format, and under a name of another spelling.
+      {"photo.jpeg", {kColour}, {"-frames:v", "1", "-pix_fmt", "yuvj420p"}, kFileHoldsPicture},
+      {"PHOTO.JPG", {kColour}, {"-frames:v", "1", "-pix_fmt", "yuvj420p"}, kFileHoldsPicture},
+      {"photo.webp", {kColour}, {"-frames:v", "1", "-c:v", "libwebp"}, kFileHoldsPicture},
+      {"scan.tif", {kColour}, {"-frames:v", "1"}, kFileHoldsPicture},
+      {"drawing.png", {kColour}, {"-frames:v", "1"}, kFileHoldsPicture},
+      {"drawing.bmp", {kColour}, {"-frames:v", "1"}, kFileHoldsPicture},
+      {"still.gif", {kColour}, {"-frames:v", "1"}, kFileHoldsPicture},
+      // Moving pictures, also in a picture format.
+      {"moving.gif", {kMoving}, {}, kFileHoldsVideo},
+      {"motion jpeg.avi", {kMoving}, {"-c:v", "mjpeg"}, kFileHoldsVideo},
+      {"clip.mp4", {kMoving, kTone}, {"-c:v", "mpeg4", "-c:a", "aac"}, kFileHoldsVideo},
+      {"silent clip.mkv", {kMoving}, {"-c:v", "mpeg4"}, kFileHoldsVideo},
+      // A still with sound is a video: its sound is kept.
+      {"still with sound.mkv", {kColour, kTone}, {"-frames:v", "1", "-c:v", "png", "-c:a", "mp2"}, kFileHoldsVideo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Make(c.name, c.sources, c.options);
+    EXPECT_EQ(GetFileMediaKind(path.c_str()), c.kind);
+  }
+
+  // An MP3 with its cover picture is sound: the cover is no picture stream, for its kind and for
+  // its media information.
+  const std::string mp3 = dir / "with cover.mp3";
+  ASSERT_TRUE(MakeMedia(
+      dir.path(),
+      {"-f", "lavfi", "-i", kTone, "-i", cover, "-map", "0:a", "-map", "1:v", "-c:a", "libmp3lame", "-c:v", "png"},
+      mp3));
+  EXPECT_EQ(GetFileMediaKind(mp3.c_str()), kFileHoldsSound);
+  MediaClipInfo clip;
+  CArray<AudioStreamInfo> audio;
+  CArray<VideoStreamInfo> video;
+  GetMediaInfo(mp3.c_str(), &clip, &audio, &video);
+  EXPECT_EQ(video.GetSize(), 0);
+  ASSERT_EQ(audio.GetSize(), 1);
+  EXPECT_EQ(audio[0].sampleRate, 44100);
+  EXPECT_NEAR(double(clip.sourceLength), 1000, 100);
+}
+
+TEST_F(MediaKindTest, FilesThatHoldNothingPlayableAreNoKind) {
+  const std::string noise = dir.Write("noise.mp3", std::string(3000, '\x01'));
+  const std::string empty = dir.Write("empty.mp4", "");
+  const std::string text = dir.Write("notes.txt", "no picture and no sound here");
+  for (const std::string& path : {noise, empty, text, dir / "missing.m4a"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(GetFileMediaKind(path.c_str()), kFileHoldsNothing);
+  }
+  // Own recordings are videos by their name.
+  EXPECT_EQ(GetFileMediaKind((dir / "rec.DQZ").c_str()), kFileHoldsVideo);
+}
+
+// A picture in a format the picture codecs read comes from them; one they lack (WebP) from the
+// media libraries, at its size and in its colour; a file that is no picture gives none.
+TEST_F(MediaKindTest, APicturesFileLoadsWhateverItsFormat) {
+  const struct {
+    const char* name;
+    std::vector<std::string> codec;
+  } cases[] = {{"photo.webp", {"-c:v", "libwebp"}}, {"photo.png", {}}, {"photo.jpeg", {}}, {"photo.tif", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> options{"-frames:v", "1"};
+    options.insert(options.end(), c.codec.begin(), c.codec.end());
+    const std::string path = Make(c.name, {"color=c=0xE02020:size=80x60"}, options);
+    std::unique_ptr<Gdiplus::Bitmap> picture(LoadPictureFile(path.c_str()));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), 80u);
+    EXPECT_EQ(picture->GetHeight(), 60u);
+    Gdiplus::Color colour;
+    ASSERT_EQ(picture->GetPixel(40, 30, &colour), Gdiplus::Ok);
+    EXPECT_NEAR(colour.GetR(), 0xE0, 12);
+    EXPECT_NEAR(colour.GetG(), 0x20, 12);
+    EXPECT_NEAR(colour.GetB(), 0x20, 12);
+  }
+  EXPECT_EQ(LoadPictureFile(dir.Write("broken.webp", "RIFF but nothing more").c_str()), nullptr);
+  EXPECT_EQ(LoadPictureFile((dir / "missing.png").c_str()), nullptr);
+}
+
+}  // namespace
