@@ -67,7 +67,11 @@ bool EndsWithOwnExtension(const CString& path) {
 }
 }  // namespace
 
-CAVProducer::CAVProducer() = default;
+CAVProducer::CAVProducer() {
+  // A frame the engine cannot compose, or whose picture it cannot have, fails the production
+  // instead of leaving the output short of it.
+  player.engine.composeFailed = [this](const char* why) { Fail(why); };
+}
 
 CAVProducer::~CAVProducer() {
   StopAudioMix();

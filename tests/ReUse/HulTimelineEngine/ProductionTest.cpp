@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -668,4 +669,56 @@ TEST(Production, APictureThatCannotBeCopiedFailsTheProduction) {
     EXPECT_STREQ(producer.Failure().GetString(), "A picture of the output could not be copied.");
   }
   held.UnlockBits(&lock);
+}
+
+// A frame the engine cannot compose (the picture it composes into cannot be made) or whose composed
+// picture cannot be had is not left out without a word: the production fails with the reason, and
+// no output is made. From 400 ms on, the device context the engine composes for is gone, or a
+// caption's drawing takes the composed picture away.
+TEST(Production, AFrameThatCannotBeComposedFailsTheProduction) {
+  SetGdiplusModelDeleters();
+  const TempFolder work;
+  const std::filesystem::path dir = work.path();
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  const struct {
+    const char* name;
+    bool caption;
+    const char* failure;
+  } kCases[] = {{"no surface", false, "A frame of the output could not be composed."},
+                {"no picture", true, "A composed frame could not be taken for the output."}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CQorProjManager pm;
+    MakePictureProject(&pm, 0xFFC00000, "");
+    CAVProducer producer;
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    static std::vector<HBITMAP> standIns;
+    if (c.caption) {
+      CaptionRecord caption;
+      caption.start = 400;
+      caption.duration = 600;
+      caption.text = "caption";
+      pm.captionList.Add(caption);
+      PlaybackHooks hooks;
+      hooks.drawCaption = [](HDC dc, const RECT&, const CaptionRecord&, float) {
+        HBITMAP other = CreateCompatibleBitmap(dc, 8, 8);
+        standIns.push_back(other);
+        DeleteObject(SelectObject(dc, other));
+      };
+      SetPlaybackHooks(hooks);
+    } else {
+      producer.frameGate = [&producer, gone](int64_t position) {
+        if (position >= 400 && !gone->exchange(true)) DeleteDC(producer.memoryDC);
+      };
+    }
+    const std::string output = (dir / "out.mp4").string();
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+    SetPlaybackHooks(PlaybackHooks());
+    for (HBITMAP b : standIns) DeleteObject(b);
+    standIns.clear();
+    EXPECT_TRUE(producer.Failed());
+    EXPECT_STREQ(producer.Failure().GetString(), c.failure);
+    EXPECT_NE(producer.MuxAudioIntoOutput(), 0);
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
 }
