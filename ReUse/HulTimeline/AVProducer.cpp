@@ -59,6 +59,12 @@ const char* EncoderOfItem(const char* item) {
   return nullptr;
 }
 
+// The bitrate of the sound file that the production encodes for the merge, in kbit/s: the chosen
+// sound bitrate, and never less than 128 kbit/s, up to the highest MP3 takes (the encoder lowers a
+// rate its sample rate does not take to the highest it does). The merge encodes the output's sound
+// from it, so it is of no lower rate than the output's.
+int SoundFileKbps(int chosenKbps) { return std::clamp(chosenKbps, 128, 320); }
+
 bool EndsWithOwnExtension(const CString& path) {
   if (path.GetLength() <= 4) return false;
   CString tail = path.Right(4);
@@ -238,6 +244,7 @@ int CAVProducer::StartPlayInto(const OutputSettings* s, ProjFrameCallback frames
     const char* audio = EncoderOfItem(s->audioEncoder);
     mergeAudioEncoder_ = audio ? audio : "";
   }
+  mergeAudioBitrate_ = s->audioBitrate > 0 && s->audioBitrate < INT32_MAX / 1000 ? s->audioBitrate * 1000 : 0;
   // The helper makes whatever the output path names.
   ownFormat = !toHelper && EndsWithOwnExtension(outputPath) ? 1 : 0;
   player.toolFolder = toolFolder;
@@ -299,7 +306,7 @@ int CAVProducer::PrepareOutput(const OutputSettings* s) {
   if (!PrepareEncoderFromSample(s)) return 0;
   encoder.tempFolder = tempFolder;
   encoder.mp3Folder = tempFolder;
-  if (encoder.StartAudio(s->sampleRate, s->channels, 0, 128) != 0) {
+  if (encoder.StartAudio(s->sampleRate, s->channels, 0, SoundFileKbps(s->audioBitrate)) != 0) {
     Fail("The sound of the output could not be started.");
     StopPictureWriter(false);
     writer.FinishTranscode();
@@ -623,12 +630,14 @@ std::vector<std::string> CAVProducer::MergeWords(const CString& mp3, const CStri
   // An output of a sound format holds no pictures to merge with: it becomes the sound itself. The
   // pictures are copied as the writer encoded them (the intermediate has the output's container,
   // so it takes them as they are); the sound is encoded with the encoder the profile names (the
-  // format's default may be one the libraries lack).
+  // format's default may be one the libraries lack), at the chosen bitrate (an encoder whose rate
+  // is fixed by its format, as PCM's is, keeps its own).
   std::vector<std::string> words{"-i", std::string(mp3)};
   if (picturesToWriter_) words.insert(words.end(), {"-i", std::string(intermediatePath_)});
   words.insert(words.end(), {"-qscale", "0"});
   if (picturesToWriter_) words.insert(words.end(), {"-vcodec", "copy"});
   if (!mergeAudioEncoder_.empty()) words.insert(words.end(), {"-acodec", mergeAudioEncoder_});
+  if (mergeAudioBitrate_ > 0) words.insert(words.end(), {"-b:a", std::to_string(mergeAudioBitrate_)});
   // The sound file begins with the silence its encoding and decoding put before the sound: it is
   // cut off to the sample, so the sound lies where the pictures have it.
   if (mergeSoundLead_ > 0)

@@ -10,7 +10,8 @@
 // intermediate lives in the temporary folder, the merge writes beside the output and its file is
 // renamed over the output once whole. A stopped or failed export leaves the chosen name as it was.
 // The merge copies the intermediate's pictures as the writer encoded them (with the chosen size,
-// rate and bitrate); only the sound is encoded there.
+// rate and bitrate); only the sound is encoded there, at the chosen sound bitrate, from a sound
+// file of no lower rate.
 //
 // The merge runs alongside the play when it can: the sound is mixed ahead of the pictures, and
 // once it is whole (the MP3 closed) the merge starts on a thread of its own, reading the
@@ -441,8 +442,10 @@ class CAVProducer {
   // in place; and whether this run's finished recording was put under the chosen name.
   std::atomic<bool> abandonRecording_{false};
   std::atomic<bool> recordingPlaced_{false};
-  // The sound encoder the profile names for the merge, kept when the production starts.
+  // The sound encoder the profile names for the merge, and the chosen sound bitrate in bit/s (0:
+  // the encoder's own), kept when the production starts.
   std::string mergeAudioEncoder_;
+  int mergeAudioBitrate_ = 0;
   int mergeSoundLead_ = 0;  // samples per channel before the sound file's sound (cut off in the merge)
   mutable std::mutex failureLock_;
   CString failure_;

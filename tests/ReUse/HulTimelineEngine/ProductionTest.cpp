@@ -722,3 +722,52 @@ TEST(Production, AFrameThatCannotBeComposedFailsTheProduction) {
     EXPECT_FALSE(std::filesystem::exists(output));
   }
 }
+
+// The sound bitrate the user chose is the output's: the production's sound file is encoded at
+// no lower a rate (and at least at 128 kbit/s), and the merge encodes the output's sound from it at
+// the chosen rate. Noise fills any rate it is given.
+TEST(Production, TheSoundHasTheChosenBitrate) {
+  SetGdiplusModelDeleters();
+  const TempFolder work;
+  const std::filesystem::path dir = work.path();
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  const std::string noise = (dir / "noise.wav").string();
+  ASSERT_TRUE(RunTool({"-f", "lavfi", "-i", "aevalsrc=0.4*(2*random(0)-1)|0.4*(2*random(1)-1):s=44100:d=4", "-c:a",
+                       "pcm_s16le", noise}));
+  const struct {
+    const char* name;
+    const char* encoder;
+    int kbps;
+  } kCases[] = {{"out.mp4", "AAC", 64}, {"out.mp4", "AAC", 192}, {"out.avi", "MP3", 256}};
+  const auto soundOf = [](const std::string& path) {
+    for (const ProbedStream& s : ProbeWithLibav(path))
+      if (s.type == "audio") return s;
+    return ProbedStream();
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.kbps) + " kbit/s");
+    CQorProjManager pm;
+    MakePictureProject(&pm, 0xFF2080C0, noise, 4000);
+    const std::string output = (dir / c.name).string();
+    OutputSettings& settings = SettingsFor(output);
+    std::snprintf(settings.audioEncoder, sizeof settings.audioEncoder, "%s", c.encoder);
+    settings.audioBitrate = c.kbps;
+    CAVProducer producer;
+    producer.projectManager = &pm;
+    producer.toolFolder = dir.string().c_str();
+    producer.tempFolder = dir.string().c_str();
+    ASSERT_EQ(producer.StartProduction(&settings), 1);
+    PumpUntil([&] { return !producer.IsProducing(); }, 60000);
+    ASSERT_FALSE(producer.IsProducing());
+    producer.player.Stop();
+    ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
+    const ProbedStream kept = soundOf(producer.encoder.GetMp3Path().GetString());
+    EXPECT_NEAR(kept.BitsPerSecond() / 1000, std::max(128, c.kbps), 3);
+    ASSERT_EQ(producer.MuxAudioIntoOutput(), 0) << producer.Failure().GetString();
+    const ProbedStream made = soundOf(output);
+    ASSERT_GT(made.seconds, 3.5);
+    EXPECT_NEAR(made.BitsPerSecond() / 1000, c.kbps, c.kbps * 0.1)
+        << made.bytes << " bytes in " << made.seconds << " s";
+    std::filesystem::remove(output);
+  }
+}
