@@ -293,7 +293,13 @@ TEST_F(ProductionRunTest, StopDuringTheMergeRemovesTheUnfinishedOutput) {
   ASSERT_TRUE(PumpUntil([&] { return gate.Held(); }));
   EXPECT_EQ(std::string(page.GetStatus()), "Merging audio and video");
   EXPECT_TRUE(page.WorkersRunning());
-  EXPECT_TRUE(fs::exists(folder / "Output" / "my clip_temp.mp4"));
+  // The merge writes a file of its own beside the output.
+  std::vector<std::string> merging;
+  for (const auto& entry : fs::directory_iterator(folder / "Output"))
+    merging.push_back(entry.path().filename().string());
+  ASSERT_EQ(merging.size(), 1u);
+  EXPECT_NE(merging[0], "my clip.mp4");
+  EXPECT_EQ(fs::path(merging[0]).extension(), ".mp4");
   Click(page, IDC_CREATE_START);
   EXPECT_FALSE(page.m_bRunning);
   EXPECT_FALSE(page.WorkersRunning());

@@ -771,3 +771,63 @@ TEST(Production, TheSoundHasTheChosenBitrate) {
     std::filesystem::remove(output);
   }
 }
+
+namespace {
+
+// The names in a folder.
+std::set<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+// A file the user keeps beside the output under the name the merge once took (the output's name
+// with "_temp"), or a link of that name to another of the user's files, is neither opened, emptied
+// nor removed by a production, whether its sound is merged into the pictures or its pictures are
+// the output alone; and nothing of the production stays beside the output.
+TEST(Production, FilesBesideTheOutputAreNeverTouched) {
+  SetGdiplusModelDeleters();
+  const TempFolder work;
+  const std::filesystem::path dir = work.path(), folder = dir / "chosen";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
+  const std::string notes = work.Write("notes.txt", "the user's notes");
+  const std::string besideBytes = "the user's own file";
+  const struct {
+    const char* name;
+    bool sound, link;
+  } kCases[] = {{"merged, a file beside", true, false},
+                {"merged, a link beside", true, true},
+                {"without sound, a file beside", false, false},
+                {"without sound, a link beside", false, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CQorProjManager pm;
+    MakePictureProject(&pm, 0xFFC00000, c.sound ? tone : "");
+    const std::string output = (folder / "clip.mp4").string();
+    const std::filesystem::path beside = folder / "clip_temp.mp4";
+    if (c.link)
+      std::filesystem::create_symlink(notes, beside);
+    else
+      work.Write("chosen/clip_temp.mp4", besideBytes);
+    CAVProducer producer;
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+    ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
+    ASSERT_EQ(producer.MuxAudioIntoOutput(), 0) << producer.Failure().GetString();
+    EXPECT_GT(std::filesystem::file_size(output), 1000u);
+    if (c.link) {
+      ASSERT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(beside)));
+      EXPECT_EQ(std::filesystem::read_symlink(beside), notes);
+    } else {
+      EXPECT_EQ(TempFolder::Read(beside.string()), besideBytes);
+    }
+    EXPECT_EQ(TempFolder::Read(notes), "the user's notes");
+    EXPECT_EQ(NamesIn(folder), (std::set<std::string>{"clip.mp4", "clip_temp.mp4"}));
+    std::filesystem::remove(output);
+    std::filesystem::remove(beside);
+  }
+}
