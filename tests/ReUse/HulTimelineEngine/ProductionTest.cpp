@@ -495,6 +495,13 @@ std::string FileText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The names in a folder.
+std::set<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 }  // namespace
 
 // A file the user had under the chosen name stays until the finished output replaces it: the
@@ -536,6 +543,8 @@ TEST(Production, TheChosenNameReceivesOnlyTheFinishedOutput) {
     }
     EXPECT_FALSE(std::filesystem::exists(pictures));
     EXPECT_FALSE(std::filesystem::exists(dir / "out_temp.mp4"));
+    // Nothing of the production stays beside the output.
+    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"out.mp4", "tone.wav", "work"}));
   }
   std::filesystem::remove_all(dir);
 }
@@ -771,17 +780,6 @@ TEST(Production, TheSoundHasTheChosenBitrate) {
     std::filesystem::remove(output);
   }
 }
-
-namespace {
-
-// The names in a folder.
-std::set<std::string> NamesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-}  // namespace
 
 // A file the user keeps beside the output under the name the merge once took (the output's name
 // with "_temp"), or a link of that name to another of the user's files, is neither opened, emptied
