@@ -330,7 +330,6 @@ void CFFMpeg::exit_program() {
 }
 
 void CFFMpeg::FreeRunState() {
-  m_liveContext = nullptr;
   FFmpegToolGlobals* G = m_globals;
   if (!G) return;
   if (!FFmpegBound()) {  // nothing of a run exists without the libraries

@@ -28,21 +28,6 @@ struct AVDictionary;
 struct AVPacket;
 }
 
-// A source of one input of a run in place of the file the run names: the packets of a file that
-// is still being written, handed over as they are written, so that a run can read the file while
-// its writer is still at work.
-class ILiveInput {
- public:
-  virtual ~ILiveInput() = default;
-  // Opens *ic (allocated by the run, freed by the failed open as avformat_open_input frees it)
-  // with the options as the finished file would be opened; the run owns the context then. 0 or a
-  // negative error code. May wait for the writer.
-  virtual int OpenContext(AVFormatContext** ic, AVDictionary** options) = 0;
-  // The input's next packet, as reading the finished file gives it: 0, AVERROR_EOF after the last,
-  // another negative code when the source failed or was closed. May wait for the writer.
-  virtual int ReadPacket(AVFormatContext* ic, AVPacket* pkt) = 0;
-};
-
 // The caller's encoder values (140 32-bit words; the output side reads a few of them).
 struct EncoderParams {
   int32_t v[140];
@@ -250,11 +235,6 @@ class CFFMpeg {
   int64_t m_frameTimeUs = AV_NOPTS_VALUE;
   // While a window of the audio conversion is read, its audio packets are kept here.
   bool m_windowCapture = false;
-  // The input of a run named m_livePath is read from m_liveInput instead of the file (null: every
-  // input is opened as a file). The context it opened, while the run holds it.
-  ILiveInput* m_liveInput = nullptr;
-  std::string m_livePath;
-  AVFormatContext* m_liveContext = nullptr;
   // Called with every packet of an output just before the muxer takes it (timestamps in the
   // output stream's time base), on the thread that encodes it.
   std::function<void(AVFormatContext* output, const AVPacket* packet)> m_packetTap;

@@ -53,10 +53,7 @@ int64_t TickDuration(InputStream* ist) {
 
 }  // namespace
 
-int CFFMpeg::get_input_packet(InputFile* f, AVPacket* pkt) {
-  if (m_liveInput && f->ctx == m_liveContext) return m_liveInput->ReadPacket(f->ctx, pkt);
-  return FFCALL(av_read_frame)(f->ctx, pkt);
-}
+int CFFMpeg::get_input_packet(InputFile* f, AVPacket* pkt) { return FFCALL(av_read_frame)(f->ctx, pkt); }
 
 int CFFMpeg::got_eagain() {
   for (int i = 0; i < m_globals->nb_output_streams; i++) {

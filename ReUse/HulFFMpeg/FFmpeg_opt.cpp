@@ -734,16 +734,13 @@ int CFFmpeg_opt::open_input_file(OptionsContext* o, const char* filename, CFFmpe
   std::string onDisk;
   if ((!file_iformat || !(file_iformat->flags & AVFMT_NOFILE)) && !strchr(filename, ':'))
     onDisk = ResolvePathCase(filename);
-  const bool live = engine->m_liveInput && engine->m_livePath == filename;
-  int err = live ? engine->m_liveInput->OpenContext(&guard.ic, &o->g->format_opts)
-                 : FFCALL(avformat_open_input)(&guard.ic, onDisk.empty() ? filename : onDisk.c_str(), file_iformat,
-                                               &o->g->format_opts);
+  int err = FFCALL(avformat_open_input)(&guard.ic, onDisk.empty() ? filename : onDisk.c_str(), file_iformat,
+                                        &o->g->format_opts);
   if (err < 0) {
     print_error(filename, err);  // the context is freed by the failed open
     exit_run(1);
   }
   ic = guard.ic;
-  if (live) engine->m_liveContext = ic;
   assert_avoptions(o->g->format_opts);
 
   for (unsigned i = 0; i < ic->nb_streams; i++) choose_decoder(o, ic, ic->streams[i]);

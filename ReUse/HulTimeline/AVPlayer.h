@@ -110,6 +110,10 @@ class CAVPlayer {
   MaskHookProc maskHook = nullptr;  // kept for the client; the engine never calls it
   void* maskHookUser = nullptr;
   std::atomic<int> producerReady{0};
+  // A production's word, on the clock's thread, that a frame could not be composed or its
+  // composed picture could not be had for the frame hook, with the reason: the frame is missing
+  // from the production. Changed only while no play runs.
+  std::function<void(const char* why)> composeFailed;
   PlayTrack* firstTrack = nullptr;
   PlayTrack* decodeTrack = nullptr;
   int64_t audioHookPosition = 0;

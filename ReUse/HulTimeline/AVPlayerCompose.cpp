@@ -204,14 +204,28 @@ void CAVPlayer::ReadyComposeSurfaces(HDC target) {
 void CAVPlayer::ComposeFrame(HDC target) {
   const int W = targetRect.Width();
   const int H = targetRect.Height();
-  if (!target || W <= 0 || H <= 0) return;
+  // A production is told of a frame it does not get (a stopped play wants none).
+  const auto lost = [this](const char* why) {
+    if (frameHook.load() && !g_stopPlayback && composeFailed) composeFailed(why);
+  };
+  if (!target || W <= 0 || H <= 0) {
+    lost("A frame of the output could not be composed.");
+    return;
+  }
   HDC memDC = CreateCompatibleDC(target);
   // Each frame is composed into the picture kept from the frame before, cleared as a new one is (a
   // new picture of a frame's size costs a page fault per page of its memory).
   if (!composePicture_) composePicture_ = std::make_unique<frameops::KeptPicture>();
-  HBITMAP keptBitmap = composePicture_->Take(target, W, H);
-  HBITMAP memBitmap = keptBitmap ? keptBitmap : CreateCompatibleBitmap(target, W, H);
-  HGDIOBJ old = SelectObject(memDC, memBitmap);
+  HBITMAP keptBitmap = memDC ? composePicture_->Take(target, W, H) : nullptr;
+  HBITMAP memBitmap = !memDC ? nullptr : keptBitmap ? keptBitmap : CreateCompatibleBitmap(target, W, H);
+  HGDIOBJ old = memBitmap ? SelectObject(memDC, memBitmap) : nullptr;
+  if (!old) {
+    // Without its surface the frame cannot be composed.
+    if (memDC) DeleteDC(memDC);
+    if (memBitmap && !keptBitmap) DeleteObject(memBitmap);
+    lost("A frame of the output could not be composed.");
+    return;
+  }
   const float rate = playRange.outputVideoInfo.frameRate >= 0.0001f ? playRange.outputVideoInfo.frameRate : 15.0f;
   const int64_t step = static_cast<int64_t>(1000 / rate);
   const int64_t t = currentTime_.load();
@@ -243,7 +257,11 @@ void CAVPlayer::ComposeFrame(HDC target) {
   if (!abandoned && hook) {
     std::unique_ptr<Bitmap> frame(frameops::PixelsOf(memDC, memBitmap));
     if (!frame) frame.reset(frameops::BitmapOf(memBitmap));
-    if (frame) hook(t, hookUser, frame.get());
+    if (frame && frame->GetLastStatus() != Ok) frame.reset();
+    if (frame)
+      hook(t, hookUser, frame.get());
+    else
+      lost("A composed frame could not be taken for the output.");
   }
   SelectObject(memDC, old);
   DeleteDC(memDC);

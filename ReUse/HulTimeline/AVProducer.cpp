@@ -2,11 +2,12 @@
 // FFmpeg writer, its sound encoded to MP3 and merged into the output afterwards.
 #include "ReUse/HulTimeline/AVProducer.h"
 
+#include <fcntl.h>
 #include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -59,6 +60,12 @@ const char* EncoderOfItem(const char* item) {
   return nullptr;
 }
 
+// The bitrate of the sound file that the production encodes for the merge, in kbit/s: the chosen
+// sound bitrate, and never less than 128 kbit/s, up to the highest MP3 takes (the encoder lowers a
+// rate its sample rate does not take to the highest it does). The merge encodes the output's sound
+// from it, so it is of no lower rate than the output's.
+int SoundFileKbps(int chosenKbps) { return std::clamp(chosenKbps, 128, 320); }
+
 bool EndsWithOwnExtension(const CString& path) {
   if (path.GetLength() <= 4) return false;
   CString tail = path.Right(4);
@@ -67,7 +74,11 @@ bool EndsWithOwnExtension(const CString& path) {
 }
 }  // namespace
 
-CAVProducer::CAVProducer() = default;
+CAVProducer::CAVProducer() {
+  // A frame the engine cannot compose, or whose picture it cannot have, fails the production
+  // instead of leaving the output short of it.
+  player.engine.composeFailed = [this](const char* why) { Fail(why); };
+}
 
 CAVProducer::~CAVProducer() {
   StopAudioMix();
@@ -83,7 +94,7 @@ CAVProducer::~CAVProducer() {
   }
   EndHelper(helperchannel::kCancel);
   StopPictureWriter(false);
-  StopMergeAlongside();
+  RemoveMergedFile();
   ReleaseDrawingObjects();
 }
 
@@ -198,20 +209,11 @@ int CAVProducer::StartProduction(const OutputSettings* s) { return StartPlayInto
 int CAVProducer::StartPlayInto(const OutputSettings* s, ProjFrameCallback frames) {
   if (!s) return 0;
   const bool toHelper = frames == &CAVProducer::OnHelperFrame;
-  StopMergeAlongside();
   // What earlier work freed (the pictures of encoders and decoders) goes back to the system before
   // a production that holds two encoders' pictures at once.
   malloc_trim(0);
-  writer.m_engine.m_packetTap = nullptr;
-  {
-    std::lock_guard<std::mutex> hold(alongsideLock_);
-    feed_.reset();
-    alongsideStarted_ = false;
-    alongsideResult_ = -1;
-    alongsideMp3_.Empty();
-  }
-  mergedAlongside_ = false;
-  keptMergeAlongside_ = false;
+  // A file an earlier merge left beside its output is not this production's.
+  RemoveMergedFile();
   {
     std::lock_guard<std::mutex> hold(failureLock_);
     failure_.Empty();
@@ -222,8 +224,6 @@ int CAVProducer::StartPlayInto(const OutputSettings* s, ProjFrameCallback frames
   recordingPlaced_ = false;
   // A stop belongs to the run it was asked of: the merges of this production start unstopped.
   ffmpegTool.m_stop = 0;
-  alongsideTool_.m_stop = 0;
-  mergedPath_.Empty();
   mergeSoundLead_ = 0;
   intermediatePath_.Empty();
   picturesToWriter_ = true;
@@ -234,6 +234,7 @@ int CAVProducer::StartPlayInto(const OutputSettings* s, ProjFrameCallback frames
     const char* audio = EncoderOfItem(s->audioEncoder);
     mergeAudioEncoder_ = audio ? audio : "";
   }
+  mergeAudioBitrate_ = s->audioBitrate > 0 && s->audioBitrate < INT32_MAX / 1000 ? s->audioBitrate * 1000 : 0;
   // The helper makes whatever the output path names.
   ownFormat = !toHelper && EndsWithOwnExtension(outputPath) ? 1 : 0;
   player.toolFolder = toolFolder;
@@ -295,7 +296,7 @@ int CAVProducer::PrepareOutput(const OutputSettings* s) {
   if (!PrepareEncoderFromSample(s)) return 0;
   encoder.tempFolder = tempFolder;
   encoder.mp3Folder = tempFolder;
-  if (encoder.StartAudio(s->sampleRate, s->channels, 0, 128) != 0) {
+  if (encoder.StartAudio(s->sampleRate, s->channels, 0, SoundFileKbps(s->audioBitrate)) != 0) {
     Fail("The sound of the output could not be started.");
     StopPictureWriter(false);
     writer.FinishTranscode();
@@ -303,15 +304,6 @@ int CAVProducer::PrepareOutput(const OutputSettings* s) {
     return 0;
   }
   mergeSoundLead_ = encoder.GetMp3LeadSamples();
-  // The merge can read the pictures as the writer encodes them.
-  if (mergeAlongside && picturesToWriter_) {
-    const CString head = NewFileIn(tempFolder, CFileManager::GetFileExtension(outputPath));
-    feed_ = std::make_unique<CLiveOutputFeed>(std::string(head), static_cast<size_t>(mergeDescribePackets));
-    CLiveOutputFeed* feed = feed_.get();
-    writer.m_engine.m_packetTap = [feed](AVFormatContext* output, const AVPacket* packet) {
-      feed->Tap(output, packet);
-    };
-  }
   return 1;
 }
 
@@ -359,16 +351,14 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   std::snprintf(channels, sizeof channels, "%d", s->channels);
   std::snprintf(sampleRate, sizeof sampleRate, "%d", s->sampleRate);
   // The output is written beside its place at the end: a folder that cannot take it fails now,
-  // not after the whole play.
+  // not after the whole play. The file made to find out is this producer's own, and goes again.
   {
-    const CString beside = MergedPathOf();
-    FILE* probe = std::fopen(beside.GetString(), "wb");
-    if (!probe) {
+    const CString beside = NewFileBesideOutput();
+    if (beside.IsEmpty()) {
       Fail("The output could not be opened.");
       return 0;
     }
-    std::fclose(probe);
-    DeleteFileA(beside);
+    unlink(beside.GetString());
   }
   const CString sample = toolFolder + "/sample.mp4";
   if (!CFileManager::FileExists(sample)) {
@@ -487,7 +477,7 @@ int CAVProducer::FrameArrived(int64_t t, Gdiplus::Bitmap* frame, bool toHelper) 
   return 1;
 }
 
-int CAVProducer::OnAudioSamples(int64_t, CProjPlayer*, void* user, int bytes, const uint8_t* pcm, int last, int) {
+int CAVProducer::OnAudioSamples(int64_t, CProjPlayer*, void* user, int bytes, const uint8_t* pcm, int, int) {
   auto* self = static_cast<CAVProducer*>(user);
   if (!self || !pcm || bytes <= 0 || g_stopPlayback || self->failed_) return 1;
   // The helper takes the sound with the frames.
@@ -500,72 +490,10 @@ int CAVProducer::OnAudioSamples(int64_t, CProjPlayer*, void* user, int bytes, co
   }
   if (self->encoder.AddAudioSamples(pcm, bytes) == 0) {
     self->audioBytes_ += bytes;
-    if (last) self->SoundComplete();
   } else {
     self->Fail("The sound could not be encoded.");
   }
   return 1;
-}
-
-void CAVProducer::SoundComplete() {
-  std::lock_guard<std::mutex> hold(alongsideLock_);
-  if (!feed_ || alongsideStarted_ || audioBytes_ == 0 || failed_ || g_stopPlayback || !producing_) return;
-  // The sound is whole: its file is finished now rather than at the end of the pictures.
-  if (encoder.StopAudio() == 0) {
-    Fail("The sound of the output could not be completed.");
-    return;
-  }
-  alongsideStarted_ = true;
-  alongsideThread_ = std::thread([this] { MergeAlongsideLoop(); });
-}
-
-void CAVProducer::MergeAlongsideLoop() {
-  // The merge runs a little below the play's priority: the play's composition is what the whole
-  // production waits for, and the merge catches up once the pictures are all composed. The threads
-  // the merge starts (its encoder's and decoder's) run at its priority.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
-  int result = -1;
-  const CString audio = encoder.GetMp3Path();
-  if (!audio.IsEmpty() && CFileManager::GetFileLength(audio) >= 10 && !mergeStopped_) {
-    const CString mp3 = audio + ".mp3";
-    const CString merged = MergedPathOf();
-    // The sound file keeps its name until the merge step, as when the merge follows the play: the
-    // merge reads it through a second name that tells its format.
-    if (CFileManager::FileExists(mp3)) DeleteFileA(mp3);
-    if (link(audio.GetString(), mp3.GetString()) == 0) {
-      {
-        std::lock_guard<std::mutex> hold(alongsideLock_);
-        alongsideMp3_ = mp3;
-      }
-      if (CFileManager::FileExists(merged)) DeleteFileA(merged);
-      {
-        std::lock_guard<std::mutex> hold(failureLock_);
-        mergedPath_ = merged;
-      }
-      // Two decoding threads keep ahead of the writer's pictures; each more holds pictures of its own
-      // while both encoders hold theirs. The pictures are the same with any number.
-      alongsideTool_.m_decoderThreads = 2;
-      alongsideTool_.m_liveInput = feed_.get();
-      alongsideTool_.m_livePath = std::string(intermediatePath_);
-      result = RunTool(&alongsideTool_, MergeWords(mp3, merged));
-      alongsideTool_.m_liveInput = nullptr;
-      alongsideTool_.m_livePath.clear();
-    }
-  }
-  std::lock_guard<std::mutex> hold(alongsideLock_);
-  alongsideResult_ = result;
-}
-
-void CAVProducer::StopMergeAlongside() {
-  std::thread running;
-  {
-    std::lock_guard<std::mutex> hold(alongsideLock_);
-    alongsideStarted_ = true;  // none starts after this
-    if (feed_) feed_->Close();
-    alongsideTool_.m_stop = 1;
-    running = std::move(alongsideThread_);
-  }
-  if (running.joinable()) running.join();
 }
 
 void CAVProducer::FinishProduction() {
@@ -591,9 +519,6 @@ void CAVProducer::FinishProduction() {
     // The one-second sample that set the writer up is no longer needed.
     if (!sampleFile.IsEmpty() && CFileManager::FileExists(sampleFile)) DeleteFileA(sampleFile);
     if (encoder.StopAudio() == 0) Fail("The sound of the output could not be completed.");
-    // A merge reading the pictures as they come learns that they are all there, or that the
-    // output will not be whole.
-    if (feed_) feed_->Finish(written && !g_stopPlayback && !failed_);
   }
   producing_ = false;
   g_progressPercent = 100;
@@ -609,22 +534,46 @@ void CAVProducer::ReleaseDrawingObjects() {
   displayDC = nullptr;
 }
 
-CString CAVProducer::MergedPathOf() const {
-  return CFileManager::GetFolderFromPath(outputPath) + "/" +
-         CFileManager::GetFileTitleFromPath(CFileManager::GetFileNameFromPath(outputPath)) + "_temp" +
-         CFileManager::GetFileExtension(outputPath);
+CString CAVProducer::NewFileBesideOutput() const {
+  const CString folder = CFileManager::GetFolderFromPath(outputPath);
+  // The output's extension names the merge's container.
+  const CString extension = CFileManager::GetFileExtension(outputPath);
+  // A new name is taken again only when another file came to have it first.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const CString path = NewFileIn(folder, extension);
+    const int fd = open(path.GetString(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      return path;
+    }
+    if (errno != EEXIST) break;
+  }
+  return CString();
+}
+
+void CAVProducer::RemoveMergedFile() {
+  CString merged;
+  {
+    std::lock_guard<std::mutex> hold(failureLock_);
+    merged = mergedPath_;
+    mergedPath_.Empty();
+  }
+  if (!merged.IsEmpty()) unlink(merged.GetString());
 }
 
 std::vector<std::string> CAVProducer::MergeWords(const CString& mp3, const CString& merged) const {
   // An output of a sound format holds no pictures to merge with: it becomes the sound itself. The
   // pictures are copied as the writer encoded them (the intermediate has the output's container,
   // so it takes them as they are); the sound is encoded with the encoder the profile names (the
-  // format's default may be one the libraries lack).
-  std::vector<std::string> words{"-i", std::string(mp3)};
+  // format's default may be one the libraries lack), at the chosen bitrate (an encoder whose rate
+  // is fixed by its format, as PCM's is, keeps its own). The merged file is the producer's own,
+  // made empty beside the output before the merge: the merge writes over it.
+  std::vector<std::string> words{"-y", "-i", std::string(mp3)};
   if (picturesToWriter_) words.insert(words.end(), {"-i", std::string(intermediatePath_)});
   words.insert(words.end(), {"-qscale", "0"});
   if (picturesToWriter_) words.insert(words.end(), {"-vcodec", "copy"});
   if (!mergeAudioEncoder_.empty()) words.insert(words.end(), {"-acodec", mergeAudioEncoder_});
+  if (mergeAudioBitrate_ > 0) words.insert(words.end(), {"-b:a", std::to_string(mergeAudioBitrate_)});
   // The sound file begins with the silence its encoding and decoding put before the sound: it is
   // cut off to the sample, so the sound lies where the pictures have it.
   if (mergeSoundLead_ > 0)
@@ -636,62 +585,23 @@ std::vector<std::string> CAVProducer::MergeWords(const CString& mp3, const CStri
 
 int CAVProducer::MuxAudioIntoOutput() {
   const int result = MergeIntoOutput();
-  // Whatever came of it, the intermediate is not left behind.
+  // Whatever came of it, neither the intermediate nor a file beside the output is left behind.
   if (!intermediatePath_.IsEmpty() && CFileManager::FileExists(intermediatePath_)) DeleteFileA(intermediatePath_);
+  RemoveMergedFile();
   return result;
 }
 
 int CAVProducer::MergeIntoOutput() {
-  mergedAlongside_ = false;
-  keptMergeAlongside_ = false;
-  // A merge alongside the play has read every picture once the writer has finished; none starts
-  // after this.
-  std::thread alongside;
-  CString alongsideMp3;
-  {
-    std::lock_guard<std::mutex> hold(alongsideLock_);
-    alongsideStarted_ = true;
-    alongside = std::move(alongsideThread_);
-  }
-  const bool ranAlongside = alongside.joinable();
-  if (ranAlongside) alongside.join();
-  int alongsideResult;
-  {
-    std::lock_guard<std::mutex> hold(alongsideLock_);
-    alongsideMp3 = alongsideMp3_;
-    alongsideResult = alongsideResult_;
-  }
-  mergedAlongside_ = ranAlongside;
   // The helper made the whole output: there is nothing to merge.
   if (player.frameCallback == &CAVProducer::OnHelperFrame) return failed_ ? -1 : 0;
-  // A failed production keeps its sound file under its own name, as when the merge follows the play.
-  auto dropAlongside = [&] {
-    if (ranAlongside && CFileManager::FileExists(MergedPathOf())) DeleteFileA(MergedPathOf());
-    if (!alongsideMp3.IsEmpty() && CFileManager::FileExists(alongsideMp3)) DeleteFileA(alongsideMp3);
-  };
-  if (failed_) {
-    dropAlongside();
-    return -1;
-  }
+  // A failed production keeps its sound file under its own name.
+  if (failed_) return -1;
   if (CFileManager::GetFileLength(ownFormat ? outputPath : intermediatePath_) <= 0) {
-    dropAlongside();
     Fail("Nothing was written to the output.");
     return -1;
   }
   // A recording holds its sound already.
   if (ownFormat) return 0;
-  if (ranAlongside && !alongsideMp3.IsEmpty()) {
-    const CString merged = MergedPathOf();
-    if (mergeStopped_) {
-      Fail("The output was stopped.");
-      return -1;
-    }
-    // The pictures copied from the live feed are not laid out byte for byte as those copied from
-    // the finished intermediate: the output is merged from the files, as when the merge follows
-    // the play (with the pictures copied, that merge is short).
-    (void)alongsideResult;
-    return MergeFromFiles(alongsideMp3, merged);
-  }
   const CString audio = encoder.GetMp3Path();
   // Without sound the output is the writer's file as it is, with its picture alone.
   if (audio.IsEmpty() || !CFileManager::FileExists(audio)) return PutFileInPlace(intermediatePath_);
@@ -707,11 +617,15 @@ int CAVProducer::MergeIntoOutput() {
     Fail("The sound of the output could not be prepared.");
     return -1;
   }
-  return MergeFromFiles(mp3, MergedPathOf());
+  return MergeFromFiles(mp3);
 }
 
-int CAVProducer::MergeFromFiles(const CString& mp3, const CString& merged) {
-  if (CFileManager::FileExists(merged)) DeleteFileA(merged);
+int CAVProducer::MergeFromFiles(const CString& mp3) {
+  const CString merged = NewFileBesideOutput();
+  if (merged.IsEmpty()) {
+    Fail("The output could not be opened.");
+    return -1;
+  }
   {
     std::lock_guard<std::mutex> hold(failureLock_);
     mergedPath_ = merged;
@@ -735,9 +649,6 @@ int CAVProducer::MergeFromFiles(const CString& mp3, const CString& merged) {
 
 int CAVProducer::PutMergedInPlace(const CString& mp3, const CString& merged) {
   DeleteFileA(mp3);
-  // The sound file's own name, still there when the merge ran alongside the play.
-  const CString audio = encoder.GetMp3Path();
-  if (!audio.IsEmpty() && audio + ".mp3" == mp3 && CFileManager::FileExists(audio)) DeleteFileA(audio);
   // The merged file replaces the output whole.
   if (!MoveFileExA(merged, outputPath, MOVEFILE_REPLACE_EXISTING)) {
     Fail("The merged output could not be put in place.");
@@ -752,8 +663,11 @@ int CAVProducer::PutMergedInPlace(const CString& mp3, const CString& merged) {
 }
 
 int CAVProducer::PutFileInPlace(const CString& finished) {
-  const CString beside = MergedPathOf();
-  if (CFileManager::FileExists(beside)) DeleteFileA(beside);
+  const CString beside = NewFileBesideOutput();
+  if (beside.IsEmpty()) {
+    Fail("The output could not be put in place.");
+    return -1;
+  }
   {
     std::lock_guard<std::mutex> hold(failureLock_);
     mergedPath_ = beside;
@@ -771,9 +685,6 @@ int CAVProducer::PutFileInPlace(const CString& finished) {
 void CAVProducer::StopMerge() {
   mergeStopped_ = true;
   ffmpegTool.m_stop = 1;
-  alongsideTool_.m_stop = 1;
-  std::lock_guard<std::mutex> hold(alongsideLock_);
-  if (feed_) feed_->Close();
 }
 
 int CAVProducer::Cleanup() {
@@ -783,19 +694,12 @@ int CAVProducer::Cleanup() {
   // A helper that makes the output is told to give it up.
   EndHelper(helperchannel::kCancel);
   FinishProduction();
-  StopMergeAlongside();
   // The chosen name holds nothing of an unfinished export (a file the user had under it stays): a
   // recording finished before the run was ended goes; an unfinished one was never put in place.
   if (ownFormat && recordingPlaced_ && !outputPath.IsEmpty() && CFileManager::FileExists(outputPath))
     DeleteFileA(outputPath);
   if (!intermediatePath_.IsEmpty() && CFileManager::FileExists(intermediatePath_)) DeleteFileA(intermediatePath_);
-  CString merged;
-  {
-    std::lock_guard<std::mutex> hold(failureLock_);
-    merged = mergedPath_;
-    mergedPath_.Empty();
-  }
-  if (!merged.IsEmpty() && CFileManager::FileExists(merged)) DeleteFileA(merged);
+  RemoveMergedFile();
   ReleaseDrawingObjects();
   return 1;
 }

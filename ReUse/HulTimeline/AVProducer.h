@@ -9,15 +9,12 @@
 // The file of the chosen name receives only the finished output: the writer's picture-only
 // intermediate lives in the temporary folder, the merge writes beside the output and its file is
 // renamed over the output once whole. A stopped or failed export leaves the chosen name as it was.
+// The file beside the output is one the producer makes itself, under a new name that no file has
+// (created exclusively, never through a link): a file the user keeps beside the output, whatever
+// its name, is never opened, emptied or removed. It is removed again on every failure and stop.
 // The merge copies the intermediate's pictures as the writer encoded them (with the chosen size,
-// rate and bitrate); only the sound is encoded there.
-//
-// The merge runs alongside the play when it can: the sound is mixed ahead of the pictures, and
-// once it is whole (the MP3 closed) the merge starts on a thread of its own, reading the
-// intermediate's pictures as the writer encodes them (CLiveOutputFeed) instead of from the finished
-// file. MuxAudioIntoOutput then waits for that merge and keeps its file only when what it read is
-// what the finished intermediate gives (the same streams and every packet); otherwise it merges
-// from the file as before. Either way the output is the same, byte for byte.
+// rate and bitrate); only the sound is encoded there, at the chosen sound bitrate, from a sound
+// file of no lower rate.
 //
 // The pictures of the FFmpeg writer are encoded on a thread of their own (the picture writer):
 // the clock thread composes the next frame while the writer converts and encodes the one before.
@@ -41,7 +38,6 @@
 #include <semaphore.h>
 
 #include "ReUse/HulFFMpeg/FFMpeg.h"
-#include "ReUse/HulFFMpeg/LiveOutputFeed.h"
 #include "ReUse/HulFFMpeg/MediaWriter.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
 #include "ReUse/QorMan/QorEncoder.h"
@@ -88,13 +84,6 @@ class CAVProducer {
   // How many threads share the conversion of each composed picture into the encoder's format (0:
   // chosen from the processor count). Read when a production starts.
   int convertThreads = 0;
-  // Whether the merge may run alongside the play (read when a production starts), and how many of
-  // the intermediate's first packets describe it to the merge before it reads on. Off by default:
-  // two 1080p encoders at once hold about half as much memory again as one, and on eight cores
-  // they finish no sooner than one after the other.
-  bool mergeAlongside = false;
-  int mergeDescribePackets = 30;
-
   // Where a test holds a production at a frame of its choice: called on the clock thread with the
   // position of each composed frame before the frame goes on to the output and the view of the
   // frames. It must return once the play is stopped. Unset in the program; changed only while no
@@ -143,8 +132,7 @@ class CAVProducer {
   // tool folder with the encoders the settings name; 1, or 0 (with the failure kept) when the
   // sample is missing, the sample cannot be made or the output cannot be opened.
   int PrepareEncoderFromSample(const OutputSettings* settings);
-  // The output, its sound and (for the merge alongside) its feed made ready: 1, or 0 with the
-  // failure kept and no output left.
+  // The output and its sound made ready: 1, or 0 with the failure kept and no output left.
   int PrepareOutput(const OutputSettings* settings);
   // 1, or 0 (with the failure kept) when the recording cannot be created.
   int OpenOwnFormatEncoder(const OutputSettings* settings);
@@ -153,10 +141,6 @@ class CAVProducer {
   const CString& IntermediatePath() const { return intermediatePath_; }
   // True while the production has not finished.
   bool IsProducing() const { return producing_.load(); }
-  // Figures of the last MuxAudioIntoOutput: whether a merge ran alongside the play, and whether its
-  // file was kept (what it read was the finished intermediate's).
-  bool MergedAlongside() const { return mergedAlongside_; }
-  bool KeptMergeAlongside() const { return keptMergeAlongside_; }
 
   // ---- Audio export ----
   // Takes what the export needs of the project (so the worker never reads the project while the
@@ -299,22 +283,22 @@ class CAVProducer {
   void StopPictureWriter(bool drain);
   void PictureWriterLoop();
 
-  // ---- The merge alongside the play ----
-  // Called with the last of the sound: the MP3 is closed and the merge started.
-  void SoundComplete();
-  void MergeAlongsideLoop();
-  // Stops a merge alongside that runs and joins its thread.
-  void StopMergeAlongside();
+  // ---- The merge ----
   // The merge's words for the sound file, into `merged`.
   std::vector<std::string> MergeWords(const CString& mp3, const CString& merged) const;
-  // The merged file beside the output.
-  CString MergedPathOf() const;
+  // A new empty file in the output's folder, under a name no file had: created exclusively (a file
+  // or a link already under the name is never opened). Empty when the folder takes no new file.
+  CString NewFileBesideOutput() const;
+  // Removes the merge's file beside the output, when one is there (a merge that failed or was
+  // stopped, a file never put in place).
+  void RemoveMergedFile();
   // A new file name in the folder: a GUID text without dashes and the extension.
   static CString NewFileIn(const CString& folder, const char* extension);
   // The steps of MuxAudioIntoOutput.
   int MergeIntoOutput();
-  // Runs the merge from the files (the sound in `mp3`) into `merged` and puts the result in place.
-  int MergeFromFiles(const CString& mp3, const CString& merged);
+  // Runs the merge from the files (the sound in `mp3`) into a new file beside the output and puts
+  // the result in place.
+  int MergeFromFiles(const CString& mp3);
   // Puts the merged file in place of the output (the sound file removed); 0 or -1.
   int PutMergedInPlace(const CString& mp3, const CString& merged);
 
@@ -392,16 +376,6 @@ class CAVProducer {
   std::atomic<bool> aviStarted_{false};
   bool aviWritten_ = false;
 
-  CFFMpeg alongsideTool_;
-  std::unique_ptr<CLiveOutputFeed> feed_;
-  std::mutex alongsideLock_;
-  std::thread alongsideThread_;
-  bool alongsideStarted_ = false;
-  int alongsideResult_ = -1;
-  CString alongsideMp3_;
-  bool mergedAlongside_ = false;
-  bool keptMergeAlongside_ = false;
-
   // What the audio export takes of the project: per audio track its clips with a source.
   struct SoundClip {
     CString source;
@@ -441,14 +415,17 @@ class CAVProducer {
   // in place; and whether this run's finished recording was put under the chosen name.
   std::atomic<bool> abandonRecording_{false};
   std::atomic<bool> recordingPlaced_{false};
-  // The sound encoder the profile names for the merge, kept when the production starts.
+  // The sound encoder the profile names for the merge, and the chosen sound bitrate in bit/s (0:
+  // the encoder's own), kept when the production starts.
   std::string mergeAudioEncoder_;
+  int mergeAudioBitrate_ = 0;
   int mergeSoundLead_ = 0;  // samples per channel before the sound file's sound (cut off in the merge)
   mutable std::mutex failureLock_;
   CString failure_;
   // Whether the output takes the composed pictures (an output of a sound format does not).
   bool picturesToWriter_ = true;
-  // The merge's file beside the output while a merge may have left it.
+  // The file made beside the output for the merge (or for the output put in place), until it is
+  // in place or removed.
   CString mergedPath_;
   // The writer's file in the temporary folder.
   CString intermediatePath_;

@@ -130,13 +130,15 @@ TEST(EndToEndExportOwnFormat, TheRecordingIsTheProject) {
   EXPECT_NEAR(facts.audioSeconds, seconds, 0.5);
 }
 
-// One video format of the wizard with a bitrate of its list, and whether its container takes the
-// pictures as the production encoded them (the merge then copies them into the output; otherwise
-// it encodes them again).
+// One format of the wizard with a bitrate of each of its lists, and whether its container takes
+// the pictures as the production encoded them (the merge then copies them into the output;
+// otherwise it encodes them again). A sound format has no video bitrate; a format whose sound
+// encoder keeps a rate of its own (PCM) has no sound bitrate.
 struct RateCase {
   Format format;
   const char* bitrate;
   bool picturesCopied;
+  const char* soundBitrate;
 };
 
 struct RateGroup {
@@ -153,11 +155,14 @@ class Bitrates : public ::testing::TestWithParam<RateGroup> {};
 // settled (their first seconds run over the rate; 10 s still leave one up to 13 % above it). Where
 // the container takes the pictures as the production encoded them, the stream holds exactly those
 // pictures: its packets are those of the picture-only file the production wrote before its sound
-// was merged. Where it does not, only the bitrate is asked of it.
-TEST_P(Bitrates, EveryVideoFormatHasTheChosenBitrateAndThePicturesAsEncoded) {
+// was merged. Where it does not, only the bitrate is asked of it. The exported sound stream has
+// the sound bitrate the user chose, on noise too (each encoder keeps within 1 % of it over the
+// 12 s; 5 % is allowed).
+TEST_P(Bitrates, EveryFormatHasTheChosenBitratesAndThePicturesAsEncoded) {
   const double seconds = 12;
   e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
-  const std::string video = maker.Video("noise.mp4", e2e::VideoSpec{.seconds = seconds, .noisy = true});
+  const std::string video =
+      maker.Video("noise.mp4", e2e::VideoSpec{.seconds = seconds, .noisy = true, .noisySound = true});
   ASSERT_FALSE(video.empty()) << maker.LastLog();
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
@@ -165,29 +170,42 @@ TEST_P(Bitrates, EveryVideoFormatHasTheChosenBitrateAndThePicturesAsEncoded) {
   editor.AddToTimeline(0);
   ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), seconds * 1000, 150.0);
 
-  const auto videoOf = [](const std::vector<ProbedStream>& streams) {
+  const auto streamOf = [](const std::vector<ProbedStream>& streams, const char* type) {
     for (const ProbedStream& s : streams)
-      if (s.type == "video") return s;
+      if (s.type == type) return s;
     return ProbedStream();
   };
-  for (const auto& [format, bitrate, picturesCopied] : GetParam().cases) {
-    SCOPED_TRACE(format.extension + (picturesCopied ? " (pictures copied)" : " (pictures encoded again)"));
+  for (const auto& [format, bitrate, picturesCopied, soundBitrate] : GetParam().cases) {
+    const bool hasVideo = format.width > 0;
+    SCOPED_TRACE(format.extension + (!hasVideo        ? " (sound)"
+                                     : picturesCopied ? " (pictures copied)"
+                                                      : " (pictures encoded again)"));
     const std::string name = "rate" + format.extension.substr(1);
     const std::string pictures = e2e::ProgramCopyRoot() + "/UserFiles/pictures" + format.extension;
     e2e::ExportChoice choice{.format = format.extension, .name = name};
-    choice.resolution = std::to_string(format.width) + "*" + std::to_string(format.height);
-    choice.frameRate = std::to_string(static_cast<int>(format.fps)) + " fps";
+    choice.resolution = hasVideo ? std::to_string(format.width) + "*" + std::to_string(format.height) : "";
+    choice.frameRate = hasVideo ? std::to_string(static_cast<int>(format.fps)) + " fps" : "";
     choice.videoBitrate = bitrate;
-    choice.keepPicturesAt = pictures;
+    choice.soundBitrate = soundBitrate;
+    if (hasVideo) choice.keepPicturesAt = pictures;
     const e2e::ExportResult out = editor.Export(choice);
     ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+    const std::vector<ProbedStream> streams = ProbeWithLibav(out.outputPath);
+    if (*soundBitrate) {
+      ASSERT_EQ(out.soundBitrate, std::stoi(soundBitrate));
+      const ProbedStream sound = streamOf(streams, "audio");
+      ASSERT_GT(sound.seconds, seconds - 1) << out.outputPath;
+      EXPECT_NEAR(sound.BitsPerSecond() / 1000, out.soundBitrate, out.soundBitrate * 0.05)
+          << out.outputPath << ": " << sound.bytes << " bytes of sound in " << sound.seconds << " s";
+    }
+    if (!hasVideo) continue;
     ASSERT_EQ(out.videoBitrate, std::stoi(bitrate));
-    const ProbedStream made = videoOf(ProbeWithLibav(out.outputPath));
+    const ProbedStream made = streamOf(streams, "video");
     ASSERT_GT(made.packets, seconds * format.fps / 2) << out.outputPath;
     EXPECT_NEAR(made.BitsPerSecond() / 1000, out.videoBitrate, out.videoBitrate * 0.15)
         << out.outputPath << ": " << made.bytes << " bytes in " << made.seconds << " s";
     if (picturesCopied) {
-      const ProbedStream written = videoOf(ProbeWithLibav(pictures));
+      const ProbedStream written = streamOf(ProbeWithLibav(pictures), "video");
       ASSERT_GT(written.packets, seconds * format.fps / 2) << pictures;
       EXPECT_TRUE(made.packetDigests == written.packetDigests)
           << made.packets << " packets in the output, " << written.packets << " written";
@@ -196,18 +214,24 @@ TEST_P(Bitrates, EveryVideoFormatHasTheChosenBitrateAndThePicturesAsEncoded) {
   }
 }
 
-// Every container of the wizard takes the pictures as they were encoded. The rates are away from
-// what the encoders give of this noise at their own quality (x264 about 1.9 Mbit/s, the others at
-// their finest quantizer more than twice each rate). The groups run side by side, one editor start
-// each.
-INSTANTIATE_TEST_SUITE_P(
-    EndToEndExportBitrate, Bitrates,
-    ::testing::Values(
-        RateGroup{"Mp4Mov", {{{".mp4", 320, 240, 10}, "3000 kbps", true}, {{".mov", 320, 240, 10}, "800 kbps", true}}},
-        RateGroup{"AviWmv", {{{".avi", 320, 240, 10}, "1500 kbps", true}, {{".wmv", 320, 240, 10}, "1500 kbps", true}}},
-        RateGroup{"FlvMpg", {{{".flv", 320, 240, 10}, "800 kbps", true}, {{".mpg", 352, 288, 25}, "3000 kbps", true}}},
-        RateGroup{"3gp", {{{".3gp", 176, 144, 15}, "384 kbps", true}}}),
-    [](const ::testing::TestParamInfo<RateGroup>& info) { return std::string(info.param.name); });
+// Every container of the wizard takes the pictures as they were encoded. The video rates are away
+// from what the encoders give of this noise at their own quality (x264 about 1.9 Mbit/s, the others
+// at their finest quantizer more than twice each rate); the sound rates away from each encoder's
+// own. The groups run side by side, one editor start each.
+INSTANTIATE_TEST_SUITE_P(EndToEndExportBitrate, Bitrates,
+                         ::testing::Values(RateGroup{"Mp4Mov",
+                                                     {{{".mp4", 320, 240, 10}, "3000 kbps", true, "64 kbps"},
+                                                      {{".mov", 320, 240, 10}, "800 kbps", true, "192 kbps"}}},
+                                           RateGroup{"AviWmv",
+                                                     {{{".avi", 320, 240, 10}, "1500 kbps", true, "256 kbps"},
+                                                      {{".wmv", 320, 240, 10}, "1500 kbps", true, "64 kbps"}}},
+                                           RateGroup{"FlvMpg",
+                                                     {{{".flv", 320, 240, 10}, "800 kbps", true, "192 kbps"},
+                                                      {{".mpg", 352, 288, 25}, "3000 kbps", true, "192 kbps"}}},
+                                           RateGroup{"3gpMp3",
+                                                     {{{".3gp", 176, 144, 15}, "384 kbps", true, "32 kbps"},
+                                                      {{".mp3"}, "", false, "256 kbps"}}}),
+                         [](const ::testing::TestParamInfo<RateGroup>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EndToEndExport, Formats,
                          ::testing::Values(FormatGroup{"Mp4", {{".mp4", 320, 240, 10}}},

@@ -1,9 +1,11 @@
 // The export's other roads, as a user meets them: a production that cannot be made ends with its
 // failure on the output page and offers nothing; a run the user stops (Stop while it produces or
-// merges, or the wizard's Exit while it merges) leaves no output behind; and the player, started by
-// the page's offer, plays the export to its end.
+// merges, or the wizard's Exit while it merges) leaves no output behind; the user's files beside the
+// output stay as they were; and the player, started by the page's offer, plays the export to its
+// end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +135,48 @@ TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
     fs::remove(users);
   }
   ASSERT_TRUE(editor.Running());
+}
+
+// The user keeps files beside the output: one under the output's name with "_temp", and a link of
+// that name to another of the user's files. An export opens, empties and removes neither (nor the
+// file the link names), and leaves nothing of its own beside its output.
+TEST(EndToEndExportBeside, TheUsersFilesBesideTheOutputStayAsTheyWere) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  BuildVideoProject(editor, media, "beside clip.mp4", 2);
+  const fs::path folder = fs::path(e2e::ProgramCopyRoot()) / "Output";
+  fs::create_directories(folder);
+  const fs::path notes = fs::path(e2e::ProgramCopyRoot()) / "UserFiles" / "notes.txt";
+  const std::string notesBytes = "the user's notes";
+  std::ofstream(notes, std::ios::binary) << notesBytes;
+
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link beside the output" : "a file beside the output");
+    const std::string name = link ? "linked" : "kept";
+    const fs::path beside = folder / (name + "_temp.mp4");
+    const std::string besideBytes = "the user's own file beside the output";
+    if (link)
+      fs::create_symlink(notes, beside);
+    else
+      std::ofstream(beside, std::ios::binary) << besideBytes;
+    const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = name});
+    ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+    const MediaFacts facts = ReadMediaFacts(out.outputPath);
+    EXPECT_TRUE(facts.hasVideo && facts.hasAudio) << out.outputPath;
+    if (link) {
+      ASSERT_TRUE(fs::is_symlink(fs::symlink_status(beside)));
+      EXPECT_EQ(fs::read_symlink(beside), notes);
+    } else {
+      EXPECT_EQ(ReadText(beside), besideBytes);
+    }
+    EXPECT_EQ(ReadText(notes), notesBytes);
+    std::vector<std::string> names = OutputFiles();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{name + ".mp4", name + "_temp.mp4"}));
+    fs::remove(out.outputPath);
+    fs::remove(beside);
+  }
 }
 
 // Going back in the wizard while a run goes on, naming another file and coming on again: the run

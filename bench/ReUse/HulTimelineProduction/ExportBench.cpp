@@ -14,9 +14,8 @@
 // "rss_production_MB" and "rss_tool_MB", the peak resident memory of each (the production's is the
 // bench process's peak, reset before each production; the tool's the child's), and "vs_tool_rss",
 // their ratio (goal <= 1.5); "cpu_production_s" (of it "cpu_play_s" and "cpu_merge_s") and
-// "cpu_tool_s", the mean processor time of each (all threads, user and system); "alongside", the
-// share of the productions whose merge ran alongside the play and was kept; "start_s", the part of
-// the play spent making the sample and opening the writer; "faults", the page faults of a
+// "cpu_tool_s", the mean processor time of each (all threads, user and system); "start_s", the
+// part of the play spent making the sample and opening the writer; "faults", the page faults of a
 // production. Export/ReferenceProductionAlone runs the production alone, for profiling it; with
 // EXPORT_BENCH_KEEP naming a file, each bench keeps a copy of the production's output there (for
 // comparing the bytes that two builds export).
@@ -84,14 +83,13 @@ double g_playSeconds = 0, g_mergeSeconds = 0;
 double g_composeSeconds = 0;
 // The processor time of the play and of the merge, summed.
 double g_playCpuSeconds = 0, g_mergeCpuSeconds = 0;
-int g_keptAlongside = 0;
 
 // The time of the production's start (the sample made and the writer opened, within the play's
 // time), and the page faults of the production, summed.
 double g_startSeconds = 0;
 long g_faults = 0;
 
-bool Produce(size_t* rss, bool alongside) {
+bool Produce(size_t* rss) {
   ResetPeakRss();
   CQorProjManager pm;
   pm.SetServices(EditorModelServices());
@@ -112,7 +110,6 @@ bool Produce(size_t* rss, bool alongside) {
   bool ok;
   {
     CAVProducer producer;
-    producer.mergeAlongside = alongside;
     const double c0 = ProcessCpuSeconds();
     rusage r0{};
     getrusage(RUSAGE_SELF, &r0);
@@ -123,7 +120,6 @@ bool Produce(size_t* rss, bool alongside) {
     const auto t1 = std::chrono::steady_clock::now();
     const double c1 = ProcessCpuSeconds();
     ok = ok && !producer.Failed() && producer.MuxAudioIntoOutput() == 0;
-    if (producer.KeptMergeAlongside()) ++g_keptAlongside;
     g_playCpuSeconds += c1 - c0;
     g_mergeCpuSeconds += ProcessCpuSeconds() - c1;
     g_playSeconds += std::chrono::duration<double>(t1 - t0).count();
@@ -143,7 +139,7 @@ bool Produce(size_t* rss, bool alongside) {
   return ok;
 }
 
-void ExportReference(benchmark::State& state, bool alongside) {
+void ExportReference(benchmark::State& state) {
   if (!Fix().media.ok) {
     state.SkipWithError("the reference media could not be made");
     return;
@@ -151,12 +147,11 @@ void ExportReference(benchmark::State& state, bool alongside) {
   g_playSeconds = g_mergeSeconds = g_composeSeconds = g_playCpuSeconds = g_mergeCpuSeconds = g_toolCpuSeconds = 0;
   g_startSeconds = 0;
   g_faults = 0;
-  g_keptAlongside = 0;
   benchrun::PairedRounds rounds;
   size_t toolRss = 0, producedRss = 0;
   for (auto _ : state) {
     size_t tr = 0, pr = 0;
-    const auto outcome = rounds.Run([&] { return ToolExport(&tr); }, [&] { return Produce(&pr, alongside); });
+    const auto outcome = rounds.Run([&] { return ToolExport(&tr); }, [&] { return Produce(&pr); });
     if (outcome != benchrun::PairedRounds::kDone) {
       state.SkipWithError(outcome == benchrun::PairedRounds::kJobFailed ? "the production failed" : "the tool failed");
       return;
@@ -175,7 +170,6 @@ void ExportReference(benchmark::State& state, bool alongside) {
   state.counters["cpu_merge_s"] = g_mergeCpuSeconds / n;
   state.counters["cpu_production_s"] = (g_playCpuSeconds + g_mergeCpuSeconds) / n;
   state.counters["cpu_tool_s"] = g_toolCpuSeconds / n;
-  state.counters["alongside"] = g_keptAlongside / n;
   state.counters["start_s"] = g_startSeconds / n;
   state.counters["faults"] = static_cast<double>(g_faults) / n;
   state.counters["rss_production_MB"] = static_cast<double>(producedRss) / (1 << 20);
@@ -195,7 +189,7 @@ void ProductionAlone(benchmark::State& state) {
   double n = 0;
   for (auto _ : state) {
     size_t r = 0;
-    if (!Produce(&r, false)) {
+    if (!Produce(&r)) {
       state.SkipWithError("the production failed");
       return;
     }
@@ -213,17 +207,7 @@ void ProductionAlone(benchmark::State& state) {
 
 }  // namespace
 
-// The production as it runs (the merge after the play), and with the merge alongside the play.
-BENCHMARK_CAPTURE(ExportReference, after, false)
-    ->Name("Export/ReferenceVsTool")
-    ->Iterations(2)
-    ->UseRealTime()
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(ExportReference, alongside, true)
-    ->Name("Export/ReferenceVsToolMergeAlongsideThePlay")
-    ->Iterations(2)
-    ->UseRealTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(ExportReference)->Name("Export/ReferenceVsTool")->Iterations(2)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(ProductionAlone)
     ->Name("Export/ReferenceProductionAlone")
     ->Iterations(3)

@@ -49,6 +49,7 @@ struct ExportChoice {
   std::string resolution = "320*240";
   std::string frameRate = "10 fps";
   std::string videoBitrate;  // an item of the video bitrate list ("1500 kbps"); empty: the profile's
+  std::string soundBitrate;  // an item of the audio bitrate list ("192 kbps"); empty: the profile's
   bool device = false;       // the device page instead of the file page
   // An output the pages cannot name: the system's own recording format (".dqz"), which the
   // production makes when the output path ends so but no profile offers. It replaces the wizard's
@@ -77,6 +78,7 @@ struct ExportResult {
   std::string status;          // the page's status line at the end
   bool stopped = false;        // the user ended the run at the chosen point (ExportChoice::stop)
   int videoBitrate = 0;        // the video bitrate the wizard chose, kbit/s
+  int soundBitrate = 0;        // the audio bitrate the wizard chose, kbit/s
   bool Made() const;           // offered and the file is there
 };
 

@@ -311,7 +311,7 @@ struct WizardPages {
   HWND sel = nullptr, profile = nullptr, create = nullptr;
   RECT labelRow{};
   int chosen = -1, wanted = -1;
-  HWND name = nullptr, resolution = nullptr, frameRate = nullptr, videoBitrate = nullptr;
+  HWND name = nullptr, resolution = nullptr, frameRate = nullptr, videoBitrate = nullptr, soundBitrate = nullptr;
 };
 
 COutputDlg* Wizard(HWND wizard) { return dynamic_cast<COutputDlg*>(CWnd::FromHandlePermanent(wizard)); }
@@ -361,6 +361,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
       p.resolution = page.m_boxes[kBoxResolution].GetSafeHwnd();
       p.frameRate = page.m_boxes[kBoxFrameRate].GetSafeHwnd();
       p.videoBitrate = page.m_boxes[kBoxVideoBitrate].GetSafeHwnd();
+      p.soundBitrate = page.m_boxes[kBoxAudioBitrate].GetSafeHwnd();
       return p;
     });
   };
@@ -411,6 +412,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   ChooseInList(p.resolution, choice.resolution);
   ChooseInList(p.frameRate, choice.frameRate);
   ChooseInList(p.videoBitrate, choice.videoBitrate);
+  ChooseInList(p.soundBitrate, choice.soundBitrate);
   Idle();
   ClickChild(wizard, IDC_OUTPUT_NEXT);
   Idle();
@@ -421,6 +423,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   result.outputPath =
       OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_settings.outputPath) : std::string(); });
   result.videoBitrate = OnUi([&] { return Wizard(wizard) ? Wizard(wizard)->m_settings.videoBitrate : 0; });
+  result.soundBitrate = OnUi([&] { return Wizard(wizard) ? Wizard(wizard)->m_settings.audioBitrate : 0; });
 
   // The merge's start, where the kit keeps the pictures the production wrote and holds a merge
   // that is to be stopped until the stop has been asked for.

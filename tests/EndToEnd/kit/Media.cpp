@@ -155,6 +155,9 @@ std::string Num(double v) {
 std::string Tone(int hz, double seconds) {
   return "sine=frequency=" + std::to_string(hz) + ":sample_rate=44100:duration=" + Num(seconds);
 }
+std::string Noise(double seconds) {
+  return "aevalsrc=0.4*(2*random(0)-1)|0.4*(2*random(1)-1):s=44100:d=" + Num(seconds);
+}
 }  // namespace
 
 std::string MediaMaker::Video(const std::string& name, const VideoSpec& v) {
@@ -163,18 +166,21 @@ std::string MediaMaker::Video(const std::string& name, const VideoSpec& v) {
                                     std::to_string(v.width) + "x" + std::to_string(v.height) +
                                     ":rate=" + std::to_string(v.fps) + ":duration=" + Num(v.seconds) +
                                     (v.noisy ? ",noise=alls=20:allf=t+u" : "")};
-  if (v.toneHz > 0) {
+  const bool sound = v.toneHz > 0 || v.noisySound;
+  if (sound) {
     for (const char* a : {"-f", "lavfi", "-i"}) args.push_back(a);
-    args.push_back(Tone(v.toneHz, v.seconds));
+    args.push_back(v.noisySound ? Noise(v.seconds) : Tone(v.toneHz, v.seconds));
   }
   for (const std::string& a : {std::string("-c:v"), v.videoCodec, std::string("-pix_fmt"), std::string("yuv420p")})
     args.push_back(a);
   // Noise is kept whole (a lossy encoding would smooth most of it away).
   if (v.noisy) args.insert(args.end(), {"-qp", "0"});
-  if (v.toneHz > 0) {
+  if (sound) {
     args.push_back("-c:a");
     args.push_back(v.audioCodec);
   }
+  // Noise is kept as whole as the sound encoder can.
+  if (v.noisySound) args.insert(args.end(), {"-b:a", "320k"});
   return Make(name, args);
 }
 

@@ -28,6 +28,9 @@ struct VideoSpec {
   // The plain colour under strong noise that changes every frame: pictures no encoder can make
   // small, so an output fills the bitrate it is given.
   bool noisy = false;
+  // Stereo noise, each side its own, in place of the tone: a sound no encoder can make small, so
+  // an output fills the sound bitrate it is given.
+  bool noisySound = false;
 };
 
 class MediaMaker {

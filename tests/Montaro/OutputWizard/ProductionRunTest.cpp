@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -291,11 +293,45 @@ TEST_F(ProductionRunTest, StopDuringTheMergeRemovesTheUnfinishedOutput) {
   ASSERT_TRUE(PumpUntil([&] { return gate.Held(); }));
   EXPECT_EQ(std::string(page.GetStatus()), "Merging audio and video");
   EXPECT_TRUE(page.WorkersRunning());
-  EXPECT_TRUE(fs::exists(folder / "Output" / "my clip_temp.mp4"));
+  // The merge writes a file of its own beside the output.
+  std::vector<std::string> merging;
+  for (const auto& entry : fs::directory_iterator(folder / "Output"))
+    merging.push_back(entry.path().filename().string());
+  ASSERT_EQ(merging.size(), 1u);
+  EXPECT_NE(merging[0], "my clip.mp4");
+  EXPECT_EQ(fs::path(merging[0]).extension(), ".mp4");
   Click(page, IDC_CREATE_START);
   EXPECT_FALSE(page.m_bRunning);
   EXPECT_FALSE(page.WorkersRunning());
   EXPECT_EQ(std::string(page.GetStatus()), "Ready");
+  EXPECT_FALSE(fs::exists(wizard.m_settings.outputPath));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder / "Output")) left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+  for (int i = 0; i < 5; ++i) driver.PumpUntilIdle(100);
+  EXPECT_TRUE(theApp.prompts.empty());
+  EXPECT_TRUE(launched.empty());
+  wizard.DestroyWindow();
+}
+
+// A frame the engine cannot compose ends the run: the page says why, offers nothing and leaves no
+// output. The device context the production composes for is gone from 500 ms on.
+TEST_F(ProductionRunTest, AFrameThatCannotBeComposedEndsTheRunWithItsReason) {
+  MakeProject(&pm, 3000, "");
+  auto gone = std::make_shared<std::atomic<bool>>(false);
+  producer.frameGate = [this, gone](int64_t position) {
+    if (position >= 500 && !gone->exchange(true)) DeleteDC(producer.memoryDC);
+  };
+  COutputDlg wizard;
+  OpenCreatePage(&wizard, "320*240");
+  COutput_CreateDlg& page = wizard.m_dlgCreate;
+  Click(page, IDC_CREATE_START);
+  // The run ends, or (with a frame left out) offers its output.
+  ASSERT_TRUE(PumpUntil([&] { return (!page.m_bRunning && !page.WorkersRunning()) || !theApp.prompts.empty(); }));
+  EXPECT_FALSE(page.m_bRunning);
+  EXPECT_EQ(std::string(page.GetStatus()), "It is failed. A frame of the output could not be composed.");
+  EXPECT_EQ(std::string(ItemText(page, IDC_CREATE_START)), "Start");
+  EXPECT_FALSE(producer.IsProducing());
   EXPECT_FALSE(fs::exists(wizard.m_settings.outputPath));
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder / "Output")) left.push_back(entry.path().filename().string());

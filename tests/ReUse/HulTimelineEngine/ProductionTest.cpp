@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -494,6 +495,13 @@ std::string FileText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The names in a folder.
+std::set<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 }  // namespace
 
 // A file the user had under the chosen name stays until the finished output replaces it: the
@@ -535,6 +543,8 @@ TEST(Production, TheChosenNameReceivesOnlyTheFinishedOutput) {
     }
     EXPECT_FALSE(std::filesystem::exists(pictures));
     EXPECT_FALSE(std::filesystem::exists(dir / "out_temp.mp4"));
+    // Nothing of the production stays beside the output.
+    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"out.mp4", "tone.wav", "work"}));
   }
   std::filesystem::remove_all(dir);
 }
@@ -668,4 +678,154 @@ TEST(Production, APictureThatCannotBeCopiedFailsTheProduction) {
     EXPECT_STREQ(producer.Failure().GetString(), "A picture of the output could not be copied.");
   }
   held.UnlockBits(&lock);
+}
+
+// A frame the engine cannot compose (the picture it composes into cannot be made) or whose composed
+// picture cannot be had is not left out without a word: the production fails with the reason, and
+// no output is made. From 400 ms on, the device context the engine composes for is gone, or a
+// caption's drawing takes the composed picture away.
+TEST(Production, AFrameThatCannotBeComposedFailsTheProduction) {
+  SetGdiplusModelDeleters();
+  const TempFolder work;
+  const std::filesystem::path dir = work.path();
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  const struct {
+    const char* name;
+    bool caption;
+    const char* failure;
+  } kCases[] = {{"no surface", false, "A frame of the output could not be composed."},
+                {"no picture", true, "A composed frame could not be taken for the output."}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CQorProjManager pm;
+    MakePictureProject(&pm, 0xFFC00000, "");
+    CAVProducer producer;
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    static std::vector<HBITMAP> standIns;
+    if (c.caption) {
+      CaptionRecord caption;
+      caption.start = 400;
+      caption.duration = 600;
+      caption.text = "caption";
+      pm.captionList.Add(caption);
+      PlaybackHooks hooks;
+      hooks.drawCaption = [](HDC dc, const RECT&, const CaptionRecord&, float) {
+        HBITMAP other = CreateCompatibleBitmap(dc, 8, 8);
+        standIns.push_back(other);
+        DeleteObject(SelectObject(dc, other));
+      };
+      SetPlaybackHooks(hooks);
+    } else {
+      producer.frameGate = [&producer, gone](int64_t position) {
+        if (position >= 400 && !gone->exchange(true)) DeleteDC(producer.memoryDC);
+      };
+    }
+    const std::string output = (dir / "out.mp4").string();
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+    SetPlaybackHooks(PlaybackHooks());
+    for (HBITMAP b : standIns) DeleteObject(b);
+    standIns.clear();
+    EXPECT_TRUE(producer.Failed());
+    EXPECT_STREQ(producer.Failure().GetString(), c.failure);
+    EXPECT_NE(producer.MuxAudioIntoOutput(), 0);
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+}
+
+// The sound bitrate the user chose is the output's: the production's sound file is encoded at
+// no lower a rate (and at least at 128 kbit/s), and the merge encodes the output's sound from it at
+// the chosen rate. Noise fills any rate it is given.
+TEST(Production, TheSoundHasTheChosenBitrate) {
+  SetGdiplusModelDeleters();
+  const TempFolder work;
+  const std::filesystem::path dir = work.path();
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  const std::string noise = (dir / "noise.wav").string();
+  ASSERT_TRUE(RunTool({"-f", "lavfi", "-i", "aevalsrc=0.4*(2*random(0)-1)|0.4*(2*random(1)-1):s=44100:d=4", "-c:a",
+                       "pcm_s16le", noise}));
+  const struct {
+    const char* name;
+    const char* encoder;
+    int kbps;
+  } kCases[] = {{"out.mp4", "AAC", 64}, {"out.mp4", "AAC", 192}, {"out.avi", "MP3", 256}};
+  const auto soundOf = [](const std::string& path) {
+    for (const ProbedStream& s : ProbeWithLibav(path))
+      if (s.type == "audio") return s;
+    return ProbedStream();
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.kbps) + " kbit/s");
+    CQorProjManager pm;
+    MakePictureProject(&pm, 0xFF2080C0, noise, 4000);
+    const std::string output = (dir / c.name).string();
+    OutputSettings& settings = SettingsFor(output);
+    std::snprintf(settings.audioEncoder, sizeof settings.audioEncoder, "%s", c.encoder);
+    settings.audioBitrate = c.kbps;
+    CAVProducer producer;
+    producer.projectManager = &pm;
+    producer.toolFolder = dir.string().c_str();
+    producer.tempFolder = dir.string().c_str();
+    ASSERT_EQ(producer.StartProduction(&settings), 1);
+    PumpUntil([&] { return !producer.IsProducing(); }, 60000);
+    ASSERT_FALSE(producer.IsProducing());
+    producer.player.Stop();
+    ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
+    const ProbedStream kept = soundOf(producer.encoder.GetMp3Path().GetString());
+    EXPECT_NEAR(kept.BitsPerSecond() / 1000, std::max(128, c.kbps), 3);
+    ASSERT_EQ(producer.MuxAudioIntoOutput(), 0) << producer.Failure().GetString();
+    const ProbedStream made = soundOf(output);
+    ASSERT_GT(made.seconds, 3.5);
+    EXPECT_NEAR(made.BitsPerSecond() / 1000, c.kbps, c.kbps * 0.1)
+        << made.bytes << " bytes in " << made.seconds << " s";
+    std::filesystem::remove(output);
+  }
+}
+
+// A file the user keeps beside the output under the name the merge once took (the output's name
+// with "_temp"), or a link of that name to another of the user's files, is neither opened, emptied
+// nor removed by a production, whether its sound is merged into the pictures or its pictures are
+// the output alone; and nothing of the production stays beside the output.
+TEST(Production, FilesBesideTheOutputAreNeverTouched) {
+  SetGdiplusModelDeleters();
+  const TempFolder work;
+  const std::filesystem::path dir = work.path(), folder = dir / "chosen";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
+  const std::string notes = work.Write("notes.txt", "the user's notes");
+  const std::string besideBytes = "the user's own file";
+  const struct {
+    const char* name;
+    bool sound, link;
+  } kCases[] = {{"merged, a file beside", true, false},
+                {"merged, a link beside", true, true},
+                {"without sound, a file beside", false, false},
+                {"without sound, a link beside", false, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CQorProjManager pm;
+    MakePictureProject(&pm, 0xFFC00000, c.sound ? tone : "");
+    const std::string output = (folder / "clip.mp4").string();
+    const std::filesystem::path beside = folder / "clip_temp.mp4";
+    if (c.link)
+      std::filesystem::create_symlink(notes, beside);
+    else
+      work.Write("chosen/clip_temp.mp4", besideBytes);
+    CAVProducer producer;
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+    ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
+    ASSERT_EQ(producer.MuxAudioIntoOutput(), 0) << producer.Failure().GetString();
+    EXPECT_GT(std::filesystem::file_size(output), 1000u);
+    if (c.link) {
+      ASSERT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(beside)));
+      EXPECT_EQ(std::filesystem::read_symlink(beside), notes);
+    } else {
+      EXPECT_EQ(TempFolder::Read(beside.string()), besideBytes);
+    }
+    EXPECT_EQ(TempFolder::Read(notes), "the user's notes");
+    EXPECT_EQ(NamesIn(folder), (std::set<std::string>{"clip.mp4", "clip_temp.mp4"}));
+    std::filesystem::remove(output);
+    std::filesystem::remove(beside);
+  }
 }
