@@ -258,12 +258,7 @@ TEST(EndToEndBadProjects, ProjectFilesWithWrongNumbersOrOddTextNeitherCrashNorLo
       {"a media kind unheard of", clipAt + ClipRecordLayout::mediaKind, {77}, true},
   };
 
-  const auto clips = [&] {
-    std::vector<std::tuple<std::string, int64_t, int64_t>> all;
-    for (const e2e::TimelineTrack& t : editor.Timeline())
-      for (const e2e::TimelineClip& c : t.clips) all.emplace_back(c.path, c.start, c.length);
-    return all;
-  };
+  const auto clips = [&] { return editor.ClipPlaces(); };
   const auto before = clips();
   int n = 0;
   for (const Patch& p : patches) {

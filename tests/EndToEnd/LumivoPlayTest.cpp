@@ -234,18 +234,10 @@ struct RotatedCase {
   const char* file;
   std::vector<uint32_t> shown;  // the quarters as shown: top left, top right, bottom left, bottom right
 };
-constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+constexpr uint32_t kRed = e2e::kQuarterRed, kGreen = e2e::kQuarterGreen, kBlue = e2e::kQuarterBlue,
+                   kWhite = e2e::kQuarterWhite;
 // How a case is named in the list of cases.
 void PrintTo(const RotatedCase& c, std::ostream* out) { *out << "rotated " << c.clockwise; }
-std::string Hex(const std::vector<uint32_t>& colours) {
-  std::string text;
-  for (uint32_t colour : colours) {
-    char item[16];
-    std::snprintf(item, sizeof item, "%06X ", colour);
-    text += item;
-  }
-  return text;
-}
 
 class EndToEndLumivoRotated : public ::testing::TestWithParam<RotatedCase> {};
 
@@ -254,10 +246,8 @@ TEST_P(EndToEndLumivoRotated, ShowsTheVideoAsItsFileSays) {
   const RotatedCase& c = GetParam();
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   // Stored 320 x 180: red top left, green top right, blue bottom left, white bottom right.
-  const std::vector<uint32_t> squares = {kRed,  kRed,  kGreen, kGreen, kRed,  kRed,  kGreen, kGreen,
-                                         kBlue, kBlue, kWhite, kWhite, kBlue, kBlue, kWhite, kWhite};
-  const std::string file =
-      media.PatternVideo(c.file, 2, squares, 320, 180, 10, {"-metadata:s:v", "rotate=" + std::to_string(c.clockwise)});
+  const std::string file = media.PatternVideo(c.file, 2, e2e::QuarterSquares(), 320, 180, 10,
+                                              {"-metadata:s:v", "rotate=" + std::to_string(c.clockwise)});
   ASSERT_FALSE(file.empty()) << media.LastLog();
   ASSERT_TRUE(ReadMediaFacts(file).hasDisplayMatrix);
 
@@ -273,7 +263,7 @@ TEST_P(EndToEndLumivoRotated, ShowsTheVideoAsItsFileSays) {
         return e2e::ColoursNear(quarters = e2e::QuarterColours(pixels, w, h), c.shown);
       },
       e2e::kStepLimit, e2e::kUiLookPace))
-      << "shown: " << Hex(quarters) << "upright: " << Hex(c.shown);
+      << "shown: " << e2e::ColourText(quarters) << "upright: " << e2e::ColourText(c.shown);
   player.SavePicture(player.MainWindow(), "lumivo rotated " + std::to_string(c.clockwise) + ".png");
 }
 

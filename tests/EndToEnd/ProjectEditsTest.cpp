@@ -30,14 +30,6 @@ std::string UserFiles() { return e2e::ProgramCopyRoot() + "/UserFiles"; }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The clips of every track, as (path, start, length).
-std::vector<std::tuple<std::string, int64_t, int64_t>> Clips(e2e::Editor& editor) {
-  std::vector<std::tuple<std::string, int64_t, int64_t>> clips;
-  for (const e2e::TimelineTrack& t : editor.Timeline())
-    for (const e2e::TimelineClip& c : t.clips) clips.emplace_back(c.path, c.start, c.length);
-  return clips;
-}
-
 std::string Saved(e2e::Editor& editor) {
   const std::string said = editor.SaveProject();
   EXPECT_TRUE(Has(said, "Saved")) << said;
@@ -149,7 +141,7 @@ TEST(EndToEndProjectFiles, AFileThatCannotBeReadLeavesTheProjectAsItWasAndSaysWh
     // The project also holds a survey, as a recording brings it.
     e2e::AddRecordingRows(editor, project);
     editor.OpenProject(project);
-    clips = Clips(editor);
+    clips = editor.ClipPlaces();
     const std::vector<e2e::ProjectItem> captions = editor.Captions();
     ASSERT_EQ(captions.size(), 1u);
     effects = editor.Effects();
@@ -192,7 +184,7 @@ TEST(EndToEndProjectFiles, AFileThatCannotBeReadLeavesTheProjectAsItWasAndSaysWh
       const std::string said = editor.OpenProjectRefused(c.path);
       EXPECT_TRUE(Has(said, "could not be opened") && Has(said, c.why)) << c.path << ": " << said;
       EXPECT_EQ(editor.ProjectFile(), project) << c.path;
-      EXPECT_EQ(Clips(editor), clips) << c.path;
+      EXPECT_EQ(editor.ClipPlaces(), clips) << c.path;
       EXPECT_EQ(editor.Captions(), captions) << c.path;
       EXPECT_EQ(editor.Effects(), effects) << c.path;
       EXPECT_EQ(editor.SurveyItems(), surveys) << c.path;
@@ -203,7 +195,7 @@ TEST(EndToEndProjectFiles, AFileThatCannotBeReadLeavesTheProjectAsItWasAndSaysWh
     EXPECT_EQ(Saved(editor), project);
   }
   Reopen(project, [&](e2e::Editor& editor) {
-    EXPECT_EQ(Clips(editor), clips);
+    EXPECT_EQ(editor.ClipPlaces(), clips);
     EXPECT_EQ(editor.Effects(), effects);
     EXPECT_EQ(editor.SurveyItems(), surveys);
   });

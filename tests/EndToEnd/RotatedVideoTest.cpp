@@ -32,9 +32,8 @@ namespace fs = std::filesystem;
 std::string UserFiles() { return e2e::ProgramCopyRoot() + "/UserFiles"; }
 
 // The stored picture: red top left, green top right, blue bottom left, white bottom right.
-constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
-const std::vector<uint32_t> kStoredSquares = {kRed,  kRed,  kGreen, kGreen, kRed,  kRed,  kGreen, kGreen,
-                                              kBlue, kBlue, kWhite, kWhite, kBlue, kBlue, kWhite, kWhite};
+constexpr uint32_t kRed = e2e::kQuarterRed, kGreen = e2e::kQuarterGreen, kBlue = e2e::kQuarterBlue,
+                   kWhite = e2e::kQuarterWhite;
 constexpr int kStoredWidth = 320, kStoredHeight = 180;
 
 struct RotationCase {
@@ -52,16 +51,6 @@ const RotationCase kCases[] = {
     {90, "phone upright.mov", kStoredHeight, kStoredWidth, {kBlue, kRed, kWhite, kGreen}},
     {180, "phone upside down.mp4", kStoredWidth, kStoredHeight, {kWhite, kBlue, kGreen, kRed}},
 };
-
-std::string Hex(const std::vector<uint32_t>& colours) {
-  std::string text;
-  for (uint32_t c : colours) {
-    char item[16];
-    std::snprintf(item, sizeof item, "%06X ", c);
-    text += item;
-  }
-  return text;
-}
 
 class EndToEndRotatedVideo : public ::testing::TestWithParam<RotationCase> {
  protected:
@@ -100,7 +89,7 @@ class EndToEndRotatedVideo : public ::testing::TestWithParam<RotationCase> {
 TEST_P(EndToEndRotatedVideo, TheVideoIsShownEditedAndExportedAsItsFileSays) {
   const RotationCase& c = GetParam();
   e2e::MediaMaker maker(UserFiles());
-  const std::string file = maker.PatternVideo(c.file, 3, kStoredSquares, kStoredWidth, kStoredHeight, 10,
+  const std::string file = maker.PatternVideo(c.file, 3, e2e::QuarterSquares(), kStoredWidth, kStoredHeight, 10,
                                               {"-metadata:s:v", "rotate=" + std::to_string(c.clockwise)});
   ASSERT_FALSE(file.empty()) << maker.LastLog();
   // The file is as a phone writes it: stored lying, with the display matrix of the turn.
@@ -127,7 +116,7 @@ TEST_P(EndToEndRotatedVideo, TheVideoIsShownEditedAndExportedAsItsFileSays) {
   EXPECT_EQ(ProjectSize(editor), std::make_pair(c.width, c.height));
   editor.SetPlayPosition(1500);
   const std::vector<uint32_t> reopened = PreviewShows(editor, c.shown);
-  EXPECT_TRUE(e2e::ColoursNear(reopened, c.shown)) << Hex(reopened) << "in the reopened project's preview";
+  EXPECT_TRUE(e2e::ColoursNear(reopened, c.shown)) << e2e::ColourText(reopened) << "in the reopened project's preview";
 }
 
 // The user's work on the clip in the editor: the bin, the timeline, the preview, an exported frame
@@ -141,7 +130,7 @@ void EndToEndRotatedVideo::WorkOnTheClip(e2e::Editor& editor, const RotationCase
   EXPECT_EQ(picture.cx < picture.cy, c.width < c.height) << picture.cx << " x " << picture.cy;
   const std::vector<uint32_t> binQuarters =
       e2e::QuarterColours(editor.ClipBinPicturePixels(0), static_cast<int>(picture.cx), static_cast<int>(picture.cy));
-  EXPECT_TRUE(e2e::ColoursNear(binQuarters, c.shown)) << Hex(binQuarters) << "in the bin";
+  EXPECT_TRUE(e2e::ColoursNear(binQuarters, c.shown)) << e2e::ColourText(binQuarters) << "in the bin";
 
   // The clip is as wide and as high as it is shown: the project takes its size.
   editor.AddToTimeline(0);
@@ -150,7 +139,7 @@ void EndToEndRotatedVideo::WorkOnTheClip(e2e::Editor& editor, const RotationCase
   // The preview shows it upright where the position stands.
   editor.SetPlayPosition(1000);
   const std::vector<uint32_t> preview = PreviewShows(editor, c.shown);
-  EXPECT_TRUE(e2e::ColoursNear(preview, c.shown)) << Hex(preview) << "in the preview";
+  EXPECT_TRUE(e2e::ColoursNear(preview, c.shown)) << e2e::ColourText(preview) << "in the preview";
   editor.SavePicture(editor.MainWindow(), "rotated " + std::to_string(c.clockwise) + ".png");
 
   // The frame exported at the position is of the shown size, upright.
@@ -173,7 +162,7 @@ void EndToEndRotatedVideo::WorkOnTheClip(e2e::Editor& editor, const RotationCase
     }
   const std::vector<uint32_t> frameQuarters =
       e2e::QuarterColours(framePixels, static_cast<int>(frame->GetWidth()), static_cast<int>(frame->GetHeight()));
-  EXPECT_TRUE(e2e::ColoursNear(frameQuarters, c.shown)) << Hex(frameQuarters) << "in the exported frame";
+  EXPECT_TRUE(e2e::ColoursNear(frameQuarters, c.shown)) << e2e::ColourText(frameQuarters) << "in the exported frame";
 
   // The exported video's pictures are upright (the picture fills the chosen size).
   const e2e::ExportResult out =
@@ -187,7 +176,7 @@ void EndToEndRotatedVideo::WorkOnTheClip(e2e::Editor& editor, const RotationCase
   EXPECT_NEAR(exported.duration, 3.0, 0.3);
   for (double at : {0.5, 1.5, 2.5}) {
     const std::vector<uint32_t> q = e2e::QuarterColours(ReadPictureAt(out.outputPath, at));
-    EXPECT_TRUE(e2e::ColoursNear(q, c.shown)) << Hex(q) << "in the export at " << at << " s";
+    EXPECT_TRUE(e2e::ColoursNear(q, c.shown)) << e2e::ColourText(q) << "in the export at " << at << " s";
   }
 }
 

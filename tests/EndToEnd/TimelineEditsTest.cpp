@@ -33,6 +33,17 @@ std::vector<std::pair<int64_t, int64_t>> VideoClips(e2e::Editor& editor) {
   return clips;
 }
 
+// A 2 s clip of the first colour and a 3 s clip of the second, made and placed back to back.
+void PlaceTwoClips(e2e::Editor& editor) {
+  e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string first = maker.Video("first.mp4", e2e::VideoSpec{.seconds = 2, .colour = "0x2060C0"});
+  const std::string second = maker.Video("second.mp4", e2e::VideoSpec{.seconds = 3, .colour = "0xC04020"});
+  ASSERT_FALSE(first.empty() || second.empty()) << maker.LastLog();
+  ASSERT_TRUE(editor.Running());
+  editor.AddBackToBack({first, second});
+  ASSERT_EQ(VideoClips(editor).size(), 2u);
+}
+
 uint32_t MiddleColour(const std::string& path, double at) {
   const RgbPicture p = ReadPictureAt(path, at);
   if (p.empty()) return 0;
@@ -40,15 +51,9 @@ uint32_t MiddleColour(const std::string& path, double at) {
 }
 
 TEST(EndToEndTimelineEdits, UndoAndRedoOfASplitKeepTheClipsAsPlacedAndTheExportFollows) {
-  e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
-  const std::string first = maker.Video("first.mp4", e2e::VideoSpec{.seconds = 2, .colour = "0x2060C0"});
-  const std::string second = maker.Video("second.mp4", e2e::VideoSpec{.seconds = 3, .colour = "0xC04020"});
-  ASSERT_FALSE(first.empty() || second.empty()) << maker.LastLog();
   e2e::Editor editor;
-  ASSERT_TRUE(editor.Running());
-  editor.AddBackToBack({first, second});
+  ASSERT_NO_FATAL_FAILURE(PlaceTwoClips(editor));
   const auto placed = VideoClips(editor);
-  ASSERT_EQ(placed.size(), 2u);
   ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), 5000.0, 150.0);
 
   // The second clip split at 3.5 s with the toolbar's split button.
@@ -79,15 +84,9 @@ TEST(EndToEndTimelineEdits, UndoAndRedoOfASplitKeepTheClipsAsPlacedAndTheExportF
 // A clip dragged and let go over a toolbar button is only dropped there: the button does not run.
 // A press and a release on a button still run it (the undo and redo above).
 TEST(EndToEndTimelineEdits, AClipDroppedOverAToolbarButtonDoesNotRunIt) {
-  e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
-  const std::string first = maker.Video("first.mp4", e2e::VideoSpec{.seconds = 2, .colour = "0x2060C0"});
-  const std::string second = maker.Video("second.mp4", e2e::VideoSpec{.seconds = 3, .colour = "0xC04020"});
-  ASSERT_FALSE(first.empty() || second.empty()) << maker.LastLog();
   e2e::Editor editor;
-  ASSERT_TRUE(editor.Running());
-  editor.AddBackToBack({first, second});
+  ASSERT_NO_FATAL_FAILURE(PlaceTwoClips(editor));
   const auto placed = VideoClips(editor);
-  ASSERT_EQ(placed.size(), 2u);
 
   constexpr int kDeleteButton = 2;
   // Each drag takes the clip at another point, so that two presses in quick succession are not a
@@ -119,15 +118,9 @@ void ClickToolButtonTwiceQuickly(e2e::Editor& editor, int button) {
 // Two quick clicks on undo take back the last two edits, on redo make them again, and on zoom in
 // zoom two steps: each click counts, however quick the second.
 TEST(EndToEndTimelineEdits, TwoQuickClicksOnAToolbarButtonRunItTwice) {
-  e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
-  const std::string first = maker.Video("first.mp4", e2e::VideoSpec{.seconds = 2, .colour = "0x2060C0"});
-  const std::string second = maker.Video("second.mp4", e2e::VideoSpec{.seconds = 3, .colour = "0xC04020"});
-  ASSERT_FALSE(first.empty() || second.empty()) << maker.LastLog();
   e2e::Editor editor;
-  ASSERT_TRUE(editor.Running());
-  editor.AddBackToBack({first, second});
+  ASSERT_NO_FATAL_FAILURE(PlaceTwoClips(editor));
   const auto placed = VideoClips(editor);
-  ASSERT_EQ(placed.size(), 2u);
 
   // Two splits: the second clip at 3.5 s, the first at 1 s.
   for (const int64_t at : {3500, 1000}) {

@@ -39,12 +39,7 @@ TEST(EndToEndBadProjects, AProjectFileOrAListBesideItFarTooLargeIsRefusedAndTheE
   const std::string said = editor.SaveProject();
   ASSERT_TRUE(Has(said, "Saved")) << said;
   const std::string project = editor.ProjectFile();
-  const auto clips = [&] {
-    std::vector<std::tuple<std::string, int64_t, int64_t>> all;
-    for (const e2e::TimelineTrack& t : editor.Timeline())
-      for (const e2e::TimelineClip& c : t.clips) all.emplace_back(c.path, c.start, c.length);
-    return all;
-  };
+  const auto clips = [&] { return editor.ClipPlaces(); };
   const auto before = clips();
   ASSERT_FALSE(before.empty());
 

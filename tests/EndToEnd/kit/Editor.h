@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,8 @@ class Editor : public AppSession {
   // "Add track" of the timeline's track menu, its dialog accepted as it comes (a video track).
   void AddVideoTrack();
   std::vector<TimelineTrack> Timeline();
+  // The clips of every track, as (path, start, length): what a change of the project must keep.
+  std::vector<std::tuple<std::string, int64_t, int64_t>> ClipPlaces();
   int64_t ProjectDuration();  // ms
 
   // ---- The play position ----

@@ -278,6 +278,13 @@ std::vector<TimelineTrack> Editor::Timeline() {
   return OnUi([&] { return TracksOf(Main().m_projManager.GetCurrentProject()); });
 }
 
+std::vector<std::tuple<std::string, int64_t, int64_t>> Editor::ClipPlaces() {
+  std::vector<std::tuple<std::string, int64_t, int64_t>> clips;
+  for (const TimelineTrack& t : Timeline())
+    for (const TimelineClip& c : t.clips) clips.emplace_back(c.path, c.start, c.length);
+  return clips;
+}
+
 int64_t Editor::ProjectDuration() {
   return OnUi([&] { return Main().m_projManager.GetDuration(); });
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace e2e {
@@ -43,6 +44,21 @@ std::vector<uint32_t> QuarterColours(const RgbPicture& picture) {
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x) pixels.push_back(picture.At(x, y));
   return QuarterColours(pixels, picture.width, picture.height);
+}
+
+std::string ColourText(const std::vector<uint32_t>& colours) {
+  std::string text;
+  for (uint32_t colour : colours) {
+    char item[16];
+    std::snprintf(item, sizeof item, "%06X ", colour);
+    text += item;
+  }
+  return text;
+}
+
+std::vector<uint32_t> QuarterSquares() {
+  const uint32_t r = kQuarterRed, g = kQuarterGreen, b = kQuarterBlue, w = kQuarterWhite;
+  return {r, r, g, g, r, r, g, g, b, b, w, w, b, b, w, w};
 }
 
 bool ColoursNear(const std::vector<uint32_t>& seen, const std::vector<uint32_t>& expected, int slack) {

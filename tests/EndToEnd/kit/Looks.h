@@ -20,6 +20,14 @@ std::vector<uint32_t> QuarterColours(const std::vector<uint32_t>& pixels, int wi
 std::vector<uint32_t> QuarterColours(const RgbPicture& picture);
 // Each of the colours within `slack` of the one expected (and as many of them).
 bool ColoursNear(const std::vector<uint32_t>& seen, const std::vector<uint32_t>& expected, int slack = 48);
+// Colours as text for a failure's message: RRGGBB and a space each.
+std::string ColourText(const std::vector<uint32_t>& colours);
+
+// A picture of four coloured quarters, red top left, green top right, blue bottom left, white
+// bottom right: where it is shown turned or mirrored, its quarters tell how. As squares for
+// MediaMaker::PatternVideo, four rows of four.
+constexpr uint32_t kQuarterRed = 0xFF0000, kQuarterGreen = 0x00FF00, kQuarterBlue = 0x0000FF, kQuarterWhite = 0xFFFFFF;
+std::vector<uint32_t> QuarterSquares();
 
 // The times at which the picture turns bright (a frame brighter than mid-grey after a darker one).
 std::vector<double> FlashTimes(const std::vector<FrameLevel>& frames);

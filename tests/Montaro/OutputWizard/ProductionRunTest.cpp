@@ -122,6 +122,24 @@ class ProductionRunTest : public usertest::UserTest {
                 "echo ifo > \"$2/VIDEO_TS/VIDEO_TS.IFO\"; fi; shift; done\n");
   }
   // Opens the wizard on the first profile and goes on to the create page.
+  // The names in the output folder.
+  std::vector<std::string> OutputNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder / "Output"))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  // A run that ended without its output: the folder holds nothing of it, and after a while still
+  // nothing is offered to play and no folder opened.
+  void ExpectNothingLeftNorOffered() {
+    const std::vector<std::string> left = OutputNames();
+    EXPECT_TRUE(left.empty()) << left.front();
+    for (int i = 0; i < 5; ++i) driver.PumpUntilIdle(100);
+    EXPECT_TRUE(theApp.prompts.empty());
+    EXPECT_TRUE(launched.empty());
+  }
+
   void OpenCreatePage(COutputDlg* wizard, const char* resolution) {
     wizard->m_pProducer = &producer;
     ASSERT_TRUE(wizard->Create(IDD_OUTPUT));
@@ -198,9 +216,7 @@ TEST_F(ProductionRunTest, ProducesAProjectWithoutSoundAsAPlayableFile) {
   EXPECT_EQ(launched[0], std::vector<std::string>{(folder / "Output").string()});
   EXPECT_EQ(launched[1], (std::vector<std::string>{folder.string() + "/lumivo/lumivo", output}));
 
-  std::vector<std::string> made;
-  for (const auto& entry : fs::directory_iterator(folder / "Output")) made.push_back(entry.path().filename().string());
-  EXPECT_EQ(made, std::vector<std::string>{"my clip.mp4"});
+  EXPECT_EQ(OutputNames(), std::vector<std::string>{"my clip.mp4"});
   ASSERT_NO_FATAL_FAILURE(ExpectFirstPictureSize(output, 320, 240));
   wizard.DestroyWindow();
 }
@@ -294,9 +310,7 @@ TEST_F(ProductionRunTest, StopDuringTheMergeRemovesTheUnfinishedOutput) {
   EXPECT_EQ(std::string(page.GetStatus()), "Merging audio and video");
   EXPECT_TRUE(page.WorkersRunning());
   // The merge writes a file of its own beside the output.
-  std::vector<std::string> merging;
-  for (const auto& entry : fs::directory_iterator(folder / "Output"))
-    merging.push_back(entry.path().filename().string());
+  const std::vector<std::string> merging = OutputNames();
   ASSERT_EQ(merging.size(), 1u);
   EXPECT_NE(merging[0], "my clip.mp4");
   EXPECT_EQ(fs::path(merging[0]).extension(), ".mp4");
@@ -305,12 +319,7 @@ TEST_F(ProductionRunTest, StopDuringTheMergeRemovesTheUnfinishedOutput) {
   EXPECT_FALSE(page.WorkersRunning());
   EXPECT_EQ(std::string(page.GetStatus()), "Ready");
   EXPECT_FALSE(fs::exists(wizard.m_settings.outputPath));
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(folder / "Output")) left.push_back(entry.path().filename().string());
-  EXPECT_TRUE(left.empty()) << left.front();
-  for (int i = 0; i < 5; ++i) driver.PumpUntilIdle(100);
-  EXPECT_TRUE(theApp.prompts.empty());
-  EXPECT_TRUE(launched.empty());
+  ExpectNothingLeftNorOffered();
   wizard.DestroyWindow();
 }
 
@@ -333,12 +342,7 @@ TEST_F(ProductionRunTest, AFrameThatCannotBeComposedEndsTheRunWithItsReason) {
   EXPECT_EQ(std::string(ItemText(page, IDC_CREATE_START)), "Start");
   EXPECT_FALSE(producer.IsProducing());
   EXPECT_FALSE(fs::exists(wizard.m_settings.outputPath));
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(folder / "Output")) left.push_back(entry.path().filename().string());
-  EXPECT_TRUE(left.empty()) << left.front();
-  for (int i = 0; i < 5; ++i) driver.PumpUntilIdle(100);
-  EXPECT_TRUE(theApp.prompts.empty());
-  EXPECT_TRUE(launched.empty());
+  ExpectNothingLeftNorOffered();
   wizard.DestroyWindow();
 }
 

@@ -152,6 +152,16 @@ class DllPlayerPlayTest : public ::testing::Test {
     player->m_eventProc = OnEvent;
     ASSERT_EQ(StartDllPlayback(path.c_str(), 7, "", CRect(0, 0, 64, 48), player), 0);
   }
+
+  // Starts the play with each progress report passing the gate, and waits until the first report
+  // is held there (a stop lets it go).
+  static void StartHeld(CDllPlayer* player, Seen* seen, testkit::RunGate* gate, const std::string& path) {
+    player->progressGate = [gate](int64_t, const std::atomic<bool>& stopping) {
+      gate->Pass([&] { return stopping.load(); });
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(player, seen, path));
+    ASSERT_TRUE(seen->WaitFor([&] { return gate->Held(); }));
+  }
 };
 
 TEST_F(DllPlayerPlayTest, PlaysToItsEndAndReportsProgress) {
@@ -321,9 +331,7 @@ TEST_F(DllPlayerPlayTest, ARotatedFileIsShownAsItsFileSays) {
   testkit::RunGate gate;
   Seen seen;
   CDllPlayer player;
-  player.progressGate = [&](int64_t, const std::atomic<bool>& stopping) { gate.Pass([&] { return stopping.load(); }); };
-  Start(&player, &seen, clip);
-  ASSERT_TRUE(seen.WaitFor([&] { return gate.Held(); }));
+  ASSERT_NO_FATAL_FAILURE(StartHeld(&player, &seen, &gate, clip));
   // Held at the report of the first picture, which the window's surface shows.
   videosurface::Reader surface;
   ASSERT_TRUE(surface.Attach(videosurface::SurfaceName(getpid(), 7)));
@@ -361,9 +369,7 @@ TEST_F(DllPlayerPlayTest, AStopReleasesAPlayHeldAtItsGate) {
   testkit::RunGate gate;
   Seen seen;
   CDllPlayer player;
-  player.progressGate = [&](int64_t, const std::atomic<bool>& stopping) { gate.Pass([&] { return stopping.load(); }); };
-  Start(&player, &seen, clip);
-  ASSERT_TRUE(seen.WaitFor([&] { return gate.Held(); }));
+  ASSERT_NO_FATAL_FAILURE(StartHeld(&player, &seen, &gate, clip));
   player.Stop(0);
   ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
   EXPECT_EQ(seen.event, kPlayerEventStopped);

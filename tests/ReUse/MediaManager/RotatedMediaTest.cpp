@@ -11,32 +11,12 @@
 #include "MediaFixtures.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "tests/support/LibavProbe.h"
+#include "tests/support/Quarters.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-// Red top left, green top right, blue bottom left, white bottom right of the stored picture.
-enum Quarter : uint32_t { kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF };
-
-uint32_t QuarterAt(Gdiplus::Bitmap* b, int x, int y) {
-  Gdiplus::Color c;
-  b->GetPixel(x, y, &c);
-  uint32_t best = 0;
-  int bestDistance = 1 << 30;
-  for (uint32_t q : {kRed, kGreen, kBlue, kWhite}) {
-    const int dr = c.GetR() - int(q >> 16), dg = c.GetG() - int((q >> 8) & 0xFF), db = c.GetB() - int(q & 0xFF);
-    const int d = dr * dr + dg * dg + db * db;
-    if (d < bestDistance) bestDistance = d, best = q;
-  }
-  return best;
-}
-
-// Top left, top right, bottom left, bottom right.
-std::vector<uint32_t> Quarters(Gdiplus::Bitmap* b) {
-  const int w = static_cast<int>(b->GetWidth()), h = static_cast<int>(b->GetHeight());
-  return {QuarterAt(b, w / 4, h / 4), QuarterAt(b, 3 * w / 4, h / 4), QuarterAt(b, w / 4, 3 * h / 4),
-          QuarterAt(b, 3 * w / 4, 3 * h / 4)};
-}
+using namespace quarters;
 
 struct RotatedCase {
   const char* rotate;  // clockwise degrees the file says

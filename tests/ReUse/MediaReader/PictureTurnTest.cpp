@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "tests/support/Quarters.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -155,8 +156,9 @@ TEST(PictureTurnConvertTest, ConversionsGiveTheShownPictureAtTheShownSize) {
 
 // Four colours, one to each quarter of the stored picture: red top left, green top right, blue
 // bottom left, white bottom right.
-enum Quarter : uint32_t { kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF };
+using namespace quarters;
 
+// The stored picture, w x h, 0.4 s at 25 fps, written with a display rotation ("" none).
 bool MakeQuarters(const std::string& path, int w, int h, const std::string& rotate) {
   const std::string hw = std::to_string(w / 2), hh = std::to_string(h / 2);
   const std::string graph =
@@ -167,26 +169,6 @@ bool MakeQuarters(const std::string& path, int w, int h, const std::string& rota
   if (!rotate.empty()) words.insert(words.end(), {"-metadata:s:v", "rotate=" + rotate});
   words.push_back(path);
   return RunTool(words);
-}
-
-// The quarter colour nearest to a pixel.
-uint32_t QuarterAt(Gdiplus::Bitmap* b, int x, int y) {
-  const Bgr p = PixelAt(b, x, y);
-  uint32_t best = 0;
-  int bestDistance = 1 << 30;
-  for (uint32_t c : {kRed, kGreen, kBlue, kWhite}) {
-    const int dr = p.r - int(c >> 16), dg = p.g - int((c >> 8) & 0xFF), db = p.b - int(c & 0xFF);
-    const int d = dr * dr + dg * dg + db * db;
-    if (d < bestDistance) bestDistance = d, best = c;
-  }
-  return best;
-}
-
-// The colours of the four quarters of a bitmap: top left, top right, bottom left, bottom right.
-std::vector<uint32_t> Quarters(Gdiplus::Bitmap* b) {
-  const int w = static_cast<int>(b->GetWidth()), h = static_cast<int>(b->GetHeight());
-  return {QuarterAt(b, w / 4, h / 4), QuarterAt(b, 3 * w / 4, h / 4), QuarterAt(b, w / 4, 3 * h / 4),
-          QuarterAt(b, 3 * w / 4, 3 * h / 4)};
 }
 
 struct RotatedCase {
