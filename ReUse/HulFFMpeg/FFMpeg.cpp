@@ -62,7 +62,10 @@ void term_init() {
   TakeSignalUnlessHandled(SIGTERM);
 }
 
+std::function<void(const CFFMpeg& engine)> CFFMpeg::s_stopCheckTap;
+
 int decode_interrupt_cb(void* engine) {
+  if (engine && CFFMpeg::s_stopCheckTap) CFFMpeg::s_stopCheckTap(*static_cast<const CFFMpeg*>(engine));
   return received_nb_signals.load() > 1 || (engine && static_cast<const CFFMpeg*>(engine)->Cancelled());
 }
 

@@ -195,6 +195,10 @@ class CFFMpeg {
   // the runs of other engines go on. Given before the run; the flag outlives it.
   const std::atomic<int>* m_cancel = nullptr;
   bool Cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+  // For tests: called with the engine at each of its checks for a stop (every read and write of
+  // the libraries), before the check, so that a test can count an engine's reads or hold it at one.
+  // Set only while no engine runs.
+  static std::function<void(const CFFMpeg& engine)> s_stopCheckTap;
   // Threads of each decoder opened next: 0 lets the libraries choose (several pictures decoded at
   // once, for reading a stream through); 1 decodes in the calling thread, for opens that take one
   // picture or only the streams' facts, where starting and joining the threads costs more than

@@ -167,6 +167,24 @@ struct Surface {
   CRect rect;
 };
 
+// A window of the size and a DC of it: a preview's target, as the play window's is. The engine's
+// threads draw into it while the test reads it on its own thread, which a window's pixels allow
+// (a memory DC's are for one thread at a time).
+struct WindowSurface {
+  WindowSurface(int w, int h)
+      : window(CreateWindowEx(0, "EnginePlaybackClock", "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr,
+                              nullptr, nullptr)),
+        dc(GetDC(window)),
+        rect(0, 0, w, h) {}
+  ~WindowSurface() {
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+  }
+  HWND window;
+  HDC dc;
+  CRect rect;
+};
+
 // What a play shows, noted while the object lives: the clock ticks that a window of the project
 // manager receives, with the sound the audio device has taken by each and the ramp picture in the
 // play window at each.
@@ -190,9 +208,9 @@ struct PlayWatch {
 
   CQorProjManager& pm;
   DeviceLog device;
+  HWND window;  // before the play window: its class is registered with it
   std::vector<Tick> ticks;
-  Surface play{64, 48};
-  HWND window;
+  WindowSurface play{64, 48};
 };
 
 // A project of more than a minute, a ramp of pictures with a tone, played in preview for a few

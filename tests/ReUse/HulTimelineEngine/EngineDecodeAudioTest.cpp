@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "EngineFixture.h"
@@ -16,6 +18,7 @@
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "ReUse/HulTimeline/PlaybackState.h"
 #include "TestSupport.h"
+#include "tests/support/RunGate.h"
 
 using namespace enginetest;
 
@@ -646,8 +649,10 @@ TEST(EngineAudio, AMediaFileClipGivesItsSoundSampleForSample) {
 }
 
 // A Stop while the sound of a long media file is being converted (the mix seeking far into it, the
-// next clip's reader being made ahead) ends the conversions where they are: it returns at once,
-// though the seek alone would take many seconds, and no temporary file is left.
+// next clip's reader being made ahead) ends the conversions where they are, and no temporary file
+// is left. The play is held halfway through the seek, at one of the reads of the long sound (the
+// reads are counted at the engines' checks for a stop); after the Stop, the held conversion reads
+// next to nothing of the half it had still to go.
 TEST(EngineAudio, AStopEndsTheSoundConversionsUnderWayAndLeavesNoFile) {
   TempDir dir;
   const std::string temp = dir.File("temp");
@@ -657,38 +662,79 @@ TEST(EngineAudio, AStopEndsTheSoundConversionsUnderWayAndLeavesNoFile) {
   const std::string longSound = dir.File("long.aac");
   ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
   ASSERT_TRUE(MakeLongAdts(dir.path(), longSound, 3600));  // ten hours, without an index
+  constexpr int64_t kFarMs = 35990000 - 500000;
+
+  struct Reads {
+    std::mutex lock;
+    std::map<const CFFMpeg*, int> all, afterStop;
+    int Of(const CFFMpeg* e) {
+      std::lock_guard<std::mutex> g(lock);
+      return all[e];
+    }
+  } reads;
+  testkit::RunGate gate;
+  std::atomic<int> holdAt{INT_MAX};
+  std::atomic<const CFFMpeg*> held{nullptr};
+  CFFMpeg::s_stopCheckTap = [&](const CFFMpeg& e) {
+    int n;
+    {
+      std::lock_guard<std::mutex> g(reads.lock);
+      n = ++reads.all[&e];
+      if (e.Cancelled()) ++reads.afterStop[&e];
+    }
+    if (n == holdAt.load()) {
+      held = &e;
+      gate.Pass([&e] { return e.Cancelled(); });
+    }
+  };
+  struct ClearTap {
+    ~ClearTap() { CFFMpeg::s_stopCheckTap = nullptr; }
+  } clearTap;
+
+  // The reads of the whole conversion: the long sound opened and the seek far into it.
+  int whole = 0;
+  {
+    CMediaReader reader;
+    reader.Init("");
+    ASSERT_EQ(reader.DecodeAudioToWav(longSound.c_str(), nullptr, 44100, 2, -1), 1);
+    reader.Seek(kFarMs);
+    whole = reads.Of(&reader.m_engine);
+    reader.CloseAndDeleteAudio();
+  }
+  ASSERT_GT(whole, 200) << "the seek reads too little of the file to be held halfway";
+  {
+    std::lock_guard<std::mutex> g(reads.lock);
+    reads.all.clear();
+    reads.afterStop.clear();
+  }
+
   // A short clip, then two clips far into the long sound.
   auto a = AudioTrack(0, 500);
   std::snprintf(a->sourcePath, sizeof a->sourcePath, "%s", tone.c_str());
   PlayTrack* last = a.get();
   for (int64_t start : {500, 3500}) {
     auto far = AudioTrack(start, 3000);
-    far->inPoint = 35990000 - start * 1000;
+    far->inPoint = kFarMs + 500000 - start * 1000;
     std::snprintf(far->sourcePath, sizeof far->sourcePath, "%s", longSound.c_str());
     far->previousClip = last;
     last->nextClip = std::move(far);
     last = last->nextClip.get();
   }
+  holdAt = whole / 2;
   CAVPlayer engine;
   engine.SetPlayParams(AudioRange(6500), {a.get()});
   ASSERT_EQ(engine.Play(), 1);
-  // The short clip is over (its reader and file gone) and both readers of the long sound are set
-  // up (their files made): the mix seeks far into it.
-  PumpUntil([&] { return WavFilesIn(temp) >= 2 || engine.audioFinished.load(); }, 60000);
-  ASSERT_EQ(WavFilesIn(temp), 2);
-  const auto before = std::chrono::steady_clock::now();
+  // Only a seek into the long sound reads that much: the conversion is held halfway into it.
+  PumpUntil([&] { return gate.Held() || engine.audioFinished.load(); }, 120000);
+  ASSERT_TRUE(gate.Held()) << "no conversion read half of what the seek reads";
+  EXPECT_GE(WavFilesIn(temp), 1);
   engine.Stop();
-  const double stopMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
   EXPECT_EQ(WavFilesIn(temp), 0);
-  // The same seek, not cancelled, for the comparison.
-  CMediaReader reader;
-  reader.Init("");
-  ASSERT_EQ(reader.DecodeAudioToWav(longSound.c_str(), nullptr, 44100, 2, -1), 1);
-  const auto seekStart = std::chrono::steady_clock::now();
-  reader.Seek(35990000 - 500000);
-  const double seekMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - seekStart).count();
-  reader.CloseAndDeleteAudio();
-  EXPECT_LT(stopMs * 4, seekMs) << "stop " << stopMs << " ms, seek " << seekMs << " ms";
+  const CFFMpeg* stopped = held.load();
+  std::lock_guard<std::mutex> g(reads.lock);
+  EXPECT_LT(reads.afterStop[stopped], whole / 10)
+      << reads.afterStop[stopped] << " reads after the stop, of the " << whole - whole / 2 << " left";
+  EXPECT_LT(reads.all[stopped], whole / 2 + whole / 10);
 }
 
 }  // namespace
