@@ -435,6 +435,8 @@ BOOL CPlayWinDlg::PlayMedia(CString path, int64_t startMs) {
     m_nMode = 2;
     m_wndVideoHost.ShowWindow(SW_HIDE);
     m_wndPackagePlayer.ShowWindow(SW_SHOW);
+    // The play before may still be ending on its own thread, which reads the file's name.
+    m_wndPackagePlayer.WaitForWorker();
     m_wndPackagePlayer.m_strFile = m_strFile;
     if (m_wndPackagePlayer.m_strWorkFolder.IsEmpty()) m_wndPackagePlayer.SetWorkFolder(m_strTempFolder);
     m_wndPackagePlayer.StartPlay();
