@@ -708,13 +708,15 @@ TEST(EngineAudio, AStopEndsTheSoundConversionsUnderWayAndLeavesNoFile) {
     reads.afterStop.clear();
   }
 
-  // A short clip, then two clips far into the long sound.
+  // A short clip, then two clips far into the long sound, each long enough (200 s) that the play
+  // does not come to its end before the hold, however busy the machine.
+  constexpr int64_t kFarClipMs = 200000;
   auto a = AudioTrack(0, 500);
   std::snprintf(a->sourcePath, sizeof a->sourcePath, "%s", tone.c_str());
   PlayTrack* last = a.get();
-  for (int64_t start : {500, 3500}) {
-    auto far = AudioTrack(start, 3000);
-    far->inPoint = kFarMs + 500000 - start * 1000;
+  for (int64_t start : {int64_t(500), 500 + kFarClipMs}) {
+    auto far = AudioTrack(start, kFarClipMs);
+    far->inPoint = kFarMs - (start - 500);
     std::snprintf(far->sourcePath, sizeof far->sourcePath, "%s", longSound.c_str());
     far->previousClip = last;
     last->nextClip = std::move(far);
@@ -722,7 +724,7 @@ TEST(EngineAudio, AStopEndsTheSoundConversionsUnderWayAndLeavesNoFile) {
   }
   holdAt = whole / 2;
   CAVPlayer engine;
-  engine.SetPlayParams(AudioRange(6500), {a.get()});
+  engine.SetPlayParams(AudioRange(500 + 2 * kFarClipMs), {a.get()});
   ASSERT_EQ(engine.Play(), 1);
   // Only a seek into the long sound reads that much: the conversion is held halfway into it.
   PumpUntil([&] { return gate.Held() || engine.audioFinished.load(); }, 120000);
