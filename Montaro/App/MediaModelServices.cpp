@@ -21,10 +21,13 @@ namespace {
 // from the time it asked for. The pictures are given so, each the one the file shows at its frame's
 // time: where the file's pictures start later than the file (its sound first) or leave a gap (a
 // variable frame rate), the picture before is given again (the first picture, before the first);
-// pictures that fall between two frames of the rate are passed over.
+// pictures that fall between two frames of the rate are passed over. A file that turns its
+// pictures to be shown gives them turned, unless the clip recorded their stored size where the
+// shown one differs (its project was saved before pictures were turned): then they are given as
+// stored, as they were shown when the project was saved.
 class MediaReaderDecoder : public ClipDecoder {
  public:
-  explicit MediaReaderDecoder(const CString& path) {
+  MediaReaderDecoder(const CString& path, RecordedPictureSize recorded) : recorded_(recorded) {
     reader_.Init("");
     reader_.Open(path.GetString());
   }
@@ -41,6 +44,7 @@ class MediaReaderDecoder : public ClipDecoder {
       stream_ = streamIndex;
       const double rate = reader_.m_engine.StreamFrameRate(streamIndex);
       period_ = rate > 0 ? 1000.0 / rate : 0;
+      reader_.SetPicturesAsStored(RecordedAsStored(streamIndex));
     }
     const double due = from_ + static_cast<double>(given_++) * period_;
     for (;;) {
@@ -63,6 +67,13 @@ class MediaReaderDecoder : public ClipDecoder {
   }
 
  private:
+  // Whether the clip recorded the stream's stored picture size where its shown size differs.
+  bool RecordedAsStored(int streamIndex) {
+    int width = 0, height = 0;
+    if (!reader_.m_engine.StoredPictureSize(streamIndex, &width, &height)) return false;
+    const PictureTurn turn = reader_.m_engine.StreamTurn(streamIndex);
+    return recorded_.IsStoredNotShown(width, height, turn.ShownWidth(width, height), turn.ShownHeight(width, height));
+  }
   bool ReadAhead() {
     Gdiplus::Bitmap* bitmap = nullptr;
     reader_.GetFrame(stream_, &bitmap, nullptr);
@@ -80,6 +91,7 @@ class MediaReaderDecoder : public ClipDecoder {
   }
 
   CMediaReader reader_;
+  const RecordedPictureSize recorded_;
   int stream_ = -1;
   double period_ = 0;                       // ms per frame of the stream's rate; 0 when it has none
   double from_ = 0;                         // the time of the first frame after the last seek (ms)
@@ -107,8 +119,8 @@ void FillProbe(const MediaClipInfo& clip, const CArray<AudioStreamInfo>& audio, 
 
 }  // namespace
 
-ClipDecoderRef MediaModelServices::CreateMediaReader(const CString& path) {
-  return std::make_shared<MediaReaderDecoder>(path);
+ClipDecoderRef MediaModelServices::CreateMediaReader(const CString& path, RecordedPictureSize recorded) {
+  return std::make_shared<MediaReaderDecoder>(path, recorded);
 }
 
 Gdiplus::Bitmap* MediaModelServices::CloneBitmap(Gdiplus::Bitmap* bitmap) {

@@ -9,7 +9,7 @@
 class MediaModelServices : public QorModelServices {
  public:
   // A media reader opened on the path; made also when the file cannot be opened (no frames then).
-  ClipDecoderRef CreateMediaReader(const CString& path) override;
+  ClipDecoderRef CreateMediaReader(const CString& path, RecordedPictureSize recorded) override;
   Gdiplus::Bitmap* CloneBitmap(Gdiplus::Bitmap* bitmap) override;
   Gdiplus::Bitmap* MakeThumbnail(Gdiplus::Bitmap* bitmap, int width, int height) override;
   std::vector<uint8_t> CreateDefaultEffectParams(int effectId) override;

@@ -146,6 +146,12 @@ class CFFMpeg {
   // How the pictures of input stream `streamIndex` are turned to be shown (its display matrix);
   // none for a stream without one or an index out of range.
   PictureTurn StreamTurn(int streamIndex);
+  // The turn the pictures of the stream are handed out with: StreamTurn, or none while
+  // m_picturesAsStored is set.
+  PictureTurn HandedOutTurn(int streamIndex) { return m_picturesAsStored ? PictureTurn{} : StreamTurn(streamIndex); }
+  // The width and height of the stream's pictures as the file stores them (before any turn);
+  // false for an index out of range or a stream that has no picture decoder.
+  bool StoredPictureSize(int streamIndex, int* width, int* height);
   // Prepares the conversion of the input's audio into `output` (format by extension); a rate or
   // channel count of 0 or less keeps the input's. The sound converted is that of input stream
   // `soundStream` when it is a sound stream, else the file's default sound stream (the one the
@@ -199,6 +205,9 @@ class CFFMpeg {
   // the libraries), before the check, so that a test can count an engine's reads or hold it at one.
   // Set only while no engine runs.
   static std::function<void(const CFFMpeg& engine)> s_stopCheckTap;
+  // Set: the pictures are handed out as the file stores them, without the turn of their display
+  // matrix (for a caller that shows them as they were shown before pictures were turned).
+  bool m_picturesAsStored = false;
   // Threads of each decoder opened next: 0 lets the libraries choose (several pictures decoded at
   // once, for reading a stream through); 1 decodes in the calling thread, for opens that take one
   // picture or only the streams' facts, where starting and joining the threads costs more than

@@ -180,8 +180,9 @@ int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBla
   // means the end of the clip to the callers.
   std::unique_ptr<Gdiplus::Bitmap> firstBlack;
   // The pictures are given as the file says they are shown (a phone's upright recording, stored
-  // lying down, upright); a size asked for is the shown picture's.
-  const PictureTurn turn = StreamTurn(streamIndex);
+  // lying down, upright) unless they are asked for as stored; a size asked for is the picture's as
+  // given.
+  const PictureTurn turn = HandedOutTurn(streamIndex);
   int64_t firstBlackMs = -1, firstBlackUs = AV_NOPTS_VALUE;
   int64_t resumeUs = AV_NOPTS_VALUE;  // time of the second frame this call read
   int read = 0;
@@ -235,7 +236,7 @@ int CFFMpeg::GetFrameHBitmap(HBITMAP* out, int streamIndex) {
   if (!m_frame && !(m_frame = FFCALL(av_frame_alloc)())) return AVERROR(ENOMEM);
   FFCALL(av_frame_unref)(m_frame);
   int ret = DecodeVideoFrame(m_frame, streamIndex);
-  if (ret > 0) FrameToHBitmap(m_frame, out, StreamTurn(streamIndex));
+  if (ret > 0) FrameToHBitmap(m_frame, out, HandedOutTurn(streamIndex));
   return ret;
 }
 
@@ -244,6 +245,17 @@ PictureTurn CFFMpeg::StreamTurn(int streamIndex) {
   if (!FFmpegBound() || streamIndex < 0 || streamIndex >= G->nb_input_streams || !G->input_streams[streamIndex])
     return {};
   return StreamPictureTurn(G->input_streams[streamIndex]->st);
+}
+
+bool CFFMpeg::StoredPictureSize(int streamIndex, int* width, int* height) {
+  const FFmpegToolGlobals* G = m_globals;
+  if (!FFmpegBound() || streamIndex < 0 || streamIndex >= G->nb_input_streams || !G->input_streams[streamIndex])
+    return false;
+  const AVCodecContext* decoder = G->input_streams[streamIndex]->dec_ctx;
+  if (!decoder || decoder->codec_type != AVMEDIA_TYPE_VIDEO) return false;
+  if (width) *width = decoder->width;
+  if (height) *height = decoder->height;
+  return true;
 }
 
 int CFFMpeg::SeekInput(double ms) {

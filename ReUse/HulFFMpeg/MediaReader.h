@@ -46,6 +46,9 @@ class CMediaReader {
   // The same picture scaled to `width` x `height` in its conversion (a thumbnail): the decoded
   // frame is never converted at its own size unless it may be black and `skipBlack` is given.
   int GetScaledFrame(int streamIndex, int width, int height, Gdiplus::Bitmap** out, int* skipBlack);
+  // The pictures of a stream whose file turns them to be shown (its display matrix) are handed out
+  // turned, at the shown size; with `asStored` set they are handed out as the file stores them.
+  void SetPicturesAsStored(bool asStored) { m_engine.m_picturesAsStored = asStored; }
   // The next picture as a GDI bitmap that the reader keeps (until the next call or its end).
   int GetFrameHBitmap(int streamIndex, HBITMAP* out);
   // The next `windowUs` microseconds of converted audio in a new buffer (delete[]), its byte count

@@ -133,8 +133,9 @@ class CAVPlayer {
   std::vector<HWND> clockWindows;
 
   // Makes the reader of a clip's frames when the PlayTrack has none (the project model's media
-  // reader); unset: such a clip yields no frames.
-  std::function<ClipDecoderRef(const CString& path)> createFrameReader;
+  // reader of its source, for the picture size its clip recorded); unset: such a clip yields no
+  // frames.
+  std::function<ClipDecoderRef(const PlayTrack& clip)> createFrameReader;
   // Makes the sound reader of a source for the mixer at the play's rate and channel count; unset:
   // the built-in readers (the media reader, the recording container for own recordings).
   std::function<PlaybackAudioReaderRef(const PlayTrack& track, int sampleRate, int channels)> createAudioReader;

@@ -511,7 +511,7 @@ Bitmap* CAVPlayer::IncomingPicture(PlayTrack* p) {
     frame = ahead ? frameops::CloneFull(ahead.get()) : nullptr;
   } else {
     if (!createFrameReader || !next->sourcePath[0]) return nullptr;
-    if (ClipDecoderRef reader = createFrameReader(next->sourcePath)) {
+    if (ClipDecoderRef reader = createFrameReader(*next)) {
       reader->Seek(next->inPoint);
       frame = reader->GetFrame(next->streamSlots[2] < 0 ? 0 : next->streamSlots[2]);
     }

@@ -166,7 +166,7 @@ void CAVPlayer::OpenNextClipAhead(PlayTrack* t) {
 
 void CAVPlayer::OpenClipReaderAhead(PlayTrack* next, bool intoByTransition) {
   PlayTrackEngineState* state = StateOf(next);
-  ClipDecoderRef reader = createFrameReader(next->sourcePath);
+  ClipDecoderRef reader = createFrameReader(*next);
   std::shared_ptr<Gdiplus::Bitmap> first;
   std::unique_ptr<Gdiplus::Bitmap> incoming;
   if (reader) {
@@ -250,7 +250,7 @@ void CAVPlayer::QueueFrame(PlayTrack* t, FrameNode* node) {
 void CAVPlayer::DecodeMediaBatch(PlayTrack* t) {
   const ClipRecord* clip = t->clipRecord;
   if (!t->decoder && createFrameReader && t->sourcePath[0]) {
-    t->decoder = createFrameReader(t->sourcePath);
+    t->decoder = createFrameReader(*t);
     if (t->decoder) t->decoder->Seek(t->inPoint + static_cast<int64_t>(t->decodedTime));
   }
   const float step = ProjectStep(playRange);

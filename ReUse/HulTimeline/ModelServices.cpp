@@ -62,10 +62,10 @@ Gdiplus::Bitmap* GetDecoderFrameAtTime(ClipDecoder* decoder, int streamIndex, in
 }
 
 Gdiplus::Bitmap* GetFrameAtTime(IModelServices* services, const CString& path, ClipDecoder* decoder, int streamIndex,
-                                int64_t ms, const CString& tempFolder) {
+                                int64_t ms, const CString& tempFolder, RecordedPictureSize recorded) {
   if (decoder) return GetDecoderFrameAtTime(decoder, streamIndex, ms);
   if (!services || path.IsEmpty()) return nullptr;
-  ClipDecoderRef temporary =
-      IsOwnRecordingPath(path) ? services->CreateRecordingDecoder(path, tempFolder) : services->CreateMediaReader(path);
+  ClipDecoderRef temporary = IsOwnRecordingPath(path) ? services->CreateRecordingDecoder(path, tempFolder)
+                                                      : services->CreateMediaReader(path, recorded);
   return GetDecoderFrameAtTime(temporary.get(), streamIndex, ms);
 }

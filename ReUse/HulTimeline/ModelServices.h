@@ -47,6 +47,24 @@ struct ModelDeleters {
 };
 void SetModelDeleters(const ModelDeleters& deleters);
 
+// The picture size that a clip's project recorded for the video stream the clip plays (the width
+// and height of its stream-info block); 0 x 0 when it recorded none. A file may say that its
+// pictures are turned to be shown (a display matrix: a phone stores an upright recording lying
+// down); its pictures are then handed out turned, at the shown size, which is the size a clip
+// records. A project saved before pictures were turned recorded the stored size instead: where
+// that differs from the shown size, the clip's pictures are handed out as stored, so that the
+// project shows, crops and turns them as it did when it was saved. A turn that keeps the size (a
+// half turn, a mirror, a quarter turn of a square picture) cannot be told apart: such pictures are
+// handed out turned.
+struct RecordedPictureSize {
+  int32_t width = 0, height = 0;
+  // True when the size is the stored picture's and not the shown picture's.
+  bool IsStoredNotShown(int storedWidth, int storedHeight, int shownWidth, int shownHeight) const {
+    return width == storedWidth && height == storedHeight && (width != shownWidth || height != shownHeight);
+  }
+  bool operator==(const RecordedPictureSize&) const = default;
+};
+
 // The open decoder of a clip: a recording decoder for own recordings, a media reader for other
 // files. Clips of one source on one track share one decoder; it is released when its last clip lets
 // it go, and its destructor closes the file.
@@ -73,9 +91,11 @@ class IModelServices {
  public:
   virtual ~IModelServices() = default;
 
-  // A media reader initialised with an empty folder and opened on the path. The object is made even
-  // when the file cannot be opened (it then yields no frames); null only when no reader exists.
-  virtual ClipDecoderRef CreateMediaReader(const CString& path) = 0;
+  // A media reader initialised with an empty folder and opened on the path, for a clip that
+  // recorded the picture size `recorded` (its pictures are then handed out as RecordedPictureSize
+  // says). The object is made even when the file cannot be opened (it then yields no frames); null
+  // only when no reader exists.
+  virtual ClipDecoderRef CreateMediaReader(const CString& path, RecordedPictureSize recorded) = 0;
   // A recording decoder given the path and the temporary folder, prepared and opened.
   virtual ClipDecoderRef CreateRecordingDecoder(const CString& path, const CString& tempFolder) = 0;
 
@@ -138,7 +158,7 @@ class IModelServices {
 // The services that do nothing: no decoders, no images, empty parameter blocks.
 class NullModelServices : public IModelServices {
  public:
-  ClipDecoderRef CreateMediaReader(const CString&) override { return nullptr; }
+  ClipDecoderRef CreateMediaReader(const CString&, RecordedPictureSize) override { return nullptr; }
   ClipDecoderRef CreateRecordingDecoder(const CString&, const CString&) override { return nullptr; }
   Gdiplus::Bitmap* CloneBitmap(Gdiplus::Bitmap*) override { return nullptr; }
   Gdiplus::Bitmap* MakeThumbnail(Gdiplus::Bitmap*, int, int) override { return nullptr; }
@@ -165,9 +185,10 @@ class NullModelServices : public IModelServices {
 Gdiplus::Bitmap* GetDecoderFrameAtTime(ClipDecoder* decoder, int streamIndex, int64_t ms);
 // One frame of a file at a time of its source, through the given decoder or, without one, through
 // a decoder made for the call (a recording decoder with the temporary folder for own recordings,
-// a media reader otherwise) and released after it.
+// a media reader for a clip that recorded the picture size `recorded` otherwise) and released
+// after it.
 Gdiplus::Bitmap* GetFrameAtTime(IModelServices* services, const CString& path, ClipDecoder* decoder, int streamIndex,
-                                int64_t ms, const CString& tempFolder);
+                                int64_t ms, const CString& tempFolder, RecordedPictureSize recorded);
 
 // How the model sends a window message synchronously (the window layer's SendMessage).
 using MessageSender = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;

@@ -73,7 +73,10 @@ int CProjPlayer::Play(HDC dc, const CRect* rect, const OutputSettings* settings)
   engine.maskHook = &CProjPlayer::MaskHook;
   engine.maskHookUser = this;
   IModelServices* services = pm->Services();
-  engine.createFrameReader = [services](const CString& path) { return services->CreateMediaReader(path); };
+  engine.createFrameReader = [services](const PlayTrack& clip) {
+    return services->CreateMediaReader(clip.sourcePath,
+                                       clip.clipRecord ? clip.clipRecord->RecordedPicture() : RecordedPictureSize{});
+  };
   engine.clockWindows.assign(pm->notifyWindows.GetData(), pm->notifyWindows.GetData() + pm->notifyWindows.GetSize());
   engine.SetPlayParams(range, playList.entries);
   engineStarted_ = engine.Play() != 0;

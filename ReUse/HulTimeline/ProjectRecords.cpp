@@ -136,6 +136,12 @@ float ClipRecord::StreamFrameRate() const {
   return GetF32(streamInfo.data(), VideoStreamInfoLayout::frameRate);
 }
 
+RecordedPictureSize ClipRecord::RecordedPicture() const {
+  if (streamInfo.size() < VideoStreamInfoLayout::kSize) return {};
+  return {GetI32(streamInfo.data(), VideoStreamInfoLayout::width),
+          GetI32(streamInfo.data(), VideoStreamInfoLayout::height)};
+}
+
 void ClipRecord::SetSourcePath(const char* path) {
   SetFixedText(sourcePath, sizeof sourcePath, path, sizeof sourcePath - 1);
 }

@@ -151,6 +151,8 @@ struct ClipRecord {
   int32_t StreamIndex() const;
   // The frame rate (float at byte 20 of a video stream-info block); 0 without one.
   float StreamFrameRate() const;
+  // The picture size of a video stream-info block (bytes 4 and 8); 0 x 0 without one.
+  RecordedPictureSize RecordedPicture() const;
   void SetSourcePath(const char* path);
   void SetFormatName(const char* name);
 };

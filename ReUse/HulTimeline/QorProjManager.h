@@ -234,7 +234,9 @@ class CQorProjManager {
   int64_t GetDisplayDuration();
   int64_t UpdateDuration();
   int64_t GetTrackEnd(int project, int track);
-  ClipDecoderRef FindDecoderByPath(const TrackRecord* track, const CString& path);
+  // The decoder of the first clip of the track cut from the file (the path compared without regard
+  // to case) that recorded the same picture size, so that it asks for the file's pictures alike.
+  ClipDecoderRef FindDecoderByPath(const TrackRecord* track, const CString& path, RecordedPictureSize recorded);
   CString GetClipFileNameAtTime(int64_t t);
   CString GetClipPath(int track, int clip);
 
@@ -362,7 +364,8 @@ class CQorProjManager {
   void EmptyItemLists();
   // The clip array of a track of the given project (or the current one); null when either is missing.
   std::vector<ClipRecord>* ClipsOf(ProjectRecord* project, int track);
-  // Opens a decoder of the clip's source: a recording decoder for own recordings, else a media reader.
+  // Opens a decoder of the clip's source: a recording decoder for own recordings, else a media reader
+  // for the picture size the clip recorded.
   ClipDecoderRef OpenClipDecoder(const ClipRecord& clip);
   // The clip descriptions of a probe: one per video stream, then one per audio stream.
   static void AppendProbeClips(const MediaProbe& probe, bool ownRecording, const CString& path,

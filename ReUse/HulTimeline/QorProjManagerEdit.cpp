@@ -25,7 +25,7 @@ constexpr int64_t kMinImageClipLength = 1000;
 
 ClipDecoderRef CQorProjManager::OpenClipDecoder(const ClipRecord& clip) {
   if (clip.ownFormat) return Services()->CreateRecordingDecoder(clip.sourcePath, decoderTempFolder);
-  return Services()->CreateMediaReader(clip.sourcePath);
+  return Services()->CreateMediaReader(clip.sourcePath, clip.RecordedPicture());
 }
 
 void CQorProjManager::DuplicateClipData(const ClipRecord* source, ClipRecord* copy) {

@@ -92,10 +92,11 @@ int CQorProjManager::WriteProjectFile(const CString& path) {
 
 int CQorProjManager::SaveProject() { return WriteProjectFile(projectPath); }
 
-ClipDecoderRef CQorProjManager::FindDecoderByPath(const TrackRecord* track, const CString& path) {
+ClipDecoderRef CQorProjManager::FindDecoderByPath(const TrackRecord* track, const CString& path,
+                                                  RecordedPictureSize recorded) {
   if (!track) return nullptr;
   for (const ClipRecord& clip : track->clips) {
-    if (strcasecmp(clip.sourcePath, path) == 0) return clip.decoder;
+    if (strcasecmp(clip.sourcePath, path) == 0 && clip.RecordedPicture() == recorded) return clip.decoder;
   }
   return nullptr;
 }
@@ -108,13 +109,15 @@ void CQorProjManager::ReadStillPicture(ClipRecord* clip, const CString& path) {
 
 void CQorProjManager::LoadClipRuntime(const TrackRecord& track, ClipRecord* clip) {
   if (track.kind != kTrackVideo && track.kind != kTrackAudio) return;
-  // Clips of one track cut from one source share one decoder.
-  ClipDecoderRef decoder = FindDecoderByPath(&track, clip->sourcePath);
+  // Clips of one track cut from one source share one decoder, when they ask for its pictures alike
+  // (a clip of a project saved before pictures were turned asks for them as stored; a clip added
+  // since, for them as shown).
+  ClipDecoderRef decoder = FindDecoderByPath(&track, clip->sourcePath, clip->RecordedPicture());
   if (!decoder) {
     if (IsOwnRecordingPath(clip->sourcePath)) {
       decoder = services_->CreateRecordingDecoder(clip->sourcePath, decoderTempFolder);
     } else {
-      decoder = services_->CreateMediaReader(clip->sourcePath);
+      decoder = services_->CreateMediaReader(clip->sourcePath, clip->RecordedPicture());
     }
   }
   clip->decoder = decoder;

@@ -306,8 +306,9 @@ int CQorProjManager::ReloadLastPlacedFrame() {
     }
   }
   if (!clip) return 1;
-  clip->pictureImage = AdoptBitmap(GetFrameAtTime(Services(), lastPlacedClip.path, clip->decoder.get(),
-                                                  clip->StreamIndex(), lastPlacedClip.time, decoderTempFolder));
+  clip->pictureImage =
+      AdoptBitmap(GetFrameAtTime(Services(), lastPlacedClip.path, clip->decoder.get(), clip->StreamIndex(),
+                                 lastPlacedClip.time, decoderTempFolder, clip->RecordedPicture()));
   return 1;
 }
 
@@ -318,6 +319,6 @@ void CQorProjManager::RefreshClipEndFrame(ClipRecord* clip) {
   const int64_t sourceEnd = clip->inPoint + clip->sourceLength;
   if ((t >= sourceEnd || t == -1) && !clip->ownFormat) t = LastFrameTime(sourceEnd, clip->StreamFrameRate(), 3);
   if (clip->StreamIndex() < 0) return;
-  clip->pictureImage = AdoptBitmap(
-      GetFrameAtTime(Services(), clip->sourcePath, clip->decoder.get(), clip->StreamIndex(), t, decoderTempFolder));
+  clip->pictureImage = AdoptBitmap(GetFrameAtTime(Services(), clip->sourcePath, clip->decoder.get(),
+                                                  clip->StreamIndex(), t, decoderTempFolder, clip->RecordedPicture()));
 }

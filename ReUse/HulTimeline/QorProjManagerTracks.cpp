@@ -349,10 +349,11 @@ BitmapRef CQorProjManager::GetClipSourceFrame(int track, ProjectRecord* project,
   if (stream < 0) return nullptr;  // no video stream-info block: no stream to decode
   const int64_t t = ClampToLastFrame(c, sourceTime);
   if (c.ownFormat) {
-    return AdoptBitmap(GetFrameAtTime(Services(), c.sourcePath, c.decoder.get(), stream, t, decoderTempFolder));
+    return AdoptBitmap(GetFrameAtTime(Services(), c.sourcePath, c.decoder.get(), stream, t, decoderTempFolder, {}));
   }
   if (c.decoder) return AdoptBitmap(GetDecoderFrameAtTime(c.decoder.get(), stream, t));
-  return AdoptBitmap(GetFrameAtTime(Services(), c.sourcePath, nullptr, stream, t, decoderTempFolder));
+  return AdoptBitmap(
+      GetFrameAtTime(Services(), c.sourcePath, nullptr, stream, t, decoderTempFolder, c.RecordedPicture()));
 }
 
 BitmapRef CQorProjManager::GetClipSourceFrameByPath(int track, ProjectRecord* project, int clip, int64_t sourceTime) {
@@ -362,7 +363,8 @@ BitmapRef CQorProjManager::GetClipSourceFrameByPath(int track, ProjectRecord* pr
   const int stream = c.StreamIndex();
   if (stream < 0) return nullptr;
   const int64_t t = c.ownFormat ? sourceTime : ClampToLastFrame(c, sourceTime);
-  return AdoptBitmap(GetFrameAtTime(Services(), c.sourcePath, c.decoder.get(), stream, t, decoderTempFolder));
+  return AdoptBitmap(
+      GetFrameAtTime(Services(), c.sourcePath, c.decoder.get(), stream, t, decoderTempFolder, c.RecordedPicture()));
 }
 
 BitmapRef CQorProjManager::GetCurrentClipSourceFrame(int64_t sourceTime) {

@@ -92,7 +92,7 @@ void ShowAndPlayALittle(CQorProjManager& manager, int64_t middle) {
     engine.targetDC = target.dc;
     engine.targetRect = rect;
     engine.audioHook = &TakeSound;
-    engine.createFrameReader = [](const CString&) -> ClipDecoderRef { return nullptr; };
+    engine.createFrameReader = [](const PlayTrack&) -> ClipDecoderRef { return nullptr; };
     engine.createAudioReader = [](const PlayTrack&, int rate, int channels) -> PlaybackAudioReaderRef {
       return std::make_unique<SilentReader>(rate, channels);
     };

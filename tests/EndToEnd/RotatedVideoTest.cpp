@@ -1,7 +1,8 @@
 // A video whose file says how its pictures are turned to be shown (a phone stores a recording made
 // upright lying down, with a display rotation of 90 degrees), through the real editor: the clip
 // bin's picture, the clip's size, the preview, the exported file and the exported frame all show it
-// as any player shows it, and a saved project reopens so.
+// as any player shows it, and a saved project reopens so; a project saved before pictures were
+// turned looks as it did when it was saved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,37 +53,38 @@ const RotationCase kCases[] = {
     {180, "phone upside down.mp4", kStoredWidth, kStoredHeight, {kWhite, kBlue, kGreen, kRed}},
 };
 
+// The quarters of the preview's video area as it shows on the screen.
+std::vector<uint32_t> PreviewQuarters(e2e::Editor& editor) {
+  const auto [hwnd, area] = editor.OnUi([&] {
+    auto* play = dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin);
+    return play ? std::make_pair(play->GetSafeHwnd(), play->m_rcVideo) : std::make_pair(HWND(nullptr), CRect());
+  });
+  if (!hwnd || area.IsRectEmpty()) return {};
+  int w = 0, h = 0;
+  const std::vector<uint32_t> all = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
+  std::vector<uint32_t> video;
+  for (int y = std::max(0, int(area.top)); y < std::min(h, int(area.bottom)); ++y)
+    for (int x = std::max(0, int(area.left)); x < std::min(w, int(area.right)); ++x)
+      video.push_back(all[static_cast<size_t>(y) * w + x]);
+  return e2e::QuarterColours(video, std::min(w, int(area.right)) - std::max(0, int(area.left)),
+                             std::min(h, int(area.bottom)) - std::max(0, int(area.top)));
+}
+std::pair<int, int> ProjectSize(e2e::Editor& editor) {
+  return editor.OnUi([&] {
+    const ProjectRecord* p = editor.Main().m_projManager.GetCurrentProject();
+    return std::make_pair(p ? p->videoInfo.width : 0, p ? p->videoInfo.height : 0);
+  });
+}
+// Waits until the preview shows the quarters at the play position; what it showed last.
+std::vector<uint32_t> PreviewShows(e2e::Editor& editor, const std::vector<uint32_t>& expected) {
+  std::vector<uint32_t> seen;
+  e2e::WaitFor([&] { return e2e::ColoursNear(seen = PreviewQuarters(editor), expected); }, e2e::kStepLimit,
+               e2e::kUiLookPace);
+  return seen;
+}
+
 class EndToEndRotatedVideo : public ::testing::TestWithParam<RotationCase> {
  protected:
-  // The quarters of the preview's video area as it shows on the screen.
-  static std::vector<uint32_t> PreviewQuarters(e2e::Editor& editor) {
-    const auto [hwnd, area] = editor.OnUi([&] {
-      auto* play = dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin);
-      return play ? std::make_pair(play->GetSafeHwnd(), play->m_rcVideo) : std::make_pair(HWND(nullptr), CRect());
-    });
-    if (!hwnd || area.IsRectEmpty()) return {};
-    int w = 0, h = 0;
-    const std::vector<uint32_t> all = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
-    std::vector<uint32_t> video;
-    for (int y = std::max(0, int(area.top)); y < std::min(h, int(area.bottom)); ++y)
-      for (int x = std::max(0, int(area.left)); x < std::min(w, int(area.right)); ++x)
-        video.push_back(all[static_cast<size_t>(y) * w + x]);
-    return e2e::QuarterColours(video, std::min(w, int(area.right)) - std::max(0, int(area.left)),
-                               std::min(h, int(area.bottom)) - std::max(0, int(area.top)));
-  }
-  static std::pair<int, int> ProjectSize(e2e::Editor& editor) {
-    return editor.OnUi([&] {
-      const ProjectRecord* p = editor.Main().m_projManager.GetCurrentProject();
-      return std::make_pair(p ? p->videoInfo.width : 0, p ? p->videoInfo.height : 0);
-    });
-  }
-  // Waits until the preview shows the quarters at the play position; what it showed last.
-  static std::vector<uint32_t> PreviewShows(e2e::Editor& editor, const std::vector<uint32_t>& expected) {
-    std::vector<uint32_t> seen;
-    e2e::WaitFor([&] { return e2e::ColoursNear(seen = PreviewQuarters(editor), expected); }, e2e::kStepLimit,
-                 e2e::kUiLookPace);
-    return seen;
-  }
   void WorkOnTheClip(e2e::Editor& editor, const RotationCase& c, const std::string& file);
 };
 
@@ -178,6 +180,103 @@ void EndToEndRotatedVideo::WorkOnTheClip(e2e::Editor& editor, const RotationCase
     const std::vector<uint32_t> q = e2e::QuarterColours(ReadPictureAt(out.outputPath, at));
     EXPECT_TRUE(e2e::ColoursNear(q, c.shown)) << e2e::ColourText(q) << "in the export at " << at << " s";
   }
+}
+
+// ---- A project saved before pictures were turned ----
+
+// Rewrites the editor's saved project of three clips of the phone video as a project saved before
+// pictures were turned has it: the clips and the project at the stored (lying) size, the second
+// clip cropped to its left half, the third turned upside down by its own rotation. The project
+// model reads and writes the records, without media.
+void WriteAsSavedBeforeTurning(const std::string& projectFile) {
+  CQorProjManager model;
+  ASSERT_EQ(model.LoadProject(projectFile.c_str()), 1);
+  ProjectRecord* project = model.GetCurrentProject();
+  ASSERT_NE(project, nullptr);
+  project->videoInfo.width = kStoredWidth;
+  project->videoInfo.height = kStoredHeight;
+  const auto video = std::find_if(project->tracks.begin(), project->tracks.end(),
+                                  [](const TrackRecord& t) { return t.kind == kTrackVideo; });
+  ASSERT_NE(video, project->tracks.end());
+  std::vector<ClipRecord>& clips = video->clips;
+  ASSERT_EQ(clips.size(), 3u);
+  for (ClipRecord& clip : clips) {
+    ASSERT_EQ(clip.streamInfo.size(), VideoStreamInfoLayout::kSize);
+    ASSERT_TRUE(clip.videoConfig);
+    // Recorded now as shown, upright.
+    ASSERT_EQ(layout::GetI32(clip.streamInfo.data(), VideoStreamInfoLayout::width), kStoredHeight);
+    layout::PutI32(clip.streamInfo.data(), VideoStreamInfoLayout::width, kStoredWidth);
+    layout::PutI32(clip.streamInfo.data(), VideoStreamInfoLayout::height, kStoredHeight);
+  }
+  clips[1].videoConfig->crop = StoredRectF{0, 0, 50, 100};
+  clips[2].videoConfig->rotation = 180;
+  ASSERT_EQ(model.WriteProjectFile(projectFile.c_str()), 1);
+}
+
+// A phone's upright video in a project saved before the editor turned pictures as their file says:
+// the project recorded the clips lying, at the stored size. Reopened, it looks as it did when it
+// was saved, in the preview and in an export: the pictures lying (not the upright picture stretched
+// into the lying frame), the crop cutting the same area, the clip's own rotation turning it once;
+// and saved again and reopened, it still does.
+TEST(EndToEndSavedBeforeTurning, TheProjectLooksAsItDidWhenItWasSaved) {
+  e2e::MediaMaker maker(UserFiles());
+  const std::string file = maker.PatternVideo("phone upright.mov", 2, e2e::QuarterSquares(), kStoredWidth,
+                                              kStoredHeight, 10, {"-metadata:s:v", "rotate=90"});
+  ASSERT_FALSE(file.empty()) << maker.LastLog();
+  std::string project;
+  {
+    e2e::Editor editor;
+    ASSERT_TRUE(editor.Running());
+    editor.ImportIntoClipBin({file});
+    ASSERT_EQ(editor.ClipBinFiles(), std::vector<std::string>{file}) << "the file was refused";
+    for (int k = 0; k < 3; ++k) {
+      if (k > 0) editor.MenuCommand(ID_GOTO_END);
+      editor.AddToTimeline(0);
+    }
+    const std::string said = editor.SaveProject();
+    EXPECT_NE(said.find("aved"), std::string::npos) << said;
+    project = editor.ProjectFile();
+  }
+  WriteAsSavedBeforeTurning(project);
+  if (HasFatalFailure()) return;
+
+  // What the project showed when it was saved, in the middle of each clip.
+  struct Look {
+    int64_t at;
+    std::vector<uint32_t> quarters;
+    const char* what;
+  };
+  const Look looks[] = {{1000, {kRed, kGreen, kBlue, kWhite}, "the clip"},
+                        {3000, {kRed, kRed, kBlue, kBlue}, "the cropped clip"},
+                        {5000, {kWhite, kBlue, kGreen, kRed}, "the clip turned by its rotation"}};
+  const auto previewLooksAsSaved = [&](e2e::Editor& editor, const char* when) {
+    EXPECT_EQ(ProjectSize(editor), std::make_pair(kStoredWidth, kStoredHeight)) << when;
+    for (const Look& look : looks) {
+      editor.SetPlayPosition(look.at);
+      const std::vector<uint32_t> seen = PreviewShows(editor, look.quarters);
+      EXPECT_TRUE(e2e::ColoursNear(seen, look.quarters))
+          << e2e::ColourText(seen) << "in the preview of " << look.what << " " << when;
+    }
+  };
+  {
+    e2e::Editor editor;
+    ASSERT_TRUE(editor.Running());
+    editor.OpenProject(project);
+    previewLooksAsSaved(editor, "reopened");
+    const e2e::ExportResult out = editor.Export(e2e::ExportChoice{
+        .format = ".mp4", .name = "saved before turning", .resolution = "320*240", .frameRate = "10 fps"});
+    ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+    for (const Look& look : looks) {
+      const std::vector<uint32_t> q = e2e::QuarterColours(ReadPictureAt(out.outputPath, look.at / 1000.0));
+      EXPECT_TRUE(e2e::ColoursNear(q, look.quarters)) << e2e::ColourText(q) << "in the export of " << look.what;
+    }
+    const std::string said = editor.SaveProject();
+    EXPECT_NE(said.find("aved"), std::string::npos) << said;
+  }
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.OpenProject(project);
+  previewLooksAsSaved(editor, "saved again and reopened");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EndToEndRotatedVideo, ::testing::ValuesIn(kCases),

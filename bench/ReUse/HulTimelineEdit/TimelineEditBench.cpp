@@ -32,7 +32,9 @@ class IdleDecoder : public ClipDecoder {
 
 class BenchServices : public NullModelServices {
  public:
-  ClipDecoderRef CreateMediaReader(const CString&) override { return std::make_shared<IdleDecoder>(); }
+  ClipDecoderRef CreateMediaReader(const CString&, RecordedPictureSize) override {
+    return std::make_shared<IdleDecoder>();
+  }
 };
 
 void FillProject(CQorProjManager* m) {

@@ -1,7 +1,8 @@
 // The editor's engine services at work on media made by the test: a preview of a project longer
 // than a minute with sound (the clock against the sound the audio device takes, the pictures, the
-// sound without a gap), undo, redo and edits while the preview plays, and a caption with a text
-// effect and a motion, in the still preview and in the frames of an export.
+// sound without a gap), undo, redo and edits while the preview plays, a caption with a text
+// effect and a motion, in the still preview and in the frames of an export, and a phone's upright
+// video in a project saved before pictures were turned.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "platform/mm/MmHooks.h"
 #include "platform/user/user.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/Quarters.h"
 #include "tests/support/SoundChecks.h"
 
 namespace {
@@ -35,10 +37,12 @@ namespace {
 constexpr int kRate = 44100;
 
 // The media of every test, made once: a ramp of numbered grey pictures at 25 per second and a tone
-// of the same length, both longer than a minute; a short ramp; a still blue clip.
+// of the same length, both longer than a minute; a short ramp; a still blue clip; a second of the
+// four-quarter picture stored lying (96 x 64) with a display rotation of 90 degrees, as a phone
+// writes an upright recording.
 struct Media {
   TempDir dir;
-  std::string longRamp, longTone, shortRamp, blue, sample;
+  std::string longRamp, longTone, shortRamp, blue, sample, phone;
 };
 Media* g_media = nullptr;
 
@@ -53,6 +57,7 @@ class EnginePlayback : public ::testing::Test {
     m.shortRamp = m.dir.File("ramp8.mkv");
     m.blue = m.dir.File("blue.mkv");
     m.sample = m.dir.File("sample.mp4");
+    m.phone = m.dir.File("phone upright.mov");
     // The picture's brightness counts the frames, by fours, over and over every 40 frames.
     ASSERT_TRUE(
         RunTool({"-f", "lavfi", "-i", "nullsrc=s=64x48:r=25:d=70,format=yuv420p,geq=lum=40+4*mod(N\\,40):cb=128:cr=128",
@@ -64,6 +69,7 @@ class EnginePlayback : public ::testing::Test {
     ASSERT_TRUE(MakeGreyRamp(m.shortRamp, ramp));
     ASSERT_TRUE(MakeSolidClip(m.blue, "0x102080", 160, 120, 50, {"-c:v", "mpeg4", "-qscale:v", "2"}));
     ASSERT_TRUE(MakeGreyRamp(m.sample, RampOptions{}));
+    ASSERT_TRUE(MakeQuarters(m.phone, 96, 64, "90", 1.0));
   }
   static void TearDownTestSuite() {
     delete g_media;
@@ -504,6 +510,102 @@ TEST_F(EnginePlayback, ExportedFramesShowTheCaptionMovingInItsSpan) {
   EXPECT_GT(landed.meanX, flying.meanX + 20);
   EXPECT_GT(landed.warmth, 25);  // gold, where plain white text has none
   std::remove(pictures.c_str());
+}
+
+// ---- A project saved before pictures were turned ----
+
+// A project saved before the pictures of a file were turned as it shows them recorded the phone
+// video's clips at the stored size (96 x 64, the project too): three clips of it, the second
+// cropped to its left half, the third turned a quarter by its own rotation. Reopened, every clip
+// looks as it did: its pictures unturned (not the upright picture stretched into the lying frame),
+// the crop cutting the same area, the rotation turning it once; in the clips' first pictures, the
+// still preview and the frames of an export; and saved again, the project still means the same.
+TEST_F(EnginePlayback, AProjectSavedBeforePicturesWereTurnedLooksAsItDid) {
+  using namespace quarters;
+  for (int k = 0; k < 3; ++k) Place(0, g_media->phone, pm.GetTrackEnd(0, 0));
+  ProjectRecord* project = pm.GetCurrentProject();
+  ASSERT_NE(project, nullptr);
+  ASSERT_EQ(project->tracks[0].clipCount(), 3);
+  // The project as it was saved then: the stored size wherever a picture size is recorded.
+  project->videoInfo.width = 96;
+  project->videoInfo.height = 64;
+  project->videoInfo.frameRate = 25;
+  for (ClipRecord& clip : project->tracks[0].clips) {
+    // Recorded now: as shown.
+    ASSERT_EQ(layout::GetI32(clip.streamInfo.data(), VideoStreamInfoLayout::width), 64);
+    ASSERT_EQ(layout::GetI32(clip.streamInfo.data(), VideoStreamInfoLayout::height), 96);
+    layout::PutI32(clip.streamInfo.data(), VideoStreamInfoLayout::width, 96);
+    layout::PutI32(clip.streamInfo.data(), VideoStreamInfoLayout::height, 64);
+  }
+  project->tracks[0].clips[1].videoConfig->crop = StoredRectF{0, 0, 50, 100};
+  project->tracks[0].clips[2].videoConfig->rotation = 90;
+  const std::string saved = g_media->dir.File("saved before.umproj");
+  ASSERT_EQ(pm.WriteProjectFile(saved.c_str()), 1);
+  const std::vector<uint32_t> asStored = {kRed, kGreen, kBlue, kWhite}, leftHalf = {kRed, kRed, kBlue, kBlue},
+                              turnedOnce = {kBlue, kRed, kWhite, kGreen};
+  const std::vector<uint32_t>* looks[3] = {&asStored, &leftHalf, &turnedOnce};
+
+  for (const std::string& file : {saved, g_media->dir.File("saved again.umproj")}) {
+    SCOPED_TRACE(file);
+    pm.ClearProject();
+    ASSERT_EQ(pm.LoadProject(file.c_str()), 1);
+    project = pm.GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(project->tracks[0].clipCount(), 3);
+    for (const ClipRecord& clip : project->tracks[0].clips) {
+      ASSERT_TRUE(clip.frameImage);
+      EXPECT_EQ(clip.frameImage->GetWidth(), 96u);
+      EXPECT_EQ(clip.frameImage->GetHeight(), 64u);
+      EXPECT_EQ(Quarters(clip.frameImage.get()), asStored);
+      ASSERT_TRUE(clip.thumbnail);
+      EXPECT_EQ(Quarters(clip.thumbnail.get()), asStored);
+    }
+    Surface still(96, 64);
+    for (int k = 0; k < 3; ++k) {
+      pm.position = project->tracks[0].clips[k].start + 400;
+      player.DrawFrameForEdit(still.dc, &still.rect);
+      std::unique_ptr<Gdiplus::Bitmap> shown(Gdiplus::Bitmap::FromHBITMAP(still.bitmap, nullptr));
+      EXPECT_EQ(Quarters(shown.get()), *looks[k]) << "the still preview of clip " << k;
+    }
+    ASSERT_EQ(pm.WriteProjectFile(g_media->dir.File("saved again.umproj").c_str()), 1);
+  }
+
+  // The export, at the project's size.
+  pm.position = 0;
+  OutputSettings settings;
+  settings.frameRate = 25;
+  settings.width = 96;
+  settings.height = 64;
+  settings.videoBitrate = 800;
+  settings.sampleRate = kRate;
+  settings.channels = 2;
+  const std::string output = g_media->dir.File("saved before.mp4");
+  std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
+  CAVProducer producer;
+  producer.projectManager = &pm;
+  producer.toolFolder = g_media->dir.path().c_str();
+  producer.tempFolder = g_media->dir.path().c_str();
+  ASSERT_EQ(producer.StartProduction(&settings), 1);
+  PumpUntil([&] { return !producer.IsProducing(); }, 120000);
+  ASSERT_FALSE(producer.IsProducing());
+  producer.player.Stop();
+  const std::string pictures = producer.IntermediatePath().GetString();
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(pictures.c_str()), 1);
+  std::vector<std::vector<uint32_t>> frames;
+  for (Gdiplus::Bitmap* next = nullptr; reader.GetFrame(0, &next, nullptr), next != nullptr; next = nullptr) {
+    frames.push_back(Quarters(next));
+    delete next;
+  }
+  reader.Close();
+  std::remove(pictures.c_str());
+  // Frame n shows the time n x 40 ms.
+  for (int k = 0; k < 3; ++k) {
+    const size_t n = static_cast<size_t>((project->tracks[0].clips[k].start + 400) / 40);
+    ASSERT_LT(n, frames.size());
+    EXPECT_EQ(frames[n], *looks[k]) << "the exported frame " << n << " of clip " << k;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "TestSupport.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "tests/support/Quarters.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(MediaServicesTest, MissingOrDamagedFilesGiveNoInformation) {
     EXPECT_EQ(probe.duration, 77);  // untouched
     EXPECT_FALSE(services.GetAudioInfo(CString(path.c_str()), &probe));
     // A reader is made all the same; it yields no frames.
-    ClipDecoderRef reader = services.CreateMediaReader(CString(path.c_str()));
+    ClipDecoderRef reader = services.CreateMediaReader(CString(path.c_str()), {});
     ASSERT_NE(reader, nullptr);
     EXPECT_FALSE(reader->IsRecording());
     EXPECT_EQ(BitmapPtr(reader->GetFrame(0)), nullptr);
@@ -88,7 +89,7 @@ TEST_F(MediaServicesTest, MissingOrDamagedFilesGiveNoInformation) {
 }
 
 TEST_F(MediaServicesTest, ReaderGivesFramesOfTheClipsSize) {
-  ClipDecoderRef reader = services.CreateMediaReader(Clip());
+  ClipDecoderRef reader = services.CreateMediaReader(Clip(), {});
   ASSERT_NE(reader, nullptr);
   EXPECT_FALSE(reader->IsRecording());
   BitmapPtr first(reader->GetFrame(0));
@@ -194,7 +195,7 @@ TEST_F(MediaServicesTest, ReaderGivesThePictureOfEachFramesTime) {
       }
       return shown;
     };
-    ClipDecoderRef reader = services.CreateMediaReader(CString(path.c_str()));
+    ClipDecoderRef reader = services.CreateMediaReader(CString(path.c_str()), {});
     ASSERT_NE(reader, nullptr);
     const double end = c.pictureFrom * 1000 + c.ramp.frames * 40.0;
     for (int64_t from : {int64_t{0}, int64_t{1000}}) {
@@ -205,6 +206,51 @@ TEST_F(MediaServicesTest, ReaderGivesThePictureOfEachFramesTime) {
         EXPECT_EQ(RampFrameNumber(picture.get()), shownAt(static_cast<double>(from) + k * period))
             << "frame " << k << " after " << from << " ms (" << period << " ms each)";
       }
+    }
+  }
+}
+
+// A clip's reader gives a file's pictures turned as the file shows them, except to a clip whose
+// project recorded the stored picture's size where the shown one differs: that project was saved
+// before pictures were turned, and its clip is given them as stored, as they were shown then. A
+// turn that keeps the size cannot be told apart and is kept.
+TEST_F(MediaServicesTest, ReaderGivesPicturesAsTheClipRecordedTheirSize) {
+  using namespace quarters;
+  const std::vector<uint32_t> stored = {kRed, kGreen, kBlue, kWhite}, quarterTurn = {kBlue, kRed, kWhite, kGreen},
+                              halfTurn = {kWhite, kBlue, kGreen, kRed};
+  struct Case {
+    const char* file;
+    int storedWidth, storedHeight;
+    const char* rotate;
+    RecordedPictureSize recorded;
+    int width, height;  // the pictures given
+    std::vector<uint32_t> quarters;
+  };
+  const Case cases[] = {
+      {"phone.mov", 48, 32, "90", {}, 32, 48, quarterTurn},            // no size recorded
+      {"phone.mov", 48, 32, "90", {32, 48}, 32, 48, quarterTurn},      // recorded as shown
+      {"phone.mov", 48, 32, "90", {48, 32}, 48, 32, stored},           // recorded before the turn
+      {"phone.mov", 48, 32, "90", {96, 64}, 32, 48, quarterTurn},      // another size
+      {"upside down.mp4", 48, 32, "180", {48, 32}, 48, 32, halfTurn},  // the same size either way
+      {"square.mov", 32, 32, "90", {32, 32}, 32, 32, quarterTurn},     // likewise
+      {"plain.mp4", 48, 32, "", {48, 32}, 48, 32, stored},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " recorded " + std::to_string(c.recorded.width) + " x " +
+                 std::to_string(c.recorded.height));
+    const std::string path = s_dir->File(c.file);
+    if (!std::ifstream(path).good()) {
+      ASSERT_TRUE(MakeQuarters(path, c.storedWidth, c.storedHeight, c.rotate));
+    }
+    ClipDecoderRef reader = services.CreateMediaReader(CString(path.c_str()), c.recorded);
+    ASSERT_NE(reader, nullptr);
+    for (int64_t at : {0, 200}) {
+      reader->Seek(at);
+      BitmapPtr picture(reader->GetFrame(0));
+      ASSERT_NE(picture, nullptr) << at;
+      EXPECT_EQ(static_cast<int>(picture->GetWidth()), c.width) << at;
+      EXPECT_EQ(static_cast<int>(picture->GetHeight()), c.height) << at;
+      EXPECT_EQ(Quarters(picture.get()), c.quarters) << at;
     }
   }
 }

@@ -31,7 +31,9 @@ class SolidDecoder : public ClipDecoder {
 // Knows one video file of 4 seconds at 25 frames per second.
 class OneClipServices : public QorModelServices {
  public:
-  ClipDecoderRef CreateMediaReader(const CString&) override { return std::make_shared<SolidDecoder>(); }
+  ClipDecoderRef CreateMediaReader(const CString&, RecordedPictureSize) override {
+    return std::make_shared<SolidDecoder>();
+  }
   bool GetMediaInfo(const CString& path, MediaProbe* probe) override {
     if (path.Find("clip.mp4") < 0) return false;
     probe->duration = 4000;

@@ -73,6 +73,7 @@ class FakeDecoder : public ClipDecoder {
 
   std::shared_ptr<const RecordingPlayData> playData;  // what a recording decoder hands the play list
   std::string path;
+  RecordedPictureSize recorded;  // the picture size the clip of a media reader recorded
   bool recording;
   bool opened = true;
   std::vector<int64_t> seeks;
@@ -81,8 +82,9 @@ class FakeDecoder : public ClipDecoder {
 
 class FakeServices : public IModelServices {
  public:
-  ClipDecoderRef CreateMediaReader(const CString& path) override {
+  ClipDecoderRef CreateMediaReader(const CString& path, RecordedPictureSize recorded) override {
     auto d = std::make_shared<FakeDecoder>(path.GetString(), false);
+    d->recorded = recorded;
     // A source that does not exist gives a decoder that yields no frames.
     d->opened = path.Find("missing") < 0;
     created.push_back(d);

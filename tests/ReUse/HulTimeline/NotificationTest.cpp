@@ -177,7 +177,7 @@ TEST_F(NotificationTest, ConstructionDefaults) {
   EXPECT_EQ(m.tableB.GetSize(), 2);
   EXPECT_EQ(m.projectList.projectCount(), 0);
   // Without services, loads make no decoders and no pictures.
-  EXPECT_EQ(m.Services()->CreateMediaReader("/a.mp4"), nullptr);
+  EXPECT_EQ(m.Services()->CreateMediaReader("/a.mp4", {}), nullptr);
 }
 
 TEST_F(NotificationTest, ClearProjectReleasesDataButKeepsPositionSelectionAndWindows) {
@@ -191,7 +191,7 @@ TEST_F(NotificationTest, ClearProjectReleasesDataButKeepsPositionSelectionAndWin
   c.pictureImage = c.frameImage;  // an image clip's picture is its frame: released once
   c.thumbnail = AdoptBitmap(NewPicture(2, 60, 60));
   c.cachedFrame = AdoptBitmap(NewPicture(3, 4, 4));
-  c.decoder = services.CreateMediaReader("/a.mp4");
+  c.decoder = services.CreateMediaReader("/a.mp4", {});
   manager.undoSnapshots.push_back(std::make_unique<ProjectList>(manager.projectList));
   manager.redoSnapshots.push_back(std::make_unique<ProjectList>(manager.projectList));
   manager.calloutList.SetSize(2);

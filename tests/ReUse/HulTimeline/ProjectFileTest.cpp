@@ -259,6 +259,53 @@ TEST_F(ProjectFileTest, DecodersAreSharedPerTrackAndSourceAndFramesRebuilt) {
   EXPECT_TRUE(audioDecoder->frameStreams.empty());
 }
 
+// Every reader of a clip's file is made for the picture size the clip recorded, which tells the
+// reader whether to give the pictures turned as the file shows them or as a project saved before
+// pictures were turned recorded them; clips of one file share a reader only when they recorded the
+// same size. The project keeps the sizes it recorded when it is saved again.
+TEST_F(ProjectFileTest, ReadersOfAClipAreMadeForThePictureSizeItRecorded) {
+  ProjectRecord& p = manager.projectList.projects.emplace_back();
+  TrackRecord& t = p.tracks.emplace_back();
+  t.kind = kTrackVideo;
+  const auto clipRecording = [](int64_t start, int width, int height) {
+    ClipRecord c = MakeClip("/media/phone.mov", start, 1000);
+    c.streamInfo = VideoInfoBlock(0, 25.0f);
+    layout::PutI32(c.streamInfo.data(), VideoStreamInfoLayout::width, width);
+    layout::PutI32(c.streamInfo.data(), VideoStreamInfoLayout::height, height);
+    return c;
+  };
+  t.clips.push_back(clipRecording(0, 640, 360));     // saved when the pictures were not turned
+  t.clips.push_back(clipRecording(1000, 360, 640));  // added since
+  t.clips.push_back(clipRecording(2000, 640, 360));
+  ASSERT_EQ(manager.WriteProjectFile(Path("old.umproj")), 1);
+  ASSERT_EQ(manager.LoadProject(Path("old.umproj")), 1);
+  std::vector<ClipRecord>& clips = manager.projectList.projects[0].tracks[0].clips;
+  const RecordedPictureSize lying{640, 360}, upright{360, 640};
+  EXPECT_EQ(clips[0].RecordedPicture(), lying);
+  EXPECT_EQ(clips[0].decoder, clips[2].decoder);
+  EXPECT_NE(clips[0].decoder, clips[1].decoder);
+  EXPECT_EQ(static_cast<FakeDecoder*>(clips[0].decoder.get())->recorded, lying);
+  EXPECT_EQ(static_cast<FakeDecoder*>(clips[1].decoder.get())->recorded, upright);
+
+  // A frame read through a reader made for the call, and a copy's own reader.
+  clips[1].decoder.reset();
+  services.created.clear();
+  EXPECT_TRUE(manager.GetClipSourceFrame(0, nullptr, 1, 1500));
+  ClipRecord copy = clips[0];
+  manager.DuplicateClipData(&clips[0], &copy);
+  ASSERT_EQ(services.created.size(), 2u);
+  EXPECT_EQ(services.created[0]->recorded, upright);
+  EXPECT_EQ(services.created[1]->recorded, lying);
+
+  ASSERT_EQ(manager.WriteProjectFile(Path("again.umproj")), 1);
+  ASSERT_EQ(manager.LoadProject(Path("again.umproj")), 1);
+  const std::vector<ClipRecord>& again = manager.projectList.projects[0].tracks[0].clips;
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(again[0].RecordedPicture(), lying);
+  EXPECT_EQ(again[1].RecordedPicture(), upright);
+  EXPECT_EQ(again[2].RecordedPicture(), lying);
+}
+
 TEST_F(ProjectFileTest, ClearingReleasesSharedDecodersOnceAndEveryPicture) {
   BuildProject();
   ASSERT_EQ(manager.WriteProjectFile(Path("p.umproj")), 1);
@@ -705,7 +752,7 @@ TEST_F(ProjectFileTest, CopiedClipsOwnTheirBlocksAndShareTheirDecoder) {
   a.audioSettings.emplace().values[0] = 100;
   a.transition.emplace().duration = 1000;
   a.streamInfo = VideoInfoBlock(0, 25.0f);
-  a.decoder = services.CreateMediaReader("/media/a.mp4");
+  a.decoder = services.CreateMediaReader("/media/a.mp4", {});
   a.frameImage = AdoptBitmap(NewPicture(1, 8, 8));
 
   ClipRecord b = a;  // a split or a duplicate starts as a copy

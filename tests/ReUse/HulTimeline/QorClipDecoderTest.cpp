@@ -122,7 +122,7 @@ TEST_F(QorClipDecoderTest, FramesMatchTheEncodedOnes) {
   EXPECT_EQ(decoder->GetFrame(0), nullptr);
 
   // A frame of the file without a decoder: one is made for the call.
-  std::unique_ptr<Gdiplus::Bitmap> at(GetFrameAtTime(&qor, path, nullptr, 0, 1250, CString(dir_.c_str())));
+  std::unique_ptr<Gdiplus::Bitmap> at(GetFrameAtTime(&qor, path, nullptr, 0, 1250, CString(dir_.c_str()), {}));
   EXPECT_TRUE(PictureOf(at.get()) == Frame(12));
 
   decoder->Close();

@@ -106,7 +106,7 @@ class TimelineTest : public ModelTest {
     clip.videoConfig.emplace();
     if (mediaKind == kMediaVideo) {
       clip.streamInfo = t->kind == kTrackAudio ? AudioBlock() : VideoBlock();
-      clip.decoder = services.CreateMediaReader(source.c_str());
+      clip.decoder = services.CreateMediaReader(source.c_str(), {});
       clip.frameImage = AdoptBitmap(NewPicture(1, 320, 240));
       clip.thumbnail = AdoptBitmap(NewPicture(2, 60, 60));
     } else if (mediaKind == kMediaAudio) {

@@ -311,7 +311,7 @@ TEST_F(EngineClock, TheClipGoesOnBeingDecodedWhileTheNextClipsReaderOpens) {
   int givenWhenOpening = -1;
   bool release = false;
   CAVPlayer engine;
-  engine.createFrameReader = [&](const CString&) -> ClipDecoderRef {
+  engine.createFrameReader = [&](const PlayTrack&) -> ClipDecoderRef {
     std::unique_lock<std::mutex> hold(lock);
     ++opened;
     givenWhenOpening = firstReader->given.load();

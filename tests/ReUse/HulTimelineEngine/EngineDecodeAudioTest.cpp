@@ -211,8 +211,8 @@ TEST(EngineDecode, TheNextClipsReaderIsOpenedAheadOfTheTimeItIsFirstShown) {
     first->nextClip = std::move(second);
     std::atomic<int> opened{0};
     CAVPlayer engine;
-    engine.createFrameReader = [&opened](const CString& path) -> ClipDecoderRef {
-      if (path != "second.mp4") return nullptr;
+    engine.createFrameReader = [&opened](const PlayTrack& clip) -> ClipDecoderRef {
+      if (CString(clip.sourcePath) != "second.mp4") return nullptr;
       ++opened;
       std::vector<Gdiplus::ARGB> pictures;
       for (int i = 0; i < 10; ++i) pictures.push_back(Numbered(i));

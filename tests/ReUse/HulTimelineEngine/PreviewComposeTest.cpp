@@ -658,7 +658,7 @@ TEST(PreviewTransitionSteps, AnIncomingPictureMadeAheadIsThePictureMadeAtTheTran
     engine.targetDC = dc;
     engine.targetRect = CRect(0, 0, kW, kH);
     int opened = 0;
-    engine.createFrameReader = [&opened](const CString&) -> ClipDecoderRef {
+    engine.createFrameReader = [&opened](const PlayTrack&) -> ClipDecoderRef {
       ++opened;
       return std::make_shared<QuartersReader>();
     };

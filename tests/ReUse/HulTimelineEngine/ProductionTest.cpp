@@ -320,7 +320,9 @@ TEST(Production, SoundStartsAtItsClipsPlace) {
 // media reader.
 class MediaReaderServices : public QorModelServices {
  public:
-  ClipDecoderRef CreateMediaReader(const CString& path) override { return std::make_shared<Reader>(path); }
+  ClipDecoderRef CreateMediaReader(const CString& path, RecordedPictureSize) override {
+    return std::make_shared<Reader>(path);
+  }
 
  private:
   class Reader : public ClipDecoder {

@@ -42,6 +42,18 @@ bool MakeSolidClip(const std::string& path, const std::string& colour, int w, in
   return RunTool(words);
 }
 
+bool MakeQuarters(const std::string& path, int w, int h, const std::string& rotate, double seconds) {
+  const std::string hw = std::to_string(w / 2), hh = std::to_string(h / 2);
+  const std::string graph =
+      "color=c=red:s=" + std::to_string(w) + "x" + std::to_string(h) + ":r=25:d=" + std::to_string(seconds) +
+      ",drawbox=x=" + hw + ":y=0:w=" + hw + ":h=" + hh + ":color=lime:t=fill,drawbox=x=0:y=" + hh + ":w=" + hw +
+      ":h=" + hh + ":color=blue:t=fill,drawbox=x=" + hw + ":y=" + hh + ":w=" + hw + ":h=" + hh + ":color=white:t=fill";
+  std::vector<std::string> words{"-f", "lavfi", "-i", graph, "-c:v", "libx264", "-pix_fmt", "yuv420p"};
+  if (!rotate.empty()) words.insert(words.end(), {"-metadata:s:v", "rotate=" + rotate});
+  words.push_back(path);
+  return RunTool(words);
+}
+
 bool MakeTone(const std::string& path, double seconds, int rate, int channels, std::vector<std::string> codec,
               int frequency) {
   std::string graph = "sine=frequency=" + std::to_string(frequency) + ":sample_rate=" + std::to_string(rate) +

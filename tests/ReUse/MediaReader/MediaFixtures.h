@@ -25,6 +25,10 @@ bool MakeGreyRamp(const std::string& path, const RampOptions& ramp);
 // A clip of one solid colour ("red", "0x3060C0") in the pixel format, with the codec.
 bool MakeSolidClip(const std::string& path, const std::string& colour, int w, int h, int frames,
                    std::vector<std::string> codec);
+// The four-quarter picture (tests/support/Quarters.h) stored at w x h, `seconds` at 25 fps in
+// H.264, written with a display rotation of `rotate` clockwise degrees ("" none), as a phone writes
+// an upright recording.
+bool MakeQuarters(const std::string& path, int w, int h, const std::string& rotate, double seconds = 0.4);
 // A tone of `seconds` at the rate and channel count (a sine of `frequency` Hz at an eighth of full
 // scale).
 bool MakeTone(const std::string& path, double seconds, int rate, int channels, std::vector<std::string> codec = {},

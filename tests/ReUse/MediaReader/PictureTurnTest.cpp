@@ -158,19 +158,6 @@ TEST(PictureTurnConvertTest, ConversionsGiveTheShownPictureAtTheShownSize) {
 // bottom left, white bottom right.
 using namespace quarters;
 
-// The stored picture, w x h, 0.4 s at 25 fps, written with a display rotation ("" none).
-bool MakeQuarters(const std::string& path, int w, int h, const std::string& rotate) {
-  const std::string hw = std::to_string(w / 2), hh = std::to_string(h / 2);
-  const std::string graph =
-      "color=c=red:s=" + std::to_string(w) + "x" + std::to_string(h) + ":r=25:d=0.4,drawbox=x=" + hw + ":y=0:w=" + hw +
-      ":h=" + hh + ":color=lime:t=fill,drawbox=x=0:y=" + hh + ":w=" + hw + ":h=" + hh +
-      ":color=blue:t=fill,drawbox=x=" + hw + ":y=" + hh + ":w=" + hw + ":h=" + hh + ":color=white:t=fill";
-  std::vector<std::string> words{"-f", "lavfi", "-i", graph, "-c:v", "libx264", "-pix_fmt", "yuv420p"};
-  if (!rotate.empty()) words.insert(words.end(), {"-metadata:s:v", "rotate=" + rotate});
-  words.push_back(path);
-  return RunTool(words);
-}
-
 struct RotatedCase {
   const char* rotate;  // the display rotation written, clockwise degrees ("" none)
   const char* file;
@@ -230,6 +217,59 @@ TEST_P(RotatedClipTest, PicturesAreGivenAsTheFileSaysTheyAreShown) {
   ASSERT_TRUE(saved && saved->GetLastStatus() == Gdiplus::Ok);
   EXPECT_EQ(static_cast<int>(saved->GetWidth()), c.width);
   EXPECT_EQ(Quarters(saved.get()), c.shown);
+  reader.Close();
+}
+
+// A caller may ask for the pictures as the file stores them: they are then given unturned, at the
+// stored size, in every way the reader gives a picture, until it asks for them as shown again.
+TEST(RotatedClipAsStoredTest, PicturesAskedForAsStoredAreGivenUnturned) {
+  TempDir dir;
+  const std::string path = dir.File("upright phone.mov");
+  ASSERT_TRUE(MakeQuarters(path, 48, 32, "90"));
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_EQ(reader.Open(path.c_str()), 1);
+  int width = 0, height = 0;
+  ASSERT_TRUE(reader.m_engine.StoredPictureSize(0, &width, &height));
+  EXPECT_EQ(width, 48);
+  EXPECT_EQ(height, 32);
+  EXPECT_FALSE(reader.m_engine.StoredPictureSize(1, &width, &height));
+  const std::vector<uint32_t> stored = {kRed, kGreen, kBlue, kWhite}, shown = {kBlue, kRed, kWhite, kGreen};
+
+  reader.SetPicturesAsStored(true);
+  EXPECT_TRUE(reader.m_engine.StreamTurn(0).SwapsSides());  // the file's turn stays what it is
+  Gdiplus::Bitmap* raw = nullptr;
+  reader.GetFrame(0, &raw, nullptr);
+  BitmapPtr first(raw);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->GetWidth(), 48u);
+  EXPECT_EQ(first->GetHeight(), 32u);
+  EXPECT_EQ(Quarters(first.get()), stored);
+  raw = nullptr;
+  reader.GetScaledFrame(0, 60, 30, &raw, nullptr);
+  BitmapPtr scaled(raw);
+  ASSERT_TRUE(scaled);
+  EXPECT_EQ(Quarters(scaled.get()), stored);
+  HBITMAP handle = nullptr;
+  reader.GetFrameHBitmap(0, &handle);
+  BITMAP info{};
+  ASSERT_NE(GetObject(handle, sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, 48);
+  EXPECT_EQ(info.bmHeight, 32);
+  const std::string jpeg = dir.File("frame.jpg");
+  ASSERT_EQ(reader.SaveFrameAsJpeg(jpeg.c_str()), 1);
+  BitmapPtr saved(Gdiplus::Bitmap::FromFile(CString(jpeg.c_str()).ToWide().c_str()));
+  ASSERT_TRUE(saved && saved->GetLastStatus() == Gdiplus::Ok);
+  EXPECT_EQ(saved->GetWidth(), 48u);
+  EXPECT_EQ(Quarters(saved.get()), stored);
+
+  reader.SetPicturesAsStored(false);
+  raw = nullptr;
+  reader.GetFrame(0, &raw, nullptr);
+  BitmapPtr turned(raw);
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->GetWidth(), 32u);
+  EXPECT_EQ(Quarters(turned.get()), shown);
   reader.Close();
 }
 
