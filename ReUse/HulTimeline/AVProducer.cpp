@@ -279,6 +279,8 @@ int CAVProducer::StartPlayInto(const OutputSettings* s, ProjFrameCallback frames
   player.audioCallback = &CAVProducer::OnAudioSamples;
   player.callbackUser = this;
   if (!projectManager || !projectManager->GetCurrentProject()) return 0;
+  // An output that cannot be put in place fails now, before anything is played or encoded.
+  if (!toHelper && !CheckOutputReplaceable()) return 0;
   audioBytes_ = 0;
   // The play starts first, its clock and its sound held back until the output is ready: its
   // readers open and its first pictures and sound are decoded while the output is prepared.
@@ -383,16 +385,6 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   std::snprintf(rate, sizeof rate, "%.2f", s->frameRate);
   std::snprintf(channels, sizeof channels, "%d", s->channels);
   std::snprintf(sampleRate, sizeof sampleRate, "%d", s->sampleRate);
-  // The output is written beside its place at the end: a folder that cannot take it fails now,
-  // not after the whole play. The file made to find out is this producer's own, and goes again.
-  {
-    const CString beside = NewFileBesideOutput();
-    if (beside.IsEmpty()) {
-      Fail("The output could not be opened.");
-      return 0;
-    }
-    unlink(beside.GetString());
-  }
   const CString sample = toolFolder + "/sample.mp4";
   if (!CFileManager::FileExists(sample)) {
     Fail("The production sample is missing from the program folder.");
@@ -582,6 +574,32 @@ CString CAVProducer::NewFileBesideOutput() const {
     if (errno != EEXIST) break;
   }
   return CString();
+}
+
+bool CAVProducer::CheckOutputReplaceable() {
+  const CString why = WhyNotReplaceable(outputPath);
+  if (!why.IsEmpty()) {
+    Fail(why);
+    return false;
+  }
+  // The output is put in place from a file beside it: a folder that takes no new file fails now,
+  // not after the whole play. The file made to find out is this producer's own, and goes again.
+  const CString beside = NewFileBesideOutput();
+  if (beside.IsEmpty()) {
+    const int error = errno;
+    const CString folder = CFileManager::GetFolderFromPath(outputPath);
+    CString reason;
+    if (error == ENOENT || error == ENOTDIR)
+      reason.Format("The folder of the output, %s, is missing.", folder.GetString());
+    else if (error == EACCES || error == EPERM || error == EROFS)
+      reason.Format("The folder of the output, %s, cannot be written.", folder.GetString());
+    else
+      reason = "The output could not be opened.";
+    Fail(reason);
+    return false;
+  }
+  unlink(beside.GetString());
+  return true;
 }
 
 void CAVProducer::RemoveMergedFile() {

@@ -10,8 +10,9 @@
 // intermediate lives in the temporary folder, the merge writes beside the output and its file is
 // renamed over the output once whole and flushed to the disk (with the mode of the file it
 // replaces), so that neither a stopped or failed export nor a crash or a power cut leaves the
-// chosen name other than the old file or the whole new one. An output the user marked read-only
-// (or a folder under its name) is not replaced.
+// chosen name other than the old file or the whole new one. An output the user marked read-only,
+// a folder under the output's name or an output folder that takes no new file fails the start,
+// before anything is played, with the reason.
 // The file beside the output is one the producer makes itself, under a new name that no file has
 // (created exclusively, never through a link): a file the user keeps beside the output, whatever
 // its name, is never opened, emptied or removed. It is removed again on every failure and stop;
@@ -104,7 +105,8 @@ class CAVProducer {
   void SetPreviewCallback(void (*callback)(int64_t position, void* user, Gdiplus::Bitmap* frame), void* user);
 
   // Prepares the encoder and starts the play; 1 started, 0 without a current project or when a
-  // step of the set-up failed (Failed() then holds and Failure() tells which).
+  // step of the set-up failed (Failed() then holds and Failure() tells which). An output that
+  // cannot be replaced fails before the play starts.
   int StartProduction(const OutputSettings* settings);
   static int OnFrame(int64_t position, CProjPlayer* player, void* producer, Gdiplus::Bitmap* frame);
   static int OnAudioSamples(int64_t position, CProjPlayer* player, void* producer, int bytes, const uint8_t* pcm,
@@ -295,6 +297,9 @@ class CAVProducer {
   // (".<output's name>.<unique>.part"): created exclusively (a file or a link already under the
   // name is never opened). Empty, with errno telling why, when the folder takes no new file.
   CString NewFileBesideOutput() const;
+  // Whether the output can be replaced when the export is done: not a read-only file nor a folder,
+  // in a folder that takes a new file. False with the reason kept as the failure.
+  bool CheckOutputReplaceable();
   // Puts the finished file beside the output in place of the output (CFileManager::PutFileInPlace),
   // unless the output has become read-only meanwhile; false with the failure kept (`failure`
   // when the move itself failed).

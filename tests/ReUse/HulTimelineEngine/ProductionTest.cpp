@@ -480,10 +480,11 @@ TEST(Production, FailedPreparationStopsThePlayAndTheNextProductionIsWhole) {
   const struct {
     bool sample;
     std::string output;
-    const char* failure;
+    std::string failure;
   } kCases[] = {
       {false, (dir / "out.mp4").string(), "The production sample is missing from the program folder."},
-      {true, (dir / "missing" / "out.mp4").string(), "The output could not be opened."},
+      {true, (dir / "missing" / "out.mp4").string(),
+       "The folder of the output, " + (dir / "missing").string() + ", is missing."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.failure);
@@ -498,7 +499,7 @@ TEST(Production, FailedPreparationStopsThePlayAndTheNextProductionIsWhole) {
     EXPECT_EQ(producer.StartProduction(&SettingsFor(c.output)), 0);
     EXPECT_FALSE(producer.IsProducing());
     EXPECT_TRUE(producer.Failed());
-    EXPECT_STREQ(producer.Failure().GetString(), c.failure);
+    EXPECT_EQ(producer.Failure().GetString(), c.failure);
     EXPECT_FALSE(std::filesystem::exists(c.output));
 
     // The same producer, the output now possible.
@@ -986,6 +987,64 @@ TEST(Production, TheOutputKeepsTheModeOfTheFileItReplaces) {
     EXPECT_EQ(st.st_mode & 07777, c.old ? 0640 : 0666 & ~mask);
     EXPECT_EQ(NamesIn(chosen), std::set<std::string>{c.file});
     std::filesystem::remove(output);
+  }
+}
+
+// An output that cannot be replaced, a file the user marked read-only (a video or a recording of
+// the own format) or a folder of its name, fails the start with the reason, before a single
+// frame is composed: the user's file stays as it was and nothing of the export is left.
+TEST(Production, AnOutputThatCannotBeReplacedFailsBeforeAnythingIsPlayed) {
+  SetGdiplusModelDeleters();
+  const TempFolder work;
+  const std::filesystem::path dir = work.path(), chosen = dir / "chosen";
+  std::filesystem::create_directories(chosen);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFFC00000, tone);
+  const struct {
+    const char* name;
+    const char* file;
+    bool folder;
+    const char* why;
+  } kCases[] = {{"a read-only video", "clip.mp4", false, "is read-only: it cannot be replaced."},
+                {"a read-only recording", "clip.dqz", false, "is read-only: it cannot be replaced."},
+                {"a folder", "clip.mp4", true, "is a folder: it cannot be replaced by a file."}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string output = (chosen / c.file).string();
+    if (c.folder) {
+      std::filesystem::create_directories(output);
+      work.Write(std::string("chosen/") + c.file + "/inside.txt", "the user's notes");
+    } else {
+      work.Write(std::string("chosen/") + c.file, "the user's own file");
+      ASSERT_EQ(::chmod(output.c_str(), 0444), 0);
+    }
+    std::atomic<int> frames{0};
+    CAVProducer producer;
+    producer.frameGate = [&frames](int64_t) { ++frames; };
+    producer.projectManager = &pm;
+    producer.toolFolder = dir.string().c_str();
+    producer.tempFolder = dir.string().c_str();
+    EXPECT_EQ(producer.StartProduction(&SettingsFor(output)), 0);
+    EXPECT_FALSE(producer.IsProducing());
+    EXPECT_TRUE(producer.Failed());
+    EXPECT_EQ(std::string(producer.Failure().GetString()), "The output " + output + " " + c.why);
+    EXPECT_FALSE(producer.player.EngineStarted());
+    EXPECT_EQ(frames.load(), 0);
+    EXPECT_EQ(NamesIn(chosen), std::set<std::string>{c.file});
+    if (c.folder) {
+      EXPECT_EQ(TempFolder::Read(output + "/inside.txt"), "the user's notes");
+    } else {
+      EXPECT_EQ(TempFolder::Read(output), "the user's own file");
+      struct stat st {};
+      ASSERT_EQ(::stat(output.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0444u);
+    }
+    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"chosen", "sample.mp4", "tone.wav"}));
+    ::chmod(output.c_str(), 0644);
+    std::filesystem::remove_all(output);
   }
 }
 
