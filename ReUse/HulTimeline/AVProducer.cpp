@@ -763,6 +763,12 @@ int CAVProducer::Cleanup() {
   if (ownFormat && recordingPlaced_ && !outputPath.IsEmpty() && CFileManager::FileExists(outputPath))
     DeleteFileA(outputPath);
   if (!intermediatePath_.IsEmpty() && CFileManager::FileExists(intermediatePath_)) DeleteFileA(intermediatePath_);
+  // So does the production's sound file, under its own name or under the name the merge gave it.
+  const CString sound = encoder.GetMp3Path();
+  if (!ownFormat && !sound.IsEmpty()) {
+    unlink(sound.GetString());
+    unlink((sound + ".mp3").GetString());
+  }
   RemoveMergedFile();
   ReleaseDrawingObjects();
   return 1;

@@ -124,8 +124,9 @@ class CAVProducer {
   // Asks a merge under way to stop: the in-process engine's stop flag is raised, so the merge ends
   // at its next step and fails. May be called from any thread, as often as needed.
   void StopMerge();
-  // Cancels: stops the play, deletes the unfinished output's files (and what a stopped merge left beside
-  // it) and releases the drawing objects; 1.
+  // Cancels: stops the play, deletes the unfinished output's files (the intermediate, the sound file
+  // in the temporary folder, and what a stopped merge left beside the output) and releases the
+  // drawing objects; 1.
   int Cleanup();
   // Whether a step of the production failed, and the failure in words (empty while none did). The
   // first failure counts: after it nothing more is encoded, and the output page ends the run with

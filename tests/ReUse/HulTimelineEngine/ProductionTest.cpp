@@ -152,7 +152,9 @@ TEST(Production, PictureWithoutSoundBecomesAPlayableMp4) {
 
   EXPECT_FALSE(std::filesystem::exists(sound));
   EXPECT_FALSE(std::filesystem::exists(sound + ".mp3"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "out_temp.mp4"));
+  // The folder (the output's, the tool's and the temporary one) holds the output and the tool's
+  // sample: no work file of the production is left.
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"out.mp4", "sample.mp4"}));
 
   Bgr centre{};
   ASSERT_NO_FATAL_FAILURE(ExpectFirstPicture(output, &centre));
@@ -501,6 +503,10 @@ TEST(Production, FailedPreparationStopsThePlayAndTheNextProductionIsWhole) {
     EXPECT_TRUE(producer.Failed());
     EXPECT_EQ(producer.Failure().GetString(), c.failure);
     EXPECT_FALSE(std::filesystem::exists(c.output));
+    // Nothing of the failed start is left (the folder is the output's and the temporary one).
+    std::set<std::string> left{"tone.wav"};
+    if (c.sample) left.insert("sample.mp4");
+    EXPECT_EQ(FilesIn(dir), left);
 
     // The same producer, the output now possible.
     if (!c.sample) {
@@ -554,9 +560,10 @@ TEST(Production, TheChosenNameReceivesOnlyTheFinishedOutput) {
       ASSERT_NO_FATAL_FAILURE(ExpectSound(output));
     }
     EXPECT_FALSE(std::filesystem::exists(pictures));
-    EXPECT_FALSE(std::filesystem::exists(dir / "out_temp.mp4"));
-    // Nothing of the production stays beside the output.
+    // Nothing of the production stays beside the output, nor in the temporary folder, which holds
+    // the tool's sample alone again.
     EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"out.mp4", "tone.wav", "work"}));
+    EXPECT_EQ(FilesIn(work), std::set<std::string>{"sample.mp4"});
   }
   std::filesystem::remove_all(dir);
 }
@@ -732,7 +739,9 @@ TEST(Production, AFrameThatCannotBeComposedFailsTheProduction) {
         if (position >= 400 && !gone->exchange(true)) DeleteDC(producer.memoryDC);
       };
     }
-    const std::string output = (dir / "out.mp4").string();
+    const std::filesystem::path chosen = dir / "chosen";
+    std::filesystem::create_directories(chosen);
+    const std::string output = (chosen / "out.mp4").string();
     ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
     SetPlaybackHooks(PlaybackHooks());
     for (HBITMAP b : standIns) DeleteObject(b);
@@ -741,6 +750,11 @@ TEST(Production, AFrameThatCannotBeComposedFailsTheProduction) {
     EXPECT_STREQ(producer.Failure().GetString(), c.failure);
     EXPECT_NE(producer.MuxAudioIntoOutput(), 0);
     EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_TRUE(NamesIn(chosen).empty());
+    // The output page ends the failed run: nothing of it stays in the temporary folder either.
+    producer.Cleanup();
+    EXPECT_EQ(FilesIn(dir), std::set<std::string>{"sample.mp4"});
+    std::filesystem::remove_all(chosen);
   }
 }
 
