@@ -1,5 +1,7 @@
 #include "ReUse/FileManager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -313,6 +315,49 @@ int CFileManager::AppendTextToFile(const char* path, CString text) {
   DWORD written = 0;
   WriteFileAt(path, text.GetString(), -1, text.GetLength(), &written);
   return static_cast<int>(written);
+}
+
+// ---- Putting a finished file in place ----
+
+namespace {
+
+// Flushes the folder of `path` (its entries: a rename into it) to the disk. A file system that
+// keeps no folder entries of its own to flush says so with EINVAL: nothing is left to do there.
+bool FlushFolderOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const std::string folder = !slash ? std::string(".") : slash == path ? std::string("/") : std::string(path, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return flushed;
+}
+
+}  // namespace
+
+bool CFileManager::PutFileInPlace(const char* work, const char* path) {
+  if (!work || !*work || !path || !*path) {
+    errno = EINVAL;
+    return false;
+  }
+  const int fd = ::open(work, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat own {};
+  bool ok = ::fstat(fd, &own) == 0;
+  if (ok && !S_ISREG(own.st_mode)) {
+    errno = EINVAL;
+    ok = false;
+  }
+  // The replaced file's mode goes to the file that takes its place.
+  struct stat old {};
+  if (ok && ::stat(path, &old) == 0 && S_ISREG(old.st_mode)) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+  ok = ok && ::fsync(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return ok && ::rename(work, path) == 0 && FlushFolderOf(path);
 }
 
 // ---- Reads and writes at a place ----

@@ -73,6 +73,16 @@ class CFileManager {
   // Appends the text (the file is created when missing); returns the bytes written.
   static int AppendTextToFile(const char* path, CString text);
 
+  // ---- Putting a finished file in place ----
+  // Makes the finished file `work` (a plain file, never reached through a link, in the folder of
+  // `path`) the file at `path`, so that a crash or a power cut leaves either the old file or the
+  // whole new one: the work file's bytes are flushed to the disk, it takes the mode of the file it
+  // replaces (a new file keeps the mode it was made with), it is renamed over `path`, and the
+  // folder's new entry is flushed too. Whatever `path` is marked, it is replaced: a caller that
+  // must not replace a read-only file checks first. False when a step failed (errno tells which):
+  // before the rename the old file is as it was and the work file stays, for the caller to remove.
+  static bool PutFileInPlace(const char* work, const char* path);
+
   // ---- Copies between files (20 MB chunks) ----
   // Copies `length` bytes from the source offset to the destination offset and ends the
   // destination right after them. 1, also when the source is missing or empty; 0 when the source

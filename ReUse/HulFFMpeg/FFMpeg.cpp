@@ -183,6 +183,13 @@ int CFFMpeg::main(int argc, char** argv) {
   return 0;
 }
 
+std::string CFFMpeg::OutputFormatOf(const char* path) {
+  if (!path || !FFmpegBound()) return std::string();
+  // The same choice the opening of an output makes when no format is given.
+  const AVOutputFormat* format = FFCALL(av_guess_format)(nullptr, path, nullptr);
+  return format && format->name ? std::string(format->name) : std::string();
+}
+
 int CFFMpeg::Run(const std::vector<std::string>& words) {
   std::vector<std::vector<char>> storage;
   std::vector<char*> argv;

@@ -111,6 +111,10 @@ class CFFMpeg {
   int main(int argc, char** argv);
   // The same for a command line given as words, with the options reset first.
   int Run(const std::vector<std::string>& words);
+  // The name of the container that a run or OpenTranscode writes into an output file named `path`
+  // (chosen by its extension): given with "-f" before an output of another name, the run writes
+  // that container. Empty when no container has the extension or the libraries are not bound.
+  static std::string OutputFormatOf(const char* path);
   // Prepares encoding of caller-made frames into `outputPath`, with m_inputPath as the template
   // of the output's streams; 0 or a negative error code.
   int OpenTranscode(const char* outputPath, const EncoderParams* params);

@@ -3,6 +3,7 @@
 #include "ReUse/HulTimeline/AVProducer.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -65,6 +66,37 @@ const char* EncoderOfItem(const char* item) {
 // rate its sample rate does not take to the highest it does). The merge encodes the output's sound
 // from it, so it is of no lower rate than the output's.
 int SoundFileKbps(int chosenKbps) { return std::clamp(chosenKbps, 128, 320); }
+
+// The name of the producer's own file beside the output, with `unique` in it: hidden, the output's
+// name and ".part", so that a file left by an editor that was ended in the middle tells what it is
+// (".clip.mp4.3F9A02C1.part"). An output name too long to take the rest is cut, at a whole
+// character.
+CString WorkFileBeside(const CString& outputPath, const CString& unique) {
+  const int slash = outputPath.ReverseFind('/');
+  const CString folder = slash < 0 ? CString(".") : slash == 0 ? CString("/") : outputPath.Left(slash);
+  std::string name(outputPath.Mid(slash + 1).GetString());
+  const size_t room = NAME_MAX - std::string(".." + std::string(unique.GetString()) + ".part").size();
+  if (name.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return folder + "/." + name.c_str() + "." + unique + ".part";
+}
+
+// Why the file at `path` cannot be replaced by an output, or empty when it can (also when there is
+// none): a file the user marked read-only stays as it is, as the platform's moves keep it
+// (MoveFileEx does not replace it), and a folder is no output.
+CString WhyNotReplaceable(const CString& path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  CString why;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return why;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    why.Format("The output %s is a folder: it cannot be replaced by a file.", path.GetString());
+  else if (attributes & FILE_ATTRIBUTE_READONLY)
+    why.Format("The output %s is read-only: it cannot be replaced.", path.GetString());
+  return why;
+}
 
 bool EndsWithOwnExtension(const CString& path) {
   if (path.GetLength() <= 4) return false;
@@ -225,6 +257,7 @@ int CAVProducer::StartPlayInto(const OutputSettings* s, ProjFrameCallback frames
   // A stop belongs to the run it was asked of: the merges of this production start unstopped.
   ffmpegTool.m_stop = 0;
   mergeSoundLead_ = 0;
+  mergeFormat_.clear();
   intermediatePath_.Empty();
   picturesToWriter_ = true;
   outputPath = s->outputPath;
@@ -246,6 +279,8 @@ int CAVProducer::StartPlayInto(const OutputSettings* s, ProjFrameCallback frames
   player.audioCallback = &CAVProducer::OnAudioSamples;
   player.callbackUser = this;
   if (!projectManager || !projectManager->GetCurrentProject()) return 0;
+  // An output that cannot be put in place fails now, before anything is played or encoded.
+  if (!toHelper && !CheckOutputReplaceable()) return 0;
   audioBytes_ = 0;
   // The play starts first, its clock and its sound held back until the output is ready: its
   // readers open and its first pictures and sound are decoded while the output is prepared.
@@ -350,16 +385,6 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   std::snprintf(rate, sizeof rate, "%.2f", s->frameRate);
   std::snprintf(channels, sizeof channels, "%d", s->channels);
   std::snprintf(sampleRate, sizeof sampleRate, "%d", s->sampleRate);
-  // The output is written beside its place at the end: a folder that cannot take it fails now,
-  // not after the whole play. The file made to find out is this producer's own, and goes again.
-  {
-    const CString beside = NewFileBesideOutput();
-    if (beside.IsEmpty()) {
-      Fail("The output could not be opened.");
-      return 0;
-    }
-    unlink(beside.GetString());
-  }
   const CString sample = toolFolder + "/sample.mp4";
   if (!CFileManager::FileExists(sample)) {
     Fail("The production sample is missing from the program folder.");
@@ -404,6 +429,9 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
     Fail("The output could not be opened.");
     return 0;
   }
+  // The merge writes into a file whose name does not end in the output's extension: it is told
+  // the container the writer chose for that extension.
+  mergeFormat_ = CFFMpeg::OutputFormatOf(intermediatePath_);
   picturesToWriter_ = writer.HasPictureStream(0);
   // The picture writer's conversion of each picture (a 1080p picture takes about as long on one
   // thread as its composition) is shared among a few threads, the rest of the processors being the
@@ -535,12 +563,9 @@ void CAVProducer::ReleaseDrawingObjects() {
 }
 
 CString CAVProducer::NewFileBesideOutput() const {
-  const CString folder = CFileManager::GetFolderFromPath(outputPath);
-  // The output's extension names the merge's container.
-  const CString extension = CFileManager::GetFileExtension(outputPath);
   // A new name is taken again only when another file came to have it first.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const CString path = NewFileIn(folder, extension);
+    const CString path = WorkFileBeside(outputPath, CString(CGuid::NewGuidText()).Left(8));
     const int fd = open(path.GetString(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       close(fd);
@@ -549,6 +574,32 @@ CString CAVProducer::NewFileBesideOutput() const {
     if (errno != EEXIST) break;
   }
   return CString();
+}
+
+bool CAVProducer::CheckOutputReplaceable() {
+  const CString why = WhyNotReplaceable(outputPath);
+  if (!why.IsEmpty()) {
+    Fail(why);
+    return false;
+  }
+  // The output is put in place from a file beside it: a folder that takes no new file fails now,
+  // not after the whole play. The file made to find out is this producer's own, and goes again.
+  const CString beside = NewFileBesideOutput();
+  if (beside.IsEmpty()) {
+    const int error = errno;
+    const CString folder = CFileManager::GetFolderFromPath(outputPath);
+    CString reason;
+    if (error == ENOENT || error == ENOTDIR)
+      reason.Format("The folder of the output, %s, is missing.", folder.GetString());
+    else if (error == EACCES || error == EPERM || error == EROFS)
+      reason.Format("The folder of the output, %s, cannot be written.", folder.GetString());
+    else
+      reason = "The output could not be opened.";
+    Fail(reason);
+    return false;
+  }
+  unlink(beside.GetString());
+  return true;
 }
 
 void CAVProducer::RemoveMergedFile() {
@@ -567,7 +618,8 @@ std::vector<std::string> CAVProducer::MergeWords(const CString& mp3, const CStri
   // so it takes them as they are); the sound is encoded with the encoder the profile names (the
   // format's default may be one the libraries lack), at the chosen bitrate (an encoder whose rate
   // is fixed by its format, as PCM's is, keeps its own). The merged file is the producer's own,
-  // made empty beside the output before the merge: the merge writes over it.
+  // made empty beside the output before the merge: the merge writes over it, in the container the
+  // writer chose for the output's extension (its own name ends otherwise).
   std::vector<std::string> words{"-y", "-i", std::string(mp3)};
   if (picturesToWriter_) words.insert(words.end(), {"-i", std::string(intermediatePath_)});
   words.insert(words.end(), {"-qscale", "0"});
@@ -579,6 +631,7 @@ std::vector<std::string> CAVProducer::MergeWords(const CString& mp3, const CStri
   if (mergeSoundLead_ > 0)
     words.insert(words.end(),
                  {"-af", "atrim=start_sample=" + std::to_string(mergeSoundLead_) + ",asetpts=PTS-STARTPTS"});
+  if (!mergeFormat_.empty()) words.insert(words.end(), {"-f", mergeFormat_});
   words.push_back(std::string(merged));
   return words;
 }
@@ -649,11 +702,8 @@ int CAVProducer::MergeFromFiles(const CString& mp3) {
 
 int CAVProducer::PutMergedInPlace(const CString& mp3, const CString& merged) {
   DeleteFileA(mp3);
-  // The merged file replaces the output whole.
-  if (!MoveFileExA(merged, outputPath, MOVEFILE_REPLACE_EXISTING)) {
-    Fail("The merged output could not be put in place.");
-    return -1;
-  }
+  // The merged file replaces the output whole, once it is on the disk.
+  if (!PutInPlaceOfOutput(merged, "The merged output could not be put in place.")) return -1;
   {
     std::lock_guard<std::mutex> hold(failureLock_);
     mergedPath_.Empty();
@@ -672,14 +722,28 @@ int CAVProducer::PutFileInPlace(const CString& finished) {
     std::lock_guard<std::mutex> hold(failureLock_);
     mergedPath_ = beside;
   }
-  if (!MoveFileExA(finished, beside, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) ||
-      !MoveFileExA(beside, outputPath, MOVEFILE_REPLACE_EXISTING)) {
+  if (!MoveFileExA(finished, beside, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
     Fail("The output could not be put in place.");
     return -1;
   }
+  if (!PutInPlaceOfOutput(beside, "The output could not be put in place.")) return -1;
   std::lock_guard<std::mutex> hold(failureLock_);
   mergedPath_.Empty();
   return 0;
+}
+
+bool CAVProducer::PutInPlaceOfOutput(const CString& beside, const char* failure) {
+  // The user may have marked the output read-only while the export ran.
+  const CString why = WhyNotReplaceable(outputPath);
+  if (!why.IsEmpty()) {
+    Fail(why);
+    return false;
+  }
+  if (!CFileManager::PutFileInPlace(beside, outputPath)) {
+    Fail(failure);
+    return false;
+  }
+  return true;
 }
 
 void CAVProducer::StopMerge() {
@@ -699,6 +763,12 @@ int CAVProducer::Cleanup() {
   if (ownFormat && recordingPlaced_ && !outputPath.IsEmpty() && CFileManager::FileExists(outputPath))
     DeleteFileA(outputPath);
   if (!intermediatePath_.IsEmpty() && CFileManager::FileExists(intermediatePath_)) DeleteFileA(intermediatePath_);
+  // So does the production's sound file, under its own name or under the name the merge gave it.
+  const CString sound = encoder.GetMp3Path();
+  if (!ownFormat && !sound.IsEmpty()) {
+    unlink(sound.GetString());
+    unlink((sound + ".mp3").GetString());
+  }
   RemoveMergedFile();
   ReleaseDrawingObjects();
   return 1;

@@ -8,10 +8,16 @@
 //
 // The file of the chosen name receives only the finished output: the writer's picture-only
 // intermediate lives in the temporary folder, the merge writes beside the output and its file is
-// renamed over the output once whole. A stopped or failed export leaves the chosen name as it was.
+// renamed over the output once whole and flushed to the disk (with the mode of the file it
+// replaces), so that neither a stopped or failed export nor a crash or a power cut leaves the
+// chosen name other than the old file or the whole new one. An output the user marked read-only,
+// a folder under the output's name or an output folder that takes no new file fails the start,
+// before anything is played, with the reason.
 // The file beside the output is one the producer makes itself, under a new name that no file has
 // (created exclusively, never through a link): a file the user keeps beside the output, whatever
-// its name, is never opened, emptied or removed. It is removed again on every failure and stop.
+// its name, is never opened, emptied or removed. It is removed again on every failure and stop;
+// one left by an editor that was ended in the middle tells what it is by its name, hidden, the
+// output's name with ".part" (".clip.mp4.3F9A02C1.part").
 // The merge copies the intermediate's pictures as the writer encoded them (with the chosen size,
 // rate and bitrate); only the sound is encoded there, at the chosen sound bitrate, from a sound
 // file of no lower rate.
@@ -99,7 +105,8 @@ class CAVProducer {
   void SetPreviewCallback(void (*callback)(int64_t position, void* user, Gdiplus::Bitmap* frame), void* user);
 
   // Prepares the encoder and starts the play; 1 started, 0 without a current project or when a
-  // step of the set-up failed (Failed() then holds and Failure() tells which).
+  // step of the set-up failed (Failed() then holds and Failure() tells which). An output that
+  // cannot be replaced fails before the play starts.
   int StartProduction(const OutputSettings* settings);
   static int OnFrame(int64_t position, CProjPlayer* player, void* producer, Gdiplus::Bitmap* frame);
   static int OnAudioSamples(int64_t position, CProjPlayer* player, void* producer, int bytes, const uint8_t* pcm,
@@ -117,8 +124,9 @@ class CAVProducer {
   // Asks a merge under way to stop: the in-process engine's stop flag is raised, so the merge ends
   // at its next step and fails. May be called from any thread, as often as needed.
   void StopMerge();
-  // Cancels: stops the play, deletes the unfinished output's files (and what a stopped merge left beside
-  // it) and releases the drawing objects; 1.
+  // Cancels: stops the play, deletes the unfinished output's files (the intermediate, the sound file
+  // in the temporary folder, and what a stopped merge left beside the output) and releases the
+  // drawing objects; 1.
   int Cleanup();
   // Whether a step of the production failed, and the failure in words (empty while none did). The
   // first failure counts: after it nothing more is encoded, and the output page ends the run with
@@ -286,9 +294,17 @@ class CAVProducer {
   // ---- The merge ----
   // The merge's words for the sound file, into `merged`.
   std::vector<std::string> MergeWords(const CString& mp3, const CString& merged) const;
-  // A new empty file in the output's folder, under a name no file had: created exclusively (a file
-  // or a link already under the name is never opened). Empty when the folder takes no new file.
+  // A new empty file in the output's folder, under a name no file had, that tells what it is
+  // (".<output's name>.<unique>.part"): created exclusively (a file or a link already under the
+  // name is never opened). Empty, with errno telling why, when the folder takes no new file.
   CString NewFileBesideOutput() const;
+  // Whether the output can be replaced when the export is done: not a read-only file nor a folder,
+  // in a folder that takes a new file. False with the reason kept as the failure.
+  bool CheckOutputReplaceable();
+  // Puts the finished file beside the output in place of the output (CFileManager::PutFileInPlace),
+  // unless the output has become read-only meanwhile; false with the failure kept (`failure`
+  // when the move itself failed).
+  bool PutInPlaceOfOutput(const CString& beside, const char* failure);
   // Removes the merge's file beside the output, when one is there (a merge that failed or was
   // stopped, a file never put in place).
   void RemoveMergedFile();
@@ -419,6 +435,8 @@ class CAVProducer {
   // the encoder's own), kept when the production starts.
   std::string mergeAudioEncoder_;
   int mergeAudioBitrate_ = 0;
+  // The container of the output, named to the merge, whose file's name does not tell it.
+  std::string mergeFormat_;
   int mergeSoundLead_ = 0;  // samples per channel before the sound file's sound (cut off in the merge)
   mutable std::mutex failureLock_;
   CString failure_;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ReUse/FileManager.h"
 #include "ReUse/HulTimeline/ByteLayout.h"
 
 namespace modelfile {
@@ -93,15 +94,11 @@ bool WriteFileReplacing(const char* path, const void* data, size_t size) {
   std::string temp = std::string(path) + ".saveXXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
-  // A new file gets the usual permissions; a replaced file keeps its own.
-  struct stat old;
-  mode_t mode = 0644;
-  if (::stat(path, &old) == 0) mode = old.st_mode & 07777;
-  bool ok = ::fchmod(fd, mode) == 0;
+  // A new file gets the usual permissions; a replaced file keeps its own (PutFileInPlace).
+  bool ok = ::fchmod(fd, 0644) == 0;
   ok = ok && WriteAll(fd, static_cast<const uint8_t*>(data), size);
-  ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path) == 0;
+  ok = ok && CFileManager::PutFileInPlace(temp.c_str(), path);
   if (!ok) ::unlink(temp.c_str());
   return ok;
 }

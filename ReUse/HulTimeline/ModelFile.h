@@ -28,8 +28,10 @@ ReadResult ReadWholeFileWithin(const char* path, size_t limit, std::vector<uint8
 // Reads the whole file within kMaxModelFileBytes; false when it is missing, cannot be read or is
 // longer.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* out);
-// Writes the bytes to a temporary file beside `path` and renames it over `path`. False, with the old
-// file untouched and no temporary file left, when any step fails.
+// Writes the bytes to a temporary file beside `path` and puts it in place of `path` as one step that
+// a crash or a power cut cannot leave half done (CFileManager::PutFileInPlace: a replaced file's
+// mode kept). False, with no temporary file left, when any step fails; the old file is untouched
+// unless only the last flush of the folder failed.
 bool WriteFileReplacing(const char* path, const void* data, size_t size);
 // Removes the file; true when it is gone afterwards (also when it never existed).
 bool RemoveFileIfPresent(const char* path);

@@ -227,7 +227,12 @@ int CQorEncoder::Close() {
   ok = ok && FinishFile(workPath_, mp3Path_, audioInfo_);
   if (!mp3Path_.IsEmpty()) QorDeleteFile(mp3Path_);
   mp3Path_.Empty();
-  ok = ok && MoveFileExA(workPath_, path_, MOVEFILE_REPLACE_EXISTING);
+  // The recording takes the place of a file of its name once it is whole on the disk, with that
+  // file's mode; a file the user marked read-only (or a folder) is not replaced.
+  const DWORD existing = GetFileAttributesA(path_);
+  ok = ok &&
+       (existing == INVALID_FILE_ATTRIBUTES || (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0);
+  ok = ok && CFileManager::PutFileInPlace(workPath_, path_);
   if (!ok) QorDeleteFile(workPath_);
   workPath_.Empty();
   return ok ? 1 : 0;

@@ -59,7 +59,8 @@ class CQorEncoder {
   int StopAudio();
 
   // Finishes the recording: table, cursor sections, head, audio, settings. 1 when the finished
-  // recording is in place, 0 when it could not be written or a frame could not be recorded (the
+  // recording is in place (flushed to the disk, with the mode of the file it replaced), 0 when it
+  // could not be written, a frame could not be recorded or the file of its name is read-only (the
   // old file, if any, is kept).
   int Close();
   // Ends the recording without finishing it (a stopped or failed one): the file written beside its

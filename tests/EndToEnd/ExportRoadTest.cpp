@@ -1,9 +1,12 @@
 // The export's other roads, as a user meets them: a production that cannot be made ends with its
 // failure on the output page and offers nothing; a run the user stops (Stop while it produces or
 // merges, or the wizard's Exit while it merges) leaves no output behind; the user's files beside the
-// output stay as they were; and the player, started by the page's offer, plays the export to its
-// end.
+// output stay as they were; an earlier video under the output's name is replaced keeping its mode,
+// or, marked read-only, refused at the start; and the player, started by the page's offer, plays
+// the export to its end.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -177,6 +180,57 @@ TEST(EndToEndExportBeside, TheUsersFilesBesideTheOutputStayAsTheyWere) {
     fs::remove(out.outputPath);
     fs::remove(beside);
   }
+}
+
+// The user's earlier video under the output's name: shared with the group only (mode 0640), the
+// export replaces it and it stays so shared; marked read-only, the output page says at once, before
+// anything is played, that it cannot be replaced, and the video stays as it was. Either way the
+// output folder holds that one file afterwards.
+TEST(EndToEndExportOverAFile, TheUsersVideoIsReplacedWithItsModeOrRefusedWhenReadOnly) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  BuildVideoProject(editor, media, "new clip.mp4", 2);
+  const fs::path folder = fs::path(e2e::ProgramCopyRoot()) / "Output";
+  fs::create_directories(folder);
+
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool replaced;
+  } kCases[] = {{"shared", 0640, true}, {"read-only", 0444, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string("earlier ") + c.name;
+    // The user's earlier video, saved in the output folder.
+    const std::string made = media.Video(name + ".mp4", e2e::VideoSpec{.seconds = 1, .colour = "0xC02020"});
+    ASSERT_FALSE(made.empty()) << media.LastLog();
+    const std::string old = (folder / (name + ".mp4")).string();
+    fs::copy_file(made, old);
+    const std::string oldBytes = ReadText(old);
+    ASSERT_EQ(::chmod(old.c_str(), c.mode), 0);
+    const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = name});
+    EXPECT_EQ(out.outputPath, old);
+    if (c.replaced) {
+      ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+      const MediaFacts facts = ReadMediaFacts(out.outputPath);
+      EXPECT_TRUE(facts.hasVideo && facts.hasAudio) << out.outputPath;
+      EXPECT_NEAR(facts.duration, 2.0, 0.3);
+      EXPECT_NE(ReadText(old), oldBytes);
+    } else {
+      EXPECT_FALSE(out.offeredToPlay) << out.boxText;
+      EXPECT_EQ(out.status, "It is failed. The output " + old + " is read-only: it cannot be replaced.");
+      EXPECT_EQ(out.framesComposed, 0);
+      EXPECT_EQ(ReadText(old), oldBytes);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(old.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(OutputFiles(), std::vector<std::string>{name + ".mp4"});
+    ::chmod(old.c_str(), 0644);
+    fs::remove(old);
+  }
+  ASSERT_TRUE(editor.Running());
 }
 
 // Going back in the wizard while a run goes on, naming another file and coming on again: the run

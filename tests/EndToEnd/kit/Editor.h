@@ -78,6 +78,7 @@ struct ExportResult {
   std::string boxText;         // what that box said
   std::string status;          // the page's status line at the end
   bool stopped = false;        // the user ended the run at the chosen point (ExportChoice::stop)
+  int framesComposed = 0;      // the frames the production composed (a run that ended to its end)
   int videoBitrate = 0;        // the video bitrate the wizard chose, kbit/s
   int soundBitrate = 0;        // the audio bitrate the wizard chose, kbit/s
   bool Made() const;           // offered and the file is there

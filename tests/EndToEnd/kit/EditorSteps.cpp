@@ -455,14 +455,20 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   });
 
   // A production to be ended early is held at its first frame, so that it is certainly under way
-  // when the user acts; the Stop, the Exit or the session's end lets it go.
+  // when the user acts; the Stop, the Exit or the session's end lets it go. Every production's
+  // frames are counted.
   auto gate = std::make_shared<testkit::RunGate>();
+  auto composed = std::make_shared<std::atomic<int>>(0);
   const auto holdRun = [&](bool hold) {
-    if (!producer || choice.stop == ExportChoice::Stop::kNever) return;
+    if (!producer) return;
     OnUi([&] {
       producer->frameGate = nullptr;
-      if (hold && !whileMerging)
-        producer->frameGate = [gate](int64_t) { gate->Pass([] { return g_stopPlayback.load() != 0; }); };
+      const bool held = hold && choice.stop != ExportChoice::Stop::kNever && !whileMerging;
+      if (hold)
+        producer->frameGate = [gate, composed, held](int64_t) {
+          ++*composed;
+          if (held) gate->Pass([] { return g_stopPlayback.load() != 0; });
+        };
     });
   };
   holdRun(true);
@@ -559,9 +565,11 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   Idle();
   result.status =
       OnUi([&] { return Wizard(wizard) ? std::string(Wizard(wizard)->m_dlgCreate.GetStatus()) : std::string(); });
+  result.framesComposed = composed->load();
   ClickChild(wizard, IDC_OUTPUT_EXIT);
   EXPECT_TRUE(WaitGone(wizard)) << "The wizard stayed";
   Idle();
+  holdRun(false);
   setMergeGate(nullptr);
   TraceStep("wizard closed");
   return result;

@@ -309,11 +309,12 @@ TEST_F(ProductionRunTest, StopDuringTheMergeRemovesTheUnfinishedOutput) {
   ASSERT_TRUE(PumpUntil([&] { return gate.Held(); }));
   EXPECT_EQ(std::string(page.GetStatus()), "Merging audio and video");
   EXPECT_TRUE(page.WorkersRunning());
-  // The merge writes a file of its own beside the output.
+  // The merge writes a file of its own beside the output, whose name tells what it is: hidden, the
+  // output's name and ".part".
   const std::vector<std::string> merging = OutputNames();
   ASSERT_EQ(merging.size(), 1u);
-  EXPECT_NE(merging[0], "my clip.mp4");
-  EXPECT_EQ(fs::path(merging[0]).extension(), ".mp4");
+  EXPECT_EQ(merging[0].rfind(".my clip.mp4.", 0), 0u) << merging[0];
+  EXPECT_EQ(fs::path(merging[0]).extension(), ".part");
   Click(page, IDC_CREATE_START);
   EXPECT_FALSE(page.m_bRunning);
   EXPECT_FALSE(page.WorkersRunning());

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -197,6 +199,65 @@ TEST(FileManagerText, WritersReplaceWholeAndAppend) {
   ASSERT_TRUE(SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(CFileManager::WriteTextToFile(f.c_str(), "lost?"), 0);
   EXPECT_EQ(TempFolder::Read(f), "abcdef");
+}
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+// A finished file takes the place of the old one whole, with the old file's mode (a new file keeps
+// the mode it was made with); the work file's name is gone afterwards.
+TEST(FileManagerPlace, AFinishedFileTakesThePlaceAndTheModeOfTheOldOne) {
+  const struct {
+    const char* name;
+    bool old;
+    mode_t oldMode, workMode, made;
+  } kCases[] = {
+      {"over a file only its owner and group read", true, 0640, 0644, 0640},
+      {"over a file anyone may write", true, 0666, 0600, 0666},
+      {"as a new file", false, 0, 0604, 0604},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    const std::string path = dir / "clip.mp4", work = dir.Write(".clip.mp4.1.part", "the new output");
+    ASSERT_EQ(::chmod(work.c_str(), c.workMode), 0);
+    if (c.old) {
+      dir.Write("clip.mp4", "the old output, longer than the new");
+      ASSERT_EQ(::chmod(path.c_str(), c.oldMode), 0);
+    }
+    ASSERT_TRUE(CFileManager::PutFileInPlace(work.c_str(), path.c_str())) << std::strerror(errno);
+    EXPECT_EQ(TempFolder::Read(path), "the new output");
+    EXPECT_EQ(ModeOf(path), c.made);
+    EXPECT_FALSE(Exists(work));
+  }
+}
+
+// A work file that is missing, a folder, or a link (to a file of the user's) is not put in place:
+// the old file, the link and the file it names stay as they were.
+TEST(FileManagerPlace, OnlyAPlainWorkFileIsPutInPlace) {
+  TempFolder dir;
+  const std::string path = dir.Write("clip.mp4", "the old output");
+  const std::string users = dir.Write("notes.txt", "the user's notes");
+  const std::string link = dir / ".clip.mp4.link.part", folder = dir / ".clip.mp4.folder.part";
+  ASSERT_EQ(::symlink(users.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  for (const std::string& work : {dir / ".clip.mp4.missing.part", link, folder}) {
+    SCOPED_TRACE(work);
+    EXPECT_FALSE(CFileManager::PutFileInPlace(work.c_str(), path.c_str()));
+    EXPECT_EQ(TempFolder::Read(path), "the old output");
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(TempFolder::Read(users), "the user's notes");
+  EXPECT_FALSE(CFileManager::PutFileInPlace(nullptr, path.c_str()));
+  EXPECT_FALSE(CFileManager::PutFileInPlace(users.c_str(), ""));
 }
 
 TEST(FileManagerCopy, RangesEndTheDestination) {

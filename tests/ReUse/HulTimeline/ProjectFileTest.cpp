@@ -395,6 +395,22 @@ TEST_F(ProjectFileTest, SavingTwiceGivesTheSameBytes) {
   EXPECT_EQ(ReadBytes(manager.projectPath), loaded);
 }
 
+// A save keeps the mode of the project file it replaces (one shared with the group only stays so);
+// a new project file gets the usual mode.
+TEST_F(ProjectFileTest, SavingKeepsTheModeOfTheFileItReplaces) {
+  BuildProject();
+  const CString shared = Path("shared.umproj"), fresh = Path("fresh.umproj");
+  ASSERT_EQ(manager.WriteProjectFile(shared), 1);
+  ASSERT_EQ(::chmod(shared, 0640), 0);
+  ASSERT_EQ(manager.WriteProjectFile(shared), 1);
+  ASSERT_EQ(manager.WriteProjectFile(fresh), 1);
+  struct stat st {};
+  ASSERT_EQ(::stat(shared, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat(fresh, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
 // Saves in a process that may write only a few bytes per file (FileSizeLimit): every write is
 // checked.
 TEST_F(ProjectFileTest, FailedSaveReportsFailureAndKeepsTheOldFile) {

@@ -1,9 +1,15 @@
 // Production of a small generated project (a picture clip, with or without a tone) into an MP4
-// file, reopened afterwards: its frame size, its length and its sound.
+// file and into every format of the export, reopened afterwards: its frame size, its length and
+// its sound; and what the output's folder holds during and after a production, and of a file the
+// user had under the output's name.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +34,27 @@
 using namespace enginetest;
 
 namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder.
+std::set<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The names of the files in a folder, its folders left out: a folder that is also the temporary
+// one holds the engine's work folder.
+std::set<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (!entry.is_directory()) names.insert(entry.path().filename().string());
+  return names;
+}
 
 // At least half a second of sound in the file.
 void ExpectSound(const std::string& output) {
@@ -54,7 +81,7 @@ void Produce(CQorProjManager* pm, const std::filesystem::path& dir, const std::s
   producer->projectManager = pm;
   producer->toolFolder = dir.string().c_str();
   producer->tempFolder = dir.string().c_str();
-  ASSERT_EQ(producer->StartProduction(&settings), 1);
+  ASSERT_EQ(producer->StartProduction(&settings), 1) << producer->Failure().GetString();
   PumpUntil([&] { return !producer->IsProducing(); }, 60000);
   ASSERT_FALSE(producer->IsProducing());
   producer->player.Stop();
@@ -125,7 +152,9 @@ TEST(Production, PictureWithoutSoundBecomesAPlayableMp4) {
 
   EXPECT_FALSE(std::filesystem::exists(sound));
   EXPECT_FALSE(std::filesystem::exists(sound + ".mp3"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "out_temp.mp4"));
+  // The folder (the output's, the tool's and the temporary one) holds the output and the tool's
+  // sample: no work file of the production is left.
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"out.mp4", "sample.mp4"}));
 
   Bgr centre{};
   ASSERT_NO_FATAL_FAILURE(ExpectFirstPicture(output, &centre));
@@ -455,10 +484,11 @@ TEST(Production, FailedPreparationStopsThePlayAndTheNextProductionIsWhole) {
   const struct {
     bool sample;
     std::string output;
-    const char* failure;
+    std::string failure;
   } kCases[] = {
       {false, (dir / "out.mp4").string(), "The production sample is missing from the program folder."},
-      {true, (dir / "missing" / "out.mp4").string(), "The output could not be opened."},
+      {true, (dir / "missing" / "out.mp4").string(),
+       "The folder of the output, " + (dir / "missing").string() + ", is missing."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.failure);
@@ -473,8 +503,12 @@ TEST(Production, FailedPreparationStopsThePlayAndTheNextProductionIsWhole) {
     EXPECT_EQ(producer.StartProduction(&SettingsFor(c.output)), 0);
     EXPECT_FALSE(producer.IsProducing());
     EXPECT_TRUE(producer.Failed());
-    EXPECT_STREQ(producer.Failure().GetString(), c.failure);
+    EXPECT_EQ(producer.Failure().GetString(), c.failure);
     EXPECT_FALSE(std::filesystem::exists(c.output));
+    // Nothing of the failed start is left (the folder is the output's and the temporary one).
+    std::set<std::string> left{"tone.wav"};
+    if (c.sample) left.insert("sample.mp4");
+    EXPECT_EQ(FilesIn(dir), left);
 
     // The same producer, the output now possible.
     if (!c.sample) {
@@ -489,22 +523,6 @@ TEST(Production, FailedPreparationStopsThePlayAndTheNextProductionIsWhole) {
   }
   std::filesystem::remove_all(dir);
 }
-
-namespace {
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The names in a folder.
-std::set<std::string> NamesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-}  // namespace
 
 // A file the user had under the chosen name stays until the finished output replaces it: the
 // writer's pictures wait in the temporary folder while the sound is merged, and a run stopped
@@ -544,9 +562,10 @@ TEST(Production, TheChosenNameReceivesOnlyTheFinishedOutput) {
       ASSERT_NO_FATAL_FAILURE(ExpectSound(output));
     }
     EXPECT_FALSE(std::filesystem::exists(pictures));
-    EXPECT_FALSE(std::filesystem::exists(dir / "out_temp.mp4"));
-    // Nothing of the production stays beside the output.
+    // Nothing of the production stays beside the output, nor in the temporary folder, which holds
+    // the tool's sample alone again.
     EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"out.mp4", "tone.wav", "work"}));
+    EXPECT_EQ(FilesIn(work), std::set<std::string>{"sample.mp4"});
   }
   std::filesystem::remove_all(dir);
 }
@@ -722,7 +741,9 @@ TEST(Production, AFrameThatCannotBeComposedFailsTheProduction) {
         if (position >= 400 && !gone->exchange(true)) DeleteDC(producer.memoryDC);
       };
     }
-    const std::string output = (dir / "out.mp4").string();
+    const std::filesystem::path chosen = dir / "chosen";
+    std::filesystem::create_directories(chosen);
+    const std::string output = (chosen / "out.mp4").string();
     ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
     SetPlaybackHooks(PlaybackHooks());
     for (HBITMAP b : standIns) DeleteObject(b);
@@ -731,6 +752,11 @@ TEST(Production, AFrameThatCannotBeComposedFailsTheProduction) {
     EXPECT_STREQ(producer.Failure().GetString(), c.failure);
     EXPECT_NE(producer.MuxAudioIntoOutput(), 0);
     EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_TRUE(NamesIn(chosen).empty());
+    // The output page ends the failed run: nothing of it stays in the temporary folder either.
+    producer.Cleanup();
+    EXPECT_EQ(FilesIn(dir), std::set<std::string>{"sample.mp4"});
+    std::filesystem::remove_all(chosen);
   }
 }
 
@@ -830,4 +856,288 @@ TEST(Production, FilesBesideTheOutputAreNeverTouched) {
     std::filesystem::remove(output);
     std::filesystem::remove(beside);
   }
+}
+
+namespace {
+
+// A sample shaped as the program folder's: picture and sound.
+bool MakeSampleWithSound(const std::string& path) {
+  return RunTool({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=2", "-f", "lavfi", "-i",
+                  "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "mpeg4", "-c:a", "aac", "-ac", "2", path});
+}
+
+// The major brand of an ISO media file (what tells ".mp4", ".mov" and ".3gp" apart); empty for
+// another file.
+std::string BrandOf(const std::string& path) {
+  const std::string head = FileText(path).substr(0, 12);
+  return head.size() == 12 && head.compare(4, 4, "ftyp") == 0 ? head.substr(8, 4) : std::string();
+}
+
+// Whether `file` is the name of the producer's own file beside the output named `output`: hidden,
+// the output's name, eight hex digits and ".part".
+bool IsWorkFileOf(const std::string& file, const std::string& output) {
+  const std::string head = "." + output + ".", tail = ".part";
+  if (file.size() != head.size() + 8 + tail.size() || file.compare(0, head.size(), head) != 0 ||
+      file.compare(file.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  return std::all_of(file.begin() + static_cast<std::ptrdiff_t>(head.size()),
+                     file.begin() + static_cast<std::ptrdiff_t>(head.size() + 8),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The formats the export makes (the file page's, the upload's ".flv" and the disc's ".vob"), each
+// with encoders its profile offers, the container the libraries read it as and its brand.
+struct ExportFormat {
+  const char* extension;
+  const char* video;
+  const char* audio;
+  const char* container;
+  const char* brand;
+  bool pictures;
+};
+const ExportFormat kExportFormats[] = {
+    {".mp4", "H.264", "AAC", "mov,mp4,m4a,3gp,3g2,mj2", "isom", true},
+    {".avi", "MPEG-4 (DivX compatible)", "MP3", "avi", "", true},
+    {".wmv", "Windows Media Video 8", "Windows Media Audio 2", "asf", "", true},
+    {".flv", "Flash Video (Sorenson H.263)", "MP3", "flv", "", true},
+    {".mpg", "MPEG-1", "MPEG Audio Layer 2", "mpeg", "", true},
+    {".mov", "H.264", "AAC", "mov,mp4,m4a,3gp,3g2,mj2", "qt  ", true},
+    {".3gp", "MPEG-4", "AAC", "mov,mp4,m4a,3gp,3g2,mj2", "3gp4", true},
+    {".vob", "", "", "mpeg", "", true},
+    {".mp3", "", "MP3", "mp3", "", false},
+    {".wav", "", "PCM", "wav", "", false},
+};
+
+}  // namespace
+
+// Every format of the export, with its sound merged into its pictures and without sound: the
+// merge writes into the producer's own file beside the output, whose name tells what it is (a file
+// left by an editor ended in the middle of a merge is recognised as such), and the output is of
+// the container its extension names all the same. Afterwards the output's folder holds the output.
+TEST(Production, EveryFormatIsMergedInItsOwnContainerThroughAFileThatSaysWhatItIs) {
+  SetGdiplusModelDeleters();
+  const TempFolder work;
+  const std::filesystem::path dir = work.path(), chosen = dir / "chosen";
+  std::filesystem::create_directories(chosen);
+  ASSERT_TRUE(MakeSampleWithSound((dir / "sample.mp4").string()));
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
+  for (const ExportFormat& f : kExportFormats) {
+    for (const bool sound : {true, false}) {
+      // A sound format of a project without sound is nothing to make.
+      if (!sound && !f.pictures) continue;
+      SCOPED_TRACE(std::string(f.extension) + (sound ? " with sound" : " without sound"));
+      CQorProjManager pm;
+      MakePictureProject(&pm, 0xFFC00000, sound ? tone : "");
+      const std::string name = std::string("clip") + f.extension, output = (chosen / name).string();
+      CAVProducer producer;
+      // What the output's folder holds while the merge writes its first packet.
+      std::set<std::string> merging;
+      producer.ffmpegTool.m_packetTap = [&](AVFormatContext*, const AVPacket*) {
+        if (merging.empty()) merging = NamesIn(chosen);
+      };
+      ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer, f.video, f.audio));
+      ASSERT_FALSE(producer.Failed()) << producer.Failure().GetString();
+      ASSERT_EQ(producer.MuxAudioIntoOutput(), 0) << producer.Failure().GetString();
+      if (sound) {
+        ASSERT_EQ(merging.size(), 1u);
+        EXPECT_TRUE(IsWorkFileOf(*merging.begin(), name)) << *merging.begin();
+      } else {
+        EXPECT_TRUE(merging.empty());
+      }
+      const MediaFacts facts = ReadMediaFacts(output);
+      ASSERT_TRUE(facts.opened);
+      EXPECT_EQ(facts.format, f.container);
+      EXPECT_EQ(BrandOf(output), f.brand);
+      EXPECT_EQ(facts.hasVideo, f.pictures);
+      if (sound) {
+        EXPECT_TRUE(facts.hasAudio);
+      }
+      EXPECT_EQ(NamesIn(chosen), std::set<std::string>{name});
+      std::filesystem::remove(output);
+    }
+  }
+  // The temporary folder holds what the test put there, and nothing of the productions.
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"sample.mp4", "tone.wav"}));
+}
+
+// The output that replaces a file of its name keeps that file's mode (a video the user shares with
+// the group only stays so); a new output gets the usual mode. With its sound merged, without, and
+// a recording of the own format.
+TEST(Production, TheOutputKeepsTheModeOfTheFileItReplaces) {
+  SetGdiplusModelDeleters();
+  const TempFolder work;
+  const std::filesystem::path dir = work.path(), chosen = dir / "chosen";
+  std::filesystem::create_directories(chosen);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const struct {
+    const char* name;
+    const char* file;
+    bool sound;
+    bool old;
+  } kCases[] = {{"merged over a file", "clip.mp4", true, true},
+                {"without sound over a file", "clip.mp4", false, true},
+                {"a recording over a file", "clip.dqz", true, true},
+                {"merged as a new file", "clip.mp4", true, false},
+                {"without sound as a new file", "clip.mp4", false, false},
+                {"a recording as a new file", "clip.dqz", true, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CQorProjManager pm;
+    MakePictureProject(&pm, 0xFFC00000, c.sound ? tone : "");
+    const std::string output = (chosen / c.file).string();
+    if (c.old) {
+      work.Write(std::string("chosen/") + c.file, "the user's older video");
+      ASSERT_EQ(::chmod(output.c_str(), 0640), 0);
+    }
+    CAVProducer producer;
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+    ASSERT_EQ(producer.MuxAudioIntoOutput(), 0) << producer.Failure().GetString();
+    EXPECT_GT(std::filesystem::file_size(output), 1000u);
+    struct stat st {};
+    ASSERT_EQ(::stat(output.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.old ? 0640 : 0666 & ~mask);
+    EXPECT_EQ(NamesIn(chosen), std::set<std::string>{c.file});
+    std::filesystem::remove(output);
+  }
+}
+
+// An output that cannot be replaced, a file the user marked read-only (a video or a recording of
+// the own format) or a folder of its name, fails the start with the reason, before a single
+// frame is composed: the user's file stays as it was and nothing of the export is left.
+TEST(Production, AnOutputThatCannotBeReplacedFailsBeforeAnythingIsPlayed) {
+  SetGdiplusModelDeleters();
+  const TempFolder work;
+  const std::filesystem::path dir = work.path(), chosen = dir / "chosen";
+  std::filesystem::create_directories(chosen);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFFC00000, tone);
+  const struct {
+    const char* name;
+    const char* file;
+    bool folder;
+    const char* why;
+  } kCases[] = {{"a read-only video", "clip.mp4", false, "is read-only: it cannot be replaced."},
+                {"a read-only recording", "clip.dqz", false, "is read-only: it cannot be replaced."},
+                {"a folder", "clip.mp4", true, "is a folder: it cannot be replaced by a file."}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string output = (chosen / c.file).string();
+    if (c.folder) {
+      std::filesystem::create_directories(output);
+      work.Write(std::string("chosen/") + c.file + "/inside.txt", "the user's notes");
+    } else {
+      work.Write(std::string("chosen/") + c.file, "the user's own file");
+      ASSERT_EQ(::chmod(output.c_str(), 0444), 0);
+    }
+    std::atomic<int> frames{0};
+    CAVProducer producer;
+    producer.frameGate = [&frames](int64_t) { ++frames; };
+    producer.projectManager = &pm;
+    producer.toolFolder = dir.string().c_str();
+    producer.tempFolder = dir.string().c_str();
+    EXPECT_EQ(producer.StartProduction(&SettingsFor(output)), 0);
+    EXPECT_FALSE(producer.IsProducing());
+    EXPECT_TRUE(producer.Failed());
+    EXPECT_EQ(std::string(producer.Failure().GetString()), "The output " + output + " " + c.why);
+    EXPECT_FALSE(producer.player.EngineStarted());
+    EXPECT_EQ(frames.load(), 0);
+    EXPECT_EQ(NamesIn(chosen), std::set<std::string>{c.file});
+    if (c.folder) {
+      EXPECT_EQ(TempFolder::Read(output + "/inside.txt"), "the user's notes");
+    } else {
+      EXPECT_EQ(TempFolder::Read(output), "the user's own file");
+      struct stat st {};
+      ASSERT_EQ(::stat(output.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0444u);
+    }
+    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"chosen", "sample.mp4", "tone.wav"}));
+    ::chmod(output.c_str(), 0644);
+    std::filesystem::remove_all(output);
+  }
+}
+
+// An output the user marks read-only while the export runs is not replaced at its end either:
+// the export fails with the reason and leaves nothing of its own beside the user's file.
+TEST(Production, AnOutputMadeReadOnlyDuringTheExportIsNotReplaced) {
+  SetGdiplusModelDeleters();
+  const TempFolder work;
+  const std::filesystem::path dir = work.path(), chosen = dir / "chosen";
+  std::filesystem::create_directories(chosen);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
+  for (const bool sound : {true, false}) {
+    SCOPED_TRACE(sound ? "merged" : "without sound");
+    CQorProjManager pm;
+    MakePictureProject(&pm, 0xFFC00000, sound ? tone : "");
+    const std::string output = work.Write("chosen/clip.mp4", "the user's own file");
+    CAVProducer producer;
+    std::atomic<bool> marked{false};
+    producer.frameGate = [&](int64_t) {
+      if (!marked.exchange(true)) ::chmod(output.c_str(), 0444);
+    };
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+    EXPECT_TRUE(marked.load());
+    EXPECT_NE(producer.MuxAudioIntoOutput(), 0);
+    EXPECT_EQ(std::string(producer.Failure().GetString()),
+              "The output " + output + " is read-only: it cannot be replaced.");
+    EXPECT_EQ(TempFolder::Read(output), "the user's own file");
+    EXPECT_EQ(NamesIn(chosen), std::set<std::string>{"clip.mp4"});
+    ::chmod(output.c_str(), 0644);
+  }
+}
+
+// An output of a name as long as the output's path allows in a folder of a short path (in
+// characters of more than one byte) is made all the same: the name of the file beside it, longer
+// by its unique part, is cut to fit, at a whole character.
+TEST(Production, AnOutputOfALongNameIsMergedThroughAFileOfAFittingName) {
+  SetGdiplusModelDeleters();
+  const TempFolder work;
+  const std::filesystem::path dir = work.path();
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFFC00000, tone);
+  // The output's folder, of a path short enough to leave a name longer than the file beside it
+  // can add to.
+  char pattern[] = "/tmp/mXXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path chosen = pattern;
+  struct Remove {
+    std::filesystem::path folder;
+    ~Remove() { std::filesystem::remove_all(folder); }
+  } removeChosen{chosen};
+  std::string name = "clip ";
+  const size_t longest = sizeof(OutputSettings{}.outputPath) - 1 - chosen.string().size() - 1;
+  while (name.size() + 2 + 4 <= longest) name += "\xC3\xA9";  // é
+  name += ".mp4";
+  ASSERT_GT(name.size() + 15, 255u);
+  const std::string output = (chosen / name).string();
+  CAVProducer producer;
+  std::set<std::string> merging;
+  producer.ffmpegTool.m_packetTap = [&](AVFormatContext*, const AVPacket*) {
+    if (merging.empty()) merging = NamesIn(chosen);
+  };
+  ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+  ASSERT_EQ(producer.MuxAudioIntoOutput(), 0) << producer.Failure().GetString();
+  ASSERT_EQ(merging.size(), 1u);
+  const std::string beside = *merging.begin();
+  EXPECT_LE(beside.size(), 255u);
+  EXPECT_EQ(beside.compare(0, 6, ".clip "), 0) << beside;
+  EXPECT_EQ(beside.substr(beside.size() - 5), ".part");
+  // Whole characters: the name cut after an "é", before the dot of the unique part.
+  const size_t dot = beside.size() - 5 - 8 - 1;
+  EXPECT_EQ(beside[dot], '.');
+  EXPECT_EQ(beside.substr(dot - 2, 2), "\xC3\xA9");
+  EXPECT_EQ(NamesIn(chosen), std::set<std::string>{name});
+  ASSERT_NO_FATAL_FAILURE(ExpectSound(output));
 }
