@@ -36,13 +36,11 @@ namespace {
 constexpr UINT kHeaderPictures[4] = {336, 338, 335, 344};
 constexpr UINT kAudioPicture = 322;
 
-// The file dialog's filter list: the sound and picture types the libraries read.
+// The file dialog's filter list: the video, sound and picture types the libraries read.
 std::string ImportFilter() {
-  const std::string media =
-      std::string("*.avi;*.mp4;*.flv;*.wmv;*.mpg;*3gp;") + kSoundFilePatterns + ";" + kPictureFilePatterns;
-  return PanelFilter({"All Video Files", "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*.3gp;*.rm", "All Audio Files",
-                      kSoundFilePatterns, "All Image Files", kPictureFilePatterns, "All Media Files", media.c_str(),
-                      "\t\tAll Files", "*.*"});
+  const std::string media = std::string(kVideoFilePatterns) + ";" + kSoundFilePatterns + ";" + kPictureFilePatterns;
+  return PanelFilter({"All Video Files", kVideoFilePatterns, "All Audio Files", kSoundFilePatterns, "All Image Files",
+                      kPictureFilePatterns, "All Media Files", media.c_str(), "\t\tAll Files", "*.*"});
 }
 
 }  // namespace

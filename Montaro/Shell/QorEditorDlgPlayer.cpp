@@ -18,11 +18,10 @@
 
 namespace {
 
-// The file dialog's filter pairs (double-NUL terminated): the sound and picture types the
-// libraries read besides the videos.
+// The file dialog's filter pairs (double-NUL terminated): the video, sound and picture types the
+// libraries read.
 std::string OpenFilter() {
-  const std::string video = "*.avi;*.mpg;*.mp4;*.flv;*.swf;*.wmv;*.3gp;*.mov";
-  const std::string sound = kSoundFilePatterns, picture = kPictureFilePatterns;
+  const std::string video = kVideoFilePatterns, sound = kSoundFilePatterns, picture = kPictureFilePatterns;
   std::string filter;
   for (const std::string& part :
        {std::string("All Video Files"), video, std::string("All Audio Files"), sound, std::string("All Image Files"),

@@ -16,6 +16,10 @@ extern "C" {
 const char kSoundFilePatterns[] = "*.wav;*.wma;*.mp3;*.mpa;*.aac;*.m4a;*.flac;*.ogg;*.oga;*.opus;*.mka";
 const char kPictureFilePatterns[] = "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff";
 
+const char kVideoFilePatterns[] =
+    "*.avi;*.mp4;*.mov;*.m4v;*.mkv;*.webm;*.flv;*.wmv;*.asf;*.mpg;*.mpeg;*.vob;*.ts;*.mts;*.m2ts;*.3gp;*.3g2;*.ogv;"
+    "*.mxf;*.dv;*.rm;*.rmvb;*.swf";
+
 namespace {
 
 // The codecs of still images: one frame of them is a photo or a drawing, not a video.

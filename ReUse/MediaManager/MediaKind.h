@@ -19,8 +19,9 @@ enum FileMediaKind : int { kFileHoldsNothing = -1, kFileHoldsVideo = 0, kFileHol
 // neither a picture nor a sound that can be decoded.
 int GetFileMediaKind(CString path);
 
-// The name patterns of the sound files and of the picture files the libraries read, as the open
-// dialogs offer them ("*.wav;*.mp3;...", each list without a trailing separator).
+// The name patterns of the video, sound and picture files the libraries read, as the open dialogs
+// offer them ("*.avi;*.mp4;...", each list without a trailing separator).
+extern const char kVideoFilePatterns[];
 extern const char kSoundFilePatterns[];
 extern const char kPictureFilePatterns[];
 
