@@ -155,6 +155,7 @@ class CClipBinDlg : public CDialog {
     CString path;
     CString caption;
     int kind = 0;
+    bool readable = false;  // the media layer reads it as what its kind says
     ClipBinItem record;
     Gdiplus::Image* picture = nullptr;  // owned until it joins; m_pAudioIcon is never owned
     MadeItem() = default;

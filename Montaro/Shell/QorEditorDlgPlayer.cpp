@@ -171,8 +171,12 @@ int CQorEditorDlg::OpenMediaFiles(CString path) {
     const CString& file = files[i];
     Gdiplus::Bitmap* frame = nullptr;
     Gdiplus::Image* thumb = nullptr;
-    // The kind of what the file holds, whatever its name.
-    switch (CQorProjManager::GetMediaKind(file)) {
+    // The kind of what the file holds, whatever its name (told by the name where the libraries
+    // cannot look into the file). A pipe or a device is left out: a read there can wait for ever.
+    int look = kFileNotLooked;
+    const int held = GetFileMediaKind(file, &look);
+    if (look == kFileNotRegular) continue;
+    switch (held != kFileHoldsNothing ? held : CQorProjManager::GetMediaKindByExtension(file)) {
       case kMediaAudio:
         if (!m_pAudioIcon) {
           Gdiplus::Bitmap* icon = nullptr;

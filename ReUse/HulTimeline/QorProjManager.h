@@ -200,6 +200,9 @@ class CQorProjManager {
                          const CString& cursorFolder);
   int ExtendClipAtTime(int track, ProjectRecord* project, const int64_t* time, int64_t delta);
   static int GetMediaKind(const CString& path);
+  // The kind a file's name tells: the sound and picture extensions the libraries read, in any
+  // spelling; every other name is a video.
+  static int GetMediaKindByExtension(const CString& path);
   int GetAudioClipInfos(const CString& path, std::vector<ClipRecord>* clips);
   int GetMediaClipInfos(const CString& path, std::vector<ClipRecord>* clips);
   int GetAudioClipInfosByTool(const CString& path, std::vector<ClipRecord>* clips);

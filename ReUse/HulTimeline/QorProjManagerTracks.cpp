@@ -213,7 +213,10 @@ int CQorProjManager::ExtendClipAtTime(int track, ProjectRecord* project, const i
 // is not there, or that they cannot open) is told by its extension.
 int CQorProjManager::GetMediaKind(const CString& path) {
   const int held = GetFileMediaKind(path);
-  if (held != kFileHoldsNothing) return held;
+  return held != kFileHoldsNothing ? held : GetMediaKindByExtension(path);
+}
+
+int CQorProjManager::GetMediaKindByExtension(const CString& path) {
   const CString ext = LowerExtension(path);
   static const char* const kAudio[] = {"wav", "mp3", "mpa", "aac", "wma", "m4a", "flac", "ogg", "oga", "opus", "mka"};
   static const char* const kImage[] = {"bmp", "png", "jpg", "jpeg", "gif", "webp", "tif", "tiff"};
