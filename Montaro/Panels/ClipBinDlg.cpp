@@ -195,6 +195,7 @@ void CClipBinDlg::JoinItem(std::unique_ptr<MadeItem> item, bool missing) {
   m_arrNames.Add(item->caption);
   m_arrThumbs.Add(missing ? nullptr : item->kind == kMediaAudio ? AudioIcon() : item->picture);
   m_missing.push_back(missing);
+  m_kinds.push_back(item->kind);
   if (!missing) item->picture = nullptr;
   ++m_grid.m_nItemCount;
   if (!m_bListView && m_grid.GetSafeHwnd()) m_grid.InvalidateGrid();
@@ -339,6 +340,7 @@ void CClipBinDlg::ClearItems() {
   for (INT_PTR i = 0; i < m_arrThumbs.GetSize(); ++i) ReleaseThumb(static_cast<Gdiplus::Image*>(m_arrThumbs[i]));
   m_arrThumbs.RemoveAll();
   m_missing.clear();
+  m_kinds.clear();
   if (m_listItems.GetSafeHwnd()) m_listItems.DeleteAllItems();
   m_grid.m_nItemCount = 0;
   m_grid.m_nSelected = -1;
@@ -482,6 +484,7 @@ void CClipBinDlg::DeleteSelectedItem() {
   ReleaseThumb(static_cast<Gdiplus::Image*>(m_arrThumbs[index]));
   m_arrThumbs.RemoveAt(index);
   if (static_cast<size_t>(index) < m_missing.size()) m_missing.erase(m_missing.begin() + index);
+  if (static_cast<size_t>(index) < m_kinds.size()) m_kinds.erase(m_kinds.begin() + index);
   m_grid.m_nSelected = -1;
   m_grid.m_nItemCount = m_grid.m_nItemCount > 0 ? m_grid.m_nItemCount - 1 : 0;
   if (m_grid.GetSafeHwnd()) m_grid.InvalidateGrid();
@@ -494,7 +497,10 @@ void CClipBinDlg::OnAddToTimeline() {
   const int index = CheckedReadableSelection();
   if (index < 0) return;
   const CString path = m_arrPaths[index];
-  const WPARAM kind = TimelineKindOfPath(path);
+  // The kind the item was taken in as: the file is not looked into again.
+  const bool sound = static_cast<size_t>(index) < m_kinds.size() ? m_kinds[static_cast<size_t>(index)] == kMediaAudio
+                                                                 : TimelineKindOfPath(path) == 3;
+  const WPARAM kind = sound ? 3 : 2;
   if (!m_hTimelineWnd) return;
   SetTransferPath(m_pTransfer, 1, path);
   ::SendMessage(m_hTimelineWnd, UM_ADD_MEDIA_TO_TIMELINE, kind, 0);

@@ -282,8 +282,9 @@ int CQorProjManager::GetAudioClipInfos(const CString& path, std::vector<ClipReco
   return 1;
 }
 
+// A file without an extension is probed like any other: what it holds tells what it is.
 int CQorProjManager::GetMediaClipInfos(const CString& path, std::vector<ClipRecord>* clips) {
-  if (!clips || LowerExtension(path).IsEmpty()) return 0;
+  if (!clips) return 0;
   MediaProbe probe;
   if (IsOwnRecordingPath(path)) {
     Services()->GetRecordingInfo(path, &probe);

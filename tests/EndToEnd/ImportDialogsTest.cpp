@@ -1,6 +1,8 @@
 // The Open dialogs that take media into a project, as a user meets them: a folder of a phone's and
 // a camcorder's videos, opened in the clip bin's and the media library's dialog on the filter they
-// come with, lists every video, and each comes in as a video.
+// come with, lists every video, and each comes in as a video; a video whose pictures nothing here
+// decodes is refused with the reason, by the bin and by the timeline; a video without an
+// extension goes onto the timeline like any other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +97,63 @@ TEST(EndToEndImportDialogs, TheMediaLibrarysOpenDialogListsThemToo) {
   EXPECT_EQ(clips[0].path, phone);
   EXPECT_EQ(clips[0].mediaKind, kMediaVideo);
   EXPECT_NEAR(static_cast<double>(clips[0].length), kClipSeconds * 1000, 100.0);
+}
+
+// A screen recorder's video in a codec nothing here decodes, with its sound: the bin refuses it
+// with the reason, as it refuses any file it cannot read (not as a sound file), and so does the
+// timeline when the file comes from the media library, which takes any file.
+TEST(EndToEndImportDialogs, AVideoWhosePicturesCannotBeDecodedIsRefusedWithTheReason) {
+  const std::string folder = UserFiles() + "/recordings";
+  e2e::MediaMaker maker(folder);
+  e2e::MediaMaker::FlashShape shape;
+  shape.options = {"-c:v", "mpeg4", "-tag:v", "XXXX", "-strict", "-1", "-c:a", "pcm_s16le"};
+  const std::string file = maker.FlashVideo("screen recording.avi", kClipSeconds, 0.5, shape);
+  ASSERT_FALSE(file.empty()) << maker.LastLog();
+  const std::string said = "The file cannot be read and is not added: " + file;
+
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.StartImportIntoClipBin({file});
+  editor.WaitClipBinLoaded();
+  const e2e::Box box = editor.WaitForBox();
+  ASSERT_NE(box.hwnd, nullptr) << "the bin said nothing of the file";
+  EXPECT_EQ(box.Text(), said);
+  editor.Answer(box, true);
+  EXPECT_TRUE(editor.ClipBinFiles().empty()) << "the bin took the file in";
+
+  editor.NewMediaLibraryFolder();
+  EXPECT_EQ(editor.ImportListedIntoMediaLibrary(folder), std::vector<std::string>{"screen recording.avi"});
+  editor.SelectTrack(kTrackVideo);
+  editor.AddToTimelineFromMediaLibrary(file);
+  EXPECT_EQ(editor.AnswerBox(), said);
+  const std::vector<e2e::TimelineTrack> timeline = editor.Timeline();
+  EXPECT_TRUE(ClipsOn(timeline, kTrackVideo).empty());
+  EXPECT_TRUE(ClipsOn(timeline, kTrackAudio).empty()) << "the file's sound was taken in";
+}
+
+// A video whose name has no extension (a camera's, copied by a program that drops it): the bin
+// takes it in as a video, and it goes onto the timeline like any other.
+TEST(EndToEndImportDialogs, AVideoWithoutAnExtensionGoesOntoTheTimeline) {
+  e2e::MediaMaker maker(UserFiles());
+  e2e::MediaMaker::FlashShape shape;
+  shape.options = {"-f", "mp4"};
+  const std::string file = maker.FlashVideo("MVI_0042", kClipSeconds, 0.5, shape);
+  ASSERT_FALSE(file.empty()) << maker.LastLog();
+
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.ImportIntoClipBin({file});
+  ASSERT_EQ(editor.ClipBinFiles(), std::vector<std::string>{file});
+  EXPECT_EQ(editor.ClipBinKinds(), std::vector<std::string>{"Video"});
+  editor.SelectTrack(kTrackVideo);
+  editor.AddToTimeline(0);
+  const std::vector<e2e::TimelineTrack> timeline = editor.Timeline();
+  const std::vector<e2e::TimelineClip> clips = ClipsOn(timeline, kTrackVideo);
+  ASSERT_EQ(clips.size(), 1u) << "the video was not placed";
+  EXPECT_EQ(clips[0].path, file);
+  EXPECT_EQ(clips[0].mediaKind, kMediaVideo);
+  EXPECT_NEAR(static_cast<double>(clips[0].length), kClipSeconds * 1000, 100.0);
+  EXPECT_EQ(ClipsOn(timeline, kTrackAudio).size(), 1u);
 }
 
 }  // namespace

@@ -289,6 +289,20 @@ TEST_F(ClipBinTest, AddingToTheTimelineChoosesTheTrackByExtension) {
   EXPECT_EQ(app.Messages(), (std::vector<std::string>{"Please select an item."}));
 }
 
+// "Add to timeline" tells the timeline the kind the item was taken in as: the file is not looked
+// into again (here it has become another file since).
+TEST_F(ClipBinTest, TheTimelineIsToldTheKindTheItemWasTakenInAs) {
+  const std::string song = folder / "media/song.wav";
+  ASSERT_TRUE(std::filesystem::copy_file(tone, song));
+  Load({song});
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 1);
+  std::filesystem::copy_file(video, song, std::filesystem::copy_options::overwrite_existing);
+  Select(0);
+  bin.SendMessage(WM_COMMAND, ID_CLIP_ADD_TO_TIMELINE, 0);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].wParam, static_cast<WPARAM>(3));
+}
+
 // Files are taken as what they hold, whatever their names: sound alone in any container is sound
 // (the shared sound picture, the audio track), a photo in any picture format or spelling of its
 // name is a picture with its picture, and an MP3's cover picture does not make it a video.
