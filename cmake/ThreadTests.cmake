@@ -29,9 +29,11 @@ set(MONTARO_THREAD_TESTS
   test_reuse_qorman
   test_reuse_image_transitions
   # the engine run on a thread of the test, the ffmpeg tool and the disc and media tools as
-  # processes (each with its reaper thread), the player tool started by its test
+  # processes (each with its reaper thread), the player tool started by its test; the project
+  # model's look into media that the ffmpeg tool makes for it
   test_hulffmpeg_transcode
   test_mediamanager
+  test_reuse_hultimeline
   test_reuse_dvdmanager
   test_qorplay2
   # the engine: decode, clock, compose and audio threads of playback and production, the mixer

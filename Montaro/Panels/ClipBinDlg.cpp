@@ -36,13 +36,11 @@ namespace {
 constexpr UINT kHeaderPictures[4] = {336, 338, 335, 344};
 constexpr UINT kAudioPicture = 322;
 
-// The file dialog's filter list: the sound and picture types the libraries read.
+// The file dialog's filter list: the video, sound and picture types the libraries read.
 std::string ImportFilter() {
-  const std::string media =
-      std::string("*.avi;*.mp4;*.flv;*.wmv;*.mpg;*3gp;") + kSoundFilePatterns + ";" + kPictureFilePatterns;
-  return PanelFilter({"All Video Files", "*.avi;*.mp4;*.flv;*.wmv;*.mpg;*.3gp;*.rm", "All Audio Files",
-                      kSoundFilePatterns, "All Image Files", kPictureFilePatterns, "All Media Files", media.c_str(),
-                      "\t\tAll Files", "*.*"});
+  const std::string media = std::string(kVideoFilePatterns) + ";" + kSoundFilePatterns + ";" + kPictureFilePatterns;
+  return PanelFilter({"All Video Files", kVideoFilePatterns, "All Audio Files", kSoundFilePatterns, "All Image Files",
+                      kPictureFilePatterns, "All Media Files", media.c_str(), "\t\tAll Files", "*.*"});
 }
 
 }  // namespace
@@ -120,8 +118,9 @@ BOOL CClipBinDlg::OnInitDialog() {
 
 namespace {
 
-// Whether the media layer can read the file as what its kind says: a video or an image gives its
-// picture, a sound file has a sound stream whose format could be read.
+// Whether the media layer reads the file as what its kind says: a video or an image gives its
+// picture, a sound file has a sound stream whose format could be read (asked of a sound file only
+// where the libraries could not look into it: one they looked into holds a sound they decode).
 bool IsReadable(int kind, const CString& path, Gdiplus::Image* picture) {
   if (kind != kMediaAudio)
     return picture && picture->GetLastStatus() == Gdiplus::Ok && picture->GetWidth() > 0 && picture->GetHeight() > 0;
@@ -159,11 +158,23 @@ std::unique_ptr<CClipBinDlg::MadeItem> CClipBinDlg::MakeItem(const CString& path
   std::memcpy(item->record.id, static_cast<const char*>(id), std::min<size_t>(sizeof item->record.id, id.GetLength()));
   item->path = path;
   item->caption = CFileManager::GetFileNameFromPath(path);
-  item->kind = CQorProjManager::GetMediaKind(path);
+  // The file is looked into once, and what the look learnt is kept: the item's kind, and for a
+  // sound file that it is readable (its sound can be decoded). A video or a picture is readable
+  // when its picture is made.
+  int look = kFileNotLooked;
+  const int held = GetFileMediaKind(path, &look);
+  item->kind = held != kFileHoldsNothing ? held : CQorProjManager::GetMediaKindByExtension(path);
+  // Nothing else opens a pipe or a device, a file the libraries looked into and found nothing in
+  // that they can decode (a video whose pictures cannot be), or a video or a sound file they cannot
+  // open; a picture they cannot open may still be read by the picture codecs.
+  if (held == kFileHoldsNothing &&
+      (look == kFileOpened || look == kFileNotRegular || (look == kFileNotOpened && item->kind != kMediaImage)))
+    return item;
   if (item->kind == kMediaVideo)
     item->picture = VideoPicture(path);
   else if (item->kind == kMediaImage)
     item->picture = LoadPictureFile(path);
+  item->readable = held == kFileHoldsSound || IsReadable(item->kind, path, item->picture);
   return item;
 }
 
@@ -184,6 +195,7 @@ void CClipBinDlg::JoinItem(std::unique_ptr<MadeItem> item, bool missing) {
   m_arrNames.Add(item->caption);
   m_arrThumbs.Add(missing ? nullptr : item->kind == kMediaAudio ? AudioIcon() : item->picture);
   m_missing.push_back(missing);
+  m_kinds.push_back(item->kind);
   if (!missing) item->picture = nullptr;
   ++m_grid.m_nItemCount;
   if (!m_bListView && m_grid.GetSafeHwnd()) m_grid.InvalidateGrid();
@@ -196,7 +208,7 @@ BOOL CClipBinDlg::AddMediaFile(const CString& path) {
       if (m_arrPaths[i] == path) return FALSE;
   }
   std::unique_ptr<MadeItem> item = MakeItem(path);
-  if (!item || !IsReadable(item->kind, item->path, item->picture)) return FALSE;
+  if (!item || !item->readable) return FALSE;
   JoinItem(std::move(item));
   return TRUE;
 }
@@ -205,9 +217,10 @@ void CClipBinDlg::LoaderRun(CStringArray queue, LPARAM run) {
   const INT_PTR n = queue.GetSize();
   for (INT_PTR i = 0; i < n; ++i) {
     const CString path = queue[i];
-    // A file of a few bytes at most (an empty one, or one that has gone) holds no media: the user
-    // is told of it with the files that cannot be read.
-    if (CFileManager::GetFileLength(path) <= 3) {
+    // A file of a few bytes at most (an empty one, or one that has gone) holds no media, and a pipe
+    // or a device is no file to read (a read there can wait for ever): the user is told of them
+    // with the files that cannot be read.
+    if (!IsRegularFile(path) || CFileManager::GetFileLength(path) <= 3) {
       std::lock_guard<std::mutex> lock(m_lock);
       m_unreadable.Add(path);
       continue;
@@ -222,7 +235,7 @@ void CClipBinDlg::LoaderRun(CStringArray queue, LPARAM run) {
       if (std::unique_ptr<MadeItem> item = MakeItem(path)) {
         // A file the media layer cannot read is not added (it would be a blank cell); the user is
         // told when the run ends.
-        const bool readable = IsReadable(item->kind, item->path, item->picture);
+        const bool readable = item->readable;
         std::lock_guard<std::mutex> lock(m_lock);
         if (readable)
           m_made.push_back(std::move(item));
@@ -327,6 +340,7 @@ void CClipBinDlg::ClearItems() {
   for (INT_PTR i = 0; i < m_arrThumbs.GetSize(); ++i) ReleaseThumb(static_cast<Gdiplus::Image*>(m_arrThumbs[i]));
   m_arrThumbs.RemoveAll();
   m_missing.clear();
+  m_kinds.clear();
   if (m_listItems.GetSafeHwnd()) m_listItems.DeleteAllItems();
   m_grid.m_nItemCount = 0;
   m_grid.m_nSelected = -1;
@@ -355,7 +369,7 @@ CStringArray CClipBinDlg::RestoreItemFile(bool keepIds) {
     if (keepIds) std::memcpy(item->record.id, stored.id, sizeof stored.id);
     // A file that cannot be read now (a drive not mounted, a folder moved) stays in the bin as a
     // missing item, so that the item file keeps it for when it can be read again.
-    const bool readable = IsReadable(item->kind, item->path, item->picture);
+    const bool readable = item->readable;
     if (!readable) missing.Add(path);
     JoinItem(std::move(item), !readable);
   }
@@ -470,6 +484,7 @@ void CClipBinDlg::DeleteSelectedItem() {
   ReleaseThumb(static_cast<Gdiplus::Image*>(m_arrThumbs[index]));
   m_arrThumbs.RemoveAt(index);
   if (static_cast<size_t>(index) < m_missing.size()) m_missing.erase(m_missing.begin() + index);
+  if (static_cast<size_t>(index) < m_kinds.size()) m_kinds.erase(m_kinds.begin() + index);
   m_grid.m_nSelected = -1;
   m_grid.m_nItemCount = m_grid.m_nItemCount > 0 ? m_grid.m_nItemCount - 1 : 0;
   if (m_grid.GetSafeHwnd()) m_grid.InvalidateGrid();
@@ -482,7 +497,10 @@ void CClipBinDlg::OnAddToTimeline() {
   const int index = CheckedReadableSelection();
   if (index < 0) return;
   const CString path = m_arrPaths[index];
-  const WPARAM kind = TimelineKindOfPath(path);
+  // The kind the item was taken in as: the file is not looked into again.
+  const bool sound = static_cast<size_t>(index) < m_kinds.size() ? m_kinds[static_cast<size_t>(index)] == kMediaAudio
+                                                                 : TimelineKindOfPath(path) == 3;
+  const WPARAM kind = sound ? 3 : 2;
   if (!m_hTimelineWnd) return;
   SetTransferPath(m_pTransfer, 1, path);
   ::SendMessage(m_hTimelineWnd, UM_ADD_MEDIA_TO_TIMELINE, kind, 0);

@@ -155,6 +155,7 @@ class CClipBinDlg : public CDialog {
     CString path;
     CString caption;
     int kind = 0;
+    bool readable = false;  // the media layer reads it as what its kind says
     ClipBinItem record;
     Gdiplus::Image* picture = nullptr;  // owned until it joins; m_pAudioIcon is never owned
     MadeItem() = default;
@@ -185,6 +186,7 @@ class CClipBinDlg : public CDialog {
   std::vector<std::unique_ptr<MadeItem>> m_made;
   CStringArray m_unreadable;           // files of the loader's run that could not be read, not added
   std::vector<bool> m_missing;         // per item: its file could not be read when it came from the item file
+  std::vector<int> m_kinds;            // per item: its media kind, as the look into its file found it
   bool m_bItemFileUnreadable = false;  // the item file is there but was not read: never written over
   std::thread m_loader;
   bool m_bRunPending = false;  // a loader run has started and its end is not handled yet

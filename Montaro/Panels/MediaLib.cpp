@@ -31,12 +31,12 @@ namespace {
 constexpr int kFolderImage = 0;
 constexpr int kFileImage = 2;
 
-// The file dialog's filter list of "Import media ...": the sound and picture types the libraries
-// read.
+// The file dialog's filter list of "Import media ...": the own recordings and the video, sound and
+// picture types the libraries read.
 std::string ImportFilter() {
-  const std::string media =
-      std::string("*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv;") + kSoundFilePatterns + ";" + kPictureFilePatterns;
-  return PanelFilter({"All Video Files", "*.DQZ;*.avi;*.mp4;*.flv;*.swf;*.wmv",
+  const std::string video = std::string("*.DQZ;") + kVideoFilePatterns;
+  const std::string media = video + ";" + kSoundFilePatterns + ";" + kPictureFilePatterns;
+  return PanelFilter({"All Video Files", video.c_str(),
                       "All Audio Files", kSoundFilePatterns,
                       "All Image Files", kPictureFilePatterns,
                       "DQZ(*.DQZ)",      "*.DQZ",

@@ -18,11 +18,10 @@
 
 namespace {
 
-// The file dialog's filter pairs (double-NUL terminated): the sound and picture types the
-// libraries read besides the videos.
+// The file dialog's filter pairs (double-NUL terminated): the video, sound and picture types the
+// libraries read.
 std::string OpenFilter() {
-  const std::string video = "*.avi;*.mpg;*.mp4;*.flv;*.swf;*.wmv;*.3gp;*.mov";
-  const std::string sound = kSoundFilePatterns, picture = kPictureFilePatterns;
+  const std::string video = kVideoFilePatterns, sound = kSoundFilePatterns, picture = kPictureFilePatterns;
   std::string filter;
   for (const std::string& part :
        {std::string("All Video Files"), video, std::string("All Audio Files"), sound, std::string("All Image Files"),
@@ -172,8 +171,12 @@ int CQorEditorDlg::OpenMediaFiles(CString path) {
     const CString& file = files[i];
     Gdiplus::Bitmap* frame = nullptr;
     Gdiplus::Image* thumb = nullptr;
-    // The kind of what the file holds, whatever its name.
-    switch (CQorProjManager::GetMediaKind(file)) {
+    // The kind of what the file holds, whatever its name (told by the name where the libraries
+    // cannot look into the file). A pipe or a device is left out: a read there can wait for ever.
+    int look = kFileNotLooked;
+    const int held = GetFileMediaKind(file, &look);
+    if (look == kFileNotRegular) continue;
+    switch (held != kFileHoldsNothing ? held : CQorProjManager::GetMediaKindByExtension(file)) {
       case kMediaAudio:
         if (!m_pAudioIcon) {
           Gdiplus::Bitmap* icon = nullptr;

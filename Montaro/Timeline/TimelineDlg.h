@@ -24,6 +24,7 @@ class CQorProjManager;
 struct ProjectRecord;
 struct TrackRecord;
 struct ClipRecord;
+struct ProbedMedia;
 struct EffectEntry;
 
 #define IDD_TIMELINE 142
@@ -59,6 +60,7 @@ struct EffectEntry;
 // Strings the timeline shows.
 #define IDS_SELECT_AN_ITEM 107
 #define IDS_WRONG_MEDIA_TYPE 108
+#define IDS_MEDIA_CANNOT_READ 271  // followed by the path of the file
 #define IDS_SELECT_VIDEO_AUDIO 172
 #define IDS_SET_START_MARK 211
 #define IDS_MARKS_SAME_MEDIA 213
@@ -262,7 +264,8 @@ class CTimelineDlg : public CDialog {
   CRect RulerHeaderCell();
 
   // ---- Media drop and tracks ----
-  int AddMediaToCurrentRow(int transferKind, CString path);
+  // Imports the file into the current row; `probed` is what the look into the file found.
+  int AddMediaToCurrentRow(int transferKind, CString path, const ProbedMedia* probed = nullptr);
   void RemoveTrackRows();
   void ResetEditState();
   void RepaintFromRulerRow();
@@ -295,6 +298,8 @@ class CTimelineDlg : public CDialog {
   void OnCrop();
   // Shows a message box with a string of the resource module.
   virtual void ShowMessage(UINT stringId);
+  // Shows a message box with the text.
+  virtual void ShowMessageText(const CString& text);
   // Shows a popup menu of the resource module at a screen point with the timeline as owner.
   virtual void TrackPopupMenu(int x, int y, UINT menuId);
 

@@ -11,6 +11,20 @@
 #include "ReUse/HulTimeline/MediaProbe.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 
+namespace {
+
+// Whether the file's default sound lasts: the stream of its first sound description says so.
+bool SoundLasts(const ProbedMedia& probed) {
+  for (const ClipRecord& description : probed.descriptions) {
+    if (description.mediaKind != kMediaAudio) continue;
+    if (description.streamInfo.size() != AudioStreamInfoLayout::kSize) return false;
+    return static_cast<int64_t>(DecodeAudioStreamInfo(description.streamInfo.data()).durationSeconds * 1000.0) > 0;
+  }
+  return false;
+}
+
+}  // namespace
+
 LRESULT CTimelineDlg::OnAddMediaToTimeline(WPARAM wParam, LPARAM) {
   if (!m_pProjManager) return 0;
   const int kind = static_cast<int>(wParam);
@@ -19,14 +33,24 @@ LRESULT CTimelineDlg::OnAddMediaToTimeline(WPARAM wParam, LPARAM) {
   auto currentKind = [this]() -> int {
     return m_curRow >= 0 && m_curRow < m_rows.GetSize() ? m_rows[m_curRow].kind : -1;
   };
-  MediaProbe probe;
+  // The file is looked into once: what it holds decides, and the descriptions found are placed.
+  const bool importing = m_pTransfer && m_pTransfer->kind == 1 && !path.IsEmpty();
+  ProbedMedia probed;
+  if (importing || kind == 2) probed = m_pProjManager->ProbeMediaFile(path);
+  if (importing && !probed.readable) {
+    // Nothing of it can be placed: the user is told why, as the clip bin tells of such a file.
+    delete[] m_pTransfer->path;
+    m_pTransfer->path = nullptr;
+    m_pTransfer->length = 0;
+    CString text;
+    text.LoadString(IDS_MEDIA_CANNOT_READ);
+    ShowMessageText(text + path);
+    return 0;
+  }
+  bool sound = false;
+  for (const ClipRecord& description : probed.descriptions) sound = sound || description.mediaKind == kMediaAudio;
   if (kind == 2) {
-    const CString ext = CFileManager::GetFileExtension(path);
-    if (ext.CompareNoCase(".dqz") == 0 || ext.CompareNoCase(".dqv") == 0)
-      m_pProjManager->Services()->GetRecordingInfo(path, &probe);
-    else
-      m_pProjManager->Services()->GetMediaInfo(path, &probe);
-    if (probe.audios.empty() && currentKind() == kTrackAudio) {
+    if (!sound && currentKind() == kTrackAudio) {
       ShowMessage(IDS_WRONG_MEDIA_TYPE);
       return 0;
     }
@@ -41,14 +65,12 @@ LRESULT CTimelineDlg::OnAddMediaToTimeline(WPARAM wParam, LPARAM) {
     m_pTransfer->path = nullptr;
     m_pTransfer->length = 0;
     if (m_curRow < 2) m_curRow = 2;
-    AddMediaToCurrentRow(transferKind, path);
+    AddMediaToCurrentRow(transferKind, path, &probed);
     if (m_curClip < 0) m_curClip = m_pProjManager->currentClip = 0;
     MarkCurrentClip();
     if (m_curRow == 2) m_pProjManager->BroadcastMessage(UM_TIMELINE_CLIPS_CHANGED, 0, 0);
 
-    const int64_t soundLength =
-        probe.audios.empty() ? 0 : static_cast<int64_t>(probe.audios[0].durationSeconds * 1000.0);
-    if (kind == 2 && soundLength > 0 && currentKind() != kTrackAudio) {
+    if (kind == 2 && SoundLasts(probed) && currentKind() != kTrackAudio) {
       int row = m_curRow;
       const int clip = m_curClip;
       int t = m_pProjManager->FindTrackByKind(kTrackAudio);
@@ -74,7 +96,7 @@ LRESULT CTimelineDlg::OnAddMediaToTimeline(WPARAM wParam, LPARAM) {
         m_pProjManager->currentClip = 0;
         m_curRow = t + 2;
         m_curClip = 0;
-        AddMediaToCurrentRow(1, path);
+        AddMediaToCurrentRow(1, path, &probed);
         m_curRow = row;
         m_curClip = clip;
         m_pProjManager->currentTrack = m_curRow - 2;
@@ -94,11 +116,11 @@ LRESULT CTimelineDlg::OnAddMediaToTimeline(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-int CTimelineDlg::AddMediaToCurrentRow(int transferKind, CString path) {
+int CTimelineDlg::AddMediaToCurrentRow(int transferKind, CString path, const ProbedMedia* probed) {
   if (!m_pProjManager) return 1;
   CQorEditorApp* app = dynamic_cast<CQorEditorApp*>(AfxGetApp());
   m_pProjManager->ImportMediaFile(transferKind, path, app ? app->m_strTempPath : m_tempDir,
-                                  app ? app->m_strAppPath : m_appDir);
+                                  app ? app->m_strAppPath : m_appDir, probed);
   m_curClip = m_pProjManager->currentClip;
   ClipRecord* clip = m_pProjManager->GetClip(m_pProjManager->currentTrack, std::max(m_curClip, 0));
   m_pProjManager->UpdateDuration();
@@ -169,6 +191,8 @@ void CTimelineDlg::TrackPopupMenu(int x, int y, UINT menuId) {
 }
 
 void CTimelineDlg::ShowMessage(UINT stringId) { AfxMessageBox(stringId, MB_OK); }
+
+void CTimelineDlg::ShowMessageText(const CString& text) { AfxMessageBox(text, MB_OK); }
 
 BOOL CTimelineDlg::RunTrackDialog(ProjectRecord* project, int* type, CString* name, int* insertIndex) {
   CTrackManDlg dialog(nullptr);

@@ -15,3 +15,11 @@ struct MediaProbe {
   std::vector<VideoStreamInfo> videos;
   std::vector<AudioStreamInfo> audios;
 };
+
+// What an import learns of a file in one look: its kind (0 video, 1 audio, 2 image), the clip
+// descriptions of its streams (an image's one still), and whether anything of it can be placed.
+struct ProbedMedia {
+  int kind = 0;
+  bool readable = false;  // false: a pipe or a device, a file that holds nothing that can be decoded
+  std::vector<ClipRecord> descriptions;
+};

@@ -11,6 +11,7 @@
 
 #include "ReUse/HulTimeline/AnnotationRecords.h"
 #include "ReUse/HulTimeline/EffectList.h"
+#include "ReUse/HulTimeline/MediaProbe.h"
 #include "ReUse/HulTimeline/ModelServices.h"
 #include "ReUse/HulTimeline/PlayTrack.h"
 #include "ReUse/HulTimeline/ProjectRecords.h"
@@ -200,6 +201,14 @@ class CQorProjManager {
                          const CString& cursorFolder);
   int ExtendClipAtTime(int track, ProjectRecord* project, const int64_t* time, int64_t delta);
   static int GetMediaKind(const CString& path);
+  // The kind a file's name tells: the sound and picture extensions the libraries read, in any
+  // spelling; every other name is a video.
+  static int GetMediaKindByExtension(const CString& path);
+  // Looks into the file once for an import: its kind from what it holds (from its name when the
+  // libraries cannot look into it) and the descriptions of its streams. Not readable when it is a
+  // pipe or a device, holds nothing that can be decoded (a video whose pictures cannot be), or
+  // gives no description of a picture or a sound.
+  ProbedMedia ProbeMediaFile(const CString& path);
   int GetAudioClipInfos(const CString& path, std::vector<ClipRecord>* clips);
   int GetMediaClipInfos(const CString& path, std::vector<ClipRecord>* clips);
   int GetAudioClipInfosByTool(const CString& path, std::vector<ClipRecord>* clips);
@@ -241,8 +250,10 @@ class CQorProjManager {
   CString GetClipPath(int track, int clip);
 
   // ---- Media import and new projects ----
+  // Places the file's descriptions at the position on the current track; `probed` is what an
+  // earlier look into the file found (the file is looked into when it is null).
   void ImportMediaFile(int kind, const CString& path, const CString& unused1 = CString(),
-                       const CString& unused2 = CString());
+                       const CString& unused2 = CString(), const ProbedMedia* probed = nullptr);
   void PlaceMediaClips(const CString& path, std::vector<ClipRecord>* descriptions);
   void PlaceMediaClip(const CString& path, ClipRecord* description);
   int64_t FindPlacementTime(int64_t t, int track, ProjectRecord* project, int keepTime);

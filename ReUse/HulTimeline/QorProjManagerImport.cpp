@@ -6,6 +6,7 @@
 
 #include "ReUse/HulTimeline/ModelFile.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "ReUse/MediaManager/MediaKind.h"
 
 namespace {
 
@@ -37,14 +38,28 @@ int64_t LastFrameTime(int64_t sourceEnd, float frameRate, int frames) {
 
 }  // namespace
 
-void CQorProjManager::ImportMediaFile(int kind, const CString& path, const CString&, const CString&) {
-  if (kind != 1) return;
-  std::vector<ClipRecord> descriptions;
-  switch (GetMediaKind(path)) {
-    case kMediaAudio: GetAudioClipInfos(path, &descriptions); break;
-    case kMediaImage: descriptions.push_back(ImageDescription(path)); break;
-    default: GetMediaClipInfos(path, &descriptions); break;
+ProbedMedia CQorProjManager::ProbeMediaFile(const CString& path) {
+  ProbedMedia probed;
+  int look = kFileNotLooked;
+  const int held = GetFileMediaKind(path, &look);
+  // Nothing opens a pipe or a device (a read there can wait for ever), nor a file the libraries
+  // looked into and found nothing in that they can decode.
+  if (held == kFileHoldsNothing && (look == kFileNotRegular || look == kFileOpened)) return probed;
+  probed.kind = held != kFileHoldsNothing ? held : GetMediaKindByExtension(path);
+  switch (probed.kind) {
+    case kMediaAudio: GetAudioClipInfos(path, &probed.descriptions); break;
+    case kMediaImage: probed.descriptions.push_back(ImageDescription(path)); break;
+    default: GetMediaClipInfos(path, &probed.descriptions); break;
   }
+  probed.readable = !probed.descriptions.empty();
+  return probed;
+}
+
+void CQorProjManager::ImportMediaFile(int kind, const CString& path, const CString&, const CString&,
+                                      const ProbedMedia* probed) {
+  if (kind != 1) return;
+  // The descriptions are copied: each placed clip takes its stream-info block.
+  std::vector<ClipRecord> descriptions = probed ? probed->descriptions : ProbeMediaFile(path).descriptions;
   PlaceMediaClips(path, &descriptions);
 }
 
@@ -213,13 +228,9 @@ void CQorProjManager::CreateDefaultProject() {
 int CQorProjManager::NewProjectFromFile(const CString& path) {
   ClearProject();
   CreateDefaultProject();
-  std::vector<ClipRecord> descriptions;
   // A picture becomes a still, as when it is added to the timeline; any other file gives a
   // description of each of its streams.
-  if (GetMediaKind(path) == kMediaImage)
-    descriptions.push_back(ImageDescription(path));
-  else
-    GetMediaClipInfos(path, &descriptions);
+  std::vector<ClipRecord> descriptions = ProbeMediaFile(path).descriptions;
   if (descriptions.empty()) return 0;
   PlaceOnMatchingTrack(path, &descriptions[0]);
   if (descriptions[0].mediaKind == kMediaVideo && descriptions[0].StreamFrameRate() > 0) {

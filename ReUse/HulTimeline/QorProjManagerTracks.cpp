@@ -213,7 +213,10 @@ int CQorProjManager::ExtendClipAtTime(int track, ProjectRecord* project, const i
 // is not there, or that they cannot open) is told by its extension.
 int CQorProjManager::GetMediaKind(const CString& path) {
   const int held = GetFileMediaKind(path);
-  if (held != kFileHoldsNothing) return held;
+  return held != kFileHoldsNothing ? held : GetMediaKindByExtension(path);
+}
+
+int CQorProjManager::GetMediaKindByExtension(const CString& path) {
   const CString ext = LowerExtension(path);
   static const char* const kAudio[] = {"wav", "mp3", "mpa", "aac", "wma", "m4a", "flac", "ogg", "oga", "opus", "mka"};
   static const char* const kImage[] = {"bmp", "png", "jpg", "jpeg", "gif", "webp", "tif", "tiff"};
@@ -279,8 +282,9 @@ int CQorProjManager::GetAudioClipInfos(const CString& path, std::vector<ClipReco
   return 1;
 }
 
+// A file without an extension is probed like any other: what it holds tells what it is.
 int CQorProjManager::GetMediaClipInfos(const CString& path, std::vector<ClipRecord>* clips) {
-  if (!clips || LowerExtension(path).IsEmpty()) return 0;
+  if (!clips) return 0;
   MediaProbe probe;
   if (IsOwnRecordingPath(path)) {
     Services()->GetRecordingInfo(path, &probe);

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
@@ -188,6 +191,34 @@ TEST(EndToEndLumivo, ThePlaylistTakesSoundAndPhotosWhateverTheirNames) {
   ASSERT_TRUE(player.FollowPlayToEnd(&seen)) << "the sound did not play to its end";
   EXPECT_EQ(seen.file, mp4);
   EXPECT_NEAR(static_cast<double>(seen.duration), 2000.0, 250.0);
+}
+
+// The Open dialog, on the filter it comes with, lists every video of a phone's and a camcorder's
+// folder, whatever the case of its extension; each is listed with its first picture.
+TEST(EndToEndLumivo, TheOpenDialogListsAPhonesAndACamcordersVideos) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles/DCIM");
+  const std::vector<std::string> videos = e2e::MakeCameraFolder(media, 1.0);
+  ASSERT_FALSE(videos.empty()) << media.LastLog();
+
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
+  EXPECT_EQ(player.ChooseListedFiles(media.Folder()), videos);
+  player.Idle();
+  const std::vector<std::pair<std::string, bool>> entries = player.OnUi([&] {
+    std::vector<std::pair<std::string, bool>> listed;  // the path, and whether a first picture shows
+    CDataManDlg* list = player.Main().Playlist();
+    for (INT_PTR i = 0; list && i < list->m_arrPlayPaths.GetSize(); ++i)
+      listed.emplace_back(std::string(list->m_arrPlayPaths[i]), list->m_arrPlayFrames[i] != nullptr);
+    return listed;
+  });
+  ASSERT_EQ(entries.size(), videos.size()) << "a video was left out";
+  for (size_t i = 0; i < videos.size(); ++i) {
+    SCOPED_TRACE(videos[i]);
+    EXPECT_EQ(entries[i].first, media.Folder() + "/" + videos[i]);
+    EXPECT_TRUE(entries[i].second) << "listed without its first picture";
+  }
 }
 
 // Media as cameras, phones and other programs write them, and a bare stream whose length no

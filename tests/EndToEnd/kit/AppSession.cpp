@@ -368,6 +368,38 @@ bool AppSession::ChooseFiles(const std::vector<std::string>& paths) {
   return gone;
 }
 
+std::vector<std::string> AppSession::ChooseListedFiles(const std::string& folder) {
+  std::vector<std::string> listed;
+  HWND dialog = WaitForWindow([](HWND h) { return GetDlgItem(h, IDC_FILE_NAME) != nullptr; });
+  if (!dialog) {
+    ADD_FAILURE() << "No file dialog came";
+    return listed;
+  }
+  TypeInto(GetDlgItem(dialog, IDC_FILE_NAME), folder);
+  user::TestDriver().Press(VK_RETURN);
+  Idle();
+  // The list shows folders in brackets before the files.
+  HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
+  std::vector<int> files;
+  const int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char text[MAX_PATH] = {};
+    SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    if (text[0] == '[') continue;
+    listed.emplace_back(text);
+    files.push_back(i);
+  }
+  for (int i : files) {
+    RECT item{};
+    SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    Click(list, Centre(item));
+    Idle();
+  }
+  ClickChild(dialog, listed.empty() ? IDCANCEL : IDOK);
+  EXPECT_TRUE(WaitGone(dialog)) << "The file dialog stayed in " << folder;
+  return listed;
+}
+
 std::string AppSession::SavePicture(HWND hwnd, const std::string& name) {
   Idle();
   const std::string path = PicturesFolder() + "/" + name;

@@ -99,6 +99,11 @@ class AppSession {
   // Fills the open or save dialog that shows (or comes) with the files (one folder for several)
   // and presses Enter; false when no dialog came or it stayed.
   bool ChooseFiles(const std::vector<std::string>& paths);
+  // Picks files in the open dialog that shows (or comes) as a user picks them from its list: goes
+  // to `folder` (its path typed into the name field, and Enter), then clicks every file the list
+  // shows there on the filter the dialog came with, and Open. The names of the files the list
+  // showed, in its order (none: the dialog is cancelled); empty also when no dialog came.
+  std::vector<std::string> ChooseListedFiles(const std::string& folder);
 
   // A picture of the window (its whole rectangle) in the run's "Pictures" folder; the path.
   std::string SavePicture(HWND hwnd, const std::string& name);

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <vector>
 
+#include "tests/support/PngChunks.h"
+
 namespace e2e {
 
 namespace {
@@ -22,16 +24,6 @@ std::string WriteBytes(const std::string& path, const std::vector<unsigned char>
 
 void PutBigEndian(unsigned char* at, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(value >> (8 * (bytes - 1 - i)));
-}
-
-// The PNG chunk check sum (CRC-32 of the chunk's type and data).
-uint32_t Crc32(const unsigned char* data, size_t size) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return crc ^ 0xFFFFFFFFu;
 }
 
 }  // namespace
@@ -61,7 +53,7 @@ std::string PngClaiming(const std::string& png, const std::string& path, uint32_
   if (bytes.size() < 33 || std::string(bytes.begin() + 12, bytes.begin() + 16) != "IHDR") return "";
   PutBigEndian(&bytes[16], width, 4);
   PutBigEndian(&bytes[20], height, 4);
-  PutBigEndian(&bytes[29], Crc32(&bytes[12], 17), 4);
+  PutBigEndian(&bytes[29], pngchunks::Crc32(&bytes[12], 17), 4);
   return WriteBytes(path, bytes);
 }
 

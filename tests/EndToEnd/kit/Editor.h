@@ -148,6 +148,12 @@ class Editor : public AppSession {
   SIZE ClipBinPicture(int item);
   // The pixels of that picture (0xRRGGBB, rows top-down; empty when it shows none).
   std::vector<uint32_t> ClipBinPicturePixels(int item);
+  // Imports through the bin's import button and its file dialog, as a user picks the files from
+  // the dialog's list: in `folder`, every file the list shows on the filter the dialog comes with
+  // (AppSession::ChooseListedFiles); waits until the bin has loaded them. The names listed.
+  std::vector<std::string> ImportListedIntoClipBin(const std::string& folder);
+  // What the bin's list calls the kind of each item ("Video", "Audio", "Image").
+  std::vector<std::string> ClipBinKinds();
   // Starts the import (the button and the file dialog) and returns while the bin still loads.
   void StartImportIntoClipBin(const std::vector<std::string>& paths);
   // Waits until the bin's loader has ended (its progress window gone).
@@ -163,6 +169,18 @@ class Editor : public AppSession {
   // Selects the item and clicks the bin's remove button; returns once the editor is idle (a box
   // that comes up is left showing).
   void RemoveFromClipBin(int item);
+
+  // ---- The media library ----
+  // "New folder" of the library's menu, and a click on the new folder in the library's tree.
+  void NewMediaLibraryFolder();
+  // "Import media ..." of the library's menu into the selected folder, the files picked from the
+  // dialog's list as ImportListedIntoClipBin picks them. The names listed.
+  std::vector<std::string> ImportListedIntoMediaLibrary(const std::string& folder);
+  // The paths of the library's files, in its order.
+  std::vector<std::string> MediaLibraryFiles();
+  // A click on the library's entry of the file (its folder opened), and "Add to timeline" of the
+  // library's item menu; returns once the editor is idle (a box that comes up is left showing).
+  void AddToTimelineFromMediaLibrary(const std::string& path);
 
   // ---- The timeline ----
   // Clicks the header of the n-th track row of the kind (2 video, 3 audio, 5 text; 0 the first).

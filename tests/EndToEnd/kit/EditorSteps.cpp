@@ -13,6 +13,7 @@
 #include "Montaro/Output/OutputDlg.h"
 #include "Montaro/Output/OutputSettings.h"
 #include "Montaro/Panels/ClipBinDlg.h"
+#include "Montaro/Panels/MediaLib.h"
 #include "Montaro/Panels/SelectDlg.h"
 #include "Montaro/Play/PreviewMediaDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
@@ -116,6 +117,35 @@ void Editor::ImportIntoClipBin(const std::vector<std::string>& paths) {
   EXPECT_TRUE(WaitFor(loaded, kStepLimit, kUiLookPace)) << "The clip bin did not load the files";
   Idle();
   TraceStep("imported");
+}
+
+std::vector<std::string> Editor::ImportListedIntoClipBin(const std::string& folder) {
+  if (OnUi([&] { return Main().m_children->CurrentPage(); }) != kPageClipBin) {
+    PostMessage(MainWindow(), WM_COMMAND, ID_VIEW_CLIPBOX, 0);
+    Idle();
+  }
+  const auto [bin, button] = OnUi([&] {
+    CClipBinDlg* b = ClipBin(Main());
+    return std::pair<HWND, RECT>(b ? b->GetSafeHwnd() : nullptr, b ? RECT(b->m_rcHeaderButtons[0]) : RECT{});
+  });
+  EXPECT_NE(bin, nullptr) << "No clip bin";
+  if (!bin) return {};
+  Click(bin, Centre(button));
+  const std::vector<std::string> listed = ChooseListedFiles(folder);
+  // The bin starts its loader as the dialog closes.
+  Idle();
+  if (!listed.empty()) WaitClipBinLoaded();
+  TraceStep("imported the listed files");
+  return listed;
+}
+
+std::vector<std::string> Editor::ClipBinKinds() {
+  return OnUi([&] {
+    std::vector<std::string> kinds;
+    if (CClipBinDlg* bin = ClipBin(Main()))
+      for (int i = 0; i < bin->m_listItems.GetItemCount(); ++i) kinds.emplace_back(bin->m_listItems.GetItemText(i, 1));
+    return kinds;
+  });
 }
 
 void Editor::StartImportIntoClipBin(const std::vector<std::string>& paths) {
@@ -233,6 +263,73 @@ void Editor::RemoveFromClipBin(int item) {
   Idle();
   Click(where.bin, Centre(where.button));
   Idle();
+}
+
+// ---- The media library ----
+
+namespace {
+
+CMediaLib* MediaLibrary(CQorEditorDlg& main) {
+  CDataManDlg* host = main.m_children ? main.m_children->TaskPanelHost() : nullptr;
+  return host && host->m_pPanels ? host->m_pPanels->m_dlgMediaLib.get() : nullptr;
+}
+
+// The library's tree and where its item shows (the item made visible first, its folder opened, as
+// a user opens it); a null window when the library has no such item.
+std::pair<HWND, RECT> LibraryItemPlace(CMediaLib* library, HTREEITEM item) {
+  if (!library || !item) return {nullptr, RECT{}};
+  CNewTreeListCtrl& tree = library->Tree();
+  tree.EnsureVisible(item);
+  CRect r;
+  if (!tree.GetItemRect(item, &r, TRUE)) return {nullptr, RECT{}};
+  return {tree.GetSafeHwnd(), RECT(r)};
+}
+
+}  // namespace
+
+void Editor::NewMediaLibraryFolder() {
+  PageCommand(kPageMediaLibrary, ID_LIB_NEW_FOLDER);
+  const auto [tree, place] = OnUi([&] {
+    CMediaLib* library = MediaLibrary(Main());
+    const INT_PTR n = library ? library->m_arrTreeItems.GetSize() : 0;
+    return LibraryItemPlace(library, n > 0 ? library->m_arrTreeItems[n - 1] : nullptr);
+  });
+  ASSERT_NE(tree, nullptr) << "The library made no folder";
+  Click(tree, Centre(place));
+  Idle();
+}
+
+std::vector<std::string> Editor::ImportListedIntoMediaLibrary(const std::string& folder) {
+  PageCommand(kPageMediaLibrary, ID_LIB_IMPORT_MEDIAS);
+  const std::vector<std::string> listed = ChooseListedFiles(folder);
+  Idle();
+  TraceStep("imported the listed files into the library");
+  return listed;
+}
+
+std::vector<std::string> Editor::MediaLibraryFiles() {
+  return OnUi([&] {
+    std::vector<std::string> files;
+    if (CMediaLib* library = MediaLibrary(Main()))
+      for (int i = 0; i < library->ItemCount(); ++i)
+        if (library->Item(i).isFolder == 0) files.emplace_back(library->Item(i).path);
+    return files;
+  });
+}
+
+void Editor::AddToTimelineFromMediaLibrary(const std::string& path) {
+  if (ShownTaskPage() != kPageMediaLibrary) ShowTaskPage(kPageMediaLibrary);
+  const auto [tree, place] = OnUi([&] {
+    CMediaLib* library = MediaLibrary(Main());
+    HTREEITEM item = nullptr;
+    for (int i = 0; library && i < library->ItemCount(); ++i)
+      if (library->Item(i).isFolder == 0 && path == library->Item(i).path) item = library->m_arrTreeItems[i];
+    return LibraryItemPlace(library, item);
+  });
+  ASSERT_NE(tree, nullptr) << "No entry of " << path << " in the media library";
+  Click(tree, Centre(place));
+  Idle();
+  PageCommand(kPageMediaLibrary, ID_LIB_ADD_TO_TIMELINE);
 }
 
 // ---- The timeline ----

@@ -46,6 +46,30 @@ std::string MakeMediaShape(MediaMaker& maker, const MediaShapeCase& shape) {
   return copied ? path : "";
 }
 
+std::vector<std::string> MakeCameraFolder(MediaMaker& maker, double seconds) {
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+  } videos[] = {
+      {"00001.MTS", {"-c:a", "ac3", "-f", "mpegts", "-mpegts_m2ts_mode", "1"}},
+      {"IMG_0001.MOV", {"-f", "mov"}},
+      {"clip.m4v", {"-f", "mp4"}},
+      {"clip.mkv", {}},
+      {"clip.webm", {"-c:v", "libvpx", "-c:a", "libopus"}},
+      {"flat.mp4", {}},
+  };
+  std::vector<std::string> names;
+  for (const auto& video : videos) {
+    MediaMaker::FlashShape shape;
+    shape.options = video.options;
+    if (maker.FlashVideo(video.name, seconds, seconds / 2, shape).empty()) return {};
+    names.emplace_back(video.name);
+  }
+  if (maker.Jpeg("IMG_0002.JPG", 160, 120, "0xE02020").empty()) return {};
+  std::ofstream(maker.Folder() + "/notes.txt") << "the trip to the sea";
+  return names;
+}
+
 std::string MediaShapeTestName(size_t index) {
   std::string name;
   for (char c : std::string(MediaShapes()[index].name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

@@ -31,4 +31,11 @@ std::string MakeMediaShape(MediaMaker& maker, const MediaShapeCase& shape);
 // A test's name for shape `index`: its file name in letters, digits and '_'.
 std::string MediaShapeTestName(size_t index);
 
+// A folder as a phone and a camcorder leave it, made in the maker's folder: a phone's
+// "IMG_0001.MOV", a camcorder's "00001.MTS" (MPEG-2 transport in 192-byte packets, AC-3 sound) and
+// videos of other programs (.mkv, .webm, .m4v, .mp4), each a flash clip of `seconds`, beside a
+// photo ("IMG_0002.JPG") and a note ("notes.txt"). The names of the videos as a listing by name
+// orders them; empty when one could not be made (the maker's log tells why).
+std::vector<std::string> MakeCameraFolder(MediaMaker& maker, double seconds);
+
 }  // namespace e2e

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "TempFolder.h"
 #include "platform/user/TestDriver.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/NamedPipe.h"
 #include "tests/support/UserTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -109,9 +111,13 @@ TEST_F(LumivoMainWindowTest, OpeningFilesListsVideosWithThumbnailsSoundsWithTheI
   EXPECT_EQ(dlg->OpenMediaFiles(CString()), 0);
   EXPECT_EQ(List().m_arrPlayPaths.GetSize(), 0);
   EXPECT_TRUE(dlg->m_strCurrentFile.IsEmpty());
-  // Through caption button 4; the broken video is left out, the same file twice is listed twice.
-  dlg->choices.push_back({clip, song, still, broken, clip});
+  // Through caption button 4; the broken video is left out, and so is a pipe that nobody writes
+  // into (never waited on); the same file twice is listed twice.
+  NamedPipe pipe(folder / "pipe.mp4", NamedPipe::kNoWriter, std::chrono::seconds(60));
+  ASSERT_TRUE(pipe.Made());
+  dlg->choices.push_back({clip, song, still, broken, pipe.Path(), clip});
   ClickAt(Hwnd(), Centre(dlg->m_rcOpenButton));
+  EXPECT_FALSE(pipe.LetGo()) << "the player waited on the pipe until it was let go";
   ASSERT_EQ(List().m_arrPlayPaths.GetSize(), 4);
   const std::string expected[] = {clip, song, still, clip};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(std::string(List().m_arrPlayPaths[i]), expected[i]) << i;

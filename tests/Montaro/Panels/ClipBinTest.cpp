@@ -4,6 +4,7 @@
 // shipped samples.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "ReUse/GdiplusDrawing.h"
 #include "platform/user/CommDlg.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/NamedPipe.h"
 
 using usertest::ModalDriver;
 
@@ -202,7 +204,18 @@ TEST_F(ClipBinTest, FilesThatCannotBeReadAreNamedAndNotAdded) {
   // An empty file, and one that is gone by the time the loader comes to it, are named too.
   const std::string empty = WriteFile("media/empty.mp4", "");
   const std::string gone = folder / "media/gone.mp4";
-  Load({badVideo, empty, video, badPicture, badSound, tone, gone});
+  // A video in a codec nothing here decodes is no sound file, and a pipe that nobody writes into
+  // is no file to read: the loader never waits on it.
+  const std::string unknownCodec = folder / "media/screen recorder.avi";
+  ASSERT_TRUE(MakeMedia(
+      folder.path(),
+      {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-f", "lavfi", "-i",
+       "sine=frequency=440:duration=1", "-c:v", "mpeg4", "-tag:v", "XXXX", "-strict", "-1", "-c:a", "pcm_s16le"},
+      unknownCodec));
+  NamedPipe pipe(folder / "media/pipe.mp4", NamedPipe::kNoWriter, std::chrono::seconds(60));
+  ASSERT_TRUE(pipe.Made());
+  Load({badVideo, empty, video, badPicture, badSound, tone, gone, unknownCodec, pipe.Path()});
+  EXPECT_FALSE(pipe.LetGo()) << "the loader waited on the pipe until it was let go";
   std::string added;
   for (INT_PTR i = 0; i < bin.m_arrPaths.GetSize(); ++i) added += std::string(bin.m_arrPaths[i]) + " ";
   ASSERT_EQ(bin.m_arrPaths.GetSize(), 2) << added;
@@ -212,7 +225,8 @@ TEST_F(ClipBinTest, FilesThatCannotBeReadAreNamedAndNotAdded) {
   EXPECT_EQ(manager.clipBinItems.size(), 2u);
   EXPECT_EQ(ItemFilePaths(), (std::vector<std::string>{video, tone}));
   EXPECT_EQ(app.Messages(), (std::vector<std::string>{"The file cannot be read and is not added: " + badVideo + ", " +
-                                                      empty + ", " + badPicture + ", " + badSound + ", " + gone}));
+                                                      empty + ", " + badPicture + ", " + badSound + ", " + gone + ", " +
+                                                      unknownCodec + ", " + pipe.Path()}));
   // A run of readable files says nothing.
   Load({picture});
   EXPECT_EQ(app.Messages().size(), 1u);
@@ -273,6 +287,20 @@ TEST_F(ClipBinTest, AddingToTheTimelineChoosesTheTrackByExtension) {
   Select(20);  // beyond the items: silently nothing
   bin.SendMessage(WM_COMMAND, ID_CLIP_PROPERTIES, 0);
   EXPECT_EQ(app.Messages(), (std::vector<std::string>{"Please select an item."}));
+}
+
+// "Add to timeline" tells the timeline the kind the item was taken in as: the file is not looked
+// into again (here it has become another file since).
+TEST_F(ClipBinTest, TheTimelineIsToldTheKindTheItemWasTakenInAs) {
+  const std::string song = folder / "media/song.wav";
+  ASSERT_TRUE(std::filesystem::copy_file(tone, song));
+  Load({song});
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 1);
+  std::filesystem::copy_file(video, song, std::filesystem::copy_options::overwrite_existing);
+  Select(0);
+  bin.SendMessage(WM_COMMAND, ID_CLIP_ADD_TO_TIMELINE, 0);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].wParam, static_cast<WPARAM>(3));
 }
 
 // Files are taken as what they hold, whatever their names: sound alone in any container is sound

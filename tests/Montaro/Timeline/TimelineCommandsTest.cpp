@@ -83,6 +83,31 @@ TEST_F(TimelineCommandsTest, AVideoWithSoundGetsAnAudioTrackForItsSound) {
   EXPECT_TRUE(tl.messages.empty());
 }
 
+// A video with sound lands on the video row and on an audio row from one look into the file.
+TEST_F(TimelineCommandsTest, AFileIsLookedIntoOnceWhenItIsAdded) {
+  MakeProject({kTrackVideo, kTrackAudio});
+  Open();
+  SelectRow(2);
+  Hand("/m/film.avi", 2);
+  EXPECT_EQ(Track(0).clipCount(), 1);
+  EXPECT_EQ(Track(1).clipCount(), 1);
+  EXPECT_EQ(services.looks["/m/film.avi"], 1);
+}
+
+// A file that holds nothing that can be placed is refused with the reason, as the clip bin refuses
+// it, and the transfer record lets its path go.
+TEST_F(TimelineCommandsTest, AFileThatCannotBeReadIsRefusedWithTheReason) {
+  MakeProject({kTrackVideo, kTrackAudio});
+  Open();
+  SelectRow(2);
+  Hand("/m/damaged.mp4", 2);
+  EXPECT_EQ(tl.texts, std::vector<std::string>{"The file cannot be read and is not added: /m/damaged.mp4"});
+  EXPECT_TRUE(tl.messages.empty());
+  EXPECT_EQ(Track(0).clipCount(), 0);
+  EXPECT_EQ(Track(1).clipCount(), 0);
+  EXPECT_EQ(transfer.path, nullptr);
+}
+
 struct RefusalCase {
   const char* path;
   int wParam;

@@ -24,16 +24,18 @@
 
 namespace timelinetest {
 
-// Media probes by path; no decoders and no pictures.
+// Media probes by path; no decoders and no pictures. `looks` counts the probes of each path.
 class ProbeServices : public NullModelServices {
  public:
   std::map<std::string, MediaProbe> media;
+  std::map<std::string, int> looks;
   bool GetMediaInfo(const CString& path, MediaProbe* probe) override { return Find(path, probe); }
   bool GetAudioInfo(const CString& path, MediaProbe* probe) override { return Find(path, probe); }
   bool GetRecordingInfo(const CString& path, MediaProbe* probe) override { return Find(path, probe); }
 
  private:
   bool Find(const CString& path, MediaProbe* probe) {
+    ++looks[std::string(path)];
     auto it = media.find(std::string(path));
     if (it == media.end()) return false;
     *probe = it->second;
@@ -44,8 +46,9 @@ class ProbeServices : public NullModelServices {
 // The timeline with its message boxes, menus and track dialog taken by the test.
 class TestTimeline : public CTimelineDlg {
  public:
-  std::vector<UINT> messages;  // string ids of the message boxes shown
-  std::vector<UINT> menus;     // popup menus shown
+  std::vector<UINT> messages;      // string ids of the message boxes shown
+  std::vector<std::string> texts;  // the message boxes shown with a text of their own
+  std::vector<UINT> menus;         // popup menus shown
   std::vector<CPoint> menuPoints;
   bool dialogAnswer = false;  // the track dialog: Ok or Cancel
   int dialogType = 0;
@@ -53,6 +56,7 @@ class TestTimeline : public CTimelineDlg {
   int dialogIndex = 0;
 
   void ShowMessage(UINT id) override { messages.push_back(id); }
+  void ShowMessageText(const CString& text) override { texts.emplace_back(text); }
   void TrackPopupMenu(int x, int y, UINT id) override {
     menus.push_back(id);
     menuPoints.emplace_back(x, y);

@@ -277,10 +277,28 @@ TEST_F(MediaImportTest, NewProjectFromAPhotoIsAStillOfTheDefaultLength) {
   frame.duration = 40;
   frame.videos.resize(1);
   frame.videos[0].frameRate = 25;
-  for (const char* path : {"/m/photo.jpeg", "/m/photo.png", "/m/PHOTO.JPG", "/m/photo.webp", "/m/scan.tif"}) {
-    SCOPED_TRACE(path);
+  const std::string colour = "color=c=0xE02020:size=80x60";
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+  } photos[] = {
+      {"photo.jpeg", {"-pix_fmt", "yuvj420p"}},
+      {"photo.png", {}},
+      {"PHOTO.JPG", {"-pix_fmt", "yuvj420p"}},
+      {"photo.webp", {"-c:v", "libwebp"}},
+      {"scan.tif", {}},
+      // A photo under a video's name, and one without any.
+      {"photo.mp4", {"-f", "image2", "-c:v", "mjpeg", "-pix_fmt", "yuvj420p"}},
+      {"IMG_0002", {"-f", "image2", "-c:v", "png"}},
+  };
+  for (const auto& photo : photos) {
+    SCOPED_TRACE(photo.name);
+    std::vector<std::string> options{"-frames:v", "1"};
+    options.insert(options.end(), photo.options.begin(), photo.options.end());
+    const std::string path = MakeFile(photo.name, {colour}, options);
+    ASSERT_FALSE(path.empty());
     services.media[path] = frame;
-    EXPECT_EQ(manager.NewProjectFromFile(path), 1);
+    EXPECT_EQ(manager.NewProjectFromFile(path.c_str()), 1);
     ASSERT_EQ(manager.GetClipCount(0), 1);
     const ClipRecord& still = *manager.GetClip(0, 0);
     EXPECT_EQ(still.mediaKind, kMediaImage);
@@ -288,6 +306,44 @@ TEST_F(MediaImportTest, NewProjectFromAPhotoIsAStillOfTheDefaultLength) {
     EXPECT_TRUE(Layout(1).empty());
     EXPECT_NE(still.frameImage, nullptr);
   }
+}
+
+// A video whose pictures nothing here decodes (a codec of another program) is not taken for its
+// sound: nothing of it is placed, on either kind of track, and no new project is made of it.
+TEST_F(MediaImportTest, AVideoWhosePicturesCannotBeDecodedIsNotPlaced) {
+  const std::string path =
+      MakeFile("screen recorder.avi", {"testsrc=size=64x48:rate=10:duration=1", "sine=frequency=440:duration=1"},
+               {"-c:v", "mpeg4", "-tag:v", "XXXX", "-strict", "-1", "-c:a", "pcm_s16le"});
+  ASSERT_FALSE(path.empty());
+  services.media[path] = services.media["/m/film.avi"];  // what the libraries list of its streams
+  const ProbedMedia probed = manager.ProbeMediaFile(path.c_str());
+  EXPECT_FALSE(probed.readable);
+  EXPECT_TRUE(probed.descriptions.empty());
+  for (int track : {0, 1}) {
+    manager.CreateDefaultProject();
+    manager.currentTrack = track;
+    manager.ImportMediaFile(1, path.c_str());
+    EXPECT_TRUE(Layout(0).empty());
+    EXPECT_TRUE(Layout(1).empty());
+  }
+  EXPECT_EQ(manager.NewProjectFromFile(path.c_str()), 0);
+}
+
+// One look into a file gives what every placement of an import needs: the picture on a video
+// track, the sound on an audio track.
+TEST_F(MediaImportTest, OneLookServesEveryPlacementOfAnImport) {
+  const ProbedMedia probed = manager.ProbeMediaFile("/m/film.avi");
+  EXPECT_TRUE(probed.readable);
+  EXPECT_EQ(probed.kind, kMediaVideo);
+  ASSERT_EQ(probed.descriptions.size(), 2u);
+  services.media.clear();  // the file is not looked into again
+  manager.CreateDefaultProject();
+  for (int track : {0, 1}) {
+    manager.currentTrack = track;
+    manager.ImportMediaFile(1, "/m/film.avi", CString(), CString(), &probed);
+  }
+  EXPECT_EQ(Layout(0), (Spans{{0, 8000}}));
+  EXPECT_EQ(Layout(1), (Spans{{0, 8000}}));
 }
 
 TEST_F(MediaImportTest, NewProjectFromARecordingReadsItsSurveys) {

@@ -8,6 +8,8 @@
 
 #include "FakeModelServices.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "ReUse/MediaManager/MediaManager.h"
+#include "tests/ReUse/MediaManager/MediaFixtures.h"
 
 namespace fakes {
 
@@ -127,6 +129,19 @@ class TimelineTest : public ModelTest {
       AddClip(track, start, length, mediaKind);
       start += length;
     }
+  }
+
+  // A media file made in the test's folder from lavfi sources by the program folder's FFmpeg
+  // program, for the look into what a file holds (the fixture's services stand in for the rest):
+  // its path, empty when it could not be made. The media libraries are bound for the look.
+  std::string MakeFile(const std::string& name, const std::vector<std::string>& sources,
+                       const std::vector<std::string>& options = {}) {
+    LoadMediaLibraries(ToolFolder());
+    std::vector<std::string> args;
+    for (const std::string& source : sources) args.insert(args.end(), {"-f", "lavfi", "-i", source});
+    args.insert(args.end(), options.begin(), options.end());
+    const std::string path = dir_ + "/" + name;
+    return MakeMedia(dir_, args, path) ? path : std::string();
   }
 
   Spans Layout(int track) {

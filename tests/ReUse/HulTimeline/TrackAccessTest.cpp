@@ -1,11 +1,14 @@
 // Track and clip access: getters, track insertion and removal, clip insertion and removal with the
 // ripple of later clips, deletion of items by key, media kinds, probing and clip frames.
 #include <cctype>
+#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "TimelineFixture.h"
+#include "tests/support/PngChunks.h"
+#include "tests/support/TempFolder.h"
 
 using namespace fakes;
 
@@ -213,6 +216,52 @@ TEST_F(TrackAccessTest, MediaKindByExtension) {
   for (const Case& c : cases) EXPECT_EQ(CQorProjManager::GetMediaKind(c.path), c.kind) << c.path;
 }
 
+// A file that is there is told by what it holds, whatever its name says: sound alone in a video's
+// container, a picture under a sound's name, a video under a picture's name or under no name at
+// all, and an animated PNG of one frame, which is a still.
+TEST_F(TrackAccessTest, MediaKindByContent) {
+  const std::string tone = "sine=frequency=440:sample_rate=44100:duration=1";
+  const std::string colour = "color=c=0x20E020:size=80x60";
+  const std::string moving = "testsrc=size=64x48:rate=10:duration=1";
+  const struct {
+    const char* name;
+    std::vector<std::string> sources, options;
+    int kind;
+  } cases[] = {
+      {"sound only.mp4", {tone}, {"-c:a", "aac"}, kMediaAudio},
+      {"picture.mp3", {colour}, {"-frames:v", "1", "-f", "image2", "-c:v", "png"}, kMediaImage},
+      {"video.jpg", {moving}, {"-c:v", "mpeg4", "-f", "avi"}, kMediaVideo},
+      {"video", {moving, tone}, {"-c:v", "mpeg4", "-c:a", "aac", "-f", "mp4"}, kMediaVideo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = MakeFile(c.name, c.sources, c.options);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(CQorProjManager::GetMediaKind(path.c_str()), c.kind);
+  }
+  const std::string still = MakeFile("still.png", {colour}, {"-frames:v", "1"});
+  ASSERT_FALSE(still.empty());
+  const std::string sticker = dir_ + "/sticker.png";
+  std::ofstream(sticker, std::ios::binary) << pngchunks::OneFrameApng(TempFolder::Read(still));
+  EXPECT_EQ(CQorProjManager::GetMediaKind(sticker.c_str()), kMediaImage);
+}
+
+// A file without an extension is probed like any other: its streams become descriptions.
+TEST_F(TrackAccessTest, ProbingAFileWithoutAnExtension) {
+  MediaProbe film;
+  film.duration = 4000;
+  film.videos.resize(1);
+  film.videos[0].frameRate = 25;
+  film.audios.resize(1);
+  services.media["/m/MVI_0042"] = film;
+  std::vector<ClipRecord> clips;
+  EXPECT_EQ(manager.GetMediaClipInfos("/m/MVI_0042", &clips), 1);
+  ASSERT_EQ(clips.size(), 2u);
+  EXPECT_EQ(clips[0].mediaKind, kMediaVideo);
+  EXPECT_EQ(clips[1].mediaKind, kMediaAudio);
+  EXPECT_EQ(clips[0].sourceLength, 4000);
+}
+
 TEST_F(TrackAccessTest, ProbingMakesOneDescriptionPerStream) {
   MediaProbe film;
   film.start = 40;
@@ -252,7 +301,9 @@ TEST_F(TrackAccessTest, ProbingMakesOneDescriptionPerStream) {
   clips.clear();
   EXPECT_EQ(manager.GetMediaClipInfos("/m/unknown.avi", &clips), 1);
   EXPECT_TRUE(clips.empty());
-  EXPECT_EQ(manager.GetMediaClipInfos("/m/noextension", &clips), 0);
+  // So for a file without an extension (one that can be opened: ProbingAFileWithoutAnExtension).
+  EXPECT_EQ(manager.GetMediaClipInfos("/m/noextension", &clips), 1);
+  EXPECT_TRUE(clips.empty());
 
   // An own recording: its length comes from its frames, its audio from its own stream fields.
   MediaProbe recording;

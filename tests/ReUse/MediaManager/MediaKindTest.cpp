@@ -3,12 +3,15 @@
 // of a still image file in a format the picture codecs lack.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
 #include "MediaFixtures.h"
 #include "ReUse/MediaManager/MediaKind.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "tests/support/NamedPipe.h"
+#include "tests/support/PngChunks.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -60,6 +63,7 @@ TEST_F(MediaKindTest, AFilesKindIsWhatItHoldsWhateverItsName) {
       {"still.gif", {kColour}, {"-frames:v", "1"}, kFileHoldsPicture},
       // Moving pictures, also in a picture format.
       {"moving.gif", {kMoving}, {}, kFileHoldsVideo},
+      {"moving.png", {kMoving}, {"-f", "apng"}, kFileHoldsVideo},
       {"motion jpeg.avi", {kMoving}, {"-c:v", "mjpeg"}, kFileHoldsVideo},
       {"clip.mp4", {kMoving, kTone}, {"-c:v", "mpeg4", "-c:a", "aac"}, kFileHoldsVideo},
       {"silent clip.mkv", {kMoving}, {"-c:v", "mpeg4"}, kFileHoldsVideo},
@@ -69,8 +73,15 @@ TEST_F(MediaKindTest, AFilesKindIsWhatItHoldsWhateverItsName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = Make(c.name, c.sources, c.options);
-    EXPECT_EQ(GetFileMediaKind(path.c_str()), c.kind);
+    int look = kFileNotLooked;
+    EXPECT_EQ(GetFileMediaKind(path.c_str(), &look), c.kind);
+    EXPECT_EQ(look, kFileOpened);
   }
+
+  // An animated PNG of one frame, as animation programs and browsers save a sticker, is a still
+  // like any PNG.
+  const std::string sticker = dir.Write("sticker.png", pngchunks::OneFrameApng(TempFolder::Read(cover)));
+  EXPECT_EQ(GetFileMediaKind(sticker.c_str()), kFileHoldsPicture);
 
   // An MP3 with its cover picture is sound: the cover is no picture stream, for its kind and for
   // its media information.
@@ -94,12 +105,42 @@ TEST_F(MediaKindTest, FilesThatHoldNothingPlayableAreNoKind) {
   const std::string noise = dir.Write("noise.mp3", std::string(3000, '\x01'));
   const std::string empty = dir.Write("empty.mp4", "");
   const std::string text = dir.Write("notes.txt", "no picture and no sound here");
-  for (const std::string& path : {noise, empty, text, dir / "missing.m4a"}) {
-    SCOPED_TRACE(path);
-    EXPECT_EQ(GetFileMediaKind(path.c_str()), kFileHoldsNothing);
+  // A video in a codec nothing here decodes (a screen recorder's own, say), with its sound: not a
+  // sound file, but a file that cannot be read.
+  const std::string unknownCodec = Make("screen recorder.avi", {kMoving, kTone},
+                                        {"-c:v", "mpeg4", "-tag:v", "XXXX", "-strict", "-1", "-c:a", "pcm_s16le"});
+  std::filesystem::create_directory(dir / "folder.mp4");
+  const struct {
+    std::string path;
+    int look;
+  } cases[] = {
+      {noise, kFileNotOpened},        {empty, kFileNotOpened},
+      {text, kFileNotOpened},         {dir / "missing.m4a", kFileNotLooked},
+      {unknownCodec, kFileOpened},    {dir / "folder.mp4", kFileNotRegular},
+      {"/dev/zero", kFileNotRegular},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    int look = -1;
+    EXPECT_EQ(GetFileMediaKind(c.path.c_str(), &look), kFileHoldsNothing);
+    EXPECT_EQ(look, c.look);
   }
   // Own recordings are videos by their name.
   EXPECT_EQ(GetFileMediaKind((dir / "rec.DQZ").c_str()), kFileHoldsVideo);
+}
+
+// A pipe is no media file: the look into a file never waits on one, whether nobody writes into it
+// (an open would wait) or a writer holds it open and writes nothing (a read would wait).
+TEST_F(MediaKindTest, APipeIsNeverWaitedOn) {
+  for (const NamedPipe::Writer writer : {NamedPipe::kNoWriter, NamedPipe::kSilentWriter}) {
+    SCOPED_TRACE(writer == NamedPipe::kNoWriter ? "nobody writes" : "a writer writes nothing");
+    NamedPipe pipe(dir / "clip.mp4", writer, std::chrono::seconds(60));
+    ASSERT_TRUE(pipe.Made());
+    int look = -1;
+    EXPECT_EQ(GetFileMediaKind(pipe.Path().c_str(), &look), kFileHoldsNothing);
+    EXPECT_EQ(look, kFileNotRegular);
+    EXPECT_FALSE(pipe.LetGo()) << "the look waited on the pipe until it was let go";
+  }
 }
 
 // A picture in a format the picture codecs read comes from them; one they lack (WebP) from the
