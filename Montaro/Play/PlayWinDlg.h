@@ -95,6 +95,9 @@ class CPlayWinDlg : public CDialog {
   int m_bPaused = 1;  // 1 while nothing plays or the play is paused
   // Drawn over the video area when set (a playlist entry's first frame, owned by the playlist).
   Gdiplus::Bitmap* m_pPicture = nullptr;
+  // How many plays of the player library have come to rest (their end or stop handled), so that
+  // whoever follows the plays can tell of one that ended between two looks.
+  int m_nPlaysEnded = 0;
   std::unique_ptr<CDllPlayer> m_dllPlayer;  // made when player mode is switched on
   // The library's latest progress report on its way to the window's thread. One report at a time
   // is posted and the window shows the latest when it takes it, so a window slower to draw than the

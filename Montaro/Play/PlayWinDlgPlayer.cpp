@@ -122,6 +122,7 @@ LRESULT CPlayWinDlg::OnDllPlayerProgress(WPARAM wParam, LPARAM lParam) {
 LRESULT CPlayWinDlg::OnDllPlayerEvent(WPARAM wParam, LPARAM) {
   const int event = static_cast<int>(wParam);
   if (event != kPlayerEventStopped && event != kPlayerEventEnded) return 0;
+  ++m_nPlaysEnded;
   m_bPaused = 1;
   m_bShowPlaySymbol = 1;
   m_bStarted = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "tests/EndToEnd/kit/BadMedia.h"
@@ -25,6 +26,22 @@ std::string FileArgument() {
   for (size_t i = 1; i < args.size(); ++i)
     if (!args[i].empty() && args[i][0] != '-') return args[i];
   return "";
+}
+
+// Where row `index` of the playlist lies: the list's window and the row's middle.
+struct PlaylistRow {
+  HWND list = nullptr;
+  POINT at{};
+};
+PlaylistRow RowOf(e2e::Player& player, int index) {
+  return player.OnUi([&] {
+    PlaylistRow r;
+    if (CDataManDlg* list = player.Main().Playlist(); list && index < list->m_arrPlayPaths.GetSize()) {
+      r.list = list->GetSafeHwnd();
+      r.at = list->PlaylistRowRect(index).CenterPoint();
+    }
+    return r;
+  });
 }
 
 TEST(EndToEndLumivo, PlaysTheFileItIsGivenToItsEnd) {
@@ -112,23 +129,12 @@ TEST(EndToEndLumivo, ADamagedFileNeitherCrashesNorHangsThePlayerAndTheNextFilePl
     PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
     ASSERT_TRUE(player.ChooseFiles({good}));
     player.Idle();
-    struct Row {
-      HWND list = nullptr;
-      POINT at{};
-    };
-    const Row row = player.OnUi([&] {
-      Row r;
-      if (CDataManDlg* list = player.Main().Playlist(); list && list->m_arrPlayPaths.GetSize() > 0) {
-        const CRect rect = list->PlaylistRowRect(static_cast<int>(list->m_arrPlayPaths.GetSize()) - 1);
-        r.list = list->GetSafeHwnd();
-        r.at = rect.CenterPoint();
-      }
-      return r;
-    });
+    const PlaylistRow row = RowOf(player, c.listed ? 1 : 0);
     ASSERT_NE(row.list, nullptr) << "The good file is not in the playlist";
+    const int ends = player.PlaysEnded();
     player.DoubleClick(row.list, row.at);
     e2e::Player::PlayState seen;
-    ASSERT_TRUE(player.FollowPlayToEnd(&seen)) << "The good file did not play to its end";
+    ASSERT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "The good file did not play to its end";
     EXPECT_EQ(seen.file, good);
     // The library read the file through (the looks at a busy machine may miss all of its
     // progress: the library's own time is checked).
@@ -181,13 +187,37 @@ TEST(EndToEndLumivo, ThePlaylistTakesSoundAndPhotosWhateverTheirNames) {
   }
 
   // The sound in the container named as videos are plays to its end.
-  const HWND list = player.OnUi([&] { return player.Main().Playlist()->GetSafeHwnd(); });
-  const POINT row = player.OnUi([&] { return POINT(player.Main().Playlist()->PlaylistRowRect(1).CenterPoint()); });
-  player.DoubleClick(list, row);
+  const PlaylistRow row = RowOf(player, 1);
+  const int ends = player.PlaysEnded();
+  player.DoubleClick(row.list, row.at);
   e2e::Player::PlayState seen;
-  ASSERT_TRUE(player.FollowPlayToEnd(&seen)) << "the sound did not play to its end";
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "the sound did not play to its end";
   EXPECT_EQ(seen.file, mp4);
   EXPECT_NEAR(static_cast<double>(seen.duration), 2000.0, 250.0);
+}
+
+// A short play that is over before the user first looks (a busy machine) is seen ended all the same.
+TEST(EndToEndLumivo, APlayOverBeforeTheFirstLookIsSeenEnded) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string file = media.Video("short.mp4", e2e::VideoSpec{.seconds = 0.5});
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+  e2e::Player player(file);
+  ASSERT_TRUE(player.Running());
+  // The first look comes when the play is over and the window at rest.
+  ASSERT_TRUE(e2e::WaitFor(
+      [&] {
+        return player.OnUi([&] {
+          CPlayWinDlg* play = player.Main().PlayWin();
+          return play && !play->m_bStarted && play->m_dllPlayer->GetPlayState() == kPlayStateEnded;
+        });
+      },
+      e2e::kLongLimit, e2e::kUiLookPace))
+      << "The play did not end";
+  e2e::Player::PlayState seen;
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen, 0, e2e::kStepLimit)) << "The play that is over was not seen ended";
+  EXPECT_EQ(seen.file, file);
+  EXPECT_NEAR(static_cast<double>(seen.libraryPosition), 500.0, 250.0);
 }
 
 // Media as cameras, phones and other programs write them, and a bare stream whose length no

@@ -179,13 +179,16 @@ TEST_F(LumivoStartupTest, AFileOnTheCommandLinePlaysOnceTheWindowIsUpEvenWhenTha
                   ASSERT_EQ(dlg.Playlist()->m_arrPlayPaths.GetSize(), 1);
                   lumivotest::HoldPlays(play, &gate);
                   // A slow start: the window's thread is held at a gate before it takes its first
-                  // message, and another thread looks at the play while it is held. The window has
-                  // started no play and the library holds none: the play waits for the window.
+                  // message, for as long as the clip takes to play at its own pace (the engine reads
+                  // it through at its rate meanwhile), and another thread looks at the play while it
+                  // is held. The window has started no play and the library holds none: the play
+                  // waits for the window.
                   testkit::RunGate windowStart;
-                  bool held = false;
+                  bool held = false, clipPlayedThrough = false;
                   int startedWhileHeld = -1, stateWhileHeld = -1;
                   std::thread looker([&] {
                     held = lumivotest::PumpUntil([&] { return windowStart.Held(); }, 120000, [] {});
+                    clipPlayedThrough = lumivotest::RunEngine({"-re", "-i", clip, "-f", "null", "-"});
                     startedWhileHeld = play->m_bStarted;
                     stateWhileHeld = play->m_dllPlayer->GetPlayState();
                     windowStart.Open();
@@ -193,6 +196,7 @@ TEST_F(LumivoStartupTest, AFileOnTheCommandLinePlaysOnceTheWindowIsUpEvenWhenTha
                   windowStart.Pass();
                   looker.join();
                   ASSERT_TRUE(held) << "the window's start was not seen held";
+                  EXPECT_TRUE(clipPlayedThrough);
                   EXPECT_EQ(startedWhileHeld, 0);
                   EXPECT_EQ(stateWhileHeld, kPlayStateIdle);
                   // Once the window takes its messages the play begins, from the start: held at its
