@@ -17,6 +17,7 @@
 #include "tests/EndToEnd/kit/Player.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/support/LibavProbe.h"
+#include "tests/support/RunGate.h"
 
 namespace {
 
@@ -218,6 +219,73 @@ TEST(EndToEndLumivo, APlayOverBeforeTheFirstLookIsSeenEnded) {
   ASSERT_TRUE(player.FollowPlayToEnd(&seen, 0, e2e::kStepLimit)) << "The play that is over was not seen ended";
   EXPECT_EQ(seen.file, file);
   EXPECT_NEAR(static_cast<double>(seen.libraryPosition), 500.0, 250.0);
+}
+
+// A file whose sound runs on past its last picture: the time and the seek bar move on with the
+// sound to its end rather than standing at the last picture. The play is held at its first report
+// half a second past the last picture (before the end), where the window is looked at.
+TEST(EndToEndLumivo, TheSeekBarMovesOnWithTheSoundPastTheLastPicture) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::vector<e2e::MediaShapeCase> shapes = e2e::MediaShapes();
+  const auto shape =
+      std::find_if(shapes.begin(), shapes.end(), [](const e2e::MediaShapeCase& c) { return c.shape.soundSeconds > 0; });
+  ASSERT_NE(shape, shapes.end());
+  const std::string file = e2e::MakeMediaShape(media, *shape);
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+  const MediaFacts facts = ReadMediaFacts(file);
+  ASSERT_TRUE(facts.opened) << file;
+  const int64_t picturesEnd = static_cast<int64_t>(facts.videoSeconds * 1000);
+  const int64_t soundEnd = static_cast<int64_t>(facts.AudioSeconds() * 1000);
+  ASSERT_GT(soundEnd, picturesEnd + 700);
+
+  // The gate outlives the player, which ends the plays it started as it closes.
+  testkit::RunGate gate;
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  const int64_t holdAt = picturesEnd + 500;
+  player.OnUi([&] {
+    player.Main().PlayWin()->m_dllPlayer->progressGate = [&gate, holdAt, soundEnd](int64_t position,
+                                                                                   const std::atomic<bool>& stopping) {
+      if (position >= holdAt * 1000 && position < (soundEnd - 100) * 1000) gate.Pass([&] { return stopping.load(); });
+    };
+  });
+  PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
+  ASSERT_TRUE(player.ChooseFiles({file}));
+  player.Idle();
+  const int ends = player.PlaysEnded();
+  const PlaylistRow row = RowOf(player, 0);
+  player.DoubleClick(row.list, row.at);
+  ASSERT_TRUE(
+      e2e::WaitFor([&] { return gate.Held() || player.PlaysEnded() > ends; }, e2e::kLongLimit, e2e::kUiLookPace));
+  EXPECT_TRUE(gate.Held()) << "the time stood still from the last picture (" << picturesEnd << " ms) to the end";
+  if (gate.Held()) {
+    // The window shows the time reported: past the last picture, its thumb past the picture's end.
+    struct Bar {
+      int64_t position = 0;
+      int thumb = 0, picturesEndX = 0;
+    } bar;
+    EXPECT_TRUE(e2e::WaitFor(
+        [&] {
+          bar = player.OnUi([&] {
+            CPlayWinDlg* play = player.Main().PlayWin();
+            const CRect& track = play->m_rcSeekTrack;
+            return Bar{
+                play->m_llPosition, static_cast<int>(play->m_rcThumb.CenterPoint().x),
+                static_cast<int>(track.left + track.Width() * picturesEnd / std::max<int64_t>(1, play->m_llDuration))};
+          });
+          return bar.position >= holdAt;
+        },
+        e2e::kStepLimit, e2e::kUiLookPace))
+        << "the window shows " << bar.position << " ms";
+    EXPECT_GT(bar.thumb, bar.picturesEndX);
+    player.SavePicture(player.MainWindow(), "lumivo sound past the pictures.png");
+  }
+  gate.Open();
+  e2e::Player::PlayState seen;
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "The play did not come to its end";
+  EXPECT_NEAR(static_cast<double>(seen.libraryPosition), static_cast<double>(soundEnd), 250.0);
+  player.OnUi([&] { player.Main().PlayWin()->m_dllPlayer->progressGate = nullptr; });
 }
 
 // Media as cameras, phones and other programs write them, and a bare stream whose length no
