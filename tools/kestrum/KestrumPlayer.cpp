@@ -236,20 +236,26 @@ bool PlaySession::ConverterFor(AVFrame* f) {
   return true;
 }
 
-// The host window's picture surface, with a picture of its size to fit the frames into; none when
-// either cannot be made.
+// The host window's picture surface (the one the start made, else one of the picture's size), with
+// a picture of its size to fit the frames into; none when either cannot be made.
 void PlaySession::OpenHostSurface(int w, int h) {
-  surface_ = std::make_unique<videosurface::Writer>();
-  if (surface_->Create(videosurface::SurfaceName(getpid(), p_.windowId), std::min(w, videosurface::kMaxSide),
-                       std::min(h, videosurface::kMaxSide)) &&
-      (fitted_ = KCALL(av_frame_alloc)()) != nullptr) {
+  bool made = surface_ != nullptr;
+  if (!made) {
+    surface_ = std::make_unique<videosurface::Writer>();
+    made = surface_->Create(videosurface::SurfaceName(getpid(), p_.windowId), std::min(w, videosurface::kMaxSide),
+                            std::min(h, videosurface::kMaxSide));
+  }
+  if (made && (fitted_ = KCALL(av_frame_alloc)()) != nullptr) {
     // The picture is fitted at its stored proportions and turned onto the surface.
     fitted_->format = AV_PIX_FMT_BGRA;
     fitted_->width = turn_.SwapsSides() ? surface_->Height() : surface_->Width();
     fitted_->height = turn_.SwapsSides() ? surface_->Width() : surface_->Height();
     if (KCALL(av_frame_get_buffer)(fitted_, 0) < 0) KCALL(av_frame_free)(&fitted_);
   }
-  if (!fitted_) surface_.reset();
+  if (!fitted_ && surface_) {
+    surface_->MarkEnded();
+    surface_.reset();
+  }
 }
 
 // Where pictures go: the host's window when it named one, else an SDL window of their own.
@@ -537,6 +543,8 @@ void PlaySession::DecodePacket() {
 
 void PlaySession::Play() {
   p_.lastError = 0;
+  // The surface the start made for the host's window; it is told the end with the play's.
+  surface_ = std::move(p_.surface);
   bool ok = Open();
   if (ok && audio_.ctx) OpenDevice(audio_.ctx->sample_rate, audio_.ctx->ch_layout.nb_channels);
   if (ok && video_.ctx) OpenPictureOutputs();

@@ -214,6 +214,37 @@ TEST_F(LumivoStartupTest, AFileOnTheCommandLinePlaysOnceTheWindowIsUpEvenWhenTha
   EXPECT_TRUE(app.prompts.empty());
 }
 
+// A short clip plays to its end before the window has looked for its pictures even once (its timer,
+// which comes last of its messages, stands still here): the clip's last picture stays shown in
+// the video host all the same.
+TEST_F(LumivoStartupTest, TheLastPictureStaysShownWhenThePlayEndsBeforeTheWindowLooks) {
+  const std::string clip = folder / "short clip.avi";
+  ASSERT_TRUE(lumivotest::MakeClip(clip, 1));
+  LumivoTestApp app(folder.path());
+  driver.UseManualTimers();
+  EXPECT_EQ(Run(app, {clip},
+                [&](TestPlayerDlg& dlg) {
+                  CPlayWinDlg* play = dlg.PlayWin();
+                  ASSERT_NE(play, nullptr);
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_nPlaysEnded == 1; }));
+                  EXPECT_EQ(play->m_bStarted, 0);
+                  // The end is past and the host's timer has not run: the last picture is there.
+                  EXPECT_FALSE(play->m_wndVideoHost.Watching());
+                  ASSERT_FALSE(play->m_wndVideoHost.m_picture.empty()) << "no picture is left at the end";
+                  driver.PumpUntilIdle();
+                  int w = 0, h = 0;
+                  const std::vector<uint32_t> px =
+                      user::TestDriver::ReadPixels(play->m_wndVideoHost.GetSafeHwnd(), true, &w, &h);
+                  ASSERT_FALSE(px.empty());
+                  size_t background = 0;
+                  for (uint32_t p : px) background += (p & 0xFFFFFF) == 0x404040;
+                  EXPECT_LT(background, px.size() / 10) << "the video area shows its bare background";
+                  user::TestDriver::SavePng(dlg.GetSafeHwnd(), true, "lumivo-ended-unseen.png");
+                }),
+            0);
+  EXPECT_TRUE(app.prompts.empty());
+}
+
 // A damaged FLV on the command line (FLV1 pictures, MP3 sound that changes its format in the
 // middle, as bit flips make it) once ended the player in the play thread's sound converter; it now
 // plays and comes to rest like any file.
