@@ -15,6 +15,15 @@ void CPlayWinDlg::SetPlayerMode() {
   if (!m_dllPlayer) m_dllPlayer = std::make_unique<CDllPlayer>();
 }
 
+void CPlayWinDlg::ShowPicture(Gdiplus::Bitmap* picture) {
+  m_pPicture = picture;
+  if (!m_hWnd) return;
+  // The video host and the recording player lie over the video area: they step back.
+  if (m_wndVideoHost.m_hWnd) m_wndVideoHost.ShowWindow(SW_HIDE);
+  if (m_wndPackagePlayer.m_hWnd) m_wndPackagePlayer.ShowWindow(SW_HIDE);
+  InvalidateRect(&m_rcVideo, TRUE);
+}
+
 void CPlayWinDlg::PressPlayerButton(int index) {
   if (index == kPlayButtonPlayPause) {
     if (m_bStarted) {

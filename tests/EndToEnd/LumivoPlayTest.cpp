@@ -146,7 +146,8 @@ TEST(EndToEndLumivo, ADamagedFileNeitherCrashesNorHangsThePlayerAndTheNextFilePl
 
 // The files a user owns are listed as what they hold, whatever their names: sound alone in a
 // container of any name gets the sound picture and plays to its end; a photo named as cameras name
-// them is listed as a picture, as one named .png is.
+// them is listed with its own picture (no thumbnail made of it as of a video's first frame), as one
+// named .png is.
 TEST(EndToEndLumivo, ThePlaylistTakesSoundAndPhotosWhateverTheirNames) {
   if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
@@ -167,15 +168,18 @@ TEST(EndToEndLumivo, ThePlaylistTakesSoundAndPhotosWhateverTheirNames) {
   struct Entry {
     std::string path;
     bool soundPicture = false;  // the shared sound picture
-    bool picture = false;       // a picture of its own (a video's first frame)
+    bool thumbnail = false;     // a thumbnail of its own (of a video's first frame)
+    uint32_t pictureWidth = 0;  // its picture's width: a video's first frame, a photo's own; 0 for none
   };
   const std::vector<Entry> entries = player.OnUi([&] {
     std::vector<Entry> listed;
     CDataManDlg* list = player.Main().Playlist();
     for (INT_PTR i = 0; list && i < list->m_arrPlayPaths.GetSize(); ++i)
-      listed.push_back(Entry{std::string(list->m_arrPlayPaths[i]),
-                             list->m_arrPlayThumbs[i] && list->m_arrPlayThumbs[i] == list->m_pSharedAudioIcon,
-                             list->m_arrPlayFrames[i] != nullptr});
+      listed.push_back(Entry{
+          std::string(list->m_arrPlayPaths[i]),
+          list->m_arrPlayThumbs[i] && list->m_arrPlayThumbs[i] == list->m_pSharedAudioIcon,
+          list->m_arrPlayThumbs[i] && list->m_arrPlayThumbs[i] != list->m_pSharedAudioIcon,
+          list->PlaylistPicture(static_cast<int>(i)) ? list->PlaylistPicture(static_cast<int>(i))->GetWidth() : 0u});
     return listed;
   });
   ASSERT_EQ(entries.size(), 4u) << "a file was left out";
@@ -184,7 +188,8 @@ TEST(EndToEndLumivo, ThePlaylistTakesSoundAndPhotosWhateverTheirNames) {
     SCOPED_TRACE(paths[i]);
     EXPECT_EQ(entries[i].path, paths[i]);
     EXPECT_EQ(entries[i].soundPicture, i < 2);
-    EXPECT_FALSE(entries[i].picture) << "listed as a video";
+    EXPECT_FALSE(entries[i].thumbnail) << "listed as a video";
+    EXPECT_EQ(entries[i].pictureWidth, i < 2 ? 0u : 160u) << "listed without the photo's picture";
   }
 
   // The sound in the container named as videos are plays to its end.
@@ -219,6 +224,94 @@ TEST(EndToEndLumivo, APlayOverBeforeTheFirstLookIsSeenEnded) {
   ASSERT_TRUE(player.FollowPlayToEnd(&seen, 0, e2e::kStepLimit)) << "The play that is over was not seen ended";
   EXPECT_EQ(seen.file, file);
   EXPECT_NEAR(static_cast<double>(seen.libraryPosition), 500.0, 250.0);
+}
+
+// Photos as cameras, phones, scanners and drawing programs name and write them, each shown in the
+// video area when its row is selected and when it is played: whole, upright, at its own proportions
+// (a photo taken standing has black bands beside it), also after a video has played to its end.
+TEST(EndToEndLumivo, PhotosAreShownWholeAndUprightWhateverTheirNames) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string video = media.Video("holiday clip.mp4", e2e::VideoSpec{.seconds = 1});
+  ASSERT_FALSE(video.empty()) << media.LastLog();
+  const struct {
+    const char* name;
+    std::vector<std::string> codec;
+  } photos[] = {
+      {"IMG_0001.JPG", {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"}},
+      {"photo.jpeg", {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"}},
+      {"photo.webp", {"-c:v", "libwebp"}},
+      {"scan.tif", {"-c:v", "tiff", "-pix_fmt", "rgb24"}},
+      {"drawing.png", {"-c:v", "png", "-pix_fmt", "rgb24"}},
+  };
+  std::vector<std::string> files{video};
+  for (const auto& photo : photos) {
+    // Standing: 180 x 320, its quarters red, green, blue and white from the top left.
+    std::vector<std::string> options{"-frames:v", "1"};
+    options.insert(options.end(), photo.codec.begin(), photo.codec.end());
+    files.push_back(media.PatternVideo(photo.name, 1, e2e::QuarterSquares(), 180, 320, 25, options));
+    ASSERT_FALSE(files.back().empty()) << media.LastLog();
+  }
+
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
+  ASSERT_TRUE(player.ChooseFiles(files));
+  player.Idle();
+  ASSERT_EQ(player.OnUi([&] { return player.Main().Playlist()->m_arrPlayPaths.GetSize(); }),
+            static_cast<INT_PTR>(files.size()));
+  // The video first, to its end: its last picture stays in the video area.
+  const int ends = player.PlaysEnded();
+  const PlaylistRow first = RowOf(player, 0);
+  player.DoubleClick(first.list, first.at);
+  e2e::Player::PlayState seen;
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "The video did not play to its end";
+
+  // The video area shows the photo: what is not black is a box of the photo's proportions, as high
+  // as the area, in its middle, with the photo's quarters upright.
+  struct Shown {
+    bool photo = false;
+    std::string text;
+  };
+  const auto shown = [&] {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = player.VideoPixels(&w, &h);
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = px[static_cast<size_t>(y) * w + x];
+        if (std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 80) continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    Shown s;
+    if (right < left || bottom < top) return s;
+    const int bw = right - left + 1, bh = bottom - top + 1;
+    std::vector<uint32_t> box;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) box.push_back(px[static_cast<size_t>(y) * w + x]);
+    const std::vector<uint32_t> quarters = e2e::QuarterColours(box, bw, bh);
+    const std::vector<uint32_t> upright = {e2e::kQuarterRed, e2e::kQuarterGreen, e2e::kQuarterBlue, e2e::kQuarterWhite};
+    s.photo = std::abs(bh - h) <= 2 && std::abs(bw - bh * 180 / 320) <= 3 && std::abs(left - (w - right - 1)) <= 3 &&
+              e2e::ColoursNear(quarters, upright);
+    s.text = "a box of " + std::to_string(bw) + " x " + std::to_string(bh) + " at " + std::to_string(left) + ", " +
+             std::to_string(top) + " in " + std::to_string(w) + " x " + std::to_string(h) + ", quarters " +
+             e2e::ColourText(quarters);
+    return s;
+  };
+  for (size_t i = 1; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    const PlaylistRow row = RowOf(player, static_cast<int>(i));
+    player.Click(row.list, row.at);
+    Shown s;
+    EXPECT_TRUE(e2e::WaitFor([&] { return (s = shown()).photo; }, e2e::kStepLimit, e2e::kUiLookPace))
+        << "selected, the video area shows " << s.text;
+    player.DoubleClick(row.list, row.at);
+    player.Idle();
+    EXPECT_EQ(player.State().file, files[i]);
+    EXPECT_TRUE(e2e::WaitFor([&] { return (s = shown()).photo; }, e2e::kStepLimit, e2e::kUiLookPace))
+        << "played, the video area shows " << s.text;
+    player.SavePicture(player.MainWindow(), "lumivo photo " + std::to_string(i) + ".png");
+  }
 }
 
 // A file whose sound runs on past its last picture: the time and the seek bar move on with the

@@ -245,6 +245,30 @@ TEST_F(LumivoStartupTest, TheLastPictureStaysShownWhenThePlayEndsBeforeTheWindow
   EXPECT_TRUE(app.prompts.empty());
 }
 
+// A photo on the command line (any picture format, whatever its name) is listed with its picture
+// and shown as the play window's picture.
+TEST_F(LumivoStartupTest, APhotoOnTheCommandLineIsShown) {
+  const std::string photo = folder / "photo.webp";
+  ASSERT_TRUE(lumivotest::MakeQuarterPhoto(photo, 160, 90, {"-c:v", "libwebp"}));
+  LumivoTestApp app(folder.path());
+  EXPECT_EQ(Run(app, {photo},
+                [&](TestPlayerDlg& dlg) {
+                  CPlayWinDlg* play = dlg.PlayWin();
+                  ASSERT_NE(play, nullptr);
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 1; }));
+                  ASSERT_EQ(dlg.Playlist()->m_arrPlayPaths.GetSize(), 1);
+                  Gdiplus::Bitmap* picture = dlg.Playlist()->PlaylistPicture(0);
+                  ASSERT_NE(picture, nullptr);
+                  EXPECT_EQ(play->m_nMode, 0);
+                  EXPECT_EQ(play->m_pPicture, picture);
+                  EXPECT_FALSE(::IsWindowVisible(play->m_wndVideoHost.GetSafeHwnd()));
+                  driver.PumpUntilIdle();
+                  user::TestDriver::SavePng(dlg.GetSafeHwnd(), true, "lumivo-photo-argument.png");
+                }),
+            0);
+  EXPECT_TRUE(app.prompts.empty());
+}
+
 // A damaged FLV on the command line (FLV1 pictures, MP3 sound that changes its format in the
 // middle, as bit flips make it) once ended the player in the play thread's sound converter; it now
 // plays and comes to rest like any file.
