@@ -1,5 +1,6 @@
 #include "ReUse/GdiplusDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -733,4 +734,11 @@ void CGdiplusDrawing::SetRoundWindowRegion(CWnd* window) {
   ::EndPath(dc);
   if (HRGN rgn = ::PathToRegion(dc); rgn && !::SetWindowRgn(window->m_hWnd, rgn, TRUE)) ::DeleteObject(rgn);
   ::ReleaseDC(window->m_hWnd, dc);
+}
+
+Gdiplus::RectF FitPictureInto(const Gdiplus::RectF& box, float width, float height) {
+  if (!(width > 0) || !(height > 0) || !(box.Width > 0) || !(box.Height > 0)) return box;
+  const float scale = std::min(box.Width / width, box.Height / height);
+  const float w = width * scale, h = height * scale;
+  return Gdiplus::RectF(box.X + (box.Width - w) / 2, box.Y + (box.Height - h) / 2, w, h);
 }

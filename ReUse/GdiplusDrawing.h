@@ -133,6 +133,10 @@ class CGdiplusDrawing {
   static int RotateImageToFit(Gdiplus::Image* image, float degrees);
 };
 
+// The largest rectangle of the proportions of `width` x `height` that fits `box`, centred in it;
+// `box` itself when either size is not above 0.
+Gdiplus::RectF FitPictureInto(const Gdiplus::RectF& box, float width, float height);
+
 class CGdiplusDrawing2 {
  public:
   static int SaveImageAs(Gdiplus::Image* image, const char* mimeType, const char* path) {

@@ -55,6 +55,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/ThreadTests.cmake)
 set(MONTARO_TEST_SHARDS 2 CACHE STRING "Shards of a test program that names no SHARDS of its own (0: a process per case)")
 set(MONTARO_TEST_TIMEOUT 900 CACHE STRING "Seconds one shard of a test program may take")
 set(MONTARO_SHARDS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/MontaroShards.cmake)
+# Seconds one case of a PER_CASE program may take. A case of the thread checker's build runs several
+# times slower (an end-to-end case with an export and a preview takes 4-5 minutes on a loaded
+# machine). The end-to-end kit ends its waits before it, so that a case that stalls fails with a
+# message instead of being killed without a word.
+set(MONTARO_CASE_TIMEOUT 600)
+if(MONTARO_TSAN)
+  set(MONTARO_CASE_TIMEOUT 1800)
+endif()
 function(montaro_test name)
   cmake_parse_arguments(T "PER_CASE" "SHARDS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_SHARDS)
@@ -77,13 +85,8 @@ function(montaro_test name)
     add_dependencies(montaro_thread_tests ${name})
   endif()
   if(T_PER_CASE OR MONTARO_TEST_SHARDS EQUAL 0)
-    # A case of the thread checker's build runs several times slower (an end-to-end case with an
-    # export and a preview takes 4-5 minutes on a loaded machine).
-    set(case_timeout 600)
-    if(MONTARO_TSAN)
-      set(case_timeout 1800)
-    endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${case_timeout})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT
+                         ${MONTARO_CASE_TIMEOUT})
     return()
   endif()
   # Like gtest_discover_tests' PRE_TEST mode: ctest lists the cases again only after a rebuild.

@@ -30,13 +30,6 @@ CRect ToRect(const Gdiplus::RectF& r) {
 
 bool IsNotFourThree(float w, float h) { return w > h && w / h != 4.0f / 3.0f; }
 
-Gdiplus::RectF FitPictureInto(const Gdiplus::RectF& box, float width, float height) {
-  if (!(width > 0) || !(height > 0) || !(box.Width > 0) || !(box.Height > 0)) return box;
-  const float scale = std::min(box.Width / width, box.Height / height);
-  const float w = width * scale, h = height * scale;
-  return Gdiplus::RectF(box.X + (box.Width - w) / 2, box.Y + (box.Height - h) / 2, w, h);
-}
-
 CSelectGridBase::CSelectGridBase(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent) { Init(); }
 
 void CSelectGridBase::Init() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Montaro/Common/EditorMessages.h"
+#include "ReUse/GdiplusDrawing.h"
 #include "platform/base/Collections.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/CDialog.h"
@@ -109,10 +110,6 @@ class CSelectDlg : public CSelectGridBase {
   void DrawCells(CDC* pDC) override;
   HWND NotifyWindow() override;
 };
-
-// The largest rectangle of the proportions of `width` x `height` that fits `box`, centred in it;
-// `box` itself when either size is not above 0.
-Gdiplus::RectF FitPictureInto(const Gdiplus::RectF& box, float width, float height);
 
 // The single-precision 4:3 test of a cell: wider than high and w / h not the float 4/3.
 bool IsNotFourThree(float w, float h);

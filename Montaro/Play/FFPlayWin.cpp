@@ -32,6 +32,11 @@ void CFFPlayWin::OnTimer(UINT_PTR nIDEvent) {
     CDialog::OnTimer(nIDEvent);
     return;
   }
+  TakeHelperPicture();
+}
+
+void CFFPlayWin::TakeHelperPicture() {
+  if (!m_bWatching || !m_hWnd) return;
   if (!m_surface.Attached()) m_surface.Attach(SurfaceName());
   if (m_surface.Attached()) {
     const bool ended = m_surface.Ended();

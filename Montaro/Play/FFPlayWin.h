@@ -1,6 +1,7 @@
 // CFFPlayWin: the child window of the play window into which the player helper (or, in the media
 // player, the player library) draws its video. It paints its background and, while a play runs,
-// the newest picture, which it takes from the window's shared picture surface every 30 ms.
+// the newest picture, which it takes from the window's shared picture surface every 30 ms (and
+// when its owner asks); the last picture of a play stays shown after its end.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,11 @@ class CFFPlayWin : public CDialog {
 
   // Starts looking for the pictures of a helper just started for this window.
   void WatchHelperPicture();
+  // Takes the helper's newest picture now, when there is one; once the helper has said that no
+  // more come, its last picture stays shown and the looking ends. The timer does this every 30 ms;
+  // a player library that made the surface before its start returned is held from then on, so its
+  // last picture is taken however soon its play ends.
+  void TakeHelperPicture();
   // The name of this window's picture surface.
   std::string SurfaceName() const;
   // Whether it still looks for pictures: until it has taken the helper's last one.

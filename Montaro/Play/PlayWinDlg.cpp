@@ -191,8 +191,15 @@ void CPlayWinDlg::OnPaint() {
   DrawTimeText(&dc);
   DrawButtons(&dc);
   if (m_bPlayerMode && m_pPicture) {
+    // The picture whole at its own proportions, on black.
     Gdiplus::Graphics g(dc.GetSafeHdc());
-    g.DrawImage(m_pPicture, m_rcVideo.left, m_rcVideo.top, m_rcVideo.Width(), m_rcVideo.Height());
+    Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+    g.FillRectangle(&black, m_rcVideo.left, m_rcVideo.top, m_rcVideo.Width(), m_rcVideo.Height());
+    const Gdiplus::RectF area(static_cast<float>(m_rcVideo.left), static_cast<float>(m_rcVideo.top),
+                              static_cast<float>(m_rcVideo.Width()), static_cast<float>(m_rcVideo.Height()));
+    const Gdiplus::RectF fitted =
+        FitPictureInto(area, static_cast<float>(m_pPicture->GetWidth()), static_cast<float>(m_pPicture->GetHeight()));
+    g.DrawImage(m_pPicture, fitted);
   } else if (!m_pProjManager || !m_pProjManager->positionFrame) {
     Gdiplus::Graphics g(dc.GetSafeHdc());
     Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
@@ -440,8 +447,10 @@ BOOL CPlayWinDlg::PlayMedia(CString path, int64_t startMs) {
     m_wndPackagePlayer.m_strFile = m_strFile;
     if (m_wndPackagePlayer.m_strWorkFolder.IsEmpty()) m_wndPackagePlayer.SetWorkFolder(m_strTempFolder);
     m_wndPackagePlayer.StartPlay();
-  } else if (ext == "bmp" || ext == "png" || ext == "jpg" || ext == "gif") {
+  } else if (PlaysAsPicture(path, ext)) {
     m_nMode = 0;
+    // The picture is the playlist's, given with the entry; the video host steps back for it.
+    if (m_bPlayerMode) ShowPicture(m_pPicture);
   } else if (ext == "cot") {
     if (m_pProjPlayer && m_hWnd) {
       HDC dc = ::GetDC(m_hWnd);
@@ -460,6 +469,11 @@ BOOL CPlayWinDlg::PlayMedia(CString path, int64_t startMs) {
     StartHelper(path);
   }
   return TRUE;
+}
+
+bool CPlayWinDlg::PlaysAsPicture(const CString& path, const CString& ext) const {
+  if (m_bPlayerMode) return CQorProjManager::GetMediaKind(path) == kMediaImage;
+  return ext == "bmp" || ext == "png" || ext == "jpg" || ext == "gif";
 }
 
 void CPlayWinDlg::SetHelperEnvironment() {

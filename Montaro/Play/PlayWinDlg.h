@@ -5,7 +5,8 @@
 // manager's messages, moves the position from its seek bar, switches itself to full screen and
 // sets the master volume. Given a file path instead of a project, it dispatches on the file's
 // extension: packaged recordings go to its packaged-recording player, other media to the external
-// player helper, which draws into its video host child.
+// player helper, which draws into its video host child. In the media player a file that holds a
+// still picture, whatever its name, is shown as the window's picture.
 #pragma once
 
 #include <cstdint>
@@ -93,8 +94,12 @@ class CPlayWinDlg : public CDialog {
   // reads "h:m:s.t/h:m:s.t"; a click on the seek bar moves the library's play.
   BOOL m_bPlayerMode = FALSE;
   int m_bPaused = 1;  // 1 while nothing plays or the play is paused
-  // Drawn over the video area when set (a playlist entry's first frame, owned by the playlist).
+  // Drawn over the video area when set, fitted to it at its own proportions (a playlist entry's
+  // picture: a photo, or a video's first frame; owned by the playlist).
   Gdiplus::Bitmap* m_pPicture = nullptr;
+  // How many plays of the player library have come to rest (their end or stop handled), so that
+  // whoever follows the plays can tell of one that ended between two looks.
+  int m_nPlaysEnded = 0;
   std::unique_ptr<CDllPlayer> m_dllPlayer;  // made when player mode is switched on
   // The library's latest progress report on its way to the window's thread. One report at a time
   // is posted and the window shows the latest when it takes it, so a window slower to draw than the
@@ -107,6 +112,13 @@ class CPlayWinDlg : public CDialog {
 
   // Switches player mode on (before or after the window is created).
   void SetPlayerMode();
+  // Player mode: shows the picture (owned by the caller; null for none) in the video area, in
+  // front of what the video host showed last.
+  void ShowPicture(Gdiplus::Bitmap* picture);
+  // Whether a file plays as a still picture: in player mode a file that holds one, told by what it
+  // holds whatever its name (as the playlist tells it); else a name ending "bmp", "png", "jpg" or
+  // "gif" (`ext`, without its dot).
+  bool PlaysAsPicture(const CString& path, const CString& ext) const;
   // Pause or resume the running play, by m_bPaused.
   void TogglePause();
   // Starts the player library on a file in the video host; what the library's start returns (0).

@@ -15,6 +15,15 @@ void CPlayWinDlg::SetPlayerMode() {
   if (!m_dllPlayer) m_dllPlayer = std::make_unique<CDllPlayer>();
 }
 
+void CPlayWinDlg::ShowPicture(Gdiplus::Bitmap* picture) {
+  m_pPicture = picture;
+  if (!m_hWnd) return;
+  // The video host and the recording player lie over the video area: they step back.
+  if (m_wndVideoHost.m_hWnd) m_wndVideoHost.ShowWindow(SW_HIDE);
+  if (m_wndPackagePlayer.m_hWnd) m_wndPackagePlayer.ShowWindow(SW_HIDE);
+  InvalidateRect(&m_rcVideo, TRUE);
+}
+
 void CPlayWinDlg::PressPlayerButton(int index) {
   if (index == kPlayButtonPlayPause) {
     if (m_bStarted) {
@@ -70,9 +79,12 @@ int CPlayWinDlg::StartDllPlayback(CString path) {
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   const int window = static_cast<int>(reinterpret_cast<intptr_t>(m_wndVideoHost.m_hWnd));
-  // The library shows its pictures in the video host.
+  // The library shows its pictures in the video host, through a surface that its start makes: the
+  // host holds it from here on, so that the last picture stays however soon the play ends.
   m_wndVideoHost.WatchHelperPicture();
-  return m_dllPlayer->StartPlay(argv.data(), static_cast<int>(texts.size()), window);
+  const int result = m_dllPlayer->StartPlay(argv.data(), static_cast<int>(texts.size()), window);
+  m_wndVideoHost.TakeHelperPicture();
+  return result;
 }
 
 void CPlayWinDlg::OnDllProgress(int64_t duration, int64_t position, void* user) {
@@ -122,6 +134,9 @@ LRESULT CPlayWinDlg::OnDllPlayerProgress(WPARAM wParam, LPARAM lParam) {
 LRESULT CPlayWinDlg::OnDllPlayerEvent(WPARAM wParam, LPARAM) {
   const int event = static_cast<int>(wParam);
   if (event != kPlayerEventStopped && event != kPlayerEventEnded) return 0;
+  // The play's last picture, which its end has marked, stays in the video host.
+  m_wndVideoHost.TakeHelperPicture();
+  ++m_nPlaysEnded;
   m_bPaused = 1;
   m_bShowPlaySymbol = 1;
   m_bStarted = 0;

@@ -359,6 +359,12 @@ void CDataManDlg::AddPlaylistItem(CString path, int index) {
 
 void CDataManDlg::ClearPlaylist() { m_arrPlayPaths.RemoveAll(); }
 
+Gdiplus::Bitmap* CDataManDlg::PlaylistPicture(int index) const {
+  // AddPlaylistItem lists paths alone: an entry may have no picture slot.
+  if (index < 0 || index >= m_arrPlayFrames.GetSize()) return nullptr;
+  return static_cast<Gdiplus::Bitmap*>(m_arrPlayFrames[index]);
+}
+
 void CDataManDlg::AppendPlaylistEntry(CString path, Gdiplus::Bitmap* frame, Gdiplus::Image* thumb) {
   m_arrPlayFrames.Add(frame);
   m_arrPlayThumbs.Add(thumb);

@@ -78,7 +78,7 @@ class CDataManDlg : public CDialog {
 #ifdef LUMIVO_PLAYER
   // The playlist: three parallel lists, one entry per file, and the current entry (-1: none).
   CStringArray m_arrPlayPaths;
-  CPtrArray m_arrPlayFrames;  // first frame of a video (Gdiplus::Bitmap*, owned), else null
+  CPtrArray m_arrPlayFrames;  // a photo's picture or a video's first frame (Gdiplus::Bitmap*, owned), else null
   CPtrArray m_arrPlayThumbs;  // 80 x 60 copy of it (owned), the shared audio icon, or null
   int m_nCurPlayItem = -1;
   CPoint m_ptLastClick{-1, 200};
@@ -96,8 +96,10 @@ class CDataManDlg : public CDialog {
   void SelectPlaylistItem(int index);
   void RemovePlaylistItem(int index);
   void AddPlaylistItem(CString path, int index);
+  // The picture of entry `index` (a photo's, a video's first frame); null for none.
+  Gdiplus::Bitmap* PlaylistPicture(int index) const;
   void ClearPlaylist();
-  // Appends an opened file with its first frame and thumbnail (either may be null).
+  // Appends an opened file with its picture and thumbnail (either may be null).
   void AppendPlaylistEntry(CString path, Gdiplus::Bitmap* frame, Gdiplus::Image* thumb);
   BOOL PreTranslateMessage(MSG* pMsg) override;
 #endif

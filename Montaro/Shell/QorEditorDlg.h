@@ -321,6 +321,9 @@ class CQorEditorDlg : public CDialog {
   afx_msg LRESULT OnPlaylistPlay(WPARAM wParam, LPARAM lParam);
   // Plays the file opened from the command line, once the window's message loop runs.
   afx_msg LRESULT OnPlayStartFile(WPARAM wParam, LPARAM lParam);
+  // Plays playlist entry `index` (-1: a file not in the list): the play window is given the
+  // entry's picture first, which it shows when the file is a photo.
+  void PlayPlaylistEntry(int index, const CString& path);
   // Tracks the "Playback" menu at the logo's bottom-right corner.
   void ShowPlayerMenu();
   // The editor's command switch, where the player's commands end.

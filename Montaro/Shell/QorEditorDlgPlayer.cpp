@@ -86,8 +86,22 @@ BOOL CQorEditorDlg::OnInitDialog() {
 }
 
 LRESULT CQorEditorDlg::OnPlayStartFile(WPARAM, LPARAM) {
-  if (CPlayWinDlg* play = PlayWin()) play->PlayFile(m_strCurrentFile);
+  // The file of the command line is the playlist's last entry when the list took it.
+  int index = -1;
+  if (CDataManDlg* list = Playlist()) {
+    for (INT_PTR i = list->m_arrPlayPaths.GetSize() - 1; i >= 0 && index < 0; --i)
+      if (list->m_arrPlayPaths[i] == m_strCurrentFile) index = static_cast<int>(i);
+  }
+  PlayPlaylistEntry(index, m_strCurrentFile);
   return 1;
+}
+
+void CQorEditorDlg::PlayPlaylistEntry(int index, const CString& path) {
+  CPlayWinDlg* play = PlayWin();
+  if (!play) return;
+  CDataManDlg* list = Playlist();
+  if (Gdiplus::Bitmap* picture = list ? list->PlaylistPicture(index) : nullptr) play->m_pPicture = picture;
+  play->PlayFile(path);
 }
 
 void CQorEditorDlg::LayoutChildren() {
@@ -186,7 +200,11 @@ int CQorEditorDlg::OpenMediaFiles(CString path) {
         }
         thumb = m_pAudioIcon;
         break;
-      case kMediaImage: break;
+      case kMediaImage:
+        // A photo's picture is its frame, shown when it is selected or played (upright, as its
+        // file says).
+        frame = LoadPictureFile(file);
+        break;
       default:
         // A video whose first frame cannot be read is left out.
         frame = GetPictureAtTime(file, 0);
@@ -225,19 +243,19 @@ LRESULT CQorEditorDlg::OnPlaylistSelect(WPARAM, LPARAM lParam) {
   play->m_strFile = path;
   CDataManDlg* list = Playlist();
   const int current = list ? list->m_nCurPlayItem : -1;
-  if (current < 0 || current >= list->m_arrPlayFrames.GetSize() || !list->m_arrPlayFrames[current]) return 1;
-  play->m_pPicture = static_cast<Gdiplus::Bitmap*>(list->m_arrPlayFrames[current]);
-  play->InvalidateRect(&play->m_rcVideo, TRUE);
+  Gdiplus::Bitmap* picture = list ? list->PlaylistPicture(current) : nullptr;
+  if (!picture) return 1;
+  play->ShowPicture(picture);
   play->m_llDuration = GetMediaDuration(path);
   play->InvalidateRect(&play->m_rcTimeText, TRUE);
   play->ResetSeekBar();
   return 1;
 }
 
-LRESULT CQorEditorDlg::OnPlaylistPlay(WPARAM, LPARAM lParam) {
+LRESULT CQorEditorDlg::OnPlaylistPlay(WPARAM wParam, LPARAM lParam) {
   const CString path = lParam ? reinterpret_cast<const char*>(lParam) : "";
   m_strCurrentFile = path;
-  if (CPlayWinDlg* play = PlayWin()) play->PlayFile(path);
+  PlayPlaylistEntry(lParam ? static_cast<int>(wParam) : -1, path);
   return 1;
 }
 

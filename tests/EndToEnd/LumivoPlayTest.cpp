@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "tests/EndToEnd/kit/BadMedia.h"
@@ -19,6 +20,7 @@
 #include "tests/EndToEnd/kit/Player.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/support/LibavProbe.h"
+#include "tests/support/RunGate.h"
 
 namespace {
 
@@ -28,6 +30,22 @@ std::string FileArgument() {
   for (size_t i = 1; i < args.size(); ++i)
     if (!args[i].empty() && args[i][0] != '-') return args[i];
   return "";
+}
+
+// Where row `index` of the playlist lies: the list's window and the row's middle.
+struct PlaylistRow {
+  HWND list = nullptr;
+  POINT at{};
+};
+PlaylistRow RowOf(e2e::Player& player, int index) {
+  return player.OnUi([&] {
+    PlaylistRow r;
+    if (CDataManDlg* list = player.Main().Playlist(); list && index < list->m_arrPlayPaths.GetSize()) {
+      r.list = list->GetSafeHwnd();
+      r.at = list->PlaylistRowRect(index).CenterPoint();
+    }
+    return r;
+  });
 }
 
 TEST(EndToEndLumivo, PlaysTheFileItIsGivenToItsEnd) {
@@ -115,23 +133,12 @@ TEST(EndToEndLumivo, ADamagedFileNeitherCrashesNorHangsThePlayerAndTheNextFilePl
     PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
     ASSERT_TRUE(player.ChooseFiles({good}));
     player.Idle();
-    struct Row {
-      HWND list = nullptr;
-      POINT at{};
-    };
-    const Row row = player.OnUi([&] {
-      Row r;
-      if (CDataManDlg* list = player.Main().Playlist(); list && list->m_arrPlayPaths.GetSize() > 0) {
-        const CRect rect = list->PlaylistRowRect(static_cast<int>(list->m_arrPlayPaths.GetSize()) - 1);
-        r.list = list->GetSafeHwnd();
-        r.at = rect.CenterPoint();
-      }
-      return r;
-    });
+    const PlaylistRow row = RowOf(player, c.listed ? 1 : 0);
     ASSERT_NE(row.list, nullptr) << "The good file is not in the playlist";
+    const int ends = player.PlaysEnded();
     player.DoubleClick(row.list, row.at);
     e2e::Player::PlayState seen;
-    ASSERT_TRUE(player.FollowPlayToEnd(&seen)) << "The good file did not play to its end";
+    ASSERT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "The good file did not play to its end";
     EXPECT_EQ(seen.file, good);
     // The library read the file through (the looks at a busy machine may miss all of its
     // progress: the library's own time is checked).
@@ -142,7 +149,8 @@ TEST(EndToEndLumivo, ADamagedFileNeitherCrashesNorHangsThePlayerAndTheNextFilePl
 
 // The files a user owns are listed as what they hold, whatever their names: sound alone in a
 // container of any name gets the sound picture and plays to its end; a photo named as cameras name
-// them is listed as a picture, as one named .png is.
+// them is listed with its own picture (no thumbnail made of it as of a video's first frame), as one
+// named .png is.
 TEST(EndToEndLumivo, ThePlaylistTakesSoundAndPhotosWhateverTheirNames) {
   if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
@@ -163,15 +171,18 @@ TEST(EndToEndLumivo, ThePlaylistTakesSoundAndPhotosWhateverTheirNames) {
   struct Entry {
     std::string path;
     bool soundPicture = false;  // the shared sound picture
-    bool picture = false;       // a picture of its own (a video's first frame)
+    bool thumbnail = false;     // a thumbnail of its own (of a video's first frame)
+    uint32_t pictureWidth = 0;  // its picture's width: a video's first frame, a photo's own; 0 for none
   };
   const std::vector<Entry> entries = player.OnUi([&] {
     std::vector<Entry> listed;
     CDataManDlg* list = player.Main().Playlist();
     for (INT_PTR i = 0; list && i < list->m_arrPlayPaths.GetSize(); ++i)
-      listed.push_back(Entry{std::string(list->m_arrPlayPaths[i]),
-                             list->m_arrPlayThumbs[i] && list->m_arrPlayThumbs[i] == list->m_pSharedAudioIcon,
-                             list->m_arrPlayFrames[i] != nullptr});
+      listed.push_back(Entry{
+          std::string(list->m_arrPlayPaths[i]),
+          list->m_arrPlayThumbs[i] && list->m_arrPlayThumbs[i] == list->m_pSharedAudioIcon,
+          list->m_arrPlayThumbs[i] && list->m_arrPlayThumbs[i] != list->m_pSharedAudioIcon,
+          list->PlaylistPicture(static_cast<int>(i)) ? list->PlaylistPicture(static_cast<int>(i))->GetWidth() : 0u});
     return listed;
   });
   ASSERT_EQ(entries.size(), 4u) << "a file was left out";
@@ -180,15 +191,16 @@ TEST(EndToEndLumivo, ThePlaylistTakesSoundAndPhotosWhateverTheirNames) {
     SCOPED_TRACE(paths[i]);
     EXPECT_EQ(entries[i].path, paths[i]);
     EXPECT_EQ(entries[i].soundPicture, i < 2);
-    EXPECT_FALSE(entries[i].picture) << "listed as a video";
+    EXPECT_FALSE(entries[i].thumbnail) << "listed as a video";
+    EXPECT_EQ(entries[i].pictureWidth, i < 2 ? 0u : 160u) << "listed without the photo's picture";
   }
 
   // The sound in the container named as videos are plays to its end.
-  const HWND list = player.OnUi([&] { return player.Main().Playlist()->GetSafeHwnd(); });
-  const POINT row = player.OnUi([&] { return POINT(player.Main().Playlist()->PlaylistRowRect(1).CenterPoint()); });
-  player.DoubleClick(list, row);
+  const PlaylistRow row = RowOf(player, 1);
+  const int ends = player.PlaysEnded();
+  player.DoubleClick(row.list, row.at);
   e2e::Player::PlayState seen;
-  ASSERT_TRUE(player.FollowPlayToEnd(&seen)) << "the sound did not play to its end";
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "the sound did not play to its end";
   EXPECT_EQ(seen.file, mp4);
   EXPECT_NEAR(static_cast<double>(seen.duration), 2000.0, 250.0);
 }
@@ -219,6 +231,185 @@ TEST(EndToEndLumivo, TheOpenDialogListsAPhonesAndACamcordersVideos) {
     EXPECT_EQ(entries[i].first, media.Folder() + "/" + videos[i]);
     EXPECT_TRUE(entries[i].second) << "listed without its first picture";
   }
+}
+
+// A short play that is over before the user first looks (a busy machine) is seen ended all the same.
+TEST(EndToEndLumivo, APlayOverBeforeTheFirstLookIsSeenEnded) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string file = media.Video("short.mp4", e2e::VideoSpec{.seconds = 0.5});
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+  e2e::Player player(file);
+  ASSERT_TRUE(player.Running());
+  // The first look comes when the play is over and the window at rest.
+  ASSERT_TRUE(e2e::WaitFor(
+      [&] {
+        return player.OnUi([&] {
+          CPlayWinDlg* play = player.Main().PlayWin();
+          return play && !play->m_bStarted && play->m_dllPlayer->GetPlayState() == kPlayStateEnded;
+        });
+      },
+      e2e::kLongLimit, e2e::kUiLookPace))
+      << "The play did not end";
+  e2e::Player::PlayState seen;
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen, 0, e2e::kStepLimit)) << "The play that is over was not seen ended";
+  EXPECT_EQ(seen.file, file);
+  EXPECT_NEAR(static_cast<double>(seen.libraryPosition), 500.0, 250.0);
+}
+
+// Photos as cameras, phones, scanners and drawing programs name and write them, each shown in the
+// video area when its row is selected and when it is played: whole, upright, at its own proportions
+// (a photo taken standing has black bands beside it), also after a video has played to its end.
+TEST(EndToEndLumivo, PhotosAreShownWholeAndUprightWhateverTheirNames) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string video = media.Video("holiday clip.mp4", e2e::VideoSpec{.seconds = 1});
+  ASSERT_FALSE(video.empty()) << media.LastLog();
+  const struct {
+    const char* name;
+    std::vector<std::string> codec;
+  } photos[] = {
+      {"IMG_0001.JPG", {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"}},
+      {"photo.jpeg", {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"}},
+      {"photo.webp", {"-c:v", "libwebp"}},
+      {"scan.tif", {"-c:v", "tiff", "-pix_fmt", "rgb24"}},
+      {"drawing.png", {"-c:v", "png", "-pix_fmt", "rgb24"}},
+  };
+  std::vector<std::string> files{video};
+  for (const auto& photo : photos) {
+    // Standing: 180 x 320, its quarters red, green, blue and white from the top left.
+    std::vector<std::string> options{"-frames:v", "1"};
+    options.insert(options.end(), photo.codec.begin(), photo.codec.end());
+    files.push_back(media.PatternVideo(photo.name, 1, e2e::QuarterSquares(), 180, 320, 25, options));
+    ASSERT_FALSE(files.back().empty()) << media.LastLog();
+  }
+
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
+  ASSERT_TRUE(player.ChooseFiles(files));
+  player.Idle();
+  ASSERT_EQ(player.OnUi([&] { return player.Main().Playlist()->m_arrPlayPaths.GetSize(); }),
+            static_cast<INT_PTR>(files.size()));
+  // The video first, to its end: its last picture stays in the video area.
+  const int ends = player.PlaysEnded();
+  const PlaylistRow first = RowOf(player, 0);
+  player.DoubleClick(first.list, first.at);
+  e2e::Player::PlayState seen;
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "The video did not play to its end";
+
+  // The video area shows the photo: what is not black is a box of the photo's proportions, as high
+  // as the area, in its middle, with the photo's quarters upright.
+  struct Shown {
+    bool photo = false;
+    std::string text;
+  };
+  const auto shown = [&] {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = player.VideoPixels(&w, &h);
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = px[static_cast<size_t>(y) * w + x];
+        if (std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 80) continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    Shown s;
+    if (right < left || bottom < top) return s;
+    const int bw = right - left + 1, bh = bottom - top + 1;
+    std::vector<uint32_t> box;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) box.push_back(px[static_cast<size_t>(y) * w + x]);
+    const std::vector<uint32_t> quarters = e2e::QuarterColours(box, bw, bh);
+    const std::vector<uint32_t> upright = {e2e::kQuarterRed, e2e::kQuarterGreen, e2e::kQuarterBlue, e2e::kQuarterWhite};
+    s.photo = std::abs(bh - h) <= 2 && std::abs(bw - bh * 180 / 320) <= 3 && std::abs(left - (w - right - 1)) <= 3 &&
+              e2e::ColoursNear(quarters, upright);
+    s.text = "a box of " + std::to_string(bw) + " x " + std::to_string(bh) + " at " + std::to_string(left) + ", " +
+             std::to_string(top) + " in " + std::to_string(w) + " x " + std::to_string(h) + ", quarters " +
+             e2e::ColourText(quarters);
+    return s;
+  };
+  for (size_t i = 1; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    const PlaylistRow row = RowOf(player, static_cast<int>(i));
+    player.Click(row.list, row.at);
+    Shown s;
+    EXPECT_TRUE(e2e::WaitFor([&] { return (s = shown()).photo; }, e2e::kStepLimit, e2e::kUiLookPace))
+        << "selected, the video area shows " << s.text;
+    player.DoubleClick(row.list, row.at);
+    player.Idle();
+    EXPECT_EQ(player.State().file, files[i]);
+    EXPECT_TRUE(e2e::WaitFor([&] { return (s = shown()).photo; }, e2e::kStepLimit, e2e::kUiLookPace))
+        << "played, the video area shows " << s.text;
+    player.SavePicture(player.MainWindow(), "lumivo photo " + std::to_string(i) + ".png");
+  }
+}
+
+// A file whose sound runs on past its last picture: the time and the seek bar move on with the
+// sound to its end rather than standing at the last picture. The play is held at its first report
+// half a second past the last picture (before the end), where the window is looked at.
+TEST(EndToEndLumivo, TheSeekBarMovesOnWithTheSoundPastTheLastPicture) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::vector<e2e::MediaShapeCase> shapes = e2e::MediaShapes();
+  const auto shape =
+      std::find_if(shapes.begin(), shapes.end(), [](const e2e::MediaShapeCase& c) { return c.shape.soundSeconds > 0; });
+  ASSERT_NE(shape, shapes.end());
+  const std::string file = e2e::MakeMediaShape(media, *shape);
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+  const MediaFacts facts = ReadMediaFacts(file);
+  ASSERT_TRUE(facts.opened) << file;
+  const int64_t picturesEnd = static_cast<int64_t>(facts.videoSeconds * 1000);
+  const int64_t soundEnd = static_cast<int64_t>(facts.AudioSeconds() * 1000);
+  ASSERT_GT(soundEnd, picturesEnd + 700);
+
+  // The gate outlives the player, which ends the plays it started as it closes.
+  testkit::RunGate gate;
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  const int64_t holdAt = picturesEnd + 500;
+  player.OnUi([&] {
+    player.Main().PlayWin()->m_dllPlayer->progressGate = [&gate, holdAt, soundEnd](int64_t position,
+                                                                                   const std::atomic<bool>& stopping) {
+      if (position >= holdAt * 1000 && position < (soundEnd - 100) * 1000) gate.Pass([&] { return stopping.load(); });
+    };
+  });
+  PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
+  ASSERT_TRUE(player.ChooseFiles({file}));
+  player.Idle();
+  const int ends = player.PlaysEnded();
+  const PlaylistRow row = RowOf(player, 0);
+  player.DoubleClick(row.list, row.at);
+  ASSERT_TRUE(
+      e2e::WaitFor([&] { return gate.Held() || player.PlaysEnded() > ends; }, e2e::kLongLimit, e2e::kUiLookPace));
+  EXPECT_TRUE(gate.Held()) << "the time stood still from the last picture (" << picturesEnd << " ms) to the end";
+  if (gate.Held()) {
+    // The window shows the time reported: past the last picture, its thumb past the picture's end.
+    struct Bar {
+      int64_t position = 0;
+      int thumb = 0, picturesEndX = 0;
+    } bar;
+    EXPECT_TRUE(e2e::WaitFor(
+        [&] {
+          bar = player.OnUi([&] {
+            CPlayWinDlg* play = player.Main().PlayWin();
+            const CRect& track = play->m_rcSeekTrack;
+            return Bar{
+                play->m_llPosition, static_cast<int>(play->m_rcThumb.CenterPoint().x),
+                static_cast<int>(track.left + track.Width() * picturesEnd / std::max<int64_t>(1, play->m_llDuration))};
+          });
+          return bar.position >= holdAt;
+        },
+        e2e::kStepLimit, e2e::kUiLookPace))
+        << "the window shows " << bar.position << " ms";
+    EXPECT_GT(bar.thumb, bar.picturesEndX);
+    player.SavePicture(player.MainWindow(), "lumivo sound past the pictures.png");
+  }
+  gate.Open();
+  e2e::Player::PlayState seen;
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "The play did not come to its end";
+  EXPECT_NEAR(static_cast<double>(seen.libraryPosition), static_cast<double>(soundEnd), 250.0);
+  player.OnUi([&] { player.Main().PlayWin()->m_dllPlayer->progressGate = nullptr; });
 }
 
 // Media as cameras, phones and other programs write them, and a bare stream whose length no

@@ -146,6 +146,7 @@ class PlaySession {
   int64_t baseUs_ = 0;
   int64_t skipUntilUs_ = -1;    // after a seek: what lies before the target is decoded, not played
   int64_t lastPictureUs_ = -1;  // the time of the last picture decoded; -1: none since the start or a seek
+  int64_t reportedUs_ = -1;     // the furthest time reported since the start or the last move
   Clock::time_point lastProgress_ = Clock::now() - std::chrono::seconds(1);
   // Frames decoded and packets the decoders refused, so that a file of which nothing decodes ends
   // with an error rather than as a silent, empty play.
@@ -235,20 +236,26 @@ bool PlaySession::ConverterFor(AVFrame* f) {
   return true;
 }
 
-// The host window's picture surface, with a picture of its size to fit the frames into; none when
-// either cannot be made.
+// The host window's picture surface (the one the start made, else one of the picture's size), with
+// a picture of its size to fit the frames into; none when either cannot be made.
 void PlaySession::OpenHostSurface(int w, int h) {
-  surface_ = std::make_unique<videosurface::Writer>();
-  if (surface_->Create(videosurface::SurfaceName(getpid(), p_.windowId), std::min(w, videosurface::kMaxSide),
-                       std::min(h, videosurface::kMaxSide)) &&
-      (fitted_ = KCALL(av_frame_alloc)()) != nullptr) {
+  bool made = surface_ != nullptr;
+  if (!made) {
+    surface_ = std::make_unique<videosurface::Writer>();
+    made = surface_->Create(videosurface::SurfaceName(getpid(), p_.windowId), std::min(w, videosurface::kMaxSide),
+                            std::min(h, videosurface::kMaxSide));
+  }
+  if (made && (fitted_ = KCALL(av_frame_alloc)()) != nullptr) {
     // The picture is fitted at its stored proportions and turned onto the surface.
     fitted_->format = AV_PIX_FMT_BGRA;
     fitted_->width = turn_.SwapsSides() ? surface_->Height() : surface_->Width();
     fitted_->height = turn_.SwapsSides() ? surface_->Width() : surface_->Height();
     if (KCALL(av_frame_get_buffer)(fitted_, 0) < 0) KCALL(av_frame_free)(&fitted_);
   }
-  if (!fitted_) surface_.reset();
+  if (!fitted_ && surface_) {
+    surface_->MarkEnded();
+    surface_.reset();
+  }
 }
 
 // Where pictures go: the host's window when it named one, else an SDL window of their own.
@@ -283,7 +290,11 @@ int64_t PlaySession::Now() const {
   return baseUs_ + std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_).count();
 }
 
+// Reports the play's time to the host. Pictures and sound both report it, so a late picture may
+// come after the sound has told a later time: the time reported never goes back, but by a move.
 void PlaySession::Report(int64_t positionUs) {
+  positionUs = std::max(positionUs, reportedUs_);
+  reportedUs_ = positionUs;
   p_.positionUs = positionUs;
   if (p_.progress) p_.progress(p_.durationUs, positionUs, p_.owner);
   lastProgress_ = Clock::now();
@@ -453,7 +464,12 @@ void PlaySession::QueueSound(AVFrame* f) {
     if (HoldWhilePaused()) return;
     Sleep(5);
   }
-  if (!video_.ctx && Clock::now() - lastProgress_ > std::chrono::milliseconds(100)) Report(Now());
+  // The sound reports the time whenever no picture has for a while: in a file of sound alone, and
+  // once a file's pictures have ended while its sound plays on. It stays short of the length the
+  // file tells: the end itself is reported when the play has come to it (a host stops a play whose
+  // time has reached its length).
+  if (Clock::now() - lastProgress_ > std::chrono::milliseconds(100))
+    Report(p_.durationUs > 0 ? std::min(Now(), p_.durationUs - 1000) : Now());
 }
 
 // Takes every frame the decoder has ready to the screen or the sound device.
@@ -488,6 +504,7 @@ void PlaySession::SeekTo(int64_t target) {
   lastPictureUs_ = -1;
   started_ = Clock::now();
   p_.seeking = false;
+  reportedUs_ = -1;
   Report(target);
 }
 
@@ -526,6 +543,8 @@ void PlaySession::DecodePacket() {
 
 void PlaySession::Play() {
   p_.lastError = 0;
+  // The surface the start made for the host's window; it is told the end with the play's.
+  surface_ = std::move(p_.surface);
   bool ok = Open();
   if (ok && audio_.ctx) OpenDevice(audio_.ctx->sample_rate, audio_.ctx->ch_layout.nb_channels);
   if (ok && video_.ctx) OpenPictureOutputs();

@@ -4,11 +4,13 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "ReUse/DllPlayer/DllPlayerExports.h"
+#include "ReUse/VideoSurface/VideoSurface.h"
 
 struct AVFrame;
 
@@ -31,6 +33,10 @@ struct KestrumPlayer {
   std::string path;
   int areaWidth = 0, areaHeight = 0;
   long windowId = -1;  // the host's window named in SDL_WINDOWID at the start; -1: none
+  // The host window's picture surface, made by the start on the host's own thread when the window
+  // and the picture area are known, so that the window can hold it before the play can end; the
+  // play takes it over.
+  std::unique_ptr<videosurface::Writer> surface;
   PlayerProgressProc progress = nullptr;
   PlayerEventProc event = nullptr;
   void* owner = nullptr;

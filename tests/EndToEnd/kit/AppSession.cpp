@@ -55,6 +55,13 @@ const char* InvokerClass() {
 
 bool Visible(HWND h) { return h && IsWindow(h) && IsWindowVisible(h); }
 
+// Ends the test program at once, its messages so far written out.
+[[noreturn]] void StopTheRun() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(1);
+}
+
 // On the program's thread: a top-level window whose modal loop runs and that is not shown yet.
 bool ModalDialogAboutToShow() {
   for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h; h = FindWindowEx(nullptr, h, nullptr, nullptr)) {
@@ -131,11 +138,11 @@ AppSession::AppSession(std::function<void(CQorEditorApp*)> prepare, std::vector<
 }
 
 AppSession::~AppSession() {
+  const ClosingWaits closing;
   if (!closed_ && Running()) ADD_FAILURE() << "The program was not closed before its session ended";
   if (!WaitFor([&] { return ended_.load(); }, kStepLimit)) {
     std::fprintf(stderr, "The program did not end; the run stops here.\n");
-    std::fflush(stderr);
-    _exit(1);
+    StopTheRun();
   }
   ui_.join();
 }
@@ -143,6 +150,8 @@ AppSession::~AppSession() {
 void AppSession::Close() {
   closed_ = true;
   if (!Running() || !main_) return;
+  // Closing may use the time the case keeps for it.
+  const ClosingWaits closing;
   const RECT button = OnUi([&] { return CloseButton(); });
   Click(main_, Centre(button));
   const Box box = WaitForBox();
@@ -163,32 +172,33 @@ void AppSession::RunOnUi(const std::function<void()>& work) {
   auto* handed = new std::shared_ptr<UiTask>(task);
   DWORD_PTR result = 0;
   if (!SendMessageTimeout(invoker_, kInvoke, 0, reinterpret_cast<LPARAM>(handed), SMTO_BLOCK,
-                          static_cast<UINT>(std::chrono::milliseconds(kStepLimit).count()), &result)) {
+                          static_cast<UINT>(WithinCase(kStepLimit).count()), &result)) {
     int waiting = 0;
     if (task->state.compare_exchange_strong(waiting, 3)) {
-      ADD_FAILURE() << "The program's thread did not take the test's work within the step limit";
+      ADD_FAILURE() << "The program's thread did not take the test's work within the step limit (or before the "
+                       "case's waits ended)";
       return;
     }
   }
   // Taken: it ends on the program's thread.
   if (!WaitFor([&] { return task->state.load() == 2; })) {
     std::fprintf(stderr, "The program's thread is stuck in the test's work; the run stops here.\n");
-    _exit(1);
+    StopTheRun();
   }
 }
 
 bool AppSession::Idle() {
   user::TestDriver driver;
-  const int limit = static_cast<int>(std::chrono::milliseconds(kStepLimit).count());
+  const auto limit = [] { return static_cast<int>(WithinCase(kStepLimit).count()); };
   // The program's thread comes back to its message loop at least once between the two looks.
-  bool idle = driver.PumpUntilIdle(limit);
+  bool idle = driver.PumpUntilIdle(limit());
   if (Running()) OnUi([] {});
   // A modal dialog (a message box) shows itself once its loop first has nothing to do, which on a
   // busy machine may come after the looks above: one that is made and not shown yet is waited for,
   // so that the next step sees it.
   if (Running())
     WaitFor([&] { return !OnUi([] { return ModalDialogAboutToShow(); }); }, std::chrono::seconds(30), kUiLookPace);
-  return driver.PumpUntilIdle(limit) && idle;
+  return driver.PumpUntilIdle(limit()) && idle;
 }
 
 // ---- Input ----

@@ -76,11 +76,19 @@ std::vector<uint32_t> Player::VideoPixels(int* width, int* height) {
   return host ? user::TestDriver::ReadPixels(host, true, width, height) : std::vector<uint32_t>{};
 }
 
-bool Player::FollowPlayToEnd(PlayState* seen, std::chrono::milliseconds limit) {
-  bool wasStarted = false;
+int Player::PlaysEnded() {
+  return OnUi([&] {
+    CPlayWinDlg* play = Main().PlayWin();
+    return play ? play->m_nPlaysEnded : 0;
+  });
+}
+
+bool Player::FollowPlayToEnd(PlayState* seen, int endsBefore, std::chrono::milliseconds limit) {
   *seen = PlayState{};
   return WaitFor(
       [&] {
+        // The count is read first: a play that comes to rest after it is seen at the next look.
+        const int ended = PlaysEnded();
         const PlayState now = State();
         seen->file = now.file;
         seen->duration = now.duration;
@@ -91,8 +99,7 @@ bool Player::FollowPlayToEnd(PlayState* seen, std::chrono::milliseconds limit) {
           seen->colour = now.colour;
         }
         seen->started = seen->started || now.started;
-        if (now.started) wasStarted = true;
-        return wasStarted && !now.started;
+        return ended > endsBefore && !now.started;
       },
       limit, kUiLookPace);
 }

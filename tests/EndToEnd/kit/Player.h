@@ -38,12 +38,16 @@ class Player : public AppSession {
   // The pixels of the play window's video area as it shows on the screen (0xRRGGBB, rows top-down)
   // and its size.
   std::vector<uint32_t> VideoPixels(int* width, int* height);
-  // Follows the play until it has come to rest at its end (after having started); the furthest
-  // position seen, the library's position at the end and whether a picture was shown on the way
-  // go into *seen. False when it did not
-  // end in time. (While the play runs, the window may not get to paint every picture on a busy
-  // machine; the last picture stays shown after the end.)
-  bool FollowPlayToEnd(PlayState* seen, std::chrono::milliseconds limit = kLongLimit);
+  // How many plays have come to rest so far (ended, or stopped).
+  int PlaysEnded();
+  // Follows the play until it has come to rest at its end: until more plays have come to rest
+  // than `endsBefore` (PlaysEnded before the step that started it; 0 for the play of the file the
+  // player was started with), so that a play that ends before the first look is seen ended all
+  // the same. The furthest position seen, the library's position at the end and whether a picture
+  // was shown on the way go into *seen. False when it did not end in time. (While the play runs,
+  // the window may not get to paint every picture on a busy machine; the last picture stays shown
+  // after the end.)
+  bool FollowPlayToEnd(PlayState* seen, int endsBefore = 0, std::chrono::milliseconds limit = kLongLimit);
 
  protected:
   RECT CloseButton() override;

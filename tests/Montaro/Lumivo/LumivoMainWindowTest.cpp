@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "LumivoSupport.h"
+#include "Quarters.h"
+#include "ReUse/GdiplusDrawing.h"
 #include "TempFolder.h"
 #include "platform/user/TestDriver.h"
 #include "tests/support/ModalDriver.h"
@@ -165,7 +167,7 @@ TEST_F(LumivoMainWindowTest, SelectingPlayingPausingAndStoppingAnEntry) {
   EXPECT_EQ(Play().m_bStarted, 0);
   driver.PumpUntilIdle();
   user::TestDriver::SavePng(Hwnd(), true, "lumivo-selected.png");
-  // Selecting the picture keeps the picture shown.
+  // Selecting a picture that cannot be read keeps the picture shown.
   ClickAt(List().GetSafeHwnd(), RowCentre(1));
   EXPECT_EQ(std::string(Play().m_strFile), still);
   EXPECT_EQ(Play().m_pPicture, List().m_arrPlayFrames[0]);
@@ -267,6 +269,68 @@ TEST_F(LumivoMainWindowTest, AButtonOnTheScreensBottomEdgeTakesTheFirstClickThro
   EXPECT_EQ(Play().m_bPaused, 0);
   gate.Open();
   EXPECT_TRUE(lumivotest::PumpUntil([&] { return Play().m_bStarted == 0; }));
+}
+
+// A photo is listed with its picture and shown whole in the video area, upright at its own
+// proportions, whatever its name or format: when its row is selected and when it is played, also
+// after a video has played to its end (whose last picture the video host keeps showing).
+TEST_F(LumivoMainWindowTest, APhotoIsShownWholeWhenSelectedOrPlayedWhateverItsName) {
+  ASSERT_TRUE(lumivotest::MakeClip(clip, 1));
+  // Standing photos (taller than wide, as a phone held upright takes them).
+  const std::string photos[] = {folder / "IMG_0001.JPG", folder / "holiday.webp", folder / "drawing.png"};
+  ASSERT_TRUE(lumivotest::MakeQuarterPhoto(photos[0], 90, 160, {"-pix_fmt", "yuvj420p"}));
+  ASSERT_TRUE(lumivotest::MakeQuarterPhoto(photos[1], 90, 160, {"-c:v", "libwebp"}));
+  ASSERT_TRUE(lumivotest::MakeQuarterPhoto(photos[2], 90, 160));
+  Open();
+  dlg->choices.push_back({clip, photos[0], photos[1], photos[2]});
+  ClickAt(Hwnd(), Centre(dlg->m_rcOpenButton));
+  ASSERT_EQ(List().m_arrPlayPaths.GetSize(), 4);
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(photos[i - 1]);
+    Gdiplus::Bitmap* picture = List().PlaylistPicture(i);
+    ASSERT_NE(picture, nullptr) << "listed without its picture";
+    EXPECT_EQ(picture->GetWidth(), 90u);
+    EXPECT_EQ(picture->GetHeight(), 160u);
+    EXPECT_EQ(List().m_arrPlayThumbs[i], nullptr);
+  }
+  // What the video area shows: the photo whole, centred at its proportions, black beside it.
+  const auto expectPhotoShown = [&](const char* when) {
+    driver.PumpUntilIdle();
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = user::TestDriver::ReadPixels(Play().GetSafeHwnd(), true, &w, &h);
+    ASSERT_FALSE(px.empty());
+    const CRect v = Play().m_rcVideo;
+    const Gdiplus::RectF fit =
+        FitPictureInto(Gdiplus::RectF(float(v.left), float(v.top), float(v.Width()), float(v.Height())), 90.0f, 160.0f);
+    const auto at = [&](double x, double y) { return px[size_t(int(y)) * size_t(w) + size_t(int(x))] & 0xFFFFFF; };
+    std::vector<uint32_t> seen;
+    const std::pair<double, double> middles[] = {{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}};
+    for (auto [fx, fy] : middles)
+      seen.push_back(quarters::NearestQuarter(at(fit.X + fx * fit.Width, fit.Y + fy * fit.Height)));
+    EXPECT_EQ(seen, (std::vector<uint32_t>{quarters::kRed, quarters::kGreen, quarters::kBlue, quarters::kWhite}))
+        << when;
+    const double middle = fit.Y + fit.Height / 2;
+    EXPECT_EQ(at(fit.X - 4, middle), 0u) << when << ": not black left of the photo";
+    EXPECT_EQ(at(fit.X + fit.Width + 4, middle), 0u) << when << ": not black right of the photo";
+  };
+  // The video plays to its end; its last picture stays in the video host.
+  driver.AdvanceTime(1000);
+  driver.DoubleClick(List().GetSafeHwnd(), RowCentre(0));
+  ASSERT_TRUE(lumivotest::PumpUntil([&] { return Play().m_nPlaysEnded == 1; }));
+  EXPECT_TRUE(::IsWindowVisible(Play().m_wndVideoHost.GetSafeHwnd()));
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(photos[i - 1]);
+    ClickAt(List().GetSafeHwnd(), RowCentre(i));
+    EXPECT_EQ(Play().m_pPicture, List().PlaylistPicture(i));
+    expectPhotoShown("selected");
+    driver.AdvanceTime(1000);
+    driver.DoubleClick(List().GetSafeHwnd(), RowCentre(i));
+    driver.PumpUntilIdle();
+    EXPECT_EQ(std::string(Play().m_strFile), photos[i - 1]);
+    EXPECT_EQ(Play().m_nMode, 0) << "not played as a picture";
+    expectPhotoShown("played");
+    user::TestDriver::SavePng(Hwnd(), true, "lumivo-photo-" + std::to_string(i) + ".png");
+  }
 }
 
 TEST_F(LumivoMainWindowTest, RemovingTheCurrentEntryTakesItsPictureFromThePlayWindowFirst) {

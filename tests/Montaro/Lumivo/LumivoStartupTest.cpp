@@ -179,13 +179,16 @@ TEST_F(LumivoStartupTest, AFileOnTheCommandLinePlaysOnceTheWindowIsUpEvenWhenTha
                   ASSERT_EQ(dlg.Playlist()->m_arrPlayPaths.GetSize(), 1);
                   lumivotest::HoldPlays(play, &gate);
                   // A slow start: the window's thread is held at a gate before it takes its first
-                  // message, and another thread looks at the play while it is held. The window has
-                  // started no play and the library holds none: the play waits for the window.
+                  // message, for as long as the clip takes to play at its own pace (the engine reads
+                  // it through at its rate meanwhile), and another thread looks at the play while it
+                  // is held. The window has started no play and the library holds none: the play
+                  // waits for the window.
                   testkit::RunGate windowStart;
-                  bool held = false;
+                  bool held = false, clipPlayedThrough = false;
                   int startedWhileHeld = -1, stateWhileHeld = -1;
                   std::thread looker([&] {
                     held = lumivotest::PumpUntil([&] { return windowStart.Held(); }, 120000, [] {});
+                    clipPlayedThrough = lumivotest::RunEngine({"-re", "-i", clip, "-f", "null", "-"});
                     startedWhileHeld = play->m_bStarted;
                     stateWhileHeld = play->m_dllPlayer->GetPlayState();
                     windowStart.Open();
@@ -193,6 +196,7 @@ TEST_F(LumivoStartupTest, AFileOnTheCommandLinePlaysOnceTheWindowIsUpEvenWhenTha
                   windowStart.Pass();
                   looker.join();
                   ASSERT_TRUE(held) << "the window's start was not seen held";
+                  EXPECT_TRUE(clipPlayedThrough);
                   EXPECT_EQ(startedWhileHeld, 0);
                   EXPECT_EQ(stateWhileHeld, kPlayStateIdle);
                   // Once the window takes its messages the play begins, from the start: held at its
@@ -205,6 +209,61 @@ TEST_F(LumivoStartupTest, AFileOnTheCommandLinePlaysOnceTheWindowIsUpEvenWhenTha
                   gate.Open();
                   EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 0; }));
                   EXPECT_EQ(play->m_llPosition, 0);
+                }),
+            0);
+  EXPECT_TRUE(app.prompts.empty());
+}
+
+// A short clip plays to its end before the window has looked for its pictures even once (its timer,
+// which comes last of its messages, stands still here): the clip's last picture stays shown in
+// the video host all the same.
+TEST_F(LumivoStartupTest, TheLastPictureStaysShownWhenThePlayEndsBeforeTheWindowLooks) {
+  const std::string clip = folder / "short clip.avi";
+  ASSERT_TRUE(lumivotest::MakeClip(clip, 1));
+  LumivoTestApp app(folder.path());
+  driver.UseManualTimers();
+  EXPECT_EQ(Run(app, {clip},
+                [&](TestPlayerDlg& dlg) {
+                  CPlayWinDlg* play = dlg.PlayWin();
+                  ASSERT_NE(play, nullptr);
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_nPlaysEnded == 1; }));
+                  EXPECT_EQ(play->m_bStarted, 0);
+                  // The end is past and the host's timer has not run: the last picture is there.
+                  EXPECT_FALSE(play->m_wndVideoHost.Watching());
+                  ASSERT_FALSE(play->m_wndVideoHost.m_picture.empty()) << "no picture is left at the end";
+                  driver.PumpUntilIdle();
+                  int w = 0, h = 0;
+                  const std::vector<uint32_t> px =
+                      user::TestDriver::ReadPixels(play->m_wndVideoHost.GetSafeHwnd(), true, &w, &h);
+                  ASSERT_FALSE(px.empty());
+                  size_t background = 0;
+                  for (uint32_t p : px) background += (p & 0xFFFFFF) == 0x404040;
+                  EXPECT_LT(background, px.size() / 10) << "the video area shows its bare background";
+                  user::TestDriver::SavePng(dlg.GetSafeHwnd(), true, "lumivo-ended-unseen.png");
+                }),
+            0);
+  EXPECT_TRUE(app.prompts.empty());
+}
+
+// A photo on the command line (any picture format, whatever its name) is listed with its picture
+// and shown as the play window's picture.
+TEST_F(LumivoStartupTest, APhotoOnTheCommandLineIsShown) {
+  const std::string photo = folder / "photo.webp";
+  ASSERT_TRUE(lumivotest::MakeQuarterPhoto(photo, 160, 90, {"-c:v", "libwebp"}));
+  LumivoTestApp app(folder.path());
+  EXPECT_EQ(Run(app, {photo},
+                [&](TestPlayerDlg& dlg) {
+                  CPlayWinDlg* play = dlg.PlayWin();
+                  ASSERT_NE(play, nullptr);
+                  EXPECT_TRUE(lumivotest::PumpUntil([&] { return play->m_bStarted == 1; }));
+                  ASSERT_EQ(dlg.Playlist()->m_arrPlayPaths.GetSize(), 1);
+                  Gdiplus::Bitmap* picture = dlg.Playlist()->PlaylistPicture(0);
+                  ASSERT_NE(picture, nullptr);
+                  EXPECT_EQ(play->m_nMode, 0);
+                  EXPECT_EQ(play->m_pPicture, picture);
+                  EXPECT_FALSE(::IsWindowVisible(play->m_wndVideoHost.GetSafeHwnd()));
+                  driver.PumpUntilIdle();
+                  user::TestDriver::SavePng(dlg.GetSafeHwnd(), true, "lumivo-photo-argument.png");
                 }),
             0);
   EXPECT_TRUE(app.prompts.empty());

@@ -86,6 +86,26 @@ inline bool MakeClip(const std::string& path, int seconds) {
                     path});
 }
 
+// A photo of four coloured quarters (tests/support/Quarters.h), written with the output options
+// `codec` (none: the extension's own picture format).
+inline bool MakeQuarterPhoto(const std::string& path, int width, int height, std::vector<std::string> codec = {}) {
+  const std::string w = std::to_string(width / 2), h = std::to_string(height / 2);
+  const auto box = [&](const std::string& x, const std::string& y, const char* colour) {
+    return ",drawbox=x=" + x + ":y=" + y + ":w=" + w + ":h=" + h + ":color=" + colour + ":t=fill";
+  };
+  std::vector<std::string> words{"-y",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 "color=c=red:s=" + std::to_string(width) + "x" + std::to_string(height) +
+                                     box(w, "0", "lime") + box("0", h, "blue") + box(w, h, "white"),
+                                 "-frames:v",
+                                 "1"};
+  words.insert(words.end(), codec.begin(), codec.end());
+  words.push_back(path);
+  return RunEngine(words);
+}
+
 // A tone alone.
 inline bool MakeSound(const std::string& path, int seconds) {
   return RunEngine(

@@ -1,4 +1,4 @@
-// The play window in the media player: the choice of player by extension, the argument list of the
+// The play window in the media player: the choice of player by what a file holds, the argument list of the
 // player library, the time text, the seek-bar click that moves the library's play, the library's
 // progress and end reports, and pause and stop before anything has played.
 #include <gtest/gtest.h>
@@ -44,7 +44,9 @@ class PlayerModePlayWin : public PlayWindowTest {
   CPlayWinDlg win;
 };
 
-TEST_F(PlayerModePlayWin, TheExtensionChoosesThePlayer) {
+// A file plays as a still picture when it holds one, whatever its name; a file that cannot be looked
+// into (none of these is there) is told by its extension in any case, as the playlist tells it.
+TEST_F(PlayerModePlayWin, ThePictureModeTakesEveryPictureTheOthersGoToTheLibrary) {
   CRect host;
   win.m_wndVideoHost.GetWindowRect(&host);
   const std::string w = std::to_string(host.Width()), h = std::to_string(host.Height());
@@ -53,9 +55,13 @@ TEST_F(PlayerModePlayWin, TheExtensionChoosesThePlayer) {
     int mode;      // m_nPlayMode afterwards (starting from 2)
     bool library;  // handed to the player library
   } cases[] = {
-      {"/media/a.PNG", 3, true},  // capitals are not a picture here
+      {"/media/a.PNG", 0, false},  // a picture in capitals is a picture
       {"/media/a.png", 0, false},
       {"/media/a.gif", 0, false},
+      {"/media/IMG_0001.JPG", 0, false},
+      {"/media/a.jpeg", 0, false},
+      {"/media/a.webp", 0, false},
+      {"/media/scan.tif", 0, false},
       {"/media/b c.mp4", 3, true},
       {"/media/a.wma", 3, true},
       {"/media/p.UMPRJ", 2, false},  // a project in any case: the project in memory plays
@@ -65,8 +71,13 @@ TEST_F(PlayerModePlayWin, TheExtensionChoosesThePlayer) {
     SCOPED_TRACE(c.path);
     win.m_nMode = 2;
     win.m_arrDllArgs.RemoveAll();
+    win.m_wndVideoHost.ShowWindow(SW_SHOW);
     EXPECT_TRUE(win.PlayMedia(c.path, 0));
     EXPECT_EQ(win.m_nMode, c.mode);
+    // The picture mode shows its picture in front of what the video host showed last.
+    if (c.mode == 0) {
+      EXPECT_FALSE(::IsWindowVisible(win.m_wndVideoHost.GetSafeHwnd()));
+    }
     if (c.library) {
       EXPECT_EQ(Args(), (std::vector<std::string>{"cc.exe", "-x", w, "-y", h, c.path}));
       EXPECT_TRUE(::IsWindowVisible(win.m_wndVideoHost.GetSafeHwnd()));
@@ -212,20 +223,54 @@ TEST_F(PlayerModePlayWin, PlayPauseAndStopBeforeTheLibraryHasPlayedAnything) {
   win.PressButton(kPlayButtonStop);
   EXPECT_EQ(win.m_bStarted, 0);
   EXPECT_EQ(win.m_bPaused, 1);
-  // A picture given by the playlist is drawn over the video area.
-  Gdiplus::Bitmap picture(16, 12, Gdiplus::PixelFormat32bppARGB);
-  {
-    Gdiplus::Graphics g(&picture);
-    g.Clear(Gdiplus::Color(255, 200, 0, 0));
+}
+
+// A picture given by the playlist is drawn whole over the video area at its own proportions,
+// centred on black: a photo taken upright is not pulled to the area's shape.
+TEST_F(PlayerModePlayWin, APictureIsShownWholeAtItsProportionsOnBlack) {
+  const CRect v = win.m_rcVideo;
+  ASSERT_GT(v.Width(), v.Height());  // the area is wider than high
+  const struct { int width, height; } pictures[] = {{16, 12}, {12, 16}, {90, 160}, {400, 100}};
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(std::to_string(p.width) + " x " + std::to_string(p.height));
+    Gdiplus::Bitmap picture(p.width, p.height, Gdiplus::PixelFormat32bppARGB);
+    {
+      Gdiplus::Graphics g(&picture);
+      g.Clear(Gdiplus::Color(255, 200, 0, 0));
+    }
+    win.ShowPicture(&picture);
+    driver.PumpUntilIdle();
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = user::TestDriver::ReadPixels(win.GetSafeHwnd(), true, &w, &h);
+    const auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF; };
+    // Where the picture lies: the largest rectangle of its proportions in the area, centred.
+    const double scale = std::min(double(v.Width()) / p.width, double(v.Height()) / p.height);
+    const int fw = int(p.width * scale), fh = int(p.height * scale);
+    const int left = v.left + (v.Width() - fw) / 2, top = v.top + (v.Height() - fh) / 2;
+    const CPoint c = v.CenterPoint();
+    EXPECT_EQ(at(c.x, c.y), 0xC80000u);
+    EXPECT_EQ(at(left + 2, c.y), 0xC80000u);
+    EXPECT_EQ(at(left + fw - 3, c.y), 0xC80000u);
+    EXPECT_EQ(at(c.x, top + 2), 0xC80000u);
+    EXPECT_EQ(at(c.x, top + fh - 3), 0xC80000u);
+    // Beside it (the bands left and right of a picture higher than the area's shape, above and
+    // below one wider), black.
+    if (left - v.left > 4) {
+      EXPECT_EQ(at(left - 3, c.y), 0u);
+      EXPECT_EQ(at(v.right - 2, c.y), 0u);
+    }
+    if (top - v.top > 4) {
+      EXPECT_EQ(at(c.x, top - 3), 0u);
+      EXPECT_EQ(at(c.x, v.bottom - 2), 0u);
+    }
+    win.ShowPicture(nullptr);
   }
-  win.m_pPicture = &picture;
-  win.Invalidate();
-  driver.PumpUntilIdle();
-  int w = 0, h = 0;
-  std::vector<uint32_t> px = user::TestDriver::ReadPixels(win.GetSafeHwnd(), true, &w, &h);
-  const CPoint c = win.m_rcVideo.CenterPoint();
-  EXPECT_EQ(px[static_cast<size_t>(c.y * w + c.x)] & 0xFFFFFF, 0xC80000u);
-  win.m_pPicture = nullptr;
+  // A picture shown after the library's play: in front of the video host, which showed that play.
+  win.m_wndVideoHost.ShowWindow(SW_SHOW);
+  Gdiplus::Bitmap picture(16, 12, Gdiplus::PixelFormat32bppARGB);
+  win.ShowPicture(&picture);
+  EXPECT_FALSE(::IsWindowVisible(win.m_wndVideoHost.GetSafeHwnd()));
+  win.ShowPicture(nullptr);
 }
 
 }  // namespace

@@ -363,6 +363,33 @@ TEST_F(DllPlayerPlayTest, ARotatedFileIsShownAsItsFileSays) {
   EXPECT_EQ(seen.event, kPlayerEventEnded);
 }
 
+// A file whose sound runs on past its last picture (its container tells the sound's length): the
+// time is reported on through the sound, so the play's position moves on to the sound's end rather
+// than standing at the last picture. The play is held at its first report well past the last
+// picture (and before the end), which comes only from the sound.
+TEST_F(DllPlayerPlayTest, TheTimeMovesOnWithTheSoundPastTheLastPicture) {
+  const std::string clip = dir / "long sound.mp4";
+  RunEngine({"-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "lavfi", "-i",
+             "sine=frequency=440:sample_rate=22050:duration=3", "-vcodec", "mpeg4", "-acodec", "aac", clip});
+  testkit::RunGate gate;
+  Seen seen;
+  CDllPlayer player;
+  player.progressGate = [&](int64_t position, const std::atomic<bool>& stopping) {
+    if (position >= 1500000 && position < 2900000) gate.Pass([&] { return stopping.load(); });
+  };
+  Start(&player, &seen, clip);
+  ASSERT_TRUE(seen.WaitFor([&] { return gate.Held() || seen.event >= 0; }));
+  EXPECT_TRUE(gate.Held()) << "no time was reported between the last picture and the end";
+  gate.Open();
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
+  EXPECT_EQ(seen.event, kPlayerEventEnded);
+  std::lock_guard<std::mutex> g(seen.lock);
+  EXPECT_NEAR(seen.duration, 3000, 100);
+  // The time never went back, the pictures' reports and the sound's mixed, and came to the end.
+  for (size_t i = 1; i < seen.positions.size(); ++i) EXPECT_GE(seen.positions[i], seen.positions[i - 1]) << i;
+  EXPECT_EQ(seen.positions.back(), seen.duration);
+}
+
 // A play held at its gate and stopped there: the stop lets it go and ends it as stopped.
 TEST_F(DllPlayerPlayTest, AStopReleasesAPlayHeldAtItsGate) {
   const std::string clip = MakeClip(1);
