@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gdiplus/detail/Codecs.h"
+#include "platform/gdiplus/detail/ExifOrientation.h"
 #include "platform/gdiplus/detail/Pixels.h"
 
 namespace Gdiplus::detail {
@@ -32,6 +33,7 @@ std::unique_ptr<PixelStore> DecodePng(const BYTE* data, size_t size, Status* sta
   }
   store->opaqueKnown = !alpha || BlockOpaque(store->scan0, store->stride, 0, 0, store->width, store->height);
   store->rawFormat = ImageFormatPNG;
+  store->orientation = PngOrientation(data, size);
   *status = Ok;
   return store;
 }
