@@ -180,8 +180,8 @@ int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBla
   // means the end of the clip to the callers.
   std::unique_ptr<Gdiplus::Bitmap> firstBlack;
   // The pictures are given as the file says they are shown (a phone's upright recording, stored
-  // lying down, upright); a size asked for is the shown picture's.
-  const PictureTurn turn = StreamTurn(streamIndex);
+  // lying down, upright; a photo by its orientation entry); a size asked for is the shown picture's.
+  const PictureTurn streamTurn = StreamTurn(streamIndex);
   int64_t firstBlackMs = -1, firstBlackUs = AV_NOPTS_VALUE;
   int64_t resumeUs = AV_NOPTS_VALUE;  // time of the second frame this call read
   int read = 0;
@@ -201,6 +201,7 @@ int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBla
     // is converted once, straight to that size; black pictures after the first are not converted.
     const bool black = skipBlack && IsBlackFrame(m_frame, &m_scaleCache);
     if (black && firstBlack) continue;
+    const PictureTurn turn = ShownTurn(streamTurn, m_frame);
     const bool ownSize = (width <= 0 || width == turn.ShownWidth(m_frame->width, m_frame->height)) &&
                          (height <= 0 || height == turn.ShownHeight(m_frame->width, m_frame->height));
     Gdiplus::Bitmap* bitmap = nullptr;
@@ -235,7 +236,7 @@ int CFFMpeg::GetFrameHBitmap(HBITMAP* out, int streamIndex) {
   if (!m_frame && !(m_frame = FFCALL(av_frame_alloc)())) return AVERROR(ENOMEM);
   FFCALL(av_frame_unref)(m_frame);
   int ret = DecodeVideoFrame(m_frame, streamIndex);
-  if (ret > 0) FrameToHBitmap(m_frame, out, StreamTurn(streamIndex));
+  if (ret > 0) FrameToHBitmap(m_frame, out, ShownTurn(StreamTurn(streamIndex), m_frame));
   return ret;
 }
 

@@ -212,8 +212,9 @@ int CMediaReader::FrameHoldsPicture() {
 int CMediaReader::SaveFrameAsJpeg(const char* path) {
   if (!path || !FrameHoldsPicture()) return 0;
   Gdiplus::Bitmap* bitmap = nullptr;
-  // Turned as the stream of the last picture asked for is shown.
-  if (FrameToBitmap(m_engine.m_frame, &bitmap, nullptr, m_engine.StreamTurn(m_streamIndex)) != 0 || !bitmap) return 0;
+  // Turned as the picture is shown (its stream's display matrix, else its own orientation).
+  const PictureTurn turn = ShownTurn(m_engine.StreamTurn(m_streamIndex), m_engine.m_frame);
+  if (FrameToBitmap(m_engine.m_frame, &bitmap, nullptr, turn) != 0 || !bitmap) return 0;
   std::unique_ptr<Gdiplus::Bitmap> owned(bitmap);
   return CGdiplusDrawing2::SaveImageAs(owned.get(), "image/jpeg", path) ? 1 : 0;
 }
