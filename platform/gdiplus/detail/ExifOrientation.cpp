@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gdiplus/detail/Codecs.h"
+
 namespace Gdiplus::detail {
 namespace {
 
 constexpr WORD kOrientationTag = 0x0112;
 constexpr WORD kShortType = 3;
 constexpr size_t kEntrySize = 12;  // tag, type, count and a four-byte value or offset
-
-uint32_t BigEndian32(const BYTE* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 
 }  // namespace
 
@@ -52,16 +50,12 @@ WORD ExifSegmentOrientation(const BYTE* data, size_t size) {
 WORD PngOrientation(const BYTE* data, size_t size) {
   static const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (!data || size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) return 0;
-  // Chunk by chunk: a length, a type, the data and a check value; each step moves on by at least
-  // the 12 bytes around the data.
   size_t at = sizeof kSignature;
-  while (size - at >= 12) {
-    const uint32_t length = BigEndian32(data + at);
-    const BYTE* type = data + at + 4;
-    if (length > size - at - 12) return 0;  // a chunk that runs past the end
-    if (std::memcmp(type, "eXIf", 4) == 0) return TiffOrientation(data + at + 8, length);
+  const BYTE *type = nullptr, *body = nullptr;
+  size_t length = 0;
+  while (NextPngChunk(data, size, &at, &type, &body, &length)) {
+    if (std::memcmp(type, "eXIf", 4) == 0) return TiffOrientation(body, length);
     if (std::memcmp(type, "IEND", 4) == 0) return 0;
-    at += 12 + size_t{length};
   }
   return 0;
 }

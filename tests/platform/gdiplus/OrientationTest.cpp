@@ -12,6 +12,7 @@
 #include "Helpers.h"
 #include "platform/gdiplus/MemStream.h"
 #include "platform/gdiplus/detail/ExifOrientation.h"
+#include "tests/support/AllocationWatch.h"
 #include "tests/support/ExifPhoto.h"
 #include "tests/support/Quarters.h"
 
@@ -246,4 +247,17 @@ TEST(Orientation, DamagedOrOddEntriesGiveNone) {
   EXPECT_EQ(Gdiplus::detail::PngOrientation(reinterpret_cast<const BYTE*>(png.data()), png.size()), 0);
   for (size_t cut = 0; cut < 60; ++cut)
     EXPECT_EQ(Gdiplus::detail::PngOrientation(reinterpret_cast<const BYTE*>(png.data()), cut), 0) << cut;
+}
+
+// A PNG file whose EXIF chunk claims far more than the file holds is damaged: it is refused without
+// making room for what it claims.
+TEST(Orientation, APngChunkLongerThanTheFileIsRefusedWithoutRoomForIt) {
+  std::string png = Png(6);
+  const char huge[4] = {0x10, 0, 0, 0};  // 256 MB
+  png.replace(33, 4, huge, 4);
+  allocation_watch::LargestAllocation largest;
+  std::unique_ptr<Bitmap> b = FromBytes(png);
+  ASSERT_TRUE(b);
+  EXPECT_NE(b->GetLastStatus(), Ok);
+  EXPECT_LT(largest.Bytes(), size_t{1} << 20);
 }
