@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "tests/MadPlayer/Mp3Fixtures.h"
 #include "tests/ReUse/AVI/AviTestSupport.h"
 #include "tests/support/DamagedMedia.h"
+#include "tests/support/ExifPhoto.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +57,9 @@ void SeedFile(const std::string& target, const std::string& name, const fs::path
 }
 
 CString Work(const std::string& name) { return CString((g_work / name).string().c_str()); }
+
+// The pictures written for the image layer, by format ("png", "jpeg", ...).
+std::map<std::string, std::vector<uint8_t>> g_pictureSeeds;
 
 // ---- Project files and lists ----
 
@@ -376,10 +381,37 @@ void MakePictures() {
       ULONG read = 0;
       stream->Read(bytes.data(), ULONG(bytes.size()), &read);
       Seed("fuzz_image", std::string(mime + 6) + ".dat", bytes);
+      g_pictureSeeds[mime + 6] = bytes;
       if (std::strcmp(mime, "image/bmp") == 0 || std::strcmp(mime, "image/png") == 0)
         Seed("fuzz_dib", std::string(mime + 6) + ".dat", bytes);
     }
     stream->Release();
+  }
+  // Photos with an orientation entry, as phones write them (both byte orders), and the entry's
+  // block alone behind each reader's mode byte.
+  auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  auto bytesOf = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  const std::string jpeg = text(g_pictureSeeds["jpeg"]), png = text(g_pictureSeeds["png"]);
+  const std::string tiff = text(g_pictureSeeds["tiff"]);
+  for (int o : {3, 6}) {
+    const std::string n = std::to_string(o);
+    for (bool big : {false, true}) {
+      const std::string block = exifphoto::OrientationBlock(o, big), order = big ? "-mm" : "-ii";
+      Seed("fuzz_photo_orientation", "block" + n + order, bytesOf(block), 0);
+      Seed("fuzz_photo_orientation", "segment" + n + order, bytesOf(std::string("Exif\0\0", 6) + block), 1);
+      const std::string photo = exifphoto::JpegWithOrientation(jpeg, o, big);
+      if (!photo.empty()) {
+        Seed("fuzz_photo_orientation", "photo" + n + order + ".jpg", bytesOf(photo), 3);
+        Seed("fuzz_image", "photo" + n + order + ".jpg", bytesOf(photo));
+      }
+    }
+    const std::string pngPhoto = exifphoto::PngWithOrientation(png, o);
+    if (!pngPhoto.empty()) {
+      Seed("fuzz_photo_orientation", "photo" + n + ".png", bytesOf(pngPhoto), 2);
+      Seed("fuzz_photo_orientation", "file" + n + ".png", bytesOf(pngPhoto), 3);
+    }
+    const std::string tiffPhoto = exifphoto::TiffWithOrientation(tiff, o);
+    if (!tiffPhoto.empty()) Seed("fuzz_photo_orientation", "photo" + n + ".tif", bytesOf(tiffPhoto), 3);
   }
   // Palette bitmaps of 1, 4 and 8 bits, and true-colour ones.
   for (int bits : {1, 4, 8, 24, 32}) {

@@ -6,9 +6,10 @@
 #include "ReUse/DateTimeManager.h"
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiDrawing.h"
-#include "ReUse/GdiplusDrawing.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "ReUse/MediaManager/MediaKind.h"
 #include "ReUse/MediaManager/MediaManager.h"
+#include "platform/gdiplus/gdiplus.h"
 
 namespace {
 
@@ -153,7 +154,8 @@ void CQorEditorApp::BuildMediaProperties(const CString& path, TipBoxContent* box
     case 2: {
       kindName.LoadString(IDS_KIND_IMAGE);
       AddLine(box, "Type: " + kindName);
-      std::unique_ptr<Gdiplus::Image> image(CGdiplusDrawing::LoadImageFile(path));
+      // Read as the clip reads it: any picture format the libraries know, its size as it is shown.
+      std::unique_ptr<Gdiplus::Image> image(LoadPictureFile(path));
       const int width = image ? static_cast<int>(image->GetWidth()) : 0;
       const int height = image ? static_cast<int>(image->GetHeight()) : 0;
       const int bits = image ? static_cast<int>(Gdiplus::GetPixelFormatSize(image->GetPixelFormat())) : 0;

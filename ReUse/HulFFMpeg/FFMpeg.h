@@ -140,19 +140,19 @@ class CFFMpeg {
   // for a video stream) is there, 0 at the end of the stream, a negative error code on failure.
   int DecodeVideoFrame(AVFrame* frame, int streamIndex);
   // The next picture of the stream as a new 32-bit bitmap (null at the end or on failure), turned
-  // as the stream's display matrix says it is shown; with `skipBlack` non-null, all-black pictures
-  // are passed over for the picture given, while the reading still moves on by one frame only (see
-  // the reader). A `width` and `height` above 0 scale the shown picture to that size (a thumbnail)
-  // in the same conversion.
+  // as it is shown (the stream's display matrix, else the frame's: a photo's orientation entry); with `skipBlack`
+  // non-null, all-black pictures are passed over for the picture given, while the reading still moves on by one frame
+  // only (see the reader). A `width` and `height` above 0 scale the shown picture to that size (a thumbnail) in the
+  // same conversion.
   int GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack, int width = 0, int height = 0);
   // The next picture, turned as shown, as a new GDI bitmap that the caller deletes with DeleteObject.
   int GetFrameHBitmap(HBITMAP* out, int streamIndex);
   // How the pictures of input stream `streamIndex` are turned to be shown (its display matrix);
   // none for a stream without one or an index out of range.
   PictureTurn StreamTurn(int streamIndex);
-  // The turn the pictures of the stream are handed out with: StreamTurn, or none while
-  // m_picturesAsStored is set.
-  PictureTurn HandedOutTurn(int streamIndex) { return m_picturesAsStored ? PictureTurn{} : StreamTurn(streamIndex); }
+  // The turn a picture of the stream is handed out with: as it is shown (StreamTurn, else the
+  // frame's own orientation), or none while m_picturesAsStored is set.
+  PictureTurn HandedOutTurn(int streamIndex, const AVFrame* frame);
   // The width and height of the stream's pictures as the file stores them (before any turn);
   // false for an index out of range or a stream that has no picture decoder.
   bool StoredPictureSize(int streamIndex, int* width, int* height);

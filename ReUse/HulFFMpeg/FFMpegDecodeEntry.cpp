@@ -180,9 +180,8 @@ int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBla
   // means the end of the clip to the callers.
   std::unique_ptr<Gdiplus::Bitmap> firstBlack;
   // The pictures are given as the file says they are shown (a phone's upright recording, stored
-  // lying down, upright) unless they are asked for as stored; a size asked for is the picture's as
-  // given.
-  const PictureTurn turn = HandedOutTurn(streamIndex);
+  // lying down, upright; a photo by its orientation entry) unless they are asked for as stored; a
+  // size asked for is the picture's as given.
   int64_t firstBlackMs = -1, firstBlackUs = AV_NOPTS_VALUE;
   int64_t resumeUs = AV_NOPTS_VALUE;  // time of the second frame this call read
   int read = 0;
@@ -202,6 +201,7 @@ int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBla
     // is converted once, straight to that size; black pictures after the first are not converted.
     const bool black = skipBlack && IsBlackFrame(m_frame, &m_scaleCache);
     if (black && firstBlack) continue;
+    const PictureTurn turn = HandedOutTurn(streamIndex, m_frame);
     const bool ownSize = (width <= 0 || width == turn.ShownWidth(m_frame->width, m_frame->height)) &&
                          (height <= 0 || height == turn.ShownHeight(m_frame->width, m_frame->height));
     Gdiplus::Bitmap* bitmap = nullptr;
@@ -236,7 +236,7 @@ int CFFMpeg::GetFrameHBitmap(HBITMAP* out, int streamIndex) {
   if (!m_frame && !(m_frame = FFCALL(av_frame_alloc)())) return AVERROR(ENOMEM);
   FFCALL(av_frame_unref)(m_frame);
   int ret = DecodeVideoFrame(m_frame, streamIndex);
-  if (ret > 0) FrameToHBitmap(m_frame, out, HandedOutTurn(streamIndex));
+  if (ret > 0) FrameToHBitmap(m_frame, out, HandedOutTurn(streamIndex, m_frame));
   return ret;
 }
 
@@ -245,6 +245,10 @@ PictureTurn CFFMpeg::StreamTurn(int streamIndex) {
   if (!FFmpegBound() || streamIndex < 0 || streamIndex >= G->nb_input_streams || !G->input_streams[streamIndex])
     return {};
   return StreamPictureTurn(G->input_streams[streamIndex]->st);
+}
+
+PictureTurn CFFMpeg::HandedOutTurn(int streamIndex, const AVFrame* frame) {
+  return m_picturesAsStored ? PictureTurn{} : ShownTurn(StreamTurn(streamIndex), frame);
 }
 
 bool CFFMpeg::StoredPictureSize(int streamIndex, int* width, int* height) {

@@ -284,7 +284,14 @@ PictureTurn StreamPictureTurn(const AVStream* stream) {
 PictureTurn FramePictureTurn(const AVFrame* frame) {
   if (!frame || !FFmpegBound()) return {};
   const AVFrameSideData* side = FFCALL(av_frame_get_side_data)(frame, AV_FRAME_DATA_DISPLAYMATRIX);
-  return side ? TurnOfMatrixBytes(side->data, side->size) : PictureTurn{};
+  if (side) return TurnOfMatrixBytes(side->data, side->size);
+  // Decoders that read a photo's EXIF block without making a display matrix of its orientation
+  // entry (WebP's) give the entry among the frame's facts, as its number.
+  const AVDictionaryEntry* entry = FFCALL(av_dict_get)(frame->metadata, "Orientation", nullptr, 0);
+  if (!entry || !entry->value) return {};
+  const char* text = entry->value;
+  while (*text == ' ') ++text;
+  return text[0] >= '1' && text[0] <= '8' && text[1] == '\0' ? PictureTurnOfOrientation(text[0] - '0') : PictureTurn{};
 }
 
 int FrameToBitmap(AVFrame* frame, Gdiplus::Bitmap** out, CScaleCache* cache, const PictureTurn& turn) {

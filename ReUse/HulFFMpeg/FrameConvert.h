@@ -49,8 +49,15 @@ class CScaleCache {
 
 // The turn of the stream's pictures that its display matrix names; none without one.
 PictureTurn StreamPictureTurn(const AVStream* stream);
-// The turn that the display matrix a frame carries names; none without one.
+// The turn that the display matrix a frame carries names, else the turn of the photo orientation
+// entry a decoder gave among the frame's facts; none without either.
 PictureTurn FramePictureTurn(const AVFrame* frame);
+// How a decoded picture of a stream is shown: as the stream's display matrix says (a phone's
+// recording), else as the frame itself says (a photo, whose decoder hands its orientation over
+// with the picture).
+inline PictureTurn ShownTurn(const PictureTurn& streamTurn, const AVFrame* frame) {
+  return streamTurn.IsNone() ? FramePictureTurn(frame) : streamTurn;
+}
 
 // The decoded frame as a new 32-bit bitmap (PixelFormat32bppARGB, opaque) of its size that the
 // caller deletes, turned as `turn` says (a quarter turn gives it the frame's height as its width).

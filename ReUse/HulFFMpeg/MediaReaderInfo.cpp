@@ -212,9 +212,10 @@ int CMediaReader::FrameHoldsPicture() {
 int CMediaReader::SaveFrameAsJpeg(const char* path) {
   if (!path || !FrameHoldsPicture()) return 0;
   Gdiplus::Bitmap* bitmap = nullptr;
-  // Turned as the pictures of the stream of the last picture asked for are handed out.
-  if (FrameToBitmap(m_engine.m_frame, &bitmap, nullptr, m_engine.HandedOutTurn(m_streamIndex)) != 0 || !bitmap)
-    return 0;
+  // Turned as the picture of the stream last asked for is handed out (its stream's display matrix,
+  // else its own orientation; none while pictures are asked for as stored).
+  const PictureTurn turn = m_engine.HandedOutTurn(m_streamIndex, m_engine.m_frame);
+  if (FrameToBitmap(m_engine.m_frame, &bitmap, nullptr, turn) != 0 || !bitmap) return 0;
   std::unique_ptr<Gdiplus::Bitmap> owned(bitmap);
   return CGdiplusDrawing2::SaveImageAs(owned.get(), "image/jpeg", path) ? 1 : 0;
 }

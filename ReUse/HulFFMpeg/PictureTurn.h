@@ -52,6 +52,18 @@ inline PictureTurn PictureTurnOfMatrix(const int32_t* matrix, double ccwDegrees)
   return t;
 }
 
+// The turn of a photo's orientation entry (EXIF tag 0x0112; GDI+ PropertyTagOrientation), which
+// names where the stored picture's first row and first column are shown: 1 as stored, 2 mirrored
+// left to right, 3 turned 180 degrees, 4 mirrored top to bottom, 5 mirrored along the diagonal
+// from the top left (transposed), 6 turned 90 degrees clockwise, 7 mirrored along the other
+// diagonal (transverse), 8 turned 270 degrees clockwise. None for any other value.
+inline PictureTurn PictureTurnOfOrientation(int orientation) {
+  // Each as xx, xy, yx, yy, for the entries 1 to 8.
+  static const PictureTurn kTurns[8] = {{1, 0, 0, 1}, {-1, 0, 0, 1}, {-1, 0, 0, -1}, {1, 0, 0, -1},
+                                        {0, 1, 1, 0}, {0, 1, -1, 0}, {0, -1, -1, 0}, {0, -1, 1, 0}};
+  return orientation >= 1 && orientation <= 8 ? kTurns[orientation - 1] : PictureTurn{};
+}
+
 // Copies the `width` x `height` picture of 4-byte pixels at `src` (rows `srcStride` bytes apart)
 // turned into `dst`, which holds the shown picture (ShownWidth x ShownHeight, rows `dstStride`
 // bytes apart).

@@ -8,13 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "ReUse/GdiplusDrawing.h"
 #include "ReUse/HulTimeline/AVPlayer.h"
 #include "ReUse/HulTimeline/FrameOps.h"
 #include "ReUse/HulTimeline/PlaybackState.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
+#include "ReUse/MediaManager/MediaKind.h"
 #include "ReUse/QorMan/QorOverlay.h"
 #include "ReUse/StringManager.h"
+#include "platform/gdiplus/gdiplus.h"
 #include "platform/user/user.h"
 
 using namespace Gdiplus;
@@ -611,7 +612,8 @@ void CAVPlayer::DrawTextItem(HDC dc, RectF item, CalloutRecord* callout, const C
     DeleteObject(region);
   }
   if (!callout->picturePath.IsEmpty()) {
-    if (Image* picture = CGdiplusDrawing::LoadImageFile(callout->picturePath)) {
+    // The user's picture as it is shown (a phone's photo upright), in any format the libraries read.
+    if (Image* picture = LoadPictureFile(callout->picturePath)) {
       if (style->flipHorizontal) picture->RotateFlip(RotateNoneFlipX);
       if (style->flipVertical) picture->RotateFlip(RotateNoneFlipY);
       const int8_t transparency = static_cast<int8_t>(callout->styleBytes196[1]);

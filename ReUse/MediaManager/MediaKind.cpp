@@ -3,10 +3,13 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/PictureTurn.h"
 #include "ReUse/MediaManager/MediaManager.h"
 #include "ReUse/MediaManager/MediaManagerInternal.h"
 #include "platform/base/PathCase.h"
@@ -140,6 +143,48 @@ int LookIntoFile(const CString& path, int* looked) {
   return kFileHoldsVideo;
 }
 
+// How the picture codecs' bitmap is shown: the turn of its file's orientation entry, which they
+// hand over as a property item and leave to the caller (a phone's photo stored lying down).
+PictureTurn OrientationTurn(Gdiplus::Bitmap* bitmap) {
+  const UINT size = bitmap->GetPropertyItemSize(Gdiplus::PropertyTagOrientation);
+  // A picture without the entry says so through its status, which callers take for the picture's
+  // own: that is cleared here.
+  bitmap->GetLastStatus();
+  if (size < sizeof(Gdiplus::PropertyItem) + sizeof(WORD)) return {};
+  std::vector<uint64_t> buffer((size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+  auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
+  if (bitmap->GetPropertyItem(Gdiplus::PropertyTagOrientation, size, item) != Gdiplus::Ok ||
+      item->type != Gdiplus::PropertyTagTypeShort || item->length < sizeof(WORD) || !item->value)
+    return {};
+  return PictureTurnOfOrientation(*static_cast<const WORD*>(item->value));
+}
+
+// The picture turned as `turn` says, in the stored picture's pixel format where that format has
+// no palette (a JPEG's 24 bits stay 24 bits), else in 32 bits; null when memory runs out.
+std::unique_ptr<Gdiplus::Bitmap> TurnedPicture(Gdiplus::Bitmap* stored, const PictureTurn& turn) {
+  const int w = static_cast<int>(stored->GetWidth()), h = static_cast<int>(stored->GetHeight());
+  const int shownW = turn.ShownWidth(w, h), shownH = turn.ShownHeight(w, h);
+  auto shown = std::make_unique<Gdiplus::Bitmap>(shownW, shownH, Gdiplus::PixelFormat32bppARGB);
+  if (shown->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  Gdiplus::Rect from(0, 0, w, h), to(0, 0, shownW, shownH);
+  Gdiplus::BitmapData in{}, out{};
+  if (stored->LockBits(&from, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &in) != Gdiplus::Ok)
+    return nullptr;
+  const bool locked =
+      shown->LockBits(&to, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &out) == Gdiplus::Ok;
+  if (locked) {
+    TurnPixels(static_cast<const uint8_t*>(in.Scan0), in.Stride, w, h, turn, static_cast<uint8_t*>(out.Scan0),
+               out.Stride);
+    shown->UnlockBits(&out);
+  }
+  stored->UnlockBits(&in);
+  if (!locked) return nullptr;
+  const Gdiplus::PixelFormat format = stored->GetPixelFormat();
+  if (format == Gdiplus::PixelFormat32bppARGB || Gdiplus::IsIndexedPixelFormat(format)) return shown;
+  std::unique_ptr<Gdiplus::Bitmap> kept(shown->Clone(to, format));
+  return kept && kept->GetLastStatus() == Gdiplus::Ok ? std::move(kept) : std::move(shown);
+}
+
 }  // namespace
 
 bool IsRegularFile(CString path) {
@@ -157,8 +202,14 @@ int GetFileMediaKind(CString path, int* look) {
 
 Gdiplus::Bitmap* LoadPictureFile(CString path) {
   std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromFile(path.ToWide().c_str()));
-  if (bitmap && bitmap->GetLastStatus() == Gdiplus::Ok && bitmap->GetWidth() > 0 && bitmap->GetHeight() > 0)
-    return bitmap.release();
+  if (bitmap && bitmap->GetLastStatus() == Gdiplus::Ok && bitmap->GetWidth() > 0 && bitmap->GetHeight() > 0) {
+    // Shown as the file says: a photo's orientation entry turns or mirrors it.
+    const PictureTurn turn = OrientationTurn(bitmap.get());
+    if (turn.IsNone()) return bitmap.release();
+    std::unique_ptr<Gdiplus::Bitmap> shown = TurnedPicture(bitmap.get(), turn);
+    return shown ? shown.release() : nullptr;
+  }
   if (IsRecordingPath(path)) return nullptr;
+  // The media libraries give the picture turned as it is shown.
   return GetPictureAtTime(path, 0);
 }

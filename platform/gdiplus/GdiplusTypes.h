@@ -574,6 +574,22 @@ struct ColorMatrix {
   REAL m[5][5];
 };
 
+// ---- Property items of a picture's file ----
+typedef ULONG PROPID;
+
+// One property item: `length` bytes of `type` at `value`, which points into the caller's buffer
+// just after the item.
+struct PropertyItem {
+  PROPID id;
+  ULONG length;
+  WORD type;
+  VOID* value;
+};
+
+constexpr WORD PropertyTagTypeShort = 3;
+// How the stored picture is turned or mirrored to be shown (EXIF orientation, a SHORT of 1 to 8).
+constexpr PROPID PropertyTagOrientation = 0x0112;
+
 // ---- Codecs ----
 struct EncoderParameter {
   GUID Guid;

@@ -272,6 +272,7 @@ Image* Image::Clone() {
   copy->palette = store_->palette;
   copy->paletteFlags = store_->paletteFlags;
   copy->rawFormat = store_->rawFormat;
+  copy->orientation = store_->orientation;
   return new (std::nothrow) Bitmap(std::move(copy));
 }
 
@@ -392,6 +393,25 @@ Image* Image::GetThumbnailImage(UINT thumbWidth, UINT thumbHeight, GetThumbnailI
   return thumb;
 }
 
+UINT Image::GetPropertyItemSize(PROPID propId) {
+  if (!store_) return SetStatus(InvalidParameter), 0;
+  if (propId != PropertyTagOrientation || store_->orientation == 0) return SetStatus(PropertyNotFound), 0;
+  return static_cast<UINT>(sizeof(PropertyItem) + sizeof(WORD));
+}
+
+Status Image::GetPropertyItem(PROPID propId, UINT propSize, PropertyItem* buffer) {
+  if (!store_ || !buffer) return SetStatus(InvalidParameter);
+  if (propId != PropertyTagOrientation || store_->orientation == 0) return SetStatus(PropertyNotFound);
+  if (propSize < sizeof(PropertyItem) + sizeof(WORD)) return SetStatus(InvalidParameter);
+  WORD* value = reinterpret_cast<WORD*>(buffer + 1);
+  *value = store_->orientation;
+  buffer->id = PropertyTagOrientation;
+  buffer->length = sizeof(WORD);
+  buffer->type = PropertyTagTypeShort;
+  buffer->value = value;
+  return Ok;
+}
+
 Status Image::RotateFlip(RotateFlipType type) {
   if (!store_) return SetStatus(InvalidParameter);
   if (type < RotateNoneFlipNone || type > Rotate270FlipX) return SetStatus(InvalidParameter);
@@ -410,6 +430,7 @@ Status Image::RotateFlip(RotateFlipType type) {
   out->dpiX = (turns & 1) ? s.dpiY : s.dpiX;
   out->dpiY = (turns & 1) ? s.dpiX : s.dpiY;
   out->rawFormat = s.rawFormat;
+  out->orientation = s.orientation;  // the file's entry stays as it was, as in GDI+
   INT bpp = static_cast<INT>(GetPixelFormatSize(s.format));
   auto dest = [&](INT x, INT y, INT* dx, INT* dy) {
     switch (turns) {

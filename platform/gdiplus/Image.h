@@ -41,6 +41,9 @@ struct PixelStore {
   mutable bool opaqueKnown = false;
   REAL dpiX = 96, dpiY = 96;
   GUID rawFormat = ImageFormatMemoryBMP;
+  // The orientation entry of the file the picture was read from (PropertyTagOrientation, 1 to 8);
+  // 0 without one. The pixels are as stored.
+  WORD orientation = 0;
   // The one lock that LockBits hands out.
   bool locked = false;
   bool lockDirect = false;  // the lock hands out the store's own rows
@@ -98,6 +101,13 @@ class Image {
   Image* GetThumbnailImage(UINT thumbWidth, UINT thumbHeight, GetThumbnailImageAbort callback = nullptr,
                            VOID* callbackData = nullptr);
   Status RotateFlip(RotateFlipType rotateFlipType);
+  // The property items of the file the picture was read from. The one kept is the orientation
+  // entry of a photo (PropertyTagOrientation, a SHORT of 1 to 8, from JPEG and PNG EXIF blocks and
+  // TIFF files); as in GDI+, the pixels stay as stored and turning them is the caller's. The size
+  // is that of the item with its value (0, and PropertyNotFound, without one); GetPropertyItem
+  // fills a buffer of at least that size.
+  UINT GetPropertyItemSize(PROPID propId);
+  Status GetPropertyItem(PROPID propId, UINT propSize, PropertyItem* buffer);
   Status Save(const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters* encoderParams = nullptr);
   Status Save(IStream* stream, const CLSID* clsidEncoder, const EncoderParameters* encoderParams = nullptr);
   Status GetLastStatus() const;

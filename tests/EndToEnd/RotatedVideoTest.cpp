@@ -15,11 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "platform/gdiplus/gdiplus.h"
-#include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/Media.h"
@@ -55,19 +53,9 @@ const RotationCase kCases[] = {
 
 // The quarters of the preview's video area as it shows on the screen.
 std::vector<uint32_t> PreviewQuarters(e2e::Editor& editor) {
-  const auto [hwnd, area] = editor.OnUi([&] {
-    auto* play = dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin);
-    return play ? std::make_pair(play->GetSafeHwnd(), play->m_rcVideo) : std::make_pair(HWND(nullptr), CRect());
-  });
-  if (!hwnd || area.IsRectEmpty()) return {};
   int w = 0, h = 0;
-  const std::vector<uint32_t> all = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
-  std::vector<uint32_t> video;
-  for (int y = std::max(0, int(area.top)); y < std::min(h, int(area.bottom)); ++y)
-    for (int x = std::max(0, int(area.left)); x < std::min(w, int(area.right)); ++x)
-      video.push_back(all[static_cast<size_t>(y) * w + x]);
-  return e2e::QuarterColours(video, std::min(w, int(area.right)) - std::max(0, int(area.left)),
-                             std::min(h, int(area.bottom)) - std::max(0, int(area.top)));
+  const std::vector<uint32_t> video = editor.PreviewVideoPixels(&w, &h);
+  return e2e::QuarterColours(video, w, h);
 }
 std::pair<int, int> ProjectSize(e2e::Editor& editor) {
   return editor.OnUi([&] {

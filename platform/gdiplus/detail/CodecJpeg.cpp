@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include "platform/gdiplus/detail/Codecs.h"
+#include "platform/gdiplus/detail/ExifOrientation.h"
 
 namespace Gdiplus::detail {
 namespace {
@@ -41,6 +42,8 @@ std::unique_ptr<PixelStore> DecodeJpeg(const BYTE* data, size_t size, Status* st
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  // The APP1 segments are kept for the photo's orientation entry in its EXIF block.
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
     jpeg_destroy_decompress(&info);
     return nullptr;
@@ -74,6 +77,9 @@ std::unique_ptr<PixelStore> DecodeJpeg(const BYTE* data, size_t size, Status* st
       }
     }
   }
+  // The saved segments live until the decompressor is destroyed.
+  for (jpeg_saved_marker_ptr m = info.marker_list; m && !store->orientation; m = m->next)
+    if (m->marker == JPEG_APP0 + 1) store->orientation = ExifSegmentOrientation(m->data, m->data_length);
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   store->rawFormat = ImageFormatJPEG;

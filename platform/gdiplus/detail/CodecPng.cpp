@@ -4,12 +4,33 @@
 #include <cstring>
 
 #include "platform/gdiplus/detail/Codecs.h"
+#include "platform/gdiplus/detail/ExifOrientation.h"
 #include "platform/gdiplus/detail/Pixels.h"
 
 namespace Gdiplus::detail {
 
+bool NextPngChunk(const BYTE* data, size_t size, size_t* at, const BYTE** type, const BYTE** body, size_t* length) {
+  // A length, a type, the data and a check value.
+  if (!data || *at > size || size - *at < 12) return false;
+  const BYTE* p = data + *at;
+  const size_t n = (size_t{p[0]} << 24) | (size_t{p[1]} << 16) | (size_t{p[2]} << 8) | size_t{p[3]};
+  if (n > size - *at - 12) return false;
+  *type = p + 4;
+  *body = p + 8;
+  *length = n;
+  *at += 12 + n;
+  return true;
+}
+
 std::unique_ptr<PixelStore> DecodePng(const BYTE* data, size_t size, Status* status) {
   *status = OutOfMemory;
+  // A chunk that claims more than the file holds marks a damaged file, which is refused before the
+  // library makes room for what the chunk claims.
+  size_t at = 8;
+  const BYTE *type = nullptr, *body = nullptr;
+  size_t length = 0;
+  for (bool ended = false; !ended && size - at >= 12; ended = std::memcmp(type, "IEND", 4) == 0)
+    if (!NextPngChunk(data, size, &at, &type, &body, &length)) return nullptr;
   png_image image;
   std::memset(&image, 0, sizeof(image));
   image.version = PNG_IMAGE_VERSION;
@@ -32,6 +53,7 @@ std::unique_ptr<PixelStore> DecodePng(const BYTE* data, size_t size, Status* sta
   }
   store->opaqueKnown = !alpha || BlockOpaque(store->scan0, store->stride, 0, 0, store->width, store->height);
   store->rawFormat = ImageFormatPNG;
+  store->orientation = PngOrientation(data, size);
   *status = Ok;
   return store;
 }

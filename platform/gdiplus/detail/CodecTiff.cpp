@@ -98,6 +98,13 @@ std::unique_ptr<PixelStore> DecodeTiff(const BYTE* data, size_t size, Status* st
   if (w > 65535 || h > 65535 || !PlausibleSize(static_cast<INT>(w), static_cast<INT>(h), 4, size, 2800)) return nullptr;
   auto store = NewStore(static_cast<INT>(w), static_cast<INT>(h), PixelFormat32bppARGB);
   if (!store) return nullptr;
+  // The picture is read as it is stored, whatever its orientation entry says (both ways of reading
+  // below then agree); the entry is handed over with it, as for the other formats.
+  uint16_t orientation = 0;
+  if (TIFFGetField(tif.get(), TIFFTAG_ORIENTATION, &orientation) == 1) {
+    if (orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_LEFTBOT) store->orientation = orientation;
+    if (orientation != ORIENTATION_TOPLEFT) TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  }
   // 8-bit RGB(A) strips, as this module writes them, are read as they are: straight alpha stays
   // exact. Everything else goes through libtiff's RGBA interface.
   uint16_t photometric = 0, bits = 0, samples = 0, planar = 0;

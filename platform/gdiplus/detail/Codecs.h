@@ -30,6 +30,11 @@ Status EncodeGif(const PixelStore& store, std::vector<BYTE>* out);
 Status EncodeTiff(const PixelStore& store, std::vector<BYTE>* out);
 Status EncodeBmp(const PixelStore& store, std::vector<BYTE>* out);
 
+// The chunk of a PNG file at *at (the first one at 8, after the signature): its type (4 bytes) and
+// data, and *at moved on to the next chunk. False at the end of the bytes, or for a chunk that
+// runs past them (a damaged file).
+bool NextPngChunk(const BYTE* data, size_t size, size_t* at, const BYTE** type, const BYTE** body, size_t* length);
+
 // Whether a decoded size is in proportion to the file it comes from: no compressed format packs
 // more than `ratio` output bytes into one input byte, so larger claims are damaged or hostile.
 bool PlausibleSize(INT width, INT height, INT bytesPerPixel, size_t fileSize, size_t ratio);

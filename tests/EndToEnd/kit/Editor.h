@@ -169,6 +169,9 @@ class Editor : public AppSession {
   // Selects the item and clicks the bin's remove button; returns once the editor is idle (a box
   // that comes up is left showing).
   void RemoveFromClipBin(int item);
+  // Selects the item (a click on its cell) and chooses "Properties" of the bin's item menu; the
+  // lines of the properties box that comes up, which is then closed with Ok (empty when none came).
+  std::vector<std::string> ClipBinProperties(int item);
 
   // ---- The media library ----
   // "New folder" of the library's menu, and a click on the new folder in the library's tree.
@@ -257,6 +260,8 @@ class Editor : public AppSession {
   PreviewLook LookAtPreview();
   // The pixels of the play window's client area (0xRRGGBB, rows top-down).
   std::vector<uint32_t> PreviewPixels();
+  // The pixels of the play window's video area alone, and its width and height.
+  std::vector<uint32_t> PreviewVideoPixels(int* width, int* height);
 
   // ---- The storyboard ----
   // Sets the transition at the end of clip `clip` of the storyboard's track: a click on the

@@ -15,6 +15,7 @@
 #include "Montaro/EffectPanels/ZoomNPanDlg.h"
 #include "Montaro/Panels/StoryBoardDlg.h"
 #include "Montaro/Panels/Transition_SelDlg.h"
+#include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/DataManPanels.h"
 #include "Montaro/Shell/QorEditorDlg.h"
@@ -497,6 +498,26 @@ std::vector<uint32_t> Editor::PreviewPixels() {
   if (!play) return {};
   int width = 0, height = 0;
   return user::TestDriver::ReadPixels(play, true, &width, &height);
+}
+
+std::vector<uint32_t> Editor::PreviewVideoPixels(int* width, int* height) {
+  *width = *height = 0;
+  const auto [hwnd, area] = OnUi([&] {
+    auto* play = dynamic_cast<CPlayWinDlg*>(Main().m_pPlayWin);
+    return play ? std::make_pair(play->GetSafeHwnd(), play->m_rcVideo) : std::make_pair(HWND(nullptr), CRect());
+  });
+  if (!hwnd || area.IsRectEmpty()) return {};
+  int w = 0, h = 0;
+  const std::vector<uint32_t> all = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
+  const int x0 = std::max(0, int(area.left)), x1 = std::min(w, int(area.right));
+  const int y0 = std::max(0, int(area.top)), y1 = std::min(h, int(area.bottom));
+  if (x1 <= x0 || y1 <= y0) return {};
+  std::vector<uint32_t> video;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) video.push_back(all[static_cast<size_t>(y) * w + x]);
+  *width = x1 - x0;
+  *height = y1 - y0;
+  return video;
 }
 
 // ---- The storyboard ----

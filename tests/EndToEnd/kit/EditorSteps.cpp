@@ -332,6 +332,19 @@ void Editor::AddToTimelineFromMediaLibrary(const std::string& path) {
   PageCommand(kPageMediaLibrary, ID_LIB_ADD_TO_TIMELINE);
 }
 
+std::vector<std::string> Editor::ClipBinProperties(int item) {
+  const BinItemAndButton where = OnUi([&] { return FindBinItemAndButton(Main(), item, 1); });
+  EXPECT_NE(where.grid, nullptr) << "No cell " << item << " in the clip bin";
+  if (!where.grid) return {};
+  Click(where.grid, Centre(where.cell));
+  Idle();
+  PageCommand(kPageClipBin, ID_CLIP_PROPERTIES);
+  const Box box = WaitForBox();
+  EXPECT_NE(box.hwnd, nullptr) << "No properties box for item " << item;
+  Answer(box, true);
+  return box.lines;
+}
+
 // ---- The timeline ----
 
 void Editor::SelectTrack(int kind, int n) {

@@ -39,6 +39,26 @@ std::vector<uint32_t> QuarterColours(const std::vector<uint32_t>& pixels, int wi
   return quarters;
 }
 
+std::vector<uint32_t> LitPart(const std::vector<uint32_t>& pixels, int width, int height, int* partWidth,
+                              int* partHeight) {
+  *partWidth = *partHeight = 0;
+  if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height) return {};
+  int x0 = width, y0 = height, x1 = -1, y1 = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (ColourDistance(pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF, 0x000000) > 60) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  if (x1 < x0) return {};
+  std::vector<uint32_t> part;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) part.push_back(pixels[static_cast<size_t>(y) * width + x]);
+  *partWidth = x1 - x0 + 1;
+  *partHeight = y1 - y0 + 1;
+  return part;
+}
+
 std::vector<uint32_t> QuarterColours(const RgbPicture& picture) {
   std::vector<uint32_t> pixels;
   for (int y = 0; y < picture.height; ++y)

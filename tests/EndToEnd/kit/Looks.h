@@ -18,6 +18,11 @@ double ShareNear(const std::vector<uint32_t>& pixels, uint32_t colour);
 // Empty for a picture of less than 4 x 4 pixels.
 std::vector<uint32_t> QuarterColours(const std::vector<uint32_t>& pixels, int width, int height);
 std::vector<uint32_t> QuarterColours(const RgbPicture& picture);
+// The part of a picture that is not black (a picture shown in its own proportions inside a frame of
+// others has black around it): its pixels, rows top-down, and its width and height (0 x 0 when
+// all is black).
+std::vector<uint32_t> LitPart(const std::vector<uint32_t>& pixels, int width, int height, int* partWidth,
+                              int* partHeight);
 // Each of the colours within `slack` of the one expected (and as many of them).
 bool ColoursNear(const std::vector<uint32_t>& seen, const std::vector<uint32_t>& expected, int slack = 48);
 // Colours as text for a failure's message: RRGGBB and a space each.

@@ -16,6 +16,7 @@
 
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/EndToEnd/kit/Waits.h"
+#include "tests/support/ExifPhoto.h"
 
 extern char** environ;
 
@@ -289,6 +290,27 @@ std::string MediaMaker::Still(const std::string& name, int width, int height, co
       "-frames:v", "1"};
   args.insert(args.end(), codec.begin(), codec.end());
   return Make(name, args);
+}
+
+std::string MediaMaker::Photo(const std::string& name, int width, int height, int orientation, bool bigEndian) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string half = "w=" + std::to_string(width / 2) + ":h=" + std::to_string(height / 2);
+  const std::string right = "x=" + std::to_string(width / 2), bottom = "y=" + std::to_string(height / 2);
+  const std::string stored = Make(
+      name + " as stored.jpg",
+      {"-f", "lavfi", "-i",
+       "color=c=red:size=" + size + ",drawbox=" + right + ":y=0:" + half + ":color=lime:t=fill,drawbox=x=0:" + bottom +
+           ":" + half + ":color=blue:t=fill,drawbox=" + right + ":" + bottom + ":" + half + ":color=white:t=fill",
+       "-frames:v", "1", "-pix_fmt", "yuvj420p"});
+  if (stored.empty()) return "";
+  std::ifstream in(stored, std::ios::binary);
+  const std::string photo = exifphoto::JpegWithOrientation(
+      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), orientation, bigEndian);
+  if (photo.empty()) return "";
+  const std::string path = folder_ + "/" + name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << photo;
+  return out.flush() ? path : "";
 }
 
 std::string MediaMaker::Mp3WithCover(const std::string& name, double seconds, int toneHz,

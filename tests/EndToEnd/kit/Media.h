@@ -85,6 +85,10 @@ class MediaMaker {
   // own picture format).
   std::string Still(const std::string& name, int width, int height, const std::string& colour,
                     const std::vector<std::string>& codec = {});
+  // A photo as a phone takes it: a JPEG of the four quarters (kQuarterRed ... of Looks.h) stored
+  // `width` x `height` as the sensor lay, with an EXIF block whose orientation entry (1 to 8; 6 for
+  // a phone held upright) says how it is shown, written in the byte order of `bigEndian`.
+  std::string Photo(const std::string& name, int width, int height, int orientation, bool bigEndian = true);
   // An MP3 tone with a cover picture of one colour in its tags, as music shops and CD rippers
   // write them.
   std::string Mp3WithCover(const std::string& name, double seconds, int toneHz, const std::string& coverColour);

@@ -12,10 +12,12 @@
 #include "MediaFixtures.h"
 #include "Montaro/App/EngineServices.h"
 #include "Montaro/App/MediaModelServices.h"
+#include "Montaro/App/QorEditor.h"
 #include "ReUse/HulTimeline/MediaProbe.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "TestSupport.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "tests/support/ExifPhoto.h"
 #include "tests/support/Quarters.h"
 
 namespace {
@@ -297,6 +299,37 @@ TEST_F(MediaServicesTest, PictureFilesLoad) {
   EXPECT_EQ(picture->GetWidth(), 40u);
   EXPECT_EQ(picture->GetHeight(), 30u);
   EXPECT_EQ(services.LoadImageFile(CString(s_dir->File("none.png").c_str())), nullptr);
+}
+
+// The properties box of a picture reads it as its clip does: a phone's upright photo (stored lying
+// down, with its orientation entry) is as wide and as high as it is shown, and a WebP photo, which
+// the picture codecs do not read, has its size.
+TEST_F(MediaServicesTest, ThePropertiesOfAPhotoGiveItsShownSize) {
+  const std::string stored = s_dir->File("stored photo.jpg"), webp = s_dir->File("photo.webp");
+  ASSERT_TRUE(
+      RunTool({"-f", "lavfi", "-i", "color=c=red:s=96x64:d=0.04", "-frames:v", "1", "-pix_fmt", "yuvj420p", stored}));
+  ASSERT_TRUE(RunTool({"-f", "lavfi", "-i", "color=c=red:s=96x64:d=0.04", "-frames:v", "1", "-c:v", "libwebp", webp}));
+  const std::string phone = s_dir->File("phone photo.jpg");
+  {
+    std::ifstream in(stored, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(phone, std::ios::binary) << exifphoto::JpegWithOrientation(bytes, 6, true);
+  }
+  const struct {
+    std::string path;
+    const char* width;
+    const char* height;
+    const char* bits;
+  } cases[] = {{phone, "Width: 64", "Height: 96", "PixFormat: 24"}, {webp, "Width: 96", "Height: 64", "PixFormat: 32"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    TipBoxContent box;
+    CQorEditorApp::BuildMediaProperties(CString(c.path.c_str()), &box);
+    ASSERT_EQ(box.lines.GetSize(), 6);
+    EXPECT_EQ(std::string(box.lines[3]), c.width);
+    EXPECT_EQ(std::string(box.lines[4]), c.height);
+    EXPECT_EQ(std::string(box.lines[5]), c.bits);
+  }
 }
 
 TEST_F(MediaServicesTest, EditorServicesAreTheMediaOnes) {

@@ -4,13 +4,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "EngineFixture.h"
+#include "MediaFixtures.h"
 #include "ReUse/HulTimeline/FrameOps.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
 #include "ReUse/ImageWorks/ImageTransition.h"
+#include "TestSupport.h"
+#include "tests/support/ExifPhoto.h"
 
 using namespace enginetest;
 
@@ -325,6 +330,44 @@ TEST_F(PreviewCompose, ACalloutShowsInTheStillPreviewAsAPlayDrawsIt) {
   const std::vector<COLORREF> shown = stillWindow.Pixels(), composed = playWindow.Pixels();
   EXPECT_GT(std::count(composed.begin(), composed.end(), RGB(255, 255, 0)), 10) << "no text in the play's frame";
   EXPECT_TRUE(shown == composed) << "the still preview differs from the play's frame";
+}
+
+// A callout filled with the user's photo shows it as any photo viewer does: a phone's upright
+// photo (stored lying down, with its orientation entry) upright, and a WebP photo at all.
+TEST_F(PreviewCompose, ACalloutsPhotoIsShownAsItsFileSays) {
+  TempDir dir;
+  const std::string quarters =
+      "color=c=red:s=96x64,drawbox=x=48:y=0:w=48:h=32:color=lime:t=fill,drawbox=x=0:y=32:w=48:h=32:color=blue:t="
+      "fill,drawbox=x=48:y=32:w=48:h=32:color=white:t=fill";
+  const std::string stored = dir.File("stored.jpg"), webp = dir.File("photo.webp");
+  ASSERT_TRUE(RunTool({"-f", "lavfi", "-i", quarters, "-frames:v", "1", "-pix_fmt", "yuvj420p", stored}));
+  ASSERT_TRUE(RunTool({"-f", "lavfi", "-i", quarters, "-frames:v", "1", "-c:v", "libwebp", webp}));
+  const std::string phone = dir.File("phone.jpg");
+  {
+    std::ifstream in(stored, std::ios::binary);
+    std::ofstream(phone, std::ios::binary) << exifphoto::JpegWithOrientation(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), 6);
+  }
+  const struct {
+    std::string path;
+    std::vector<COLORREF> shown;  // top left, top right, bottom left, bottom right
+  } cases[] = {{phone, {RGB(0, 0, 255), RGB(255, 0, 0), RGB(255, 255, 255), RGB(0, 255, 0)}},
+               {webp, {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    CalloutRecord callout;
+    callout.picturePath = c.path.c_str();
+    callout.position = StoredRectF{0, 0, 100, 100};
+    const CRect whole(0, 0, kW, kH);
+    CAVPlayer::DrawCalloutItem(dc, whole, &callout, "M0 0;L100 0 100 100 0 100");
+    std::vector<COLORREF> seen;
+    for (POINT p :
+         {POINT{kW / 4, kH / 4}, POINT{3 * kW / 4, kH / 4}, POINT{kW / 4, 3 * kH / 4}, POINT{3 * kW / 4, 3 * kH / 4}}) {
+      const COLORREF px = At(p.x, p.y);
+      seen.push_back(RGB(GetRValue(px) > 128 ? 255 : 0, GetGValue(px) > 128 ? 255 : 0, GetBValue(px) > 128 ? 255 : 0));
+    }
+    EXPECT_EQ(seen, c.shown);
+  }
 }
 
 TEST_F(PreviewCompose, NothingIsDrawnWhilePlaying) {

@@ -83,6 +83,42 @@ INSTANTIATE_TEST_SUITE_P(Matrices, PictureTurnTest,
                            return "Turn" + std::to_string(info.index) + (info.param.mirror ? "Mirrored" : "");
                          });
 
+// A photo's orientation entry names the same eight turns: where the stored picture's first row and
+// first column are shown.
+struct OrientationCase {
+  int orientation;
+  std::vector<std::vector<uint32_t>> shown;  // the numbered picture as it is shown
+  double clockwise;                          // the same turn as a display matrix makes it
+  bool mirror;
+};
+
+class PictureOrientationTest : public ::testing::TestWithParam<OrientationCase> {};
+
+TEST_P(PictureOrientationTest, EachOrientationEntryTurnsThePixelsAsPhotoViewersShowThem) {
+  const OrientationCase& c = GetParam();
+  const PictureTurn turn = PictureTurnOfOrientation(c.orientation);
+  EXPECT_EQ(TurnedNumbers(turn), c.shown);
+  EXPECT_EQ(turn, TurnOf(c.clockwise, c.mirror));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PictureOrientationTest,
+    ::testing::Values(OrientationCase{1, {{0, 1, 2}, {3, 4, 5}}, 0, false},     // as stored
+                      OrientationCase{2, {{2, 1, 0}, {5, 4, 3}}, 0, true},      // mirrored left to right
+                      OrientationCase{3, {{5, 4, 3}, {2, 1, 0}}, 180, false},   // turned half round
+                      OrientationCase{4, {{3, 4, 5}, {0, 1, 2}}, 180, true},    // mirrored top to bottom
+                      OrientationCase{5, {{0, 3}, {1, 4}, {2, 5}}, 90, true},   // transposed
+                      OrientationCase{6, {{3, 0}, {4, 1}, {5, 2}}, 90, false},  // a quarter clockwise
+                      OrientationCase{7, {{5, 2}, {4, 1}, {3, 0}}, 270, true},  // transverse
+                      OrientationCase{8, {{2, 5}, {1, 4}, {0, 3}}, 270, false}),
+    [](const ::testing::TestParamInfo<OrientationCase>& info) {
+      return "Orientation" + std::to_string(info.param.orientation);
+    });
+
+TEST(PictureOrientationValueTest, NumbersThatAreNoOrientationShowThePictureAsStored) {
+  for (int value : {0, 9, -1, 65535}) EXPECT_TRUE(PictureTurnOfOrientation(value).IsNone()) << value;
+}
+
 TEST(PictureTurnMatrixTest, MatricesThatAreNoQuarterTurnShowThePictureAsStored) {
   int32_t m[9];
   FFCALL(av_display_rotation_set)(m, 45);
@@ -150,6 +186,30 @@ TEST(PictureTurnConvertTest, ConversionsGiveTheShownPictureAtTheShownSize) {
   ASSERT_NE(side, nullptr);
   std::memcpy(side->data, m, sizeof m);
   EXPECT_EQ(FramePictureTurn(frame.f), quarter);
+}
+
+// A decoder that reads a photo's EXIF block without making a display matrix of it (WebP's) gives
+// the orientation entry among the frame's facts, written as the number with spaces before it.
+TEST(PictureTurnConvertTest, AFramesOrientationEntryTurnsItWhenItHasNoMatrix) {
+  HalfWhiteFrame frame(32, 16);
+  EXPECT_TRUE(FramePictureTurn(frame.f).IsNone());
+  FFCALL(av_dict_set)(&frame.f->metadata, "Orientation", "    6", 0);
+  EXPECT_EQ(FramePictureTurn(frame.f), PictureTurnOfOrientation(6));
+  for (const char* odd : {"9", "0", "6 and more", "", "   "}) {
+    FFCALL(av_dict_set)(&frame.f->metadata, "Orientation", odd, 0);
+    EXPECT_TRUE(FramePictureTurn(frame.f).IsNone()) << odd;
+  }
+  // A display matrix on the frame is what counts then.
+  FFCALL(av_dict_set)(&frame.f->metadata, "Orientation", "3", 0);
+  int32_t m[9];
+  FFCALL(av_display_rotation_set)(m, 90);
+  AVFrameSideData* side = FFCALL(av_frame_new_side_data)(frame.f, AV_FRAME_DATA_DISPLAYMATRIX, sizeof m);
+  ASSERT_NE(side, nullptr);
+  std::memcpy(side->data, m, sizeof m);
+  EXPECT_EQ(FramePictureTurn(frame.f), TurnOf(90, false));
+  // And a stream's own matrix comes before anything its frames say.
+  EXPECT_EQ(ShownTurn(TurnOf(180, false), frame.f), TurnOf(180, false));
+  EXPECT_EQ(ShownTurn(PictureTurn{}, frame.f), TurnOf(90, false));
 }
 
 // ---- The reader on clips written with a display rotation ----
