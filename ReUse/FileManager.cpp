@@ -1,6 +1,7 @@
 #include "ReUse/FileManager.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "ReUse/DateTimeManager.h"
+#include "ReUse/Guid.h"
 #include "ReUse/StringManager.h"
 
 HANDLE g_sharedFileHandle = nullptr;
@@ -317,9 +319,24 @@ int CFileManager::AppendTextToFile(const char* path, CString text) {
   return static_cast<int>(written);
 }
 
-// ---- Putting a finished file in place ----
+// ---- Work files, and putting a finished file in place ----
 
 namespace {
+
+// The name of the work file beside `path` with `unique` in it: hidden, the file's name, the unique
+// part and ".part". A name too long to take the rest is cut, at a whole character.
+std::string WorkFileName(const std::string& path, const std::string& unique) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t room = NAME_MAX - (2 + unique.size() + std::strlen(".part"));
+  if (name.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return folder + "/." + name + "." + unique + ".part";
+}
 
 // Flushes the folder of `path` (its entries: a rename into it) to the disk. A file system that
 // keeps no folder entries of its own to flush says so with EINVAL: nothing is left to do there.
@@ -358,6 +375,24 @@ bool CFileManager::PutFileInPlace(const char* work, const char* path) {
   ::close(fd);
   errno = error;
   return ok && ::rename(work, path) == 0 && FlushFolderOf(path);
+}
+
+CString CFileManager::CreateWorkFileBeside(const char* path) {
+  if (!path || !*path) {
+    errno = EINVAL;
+    return CString();
+  }
+  // A new name is taken again only when another file came to have it first.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string work = WorkFileName(path, std::string(CGuid::NewGuidText()).substr(0, 8));
+    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return CString(work.c_str());
+    }
+    if (errno != EEXIST) break;
+  }
+  return CString();
 }
 
 // ---- Reads and writes at a place ----

@@ -73,7 +73,7 @@ class CFileManager {
   // Appends the text (the file is created when missing); returns the bytes written.
   static int AppendTextToFile(const char* path, CString text);
 
-  // ---- Putting a finished file in place ----
+  // ---- Work files, and putting a finished file in place ----
   // Makes the finished file `work` (a plain file, never reached through a link, in the folder of
   // `path`) the file at `path`, so that a crash or a power cut leaves either the old file or the
   // whole new one: the work file's bytes are flushed to the disk, it takes the mode of the file it
@@ -82,6 +82,13 @@ class CFileManager {
   // must not replace a read-only file checks first. False when a step failed (errno tells which):
   // before the rename the old file is as it was and the work file stays, for the caller to remove.
   static bool PutFileInPlace(const char* work, const char* path);
+  // Makes a new, empty work file beside `path` (in its folder) for a file that is to take its
+  // place: hidden and named after it with a unique part and ".part" (".clip.mp4.3F9A02C1.part"),
+  // so that one left by a program ended in the middle tells what it is; a name too long to take
+  // the rest is cut, at a whole character. The file is created exclusively, never through a link:
+  // a file or a link the user has under any name is never opened. Its path, or empty, with errno
+  // telling why, when the folder takes no new file.
+  static CString CreateWorkFileBeside(const char* path);
 
   // ---- Copies between files (20 MB chunks) ----
   // Copies `length` bytes from the source offset to the destination offset and ends the

@@ -2,8 +2,6 @@
 // FFmpeg writer, its sound encoded to MP3 and merged into the output afterwards.
 #include "ReUse/HulTimeline/AVProducer.h"
 
-#include <fcntl.h>
-#include <limits.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -66,23 +64,6 @@ const char* EncoderOfItem(const char* item) {
 // rate its sample rate does not take to the highest it does). The merge encodes the output's sound
 // from it, so it is of no lower rate than the output's.
 int SoundFileKbps(int chosenKbps) { return std::clamp(chosenKbps, 128, 320); }
-
-// The name of the producer's own file beside the output, with `unique` in it: hidden, the output's
-// name and ".part", so that a file left by an editor that was ended in the middle tells what it is
-// (".clip.mp4.3F9A02C1.part"). An output name too long to take the rest is cut, at a whole
-// character.
-CString WorkFileBeside(const CString& outputPath, const CString& unique) {
-  const int slash = outputPath.ReverseFind('/');
-  const CString folder = slash < 0 ? CString(".") : slash == 0 ? CString("/") : outputPath.Left(slash);
-  std::string name(outputPath.Mid(slash + 1).GetString());
-  const size_t room = NAME_MAX - std::string(".." + std::string(unique.GetString()) + ".part").size();
-  if (name.size() > room) {
-    size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-  }
-  return folder + "/." + name.c_str() + "." + unique + ".part";
-}
 
 // Why the file at `path` cannot be replaced by an output, or empty when it can (also when there is
 // none): a file the user marked read-only stays as it is, as the platform's moves keep it
@@ -562,20 +543,6 @@ void CAVProducer::ReleaseDrawingObjects() {
   displayDC = nullptr;
 }
 
-CString CAVProducer::NewFileBesideOutput() const {
-  // A new name is taken again only when another file came to have it first.
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const CString path = WorkFileBeside(outputPath, CString(CGuid::NewGuidText()).Left(8));
-    const int fd = open(path.GetString(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      close(fd);
-      return path;
-    }
-    if (errno != EEXIST) break;
-  }
-  return CString();
-}
-
 bool CAVProducer::CheckOutputReplaceable() {
   const CString why = WhyNotReplaceable(outputPath);
   if (!why.IsEmpty()) {
@@ -584,7 +551,7 @@ bool CAVProducer::CheckOutputReplaceable() {
   }
   // The output is put in place from a file beside it: a folder that takes no new file fails now,
   // not after the whole play. The file made to find out is this producer's own, and goes again.
-  const CString beside = NewFileBesideOutput();
+  const CString beside = CFileManager::CreateWorkFileBeside(outputPath);
   if (beside.IsEmpty()) {
     const int error = errno;
     const CString folder = CFileManager::GetFolderFromPath(outputPath);
@@ -674,7 +641,7 @@ int CAVProducer::MergeIntoOutput() {
 }
 
 int CAVProducer::MergeFromFiles(const CString& mp3) {
-  const CString merged = NewFileBesideOutput();
+  const CString merged = CFileManager::CreateWorkFileBeside(outputPath);
   if (merged.IsEmpty()) {
     Fail("The output could not be opened.");
     return -1;
@@ -713,7 +680,7 @@ int CAVProducer::PutMergedInPlace(const CString& mp3, const CString& merged) {
 }
 
 int CAVProducer::PutFileInPlace(const CString& finished) {
-  const CString beside = NewFileBesideOutput();
+  const CString beside = CFileManager::CreateWorkFileBeside(outputPath);
   if (beside.IsEmpty()) {
     Fail("The output could not be put in place.");
     return -1;

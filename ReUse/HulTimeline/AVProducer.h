@@ -14,10 +14,10 @@
 // a folder under the output's name or an output folder that takes no new file fails the start,
 // before anything is played, with the reason.
 // The file beside the output is one the producer makes itself, under a new name that no file has
-// (created exclusively, never through a link): a file the user keeps beside the output, whatever
-// its name, is never opened, emptied or removed. It is removed again on every failure and stop;
-// one left by an editor that was ended in the middle tells what it is by its name, hidden, the
-// output's name with ".part" (".clip.mp4.3F9A02C1.part").
+// (created exclusively, never through a link, by CFileManager::CreateWorkFileBeside): a file the
+// user keeps beside the output, whatever its name, is never opened, emptied or removed. It is
+// removed again on every failure and stop; one left by an editor that was ended in the middle
+// tells what it is by its name, hidden, the output's name with ".part" (".clip.mp4.3F9A02C1.part").
 // The merge copies the intermediate's pictures as the writer encoded them (with the chosen size,
 // rate and bitrate); only the sound is encoded there, at the chosen sound bitrate, from a sound
 // file of no lower rate.
@@ -294,10 +294,6 @@ class CAVProducer {
   // ---- The merge ----
   // The merge's words for the sound file, into `merged`.
   std::vector<std::string> MergeWords(const CString& mp3, const CString& merged) const;
-  // A new empty file in the output's folder, under a name no file had, that tells what it is
-  // (".<output's name>.<unique>.part"): created exclusively (a file or a link already under the
-  // name is never opened). Empty, with errno telling why, when the folder takes no new file.
-  CString NewFileBesideOutput() const;
   // Whether the output can be replaced when the export is done: not a read-only file nor a folder,
   // in a folder that takes a new file. False with the reason kept as the failure.
   bool CheckOutputReplaceable();

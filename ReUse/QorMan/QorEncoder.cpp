@@ -32,6 +32,9 @@ int CQorEncoder::Open(const RecordSettings* settings) {
   if (file_) CloseHandle(file_);
   file_ = nullptr;
   failed_ = false;
+  // A recording opened again starts over: the file of the unfinished one goes.
+  if (!workPath_.IsEmpty()) QorDeleteFile(workPath_);
+  workPath_.Empty();
 
   header_ = QorZeroRecord<RecordingHeader>();
   videoInfo_ = QorZeroRecord<VideoStreamInfo>();
@@ -61,9 +64,18 @@ int CQorEncoder::Open(const RecordSettings* settings) {
   audioSamples_ = 0;
   if (path_.IsEmpty() || settings_.width <= 0 || settings_.height <= 0) return -1;
 
-  workPath_ = path_ + ".saving";
-  file_ = QorCreateFile(workPath_).release();
-  if (!file_) return -1;
+  // The recording is written into a new file of its own beside the output, never into a file or
+  // through a link the user has there, whatever its name.
+  workPath_ = CFileManager::CreateWorkFileBeside(path_);
+  if (workPath_.IsEmpty()) return -1;
+  file_ = CreateFileA(workPath_, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file_ == INVALID_HANDLE_VALUE) {
+    file_ = nullptr;
+    QorDeleteFile(workPath_);
+    workPath_.Empty();
+    return -1;
+  }
   BYTE head[kQorDataStart];
   WriteLE32(head, -1);
   QorWriteRecord(header_, head + kQorHeaderOffset);

@@ -1,8 +1,11 @@
 // CQorEncoder: writes a recording of the system's own container. Each frame is stored whole (a
 // key frame) or as its changes against the current key frame, zlib-compressed at level 1; at the
 // end the frame offset table, the cursor sections, the audio stream (MP3, encoded while frames
-// arrive) and the settings section are added. The recording is written beside its final path and
-// renamed over it when it is complete, so an existing file is replaced only by a finished one.
+// arrive) and the settings section are added. The recording is written into a file of its own
+// beside its final path (CFileManager::CreateWorkFileBeside: hidden, ".<name>.<unique>.part",
+// created exclusively, so no file or link the user keeps there is ever opened) and renamed over the
+// final path when it is complete, so an existing file is replaced only by a finished one; that
+// file is removed whenever the recording fails or is stopped.
 //
 // Frames and audio may arrive from two threads (the production driver's frame callback and its
 // audio callback): every member takes the encoder's lock.
@@ -31,7 +34,8 @@ class CQorEncoder {
   CQorEncoder(const CQorEncoder&) = delete;
   CQorEncoder& operator=(const CQorEncoder&) = delete;
 
-  // Creates the output and writes its head. 0 on success, -1 when the output cannot be created.
+  // Creates the file the recording is written into and writes its head (a recording opened again
+  // starts over). 0 on success, -1 when no file can be made beside the output.
   int Open(const RecordSettings* settings);
 
   // Appends one frame of 32-bit xRGB pixels (blue, green, red, unused; rows top-down; stride

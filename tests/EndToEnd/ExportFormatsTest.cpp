@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "tests/EndToEnd/kit/Projects.h"
 #include "tests/EndToEnd/kit/Recordings.h"
 #include "tests/support/LibavProbe.h"
+#include "tests/support/WorkFiles.h"
 
 namespace {
 
@@ -99,7 +103,8 @@ TEST_P(Formats, EveryOutputIsTheProject) {
 }
 
 // The system's own recording format, which the production makes when the output is named so (no
-// profile of the wizard offers it): read back with the system's own reader.
+// profile of the wizard offers it): read back with the system's own reader. A file the user keeps
+// beside it, named as the recording with ".saving", stays as it was.
 TEST(EndToEndExportOwnFormat, TheRecordingIsTheProject) {
   e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
   const e2e::BasicMedia media = e2e::MakeBasicMedia(maker);
@@ -110,16 +115,19 @@ TEST(EndToEndExportOwnFormat, TheRecordingIsTheProject) {
   const double seconds = editor.ProjectDuration() / 1000.0;
 
   const std::string path = e2e::ProgramCopyRoot() + "/Output/recording.dqz";
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::filesystem::create_directories(folder);
+  const std::string usersBytes = "the user's notes on the recording";
+  std::ofstream(folder / "recording.dqz.saving", std::ios::binary) << usersBytes;
   const e2e::ExportResult out =
       editor.Export(e2e::ExportChoice{.format = ".mp4", .frameRate = "10 fps", .ownFormatPath = path});
   EXPECT_EQ(out.outputPath, path);
   ASSERT_TRUE(out.Made()) << out.status << " / " << out.boxText;
-  // The output folder holds the recording alone: nothing written beside it stays.
-  std::vector<std::string> left;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path(), ec))
-    left.push_back(e.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"recording.dqz"});
+  // The output folder holds the recording and the user's file as it was: nothing written beside
+  // the recording stays.
+  EXPECT_EQ(testkit::NamesIn(folder), (std::set<std::string>{"recording.dqz", "recording.dqz.saving"}));
+  std::ifstream kept(folder / "recording.dqz.saving", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), usersBytes);
   const e2e::RecordingFacts facts = e2e::ReadRecordingFacts(path);
   ASSERT_TRUE(facts.opened);
   EXPECT_EQ(facts.width, 320);

@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "ReUse/FileManager.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WorkFiles.h"
 
 namespace {
 
@@ -258,6 +260,35 @@ TEST(FileManagerPlace, OnlyAPlainWorkFileIsPutInPlace) {
   EXPECT_EQ(TempFolder::Read(users), "the user's notes");
   EXPECT_FALSE(CFileManager::PutFileInPlace(nullptr, path.c_str()));
   EXPECT_FALSE(CFileManager::PutFileInPlace(users.c_str(), ""));
+}
+
+// A work file beside a file is new and empty each time, hidden and named after the file, in the
+// file's folder, beside whatever the user has there; a folder that is missing takes none.
+TEST(FileManagerPlace, AWorkFileBesideAFileIsANewEmptyFileThatSaysWhatItIs) {
+  TempFolder dir;
+  const std::string path = dir.Write("clip.mp4", "the user's video");
+  const std::string first = CFileManager::CreateWorkFileBeside(path.c_str()).GetString();
+  const std::string second = CFileManager::CreateWorkFileBeside(path.c_str()).GetString();
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  for (const std::string& work : {first, second}) {
+    SCOPED_TRACE(work);
+    EXPECT_EQ(work.compare(0, dir.path().size() + 1, dir.path() + "/"), 0);
+    EXPECT_TRUE(testkit::IsWorkFileOf(work.substr(dir.path().size() + 1), "clip.mp4"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(work.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_size, 0);
+  }
+  EXPECT_EQ(TempFolder::Read(path), "the user's video");
+  EXPECT_EQ(testkit::NamesIn(dir.path()).size(), 3u);
+
+  errno = 0;
+  EXPECT_TRUE(CFileManager::CreateWorkFileBeside((dir / "missing/clip.mp4").c_str()).IsEmpty());
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(CFileManager::CreateWorkFileBeside("").IsEmpty());
+  EXPECT_TRUE(CFileManager::CreateWorkFileBeside(nullptr).IsEmpty());
 }
 
 TEST(FileManagerCopy, RangesEndTheDestination) {

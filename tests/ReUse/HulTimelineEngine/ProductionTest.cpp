@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -30,21 +29,17 @@
 #include "tests/support/LibavProbe.h"
 #include "tests/support/SoundChecks.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WorkFiles.h"
 
 using namespace enginetest;
+using testkit::IsWorkFileOf;
+using testkit::NamesIn;
 
 namespace {
 
 std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The names in a folder.
-std::set<std::string> NamesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
 }
 
 // The names of the files in a folder, its folders left out: a folder that is also the temporary
@@ -871,18 +866,6 @@ bool MakeSampleWithSound(const std::string& path) {
 std::string BrandOf(const std::string& path) {
   const std::string head = FileText(path).substr(0, 12);
   return head.size() == 12 && head.compare(4, 4, "ftyp") == 0 ? head.substr(8, 4) : std::string();
-}
-
-// Whether `file` is the name of the producer's own file beside the output named `output`: hidden,
-// the output's name, eight hex digits and ".part".
-bool IsWorkFileOf(const std::string& file, const std::string& output) {
-  const std::string head = "." + output + ".", tail = ".part";
-  if (file.size() != head.size() + 8 + tail.size() || file.compare(0, head.size(), head) != 0 ||
-      file.compare(file.size() - tail.size(), tail.size(), tail) != 0)
-    return false;
-  return std::all_of(file.begin() + static_cast<std::ptrdiff_t>(head.size()),
-                     file.begin() + static_cast<std::ptrdiff_t>(head.size() + 8),
-                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 // The formats the export makes (the file page's, the upload's ".flv" and the disc's ".vob"), each

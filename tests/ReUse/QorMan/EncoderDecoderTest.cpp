@@ -2,14 +2,22 @@
 // the byte layout of what was written, audio and the settings section.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "QorTestSupport.h"
+#include "tests/support/WorkFiles.h"
 
 namespace qortest {
 namespace {
+
+using testkit::IsWorkFileOf;
+using testkit::NamesIn;
 
 constexpr int W = 64;
 constexpr int H = 48;
@@ -27,7 +35,7 @@ TEST_F(EncoderDecoderTest, DecodedFramesEqualTheEncodedOnes) {
   frames[20] = FlashFrame(W, H, 1);  // a new key frame in the middle
   const CString path = Path("rec.dqz");
   ASSERT_EQ(WriteRecording(path, frames, 15.0f, 2.0), 1);
-  EXPECT_FALSE(CFileManager::FileExists(path + ".saving"));
+  EXPECT_EQ(NamesIn(dir_), std::set<std::string>{"rec.dqz"});
 
   const auto decoded = DecodeAll(path);
   ASSERT_EQ(decoded.size(), frames.size());
@@ -372,7 +380,7 @@ TEST_F(EncoderDecoderTest, AFullRecordingFailsInsteadOfDroppingFrames) {
   EXPECT_EQ(encoder.EncodePicture(ScreenFrame(W, H, 0)), -1);
   EXPECT_EQ(encoder.Close(), 0);
   EXPECT_EQ(ReadFile(path), (std::vector<BYTE>{7, 7, 7}));
-  EXPECT_FALSE(CFileManager::FileExists(path + ".saving"));
+  EXPECT_EQ(NamesIn(dir_), std::set<std::string>{"full.dqz"});
 
   // A frame bitmap of another size is reported as not recorded.
   CQorEncoder second;
@@ -409,15 +417,119 @@ TEST_F(EncoderDecoderTest, AnAbandonedRecordingKeepsTheOldFileAndLeavesNothing) 
   ASSERT_EQ(encoder.AddAudioSamples(reinterpret_cast<const BYTE*>(tone.data()), static_cast<int>(tone.size() * 2)), 0);
   ASSERT_EQ(encoder.EncodePicture(ScreenFrame(W, H, 0)), 0);
   const CString sound = encoder.GetMp3Path();
-  ASSERT_TRUE(CFileManager::FileExists(path + ".saving"));
+  const std::set<std::string> running = NamesIn(dir_);
+  EXPECT_EQ(std::count_if(running.begin(), running.end(),
+                          [](const std::string& name) { return IsWorkFileOf(name, "abandoned.dqz"); }),
+            1);
   ASSERT_TRUE(CFileManager::FileExists(sound));
   encoder.Abandon();
   EXPECT_EQ(ReadFile(path), (std::vector<BYTE>{4, 5, 6}));
-  EXPECT_FALSE(CFileManager::FileExists(path + ".saving"));
+  EXPECT_EQ(NamesIn(dir_), std::set<std::string>{"abandoned.dqz"});
   EXPECT_FALSE(CFileManager::FileExists(sound));
   // Nothing is left to finish.
   EXPECT_EQ(encoder.Close(), 0);
   EXPECT_EQ(ReadFile(path), (std::vector<BYTE>{4, 5, 6}));
+}
+
+// How a recording ends: made, failed (its first frame is refused), stopped, or dropped unfinished
+// with its encoder.
+enum class Ending { kMade, kFailed, kStopped, kDropped };
+
+// The user keeps a file named as the recording with ".saving", or a link of that name to another
+// of the user's files. A recording made, failed, stopped or dropped opens, empties and removes
+// neither (nor the file the link names): while it runs it writes into a hidden file of its own
+// beside the output, which tells what it is by its name, and afterwards nothing of it but the
+// recording it made stays.
+TEST_F(EncoderDecoderTest, TheUsersFilesBesideTheRecordingStayAsTheyWere) {
+  const CString notes = Path("notes.txt");
+  const std::vector<BYTE> notesBytes{'n', 'o', 't', 'e', 's'};
+  WriteFile(notes, notesBytes);
+  const std::vector<BYTE> usersBytes{'t', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's'};
+  const struct {
+    const char* name;
+    Ending ending;
+    bool link;
+  } kCases[] = {{"made beside a file", Ending::kMade, false},       {"made beside a link", Ending::kMade, true},
+                {"failed beside a file", Ending::kFailed, false},   {"failed beside a link", Ending::kFailed, true},
+                {"stopped beside a file", Ending::kStopped, false}, {"stopped beside a link", Ending::kStopped, true},
+                {"dropped beside a file", Ending::kDropped, false}, {"dropped beside a link", Ending::kDropped, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / c.name;
+    fs::create_directories(folder);
+    const CString path = CString((folder / "rec.dqz").string());
+    const fs::path saving = folder / "rec.dqz.saving";
+    if (c.link)
+      fs::create_symlink(notes.GetString(), saving);
+    else
+      WriteFile(CString(saving.string()), usersBytes);
+
+    auto encoder = std::make_unique<CQorEncoder>();
+    encoder->mp3Folder = CString(dir_.string());
+    if (c.ending == Ending::kFailed) encoder->maxFrameBytes = 1;
+    const RecordSettings s = MakeSettings(path, W, H, 10.0f);
+    ASSERT_EQ(encoder->Open(&s), 0);
+    ASSERT_EQ(encoder->StartAudio(44100, 2, 0, 128), 0);
+    const auto tone = ToneStereo(44100, 44100, 440.0);
+    ASSERT_EQ(encoder->AddAudioSamples(reinterpret_cast<const BYTE*>(tone.data()), static_cast<int>(tone.size() * 2)),
+              0);
+    const auto frames = ScreenFrames(5);
+    for (const auto& frame : frames) EXPECT_EQ(encoder->EncodePicture(frame), c.ending == Ending::kFailed ? -1 : 0);
+    // While the recording runs, the folder holds the user's entry and the recording's own file.
+    const std::set<std::string> running = NamesIn(folder);
+    EXPECT_EQ(running.size(), 2u) << ::testing::PrintToString(running);
+    EXPECT_EQ(running.count("rec.dqz.saving"), 1u);
+    for (const std::string& name : running) {
+      if (name != "rec.dqz.saving") {
+        EXPECT_TRUE(IsWorkFileOf(name, "rec.dqz")) << name;
+      }
+    }
+    switch (c.ending) {
+      case Ending::kMade: EXPECT_EQ(encoder->Close(), 1); break;
+      case Ending::kFailed: EXPECT_EQ(encoder->Close(), 0); break;
+      case Ending::kStopped: encoder->Abandon(); break;
+      case Ending::kDropped: break;
+    }
+    encoder.reset();
+
+    if (c.ending == Ending::kMade) {
+      EXPECT_EQ(NamesIn(folder), (std::set<std::string>{"rec.dqz", "rec.dqz.saving"}));
+      EXPECT_EQ(DecodeAll(path).size(), frames.size());
+    } else {
+      EXPECT_EQ(NamesIn(folder), std::set<std::string>{"rec.dqz.saving"});
+    }
+    if (c.link) {
+      ASSERT_TRUE(fs::is_symlink(fs::symlink_status(saving)));
+      EXPECT_EQ(fs::read_symlink(saving), fs::path(notes.GetString()));
+    } else {
+      EXPECT_EQ(ReadFile(CString(saving.string())), usersBytes);
+    }
+    EXPECT_EQ(ReadFile(notes), notesBytes);
+  }
+}
+
+// A recording opened again before it was finished starts over in a new file of its own: the one
+// it was writing goes, and the recording made holds the frames given after the second opening.
+TEST_F(EncoderDecoderTest, ARecordingOpenedAgainStartsOverInAFileOfItsOwn) {
+  const CString path = Path("again.dqz");
+  CQorEncoder encoder;
+  const RecordSettings s = MakeSettings(path, W, H, 10.0f);
+  ASSERT_EQ(encoder.Open(&s), 0);
+  for (const auto& frame : ScreenFrames(3)) ASSERT_EQ(encoder.EncodePicture(frame), 0);
+  const std::set<std::string> first = NamesIn(dir_);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_TRUE(IsWorkFileOf(*first.begin(), "again.dqz")) << *first.begin();
+  ASSERT_EQ(encoder.Open(&s), 0);
+  const std::set<std::string> second = NamesIn(dir_);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_TRUE(IsWorkFileOf(*second.begin(), "again.dqz")) << *second.begin();
+  const auto frames = ScreenFrames(2);
+  for (const auto& frame : frames) ASSERT_EQ(encoder.EncodePicture(frame), 0);
+  ASSERT_EQ(encoder.Close(), 1);
+  EXPECT_EQ(NamesIn(dir_), std::set<std::string>{"again.dqz"});
+  const auto decoded = DecodeAll(path);
+  ASSERT_EQ(decoded.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(decoded[i] == frames[i]) << i;
 }
 
 // The sound's file that cannot be made or completed is reported, not taken for whole: a file
