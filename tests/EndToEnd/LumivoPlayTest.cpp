@@ -259,7 +259,9 @@ TEST(EndToEndLumivo, APlayOverBeforeTheFirstLookIsSeenEnded) {
 
 // Photos as cameras, phones, scanners and drawing programs name and write them, each shown in the
 // video area when its row is selected and when it is played: whole, upright, at its own proportions
-// (a photo taken standing has black bands beside it), also after a video has played to its end.
+// (a photo taken standing has black bands beside it), also after a video has played to its end. A
+// phone's portrait photo, stored lying down with the entry that says it is turned a quarter, is
+// shown standing, as it was taken.
 TEST(EndToEndLumivo, PhotosAreShownWholeAndUprightWhateverTheirNames) {
   if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
@@ -275,14 +277,22 @@ TEST(EndToEndLumivo, PhotosAreShownWholeAndUprightWhateverTheirNames) {
       {"scan.tif", {"-c:v", "tiff", "-pix_fmt", "rgb24"}},
       {"drawing.png", {"-c:v", "png", "-pix_fmt", "rgb24"}},
   };
+  const std::vector<uint32_t> upright = {e2e::kQuarterRed, e2e::kQuarterGreen, e2e::kQuarterBlue, e2e::kQuarterWhite};
   std::vector<std::string> files{video};
+  std::vector<std::vector<uint32_t>> quarters{{}};  // each file's quarters as shown
   for (const auto& photo : photos) {
     // Standing: 180 x 320, its quarters red, green, blue and white from the top left.
     std::vector<std::string> options{"-frames:v", "1"};
     options.insert(options.end(), photo.codec.begin(), photo.codec.end());
     files.push_back(media.PatternVideo(photo.name, 1, e2e::QuarterSquares(), 180, 320, 25, options));
     ASSERT_FALSE(files.back().empty()) << media.LastLog();
+    quarters.push_back(upright);
   }
+  // The phone's: stored 320 x 180 (red, green / blue, white), shown turned a quarter clockwise, its
+  // stored left side on top.
+  files.push_back(media.Photo("IMG_0042.JPG", 320, 180, 6));
+  ASSERT_FALSE(files.back().empty()) << media.LastLog();
+  quarters.push_back({e2e::kQuarterBlue, e2e::kQuarterRed, e2e::kQuarterWhite, e2e::kQuarterGreen});
 
   e2e::Player player("");
   ASSERT_TRUE(player.Running());
@@ -304,7 +314,7 @@ TEST(EndToEndLumivo, PhotosAreShownWholeAndUprightWhateverTheirNames) {
     bool photo = false;
     std::string text;
   };
-  const auto shown = [&] {
+  const auto shown = [&](const std::vector<uint32_t>& expected) {
     int w = 0, h = 0;
     const std::vector<uint32_t> px = player.VideoPixels(&w, &h);
     int left = w, right = -1, top = h, bottom = -1;
@@ -320,13 +330,12 @@ TEST(EndToEndLumivo, PhotosAreShownWholeAndUprightWhateverTheirNames) {
     std::vector<uint32_t> box;
     for (int y = top; y <= bottom; ++y)
       for (int x = left; x <= right; ++x) box.push_back(px[static_cast<size_t>(y) * w + x]);
-    const std::vector<uint32_t> quarters = e2e::QuarterColours(box, bw, bh);
-    const std::vector<uint32_t> upright = {e2e::kQuarterRed, e2e::kQuarterGreen, e2e::kQuarterBlue, e2e::kQuarterWhite};
+    const std::vector<uint32_t> seen = e2e::QuarterColours(box, bw, bh);
     s.photo = std::abs(bh - h) <= 2 && std::abs(bw - bh * 180 / 320) <= 3 && std::abs(left - (w - right - 1)) <= 3 &&
-              e2e::ColoursNear(quarters, upright);
+              e2e::ColoursNear(seen, expected);
     s.text = "a box of " + std::to_string(bw) + " x " + std::to_string(bh) + " at " + std::to_string(left) + ", " +
              std::to_string(top) + " in " + std::to_string(w) + " x " + std::to_string(h) + ", quarters " +
-             e2e::ColourText(quarters);
+             e2e::ColourText(seen);
     return s;
   };
   for (size_t i = 1; i < files.size(); ++i) {
@@ -334,12 +343,12 @@ TEST(EndToEndLumivo, PhotosAreShownWholeAndUprightWhateverTheirNames) {
     const PlaylistRow row = RowOf(player, static_cast<int>(i));
     player.Click(row.list, row.at);
     Shown s;
-    EXPECT_TRUE(e2e::WaitFor([&] { return (s = shown()).photo; }, e2e::kStepLimit, e2e::kUiLookPace))
+    EXPECT_TRUE(e2e::WaitFor([&] { return (s = shown(quarters[i])).photo; }, e2e::kStepLimit, e2e::kUiLookPace))
         << "selected, the video area shows " << s.text;
     player.DoubleClick(row.list, row.at);
     player.Idle();
     EXPECT_EQ(player.State().file, files[i]);
-    EXPECT_TRUE(e2e::WaitFor([&] { return (s = shown()).photo; }, e2e::kStepLimit, e2e::kUiLookPace))
+    EXPECT_TRUE(e2e::WaitFor([&] { return (s = shown(quarters[i])).photo; }, e2e::kStepLimit, e2e::kUiLookPace))
         << "played, the video area shows " << s.text;
     player.SavePicture(player.MainWindow(), "lumivo photo " + std::to_string(i) + ".png");
   }
