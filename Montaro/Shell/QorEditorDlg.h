@@ -306,6 +306,8 @@ class CQorEditorDlg : public CDialog {
   // ---- Player mode ----
   // The file last opened, selected or played; shown centred in the caption band.
   CString m_strCurrentFile;
+  // Makes `path` the current file and repaints the caption band, which shows it.
+  void SetCurrentFile(const CString& path);
   // The picture of every audio entry of the playlist, loaded on first need.
   Gdiplus::Image* m_pAudioIcon = nullptr;
   // Opens files into the playlist: with an empty path from the file dialog (its result, 0 when

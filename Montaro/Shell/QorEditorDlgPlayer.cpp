@@ -219,13 +219,16 @@ int CQorEditorDlg::OpenMediaFiles(CString path) {
       delete frame;
     }
   }
-  if (files.GetSize() > 0) {
-    m_strCurrentFile = files[0];
-    CRect band(0, 0, m_rcCaptionBar.Width(), m_rcCaptionBar.Height());
-    InvalidateRect(&band, TRUE);
-  }
+  if (files.GetSize() > 0) SetCurrentFile(files[0]);
   if (list) list->Invalidate(TRUE);
   return result;
+}
+
+void CQorEditorDlg::SetCurrentFile(const CString& path) {
+  m_strCurrentFile = path;
+  if (!GetSafeHwnd()) return;
+  CRect band(0, 0, m_rcCaptionBar.Width(), m_rcCaptionBar.Height());
+  InvalidateRect(&band, TRUE);
 }
 
 LRESULT CQorEditorDlg::OnPlaylistSelect(WPARAM, LPARAM lParam) {
@@ -238,7 +241,7 @@ LRESULT CQorEditorDlg::OnPlaylistSelect(WPARAM, LPARAM lParam) {
   }
   const CString path = reinterpret_cast<const char*>(lParam);
   m_projManager.stoppedFlag = 0;
-  m_strCurrentFile = path;
+  SetCurrentFile(path);
   if (!play) return 1;
   play->m_strFile = path;
   CDataManDlg* list = Playlist();
@@ -254,7 +257,7 @@ LRESULT CQorEditorDlg::OnPlaylistSelect(WPARAM, LPARAM lParam) {
 
 LRESULT CQorEditorDlg::OnPlaylistPlay(WPARAM wParam, LPARAM lParam) {
   const CString path = lParam ? reinterpret_cast<const char*>(lParam) : "";
-  m_strCurrentFile = path;
+  SetCurrentFile(path);
   PlayPlaylistEntry(lParam ? static_cast<int>(wParam) : -1, path);
   return 1;
 }

@@ -13,6 +13,7 @@
 #include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
+#include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/BadMedia.h"
 #include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/Media.h"
@@ -261,7 +262,7 @@ TEST(EndToEndLumivo, APlayOverBeforeTheFirstLookIsSeenEnded) {
 // video area when its row is selected and when it is played: whole, upright, at its own proportions
 // (a photo taken standing has black bands beside it), also after a video has played to its end. A
 // phone's portrait photo, stored lying down with the entry that says it is turned a quarter, is
-// shown standing, as it was taken.
+// shown standing, as it was taken. The caption band names the file selected or played.
 TEST(EndToEndLumivo, PhotosAreShownWholeAndUprightWhateverTheirNames) {
   if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
@@ -338,6 +339,21 @@ TEST(EndToEndLumivo, PhotosAreShownWholeAndUprightWhateverTheirNames) {
              e2e::ColourText(seen);
     return s;
   };
+  // Whether the caption band shows what it shows when the whole window is painted afresh: the
+  // current file's name, not the one before it.
+  const auto captionIsCurrent = [&] {
+    const int bandHeight = player.OnUi([&] { return player.Main().m_rcCaptionBar.Height(); });
+    const auto band = [&] {
+      player.Idle();
+      int w = 0, h = 0;
+      std::vector<uint32_t> px = user::TestDriver::ReadPixels(player.MainWindow(), true, &w, &h);
+      px.resize(static_cast<size_t>(w) * static_cast<size_t>(std::min(h, bandHeight)));
+      return px;
+    };
+    const std::vector<uint32_t> shownNow = band();
+    player.OnUi([&] { player.Main().Invalidate(TRUE); });
+    return !shownNow.empty() && band() == shownNow;
+  };
   for (size_t i = 1; i < files.size(); ++i) {
     SCOPED_TRACE(files[i]);
     const PlaylistRow row = RowOf(player, static_cast<int>(i));
@@ -345,11 +361,13 @@ TEST(EndToEndLumivo, PhotosAreShownWholeAndUprightWhateverTheirNames) {
     Shown s;
     EXPECT_TRUE(e2e::WaitFor([&] { return (s = shown(quarters[i])).photo; }, e2e::kStepLimit, e2e::kUiLookPace))
         << "selected, the video area shows " << s.text;
+    EXPECT_TRUE(captionIsCurrent()) << "selected, the caption band names another file";
     player.DoubleClick(row.list, row.at);
     player.Idle();
     EXPECT_EQ(player.State().file, files[i]);
     EXPECT_TRUE(e2e::WaitFor([&] { return (s = shown(quarters[i])).photo; }, e2e::kStepLimit, e2e::kUiLookPace))
         << "played, the video area shows " << s.text;
+    EXPECT_TRUE(captionIsCurrent()) << "played, the caption band names another file";
     player.SavePicture(player.MainWindow(), "lumivo photo " + std::to_string(i) + ".png");
   }
 }
