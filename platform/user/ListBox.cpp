@@ -217,12 +217,40 @@ bool Select(HWND h, ListState& st, int index) {
   return changed;
 }
 
-void MouseSelect(HWND h, ListState& st, POINT p, bool press) {
+// An extended-selection list chooses as a file list does: item `i` alone, or with Ctrl held it
+// is added or taken away, with Shift held the items from the anchor through it (added to the
+// others with Ctrl too). The anchor moves unless Shift is held.
+void ExtendedSelect(HWND h, ListState& st, int i, bool shift, bool control) {
+  ListModel& m = *st.model;
+  if (shift) {
+    const int from = m.Valid(m.anchor) ? m.anchor : i;
+    for (int k = 0; k < m.Count(); ++k) {
+      const bool inRange = k >= std::min(from, i) && k <= std::max(from, i);
+      if (inRange || !control) m.items[static_cast<size_t>(k)].selected = inRange;
+    }
+    m.anchor = from;
+  } else if (control) {
+    m.items[static_cast<size_t>(i)].selected = !m.items[static_cast<size_t>(i)].selected;
+    m.anchor = i;
+  } else {
+    for (int k = 0; k < m.Count(); ++k) m.items[static_cast<size_t>(k)].selected = k == i;
+    m.anchor = i;
+  }
+  m.cur = i;
+  ListEnsureVisible(h, m, st.font, i);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+void MouseSelect(HWND h, ListState& st, POINT p, bool press, WPARAM keys = 0) {
   ListModel& m = *st.model;
   int i = ListItemFromPoint(h, m, st.font, p);
   i = std::clamp(i, 0, m.Count() - 1);
   if (!m.Valid(i)) return;
   DWORD style = WindowStyle(h);
+  if (style & LBS_EXTENDEDSEL) {
+    if (press) ExtendedSelect(h, st, i, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
+    return;
+  }
   if (MultiSel(style)) {
     if (press) {
       m.items[static_cast<size_t>(i)].selected = !m.items[static_cast<size_t>(i)].selected;
@@ -251,6 +279,20 @@ void KeyMove(HWND h, ListState& st, UINT vk) {
     default: return;
   }
   i = std::clamp(i, 0, m.Count() - 1);
+  if (WindowStyle(h) & LBS_EXTENDEDSEL) {
+    // The keys move the selection with the caret (Shift extends it from the anchor); Ctrl moves
+    // the caret alone.
+    const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+    if (control && !shift) {
+      m.cur = i;
+      ListEnsureVisible(h, m, st.font, i);
+      InvalidateRect(h, nullptr, TRUE);
+      return;
+    }
+    ExtendedSelect(h, st, i, shift, false);
+    NotifyList(h, st, LBN_SELCHANGE);
+    return;
+  }
   if (MultiSel(WindowStyle(h))) {
     m.cur = i;
     ListEnsureVisible(h, m, st.font, i);
@@ -283,13 +325,13 @@ LRESULT OnFocusChanged(HWND h, ListState& st, bool gained) {
   return 0;
 }
 
-LRESULT OnButtonDown(HWND h, ListState& st, POINT p, bool multi) {
+LRESULT OnButtonDown(HWND h, ListState& st, POINT p, bool multi, WPARAM keys) {
   if (GetFocus() != h) SetFocus(h);
   if (!IsWindow(h)) return 0;
   st.selAtPress = st.model->cur;
   st.tracking = true;
   SetCapture(h);
-  MouseSelect(h, st, p, true);
+  MouseSelect(h, st, p, true, keys);
   if (multi) NotifyList(h, st, LBN_SELCHANGE);
   return 0;
 }
@@ -501,7 +543,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS: return OnFocusChanged(h, st, msg == WM_SETFOCUS);
     case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
-    case WM_LBUTTONDOWN: return OnButtonDown(h, st, point, multi);
+    case WM_LBUTTONDOWN: return OnButtonDown(h, st, point, multi, wParam);
     case WM_MOUSEMOVE:
       if (st.tracking && GetCapture() == h && !multi) MouseSelect(h, st, point, false);
       return 0;

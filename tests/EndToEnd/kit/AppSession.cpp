@@ -399,12 +399,16 @@ std::vector<std::string> AppSession::ChooseListedFiles(const std::string& folder
     listed.emplace_back(text);
     files.push_back(i);
   }
+  // Each file is added to the choice with Ctrl held, as a user picks several.
+  user::TestDriver driver;
+  driver.KeyDown(VK_CONTROL);
   for (int i : files) {
     RECT item{};
     SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     Click(list, Centre(item));
     Idle();
   }
+  driver.KeyUp(VK_CONTROL);
   ClickChild(dialog, listed.empty() ? IDCANCEL : IDOK);
   EXPECT_TRUE(WaitGone(dialog)) << "The file dialog stayed in " << folder;
   return listed;

@@ -254,6 +254,60 @@ TEST_F(Lists, FewItemsNeedNoScrollBar) {
   EXPECT_TRUE(GetWindowLong(l, GWL_STYLE) & WS_VSCROLL);
 }
 
+// A list of extended selection chooses as a file list does: a click takes one item alone, Ctrl adds
+// or takes away one, Shift takes the run from the last item clicked (added to the rest with Ctrl),
+// and the arrow keys move the one chosen item (Shift extending the run).
+TEST_F(Lists, ExtendedSelection) {
+  HWND l = Make("ListBox", LBS_NOTIFY | LBS_EXTENDEDSEL, RECT{10, 10, 160, 200}, 14, {"a", "b", "c", "d", "e"});
+  const int ih = static_cast<int>(SendMessage(l, LB_GETITEMHEIGHT, 0, 0));
+  const auto row = [&](int i) { return POINT{5, ih * i + ih / 2}; };
+  const auto chosen = [&] {
+    int items[5] = {};
+    const int n = static_cast<int>(SendMessage(l, LB_GETSELITEMS, 5, reinterpret_cast<LPARAM>(items)));
+    return std::vector<int>(items, items + std::max(n, 0));
+  };
+  const auto click = [&](int i, std::initializer_list<UINT> held) {
+    for (UINT vk : held) driver.KeyDown(vk);
+    driver.Click(l, row(i));
+    for (UINT vk : held) driver.KeyUp(vk);
+    driver.AdvanceTime(1000);  // no double click
+    driver.PumpUntilIdle();
+  };
+  const struct {
+    const char* step;
+    int item;
+    std::initializer_list<UINT> held;
+    std::vector<int> chosen;
+  } kSteps[] = {
+      {"a click", 1, {}, {1}},
+      {"another click", 3, {}, {3}},
+      {"Ctrl adds", 0, {VK_CONTROL}, {0, 3}},
+      {"Ctrl takes away", 3, {VK_CONTROL}, {0}},
+      {"Shift takes the run from the last click, alone", 2, {VK_SHIFT}, {2, 3}},
+      {"Shift again, from the same place", 1, {VK_SHIFT}, {1, 2, 3}},
+      {"a click after", 4, {}, {4}},
+      {"Ctrl and Shift add a run", 2, {VK_CONTROL}, {2, 4}},
+      {"", 0, {VK_CONTROL, VK_SHIFT}, {0, 1, 2, 4}},
+  };
+  for (const auto& s : kSteps) {
+    SCOPED_TRACE(s.step);
+    Recorder::Get().Clear();
+    click(s.item, s.held);
+    EXPECT_EQ(chosen(), s.chosen);
+    EXPECT_FALSE(Codes(14).empty()) << "the parent heard nothing";
+  }
+  // The caret is on the last item clicked, 0.
+  SetFocus(l);
+  driver.Press(VK_DOWN);
+  driver.PumpUntilIdle();
+  EXPECT_EQ(chosen(), std::vector<int>{1});
+  driver.KeyDown(VK_SHIFT);
+  driver.Press(VK_DOWN);
+  driver.KeyUp(VK_SHIFT);
+  driver.PumpUntilIdle();
+  EXPECT_EQ(chosen(), (std::vector<int>{1, 2}));
+}
+
 TEST_F(Lists, MultipleSelection) {
   HWND l = Make("ListBox", LBS_NOTIFY | LBS_MULTIPLESEL, RECT{10, 10, 160, 200}, 13, {"a", "b", "c", "d"});
   int ih = static_cast<int>(SendMessage(l, LB_GETITEMHEIGHT, 0, 0));
