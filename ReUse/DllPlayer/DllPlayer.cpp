@@ -94,7 +94,7 @@ int32_t CDllPlayer::Start(StartPlayFn start, int count, char** arguments) {
 void CDllPlayer::GatedProgress(int64_t duration, int64_t position, void* self) {
   auto* player = static_cast<CDllPlayer*>(self);
   if (player->m_progressProc) player->m_progressProc(duration, position, player->m_owner);
-  player->progressGate(position, player->m_stopping);
+  player->progressGate(duration, position, player->m_stopping);
 }
 
 void CDllPlayer::GatedEvent(int32_t code, void* self) {

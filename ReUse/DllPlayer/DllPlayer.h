@@ -83,11 +83,11 @@ class CDllPlayer {
   int32_t m_playerHandle = -1;
 
   // Where a test holds a play at a point of its choice: called on the library's play thread with
-  // each progress report's position (microseconds), once the owner's callback has taken the
-  // report, and with a flag that Stop raises before it waits for the play's thread. It must return once that flag is
-  // raised; a new start waits for the play before it, so a test lets a held play go first. Unset
-  // in the program; set only while no play runs.
-  std::function<void(int64_t position, const std::atomic<bool>& stopping)> progressGate;
+  // each progress report's length and position (microseconds), once the owner's callback has taken
+  // the report, and with a flag that Stop raises before it waits for the play's thread. It must
+  // return once that flag is raised; a new start waits for the play before it, so a test lets a
+  // held play go first. Unset in the program; set only while no play runs.
+  std::function<void(int64_t duration, int64_t position, const std::atomic<bool>& stopping)> progressGate;
 
  private:
   using StartPlayFn = int32_t (*)(int32_t, char**, int32_t, int32_t, int32_t, PlayerProgressProc, PlayerEventProc,

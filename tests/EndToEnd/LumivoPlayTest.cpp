@@ -374,7 +374,8 @@ TEST(EndToEndLumivo, PhotosAreShownWholeAndUprightWhateverTheirNames) {
 
 // A file whose sound runs on past its last picture: the time and the seek bar move on with the
 // sound to its end rather than standing at the last picture. The play is held at its first report
-// half a second past the last picture (before the end), where the window is looked at.
+// half a second past the last picture before the end's own (the length), where the window is
+// looked at.
 TEST(EndToEndLumivo, TheSeekBarMovesOnWithTheSoundPastTheLastPicture) {
   if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
@@ -396,9 +397,9 @@ TEST(EndToEndLumivo, TheSeekBarMovesOnWithTheSoundPastTheLastPicture) {
   ASSERT_TRUE(player.Running());
   const int64_t holdAt = picturesEnd + 500;
   player.OnUi([&] {
-    player.Main().PlayWin()->m_dllPlayer->progressGate = [&gate, holdAt, soundEnd](int64_t position,
-                                                                                   const std::atomic<bool>& stopping) {
-      if (position >= holdAt * 1000 && position < (soundEnd - 100) * 1000) gate.Pass([&] { return stopping.load(); });
+    player.Main().PlayWin()->m_dllPlayer->progressGate = [&gate, holdAt](int64_t duration, int64_t position,
+                                                                         const std::atomic<bool>& stopping) {
+      if (position >= holdAt * 1000 && position < duration) gate.Pass([&] { return stopping.load(); });
     };
   });
   PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);

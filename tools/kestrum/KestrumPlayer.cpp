@@ -94,6 +94,8 @@ class PlaySession {
   void AllocatePictures();
   int64_t Now() const;
   void Report(int64_t positionUs);
+  // The time the sound has come to, short of the length the file tells (the end reports that).
+  void ReportSoundTime();
   bool HoldWhilePaused();
   bool WaitForPictureTime(int64_t at);
   int64_t PictureTime(AVFrame* f);
@@ -468,9 +470,10 @@ void PlaySession::QueueSound(AVFrame* f) {
   // once a file's pictures have ended while its sound plays on. It stays short of the length the
   // file tells: the end itself is reported when the play has come to it (a host stops a play whose
   // time has reached its length).
-  if (Clock::now() - lastProgress_ > std::chrono::milliseconds(100))
-    Report(p_.durationUs > 0 ? std::min(Now(), p_.durationUs - 1000) : Now());
+  if (Clock::now() - lastProgress_ > std::chrono::milliseconds(100)) ReportSoundTime();
 }
+
+void PlaySession::ReportSoundTime() { Report(p_.durationUs > 0 ? std::min(Now(), p_.durationUs - 1000) : Now()); }
 
 // Takes every frame the decoder has ready to the screen or the sound device.
 void PlaySession::Drain(Decoder& d) {
@@ -517,10 +520,19 @@ bool PlaySession::PlayOutEnd() {
     Drain(*d);
   }
   if (p_.seekTargetUs >= 0) return false;
-  while (!p_.stop && p_.seekTargetUs < 0 && device_ && KCALL(SDL_GetQueuedAudioSize)(device_) > 0) {
+  // The sound decoded last runs up to half a second ahead: its time goes on being reported while
+  // it plays out, once more when it has (the end's own report, the length, comes after).
+  bool playedOut = false;
+  while (!p_.stop && p_.seekTargetUs < 0 && device_) {
+    if (KCALL(SDL_GetQueuedAudioSize)(device_) == 0) {
+      playedOut = true;
+      break;
+    }
     if (HoldWhilePaused()) break;
+    if (Clock::now() - lastProgress_ > std::chrono::milliseconds(100)) ReportSoundTime();
     Sleep(5);
   }
+  if (playedOut && !p_.stop && p_.seekTargetUs < 0 && !p_.paused) ReportSoundTime();
   return p_.seekTargetUs < 0;
 }
 

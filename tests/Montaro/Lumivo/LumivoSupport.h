@@ -119,7 +119,7 @@ using testkit::PumpUntil;
 // window has been sent that report, until the gate opens or the play is stopped: the play is
 // under way at a known point whatever the machine's speed while the test looks or clicks.
 inline void HoldPlays(CPlayWinDlg* play, testkit::RunGate* gate, int64_t fromMs = 1) {
-  play->m_dllPlayer->progressGate = [gate, fromMs](int64_t position, const std::atomic<bool>& stopping) {
+  play->m_dllPlayer->progressGate = [gate, fromMs](int64_t, int64_t position, const std::atomic<bool>& stopping) {
     if (position >= fromMs * 1000) gate->Pass([&] { return stopping.load(); });
   };
 }

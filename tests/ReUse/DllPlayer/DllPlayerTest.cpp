@@ -156,7 +156,7 @@ class DllPlayerPlayTest : public ::testing::Test {
   // Starts the play with each progress report passing the gate, and waits until the first report
   // is held there (a stop lets it go).
   static void StartHeld(CDllPlayer* player, Seen* seen, testkit::RunGate* gate, const std::string& path) {
-    player->progressGate = [gate](int64_t, const std::atomic<bool>& stopping) {
+    player->progressGate = [gate](int64_t, int64_t, const std::atomic<bool>& stopping) {
       gate->Pass([&] { return stopping.load(); });
     };
     ASSERT_NO_FATAL_FAILURE(Start(player, seen, path));
@@ -235,7 +235,7 @@ TEST_F(DllPlayerPlayTest, PauseHoldsThePositionAndLocateMovesIt) {
   testkit::RunGate gate;
   Seen seen, again;
   CDllPlayer player;
-  player.progressGate = [&](int64_t position, const std::atomic<bool>& stopping) {
+  player.progressGate = [&](int64_t, int64_t position, const std::atomic<bool>& stopping) {
     if (position >= 200000) gate.Pass([&] { return stopping.load(); });
   };
   Start(&player, &seen, clip);
@@ -277,7 +277,9 @@ TEST_F(DllPlayerPlayTest, PauseHoldsThePositionAndLocateMovesIt) {
   // A second start loads nothing again and takes a fresh player state. It is held at its first
   // report, paused there, and stopped while paused: the stop comes before the play's end.
   gate.Shut();
-  player.progressGate = [&](int64_t, const std::atomic<bool>& stopping) { gate.Pass([&] { return stopping.load(); }); };
+  player.progressGate = [&](int64_t, int64_t, const std::atomic<bool>& stopping) {
+    gate.Pass([&] { return stopping.load(); });
+  };
   Start(&player, &again, clip);
   EXPECT_EQ(g_playerDll, loaded);
   EXPECT_GE(player.m_playerHandle, 0);
@@ -374,7 +376,7 @@ TEST_F(DllPlayerPlayTest, TheTimeMovesOnWithTheSoundPastTheLastPicture) {
   testkit::RunGate gate;
   Seen seen;
   CDllPlayer player;
-  player.progressGate = [&](int64_t position, const std::atomic<bool>& stopping) {
+  player.progressGate = [&](int64_t, int64_t position, const std::atomic<bool>& stopping) {
     if (position >= 1500000 && position < 2900000) gate.Pass([&] { return stopping.load(); });
   };
   Start(&player, &seen, clip);
