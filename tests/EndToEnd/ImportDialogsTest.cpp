@@ -20,18 +20,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::ClipsOn;
 
 constexpr double kClipSeconds = 1.0;
 
 std::string UserFiles() { return e2e::ProgramCopyRoot() + "/UserFiles"; }
-
-// The clips of the project's tracks of a kind, track after track.
-std::vector<e2e::TimelineClip> ClipsOn(const std::vector<e2e::TimelineTrack>& tracks, int kind) {
-  std::vector<e2e::TimelineClip> clips;
-  for (const e2e::TimelineTrack& t : tracks)
-    if (t.kind == kind) clips.insert(clips.end(), t.clips.begin(), t.clips.end());
-  return clips;
-}
 
 std::vector<std::string> PathsIn(const std::string& folder, const std::vector<std::string>& names) {
   std::vector<std::string> paths;

@@ -26,20 +26,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::ClipsOn;
 using e2e::ShareNear;
 
 constexpr int64_t kStillMs = 5000;  // the length every picture gets on the timeline
 constexpr uint32_t kPhotoColour = 0xE02020;
 
 std::string UserFiles() { return e2e::ProgramCopyRoot() + "/UserFiles"; }
-
-// The clips of the project's tracks of a kind, track after track.
-std::vector<e2e::TimelineClip> ClipsOn(const std::vector<e2e::TimelineTrack>& tracks, int kind) {
-  std::vector<e2e::TimelineClip> clips;
-  for (const e2e::TimelineTrack& t : tracks)
-    if (t.kind == kind) clips.insert(clips.end(), t.clips.begin(), t.clips.end());
-  return clips;
-}
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

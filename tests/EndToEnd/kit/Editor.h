@@ -27,6 +27,13 @@ struct TimelineTrack {
   int kind = 0;  // 2 video, 3 audio, 5 text (TrackKind)
   std::vector<TimelineClip> clips;
 };
+// The clips of the tracks of a kind, track after track.
+inline std::vector<TimelineClip> ClipsOn(const std::vector<TimelineTrack>& tracks, int kind) {
+  std::vector<TimelineClip> clips;
+  for (const TimelineTrack& t : tracks)
+    if (t.kind == kind) clips.insert(clips.end(), t.clips.begin(), t.clips.end());
+  return clips;
+}
 
 // An annotation item of the project, as the project holds it.
 struct ProjectItem {

@@ -8,22 +8,11 @@
 #include "Helpers.h"
 
 using namespace Gdiplus;
+using gptest::EncoderFor;
 using gptest::Near;
 using gptest::Px;
 
 namespace {
-
-CLSID EncoderFor(const wchar_t* mime) {
-  UINT n = 0, size = 0;
-  GetImageEncodersSize(&n, &size);
-  std::vector<BYTE> block(size);
-  auto* codecs = reinterpret_cast<ImageCodecInfo*>(block.data());
-  GetImageEncoders(n, size, codecs);
-  for (UINT i = 0; i < n; ++i)
-    if (std::wcscmp(codecs[i].MimeType, mime) == 0) return codecs[i].Clsid;
-  ADD_FAILURE() << "no encoder";
-  return CLSID{};
-}
 
 // A picture with a gradient, a translucent corner and a hard edge.
 std::unique_ptr<Bitmap> Sample(bool alpha) {

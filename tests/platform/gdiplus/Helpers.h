@@ -4,12 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/gdiplus/gdiplus.h"
 
 namespace gptest {
+
+// The class id of the layer's encoder of a MIME type (L"image/png").
+inline CLSID EncoderFor(const wchar_t* mime) {
+  using namespace Gdiplus;
+  UINT n = 0, size = 0;
+  GetImageEncodersSize(&n, &size);
+  std::vector<BYTE> block(size);
+  auto* codecs = reinterpret_cast<ImageCodecInfo*>(block.data());
+  GetImageEncoders(n, size, codecs);
+  for (UINT i = 0; i < n; ++i)
+    if (std::wcscmp(codecs[i].MimeType, mime) == 0) return codecs[i].Clsid;
+  ADD_FAILURE() << "no encoder";
+  return CLSID{};
+}
 
 inline Gdiplus::ARGB Px(Gdiplus::Bitmap& b, int x, int y) {
   Gdiplus::Color c;

@@ -18,21 +18,11 @@
 
 using namespace Gdiplus;
 
+using gptest::EncoderFor;
+
 namespace {
 
 constexpr int kW = 32, kH = 24;
-
-CLSID EncoderFor(const wchar_t* mime) {
-  UINT n = 0, size = 0;
-  GetImageEncodersSize(&n, &size);
-  std::vector<BYTE> block(size);
-  auto* codecs = reinterpret_cast<ImageCodecInfo*>(block.data());
-  GetImageEncoders(n, size, codecs);
-  for (UINT i = 0; i < n; ++i)
-    if (std::wcscmp(codecs[i].MimeType, mime) == 0) return codecs[i].Clsid;
-  ADD_FAILURE() << "no encoder";
-  return CLSID{};
-}
 
 // The four-quarter picture (red, green / blue, white) saved in the format of `mime`.
 std::string QuarterFile(const wchar_t* mime) {
