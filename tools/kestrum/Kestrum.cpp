@@ -1,7 +1,5 @@
 // The player library's exports: player slots, the start of a play from an argument vector, the
 // controls, and the property accessors the host forwards.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -58,14 +56,9 @@ KESTRUM_EXPORT int32_t StartPlay(int32_t count, char** arguments, int32_t, int32
   }
   // The window's picture surface is there when the start returns: the window holds it from then
   // on, so the play's last picture stays with the window however soon the play ends.
-  p->surface.reset();
-  if (p->windowId >= 0 && p->areaWidth > 0 && p->areaHeight > 0) {
-    p->surface = std::make_unique<videosurface::Writer>();
-    if (!p->surface->Create(videosurface::SurfaceName(getpid(), p->windowId),
-                            std::min(p->areaWidth, videosurface::kMaxSide),
-                            std::min(p->areaHeight, videosurface::kMaxSide)))
-      p->surface.reset();
-  }
+  p->surface = p->windowId >= 0 && p->areaWidth > 0 && p->areaHeight > 0
+                   ? MakeWindowSurface(p->windowId, p->areaWidth, p->areaHeight)
+                   : nullptr;
   p->progress = progress;
   p->event = event;
   p->owner = owner;

@@ -62,6 +62,14 @@ KestrumPlayer* PlayerOf(int32_t handle) {
   return handle >= 0 && handle < kPlayerSlots && g_players[handle].reserved ? &g_players[handle] : nullptr;
 }
 
+std::unique_ptr<videosurface::Writer> MakeWindowSurface(int windowId, int width, int height) {
+  auto surface = std::make_unique<videosurface::Writer>();
+  if (!surface->Create(videosurface::SurfaceName(getpid(), windowId), std::min(width, videosurface::kMaxSide),
+                       std::min(height, videosurface::kMaxSide)))
+    return nullptr;
+  return surface;
+}
+
 void KestrumPlayer::Join() {
   stop = true;
   if (thread.joinable()) thread.join();
@@ -241,13 +249,8 @@ bool PlaySession::ConverterFor(AVFrame* f) {
 // The host window's picture surface (the one the start made, else one of the picture's size), with
 // a picture of its size to fit the frames into; none when either cannot be made.
 void PlaySession::OpenHostSurface(int w, int h) {
-  bool made = surface_ != nullptr;
-  if (!made) {
-    surface_ = std::make_unique<videosurface::Writer>();
-    made = surface_->Create(videosurface::SurfaceName(getpid(), p_.windowId), std::min(w, videosurface::kMaxSide),
-                            std::min(h, videosurface::kMaxSide));
-  }
-  if (made && (fitted_ = KCALL(av_frame_alloc)()) != nullptr) {
+  if (!surface_) surface_ = MakeWindowSurface(p_.windowId, w, h);
+  if (surface_ && (fitted_ = KCALL(av_frame_alloc)()) != nullptr) {
     // The picture is fitted at its stored proportions and turned onto the surface.
     fitted_->format = AV_PIX_FMT_BGRA;
     fitted_->width = turn_.SwapsSides() ? surface_->Height() : surface_->Width();

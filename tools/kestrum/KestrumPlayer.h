@@ -63,4 +63,7 @@ struct KestrumPlayer {
 
 constexpr int kPlayerSlots = 8;
 KestrumPlayer* PlayerOf(int32_t handle);
+// A new picture surface for the host window `windowId` of this process, of the size asked for (no
+// side above the surfaces' most); null when it cannot be made.
+std::unique_ptr<videosurface::Writer> MakeWindowSurface(int windowId, int width, int height);
 KestrumPlayer* AllPlayers();
