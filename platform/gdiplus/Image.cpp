@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -212,13 +213,13 @@ Image::Image(std::unique_ptr<PixelStore> store, Status status) : store_(std::mov
 
 Image::~Image() = default;
 
-void Image::LoadFromBytes(const BYTE* data, size_t size) {
+void Image::LoadFromBytes(const BYTE* data, size_t size, Size cover) {
   Status status = UnknownImageFormat;
-  store_ = detail::DecodeImage(data, size, &status);
+  store_ = detail::DecodeImage(data, size, &status, cover);
   last_ = store_ ? Ok : status;
 }
 
-Image::Image(const WCHAR* filename, BOOL) {
+void Image::LoadFromFile(const WCHAR* filename, Size cover) {
   if (!filename) {
     last_ = InvalidParameter;
     return;
@@ -229,8 +230,10 @@ Image::Image(const WCHAR* filename, BOOL) {
     last_ = status;
     return;
   }
-  LoadFromBytes(bytes.data(), bytes.size());
+  LoadFromBytes(bytes.data(), bytes.size(), cover);
 }
+
+Image::Image(const WCHAR* filename, BOOL) { LoadFromFile(filename); }
 
 Image::Image(IStream* stream, BOOL) {
   if (!stream) {
@@ -624,6 +627,14 @@ Bitmap* Bitmap::FromBITMAPINFO(const BITMAPINFO* info, VOID* bits) { return new 
 
 Bitmap* Bitmap::FromFile(const WCHAR* filename, BOOL icm) { return new (std::nothrow) Bitmap(filename, icm); }
 Bitmap* Bitmap::FromStream(IStream* stream, BOOL icm) { return new (std::nothrow) Bitmap(stream, icm); }
+Bitmap* Bitmap::FromFileReduced(const WCHAR* filename, UINT width, UINT height) {
+  Bitmap* bitmap = new (std::nothrow) Bitmap(std::unique_ptr<detail::PixelStore>(), Ok);
+  if (!bitmap) return nullptr;
+  const UINT most = 65535;  // no picture is larger
+  bitmap->LoadFromFile(filename,
+                       Size(static_cast<INT>(std::min(width, most)), static_cast<INT>(std::min(height, most))));
+  return bitmap;
+}
 Bitmap* Bitmap::FromHBITMAP(HBITMAP hbm, HPALETTE hpal) { return new (std::nothrow) Bitmap(hbm, hpal); }
 
 Bitmap* Bitmap::Clone(const Rect& rect, PixelFormat format) {

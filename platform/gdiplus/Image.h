@@ -118,7 +118,10 @@ class Image {
  protected:
   Image() = default;
   explicit Image(std::unique_ptr<detail::PixelStore> store, Status status = Ok);
-  void LoadFromBytes(const BYTE* data, size_t size);
+  // The picture of the bytes; a codec that can reduces it as DecodeImage's `cover` says.
+  void LoadFromBytes(const BYTE* data, size_t size, Size cover = Size());
+  // The picture of the file, as LoadFromBytes reads it.
+  void LoadFromFile(const WCHAR* filename, Size cover = Size());
   Status SetStatus(Status s) const { return last_ = s; }
   std::unique_ptr<detail::PixelStore> store_;
   mutable Status last_ = Ok;
@@ -139,6 +142,15 @@ class Bitmap : public Image {
 
   static Bitmap* FromFile(const WCHAR* filename, BOOL useIcm = FALSE);
   static Bitmap* FromStream(IStream* stream, BOOL useIcm = FALSE);
+  // Not in GDI+ (a Windows program reads a photo reduced through the scaling decoders of WIC): the
+  // picture of a file read at a reduced size where its codec can reduce it as it decodes, as
+  // FromFile reads it otherwise. A JPEG is reduced to 1/2, 1/4 or 1/8 of each side (rounded up),
+  // the most that still leaves the picture as large as it is shown fitted into a `width` x `height`
+  // box at its own proportions; the other formats are read whole. The box is that of the picture
+  // as shown: for an orientation entry of 5 to 8 (a quarter turn) its sides lie the other way on
+  // the stored picture. A box with a side of 0 reads the picture whole. The property items are
+  // those of the file; the pixels are as stored.
+  static Bitmap* FromFileReduced(const WCHAR* filename, UINT width, UINT height);
   static Bitmap* FromHBITMAP(HBITMAP hbm, HPALETTE hpal);
   static Bitmap* FromBITMAPINFO(const BITMAPINFO* info, VOID* bits);
 

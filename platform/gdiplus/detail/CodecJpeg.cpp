@@ -26,7 +26,7 @@ void OnMessage(j_common_ptr, int) {}
 
 }  // namespace
 
-std::unique_ptr<PixelStore> DecodeJpeg(const BYTE* data, size_t size, Status* status) {
+std::unique_ptr<PixelStore> DecodeJpeg(const BYTE* data, size_t size, Status* status, Size cover) {
   *status = OutOfMemory;
   std::unique_ptr<PixelStore> store;
   std::unique_ptr<BYTE[]> cmykRow;
@@ -53,10 +53,21 @@ std::unique_ptr<PixelStore> DecodeJpeg(const BYTE* data, size_t size, Status* st
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
+  // The saved segments live until the decompressor is destroyed.
+  WORD orientation = 0;
+  for (jpeg_saved_marker_ptr m = info.marker_list; m && !orientation; m = m->next)
+    if (m->marker == JPEG_APP0 + 1) orientation = ExifSegmentOrientation(m->data, m->data_length);
+  // The decoder reduces by 2, 4 or 8 as it decodes (its inverse transforms give fewer pixels), far
+  // quicker than the whole picture decoded and then reduced.
+  info.scale_num = 1;
+  info.scale_denom = static_cast<unsigned>(CoveringDenominator(
+      static_cast<INT>(info.image_width), static_cast<INT>(info.image_height), orientation, cover, {8, 4, 2}));
   bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_start_decompress(&info);
-  store = NewStore(static_cast<INT>(info.output_width), static_cast<INT>(info.output_height), PixelFormat24bppRGB);
+  // Every row is written below (a damaged stream gives rows all the same, or fails whole).
+  store =
+      NewStore(static_cast<INT>(info.output_width), static_cast<INT>(info.output_height), PixelFormat24bppRGB, false);
   if (!store) {
     jpeg_destroy_decompress(&info);
     return nullptr;
@@ -77,9 +88,7 @@ std::unique_ptr<PixelStore> DecodeJpeg(const BYTE* data, size_t size, Status* st
       }
     }
   }
-  // The saved segments live until the decompressor is destroyed.
-  for (jpeg_saved_marker_ptr m = info.marker_list; m && !store->orientation; m = m->next)
-    if (m->marker == JPEG_APP0 + 1) store->orientation = ExifSegmentOrientation(m->data, m->data_length);
+  store->orientation = orientation;
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   store->rawFormat = ImageFormatJPEG;

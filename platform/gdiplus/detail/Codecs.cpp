@@ -1,6 +1,8 @@
 #include "platform/gdiplus/detail/Codecs.h"
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/gdiplus/detail/Pixels.h"
 
@@ -20,11 +22,24 @@ std::vector<BYTE> ToBgra(const PixelStore& s) {
   return out;
 }
 
-std::unique_ptr<PixelStore> DecodeImage(const BYTE* data, size_t size, Status* status) {
+int CoveringDenominator(INT width, INT height, WORD orientation, Size cover, std::initializer_list<int> denominators) {
+  if (width <= 0 || height <= 0 || cover.Width <= 0 || cover.Height <= 0) return 1;
+  // The box is the shown picture's: a quarter turn lays its sides the other way on the stored one.
+  if (orientation >= 5 && orientation <= 8) std::swap(cover.Width, cover.Height);
+  // Fitted into the box, the picture is scaled by min(1, box width / width, box height / height);
+  // reduced by d it still covers that while 1 / d is not below it, that is while d times one side
+  // of the box is within the picture's side (each reduced side is rounded up, never down).
+  for (const int d : denominators) {
+    if (static_cast<int64_t>(d) * cover.Width <= width || static_cast<int64_t>(d) * cover.Height <= height) return d;
+  }
+  return 1;
+}
+
+std::unique_ptr<PixelStore> DecodeImage(const BYTE* data, size_t size, Status* status, Size cover) {
   *status = UnknownImageFormat;
   if (!data || size < 4) return nullptr;
   if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) return DecodePng(data, size, status);
-  if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return DecodeJpeg(data, size, status);
+  if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return DecodeJpeg(data, size, status, cover);
   if (std::memcmp(data, "GIF8", 4) == 0) return DecodeGif(data, size, status);
   if (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0) return DecodeTiff(data, size, status);
   if (data[0] == 'B' && data[1] == 'M') return DecodeBmp(data, size, status);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdiplus/MemStream.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "tests/support/Quarters.h"
 
 namespace gptest {
 
@@ -25,6 +27,31 @@ inline CLSID EncoderFor(const wchar_t* mime) {
     if (std::wcscmp(codecs[i].MimeType, mime) == 0) return codecs[i].Clsid;
   ADD_FAILURE() << "no encoder";
   return CLSID{};
+}
+
+// The four-quarter picture (red, green / blue, white; tests/support/Quarters.h) of `width` x
+// `height` saved in the format of `mime`, as the bytes of its file.
+inline std::string QuarterFile(const wchar_t* mime, int width, int height) {
+  using namespace Gdiplus;
+  Bitmap picture(width, height, PixelFormat32bppARGB);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t q = y < height / 2 ? (x < width / 2 ? quarters::kRed : quarters::kGreen)
+                                        : (x < width / 2 ? quarters::kBlue : quarters::kWhite);
+      picture.SetPixel(x, y, Color(255, BYTE(q >> 16), BYTE(q >> 8), BYTE(q)));
+    }
+  IStream* stream = SHCreateMemStream(nullptr, 0);
+  const CLSID encoder = EncoderFor(mime);
+  EXPECT_EQ(picture.Save(stream, &encoder), Ok);
+  ULONGLONG size = 0;
+  stream->GetSize(&size);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG read = 0;
+  stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+  stream->Release();
+  return bytes;
 }
 
 inline Gdiplus::ARGB Px(Gdiplus::Bitmap& b, int x, int y) {

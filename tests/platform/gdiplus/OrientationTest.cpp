@@ -24,28 +24,7 @@ namespace {
 
 constexpr int kW = 32, kH = 24;
 
-// The four-quarter picture (red, green / blue, white) saved in the format of `mime`.
-std::string QuarterFile(const wchar_t* mime) {
-  Bitmap picture(kW, kH, PixelFormat32bppARGB);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      const uint32_t q = y < kH / 2 ? (x < kW / 2 ? quarters::kRed : quarters::kGreen)
-                                    : (x < kW / 2 ? quarters::kBlue : quarters::kWhite);
-      picture.SetPixel(x, y, Color(255, BYTE(q >> 16), BYTE(q >> 8), BYTE(q)));
-    }
-  IStream* stream = SHCreateMemStream(nullptr, 0);
-  const CLSID encoder = EncoderFor(mime);
-  EXPECT_EQ(picture.Save(stream, &encoder), Ok);
-  ULONGLONG size = 0;
-  stream->GetSize(&size);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG read = 0;
-  stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-  stream->Release();
-  return bytes;
-}
+std::string QuarterFile(const wchar_t* mime) { return gptest::QuarterFile(mime, kW, kH); }
 
 std::unique_ptr<Bitmap> FromBytes(const std::string& bytes) {
   IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
