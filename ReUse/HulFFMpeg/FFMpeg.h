@@ -143,8 +143,10 @@ class CFFMpeg {
   // as it is shown (the stream's display matrix, else the frame's: a photo's orientation entry); with `skipBlack`
   // non-null, all-black pictures are passed over for the picture given, while the reading still moves on by one frame
   // only (see the reader). A `width` and `height` above 0 scale the shown picture to that size (a thumbnail) in the
-  // same conversion.
-  int GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack, int width = 0, int height = 0);
+  // same conversion; with `within` set they are a box the shown picture is fitted into at its own proportions
+  // instead (FittedPictureSize: a picture that fits keeps its size).
+  int GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack, int width = 0, int height = 0,
+                     bool within = false);
   // The next picture, turned as shown, as a new GDI bitmap that the caller deletes with DeleteObject.
   int GetFrameHBitmap(HBITMAP* out, int streamIndex);
   // How the pictures of input stream `streamIndex` are turned to be shown (its display matrix);

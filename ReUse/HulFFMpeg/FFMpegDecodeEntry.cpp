@@ -168,7 +168,8 @@ int CFFMpeg::DecodeVideoFrame(AVFrame* frame, int streamIndex) {
   return ret == AVERROR_EOF ? 0 : ret;
 }
 
-int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack, int width, int height) {
+int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBlack, int width, int height,
+                            bool within) {
   if (out) *out = nullptr;
   if (!out || !FFmpegBound()) return AVERROR(EINVAL);
   if (!m_frame && !(m_frame = FFCALL(av_frame_alloc)())) return AVERROR(ENOMEM);
@@ -202,10 +203,14 @@ int CFFMpeg::GetFrameBitmap(Gdiplus::Bitmap** out, int streamIndex, int* skipBla
     const bool black = skipBlack && IsBlackFrame(m_frame, &m_scaleCache);
     if (black && firstBlack) continue;
     const PictureTurn turn = HandedOutTurn(streamIndex, m_frame);
-    const bool ownSize = (width <= 0 || width == turn.ShownWidth(m_frame->width, m_frame->height)) &&
-                         (height <= 0 || height == turn.ShownHeight(m_frame->width, m_frame->height));
+    const int shownW = turn.ShownWidth(m_frame->width, m_frame->height);
+    const int shownH = turn.ShownHeight(m_frame->width, m_frame->height);
+    PictureSize size{width, height};
+    if (within) size = FittedPictureSize(shownW, shownH, width, height);
+    const bool ownSize = (size.width <= 0 || size.width == shownW) && (size.height <= 0 || size.height == shownH);
     Gdiplus::Bitmap* bitmap = nullptr;
-    if (FrameToSizedBitmap(m_frame, width, height, &bitmap, ownSize ? &m_scaleCache : &m_sizedScaleCache, turn) < 0 ||
+    if (FrameToSizedBitmap(m_frame, size.width, size.height, &bitmap, ownSize ? &m_scaleCache : &m_sizedScaleCache,
+                           turn) < 0 ||
         !bitmap)
       return ret;
     // The frame stays in the record until the next decode, for the reader's frame facts.

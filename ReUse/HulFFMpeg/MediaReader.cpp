@@ -75,13 +75,14 @@ int CMediaReader::GetFrame(int streamIndex, Gdiplus::Bitmap** out, int* skipBlac
   return m_engine.GetFrameBitmap(out, streamIndex, skipBlack);
 }
 
-int CMediaReader::GetScaledFrame(int streamIndex, int width, int height, Gdiplus::Bitmap** out, int* skipBlack) {
+int CMediaReader::GetScaledFrame(int streamIndex, int width, int height, Gdiplus::Bitmap** out, int* skipBlack,
+                                 bool within) {
   m_streamIndex = streamIndex;
   if (width <= 0 || height <= 0) {
     if (out) *out = nullptr;
     return AVERROR(EINVAL);
   }
-  return m_engine.GetFrameBitmap(out, streamIndex, skipBlack, width, height);
+  return m_engine.GetFrameBitmap(out, streamIndex, skipBlack, width, height, within);
 }
 
 int CMediaReader::GetFrameHBitmap(int streamIndex, HBITMAP* out) {

@@ -45,7 +45,10 @@ class CMediaReader {
   int GetFrame(int streamIndex, Gdiplus::Bitmap** out, int* skipBlack);
   // The same picture scaled to `width` x `height` in its conversion (a thumbnail): the decoded
   // frame is never converted at its own size unless it may be black and `skipBlack` is given.
-  int GetScaledFrame(int streamIndex, int width, int height, Gdiplus::Bitmap** out, int* skipBlack);
+  // With `within` set the picture is fitted within `width` x `height` at its own proportions
+  // instead (a picture that fits keeps its size).
+  int GetScaledFrame(int streamIndex, int width, int height, Gdiplus::Bitmap** out, int* skipBlack,
+                     bool within = false);
   // The pictures of a stream whose file turns them to be shown (its display matrix) are handed out
   // turned, at the shown size; with `asStored` set they are handed out as the file stores them.
   void SetPicturesAsStored(bool asStored) { m_engine.m_picturesAsStored = asStored; }

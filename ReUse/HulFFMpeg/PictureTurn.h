@@ -2,9 +2,10 @@
 // display matrix (libavutil/display.h): a phone stores a recording made upright lying down, with
 // the quarter turn that shows it upright. The turns followed here are the quarter turns and the
 // mirrors, where the matrix takes the picture's axes onto the shown picture's axes; any other
-// matrix shows the picture as it is stored. Plain functions without FFmpeg calls, for the media
-// layer and the player library alike: each reaches the FFmpeg libraries its own way and hands the
-// matrix and its angle in.
+// matrix shows the picture as it is stored. Also the size a shown picture is fitted to within a
+// bound (a list of files keeps its pictures no larger than the screen). Plain functions without
+// FFmpeg calls, for the media layer and the player library alike: each reaches the FFmpeg
+// libraries its own way and hands the matrix and its angle in.
 #pragma once
 
 #include <cmath>
@@ -64,9 +65,30 @@ inline PictureTurn PictureTurnOfOrientation(int orientation) {
   return orientation >= 1 && orientation <= 8 ? kTurns[orientation - 1] : PictureTurn{};
 }
 
-// Copies the `width` x `height` picture of 4-byte pixels at `src` (rows `srcStride` bytes apart)
-// turned into `dst`, which holds the shown picture (ShownWidth x ShownHeight, rows `dstStride`
-// bytes apart).
+// The size of a `width` x `height` picture fitted into a `maxWidth` x `maxHeight` box at its own
+// proportions (each side at least 1): the picture's own size when it fits, or when the box has a
+// side of 0 or less (no bound); a picture is never enlarged.
+struct PictureSize {
+  int width = 0, height = 0;
+  bool operator==(const PictureSize&) const = default;
+};
+inline PictureSize FittedPictureSize(int width, int height, int maxWidth, int maxHeight) {
+  if (width <= 0 || height <= 0 || maxWidth <= 0 || maxHeight <= 0 || (width <= maxWidth && height <= maxHeight))
+    return {width, height};
+  const auto scaled = [](int side, int to, int from) {
+    const int64_t s = (static_cast<int64_t>(side) * to + from / 2) / from;
+    return static_cast<int>(s < 1 ? 1 : s);
+  };
+  // The side that meets the box first is the box's; the other keeps the proportions.
+  if (static_cast<int64_t>(width) * maxHeight >= static_cast<int64_t>(height) * maxWidth)
+    return {maxWidth, scaled(height, maxWidth, width)};
+  return {scaled(width, maxHeight, height), maxHeight};
+}
+
+// Copies the `width` x `height` picture of `Bytes`-byte pixels at `src` (rows `srcStride` bytes
+// apart) turned into `dst`, which holds the shown picture (ShownWidth x ShownHeight, rows
+// `dstStride` bytes apart).
+template <int Bytes = 4>
 inline void TurnPixels(const uint8_t* src, int srcStride, int width, int height, const PictureTurn& turn, uint8_t* dst,
                        int dstStride) {
   if (!src || !dst || width <= 0 || height <= 0) return;
@@ -76,12 +98,12 @@ inline void TurnPixels(const uint8_t* src, int srcStride, int width, int height,
   const int offX = (turn.xx < 0 ? width - 1 : 0) + (turn.yx < 0 ? height - 1 : 0);
   const int offY = (turn.xy < 0 ? width - 1 : 0) + (turn.yy < 0 ? height - 1 : 0);
   const std::ptrdiff_t step =
-      static_cast<std::ptrdiff_t>(turn.yx) * srcStride + static_cast<std::ptrdiff_t>(turn.xx) * 4;
+      static_cast<std::ptrdiff_t>(turn.yx) * srcStride + static_cast<std::ptrdiff_t>(turn.xx) * Bytes;
   for (int y = 0; y < shownH; ++y) {
     const int sx = turn.xx * (0 - offX) + turn.xy * (y - offY);
     const int sy = turn.yx * (0 - offX) + turn.yy * (y - offY);
-    const uint8_t* in = src + static_cast<std::ptrdiff_t>(sy) * srcStride + static_cast<std::ptrdiff_t>(sx) * 4;
+    const uint8_t* in = src + static_cast<std::ptrdiff_t>(sy) * srcStride + static_cast<std::ptrdiff_t>(sx) * Bytes;
     uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * dstStride;
-    for (int x = 0; x < shownW; ++x, in += step, out += 4) std::memcpy(out, in, 4);
+    for (int x = 0; x < shownW; ++x, in += step, out += Bytes) std::memcpy(out, in, Bytes);
   }
 }

@@ -3,9 +3,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ReUse/HulFFMpeg/DLLManager.h"
@@ -159,33 +162,162 @@ PictureTurn OrientationTurn(Gdiplus::Bitmap* bitmap) {
   return PictureTurnOfOrientation(*static_cast<const WORD*>(item->value));
 }
 
-// The picture turned as `turn` says, in the stored picture's pixel format where that format has
-// no palette (a JPEG's 24 bits stay 24 bits), else in 32 bits; null when memory runs out.
-std::unique_ptr<Gdiplus::Bitmap> TurnedPicture(Gdiplus::Bitmap* stored, const PictureTurn& turn) {
-  const int w = static_cast<int>(stored->GetWidth()), h = static_cast<int>(stored->GetHeight());
-  const int shownW = turn.ShownWidth(w, h), shownH = turn.ShownHeight(w, h);
-  auto shown = std::make_unique<Gdiplus::Bitmap>(shownW, shownH, Gdiplus::PixelFormat32bppARGB);
-  if (shown->GetLastStatus() != Gdiplus::Ok) return nullptr;
-  Gdiplus::Rect from(0, 0, w, h), to(0, 0, shownW, shownH);
-  Gdiplus::BitmapData in{}, out{};
-  if (stored->LockBits(&from, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &in) != Gdiplus::Ok)
-    return nullptr;
-  const bool locked =
-      shown->LockBits(&to, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &out) == Gdiplus::Ok;
-  if (locked) {
-    TurnPixels(static_cast<const uint8_t*>(in.Scan0), in.Stride, w, h, turn, static_cast<uint8_t*>(out.Scan0),
-               out.Stride);
-    shown->UnlockBits(&out);
+// The taps of one side of a picture reduced from `from` to `to` pixels (to <= from): for each new
+// pixel the old ones it covers, each with its share of it in 1/256 (together 256), so that every
+// old pixel counts as much as it covers (an average over areas). The same size gives each new
+// pixel its old one whole.
+struct Taps {
+  std::vector<int> first;        // per new pixel: its first tap in `at` and `weight`, and one more at the end
+  std::vector<int> at;           // the old pixel of a tap
+  std::vector<uint32_t> weight;  // its share in 1/256
+};
+
+Taps AreaTaps(int from, int to) {
+  Taps taps;
+  taps.first.reserve(static_cast<size_t>(to) + 1);
+  for (int i = 0; i < to; ++i) {
+    taps.first.push_back(static_cast<int>(taps.at.size()));
+    // New pixel i covers [i from, (i + 1) from) and old pixel k [k to, (k + 1) to), counted in
+    // 1/to of an old pixel.
+    const int64_t begin = int64_t{i} * from, end = begin + from;
+    size_t largest = taps.at.size();
+    uint32_t sum = 0;
+    for (int64_t k = begin / to; k * to < end && k < from; ++k) {
+      const int64_t covered = std::min(end, (k + 1) * to) - std::max(begin, k * to);
+      const auto share = static_cast<uint32_t>((covered * 256 + from / 2) / from);
+      if (share == 0) continue;
+      if (taps.at.size() == largest || share > taps.weight[largest]) largest = taps.at.size();
+      taps.at.push_back(static_cast<int>(k));
+      taps.weight.push_back(share);
+      sum += share;
+    }
+    // The rounding goes to the largest share, where it shows least.
+    if (taps.at.size() > largest)
+      taps.weight[largest] = static_cast<uint32_t>(int{256} - int(sum) + int(taps.weight[largest]));
   }
-  stored->UnlockBits(&in);
-  if (!locked) return nullptr;
-  const Gdiplus::PixelFormat format = stored->GetPixelFormat();
-  if (format == Gdiplus::PixelFormat32bppARGB || Gdiplus::IsIndexedPixelFormat(format)) return shown;
-  std::unique_ptr<Gdiplus::Bitmap> kept(shown->Clone(to, format));
-  return kept && kept->GetLastStatus() == Gdiplus::Ok ? std::move(kept) : std::move(shown);
+  taps.first.push_back(static_cast<int>(taps.at.size()));
+  return taps;
+}
+
+// TurnAndReduce for `Bytes` a pixel (3 or 4); with `Alpha` the fourth byte is a straight alpha.
+// The new picture is made a line at a time, each line from the stored rows it covers: first the
+// rows summed into one weighted row (read along them, as they lie in memory), then that row's
+// pixels summed into the line's. A line runs along the stored rows: across the new picture
+// (`alongStep` bytes between its pixels) as stored, down it (`lineStep` bytes between lines the
+// other way) when the turn lays the rows down its columns.
+template <int Bytes, bool Alpha>
+void ReduceLines(const uint8_t* src, int srcStride, int width, const Taps& rowTaps, const std::vector<int>& storedRow,
+                 const Taps& pixelTaps, const std::vector<int>& storedPixel, uint8_t* dst, std::ptrdiff_t lineStep,
+                 std::ptrdiff_t alongStep) {
+  constexpr int kSums = Alpha ? 4 : (Bytes < 3 ? Bytes : 3);  // a pixel's sums in the weighted row
+  using Sum = std::conditional_t<Alpha, uint64_t, uint32_t>;
+  const int lines = static_cast<int>(rowTaps.first.size()) - 1, along = static_cast<int>(pixelTaps.first.size()) - 1;
+  // Each sum of the weighted row is at most 256 x 255 (x 255 with alpha), well within 32 bits.
+  std::vector<uint32_t> weighted(static_cast<size_t>(width) * kSums);
+  for (int line = 0; line < lines; ++line) {
+    std::fill(weighted.begin(), weighted.end(), 0u);
+    for (int t = rowTaps.first[line]; t < rowTaps.first[line + 1]; ++t) {
+      const uint8_t* in = src + std::ptrdiff_t{storedRow[t]} * srcStride;
+      const uint32_t w = rowTaps.weight[t];
+      uint32_t* sum = weighted.data();
+      for (int x = 0; x < width; ++x, in += Bytes, sum += kSums) {
+        if constexpr (Alpha) {
+          const uint32_t wa = w * in[3];
+          sum[0] += wa * in[0], sum[1] += wa * in[1], sum[2] += wa * in[2], sum[3] += wa;
+        } else {
+          for (int c = 0; c < kSums; ++c) sum[c] += w * in[c];
+        }
+      }
+    }
+    uint8_t* out = dst + line * lineStep;
+    for (int i = 0; i < along; ++i, out += alongStep) {
+      Sum sum[kSums] = {};
+      for (int t = pixelTaps.first[i]; t < pixelTaps.first[i + 1]; ++t) {
+        const uint32_t* from = weighted.data() + std::ptrdiff_t{storedPixel[t]} * kSums;
+        for (int c = 0; c < kSums; ++c) sum[c] += Sum{pixelTaps.weight[t]} * from[c];
+      }
+      if constexpr (Alpha) {
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(sum[3] ? (sum[c] + sum[3] / 2) / sum[3] : 0);
+        out[3] = static_cast<uint8_t>((sum[3] + 32768) >> 16);
+      } else {
+        for (int c = 0; c < kSums; ++c) out[c] = static_cast<uint8_t>((sum[c] + 32768) >> 16);
+        if constexpr (Bytes == 4) out[3] = 0xFF;
+      }
+    }
+  }
+}
+
+// Copies the stored picture at `src` (`width` x `height`, `bytes` 3 or 4 a pixel in B, G, R (, A)
+// order, rows `srcStride` apart) turned as `turn` says and reduced to `outW` x `outH` into `dst`
+// (the same bytes a pixel, rows `dstStride` apart), each new pixel the average of the area of the
+// shown picture it covers. With `alpha` set the fourth byte is a straight alpha, by which colours
+// are weighted as they are averaged.
+void TurnAndReduce(const uint8_t* src, int srcStride, int width, int height, int bytes, bool alpha,
+                   const PictureTurn& turn, uint8_t* dst, int dstStride, int outW, int outH) {
+  const int shownW = turn.ShownWidth(width, height), shownH = turn.ShownHeight(width, height);
+  const Taps across = AreaTaps(shownW, outW), down = AreaTaps(shownH, outH);
+  // The stored point of shown point (X, Y), as TurnPixels finds it: x = xx (X - offX) + xy (Y -
+  // offY), y = yx (X - offX) + yy (Y - offY); one of each pair of steps is 0.
+  const int offX = (turn.xx < 0 ? width - 1 : 0) + (turn.yx < 0 ? height - 1 : 0);
+  const int offY = (turn.xy < 0 ? width - 1 : 0) + (turn.yy < 0 ? height - 1 : 0);
+  const bool swaps = turn.SwapsSides();
+  // The shown side that runs along the stored rows, and the one across them.
+  const Taps& pixelTaps = swaps ? down : across;
+  const Taps& rowTaps = swaps ? across : down;
+  std::vector<int> storedPixel(pixelTaps.at.size()), storedRow(rowTaps.at.size());
+  for (size_t t = 0; t < storedPixel.size(); ++t)
+    storedPixel[t] = swaps ? turn.xy * (pixelTaps.at[t] - offY) : turn.xx * (pixelTaps.at[t] - offX);
+  for (size_t t = 0; t < storedRow.size(); ++t)
+    storedRow[t] = swaps ? turn.yx * (rowTaps.at[t] - offX) : turn.yy * (rowTaps.at[t] - offY);
+  const std::ptrdiff_t lineStep = swaps ? bytes : dstStride, alongStep = swaps ? dstStride : bytes;
+  const auto run = [&](auto reduce) {
+    reduce(src, srcStride, width, rowTaps, storedRow, pixelTaps, storedPixel, dst, lineStep, alongStep);
+  };
+  if (bytes == 3)
+    run(ReduceLines<3, false>);
+  else if (alpha)
+    run(ReduceLines<4, true>);
+  else
+    run(ReduceLines<4, false>);
 }
 
 }  // namespace
+
+std::unique_ptr<Gdiplus::Bitmap> ShownPicture(Gdiplus::Bitmap* stored, const PictureTurn& turn, int width, int height) {
+  const int w = static_cast<int>(stored->GetWidth()), h = static_cast<int>(stored->GetHeight());
+  if (w <= 0 || h <= 0 || width <= 0 || height <= 0 || width > turn.ShownWidth(w, h) || height > turn.ShownHeight(w, h))
+    return nullptr;
+  // The stored pixels are read where they lie when their format is one the copy reads (a JPEG's
+  // 24 bits, 32 bits); others are read converted to 32 bits with alpha.
+  const Gdiplus::PixelFormat format = stored->GetPixelFormat();
+  using Gdiplus::PixelFormat24bppRGB, Gdiplus::PixelFormat32bppRGB, Gdiplus::PixelFormat32bppARGB;
+  const bool asStored =
+      format == PixelFormat24bppRGB || format == PixelFormat32bppRGB || format == PixelFormat32bppARGB;
+  const Gdiplus::PixelFormat read = asStored ? format : PixelFormat32bppARGB;
+  const int bytes = read == PixelFormat24bppRGB ? 3 : 4;
+  auto shown = std::make_unique<Gdiplus::Bitmap>(width, height, read);
+  if (shown->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  Gdiplus::Rect from(0, 0, w, h), to(0, 0, width, height);
+  Gdiplus::BitmapData in{}, out{};
+  if (stored->LockBits(&from, Gdiplus::ImageLockModeRead, read, &in) != Gdiplus::Ok) return nullptr;
+  const bool locked = shown->LockBits(&to, Gdiplus::ImageLockModeWrite, read, &out) == Gdiplus::Ok;
+  if (locked) {
+    const auto* from = static_cast<const uint8_t*>(in.Scan0);
+    auto* to = static_cast<uint8_t*>(out.Scan0);
+    // At the shown size each pixel is copied where the turn puts it.
+    if (width == turn.ShownWidth(w, h) && height == turn.ShownHeight(w, h)) {
+      if (bytes == 3)
+        TurnPixels<3>(from, in.Stride, w, h, turn, to, out.Stride);
+      else
+        TurnPixels<4>(from, in.Stride, w, h, turn, to, out.Stride);
+    } else {
+      TurnAndReduce(from, in.Stride, w, h, bytes, read == PixelFormat32bppARGB, turn, to, out.Stride, width, height);
+    }
+    shown->UnlockBits(&out);
+  }
+  stored->UnlockBits(&in);
+  return locked ? std::move(shown) : nullptr;
+}
 
 bool IsRegularFile(CString path) {
   struct stat st {};
@@ -200,16 +332,24 @@ int GetFileMediaKind(CString path, int* look) {
   return kind;
 }
 
-Gdiplus::Bitmap* LoadPictureFile(CString path) {
-  std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromFile(path.ToWide().c_str()));
+Gdiplus::Bitmap* LoadPictureFile(CString path, int maxWidth, int maxHeight) {
+  const bool bounded = maxWidth > 0 && maxHeight > 0;
+  // Within a bound, a codec that can reduces the picture as it decodes it (a JPEG to a half, a
+  // quarter or an eighth), never below the size it is kept at.
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(bounded ? Gdiplus::Bitmap::FromFileReduced(path.ToWide().c_str(),
+                                                                                     static_cast<UINT>(maxWidth),
+                                                                                     static_cast<UINT>(maxHeight))
+                                                  : Gdiplus::Bitmap::FromFile(path.ToWide().c_str()));
   if (bitmap && bitmap->GetLastStatus() == Gdiplus::Ok && bitmap->GetWidth() > 0 && bitmap->GetHeight() > 0) {
-    // Shown as the file says: a photo's orientation entry turns or mirrors it.
+    // Shown as the file says: a photo's orientation entry turns or mirrors it, in the one copy
+    // that also takes it down to the bound.
     const PictureTurn turn = OrientationTurn(bitmap.get());
-    if (turn.IsNone()) return bitmap.release();
-    std::unique_ptr<Gdiplus::Bitmap> shown = TurnedPicture(bitmap.get(), turn);
-    return shown ? shown.release() : nullptr;
+    const int w = static_cast<int>(bitmap->GetWidth()), h = static_cast<int>(bitmap->GetHeight());
+    const PictureSize kept = FittedPictureSize(turn.ShownWidth(w, h), turn.ShownHeight(w, h), maxWidth, maxHeight);
+    if (turn.IsNone() && kept == PictureSize{w, h}) return bitmap.release();
+    return ShownPicture(bitmap.get(), turn, kept.width, kept.height).release();
   }
   if (IsRecordingPath(path)) return nullptr;
   // The media libraries give the picture turned as it is shown.
-  return GetPictureAtTime(path, 0);
+  return GetPictureAtTime(path, 0, maxWidth, maxHeight);
 }

@@ -42,7 +42,10 @@ extern const char kVideoFilePatterns[];
 extern const char kSoundFilePatterns[];
 extern const char kPictureFilePatterns[];
 
-// The picture of a still image file as a new bitmap that the caller deletes: read by the picture
-// codecs, else decoded by the media libraries (WebP and the other formats the codecs lack); null
-// when neither reads it.
-Gdiplus::Bitmap* LoadPictureFile(CString path);
+// The picture of a still image file as a new bitmap that the caller deletes, turned as its file
+// says (a photo's orientation entry): read by the picture codecs, else decoded by the media
+// libraries (WebP and the other formats the codecs lack); null when neither reads it. At its full
+// size, or, with a `maxWidth` x `maxHeight` bound (both above 0), fitted within it at its own
+// proportions (a picture that fits is kept at its size), read at a reduced scale where the codec
+// can (a JPEG) and turned and reduced in one copy: a list of files keeps no more than it shows.
+Gdiplus::Bitmap* LoadPictureFile(CString path, int maxWidth = 0, int maxHeight = 0);

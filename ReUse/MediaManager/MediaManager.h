@@ -47,8 +47,10 @@ void GetRecordingMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStream
 Gdiplus::Bitmap* GetFrameAtTime(CString path, void* openDecoder, int stream, int64_t timeMs);
 Gdiplus::Bitmap* GetDecoderFrameAtTime(void* decoder, int stream, int64_t timeMs, int isRecording);
 // The frame at the time of the file's first picture stream, wherever the file keeps it among its
-// streams (an own recording's stream 0); a new bitmap or null, as GetFrameAtTime.
-Gdiplus::Bitmap* GetPictureAtTime(CString path, int64_t timeMs);
+// streams (an own recording's stream 0); a new bitmap or null, as GetFrameAtTime. With a
+// `maxWidth` x `maxHeight` bound (both above 0) it is fitted within it at its own proportions, in
+// the conversion of the decoded picture (a picture that fits keeps its size).
+Gdiplus::Bitmap* GetPictureAtTime(CString path, int64_t timeMs, int maxWidth = 0, int maxHeight = 0);
 // A new 60 x 60 picture of the frame at the time, stretched; null without a frame.
 Gdiplus::Bitmap* GetThumbnailAtTime(CString path, int stream, int64_t timeMs);
 // Binds the FFmpeg libraries from the folder (only the process's first call counts).

@@ -241,8 +241,9 @@ void GetRecordingMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStream
 namespace {
 
 // The picture at the time from an open reader, at its own size or (width and height above 0)
-// scaled to that size.
-Gdiplus::Bitmap* ReaderFrameAtTime(CMediaReader* reader, int stream, int64_t timeMs, int width, int height) {
+// scaled to that size, or with `within` fitted within it.
+Gdiplus::Bitmap* ReaderFrameAtTime(CMediaReader* reader, int stream, int64_t timeMs, int width, int height,
+                                   bool within = false) {
   // A stream that holds no pictures (the sound that some containers list first) stands for the
   // file's first video stream: callers ask for stream 0 to get the file's picture.
   FFmpegToolGlobals* g = reader->m_engine.m_globals;
@@ -261,7 +262,7 @@ Gdiplus::Bitmap* ReaderFrameAtTime(CMediaReader* reader, int stream, int64_t tim
   Gdiplus::Bitmap* frame = nullptr;
   int skipBlack = 1;
   if (width > 0 && height > 0)
-    reader->GetScaledFrame(stream, width, height, &frame, &skipBlack);
+    reader->GetScaledFrame(stream, width, height, &frame, &skipBlack, within);
   else
     reader->GetFrame(stream, &frame, &skipBlack);
   return frame;
@@ -271,12 +272,13 @@ Gdiplus::Bitmap* ReaderFrameAtTime(CMediaReader* reader, int stream, int64_t tim
 // one picture; null when the file does not open.
 // A stream of kFirstPicture is the file's first picture stream.
 constexpr int kFirstPicture = -1;
-Gdiplus::Bitmap* FileFrameAtTime(const CString& path, int stream, int64_t timeMs, int width, int height) {
+Gdiplus::Bitmap* FileFrameAtTime(const CString& path, int stream, int64_t timeMs, int width, int height,
+                                 bool within = false) {
   CMediaReader reader;
   reader.m_engine.m_decoderThreads = 1;  // one picture is taken
   if (!reader.Open(path)) return nullptr;
   if (stream == kFirstPicture) stream = std::max(reader.FirstVideoStream(), 0);
-  Gdiplus::Bitmap* frame = ReaderFrameAtTime(&reader, stream, timeMs, width, height);
+  Gdiplus::Bitmap* frame = ReaderFrameAtTime(&reader, stream, timeMs, width, height, within);
   reader.Close();
   return frame;
 }
@@ -318,9 +320,15 @@ Gdiplus::Bitmap* GetFrameAtTime(CString path, void* openDecoder, int stream, int
   return FileFrameAtTime(path, stream, timeMs, 0, 0);
 }
 
-Gdiplus::Bitmap* GetPictureAtTime(CString path, int64_t timeMs) {
-  if (IsRecordingPath(path)) return GetFrameAtTime(path, nullptr, 0, timeMs);
-  return FileFrameAtTime(path, kFirstPicture, timeMs, 0, 0);
+Gdiplus::Bitmap* GetPictureAtTime(CString path, int64_t timeMs, int maxWidth, int maxHeight) {
+  const bool bounded = maxWidth > 0 && maxHeight > 0;
+  if (!IsRecordingPath(path)) return FileFrameAtTime(path, kFirstPicture, timeMs, maxWidth, maxHeight, bounded);
+  std::unique_ptr<Gdiplus::Bitmap> frame(GetFrameAtTime(path, nullptr, 0, timeMs));
+  if (!frame) return nullptr;
+  const int w = static_cast<int>(frame->GetWidth()), h = static_cast<int>(frame->GetHeight());
+  const PictureSize kept = FittedPictureSize(w, h, maxWidth, maxHeight);
+  if (kept == PictureSize{w, h}) return frame.release();
+  return ShownPicture(frame.get(), PictureTurn{}, kept.width, kept.height).release();
 }
 
 Gdiplus::Bitmap* GetThumbnailAtTime(CString path, int stream, int64_t timeMs) {

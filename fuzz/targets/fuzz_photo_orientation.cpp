@@ -1,11 +1,13 @@
 // The orientation entries of photos, which say how a picture stored lying down is shown: the first
 // input byte picks the reader of the rest: 0 a TIFF-shaped EXIF block, 1 a JPEG APP1 segment's
 // data ("Exif\0\0" and a block), 2 a PNG file (its eXIf chunk), 3 a whole picture file as the
-// editor loads a photo (the image layer's property item, and the picture turned as it says).
+// editor loads a photo (the image layer's property item, and the picture turned as it says), and
+// as a list of files keeps it within a bound.
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "ReUse/HulFFMpeg/PictureTurn.h"
 #include "ReUse/MediaManager/MediaKind.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/gdiplus/MemStream.h"
@@ -35,12 +37,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
       if (size && stored->GetPropertyItem(Gdiplus::PropertyTagOrientation, size, item) == Gdiplus::Ok)
         orientation = *static_cast<const WORD*>(item->value);
-      std::unique_ptr<Gdiplus::Bitmap> shown(LoadPictureFile(fuzz::WriteScratchFile("photo.dat", rest, n)));
+      const CString path = fuzz::WriteScratchFile("photo.dat", rest, n);
+      std::unique_ptr<Gdiplus::Bitmap> shown(LoadPictureFile(path));
       if (!shown) break;  // memory ran out
       const bool sideways = orientation >= 5;
-      if (shown->GetWidth() != (sideways ? stored->GetHeight() : stored->GetWidth()) ||
-          shown->GetHeight() != (sideways ? stored->GetWidth() : stored->GetHeight()))
+      const UINT shownW = sideways ? stored->GetHeight() : stored->GetWidth();
+      const UINT shownH = sideways ? stored->GetWidth() : stored->GetHeight();
+      if (shown->GetWidth() != shownW || shown->GetHeight() != shownH)
         std::abort();  // the shown picture is the stored one turned
+      // Kept within a bound, as a list keeps it: read reduced where the codec can, then turned and
+      // reduced to the shown picture fitted within the bound.
+      constexpr int kBound = 24;
+      std::unique_ptr<Gdiplus::Bitmap> kept(LoadPictureFile(path, kBound, kBound));
+      if (!kept) break;  // memory ran out
+      const PictureSize fitted = FittedPictureSize(int(shownW), int(shownH), kBound, kBound);
+      // A picture read reduced has its sides rounded up: its fit is at most a pixel off.
+      if (std::abs(int(kept->GetWidth()) - fitted.width) > 1 || std::abs(int(kept->GetHeight()) - fitted.height) > 1 ||
+          kept->GetWidth() > UINT(kBound) || kept->GetHeight() > UINT(kBound))
+        std::abort();
       break;
     }
   }

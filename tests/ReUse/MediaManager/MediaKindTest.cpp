@@ -1,14 +1,17 @@
 // The kind of a media file from what it holds, whatever its name: sound alone in any container,
-// still pictures of every picture format, moving pictures, an MP3's cover picture; and the picture
-// of a still image file in a format the picture codecs lack.
+// still pictures of every picture format, moving pictures, an MP3's cover picture; the picture
+// of a still image file in a format the picture codecs lack; and a picture turned and reduced.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "MediaFixtures.h"
 #include "ReUse/MediaManager/MediaKind.h"
+#include "ReUse/MediaManager/MediaManagerInternal.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "tests/support/NamedPipe.h"
 #include "tests/support/PngChunks.h"
@@ -167,6 +170,58 @@ TEST_F(MediaKindTest, APicturesFileLoadsWhateverItsFormat) {
   }
   EXPECT_EQ(LoadPictureFile(dir.Write("broken.webp", "RIFF but nothing more").c_str()), nullptr);
   EXPECT_EQ(LoadPictureFile((dir / "missing.png").c_str()), nullptr);
+}
+
+// A picture kept smaller is the average of the area each of its pixels covers, as it is shown:
+// fine stripes become their mean, also where a new pixel covers parts of old ones and where the
+// picture is turned on the way, and a transparent pixel's colour counts for nothing.
+TEST(ShownPictureTest, AReducedPictureIsTheAverageOfWhatEachPixelCovers) {
+  const auto grey = [](Gdiplus::Bitmap& b, int x, int y) {
+    Gdiplus::Color c;
+    EXPECT_EQ(b.GetPixel(x, y, &c), Gdiplus::Ok);
+    EXPECT_EQ(c.GetR(), c.GetG());
+    EXPECT_EQ(c.GetG(), c.GetB());
+    return int(c.GetR());
+  };
+  // Black and white columns, 24 bits as a JPEG's picture.
+  Gdiplus::Bitmap stripes(6, 2, Gdiplus::PixelFormat24bppRGB);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 6; ++x) stripes.SetPixel(x, y, x % 2 ? Gdiplus::Color(255, 255, 255) : Gdiplus::Color(0, 0, 0));
+  const struct {
+    int orientation, width, height;
+    std::vector<int> greys;  // row by row
+  } cases[] = {
+      {1, 3, 1, {128, 128, 128}},     // each of two columns
+      {1, 2, 1, {85, 170}},           // each of three: one white column, then two
+      {1, 4, 1, {85, 85, 170, 170}},  // each of a column and a half
+      {6, 1, 2, {85, 170}},           // turned a quarter: the stripes run across, the first on top
+      {3, 2, 2, {170, 85, 170, 85}},  // turned half round: the last column first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.orientation) + ": " + std::to_string(c.width) + " x " + std::to_string(c.height));
+    std::unique_ptr<Gdiplus::Bitmap> kept =
+        ShownPicture(&stripes, PictureTurnOfOrientation(c.orientation), c.width, c.height);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetPixelFormat(), Gdiplus::PixelFormat24bppRGB);
+    ASSERT_EQ(static_cast<int>(kept->GetWidth()), c.width);
+    ASSERT_EQ(static_cast<int>(kept->GetHeight()), c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        EXPECT_NEAR(grey(*kept, x, y), c.greys[static_cast<size_t>(y * c.width + x)], 1) << x << ", " << y;
+  }
+  // An opaque red pixel beside a transparent green one: red, half covered.
+  Gdiplus::Bitmap edge(2, 1, Gdiplus::PixelFormat32bppARGB);
+  edge.SetPixel(0, 0, Gdiplus::Color(255, 255, 0, 0));
+  edge.SetPixel(1, 0, Gdiplus::Color(0, 0, 255, 0));
+  std::unique_ptr<Gdiplus::Bitmap> kept = ShownPicture(&edge, PictureTurn{}, 1, 1);
+  ASSERT_TRUE(kept);
+  Gdiplus::Color c;
+  ASSERT_EQ(kept->GetPixel(0, 0, &c), Gdiplus::Ok);
+  EXPECT_EQ(c.GetValue(), Gdiplus::Color::MakeARGB(128, 255, 0, 0));
+  // Larger than shown, or empty: none.
+  EXPECT_FALSE(ShownPicture(&stripes, PictureTurn{}, 7, 2));
+  EXPECT_FALSE(ShownPicture(&stripes, PictureTurnOfOrientation(6), 6, 2));
+  EXPECT_FALSE(ShownPicture(&stripes, PictureTurn{}, 0, 1));
 }
 
 }  // namespace

@@ -139,6 +139,28 @@ TEST_P(PhotoOrientationTest, ThePhotoIsShownAsItsFileSays) {
   EXPECT_EQ(video[0].height, shownH);
 }
 
+// Kept within a bound, as a list of files keeps its pictures: the photo is read reduced where its
+// codec can (a JPEG to a quarter here), then turned and reduced in one copy to the size it shows
+// within the bound, upright as any photo viewer shows it. Within a bound it fits, it keeps its size.
+TEST_P(PhotoOrientationTest, WithinABoundThePhotoIsKeptReducedAndShownAsItsFileSays) {
+  const auto [format, orientation] = GetParam();
+  const std::string path = Photo(format, orientation);
+  const bool sideways = orientation >= 5;
+  // 96 x 64 fitted within 20 x 20.
+  const int keptW = sideways ? 13 : 20, keptH = sideways ? 20 : 13;
+  BitmapPtr kept(LoadPictureFile(path.c_str(), 20, 20));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->GetLastStatus(), Gdiplus::Ok);
+  EXPECT_EQ(static_cast<int>(kept->GetWidth()), keptW);
+  EXPECT_EQ(static_cast<int>(kept->GetHeight()), keptH);
+  EXPECT_EQ(Quarters(kept.get()), kShown[orientation]);
+  BitmapPtr whole(LoadPictureFile(path.c_str(), 1920, 1080));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(static_cast<int>(whole->GetWidth()), sideways ? kStoredH : kStoredW);
+  EXPECT_EQ(static_cast<int>(whole->GetHeight()), sideways ? kStoredW : kStoredH);
+  EXPECT_EQ(Quarters(whole.get()), kShown[orientation]);
+}
+
 // Pictures without an entry (as most programs write them) load as they are stored, and as pictures
 // that read well: a caller tests the loaded picture's status.
 TEST_F(PhotoOrientationTest, APictureWithoutAnEntryLoadsAsStored) {
