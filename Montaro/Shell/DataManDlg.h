@@ -78,7 +78,9 @@ class CDataManDlg : public CDialog {
 #ifdef LUMIVO_PLAYER
   // The playlist: three parallel lists, one entry per file, and the current entry (-1: none).
   CStringArray m_arrPlayPaths;
-  CPtrArray m_arrPlayFrames;  // a photo's picture or a video's first frame (Gdiplus::Bitmap*, owned), else null
+  // A photo's picture or a video's first frame (Gdiplus::Bitmap*, owned), no larger than the screen
+  // (fitted within it at its own proportions), else null.
+  CPtrArray m_arrPlayFrames;
   CPtrArray m_arrPlayThumbs;  // 80 x 60 copy of it (owned), the shared audio icon, or null
   int m_nCurPlayItem = -1;
   CPoint m_ptLastClick{-1, 200};

@@ -181,6 +181,9 @@ int CQorEditorDlg::OpenMediaFiles(CString path) {
     files.Add(path);
   }
   CDataManDlg* list = Playlist();
+  // An entry keeps its picture no larger than the screen, the most the play window shows of it
+  // (full screen): a phone's photo of 12 million pixels is kept at a fraction of its size.
+  const int maxWidth = ::GetSystemMetrics(SM_CXSCREEN), maxHeight = ::GetSystemMetrics(SM_CYSCREEN);
   for (INT_PTR i = 0; i < files.GetSize(); ++i) {
     const CString& file = files[i];
     Gdiplus::Bitmap* frame = nullptr;
@@ -203,11 +206,11 @@ int CQorEditorDlg::OpenMediaFiles(CString path) {
       case kMediaImage:
         // A photo's picture is its frame, shown when it is selected or played (upright, as its
         // file says).
-        frame = LoadPictureFile(file);
+        frame = LoadPictureFile(file, maxWidth, maxHeight);
         break;
       default:
         // A video whose first frame cannot be read is left out.
-        frame = GetPictureAtTime(file, 0);
+        frame = GetPictureAtTime(file, 0, maxWidth, maxHeight);
         if (!frame) continue;
         thumb = frame->GetThumbnailImage(80, 60);
         break;

@@ -49,6 +49,42 @@ PlaylistRow RowOf(e2e::Player& player, int index) {
   });
 }
 
+// What the video area shows of a photo shown `width` x `height`: whether what is not black is a
+// box of the photo's proportions fitted into the area (as high or as wide as the area, in its
+// middle) with the photo's quarters as `expected`, and what it is.
+struct Shown {
+  bool photo = false;
+  std::string text;
+};
+Shown PhotoShown(e2e::Player& player, int width, int height, const std::vector<uint32_t>& expected) {
+  int w = 0, h = 0;
+  const std::vector<uint32_t> px = player.VideoPixels(&w, &h);
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = px[static_cast<size_t>(y) * w + x];
+      if (std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 80) continue;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  Shown s;
+  if (right < left || bottom < top) return s;
+  const int bw = right - left + 1, bh = bottom - top + 1;
+  std::vector<uint32_t> box;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) box.push_back(px[static_cast<size_t>(y) * w + x]);
+  const std::vector<uint32_t> seen = e2e::QuarterColours(box, bw, bh);
+  // As high as the area when the photo is the taller of the two, else as wide.
+  const bool tall = int64_t{width} * h <= int64_t{height} * w;
+  const bool fitted = tall ? std::abs(bh - h) <= 2 && std::abs(bw - bh * width / height) <= 3
+                           : std::abs(bw - w) <= 2 && std::abs(bh - bw * height / width) <= 3;
+  s.photo = fitted && std::abs(left - (w - right - 1)) <= 3 && std::abs(top - (h - bottom - 1)) <= 3 &&
+            e2e::ColoursNear(seen, expected);
+  s.text = "a box of " + std::to_string(bw) + " x " + std::to_string(bh) + " at " + std::to_string(left) + ", " +
+           std::to_string(top) + " in " + std::to_string(w) + " x " + std::to_string(h) + ", quarters " +
+           e2e::ColourText(seen);
+  return s;
+}
+
 TEST(EndToEndLumivo, PlaysTheFileItIsGivenToItsEnd) {
   std::string file = FileArgument();
   if (file.empty()) {
@@ -309,36 +345,7 @@ TEST(EndToEndLumivo, PhotosAreShownWholeAndUprightWhateverTheirNames) {
   e2e::Player::PlayState seen;
   ASSERT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "The video did not play to its end";
 
-  // The video area shows the photo: what is not black is a box of the photo's proportions, as high
-  // as the area, in its middle, with the photo's quarters upright.
-  struct Shown {
-    bool photo = false;
-    std::string text;
-  };
-  const auto shown = [&](const std::vector<uint32_t>& expected) {
-    int w = 0, h = 0;
-    const std::vector<uint32_t> px = player.VideoPixels(&w, &h);
-    int left = w, right = -1, top = h, bottom = -1;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const uint32_t p = px[static_cast<size_t>(y) * w + x];
-        if (std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 80) continue;
-        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-      }
-    Shown s;
-    if (right < left || bottom < top) return s;
-    const int bw = right - left + 1, bh = bottom - top + 1;
-    std::vector<uint32_t> box;
-    for (int y = top; y <= bottom; ++y)
-      for (int x = left; x <= right; ++x) box.push_back(px[static_cast<size_t>(y) * w + x]);
-    const std::vector<uint32_t> seen = e2e::QuarterColours(box, bw, bh);
-    s.photo = std::abs(bh - h) <= 2 && std::abs(bw - bh * 180 / 320) <= 3 && std::abs(left - (w - right - 1)) <= 3 &&
-              e2e::ColoursNear(seen, expected);
-    s.text = "a box of " + std::to_string(bw) + " x " + std::to_string(bh) + " at " + std::to_string(left) + ", " +
-             std::to_string(top) + " in " + std::to_string(w) + " x " + std::to_string(h) + ", quarters " +
-             e2e::ColourText(seen);
-    return s;
-  };
+  const auto shown = [&](const std::vector<uint32_t>& expected) { return PhotoShown(player, 180, 320, expected); };
   // Whether the caption band shows what it shows when the whole window is painted afresh: the
   // current file's name, not the one before it.
   const auto captionIsCurrent = [&] {
@@ -369,6 +376,73 @@ TEST(EndToEndLumivo, PhotosAreShownWholeAndUprightWhateverTheirNames) {
         << "played, the video area shows " << s.text;
     EXPECT_TRUE(captionIsCurrent()) << "played, the caption band names another file";
     player.SavePicture(player.MainWindow(), "lumivo photo " + std::to_string(i) + ".png");
+  }
+}
+
+// Photos as a phone takes them, of 12 megapixels (4032 x 3024), stored as the sensor lay with the
+// entry that says how the phone was held, opened together: each entry keeps its photo as large as
+// the screen shows it and no larger (the play window can go full screen), and each is shown whole,
+// upright and at its own proportions when its row is selected and when it is played.
+TEST(EndToEndLumivo, PhonePhotosAreKeptAtTheScreensSizeAndShownWholeAndUpright) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles/DCIM");
+  constexpr int kStoredW = 4032, kStoredH = 3024;
+  using e2e::kQuarterBlue, e2e::kQuarterGreen, e2e::kQuarterRed, e2e::kQuarterWhite;
+  const struct {
+    const char* name;
+    int orientation;
+    std::vector<uint32_t> quarters;  // as shown
+  } photos[] = {
+      {"IMG_2001.JPG", 6, {kQuarterBlue, kQuarterRed, kQuarterWhite, kQuarterGreen}},  // held upright
+      {"IMG_2002.JPG", 8, {kQuarterGreen, kQuarterWhite, kQuarterRed, kQuarterBlue}},  // held the other way up
+      {"IMG_2003.JPG", 1, {kQuarterRed, kQuarterGreen, kQuarterBlue, kQuarterWhite}},  // held level
+      {"IMG_2004.JPG", 3, {kQuarterWhite, kQuarterBlue, kQuarterGreen, kQuarterRed}},  // upside down
+  };
+  std::vector<std::string> files;
+  for (const auto& photo : photos) {
+    files.push_back(media.Photo(photo.name, kStoredW, kStoredH, photo.orientation));
+    ASSERT_FALSE(files.back().empty()) << media.LastLog();
+  }
+
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
+  ASSERT_TRUE(player.ChooseFiles(files));
+  player.Idle();
+  const SIZE screen = player.OnUi([] {
+    return SIZE{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  });
+  const std::vector<SIZE> kept = player.OnUi([&] {
+    std::vector<SIZE> sizes;
+    CDataManDlg* list = player.Main().Playlist();
+    for (INT_PTR i = 0; list && i < list->m_arrPlayPaths.GetSize(); ++i) {
+      Gdiplus::Bitmap* picture = list->PlaylistPicture(static_cast<int>(i));
+      sizes.push_back(picture ? SIZE{LONG(picture->GetWidth()), LONG(picture->GetHeight())} : SIZE{0, 0});
+    }
+    return sizes;
+  });
+  ASSERT_EQ(kept.size(), files.size()) << "a photo was left out";
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    const bool standing = photos[i].orientation >= 5;
+    const int shownW = standing ? kStoredH : kStoredW, shownH = standing ? kStoredW : kStoredH;
+    // The photo fitted into the screen: as high as the screen, at the photo's proportions.
+    EXPECT_EQ(kept[i].cy, screen.cy) << kept[i].cx << " x " << kept[i].cy << " kept";
+    EXPECT_NEAR(kept[i].cx, double(screen.cy) * shownW / shownH, 1.0) << kept[i].cx << " x " << kept[i].cy << " kept";
+
+    const PlaylistRow row = RowOf(player, static_cast<int>(i));
+    player.Click(row.list, row.at);
+    Shown s;
+    EXPECT_TRUE(e2e::WaitFor([&] { return (s = PhotoShown(player, shownW, shownH, photos[i].quarters)).photo; },
+                             e2e::kStepLimit, e2e::kUiLookPace))
+        << "selected, the video area shows " << s.text;
+    player.DoubleClick(row.list, row.at);
+    player.Idle();
+    EXPECT_EQ(player.State().file, files[i]);
+    EXPECT_TRUE(e2e::WaitFor([&] { return (s = PhotoShown(player, shownW, shownH, photos[i].quarters)).photo; },
+                             e2e::kStepLimit, e2e::kUiLookPace))
+        << "played, the video area shows " << s.text;
+    player.SavePicture(player.MainWindow(), "lumivo phone photo " + std::to_string(i) + ".png");
   }
 }
 

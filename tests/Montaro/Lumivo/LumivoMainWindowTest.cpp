@@ -13,6 +13,7 @@
 #include "ReUse/GdiplusDrawing.h"
 #include "TempFolder.h"
 #include "platform/user/TestDriver.h"
+#include "tests/support/ExifPhoto.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/NamedPipe.h"
 #include "tests/support/UserTestSupport.h"
@@ -331,6 +332,47 @@ TEST_F(LumivoMainWindowTest, APhotoIsShownWholeWhenSelectedOrPlayedWhateverItsNa
     expectPhotoShown("played");
     user::TestDriver::SavePng(Hwnd(), true, "lumivo-photo-" + std::to_string(i) + ".png");
   }
+}
+
+// Each entry keeps its picture no larger than the screen (the most the play window shows of it,
+// full screen), fitted at its own proportions: a phone's photo stored lying down (read reduced and
+// turned upright), a drawing, and a video's first frame, of which its thumbnail is made; a picture
+// smaller than the screen keeps its size.
+TEST_F(LumivoMainWindowTest, EntriesKeepTheirPicturesNoLargerThanTheScreen) {
+  const std::string phone = folder / "IMG_0042.JPG", drawing = folder / "plan.png", video = folder / "wide.mp4",
+                    small = folder / "small.png";
+  ASSERT_TRUE(lumivotest::MakeQuarterPhoto(folder / "stored.jpg", 2400, 1600, {"-pix_fmt", "yuvj420p"}));
+  folder.Write("IMG_0042.JPG", exifphoto::JpegWithOrientation(TempFolder::Read(folder / "stored.jpg"), 6));
+  ASSERT_TRUE(lumivotest::MakeQuarterPhoto(drawing, 2400, 1600));
+  ASSERT_TRUE(lumivotest::MakeQuarterPhoto(video, 2560, 1440, {"-c:v", "mpeg4"}));
+  ASSERT_TRUE(lumivotest::MakeQuarterPhoto(small, 90, 160));
+  Open();
+  for (const std::string& file : {phone, drawing, video, small}) dlg->OpenMediaFiles(file.c_str());
+  ASSERT_EQ(List().m_arrPlayPaths.GetSize(), 4);
+  ASSERT_EQ(::GetSystemMetrics(SM_CXSCREEN), 1920);
+  ASSERT_EQ(::GetSystemMetrics(SM_CYSCREEN), 1080);
+  using namespace quarters;
+  const struct {
+    UINT width, height;
+    std::vector<uint32_t> quarters;
+  } kept[] = {
+      {720, 1080, {kBlue, kRed, kWhite, kGreen}},   // shown 1600 x 2400, turned a quarter clockwise
+      {1620, 1080, {kRed, kGreen, kBlue, kWhite}},  // 2400 x 1600
+      {1920, 1080, {kRed, kGreen, kBlue, kWhite}},  // 2560 x 1440
+      {90, 160, {kRed, kGreen, kBlue, kWhite}},     // as it is
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(std::string(List().m_arrPlayPaths[i]));
+    Gdiplus::Bitmap* picture = List().PlaylistPicture(i);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), kept[i].width);
+    EXPECT_EQ(picture->GetHeight(), kept[i].height);
+    EXPECT_EQ(Quarters(picture), kept[i].quarters);
+  }
+  auto* thumb = static_cast<Gdiplus::Bitmap*>(List().m_arrPlayThumbs[2]);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->GetWidth(), 80u);
+  EXPECT_EQ(Quarters(thumb), kept[2].quarters);
 }
 
 TEST_F(LumivoMainWindowTest, RemovingTheCurrentEntryTakesItsPictureFromThePlayWindowFirst) {
