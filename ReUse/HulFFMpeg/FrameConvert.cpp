@@ -46,16 +46,21 @@ struct Scratch {
   }
 };
 
+// The scaler's colour functions through the media layer's lookup.
+ScalerColourCalls LayerScalerColourCalls() {
+  return {FFCALL(sws_getColorspaceDetails), FFCALL(sws_setColorspaceDetails), FFCALL(sws_getCoefficients)};
+}
+
 bool UsableFrame(const AVFrame* frame) {
   return frame && frame->data[0] && frame->width > 0 && frame->height > 0 && frame->format >= 0 &&
          FFCALL(sws_isSupportedInput)(static_cast<AVPixelFormat>(frame->format));
 }
 
-// Converts the frame into w x h BGRA rows at `dst` (stride `dstStride`).
+// Converts the frame into w x h BGRA rows at `dst` (stride `dstStride`), read in the colours it declares.
 bool ScaleToBgra(AVFrame* frame, int w, int h, uint8_t* dst, int dstStride, CScaleCache* cache) {
   CScaleCache local;
   CScaleCache* c = cache ? cache : &local;
-  SwsContext* ctx = c->Get(frame->width, frame->height, frame->format, w, h, AV_PIX_FMT_BGRA);
+  SwsContext* ctx = c->Get(frame->width, frame->height, frame->format, w, h, AV_PIX_FMT_BGRA, DeclaredColours(frame));
   if (!ctx) return false;
   uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
   int strides[4] = {dstStride, 0, 0, 0};
@@ -66,7 +71,8 @@ bool ScaleToBgra(AVFrame* frame, int w, int h, uint8_t* dst, int dstStride, CSca
 // Scaling contexts let go by their caches, for the next cache that converts the same sizes and
 // formats; the oldest is freed when the pool is full. Never destroyed: the contexts stay reachable
 // until the process ends.
-constexpr int kKeySize = 7;
+constexpr int kKeySize = 11;
+constexpr int kKeyThreads = 6;  // where the key holds the number of threads
 struct PooledScaler {
   int key[kKeySize];
   SwsContext* ctx;
@@ -220,19 +226,32 @@ CScaleCache::~CScaleCache() { Reset(); }
 
 void CScaleCache::Reset() {
   // A context with threads of its own is not kept: its threads would wait idle in the pool.
-  if (m_ctx && m_key[kKeySize - 1] > 1)
+  if (m_ctx && m_key[kKeyThreads] > 1)
     FFCALL(sws_freeContext)(m_ctx);
   else if (m_ctx)
     GivePooledScaler(m_key, m_ctx);
   m_ctx = nullptr;
 }
 
-SwsContext* CScaleCache::Get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat) {
+SwsContext* CScaleCache::Get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat,
+                             const PictureColours& srcColours, const PictureColours& dstColours) {
   if (!FFmpegBound() || srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return nullptr;
-  const int key[kKeySize] = {srcW, srcH, srcFormat, dstW, dstH, dstFormat, m_threads};
+  const int key[kKeySize] = {srcW,
+                             srcH,
+                             srcFormat,
+                             dstW,
+                             dstH,
+                             dstFormat,
+                             m_threads,
+                             srcColours.matrix,
+                             srcColours.range,
+                             dstColours.matrix,
+                             dstColours.range};
+  static_assert(sizeof key == sizeof m_key);
   if (m_ctx && std::equal(key, key + kKeySize, m_key)) return m_ctx;
   Reset();
   m_ctx = TakePooledScaler(key);
+  const bool made = !m_ctx;
   if (!m_ctx && m_threads > 1) {
     // A context whose conversions share the rows among threads: each thread writes rows of its own
     // from the whole source, so the rows are those of a conversion on one thread.
@@ -258,6 +277,11 @@ SwsContext* CScaleCache::Get(int srcW, int srcH, int srcFormat, int dstW, int ds
   if (!m_ctx)
     m_ctx = FFCALL(sws_getContext)(srcW, srcH, static_cast<AVPixelFormat>(srcFormat), dstW, dstH,
                                    static_cast<AVPixelFormat>(dstFormat), SWS_BILINEAR, nullptr, nullptr, nullptr);
+  // A context made here is given the colours (a pooled one has them already).
+  if (made && m_ctx && !SetScalerColours(m_ctx, srcColours, dstColours, LayerScalerColourCalls())) {
+    FFCALL(sws_freeContext)(m_ctx);
+    m_ctx = nullptr;
+  }
   if (m_ctx) std::copy(key, key + kKeySize, m_key);
   return m_ctx;
 }
@@ -381,12 +405,12 @@ int FrameToHBitmap(AVFrame* frame, HBITMAP* out, const PictureTurn& turn) {
 }
 
 int BgraToPicture(const uint8_t* src, int width, int height, int stride, int dstFormat, uint8_t* const dst[4], int dstW,
-                  int dstH, const int dstStride[4], CScaleCache* cache) {
+                  int dstH, const int dstStride[4], CScaleCache* cache, const PictureColours& dstColours) {
   if (!src || !dst || !dstStride || width <= 0 || height <= 0 || std::abs(stride) < width * 4) return -1;
   if (!FFmpegBound()) return -2;
   CScaleCache local;
   CScaleCache* c = cache ? cache : &local;
-  SwsContext* ctx = c->Get(width, height, AV_PIX_FMT_BGRA, dstW, dstH, dstFormat);
+  SwsContext* ctx = c->Get(width, height, AV_PIX_FMT_BGRA, dstW, dstH, dstFormat, {}, dstColours);
   if (!ctx) return -2;
   // The scaler may read a little past the end of a row; a source whose rows are not a whole number
   // of its groups is read from a padded copy.
