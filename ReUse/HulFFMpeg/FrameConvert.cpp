@@ -14,6 +14,7 @@
 #include "platform/gdiplus/gdiplus.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/frame.h>
@@ -438,6 +439,34 @@ int BgraToFrame(const uint8_t* src, int width, int height, int stride, uint8_t* 
   uint8_t* planes[4] = {dst[0], dst[1], dst[2], nullptr};
   int strides[4] = {dstStride[0], dstStride[1], dstStride[2], 0};
   return BgraToPicture(src, width, height, stride, AV_PIX_FMT_YUV420P, planes, *dstW, *dstH, strides, cache);
+}
+
+void SetExportColours(AVCodecContext* encoder) {
+  if (!encoder || !FFmpegBound()) return;
+  const AVPixFmtDescriptor* d = FFCALL(av_pix_fmt_desc_get)(encoder->pix_fmt);
+  if (!d || d->nb_components < 3 ||
+      (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BAYER)))
+    return;
+  const bool highDefinition = encoder->width >= 1280 || encoder->height > 576;
+  encoder->colorspace = highDefinition ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+  encoder->color_primaries = AVCOL_PRI_BT709;
+  encoder->color_trc = AVCOL_TRC_BT709;
+  switch (encoder->pix_fmt) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P: encoder->color_range = AVCOL_RANGE_JPEG; break;
+    default: encoder->color_range = AVCOL_RANGE_MPEG;
+  }
+}
+
+void TakeEncoderColours(AVFrame* picture, const AVCodecContext* encoder) {
+  if (!picture || !encoder) return;
+  picture->colorspace = encoder->colorspace;
+  picture->color_range = encoder->color_range;
+  picture->color_primaries = encoder->color_primaries;
+  picture->color_trc = encoder->color_trc;
 }
 
 int HBitmapToDib(HBITMAP bitmap, BITMAPFILEHEADER* fileHeader, BYTE** dib, HGLOBAL* handle) {

@@ -91,6 +91,16 @@ int BgraToFrame(const uint8_t* src, int width, int height, int stride, uint8_t* 
 // Rows written, -1 for bad arguments, -2 when the conversion cannot be made.
 int BgraToPicture(const uint8_t* src, int width, int height, int stride, int dstFormat, uint8_t* const dst[4], int dstW,
                   int dstH, const int dstStride[4], CScaleCache* cache, const PictureColours& dstColours = {});
+// Gives an encoder, before it opens, the colours in which the export encodes its pictures, for its
+// size and pixel format; the encoder writes them into the file, so that players show the pictures
+// as the editor composed them. Pictures of high definition (more than 576 rows, or 1280 columns
+// and more) take BT.709's matrix, smaller ones BT.601's, as players read a file that says nothing;
+// the primaries and transfer are BT.709's, the screen's the pictures were composed on; the range
+// is full for the JPEG pixel formats, else limited. An encoder of RGB, grey or palette pictures is
+// left as it is.
+void SetExportColours(AVCodecContext* encoder);
+// The colours an encoder encodes in, given to a picture it is handed (its Y'CbCr is made in them).
+void TakeEncoderColours(AVFrame* picture, const AVCodecContext* encoder);
 // The bitmap as a packed DIB in global memory (see CGdiDrawing::BitmapToDib); returns 1.
 int HBitmapToDib(HBITMAP bitmap, BITMAPFILEHEADER* fileHeader, BYTE** dib, HGLOBAL* handle);
 // Scales planar YUV 4:2:0 planes into a `*dstW` x `*dstH` BGRA picture in dst[0]; 0, -1 for bad
