@@ -239,6 +239,7 @@ int CFFMpeg::OpenTranscode(const char* outputPath, const EncoderParams* params) 
 
   m_parseMode = 2;
   if (params) memcpy(&m_encoderParams, params, sizeof(m_encoderParams));
+  m_encodesComposedPictures = true;
 
   // An output that exists is replaced: the run never stops to ask on the standard input. Its
   // streams are encoded as the sample's are (the format's own defaults may be encoders the

@@ -214,6 +214,9 @@ class CFFMpeg {
   // Set: the pictures are handed out as the file stores them, without the turn of their display
   // matrix (for a caller that shows them as they were shown before pictures were turned).
   bool m_picturesAsStored = false;
+  // Set by OpenTranscode: the picture encoders take the colours in which the caller's composed
+  // pictures are encoded (SetExportColours) and tag the output with them.
+  bool m_encodesComposedPictures = false;
   // Threads of each decoder opened next: 0 lets the libraries choose (several pictures decoded at
   // once, for reading a stream through); 1 decodes in the calling thread, for opens that take one
   // picture or only the streams' facts, where starting and joining the threads costs more than

@@ -157,6 +157,12 @@ int CFFMpeg::NextStreamFrame(AVFrame* frame, int streamIndex) {
       frame->width = ist->dec_ctx->width;
       frame->height = ist->dec_ctx->height;
     }
+    if (type == AVMEDIA_TYPE_VIDEO) {
+      // A picture that does not say its colours has those its stream declares.
+      const PictureColours colours = DeclaredColours(frame, ist->dec_ctx);
+      frame->colorspace = static_cast<AVColorSpace>(colours.matrix);
+      frame->color_range = static_cast<AVColorRange>(colours.range);
+    }
     return 1;
   }
 }

@@ -70,6 +70,8 @@ int CFFMpeg::reap_filters_prime() {
       // A stream whose input ends before it gave a frame stays without a template.
       if (!have && StreamCanGetNoMore(G, ost)) break;
     }
+    // A picture template is made in the colours its encoder encodes in.
+    if (have && ost->enc_ctx && ost->enc_ctx->codec_type == AVMEDIA_TYPE_VIDEO) TakeEncoderColours(frame, ost->enc_ctx);
     if (have)
       m_writeFrames[i] = frame;
     else

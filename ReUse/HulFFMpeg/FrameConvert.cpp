@@ -14,6 +14,7 @@
 #include "platform/gdiplus/gdiplus.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/frame.h>
@@ -46,16 +47,21 @@ struct Scratch {
   }
 };
 
+// The scaler's colour functions through the media layer's lookup.
+ScalerColourCalls LayerScalerColourCalls() {
+  return {FFCALL(sws_getColorspaceDetails), FFCALL(sws_setColorspaceDetails), FFCALL(sws_getCoefficients)};
+}
+
 bool UsableFrame(const AVFrame* frame) {
   return frame && frame->data[0] && frame->width > 0 && frame->height > 0 && frame->format >= 0 &&
          FFCALL(sws_isSupportedInput)(static_cast<AVPixelFormat>(frame->format));
 }
 
-// Converts the frame into w x h BGRA rows at `dst` (stride `dstStride`).
+// Converts the frame into w x h BGRA rows at `dst` (stride `dstStride`), read in the colours it declares.
 bool ScaleToBgra(AVFrame* frame, int w, int h, uint8_t* dst, int dstStride, CScaleCache* cache) {
   CScaleCache local;
   CScaleCache* c = cache ? cache : &local;
-  SwsContext* ctx = c->Get(frame->width, frame->height, frame->format, w, h, AV_PIX_FMT_BGRA);
+  SwsContext* ctx = c->Get(frame->width, frame->height, frame->format, w, h, AV_PIX_FMT_BGRA, DeclaredColours(frame));
   if (!ctx) return false;
   uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
   int strides[4] = {dstStride, 0, 0, 0};
@@ -66,7 +72,8 @@ bool ScaleToBgra(AVFrame* frame, int w, int h, uint8_t* dst, int dstStride, CSca
 // Scaling contexts let go by their caches, for the next cache that converts the same sizes and
 // formats; the oldest is freed when the pool is full. Never destroyed: the contexts stay reachable
 // until the process ends.
-constexpr int kKeySize = 7;
+constexpr int kKeySize = 11;
+constexpr int kKeyThreads = 6;  // where the key holds the number of threads
 struct PooledScaler {
   int key[kKeySize];
   SwsContext* ctx;
@@ -220,19 +227,32 @@ CScaleCache::~CScaleCache() { Reset(); }
 
 void CScaleCache::Reset() {
   // A context with threads of its own is not kept: its threads would wait idle in the pool.
-  if (m_ctx && m_key[kKeySize - 1] > 1)
+  if (m_ctx && m_key[kKeyThreads] > 1)
     FFCALL(sws_freeContext)(m_ctx);
   else if (m_ctx)
     GivePooledScaler(m_key, m_ctx);
   m_ctx = nullptr;
 }
 
-SwsContext* CScaleCache::Get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat) {
+SwsContext* CScaleCache::Get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat,
+                             const PictureColours& srcColours, const PictureColours& dstColours) {
   if (!FFmpegBound() || srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return nullptr;
-  const int key[kKeySize] = {srcW, srcH, srcFormat, dstW, dstH, dstFormat, m_threads};
+  const int key[kKeySize] = {srcW,
+                             srcH,
+                             srcFormat,
+                             dstW,
+                             dstH,
+                             dstFormat,
+                             m_threads,
+                             srcColours.matrix,
+                             srcColours.range,
+                             dstColours.matrix,
+                             dstColours.range};
+  static_assert(sizeof key == sizeof m_key);
   if (m_ctx && std::equal(key, key + kKeySize, m_key)) return m_ctx;
   Reset();
   m_ctx = TakePooledScaler(key);
+  const bool made = !m_ctx;
   if (!m_ctx && m_threads > 1) {
     // A context whose conversions share the rows among threads: each thread writes rows of its own
     // from the whole source, so the rows are those of a conversion on one thread.
@@ -258,6 +278,11 @@ SwsContext* CScaleCache::Get(int srcW, int srcH, int srcFormat, int dstW, int ds
   if (!m_ctx)
     m_ctx = FFCALL(sws_getContext)(srcW, srcH, static_cast<AVPixelFormat>(srcFormat), dstW, dstH,
                                    static_cast<AVPixelFormat>(dstFormat), SWS_BILINEAR, nullptr, nullptr, nullptr);
+  // A context made here is given the colours (a pooled one has them already).
+  if (made && m_ctx && !SetScalerColours(m_ctx, srcColours, dstColours, LayerScalerColourCalls())) {
+    FFCALL(sws_freeContext)(m_ctx);
+    m_ctx = nullptr;
+  }
   if (m_ctx) std::copy(key, key + kKeySize, m_key);
   return m_ctx;
 }
@@ -381,12 +406,12 @@ int FrameToHBitmap(AVFrame* frame, HBITMAP* out, const PictureTurn& turn) {
 }
 
 int BgraToPicture(const uint8_t* src, int width, int height, int stride, int dstFormat, uint8_t* const dst[4], int dstW,
-                  int dstH, const int dstStride[4], CScaleCache* cache) {
+                  int dstH, const int dstStride[4], CScaleCache* cache, const PictureColours& dstColours) {
   if (!src || !dst || !dstStride || width <= 0 || height <= 0 || std::abs(stride) < width * 4) return -1;
   if (!FFmpegBound()) return -2;
   CScaleCache local;
   CScaleCache* c = cache ? cache : &local;
-  SwsContext* ctx = c->Get(width, height, AV_PIX_FMT_BGRA, dstW, dstH, dstFormat);
+  SwsContext* ctx = c->Get(width, height, AV_PIX_FMT_BGRA, dstW, dstH, dstFormat, {}, dstColours);
   if (!ctx) return -2;
   // The scaler may read a little past the end of a row; a source whose rows are not a whole number
   // of its groups is read from a padded copy.
@@ -414,6 +439,34 @@ int BgraToFrame(const uint8_t* src, int width, int height, int stride, uint8_t* 
   uint8_t* planes[4] = {dst[0], dst[1], dst[2], nullptr};
   int strides[4] = {dstStride[0], dstStride[1], dstStride[2], 0};
   return BgraToPicture(src, width, height, stride, AV_PIX_FMT_YUV420P, planes, *dstW, *dstH, strides, cache);
+}
+
+void SetExportColours(AVCodecContext* encoder) {
+  if (!encoder || !FFmpegBound()) return;
+  const AVPixFmtDescriptor* d = FFCALL(av_pix_fmt_desc_get)(encoder->pix_fmt);
+  if (!d || d->nb_components < 3 ||
+      (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BAYER)))
+    return;
+  const bool highDefinition = encoder->width >= 1280 || encoder->height > 576;
+  encoder->colorspace = highDefinition ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+  encoder->color_primaries = AVCOL_PRI_BT709;
+  encoder->color_trc = AVCOL_TRC_BT709;
+  switch (encoder->pix_fmt) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P: encoder->color_range = AVCOL_RANGE_JPEG; break;
+    default: encoder->color_range = AVCOL_RANGE_MPEG;
+  }
+}
+
+void TakeEncoderColours(AVFrame* picture, const AVCodecContext* encoder) {
+  if (!picture || !encoder) return;
+  picture->colorspace = encoder->colorspace;
+  picture->color_range = encoder->color_range;
+  picture->color_primaries = encoder->color_primaries;
+  picture->color_trc = encoder->color_trc;
 }
 
 int HBitmapToDib(HBITMAP bitmap, BITMAPFILEHEADER* fileHeader, BYTE** dib, HGLOBAL* handle) {

@@ -1,27 +1,28 @@
 // Conversions between decoded FFmpeg pictures and the 32-bit pictures of the editor: a decoded
 // frame (of any pixel format the decoder gives) becomes a GDI+ bitmap or a GDI bitmap handle, and
-// a 32-bit BGRA picture becomes a planar YUV 4:2:0 picture for an encoder. Every conversion scales
-// bilinearly and reads and writes only inside the buffers it is given.
+// a 32-bit BGRA picture becomes a planar YUV 4:2:0 picture for an encoder. A decoded frame is read
+// in the colours it declares (PictureColours.h), an encoder's picture made in the colours it is
+// tagged with. Every conversion scales bilinearly and reads and writes only inside the buffers it
+// is given.
 #pragma once
 
 #include <cstdint>
 
+#include "ReUse/HulFFMpeg/PictureColours.h"
 #include "ReUse/HulFFMpeg/PictureTurn.h"
 #include "platform/base/base.h"
 #include "platform/gdi/WinGdi.h"
 
 extern "C" {
-struct AVFrame;
 struct AVStream;
-struct SwsContext;
 }
 
 namespace Gdiplus {
 class Bitmap;
 }
 
-// A scaling context kept between conversions of pictures of one size and format (a reader's
-// frames, a writer's frames); made again when the size or format changes. A context let go (by
+// A scaling context kept between conversions of pictures of one size, format and colours (a
+// reader's frames, a writer's frames); made again when any of them changes. A context let go (by
 // Reset, a change of size or the cache's end) is kept in a small process-wide pool, so the next
 // cache that converts the same sizes and formats (the reader of the next file of a list of
 // thumbnails) takes it instead of building one anew.
@@ -31,8 +32,10 @@ class CScaleCache {
   ~CScaleCache();
   CScaleCache(const CScaleCache&) = delete;
   CScaleCache& operator=(const CScaleCache&) = delete;
-  // The context for the conversion, or null when it cannot be made.
-  SwsContext* Get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat);
+  // The context for the conversion, or null when it cannot be made. It reads the source and
+  // writes the destination in the colours given (see SetScalerColours).
+  SwsContext* Get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat,
+                  const PictureColours& srcColours = {}, const PictureColours& dstColours = {});
   void Reset();
   // How many threads a conversion through this cache shares its rows among (1 by default); the
   // pictures are the same with any number. Takes effect with the next context made; a context
@@ -43,8 +46,9 @@ class CScaleCache {
  private:
   SwsContext* m_ctx = nullptr;
   int m_threads = 1;
-  // srcW, srcH, srcFormat, dstW, dstH, dstFormat and threads of m_ctx
-  int m_key[7] = {0, 0, 0, 0, 0, 0, 0};
+  // srcW, srcH, srcFormat, dstW, dstH, dstFormat, threads, and the matrix and range of the source
+  // and of the destination, of m_ctx
+  int m_key[11] = {};
 };
 
 // The turn of the stream's pictures that its display matrix names; none without one.
@@ -83,9 +87,20 @@ int FrameToHBitmap(AVFrame* frame, HBITMAP* out, const PictureTurn& turn = {});
 int BgraToFrame(const uint8_t* src, int width, int height, int stride, uint8_t* dst[3], const int* dstW,
                 const int* dstH, const int dstStride[3], void* unused = nullptr, CScaleCache* cache = nullptr);
 // Converts a 32-bit BGRA picture into the planes of a `dstW` x `dstH` picture of any pixel format
-// the scaler can write. Rows written, -1 for bad arguments, -2 when the conversion cannot be made.
+// the scaler can write, in the colours `dstColours` (unspecified: BT.601, the format's own range).
+// Rows written, -1 for bad arguments, -2 when the conversion cannot be made.
 int BgraToPicture(const uint8_t* src, int width, int height, int stride, int dstFormat, uint8_t* const dst[4], int dstW,
-                  int dstH, const int dstStride[4], CScaleCache* cache);
+                  int dstH, const int dstStride[4], CScaleCache* cache, const PictureColours& dstColours = {});
+// Gives an encoder, before it opens, the colours in which the export encodes its pictures, for its
+// size and pixel format; the encoder writes them into the file, so that players show the pictures
+// as the editor composed them. Pictures of high definition (more than 576 rows, or 1280 columns
+// and more) take BT.709's matrix, smaller ones BT.601's, as players read a file that says nothing;
+// the primaries and transfer are BT.709's, the screen's the pictures were composed on; the range
+// is full for the JPEG pixel formats, else limited. An encoder of RGB, grey or palette pictures is
+// left as it is.
+void SetExportColours(AVCodecContext* encoder);
+// The colours an encoder encodes in, given to a picture it is handed (its Y'CbCr is made in them).
+void TakeEncoderColours(AVFrame* picture, const AVCodecContext* encoder);
 // The bitmap as a packed DIB in global memory (see CGdiDrawing::BitmapToDib); returns 1.
 int HBitmapToDib(HBITMAP bitmap, BITMAPFILEHEADER* fileHeader, BYTE** dib, HGLOBAL* handle);
 // Scales planar YUV 4:2:0 planes into a `*dstW` x `*dstH` BGRA picture in dst[0]; 0, -1 for bad

@@ -69,7 +69,7 @@ int CMediaWriter::AddFrame(uint8_t* data, int width, int height, int stride, int
   AVFrame* picture = m_engine.WritableTemplatePicture(streamIndex);
   if (!picture) return -2;
   if (BgraToPicture(data, width, height, stride, picture->format, picture->data, picture->width, picture->height,
-                    picture->linesize, &m_scale) < 0)
+                    picture->linesize, &m_scale, DeclaredColours(picture)) < 0)
     return -2;
   return m_engine.WriteTemplatePicture(streamIndex);
 }
@@ -152,6 +152,7 @@ int CMediaWriter::OpenVideoEncoder(int codecId, EncoderParams params, const char
   m_codecContext->gop_size = 10;
   m_codecContext->max_b_frames = 1;
   m_codecContext->pix_fmt = AV_PIX_FMT_YUV420P;
+  SetExportColours(m_codecContext);
   if (codecId == AV_CODEC_ID_H264) FFCALL(av_opt_set)(m_codecContext->priv_data, "preset", "slow", 0);
   if (rate <= 0 || params.v[67] <= 0 || params.v[68] <= 0 ||
       FFCALL(avcodec_open2)(m_codecContext, codec, nullptr) < 0) {
@@ -167,6 +168,7 @@ int CMediaWriter::OpenVideoEncoder(int codecId, EncoderParams params, const char
   m_encodeFrame->format = m_codecContext->pix_fmt;
   m_encodeFrame->width = m_codecContext->width;
   m_encodeFrame->height = m_codecContext->height;
+  TakeEncoderColours(m_encodeFrame, m_codecContext);
   return 0;
 }
 
@@ -189,7 +191,8 @@ int CMediaWriter::EncodeVideoFrame(const uint8_t* picture, int stride) {
   if (FFCALL(av_frame_make_writable)(m_encodeFrame) < 0) return -2;
   fflush(stdout);
   const int w = m_codecContext->width, h = m_codecContext->height;
-  if (BgraToFrame(picture, w, h, stride, m_encodeFrame->data, &w, &h, m_encodeFrame->linesize, nullptr, &m_scale) < 0)
+  if (BgraToPicture(picture, w, h, stride, m_encodeFrame->format, m_encodeFrame->data, w, h, m_encodeFrame->linesize,
+                    &m_scale, DeclaredColours(m_encodeFrame)) < 0)
     return -3;
   m_encodeFrame->pts = m_frameCounter;
   m_gotPacket = 0;

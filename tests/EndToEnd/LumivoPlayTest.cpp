@@ -15,6 +15,7 @@
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/BadMedia.h"
+#include "tests/EndToEnd/kit/ColourBars.h"
 #include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/MediaShapes.h"
@@ -596,6 +597,38 @@ INSTANTIATE_TEST_SUITE_P(Table, EndToEndLumivoRotated,
                                            RotatedCase{180, "phone upside down.mp4", {kWhite, kBlue, kGreen, kRed}}),
                          [](const ::testing::TestParamInfo<RotatedCase>& info) {
                            return "Rotated" + std::to_string(info.param.clockwise);
+                         });
+
+// A video plays in its own colours: colour bars whose file declares BT.709, as HD cameras write
+// them, show in the play window the colours the libraries read in that matrix; a full-range BT.601
+// clip and a clip that declares nothing look as they always did. The last picture stays shown at
+// the end.
+class EndToEndLumivoColours : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(EndToEndLumivoColours, AVideoIsShownInItsOwnColours) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  const e2e::ColourBarsCase c = e2e::ColourBarsCases()[GetParam()];
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string file = e2e::MakeColourBars(media, c);
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+  const std::vector<e2e::Bar> bars = e2e::BarsOf(ReadPictureAt(file, 1.0));
+  ASSERT_GE(bars.size(), 7u);
+  const std::vector<uint32_t> colours = e2e::ColoursOf(bars);
+
+  e2e::Player player(file);
+  ASSERT_TRUE(player.Running());
+  e2e::Player::PlayState seen;
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen)) << "The play of " << file << " did not come to its end";
+  const std::vector<uint32_t> shown =
+      e2e::WaitForBars([&](int* w, int* h) { return player.VideoPixels(w, h); }, bars, colours);
+  EXPECT_TRUE(e2e::ColoursNear(shown, colours, e2e::kBarsSlack))
+      << e2e::ColourText(shown) << "shown, " << e2e::ColourText(colours) << "in the file";
+  player.SavePicture(player.MainWindow(), "lumivo colours " + e2e::ColourBarsTestName(GetParam()) + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndToEndLumivoColours, ::testing::Range<size_t>(0, e2e::ColourBarsCases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return e2e::ColourBarsTestName(info.param);
                          });
 
 }  // namespace

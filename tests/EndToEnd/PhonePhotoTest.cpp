@@ -5,13 +5,9 @@
 // picture codecs do not read, has its size in the properties box.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "Montaro/Shell/QorEditorDlg.h"
-#include "platform/gdiplus/gdiplus.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/Media.h"
@@ -20,8 +16,6 @@
 #include "tests/support/LibavProbe.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string UserFiles() { return e2e::ProgramCopyRoot() + "/UserFiles"; }
 
@@ -53,19 +47,6 @@ PhotoLook PreviewShowsUpright(e2e::Editor& editor) {
   e2e::WaitFor([&] { return e2e::ColoursNear((seen = PreviewLook(editor)).quarters, kUpright); }, e2e::kStepLimit,
                e2e::kUiLookPace);
   return seen;
-}
-
-PhotoLook LookAtFile(const std::string& path) {
-  std::unique_ptr<Gdiplus::Bitmap> b(Gdiplus::Bitmap::FromFile(CString(path.c_str()).ToWide().c_str()));
-  if (!b || b->GetLastStatus() != Gdiplus::Ok) return {};
-  std::vector<uint32_t> pixels;
-  for (UINT y = 0; y < b->GetHeight(); ++y)
-    for (UINT x = 0; x < b->GetWidth(); ++x) {
-      Gdiplus::Color c;
-      b->GetPixel(static_cast<INT>(x), static_cast<INT>(y), &c);
-      pixels.push_back(c.GetValue() & 0xFFFFFF);
-    }
-  return LookAt(pixels, static_cast<int>(b->GetWidth()), static_cast<int>(b->GetHeight()));
 }
 
 PhotoLook LookAtVideo(const std::string& path, double seconds) {
@@ -123,13 +104,10 @@ TEST(EndToEndPhonePhoto, APortraitPhotoIsUprightFromTheBinToTheExportAndTheReope
     editor.SavePicture(editor.MainWindow(), "phone photo.png");
 
     // The frame exported at the position.
-    const std::string frames = UserFiles() + "/frames";
-    fs::create_directories(frames);
-    const std::string framePath = frames + "/phone photo frame.png";
-    editor.MenuCommand(ID_EXPORT_FRAME);
-    ASSERT_TRUE(editor.ChooseFiles({framePath}));
-    ASSERT_TRUE(editor.Idle());
-    const PhotoLook frame = LookAtFile(framePath);
+    int frameWidth = 0, frameHeight = 0;
+    const std::vector<uint32_t> framePixels =
+        editor.ExportFrame(UserFiles() + "/frames/phone photo frame.png", &frameWidth, &frameHeight);
+    const PhotoLook frame = LookAt(framePixels, frameWidth, frameHeight);
     EXPECT_TRUE(e2e::ColoursNear(frame.quarters, kUpright)) << e2e::ColourText(frame.quarters) << "in the frame";
 
     // The exported video.

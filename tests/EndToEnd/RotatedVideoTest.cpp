@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -17,7 +15,6 @@
 
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
-#include "platform/gdiplus/gdiplus.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/Media.h"
@@ -25,8 +22,6 @@
 #include "tests/support/LibavProbe.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string UserFiles() { return e2e::ProgramCopyRoot() + "/UserFiles"; }
 
@@ -133,25 +128,13 @@ void EndToEndRotatedVideo::WorkOnTheClip(e2e::Editor& editor, const RotationCase
   editor.SavePicture(editor.MainWindow(), "rotated " + std::to_string(c.clockwise) + ".png");
 
   // The frame exported at the position is of the shown size, upright.
-  const std::string frames = UserFiles() + "/frames";
-  fs::create_directories(frames);
-  const std::string framePath = frames + "/rotated " + std::to_string(c.clockwise) + ".png";
-  editor.MenuCommand(ID_EXPORT_FRAME);
-  ASSERT_TRUE(editor.ChooseFiles({framePath}));
-  ASSERT_TRUE(editor.Idle());
-  std::unique_ptr<Gdiplus::Bitmap> frame(Gdiplus::Bitmap::FromFile(CString(framePath.c_str()).ToWide().c_str()));
-  ASSERT_TRUE(frame && frame->GetLastStatus() == Gdiplus::Ok) << framePath;
-  EXPECT_EQ(static_cast<int>(frame->GetWidth()), c.width);
-  EXPECT_EQ(static_cast<int>(frame->GetHeight()), c.height);
-  std::vector<uint32_t> framePixels;
-  for (UINT y = 0; y < frame->GetHeight(); ++y)
-    for (UINT x = 0; x < frame->GetWidth(); ++x) {
-      Gdiplus::Color px;
-      frame->GetPixel(static_cast<INT>(x), static_cast<INT>(y), &px);
-      framePixels.push_back(px.GetValue() & 0xFFFFFF);
-    }
-  const std::vector<uint32_t> frameQuarters =
-      e2e::QuarterColours(framePixels, static_cast<int>(frame->GetWidth()), static_cast<int>(frame->GetHeight()));
+  const std::string framePath = UserFiles() + "/frames/rotated " + std::to_string(c.clockwise) + ".png";
+  int frameWidth = 0, frameHeight = 0;
+  const std::vector<uint32_t> framePixels = editor.ExportFrame(framePath, &frameWidth, &frameHeight);
+  ASSERT_FALSE(framePixels.empty()) << framePath;
+  EXPECT_EQ(frameWidth, c.width);
+  EXPECT_EQ(frameHeight, c.height);
+  const std::vector<uint32_t> frameQuarters = e2e::QuarterColours(framePixels, frameWidth, frameHeight);
   EXPECT_TRUE(e2e::ColoursNear(frameQuarters, c.shown)) << e2e::ColourText(frameQuarters) << "in the exported frame";
 
   // The exported video's pictures are upright (the picture fills the chosen size).

@@ -12,6 +12,43 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+namespace {
+
+// A decoded picture as RGB24 rows (`rgb`, width x 3 bytes a row), read as players read it: in the
+// matrix and range it declares. What it leaves unsaid is read as the libraries read a picture by
+// default (BT.601; the range of its pixel format).
+void PictureToRgb(const AVFrame* f, uint8_t* rgb) {
+  SwsContext* sws = sws_getContext(f->width, f->height, AVPixelFormat(f->format), f->width, f->height, AV_PIX_FMT_RGB24,
+                                   SWS_POINT, nullptr, nullptr, nullptr);
+  if (!sws) return;
+  int *from = nullptr, *to = nullptr;
+  int fromRange = 0, toRange = 0, brightness = 0, contrast = 0, saturation = 0;
+  if (sws_getColorspaceDetails(sws, &from, &fromRange, &to, &toRange, &brightness, &contrast, &saturation) >= 0) {
+    int matrix[4], rgbSide[4];
+    std::copy(from, from + 4, matrix);
+    std::copy(to, to + 4, rgbSide);
+    // The scaler numbers these matrices as the frame does.
+    switch (f->colorspace) {
+      case AVCOL_SPC_BT709:
+      case AVCOL_SPC_BT470BG:
+      case AVCOL_SPC_SMPTE170M:
+      case AVCOL_SPC_BT2020_NCL:
+        std::copy(sws_getCoefficients(f->colorspace), sws_getCoefficients(f->colorspace) + 4, matrix);
+        break;
+      default: break;
+    }
+    if (f->color_range == AVCOL_RANGE_JPEG) fromRange = 1;
+    if (f->color_range == AVCOL_RANGE_MPEG) fromRange = 0;
+    sws_setColorspaceDetails(sws, matrix, fromRange, rgbSide, toRange, brightness, contrast, saturation);
+  }
+  uint8_t* dst[4] = {rgb};
+  int lines[4] = {f->width * 3};
+  sws_scale(sws, f->data, f->linesize, 0, f->height, dst, lines);
+  sws_freeContext(sws);
+}
+
+}  // namespace
+
 std::vector<ProbedStream> ProbeWithLibav(const std::string& path) {
   std::vector<ProbedStream> out;
   AVFormatContext* fmt = nullptr;
@@ -50,12 +87,7 @@ std::vector<ProbedStream> ProbeWithLibav(const std::string& path) {
       if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
         if (p.decodedFrames == 0) {
           p.firstFrameRgb.assign(size_t(frame->width) * frame->height * 3, 0);
-          SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                           frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
-          uint8_t* dst[4] = {p.firstFrameRgb.data()};
-          int lines[4] = {frame->width * 3};
-          sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, lines);
-          sws_freeContext(sws);
+          PictureToRgb(frame, p.firstFrameRgb.data());
         }
         ++p.decodedFrames;
       } else {
@@ -186,6 +218,10 @@ MediaFacts ReadMediaFacts(const std::string& path) {
       facts.videoCodec = avcodec_get_name(st->codecpar->codec_id);
       facts.width = st->codecpar->width;
       facts.height = st->codecpar->height;
+      facts.colourMatrix = st->codecpar->color_space;
+      facts.colourPrimaries = st->codecpar->color_primaries;
+      facts.colourTransfer = st->codecpar->color_trc;
+      facts.colourRange = st->codecpar->color_range;
       size_t matrixSize = 0;
       const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
       if (matrix && matrixSize >= 9 * sizeof(int32_t)) {
@@ -256,12 +292,7 @@ RgbPicture ReadPictureAt(const std::string& path, double seconds) {
     picture.height = f->height;
     picture.time = t;
     picture.rgb.assign(static_cast<size_t>(f->width) * f->height * 3, 0);
-    SwsContext* sws = sws_getContext(f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                                     AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
-    uint8_t* dst[4] = {picture.rgb.data()};
-    int lines[4] = {f->width * 3};
-    sws_scale(sws, f->data, f->linesize, 0, f->height, dst, lines);
-    sws_freeContext(sws);
+    PictureToRgb(f, picture.rgb.data());
     return t <= seconds;
   });
   return picture;
@@ -275,12 +306,7 @@ std::vector<FrameLevel> ReadFrameLevels(const std::string& path) {
   std::vector<uint8_t> rgb;
   media.Decode(video, [&](AVFrame* f) {
     rgb.assign(static_cast<size_t>(f->width) * f->height * 3, 0);
-    SwsContext* sws = sws_getContext(f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                                     AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
-    uint8_t* dst[4] = {rgb.data()};
-    int lines[4] = {f->width * 3};
-    sws_scale(sws, f->data, f->linesize, 0, f->height, dst, lines);
-    sws_freeContext(sws);
+    PictureToRgb(f, rgb.data());
     double sum = 0;
     for (uint8_t v : rgb) sum += v;
     levels.push_back(FrameLevel{media.Seconds(video, f->best_effort_timestamp), rgb.empty() ? 0 : sum / rgb.size()});

@@ -16,7 +16,7 @@ struct ProbedStream {
   int keyPackets = 0;
   int decodedFrames = 0;  // video: frames decoded; audio: samples per channel decoded
   double frameRate = 0;
-  std::vector<uint8_t> firstFrameRgb;  // video: the first decoded frame as RGB24, top-down
+  std::vector<uint8_t> firstFrameRgb;  // video: the first decoded frame as RGB24, top-down, in its declared colours
   int64_t bytes = 0;                   // the packets' payload bytes
   double seconds = 0;                  // from the first packet's time to the end of the last one
   // A digest of each packet's payload, in file order: two files whose streams hold the same coded
@@ -42,6 +42,10 @@ struct MediaFacts {
   // upright recording, shown turned 90 degrees clockwise, has -90).
   bool hasDisplayMatrix = false;
   double displayRotation = 0;
+  // The colours the picture stream declares: its matrix, primaries, transfer and range
+  // (AVColorSpace, AVColorPrimaries, AVColorTransferCharacteristic, AVColorRange; 2, 2, 2 and 0
+  // where it declares none).
+  int colourMatrix = 2, colourPrimaries = 2, colourTransfer = 2, colourRange = 0;
   double frameRate = 0;     // the stream's average rate
   int videoFrames = 0;      // frames decoded
   double videoSeconds = 0;  // from the first frame's time to the end of the last one
@@ -54,7 +58,8 @@ struct MediaFacts {
 MediaFacts ReadMediaFacts(const std::string& path);
 
 // The picture a player shows at `seconds`: the last frame whose time is at or before it (the
-// first frame for earlier times). Empty when the file has no video or does not open.
+// first frame for earlier times), in the matrix and range it declares. Empty when the file has no
+// video or does not open.
 struct RgbPicture {
   int width = 0, height = 0;
   double time = -1;          // the frame's own time, seconds

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "ReUse/HulFFMpeg/PictureColours.h"
 #include "ReUse/HulFFMpeg/PictureTurn.h"
 #include "ReUse/VideoSurface/VideoSurface.h"
 
@@ -77,11 +78,26 @@ void KestrumPlayer::Join() {
 
 namespace {
 
-// The picture converters and the picture format each was made for.
+// The picture converters and the picture format and colours each was made for.
 struct PictureFormat {
   int width = 0, height = 0, format = -1;
+  PictureColours colours;
   bool operator==(const PictureFormat&) const = default;
 };
+
+// A converter of pictures of the frame's size and format into w x h pictures of `to`, reading them in
+// the colours given (those the pictures declare); null when it cannot be made.
+SwsContext* PictureConverter(const AVFrame* f, const PictureColours& colours, int w, int h, AVPixelFormat to) {
+  SwsContext* c = KCALL(sws_getContext)(f->width, f->height, AVPixelFormat(f->format), w, h, to, SWS_BILINEAR, nullptr,
+                                        nullptr, nullptr);
+  const ScalerColourCalls calls{KCALL(sws_getColorspaceDetails), KCALL(sws_setColorspaceDetails),
+                                KCALL(sws_getCoefficients)};
+  if (c && !SetScalerColours(c, colours, {}, calls)) {
+    KCALL(sws_freeContext)(c);
+    c = nullptr;
+  }
+  return c;
+}
 
 // One play of one file, from its opening to its end: the decoders, the sound device, the picture
 // outputs and the clock. The player's own fields carry the commands in (stop, pause, seek) and the
@@ -146,8 +162,9 @@ class PlaySession {
   bool hasMatrix_ = false;
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
-  AVFrame* yuv_ = nullptr;
-  bool yuvReady_ = false;
+  // The picture for the own window's texture, in 32 bits.
+  AVFrame* windowPicture_ = nullptr;
+  bool windowPictureReady_ = false;
   PictureFormat swsFrom_, toSurfaceFrom_;
   // The play ends with an error: what cannot be opened or decoded is never guessed at.
   int32_t error_ = 0;
@@ -275,19 +292,19 @@ void PlaySession::OpenPictureOutputs() {
   window_ = create && !surface_ ? create("Lumivo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0) : nullptr;
   if (window_) renderer_ = KCALL(SDL_CreateRenderer)(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_)
-    texture_ = KCALL(SDL_CreateTexture)(renderer_, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, video_.ctx->width,
-                                        video_.ctx->height);
+    texture_ = KCALL(SDL_CreateTexture)(renderer_, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING,
+                                        video_.ctx->width, video_.ctx->height);
 }
 
 void PlaySession::AllocatePictures() {
   packet_ = KCALL(av_packet_alloc)();
   frame_ = KCALL(av_frame_alloc)();
-  yuv_ = KCALL(av_frame_alloc)();
-  if (yuv_ && video_.ctx && video_.ctx->width > 0 && video_.ctx->height > 0) {
-    yuv_->format = AV_PIX_FMT_YUV420P;
-    yuv_->width = video_.ctx->width;
-    yuv_->height = video_.ctx->height;
-    yuvReady_ = KCALL(av_frame_get_buffer)(yuv_, 0) >= 0;
+  windowPicture_ = KCALL(av_frame_alloc)();
+  if (windowPicture_ && video_.ctx && video_.ctx->width > 0 && video_.ctx->height > 0) {
+    windowPicture_->format = AV_PIX_FMT_BGRA;
+    windowPicture_->width = video_.ctx->width;
+    windowPicture_->height = video_.ctx->height;
+    windowPictureReady_ = KCALL(av_frame_get_buffer)(windowPicture_, 0) >= 0;
   }
 }
 
@@ -330,8 +347,7 @@ bool PlaySession::WaitForPictureTime(int64_t at) {
 
 void PlaySession::ToHostSurface(AVFrame* f, const PictureFormat& from) {
   if (!toSurface_) {
-    toSurface_ = KCALL(sws_getContext)(f->width, f->height, AVPixelFormat(f->format), fitted_->width, fitted_->height,
-                                       AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    toSurface_ = PictureConverter(f, from.colours, fitted_->width, fitted_->height, AV_PIX_FMT_BGRA);
     toSurfaceFrom_ = from;
   }
   if (!toSurface_ || KCALL(av_frame_make_writable)(fitted_) < 0) return;
@@ -351,14 +367,12 @@ void PlaySession::ToHostSurface(AVFrame* f, const PictureFormat& from) {
 
 void PlaySession::ToOwnWindow(AVFrame* f, const PictureFormat& from) {
   if (!sws_) {
-    sws_ = KCALL(sws_getContext)(f->width, f->height, AVPixelFormat(f->format), yuv_->width, yuv_->height,
-                                 AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    sws_ = PictureConverter(f, from.colours, windowPicture_->width, windowPicture_->height, AV_PIX_FMT_BGRA);
     swsFrom_ = from;
   }
-  if (!sws_ || KCALL(av_frame_make_writable)(yuv_) < 0) return;
-  KCALL(sws_scale)(sws_, f->data, f->linesize, 0, f->height, yuv_->data, yuv_->linesize);
-  KCALL(SDL_UpdateYUVTexture)(texture_, nullptr, yuv_->data[0], yuv_->linesize[0], yuv_->data[1], yuv_->linesize[1],
-                              yuv_->data[2], yuv_->linesize[2]);
+  if (!sws_ || KCALL(av_frame_make_writable)(windowPicture_) < 0) return;
+  KCALL(sws_scale)(sws_, f->data, f->linesize, 0, f->height, windowPicture_->data, windowPicture_->linesize);
+  KCALL(SDL_UpdateTexture)(texture_, nullptr, windowPicture_->data[0], windowPicture_->linesize[0]);
   if (turn_.IsNone()) {
     KCALL(SDL_RenderCopy)(renderer_, texture_, nullptr, nullptr);
   } else {
@@ -417,8 +431,8 @@ void PlaySession::Show(AVFrame* f) {
   constexpr int64_t kEndSlackUs = 1000000, kMaxLeadUs = 60000000;
   if (p_.durationUs > 0 ? at > p_.durationUs + kEndSlackUs : at > Now() + kMaxLeadUs) return;
   if (!WaitForPictureTime(at)) return;
-  // A picture of another size or format than the last one gets converters made for it.
-  const PictureFormat from{f->width, f->height, f->format};
+  // A picture of another size, format or colours than the last one gets converters made for it.
+  const PictureFormat from{f->width, f->height, f->format, DeclaredColours(f, video_.ctx)};
   if (f->width <= 0 || f->height <= 0 || f->format < 0) return;
   if (toSurface_ && !(toSurfaceFrom_ == from)) {
     KCALL(sws_freeContext)(toSurface_);
@@ -429,7 +443,7 @@ void PlaySession::Show(AVFrame* f) {
     sws_ = nullptr;
   }
   if (surface_ && fitted_) ToHostSurface(f, from);
-  if (texture_ && yuvReady_) ToOwnWindow(f, from);
+  if (texture_ && windowPictureReady_) ToOwnWindow(f, from);
   KeepCurrent(f);
   Report(std::max<int64_t>(at, 0));
 }
@@ -608,7 +622,7 @@ void PlaySession::Close() {
   renderer_ = nullptr;
   if (window_) KCALL(SDL_DestroyWindow)(window_);
   window_ = nullptr;
-  if (yuv_) KCALL(av_frame_free)(&yuv_);
+  if (windowPicture_) KCALL(av_frame_free)(&windowPicture_);
   if (frame_) KCALL(av_frame_free)(&frame_);
   if (packet_) KCALL(av_packet_free)(&packet_);
   if (fmt_) KCALL(avformat_close_input)(&fmt_);

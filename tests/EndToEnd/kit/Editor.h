@@ -127,6 +127,10 @@ struct BinPreview {
   int64_t duration = 0;  // ms
 };
 
+// The pixels (0xRRGGBB, rows top-down) of the `area` of a window's client area as it shows on the
+// screen, and its width and height (0 x 0 and none when the area is empty).
+std::vector<uint32_t> VideoAreaPixels(HWND hwnd, const RECT& area, int* width, int* height);
+
 class Editor : public AppSession {
  public:
   // Starts the editor as its program does and waits until its main window is up and idle.
@@ -145,6 +149,10 @@ class Editor : public AppSession {
   // A command of the main window's menus (ID_GOTO_END, ID_SPLIT, ID_UNDO, ...), as choosing its
   // item does; returns once the editor is idle again (a command that opens a dialog leaves it open).
   void MenuCommand(UINT id);
+  // "Export current frame", its file dialog answered with `path` (its folder made first): the
+  // pixels of the picture file written (0xRRGGBB, rows top-down) and its width and height; empty
+  // when none was written.
+  std::vector<uint32_t> ExportFrame(const std::string& path, int* width, int* height);
 
   // ---- The clip bin ----
   // Imports the files through the clip bin's import button and its file dialog; waits until the
@@ -269,6 +277,8 @@ class Editor : public AppSession {
   std::vector<uint32_t> PreviewPixels();
   // The pixels of the play window's video area alone, and its width and height.
   std::vector<uint32_t> PreviewVideoPixels(int* width, int* height);
+  // The same of the play window of the clip bin's preview, while it shows (PreviewInClipBin).
+  std::vector<uint32_t> BinPreviewVideoPixels(int* width, int* height);
 
   // ---- The storyboard ----
   // Sets the transition at the end of clip `clip` of the storyboard's track: a click on the

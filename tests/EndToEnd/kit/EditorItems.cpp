@@ -3,6 +3,7 @@
 // zoom-and-pan page with its gallery and parameter column), what the project holds, and opening,
 // making and recalling projects.
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "Montaro/Annotation/CallOutDlg.h"
@@ -25,6 +26,7 @@
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Looks.h"
 
 namespace e2e {
 
@@ -500,13 +502,28 @@ std::vector<uint32_t> Editor::PreviewPixels() {
   return user::TestDriver::ReadPixels(play, true, &width, &height);
 }
 
-std::vector<uint32_t> Editor::PreviewVideoPixels(int* width, int* height) {
+std::vector<uint32_t> Editor::ExportFrame(const std::string& path, int* width, int* height) {
   *width = *height = 0;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  MenuCommand(ID_EXPORT_FRAME);
+  const bool chosen = ChooseFiles({path});
+  EXPECT_TRUE(chosen) << "Export current frame showed no file dialog";
+  if (!chosen || !Idle()) return {};
+  return PictureFilePixels(path, width, height);
+}
+
+std::vector<uint32_t> Editor::PreviewVideoPixels(int* width, int* height) {
   const auto [hwnd, area] = OnUi([&] {
     auto* play = dynamic_cast<CPlayWinDlg*>(Main().m_pPlayWin);
     return play ? std::make_pair(play->GetSafeHwnd(), play->m_rcVideo) : std::make_pair(HWND(nullptr), CRect());
   });
-  if (!hwnd || area.IsRectEmpty()) return {};
+  return VideoAreaPixels(hwnd, area, width, height);
+}
+
+std::vector<uint32_t> VideoAreaPixels(HWND hwnd, const RECT& area, int* width, int* height) {
+  *width = *height = 0;
+  if (!hwnd || IsRectEmpty(&area)) return {};
   int w = 0, h = 0;
   const std::vector<uint32_t> all = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
   const int x0 = std::max(0, int(area.left)), x1 = std::min(w, int(area.right));

@@ -26,6 +26,7 @@
 #include "platform/user/CommDlg.h"
 #include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Looks.h"
 #include "tests/support/RunGate.h"
 
 namespace e2e {
@@ -202,14 +203,7 @@ std::vector<uint32_t> Editor::ClipBinPicturePixels(int item) {
     CClipBinDlg* bin = ClipBin(Main());
     if (!bin || item < 0 || item >= bin->m_arrThumbs.GetSize()) return pixels;
     auto* picture = dynamic_cast<Gdiplus::Bitmap*>(static_cast<Gdiplus::Image*>(bin->m_arrThumbs[item]));
-    if (!picture) return pixels;
-    for (UINT y = 0; y < picture->GetHeight(); ++y)
-      for (UINT x = 0; x < picture->GetWidth(); ++x) {
-        Gdiplus::Color c;
-        picture->GetPixel(static_cast<INT>(x), static_cast<INT>(y), &c);
-        pixels.push_back(c.GetValue() & 0xFFFFFF);
-      }
-    return pixels;
+    return picture ? BitmapPixels(*picture) : pixels;
   });
 }
 
@@ -254,6 +248,16 @@ BinPreview Editor::PreviewInClipBin(int item, const std::function<void(HWND)>& w
   ::PostMessage(where.preview, WM_COMMAND, IDCANCEL, 0);
   Idle();
   return preview;
+}
+
+std::vector<uint32_t> Editor::BinPreviewVideoPixels(int* width, int* height) {
+  const auto [hwnd, area] = OnUi([&] {
+    CClipBinDlg* bin = ClipBin(Main());
+    CPreviewMediaDlg* dialog = bin ? bin->m_pPreviewDlg : nullptr;
+    return dialog ? std::make_pair(dialog->m_wndPlay.GetSafeHwnd(), dialog->m_wndPlay.m_rcVideo)
+                  : std::make_pair(HWND(nullptr), CRect());
+  });
+  return VideoAreaPixels(hwnd, area, width, height);
 }
 
 void Editor::RemoveFromClipBin(int item) {

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
+
+#include "platform/base/CString.h"
+#include "platform/gdiplus/gdiplus.h"
 
 namespace e2e {
 
@@ -59,11 +63,35 @@ std::vector<uint32_t> LitPart(const std::vector<uint32_t>& pixels, int width, in
   return part;
 }
 
-std::vector<uint32_t> QuarterColours(const RgbPicture& picture) {
+std::vector<uint32_t> PixelsOf(const RgbPicture& picture) {
   std::vector<uint32_t> pixels;
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x) pixels.push_back(picture.At(x, y));
-  return QuarterColours(pixels, picture.width, picture.height);
+  return pixels;
+}
+
+std::vector<uint32_t> BitmapPixels(Gdiplus::Bitmap& bitmap) {
+  std::vector<uint32_t> pixels;
+  for (UINT y = 0; y < bitmap.GetHeight(); ++y)
+    for (UINT x = 0; x < bitmap.GetWidth(); ++x) {
+      Gdiplus::Color px;
+      bitmap.GetPixel(static_cast<INT>(x), static_cast<INT>(y), &px);
+      pixels.push_back(px.GetValue() & 0xFFFFFF);
+    }
+  return pixels;
+}
+
+std::vector<uint32_t> PictureFilePixels(const std::string& path, int* width, int* height) {
+  *width = *height = 0;
+  std::unique_ptr<Gdiplus::Bitmap> picture(Gdiplus::Bitmap::FromFile(CString(path.c_str()).ToWide().c_str()));
+  if (!picture || picture->GetLastStatus() != Gdiplus::Ok) return {};
+  *width = static_cast<int>(picture->GetWidth());
+  *height = static_cast<int>(picture->GetHeight());
+  return BitmapPixels(*picture);
+}
+
+std::vector<uint32_t> QuarterColours(const RgbPicture& picture) {
+  return QuarterColours(PixelsOf(picture), picture.width, picture.height);
 }
 
 std::string ColourText(const std::vector<uint32_t>& colours) {

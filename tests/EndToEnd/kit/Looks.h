@@ -8,6 +8,10 @@
 
 #include "tests/support/LibavProbe.h"
 
+namespace Gdiplus {
+class Bitmap;
+}
+
 namespace e2e {
 
 // The share of the pixels (0xRRGGBB in the low bytes) within a small distance of the colour.
@@ -18,6 +22,13 @@ double ShareNear(const std::vector<uint32_t>& pixels, uint32_t colour);
 // Empty for a picture of less than 4 x 4 pixels.
 std::vector<uint32_t> QuarterColours(const std::vector<uint32_t>& pixels, int width, int height);
 std::vector<uint32_t> QuarterColours(const RgbPicture& picture);
+// The picture's pixels as 0xRRGGBB, rows top-down.
+std::vector<uint32_t> PixelsOf(const RgbPicture& picture);
+// The pixels of a bitmap (0xRRGGBB, rows top-down).
+std::vector<uint32_t> BitmapPixels(Gdiplus::Bitmap& bitmap);
+// The pixels of a picture file as the program's picture loader reads it, and its width and height;
+// empty (0 x 0) when it does not load.
+std::vector<uint32_t> PictureFilePixels(const std::string& path, int* width, int* height);
 // The part of a picture that is not black (a picture shown in its own proportions inside a frame of
 // others has black around it): its pixels, rows top-down, and its width and height (0 x 0 when
 // all is black).

@@ -276,6 +276,19 @@ std::string MediaMaker::PatternVideo(const std::string& name, double seconds, co
   return Make(name, args);
 }
 
+std::string MediaMaker::ColourBars(const std::string& name, double seconds, int width, int height, bool hd,
+                                   const std::vector<std::string>& options) {
+  std::vector<std::string> args{"-f",
+                                "lavfi",
+                                "-i",
+                                std::string(hd ? "smptehdbars" : "smptebars") + "=size=" + std::to_string(width) + "x" +
+                                    std::to_string(height) + ":rate=10:duration=" + Num(seconds),
+                                "-c:v",
+                                "libx264"};
+  args.insert(args.end(), options.begin(), options.end());
+  return Make(name, args);
+}
+
 std::string MediaMaker::Sound(const std::string& name, double seconds, int toneHz,
                               const std::vector<std::string>& codec) {
   std::vector<std::string> args{"-f", "lavfi", "-i", Tone(toneHz, seconds), "-ac", "2"};

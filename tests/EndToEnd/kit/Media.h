@@ -72,6 +72,11 @@ class MediaMaker {
                            int width = 320, int height = 240, int fps = 10,
                            const std::vector<std::string>& options = {});
 
+  // Colour bars (silent, H.264, 10 fps) as a camera or another program writes them: SMPTE HD bars
+  // when `hd` (drawn in BT.709, as HD video is), else SMPTE bars (drawn in BT.601); `options` are
+  // further output options (the pixel format, the colours the file declares).
+  std::string ColourBars(const std::string& name, double seconds, int width, int height, bool hd,
+                         const std::vector<std::string>& options);
   // A video with sound (H.264/AAC, 25 fps, `colour`, 440 Hz) whose sound packets were damaged on
   // the way into the file: their decoding fails now and then.
   std::string VideoWithDamagedSound(const std::string& name, double seconds, int width, int height,

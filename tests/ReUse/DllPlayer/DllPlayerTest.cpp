@@ -1,11 +1,13 @@
 // The player library wrapper and the player library playing a generated file headless.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -16,7 +18,9 @@
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "ReUse/VideoSurface/VideoSurface.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "tests/support/ColourClips.h"
 #include "tests/support/DamagedMedia.h"
+#include "tests/support/LibavProbe.h"
 #include "tests/support/RunGate.h"
 #include "tests/support/TempFolder.h"
 
@@ -146,20 +150,23 @@ class DllPlayerPlayTest : public ::testing::Test {
     RunEngine(words);
     return path;
   }
-  static void Start(CDllPlayer* player, Seen* seen, const std::string& path) {
+  // Starts the play in the host's window 7 (-1: none, the library shows the pictures in a window
+  // of its own).
+  static void Start(CDllPlayer* player, Seen* seen, const std::string& path, int window = 7) {
     player->m_owner = seen;
     player->m_progressProc = OnProgress;
     player->m_eventProc = OnEvent;
-    ASSERT_EQ(StartDllPlayback(path.c_str(), 7, "", CRect(0, 0, 64, 48), player), 0);
+    ASSERT_EQ(StartDllPlayback(path.c_str(), window, "", CRect(0, 0, 64, 48), player), 0);
   }
 
   // Starts the play with each progress report passing the gate, and waits until the first report
   // is held there (a stop lets it go).
-  static void StartHeld(CDllPlayer* player, Seen* seen, testkit::RunGate* gate, const std::string& path) {
+  static void StartHeld(CDllPlayer* player, Seen* seen, testkit::RunGate* gate, const std::string& path,
+                        int window = 7) {
     player->progressGate = [gate](int64_t, int64_t, const std::atomic<bool>& stopping) {
       gate->Pass([&] { return stopping.load(); });
     };
-    ASSERT_NO_FATAL_FAILURE(Start(player, seen, path));
+    ASSERT_NO_FATAL_FAILURE(Start(player, seen, path, window));
     ASSERT_TRUE(seen->WaitFor([&] { return gate->Held(); }));
   }
 };
@@ -363,6 +370,83 @@ TEST_F(DllPlayerPlayTest, ARotatedFileIsShownAsItsFileSays) {
   gate.Open();
   ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
   EXPECT_EQ(seen.event, kPlayerEventEnded);
+}
+
+// An SDL function through the lookup the library is given.
+template <class F>
+F Sdl(const char* name) {
+  return reinterpret_cast<F>(g_getFFmpegProc ? g_getFFmpegProc(name) : nullptr);
+}
+
+// The colour (0xRRGGBB) in the middle of the window the library made of its own (titled "Lumivo"),
+// as its surface holds it; false when there is none.
+bool OwnWindowMiddle(uint32_t* colour) {
+  auto fromId = Sdl<decltype(&SDL_GetWindowFromID)>("SDL_GetWindowFromID");
+  auto titleOf = Sdl<decltype(&SDL_GetWindowTitle)>("SDL_GetWindowTitle");
+  auto surfaceOf = Sdl<decltype(&SDL_GetWindowSurface)>("SDL_GetWindowSurface");
+  auto rgbOf = Sdl<decltype(&SDL_GetRGB)>("SDL_GetRGB");
+  if (!fromId || !titleOf || !surfaceOf || !rgbOf) return false;
+  // Windows are numbered from 1 in the order they are made; those of earlier plays are gone.
+  for (Uint32 id = 1; id < 10000; ++id) {
+    SDL_Window* window = fromId(id);
+    if (!window || std::strcmp(titleOf(window), "Lumivo") != 0) continue;
+    const SDL_Surface* surface = surfaceOf(window);
+    if (!surface || !surface->pixels || surface->format->BytesPerPixel != 4) return false;
+    Uint32 pixel = 0;
+    std::memcpy(&pixel,
+                static_cast<const uint8_t*>(surface->pixels) + (surface->h / 2) * surface->pitch + (surface->w / 2) * 4,
+                4);
+    Uint8 r = 0, g = 0, b = 0;
+    rgbOf(pixel, surface->format, &r, &g, &b);
+    *colour = (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+    return true;
+  }
+  return false;
+}
+
+// A file tagged BT.709, as phones and cameras write HD video: the play shows its colours as the
+// libraries read them in that matrix, in the host's window and in a window of the library's own,
+// and the frame it keeps is saved in them.
+TEST_F(DllPlayerPlayTest, ABt709FileIsShownInItsColours) {
+  const std::string clip = dir / "bt709.mp4";
+  RunEngine(testkit::Bt709ClipWords(clip, "0x1EBE3C", 64, 48));
+  ASSERT_EQ(ReadMediaFacts(clip).colourMatrix, AVCOL_SPC_BT709);
+  const RgbPicture source = ReadPictureAt(clip, 0);
+  ASSERT_FALSE(source.empty());
+  const uint32_t colour = source.Mean(16, 12, 48, 36);
+  ASSERT_LE(ColourDistance(colour, 0x1EBE3C), 6) << std::hex << colour;
+
+  for (const int window : {7, -1}) {
+    SCOPED_TRACE(window < 0 ? "the library's own window" : "the host's window");
+    testkit::RunGate gate;
+    Seen seen;
+    CDllPlayer player;
+    ASSERT_NO_FATAL_FAILURE(StartHeld(&player, &seen, &gate, clip, window));
+    // Held at the report of the first picture, which the window shows.
+    uint32_t shown = 0;
+    if (window < 0) {
+      ASSERT_TRUE(OwnWindowMiddle(&shown));
+    } else {
+      videosurface::Reader surface;
+      ASSERT_TRUE(surface.Attach(videosurface::SurfaceName(getpid(), window)));
+      std::vector<uint32_t> pixels;
+      int w = 0, h = 0;
+      ASSERT_TRUE(surface.ReadNew(&pixels, &w, &h));
+      shown = pixels[static_cast<size_t>(h / 2) * w + w / 2] & 0xFFFFFF;
+      surface.Detach();
+    }
+    EXPECT_LE(ColourDistance(shown, colour), 6) << std::hex << shown << " shown, " << colour << " in the file";
+    const std::string saved = dir / "frame.bmp";
+    ASSERT_EQ(player.SaveCurrentFrameBmp(saved.c_str()), 1);
+    std::unique_ptr<Gdiplus::Bitmap> frame(Gdiplus::Bitmap::FromFile(CString(saved.c_str()).ToWide().c_str()));
+    ASSERT_TRUE(frame && frame->GetLastStatus() == Gdiplus::Ok);
+    Gdiplus::Color middle;
+    frame->GetPixel(32, 24, &middle);
+    EXPECT_LE(ColourDistance(middle.GetValue() & 0xFFFFFF, colour), 6) << std::hex << middle.GetValue() << " saved";
+    gate.Open();
+    ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
+    EXPECT_EQ(seen.event, kPlayerEventEnded);
+  }
 }
 
 // A file whose sound runs on past its last picture (its container tells the sound's length): the

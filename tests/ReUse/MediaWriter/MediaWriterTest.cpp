@@ -13,6 +13,7 @@
 #include "ReUse/HulFFMpeg/MediaWriter.h"
 #include "TestSupport.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "tests/support/LibavProbe.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -319,5 +320,78 @@ TEST_F(TranscodeWriterTest, MissingSampleOrUnwritableOutput) {
     EXPECT_LT(ret, 0);
   }
 }
+
+// The colours the export encodes in follow the picture's size: high definition in BT.709, smaller
+// pictures in BT.601, as players read files that say nothing. Each output says so in its tags
+// (matrix, primaries, transfer, range), and its pictures read in those colours are the colours
+// composed, through the libraries and through the media reader alike.
+struct ExportColoursCase {
+  int width, height;
+  AVColorSpace matrix;
+};
+
+class WriterColoursTest : public ::testing::TestWithParam<ExportColoursCase> {};
+
+TEST_P(WriterColoursTest, TheOutputIsEncodedAndTaggedInTheColoursOfItsSize) {
+  const ExportColoursCase c = GetParam();
+  TempDir dir;
+  const std::string sample = dir.File("sample.mp4"), out = dir.File("colours.mp4");
+  ASSERT_TRUE(RunTool({"-f", "lavfi", "-i",
+                       "testsrc=size=" + std::to_string(c.width) + "x" + std::to_string(c.height) + ":rate=25:d=1",
+                       "-c:v", "libx264", "-pix_fmt", "yuv420p", sample}));
+  CMediaWriter writer;
+  snprintf(writer.m_sampleInputPath, sizeof(writer.m_sampleInputPath), "%s", sample.c_str());
+  writer.Init("");
+  EncoderParams params{};
+  ASSERT_EQ(writer.OpenTranscode(&params, out.c_str()), 0);
+  // Green on the left, purple on the right.
+  constexpr uint32_t kLeft = 0x1EBE3C, kRight = 0xC828A0;
+  std::vector<uint8_t> bgra(static_cast<size_t>(c.width) * c.height * 4);
+  for (int y = 0; y < c.height; y++)
+    for (int x = 0; x < c.width; x++) {
+      const uint32_t colour = x < c.width / 2 ? kLeft : kRight;
+      uint8_t* px = &bgra[(static_cast<size_t>(y) * c.width + x) * 4];
+      px[0] = colour & 0xFF;
+      px[1] = (colour >> 8) & 0xFF;
+      px[2] = (colour >> 16) & 0xFF;
+      px[3] = 255;
+    }
+  for (int n = 0; n < 5; n++) ASSERT_EQ(writer.AddFrame(bgra.data(), c.width, c.height, c.width * 4, 0, 0), 0);
+  ASSERT_EQ(writer.FinishTranscode(), 1);
+
+  const MediaFacts facts = ReadMediaFacts(out);
+  ASSERT_TRUE(facts.hasVideo);
+  EXPECT_EQ(facts.colourMatrix, c.matrix);
+  EXPECT_EQ(facts.colourPrimaries, AVCOL_PRI_BT709);
+  EXPECT_EQ(facts.colourTransfer, AVCOL_TRC_BT709);
+  EXPECT_EQ(facts.colourRange, AVCOL_RANGE_MPEG);
+  const RgbPicture picture = ReadPictureAt(out, 0.1);
+  ASSERT_FALSE(picture.empty());
+  const int w = picture.width, h = picture.height;
+  EXPECT_LE(ColourDistance(picture.Mean(w / 8, h / 4, 3 * w / 8, 3 * h / 4), kLeft), 6);
+  EXPECT_LE(ColourDistance(picture.Mean(5 * w / 8, h / 4, 7 * w / 8, 3 * h / 4), kRight), 6);
+
+  CMediaReader reader;
+  reader.Init("");
+  ASSERT_TRUE(reader.Open(out.c_str()));
+  Gdiplus::Bitmap* b = nullptr;
+  reader.GetFrame(0, &b, nullptr);
+  ASSERT_NE(b, nullptr);
+  BitmapPtr bitmap(b);
+  Gdiplus::Color left, right;
+  bitmap->GetPixel(c.width / 4, c.height / 2, &left);
+  bitmap->GetPixel(3 * c.width / 4, c.height / 2, &right);
+  EXPECT_LE(ColourDistance(left.GetValue() & 0xFFFFFF, kLeft), 6) << std::hex << left.GetValue();
+  EXPECT_LE(ColourDistance(right.GetValue() & 0xFFFFFF, kRight), 6) << std::hex << right.GetValue();
+  reader.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WriterColoursTest,
+                         ::testing::Values(ExportColoursCase{320, 240, AVCOL_SPC_SMPTE170M},
+                                           ExportColoursCase{720, 576, AVCOL_SPC_SMPTE170M},
+                                           ExportColoursCase{1280, 720, AVCOL_SPC_BT709}),
+                         [](const ::testing::TestParamInfo<ExportColoursCase>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace

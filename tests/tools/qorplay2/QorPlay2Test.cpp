@@ -17,6 +17,8 @@
 #include "ReUse/HulFFMpeg/FFMpeg.h"
 #include "ReUse/VideoSurface/VideoSurface.h"
 #include "TempFolder.h"
+#include "tests/support/ColourClips.h"
+#include "tests/support/LibavProbe.h"
 #include "tools/qorplay2/QorPlay2.h"
 
 PlayTestApp theApp;
@@ -83,6 +85,23 @@ HANDLE StartHelper(const std::vector<std::string>& args, long window, const std:
   return pi.hProcess;
 }
 
+// Reads the window's surface until the helper tells it ended (within a generous limit): the last
+// picture and its size; the number of new pictures read.
+int ReadToTheEnd(videosurface::Reader& reader, const std::string& name, std::vector<uint32_t>* pixels, int* w, int* h) {
+  int pictures = 0;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (std::chrono::steady_clock::now() < limit) {
+    if (!reader.Attached()) reader.Attach(name);
+    if (reader.Attached()) {
+      const bool ended = reader.Ended();
+      if (reader.ReadNew(pixels, w, h)) ++pictures;
+      if (ended) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return pictures;
+}
+
 DWORD WaitForExit(HANDLE process) {
   EXPECT_EQ(::WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
   DWORD code = 0xFFFF;
@@ -140,17 +159,8 @@ TEST(QorPlay2Test, PlaysAClipIntoTheWindowsSurfaceAndEndsByItself) {
   // counts those it played).
   videosurface::Reader reader;
   std::vector<uint32_t> pixels;
-  int w = 0, h = 0, pictures = 0;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (std::chrono::steady_clock::now() < limit) {
-    if (!reader.Attached()) reader.Attach(name);
-    if (reader.Attached()) {
-      const bool ended = reader.Ended();
-      if (reader.ReadNew(&pixels, &w, &h)) ++pictures;
-      if (ended) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  int w = 0, h = 0;
+  const int pictures = ReadToTheEnd(reader, name, &pixels, &w, &h);
   EXPECT_TRUE(reader.Ended());
   EXPECT_GE(pictures, 1);
   EXPECT_EQ(w, 32);
@@ -161,6 +171,30 @@ TEST(QorPlay2Test, PlaysAClipIntoTheWindowsSurfaceAndEndsByItself) {
   EXPECT_NE(TempFolder::Read(dir / "cmdtemp.dat").find("ended after 25 pictures"), std::string::npos);
   // The helper took its surface's name with it.
   EXPECT_FALSE(fs::exists("/dev/shm" + name));
+}
+
+// A clip whose file declares BT.709, as phones and cameras write HD video, plays into the window's
+// surface in the colours the libraries read in that matrix (the last picture stays after the end).
+TEST(QorPlay2Test, ABt709ClipPlaysInItsColours) {
+  TempFolder dir;
+  const std::string clip = dir / "bt709.mp4";
+  ASSERT_TRUE(RunEngine(testkit::Bt709ClipWords(clip, "0x1EBE3C", 64, 48)));
+  const RgbPicture source = ReadPictureAt(clip, 0);
+  ASSERT_FALSE(source.empty());
+  const uint32_t colour = source.Mean(16, 12, 48, 36);
+  const long window = 4250;
+  HANDLE helper = StartHelper({"-i", clip, "-x", "32", "-y", "24"}, window, dir / "cmdtemp.dat");
+  ASSERT_NE(helper, nullptr);
+  videosurface::Reader reader;
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ReadToTheEnd(reader, videosurface::SurfaceName(getpid(), window), &pixels, &w, &h);
+  EXPECT_TRUE(reader.Ended());
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(w) * h);
+  ASSERT_FALSE(pixels.empty());
+  const uint32_t shown = pixels[static_cast<size_t>(h / 2) * w + w / 2] & 0xFFFFFF;
+  EXPECT_LE(ColourDistance(shown, colour), 6) << std::hex << shown << " shown, " << colour << " in the file";
+  EXPECT_EQ(WaitForExit(helper), 0u);
 }
 
 TEST(QorPlay2Test, PlaysTheSoundAlongWithThePictures) {
