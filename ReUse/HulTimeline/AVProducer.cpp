@@ -555,10 +555,12 @@ bool CAVProducer::CheckOutputReplaceable() {
   if (beside.IsEmpty()) {
     const int error = errno;
     const CString folder = CFileManager::GetFolderFromPath(outputPath);
+    // A folder that is there but names no new file (as /proc) cannot be written.
+    const bool missing = (error == ENOENT || error == ENOTDIR) && GetFileAttributesA(folder) == INVALID_FILE_ATTRIBUTES;
     CString reason;
-    if (error == ENOENT || error == ENOTDIR)
+    if (missing)
       reason.Format("The folder of the output, %s, is missing.", folder.GetString());
-    else if (error == EACCES || error == EPERM || error == EROFS)
+    else if (error == EACCES || error == EPERM || error == EROFS || error == ENOENT)
       reason.Format("The folder of the output, %s, cannot be written.", folder.GetString());
     else
       reason = "The output could not be opened.";
@@ -624,13 +626,14 @@ int CAVProducer::MergeIntoOutput() {
   if (ownFormat) return 0;
   const CString audio = encoder.GetMp3Path();
   // Without sound the output is the writer's file as it is, with its picture alone.
-  if (audio.IsEmpty() || !CFileManager::FileExists(audio)) return PutFileInPlace(intermediatePath_);
-  if (CFileManager::GetFileLength(audio) < 10) return PutFileInPlace(intermediatePath_);
+  const char* notPlaced = "The output could not be put in place.";
+  if (audio.IsEmpty() || !CFileManager::FileExists(audio)) return PutFileInPlace(intermediatePath_, notPlaced);
+  if (CFileManager::GetFileLength(audio) < 10) return PutFileInPlace(intermediatePath_, notPlaced);
   // The encoder writes a frame of its own even when it took no sound; such a file holds nothing to
   // merge (the tool cannot even read it).
   if (audioBytes_ == 0) {
     DeleteFileA(audio);
-    return PutFileInPlace(intermediatePath_);
+    return PutFileInPlace(intermediatePath_, notPlaced);
   }
   const CString mp3 = audio + ".mp3";
   if (!MoveFileA(audio, mp3)) {
@@ -679,10 +682,10 @@ int CAVProducer::PutMergedInPlace(const CString& mp3, const CString& merged) {
   return 0;
 }
 
-int CAVProducer::PutFileInPlace(const CString& finished) {
+int CAVProducer::PutFileInPlace(const CString& finished, const CString& failure) {
   const CString beside = CFileManager::CreateWorkFileBeside(outputPath);
   if (beside.IsEmpty()) {
-    Fail("The output could not be put in place.");
+    Fail(failure);
     return -1;
   }
   {
@@ -690,16 +693,16 @@ int CAVProducer::PutFileInPlace(const CString& finished) {
     mergedPath_ = beside;
   }
   if (!MoveFileExA(finished, beside, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-    Fail("The output could not be put in place.");
+    Fail(failure);
     return -1;
   }
-  if (!PutInPlaceOfOutput(beside, "The output could not be put in place.")) return -1;
+  if (!PutInPlaceOfOutput(beside, failure)) return -1;
   std::lock_guard<std::mutex> hold(failureLock_);
   mergedPath_.Empty();
   return 0;
 }
 
-bool CAVProducer::PutInPlaceOfOutput(const CString& beside, const char* failure) {
+bool CAVProducer::PutInPlaceOfOutput(const CString& beside, const CString& failure) {
   // The user may have marked the output read-only while the export ran.
   const CString why = WhyNotReplaceable(outputPath);
   if (!why.IsEmpty()) {

@@ -161,9 +161,12 @@ class CAVProducer {
   // as the preview reads it, in its place on the timeline and silence between the clips; the
   // tracks mixed as the preview mixes them; the mix encoded once into `outputPath` in the format
   // its extension names (".wav", ".mp3", ...; MP3 without one). The file is written in the work
-  // folder and then moved over the chosen one, so a failed or stopped export leaves that as it
-  // was. With `mixToOutput` set the file stays in the work folder and `outputPath` names it. 1; 0
-  // when the project has no sound, a step failed (Failure() tells which) or it was stopped.
+  // folder, then moved beside the chosen one and put in its place from there, as the export's
+  // output is (flushed, with the mode of the file it replaces), so a failed or stopped export
+  // leaves that as it was; an output that cannot be replaced fails the export as it starts, before
+  // anything is mixed. With `mixToOutput` set the file stays in the work folder and `outputPath`
+  // names it. 1; 0 when the project has no sound, a step failed (Failure() tells which) or it was
+  // stopped.
   int MixAudioTracks();
   // Called by the main window after the export's progress dialog has closed.
   void OnBeforeAudioMix() {}
@@ -300,7 +303,7 @@ class CAVProducer {
   // Puts the finished file beside the output in place of the output (CFileManager::PutFileInPlace),
   // unless the output has become read-only meanwhile; false with the failure kept (`failure`
   // when the move itself failed).
-  bool PutInPlaceOfOutput(const CString& beside, const char* failure);
+  bool PutInPlaceOfOutput(const CString& beside, const CString& failure);
   // Removes the merge's file beside the output, when one is there (a merge that failed or was
   // stopped, a file never put in place).
   void RemoveMergedFile();
@@ -444,8 +447,9 @@ class CAVProducer {
   // The writer's file in the temporary folder.
   CString intermediatePath_;
   // Puts a finished file in place of the output: moved beside it first (the temporary folder may
-  // lie on another drive), then renamed over it. 0, or -1 with the failure kept.
-  int PutFileInPlace(const CString& finished);
+  // lie on another drive), then renamed over it. 0, or -1 with the failure kept (`failure` when
+  // the file could not be moved or renamed).
+  int PutFileInPlace(const CString& finished, const CString& failure);
   // The picture writer and the pictures waiting for it.
   std::thread pictureWriter_;
   std::mutex picturesLock_;

@@ -19,6 +19,7 @@
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/DataManPanels.h"
 #include "Montaro/Shell/QorEditorDlg.h"
+#include "Montaro/Skin/ProgressDlg.h"
 #include "Montaro/Timeline/TimelineDlg.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
@@ -820,13 +821,21 @@ std::string Editor::ExportAudio(const std::string& path) {
     ChooseInList(types, extension.substr(1));
   if (!ChooseFiles({path})) return {};
   // The export of this choice has ended once its mix has ended and its progress window is gone
-  // (the main window takes input again); a failed one then says why in a box.
+  // (the main window takes input again); a failed one then says why in a box. The main window is
+  // enabled again a moment before the progress window is destroyed and the command goes on (a
+  // command the kit sends meanwhile would run inside this one): the window must be gone too.
+  const auto progressWindow = [&] {
+    const HWND shared = App().m_dlgProgress.GetSafeHwnd();
+    for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h; h = FindWindowEx(nullptr, h, nullptr, nullptr))
+      if (h != shared && dynamic_cast<CProgressDlg*>(CWnd::FromHandlePermanent(h))) return true;
+    return false;
+  };
   const bool ended = WaitFor(
       [&] {
         return OnUi([&] {
           const CAVProducer& producer = Main().m_producer;
           return !producer.IsMixingAudio() && std::string(producer.outputPath).starts_with(path) &&
-                 (producer.Failed() || ::IsWindowEnabled(MainWindow()));
+                 (producer.Failed() || (::IsWindowEnabled(MainWindow()) && !progressWindow()));
         });
       },
       kLongLimit, kUiLookPace);
