@@ -506,8 +506,19 @@ int CAVProducer::OnAudioSamples(int64_t, CProjPlayer*, void* user, int bytes, co
 }
 
 void CAVProducer::FinishProduction() {
-  std::lock_guard<std::mutex> lock(finishLock_);
-  if (!producing_) return;
+  bool placed = false;
+  {
+    std::lock_guard<std::mutex> lock(finishLock_);
+    if (!producing_) return;
+    placed = FinishOutput();
+    producing_ = false;
+    g_progressPercent = 100;
+    player.playing = 0;
+  }
+  if (placed && recordingPlaced) recordingPlaced();
+}
+
+bool CAVProducer::FinishOutput() {
   if (ownFormat) {
     // A stopped or failed recording is dropped where it was written: a file the user had under the
     // chosen name stays as it was.
@@ -517,6 +528,7 @@ void CAVProducer::FinishProduction() {
       Fail("The recording could not be completed.");
     else
       recordingPlaced_ = true;
+    return recordingPlaced_;
   } else if (player.frameCallback == &CAVProducer::OnHelperFrame) {
     // A production given up has told the helper so already and closed the channel.
     if (!FinishHelper()) Fail("The helper did not complete the output.");
@@ -529,9 +541,7 @@ void CAVProducer::FinishProduction() {
     if (!sampleFile.IsEmpty() && CFileManager::FileExists(sampleFile)) DeleteFileA(sampleFile);
     if (encoder.StopAudio() == 0) Fail("The sound of the output could not be completed.");
   }
-  producing_ = false;
-  g_progressPercent = 100;
-  player.playing = 0;
+  return false;
 }
 
 void CAVProducer::ReleaseDrawingObjects() {
@@ -728,10 +738,8 @@ int CAVProducer::Cleanup() {
   // A helper that makes the output is told to give it up.
   EndHelper(helperchannel::kCancel);
   FinishProduction();
-  // The chosen name holds nothing of an unfinished export (a file the user had under it stays): a
-  // recording finished before the run was ended goes; an unfinished one was never put in place.
-  if (ownFormat && recordingPlaced_ && !outputPath.IsEmpty() && CFileManager::FileExists(outputPath))
-    DeleteFileA(outputPath);
+  // The chosen name holds nothing of an unfinished export (a file the user had under it stays): an
+  // unfinished recording was never put in place, and one put in place is the finished output.
   if (!intermediatePath_.IsEmpty() && CFileManager::FileExists(intermediatePath_)) DeleteFileA(intermediatePath_);
   // So does the production's sound file, under its own name or under the name the merge gave it.
   const CString sound = encoder.GetMp3Path();

@@ -99,6 +99,10 @@ class CAVProducer {
   // a test holds the merge there (until the flag is raised) or looks at the intermediate. Set it
   // only while no production runs.
   std::function<void(const std::atomic<bool>& stopped)> mergeStarting;
+  // Called on the thread that finished the production as the recording of the own format has been
+  // put in place under the chosen name, before the output page is told of the end: a test holds
+  // the run there. It must return once the play is stopped. Set it only while no production runs.
+  std::function<void()> recordingPlaced;
 
   // Sets (or with nulls clears) the view of the frames from any thread. When it returns, a call of
   // the one before has ended and none comes after, so its user may go.
@@ -126,8 +130,12 @@ class CAVProducer {
   void StopMerge();
   // Cancels: stops the play, deletes the unfinished output's files (the intermediate, the sound file
   // in the temporary folder, and what a stopped merge left beside the output) and releases the
-  // drawing objects; 1.
+  // drawing objects; 1. A recording the production put in place before the play stopped is the
+  // finished output, and stays.
   int Cleanup();
+  // Whether this production's recording of the own format has been put in place under the chosen
+  // name (the run has made its output, whatever ends it afterwards).
+  bool RecordingPlaced() const { return recordingPlaced_.load(); }
   // Whether a step of the production failed, and the failure in words (empty while none did). The
   // first failure counts: after it nothing more is encoded, and the output page ends the run with
   // it instead of offering the file.
@@ -268,6 +276,9 @@ class CAVProducer {
   void CallPreview(int64_t position, Gdiplus::Bitmap* frame);
   // Keeps the first failure of the production.
   void Fail(const char* why);
+  // FinishProduction's ending of the output: the recording, the helper's output or the writer's
+  // file and the sound file. True when it put the recording in place.
+  bool FinishOutput();
   // One composed picture for the writer, its pixels owned.
   struct PendingPicture {
     std::unique_ptr<uint8_t[]> pixels;

@@ -1,6 +1,7 @@
 // The export's other roads, as a user meets them: a production that cannot be made ends with its
 // failure on the output page and offers nothing; a run the user stops (Stop while it produces or
-// merges, or the wizard's Exit while it merges) leaves no output behind; the user's files beside the
+// merges, or the wizard's Exit while it merges) leaves no output behind, while a recording already
+// in place when Stop comes stays; the user's files beside the
 // output stay as they were; an earlier video under the output's name is replaced keeping its mode,
 // or, marked read-only, refused at the start; and the player, started by the page's offer, plays
 // the export to its end.
@@ -20,6 +21,7 @@
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Recordings.h"
 #include "tests/EndToEnd/kit/Waits.h"
 #include "tests/support/LibavProbe.h"
 
@@ -137,6 +139,35 @@ TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
     EXPECT_EQ(ReadText(users), usersBytes);
     fs::remove(users);
   }
+  ASSERT_TRUE(editor.Running());
+}
+
+// Stop pressed just as a recording of the own format ends, once it has been put in place over the
+// user's earlier file of its name and before the page has seen the end: the run has made its
+// output, and the output stays: the chosen name holds the whole new recording, alone in its folder.
+TEST(EndToEndExportStop, AStopAsTheRecordingIsPutInPlaceKeepsIt) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  BuildVideoProject(editor, media, "recorded clip.mp4", 2);
+  const double seconds = editor.ProjectDuration() / 1000.0;
+
+  const fs::path users = fs::path(e2e::ProgramCopyRoot()) / "Output" / "recorded.dqz";
+  fs::create_directories(users.parent_path());
+  const std::string usersBytes = "the user's earlier recording";
+  std::ofstream(users, std::ios::binary) << usersBytes;
+  e2e::ExportChoice choice{.format = ".mp4", .name = "recorded", .ownFormatPath = users.string()};
+  choice.stop = e2e::ExportChoice::Stop::kOnceRecordingPlaced;
+  const e2e::ExportResult out = editor.Export(choice);
+  EXPECT_EQ(out.outputPath, users.string());
+  EXPECT_TRUE(out.stopped) << "The run ended before it was stopped: " << out.status;
+  EXPECT_FALSE(out.offeredToPlay) << out.boxText;
+  EXPECT_EQ(OutputFiles(), std::vector<std::string>{users.filename().string()});
+  EXPECT_NE(ReadText(users), usersBytes);
+  const e2e::RecordingFacts facts = e2e::ReadRecordingFacts(users.string());
+  ASSERT_TRUE(facts.opened) << "The output is no recording";
+  EXPECT_NEAR(facts.frames, seconds * 10, 2.5);
+  EXPECT_TRUE(facts.hasAudio);
   ASSERT_TRUE(editor.Running());
 }
 

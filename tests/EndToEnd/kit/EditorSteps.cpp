@@ -566,20 +566,24 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   });
 
   // A production to be ended early is held at its first frame, so that it is certainly under way
-  // when the user acts; the Stop, the Exit or the session's end lets it go. Every production's
-  // frames are counted.
+  // when the user acts, or, to be ended as its recording is in place, there; the Stop, the Exit or
+  // the session's end lets it go. Every production's frames are counted.
+  const bool oncePlaced = choice.stop == ExportChoice::Stop::kOnceRecordingPlaced;
   auto gate = std::make_shared<testkit::RunGate>();
   auto composed = std::make_shared<std::atomic<int>>(0);
   const auto holdRun = [&](bool hold) {
     if (!producer) return;
     OnUi([&] {
       producer->frameGate = nullptr;
-      const bool held = hold && choice.stop != ExportChoice::Stop::kNever && !whileMerging;
+      producer->recordingPlaced = nullptr;
+      const bool held = hold && choice.stop != ExportChoice::Stop::kNever && !whileMerging && !oncePlaced;
       if (hold)
         producer->frameGate = [gate, composed, held](int64_t) {
           ++*composed;
           if (held) gate->Pass([] { return g_stopPlayback.load() != 0; });
         };
+      if (hold && oncePlaced)
+        producer->recordingPlaced = [gate] { gate->Pass([] { return g_stopPlayback.load() != 0; }); };
     });
   };
   holdRun(true);
@@ -629,7 +633,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
     const bool reached = WaitFor(
         [&] {
           if (whileMerging) return mergeEntered->load();
-          if (ownFormat) return !producer || gate->Held();
+          if (ownFormat || oncePlaced) return !producer || gate->Held();
           if (pictures.empty())
             pictures = OnUi([&] { return producer ? std::string(producer->IntermediatePath()) : std::string(); });
           std::error_code ec;
