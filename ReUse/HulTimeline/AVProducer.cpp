@@ -317,6 +317,9 @@ int CAVProducer::PrepareOutput(const OutputSettings* s) {
     StopPictureWriter(false);
     writer.FinishTranscode();
     DeleteFileA(intermediatePath_);
+    // Nor is the sample that shaped the writer left behind (the create page has nothing to clean
+    // up after a run that never started).
+    DeleteFileA(sampleFile);
     return 0;
   }
   mergeSoundLead_ = encoder.GetMp3LeadSamples();

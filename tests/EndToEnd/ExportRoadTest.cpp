@@ -1,7 +1,7 @@
 // The export's other roads, as a user meets them: a production that cannot be made ends with its
-// failure on the output page and offers nothing; a run the user stops (Stop while it produces or
-// merges, or the wizard's Exit while it merges) leaves no output behind, while a recording already
-// in place when Stop comes stays; the user's files beside the
+// failure on the output page, offers nothing and leaves nothing behind; a run the user stops (Stop
+// while it produces or merges, or the wizard's Exit while it merges) leaves no output behind, while
+// a recording already in place when Stop comes stays; the user's files beside the
 // output stay as they were; an earlier video under the output's name is replaced keeping its mode,
 // or, marked read-only, refused at the start; and the player, started by the page's offer, plays
 // the export to its end.
@@ -13,17 +13,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Montaro/Output/Output_CreateDlg.h"
+#include "Montaro/Shell/QorEditorDlg.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/EndToEnd/kit/Recordings.h"
 #include "tests/EndToEnd/kit/Waits.h"
 #include "tests/support/LibavProbe.h"
+#include "tests/support/WorkFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +95,53 @@ TEST(EndToEndExportFailure, AFailedProductionIsShownAndOffersNothing) {
   // With the program folder whole again, the same export is made.
   const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "made"});
   EXPECT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+}
+
+// The files under `folder` and its folders (the folders themselves left out: the engine keeps its
+// work folder in the temporary one).
+std::set<std::string> FilesUnder(const fs::path& folder) {
+  std::set<std::string> files;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder, ec))
+    if (!e.is_directory()) files.insert(fs::relative(e.path(), folder).string());
+  return files;
+}
+
+// The files under `folder` that this process holds open.
+std::vector<std::string> OpenFilesIn(const fs::path& folder) {
+  std::vector<std::string> open;
+  const std::string prefix = fs::weakly_canonical(folder).string() + "/";
+  std::error_code ec;
+  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+    const fs::path file = fs::read_symlink(fd.path(), ec);
+    if (!ec && file.string().starts_with(prefix)) open.push_back(file.string());
+  }
+  return open;
+}
+
+// The encoder of the production's sound cannot start (its library, where it is looked for first,
+// is not the encoder): the page says so and offers nothing, and nothing of the run is left, neither
+// in the output folder nor in the program's temporary folder, and no file there stays open.
+TEST(EndToEndExportFailure, AnExportWhoseSoundCannotStartLeavesNothingBehind) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  BuildVideoProject(editor, media, "clip.mp4", 2);
+  const fs::path temp = editor.OnUi([&] { return std::string(editor.Main().m_strTempPath); });
+  ASSERT_TRUE(fs::is_directory(temp)) << temp;
+  fs::copy_file(E2E_NOT_AN_ENCODER, temp / "libmp3lame.so.0", fs::copy_options::overwrite_existing);
+  const fs::path output = fs::path(e2e::ProgramCopyRoot()) / "Output";
+  fs::create_directories(output);
+  const std::set<std::string> tempBefore = FilesUnder(temp), outputBefore = testkit::NamesIn(output);
+
+  const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "soundless"});
+  EXPECT_FALSE(out.offeredToPlay) << out.boxText;
+  EXPECT_EQ(out.status, "It is failed. The sound of the output could not be started.");
+  EXPECT_FALSE(fs::exists(out.outputPath)) << out.outputPath;
+  EXPECT_EQ(testkit::NamesIn(output), outputBefore);
+  EXPECT_EQ(FilesUnder(temp), tempBefore);
+  EXPECT_EQ(OpenFilesIn(temp), std::vector<std::string>{});
+  ASSERT_TRUE(editor.Running());
 }
 
 struct StopCase {
