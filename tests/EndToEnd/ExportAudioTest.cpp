@@ -227,12 +227,7 @@ TEST(EndToEndExportAudio, TheUsersEarlierFileIsReplacedWithItsModeOrRefusedAtOnc
   const auto clipsRead = std::make_shared<std::atomic<int>>(0);
   editor.OnUi([&] { editor.Main().m_producer.soundClipGate = [clipsRead](int) { ++*clipsRead; }; });
 
-  const struct {
-    const char* name;
-    mode_t mode;
-    bool replaced;
-  } kCases[] = {{"shared", 0640, true}, {"read-only", 0444, false}};
-  for (const auto& c : kCases) {
+  for (const e2e::EarlierFile& c : e2e::kEarlierFiles) {
     SCOPED_TRACE(c.name);
     const std::string name = std::string("earlier ") + c.name + ".mp3";
     const std::string path = (folder / name).string();

@@ -275,12 +275,7 @@ TEST(EndToEndExportOverAFile, TheUsersVideoIsReplacedWithItsModeOrRefusedWhenRea
   const fs::path folder = fs::path(e2e::ProgramCopyRoot()) / "Output";
   fs::create_directories(folder);
 
-  const struct {
-    const char* name;
-    mode_t mode;
-    bool replaced;
-  } kCases[] = {{"shared", 0640, true}, {"read-only", 0444, false}};
-  for (const auto& c : kCases) {
+  for (const e2e::EarlierFile& c : e2e::kEarlierFiles) {
     SCOPED_TRACE(c.name);
     const std::string name = std::string("earlier ") + c.name;
     // The user's earlier video, saved in the output folder.

@@ -4,6 +4,8 @@
 // project files and the output wizard.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -85,6 +87,15 @@ struct ExportChoice {
   // (taken as the merge starts); empty: none.
   std::string keepPicturesAt;
 };
+
+// The user's earlier file under the name an export is given: shared with the group only (the file
+// that replaces it keeps that mode), or marked read-only (the export refuses to replace it).
+struct EarlierFile {
+  const char* name;
+  mode_t mode;
+  bool replaced;
+};
+inline constexpr EarlierFile kEarlierFiles[] = {{"shared", 0640, true}, {"read-only", 0444, false}};
 
 // What an export came to.
 struct ExportResult {
