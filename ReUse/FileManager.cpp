@@ -374,7 +374,11 @@ bool CFileManager::PutFileInPlace(const char* work, const char* path) {
   const int error = errno;
   ::close(fd);
   errno = error;
-  return ok && ::rename(work, path) == 0 && FlushFolderOf(path);
+  if (!ok || ::rename(work, path) != 0) return false;
+  // Renamed, the whole new file is the file at `path`: a folder whose entry cannot be flushed after
+  // that changes nothing of it (the entry reaches the disk as the file system writes its folders).
+  FlushFolderOf(path);
+  return true;
 }
 
 CString CFileManager::CreateWorkFileBeside(const char* path) {

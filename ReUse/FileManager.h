@@ -79,8 +79,9 @@ class CFileManager {
   // whole new one: the work file's bytes are flushed to the disk, it takes the mode of the file it
   // replaces (a new file keeps the mode it was made with), it is renamed over `path`, and the
   // folder's new entry is flushed too. Whatever `path` is marked, it is replaced: a caller that
-  // must not replace a read-only file checks first. False when a step failed (errno tells which):
-  // before the rename the old file is as it was and the work file stays, for the caller to remove.
+  // must not replace a read-only file checks first. True once renamed, also when the folder cannot
+  // be flushed after it (the file is in place). False when a step before the rename failed (errno
+  // tells which): the old file is as it was and the work file stays, for the caller to remove.
   static bool PutFileInPlace(const char* work, const char* path);
   // Makes a new, empty work file beside `path` (in its folder) for a file that is to take its
   // place: hidden and named after it with a unique part and ".part" (".clip.mp4.3F9A02C1.part"),

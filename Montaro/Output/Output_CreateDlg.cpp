@@ -65,17 +65,21 @@ COutput_CreateDlg::~COutput_CreateDlg() {
 
 void COutput_CreateDlg::StopRun() {
   m_bStopWorkers = 1;
-  const bool unfinished = m_bRunning && !m_bRunFinished;
   if (m_pProducer) {
     // Nothing calls back into this page any more (a frame on its way to it has arrived); a merge
     // under way is asked to stop.
     m_pProducer->SetPreviewCallback(nullptr, nullptr);
-    if (unfinished) m_pProducer->StopMerge();
+    if (m_bRunning && !m_bRunFinished) m_pProducer->StopMerge();
   }
   JoinWorkers();
   if (m_pProducer) {
-    // A production still under way ends here, and the unfinished output goes.
-    if (unfinished) m_pProducer->Cleanup();
+    // What the run did decides, once its workers have ended: a merge that put the output in place
+    // has marked the run finished. Any other run is stopped here and what it left unfinished goes,
+    // while a recording the production put in place meanwhile stays (the producer knows).
+    if (m_bRunning && !m_bRunFinished) {
+      m_pProducer->Cleanup();
+      if (m_pProducer->RecordingPlaced()) m_bRunFinished = 1;
+    }
     m_pProducer->ffmpegTool.m_progressCallback = nullptr;
     m_pProducer->ffmpegTool.m_callbackOwner = nullptr;
   }

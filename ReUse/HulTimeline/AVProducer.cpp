@@ -317,6 +317,9 @@ int CAVProducer::PrepareOutput(const OutputSettings* s) {
     StopPictureWriter(false);
     writer.FinishTranscode();
     DeleteFileA(intermediatePath_);
+    // Nor is the sample that shaped the writer left behind (the create page has nothing to clean
+    // up after a run that never started).
+    DeleteFileA(sampleFile);
     return 0;
   }
   mergeSoundLead_ = encoder.GetMp3LeadSamples();
@@ -506,8 +509,19 @@ int CAVProducer::OnAudioSamples(int64_t, CProjPlayer*, void* user, int bytes, co
 }
 
 void CAVProducer::FinishProduction() {
-  std::lock_guard<std::mutex> lock(finishLock_);
-  if (!producing_) return;
+  bool placed = false;
+  {
+    std::lock_guard<std::mutex> lock(finishLock_);
+    if (!producing_) return;
+    placed = FinishOutput();
+    producing_ = false;
+    g_progressPercent = 100;
+    player.playing = 0;
+  }
+  if (placed && recordingPlaced) recordingPlaced();
+}
+
+bool CAVProducer::FinishOutput() {
   if (ownFormat) {
     // A stopped or failed recording is dropped where it was written: a file the user had under the
     // chosen name stays as it was.
@@ -517,6 +531,7 @@ void CAVProducer::FinishProduction() {
       Fail("The recording could not be completed.");
     else
       recordingPlaced_ = true;
+    return recordingPlaced_;
   } else if (player.frameCallback == &CAVProducer::OnHelperFrame) {
     // A production given up has told the helper so already and closed the channel.
     if (!FinishHelper()) Fail("The helper did not complete the output.");
@@ -529,9 +544,7 @@ void CAVProducer::FinishProduction() {
     if (!sampleFile.IsEmpty() && CFileManager::FileExists(sampleFile)) DeleteFileA(sampleFile);
     if (encoder.StopAudio() == 0) Fail("The sound of the output could not be completed.");
   }
-  producing_ = false;
-  g_progressPercent = 100;
-  player.playing = 0;
+  return false;
 }
 
 void CAVProducer::ReleaseDrawingObjects() {
@@ -555,10 +568,12 @@ bool CAVProducer::CheckOutputReplaceable() {
   if (beside.IsEmpty()) {
     const int error = errno;
     const CString folder = CFileManager::GetFolderFromPath(outputPath);
+    // A folder that is there but names no new file (as /proc) cannot be written.
+    const bool missing = (error == ENOENT || error == ENOTDIR) && GetFileAttributesA(folder) == INVALID_FILE_ATTRIBUTES;
     CString reason;
-    if (error == ENOENT || error == ENOTDIR)
+    if (missing)
       reason.Format("The folder of the output, %s, is missing.", folder.GetString());
-    else if (error == EACCES || error == EPERM || error == EROFS)
+    else if (error == EACCES || error == EPERM || error == EROFS || error == ENOENT)
       reason.Format("The folder of the output, %s, cannot be written.", folder.GetString());
     else
       reason = "The output could not be opened.";
@@ -624,13 +639,14 @@ int CAVProducer::MergeIntoOutput() {
   if (ownFormat) return 0;
   const CString audio = encoder.GetMp3Path();
   // Without sound the output is the writer's file as it is, with its picture alone.
-  if (audio.IsEmpty() || !CFileManager::FileExists(audio)) return PutFileInPlace(intermediatePath_);
-  if (CFileManager::GetFileLength(audio) < 10) return PutFileInPlace(intermediatePath_);
+  const char* notPlaced = "The output could not be put in place.";
+  if (audio.IsEmpty() || !CFileManager::FileExists(audio)) return PutFileInPlace(intermediatePath_, notPlaced);
+  if (CFileManager::GetFileLength(audio) < 10) return PutFileInPlace(intermediatePath_, notPlaced);
   // The encoder writes a frame of its own even when it took no sound; such a file holds nothing to
   // merge (the tool cannot even read it).
   if (audioBytes_ == 0) {
     DeleteFileA(audio);
-    return PutFileInPlace(intermediatePath_);
+    return PutFileInPlace(intermediatePath_, notPlaced);
   }
   const CString mp3 = audio + ".mp3";
   if (!MoveFileA(audio, mp3)) {
@@ -679,10 +695,10 @@ int CAVProducer::PutMergedInPlace(const CString& mp3, const CString& merged) {
   return 0;
 }
 
-int CAVProducer::PutFileInPlace(const CString& finished) {
+int CAVProducer::PutFileInPlace(const CString& finished, const CString& failure) {
   const CString beside = CFileManager::CreateWorkFileBeside(outputPath);
   if (beside.IsEmpty()) {
-    Fail("The output could not be put in place.");
+    Fail(failure);
     return -1;
   }
   {
@@ -690,16 +706,16 @@ int CAVProducer::PutFileInPlace(const CString& finished) {
     mergedPath_ = beside;
   }
   if (!MoveFileExA(finished, beside, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-    Fail("The output could not be put in place.");
+    Fail(failure);
     return -1;
   }
-  if (!PutInPlaceOfOutput(beside, "The output could not be put in place.")) return -1;
+  if (!PutInPlaceOfOutput(beside, failure)) return -1;
   std::lock_guard<std::mutex> hold(failureLock_);
   mergedPath_.Empty();
   return 0;
 }
 
-bool CAVProducer::PutInPlaceOfOutput(const CString& beside, const char* failure) {
+bool CAVProducer::PutInPlaceOfOutput(const CString& beside, const CString& failure) {
   // The user may have marked the output read-only while the export ran.
   const CString why = WhyNotReplaceable(outputPath);
   if (!why.IsEmpty()) {
@@ -725,10 +741,8 @@ int CAVProducer::Cleanup() {
   // A helper that makes the output is told to give it up.
   EndHelper(helperchannel::kCancel);
   FinishProduction();
-  // The chosen name holds nothing of an unfinished export (a file the user had under it stays): a
-  // recording finished before the run was ended goes; an unfinished one was never put in place.
-  if (ownFormat && recordingPlaced_ && !outputPath.IsEmpty() && CFileManager::FileExists(outputPath))
-    DeleteFileA(outputPath);
+  // The chosen name holds nothing of an unfinished export (a file the user had under it stays): an
+  // unfinished recording was never put in place, and one put in place is the finished output.
   if (!intermediatePath_.IsEmpty() && CFileManager::FileExists(intermediatePath_)) DeleteFileA(intermediatePath_);
   // So does the production's sound file, under its own name or under the name the merge gave it.
   const CString sound = encoder.GetMp3Path();

@@ -99,6 +99,10 @@ class CAVProducer {
   // a test holds the merge there (until the flag is raised) or looks at the intermediate. Set it
   // only while no production runs.
   std::function<void(const std::atomic<bool>& stopped)> mergeStarting;
+  // Called on the thread that finished the production as the recording of the own format has been
+  // put in place under the chosen name, before the output page is told of the end: a test holds
+  // the run there. It must return once the play is stopped. Set it only while no production runs.
+  std::function<void()> recordingPlaced;
 
   // Sets (or with nulls clears) the view of the frames from any thread. When it returns, a call of
   // the one before has ended and none comes after, so its user may go.
@@ -126,8 +130,12 @@ class CAVProducer {
   void StopMerge();
   // Cancels: stops the play, deletes the unfinished output's files (the intermediate, the sound file
   // in the temporary folder, and what a stopped merge left beside the output) and releases the
-  // drawing objects; 1.
+  // drawing objects; 1. A recording the production put in place before the play stopped is the
+  // finished output, and stays.
   int Cleanup();
+  // Whether this production's recording of the own format has been put in place under the chosen
+  // name (the run has made its output, whatever ends it afterwards).
+  bool RecordingPlaced() const { return recordingPlaced_.load(); }
   // Whether a step of the production failed, and the failure in words (empty while none did). The
   // first failure counts: after it nothing more is encoded, and the output page ends the run with
   // it instead of offering the file.
@@ -161,9 +169,12 @@ class CAVProducer {
   // as the preview reads it, in its place on the timeline and silence between the clips; the
   // tracks mixed as the preview mixes them; the mix encoded once into `outputPath` in the format
   // its extension names (".wav", ".mp3", ...; MP3 without one). The file is written in the work
-  // folder and then moved over the chosen one, so a failed or stopped export leaves that as it
-  // was. With `mixToOutput` set the file stays in the work folder and `outputPath` names it. 1; 0
-  // when the project has no sound, a step failed (Failure() tells which) or it was stopped.
+  // folder, then moved beside the chosen one and put in its place from there, as the export's
+  // output is (flushed, with the mode of the file it replaces), so a failed or stopped export
+  // leaves that as it was; an output that cannot be replaced fails the export as it starts, before
+  // anything is mixed. With `mixToOutput` set the file stays in the work folder and `outputPath`
+  // names it. 1; 0 when the project has no sound, a step failed (Failure() tells which) or it was
+  // stopped.
   int MixAudioTracks();
   // Called by the main window after the export's progress dialog has closed.
   void OnBeforeAudioMix() {}
@@ -265,6 +276,9 @@ class CAVProducer {
   void CallPreview(int64_t position, Gdiplus::Bitmap* frame);
   // Keeps the first failure of the production.
   void Fail(const char* why);
+  // FinishProduction's ending of the output: the recording, the helper's output or the writer's
+  // file and the sound file. True when it put the recording in place.
+  bool FinishOutput();
   // One composed picture for the writer, its pixels owned.
   struct PendingPicture {
     std::unique_ptr<uint8_t[]> pixels;
@@ -300,7 +314,7 @@ class CAVProducer {
   // Puts the finished file beside the output in place of the output (CFileManager::PutFileInPlace),
   // unless the output has become read-only meanwhile; false with the failure kept (`failure`
   // when the move itself failed).
-  bool PutInPlaceOfOutput(const CString& beside, const char* failure);
+  bool PutInPlaceOfOutput(const CString& beside, const CString& failure);
   // Removes the merge's file beside the output, when one is there (a merge that failed or was
   // stopped, a file never put in place).
   void RemoveMergedFile();
@@ -444,8 +458,9 @@ class CAVProducer {
   // The writer's file in the temporary folder.
   CString intermediatePath_;
   // Puts a finished file in place of the output: moved beside it first (the temporary folder may
-  // lie on another drive), then renamed over it. 0, or -1 with the failure kept.
-  int PutFileInPlace(const CString& finished);
+  // lie on another drive), then renamed over it. 0, or -1 with the failure kept (`failure` when
+  // the file could not be moved or renamed).
+  int PutFileInPlace(const CString& finished, const CString& failure);
   // The picture writer and the pictures waiting for it.
   std::thread pictureWriter_;
   std::mutex picturesLock_;

@@ -197,6 +197,11 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
     return 0;
   };
   if (!plan.project || plan.tracks.empty()) return fail("The project has no sound to export.");
+  // An output that cannot be put in place fails now, before anything is mixed.
+  if (mixToOutput == 0 && !CheckOutputReplaceable()) {
+    audioMixProgress_ = 100;
+    return 0;
+  }
 
   const CString work = tempFolder + "/AVDC";
   if (!CFileManager::FileExists(work)) CreateDirectoryA(work, nullptr);
@@ -311,14 +316,16 @@ int CAVProducer::MixPlannedSound(const SoundPlan& plan) {
   if (mixToOutput != 0) {
     files.Keep(encoded);
     outputPath = encoded;
-  } else if (!MoveFileExA(encoded, outputPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+  } else {
+    // The encoded file goes beside the chosen one and is put in its place from there, as the
+    // export's output is.
     CString why;
-    if (GetLastError() == ERROR_ACCESS_DENIED)
-      why.Format("The sound could not be saved as %s: the folder or the file may not be changed.",
-                 outputPath.GetString());
-    else
-      why.Format("The sound could not be saved as %s.", outputPath.GetString());
-    return fail(why);
+    why.Format("The sound could not be saved as %s.", outputPath.GetString());
+    if (PutFileInPlace(encoded, why) != 0) {
+      RemoveMergedFile();
+      audioMixProgress_ = 100;
+      return 0;
+    }
   }
   audioMixProgress_ = 100;
   return 1;

@@ -55,7 +55,8 @@ class CQorEncoder {
   int EncodePicture(const QorPicture& picture);
 
   // Starts the MP3 track of 16-bit PCM at sampleRate: interleaved stereo, or mono with `channels` 1
-  // (the MP3 is stereo, both sides alike). 0, or -1 when its file cannot be made.
+  // (the MP3 is stereo, both sides alike). 0, or -1 when the MP3 encoder cannot start or its file
+  // cannot be made (no file is left then).
   int StartAudio(int sampleRate, int channels, int unused, int bitrate);
   // Encodes 16-bit PCM into the track. 0 when it succeeded, -1 otherwise.
   int AddAudioSamples(const BYTE* pcm, int bytes);

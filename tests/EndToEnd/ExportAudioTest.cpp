@@ -1,10 +1,19 @@
-// File > Export audio as a user runs it: each clip's sound at its place on the timeline, and an
-// export that cannot be made says why and makes no file.
+// File > Export audio as a user runs it: each clip's sound at its place on the timeline, the
+// user's earlier file of the chosen name replaced keeping its mode, and an export that cannot be
+// made says why (at once, before anything is mixed, when the chosen file cannot be replaced) and
+// makes no file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +24,7 @@
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/support/LibavProbe.h"
+#include "tests/support/WorkFiles.h"
 
 namespace {
 
@@ -194,8 +204,58 @@ TEST(EndToEndExportAudio, AnExportThatCannotBeMadeSaysWhyAndMakesNoFile) {
   editor.AddToTimeline(0);
   // /proc takes no files, whoever the user is.
   const std::string unwritable = "/proc/exported.mp3";
-  EXPECT_EQ(editor.ExportAudio(unwritable), "The sound could not be saved as " + unwritable + ".");
+  EXPECT_EQ(editor.ExportAudio(unwritable), "The folder of the output, /proc, cannot be written.");
   EXPECT_FALSE(fs::exists(unwritable));
+}
+
+// The user's earlier sound under the chosen name: shared with the group only (mode 0640), the
+// export replaces it and it stays so shared; marked read-only, the export says at once, before the
+// sound of a single clip is read, that it cannot be replaced, and the file stays as it was. Either
+// way the folder holds that one file afterwards.
+TEST(EndToEndExportAudio, TheUsersEarlierFileIsReplacedWithItsModeOrRefusedAtOnceWhenReadOnly) {
+  e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string tone = maker.Wav("tone.wav", 0.5, 660);
+  ASSERT_FALSE(tone.empty()) << maker.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.ImportIntoClipBin({tone});
+  editor.SelectTrack(kTrackAudio);
+  editor.AddToTimeline(0);
+  const fs::path folder = fs::path(e2e::ProgramCopyRoot()) / "Sounds";
+  fs::create_directories(folder);
+  // The clips whose sound the export reads.
+  const auto clipsRead = std::make_shared<std::atomic<int>>(0);
+  editor.OnUi([&] { editor.Main().m_producer.soundClipGate = [clipsRead](int) { ++*clipsRead; }; });
+
+  for (const e2e::EarlierFile& c : e2e::kEarlierFiles) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string("earlier ") + c.name + ".mp3";
+    const std::string path = (folder / name).string();
+    const std::string oldBytes = "the user's earlier sound";
+    std::ofstream(path, std::ios::binary) << oldBytes;
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    *clipsRead = 0;
+    const std::string said = editor.ExportAudio(path);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (c.replaced) {
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(ReadMediaFacts(path).audioCodec, "mp3");
+    } else {
+      EXPECT_EQ(said, "The output " + path + " is read-only: it cannot be replaced.");
+      EXPECT_EQ(clipsRead->load(), 0) << "The sound was mixed before the output was checked";
+      EXPECT_EQ(bytes.str(), oldBytes);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(testkit::NamesIn(folder), std::set<std::string>{name});
+    ::chmod(path.c_str(), 0644);
+    fs::remove(path);
+  }
+  editor.OnUi([&] { editor.Main().m_producer.soundClipGate = nullptr; });
+  ASSERT_TRUE(editor.Running());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The export's other roads, as a user meets them: a production that cannot be made ends with its
-// failure on the output page and offers nothing; a run the user stops (Stop while it produces or
-// merges, or the wizard's Exit while it merges) leaves no output behind; the user's files beside the
+// failure on the output page, offers nothing and leaves nothing behind; a run the user stops (Stop
+// while it produces or merges, or the wizard's Exit while it merges) leaves no output behind, while
+// a recording already in place when Stop comes stays; the user's files beside the
 // output stay as they were; an earlier video under the output's name is replaced keeping its mode,
 // or, marked read-only, refused at the start; and the player, started by the page's offer, plays
 // the export to its end.
@@ -12,16 +13,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Montaro/Output/Output_CreateDlg.h"
+#include "Montaro/Shell/QorEditorDlg.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Recordings.h"
 #include "tests/EndToEnd/kit/Waits.h"
 #include "tests/support/LibavProbe.h"
+#include "tests/support/WorkFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +97,53 @@ TEST(EndToEndExportFailure, AFailedProductionIsShownAndOffersNothing) {
   EXPECT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
 }
 
+// The files under `folder` and its folders (the folders themselves left out: the engine keeps its
+// work folder in the temporary one).
+std::set<std::string> FilesUnder(const fs::path& folder) {
+  std::set<std::string> files;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder, ec))
+    if (!e.is_directory()) files.insert(fs::relative(e.path(), folder).string());
+  return files;
+}
+
+// The files under `folder` that this process holds open.
+std::vector<std::string> OpenFilesIn(const fs::path& folder) {
+  std::vector<std::string> open;
+  const std::string prefix = fs::weakly_canonical(folder).string() + "/";
+  std::error_code ec;
+  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+    const fs::path file = fs::read_symlink(fd.path(), ec);
+    if (!ec && file.string().starts_with(prefix)) open.push_back(file.string());
+  }
+  return open;
+}
+
+// The encoder of the production's sound cannot start (its library, where it is looked for first,
+// is not the encoder): the page says so and offers nothing, and nothing of the run is left, neither
+// in the output folder nor in the program's temporary folder, and no file there stays open.
+TEST(EndToEndExportFailure, AnExportWhoseSoundCannotStartLeavesNothingBehind) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  BuildVideoProject(editor, media, "clip.mp4", 2);
+  const fs::path temp = editor.OnUi([&] { return std::string(editor.Main().m_strTempPath); });
+  ASSERT_TRUE(fs::is_directory(temp)) << temp;
+  fs::copy_file(E2E_NOT_AN_ENCODER, temp / "libmp3lame.so.0", fs::copy_options::overwrite_existing);
+  const fs::path output = fs::path(e2e::ProgramCopyRoot()) / "Output";
+  fs::create_directories(output);
+  const std::set<std::string> tempBefore = FilesUnder(temp), outputBefore = testkit::NamesIn(output);
+
+  const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "soundless"});
+  EXPECT_FALSE(out.offeredToPlay) << out.boxText;
+  EXPECT_EQ(out.status, "It is failed. The sound of the output could not be started.");
+  EXPECT_FALSE(fs::exists(out.outputPath)) << out.outputPath;
+  EXPECT_EQ(testkit::NamesIn(output), outputBefore);
+  EXPECT_EQ(FilesUnder(temp), tempBefore);
+  EXPECT_EQ(OpenFilesIn(temp), std::vector<std::string>{});
+  ASSERT_TRUE(editor.Running());
+}
+
 struct StopCase {
   const char* name;
   e2e::ExportChoice::Stop stop;
@@ -137,6 +189,35 @@ TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
     EXPECT_EQ(ReadText(users), usersBytes);
     fs::remove(users);
   }
+  ASSERT_TRUE(editor.Running());
+}
+
+// Stop pressed just as a recording of the own format ends, once it has been put in place over the
+// user's earlier file of its name and before the page has seen the end: the run has made its
+// output, and the output stays: the chosen name holds the whole new recording, alone in its folder.
+TEST(EndToEndExportStop, AStopAsTheRecordingIsPutInPlaceKeepsIt) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  BuildVideoProject(editor, media, "recorded clip.mp4", 2);
+  const double seconds = editor.ProjectDuration() / 1000.0;
+
+  const fs::path users = fs::path(e2e::ProgramCopyRoot()) / "Output" / "recorded.dqz";
+  fs::create_directories(users.parent_path());
+  const std::string usersBytes = "the user's earlier recording";
+  std::ofstream(users, std::ios::binary) << usersBytes;
+  e2e::ExportChoice choice{.format = ".mp4", .name = "recorded", .ownFormatPath = users.string()};
+  choice.stop = e2e::ExportChoice::Stop::kOnceRecordingPlaced;
+  const e2e::ExportResult out = editor.Export(choice);
+  EXPECT_EQ(out.outputPath, users.string());
+  EXPECT_TRUE(out.stopped) << "The run ended before it was stopped: " << out.status;
+  EXPECT_FALSE(out.offeredToPlay) << out.boxText;
+  EXPECT_EQ(OutputFiles(), std::vector<std::string>{users.filename().string()});
+  EXPECT_NE(ReadText(users), usersBytes);
+  const e2e::RecordingFacts facts = e2e::ReadRecordingFacts(users.string());
+  ASSERT_TRUE(facts.opened) << "The output is no recording";
+  EXPECT_NEAR(facts.frames, seconds * 10, 2.5);
+  EXPECT_TRUE(facts.hasAudio);
   ASSERT_TRUE(editor.Running());
 }
 
@@ -194,12 +275,7 @@ TEST(EndToEndExportOverAFile, TheUsersVideoIsReplacedWithItsModeOrRefusedWhenRea
   const fs::path folder = fs::path(e2e::ProgramCopyRoot()) / "Output";
   fs::create_directories(folder);
 
-  const struct {
-    const char* name;
-    mode_t mode;
-    bool replaced;
-  } kCases[] = {{"shared", 0640, true}, {"read-only", 0444, false}};
-  for (const auto& c : kCases) {
+  for (const e2e::EarlierFile& c : e2e::kEarlierFiles) {
     SCOPED_TRACE(c.name);
     const std::string name = std::string("earlier ") + c.name;
     // The user's earlier video, saved in the output folder.

@@ -17,6 +17,7 @@
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/EndToEnd/kit/Projects.h"
+#include "tests/support/FolderFlush.h"
 
 namespace fs = std::filesystem;
 
@@ -120,6 +121,30 @@ TEST(EndToEndProjectFiles, OpenStartsInTheFolderOfTheProjects) {
   driver.Press(VK_ESCAPE);
   EXPECT_TRUE(editor.WaitGone(dialog));
   EXPECT_EQ(editor.ProjectFile(), project);
+}
+
+// The project's folder takes its files but cannot flush its entries to the disk (a file system
+// that refuses to, as some network ones do): every file is in place once renamed there, so the
+// save says it is saved, and the project opens again as it was.
+TEST(EndToEndProjectFiles, ASaveIntoAFolderThatCannotBeFlushedSaysItIsSaved) {
+  e2e::MediaMaker maker(UserFiles());
+  const std::string picture = maker.Png("backdrop.png", 160, 120, "0x2060C0");
+  ASSERT_FALSE(picture.empty()) << maker.LastLog();
+  std::string project;
+  std::vector<std::tuple<std::string, int64_t, int64_t>> clips;
+  {
+    e2e::Editor editor;
+    ASSERT_TRUE(editor.Running());
+    editor.ImportIntoClipBin({picture});
+    editor.SelectTrack(kTrackVideo);
+    editor.AddToTimeline(0);
+    clips = editor.ClipPlaces();
+    ASSERT_EQ(clips.size(), 1u);
+    const FailedFolderFlush unflushed(fs::path(editor.ProjectFile()).parent_path().string());
+    project = Saved(editor);
+    EXPECT_GT(unflushed.Refused(), 0) << "The save flushed no folder of the project";
+  }
+  Reopen(project, [&](e2e::Editor& editor) { EXPECT_EQ(editor.ClipPlaces(), clips); });
 }
 
 TEST(EndToEndProjectFiles, AFileThatCannotBeReadLeavesTheProjectAsItWasAndSaysWhy) {

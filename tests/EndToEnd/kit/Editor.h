@@ -4,6 +4,8 @@
 // project files and the output wizard.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -64,10 +66,18 @@ struct ExportChoice {
   // output path on the create page, before Start.
   std::string ownFormatPath;
   // Where the user ends the run early: never; with Stop as soon as the production runs; with Stop
-  // or with the wizard's Exit once the merge step writes its file. Or the desktop session ends
-  // while the production runs: SIGTERM, after which the editor ends (its thread must have been set
-  // to end its loops on the signal).
-  enum class Stop { kNever, kWhileProducing, kWhileMerging, kExitWhileMerging, kSignalWhileProducing };
+  // or with the wizard's Exit once the merge step writes its file; with Stop just as a recording of
+  // the own format ends, once it is in place and before the page has seen the end. Or the desktop
+  // session ends while the production runs: SIGTERM, after which the editor ends (its thread must
+  // have been set to end its loops on the signal).
+  enum class Stop {
+    kNever,
+    kWhileProducing,
+    kWhileMerging,
+    kExitWhileMerging,
+    kOnceRecordingPlaced,
+    kSignalWhileProducing
+  };
   Stop stop = Stop::kNever;
   // Not empty: while the run goes on, the user goes back with Prev, types this file name on the
   // profile page and comes on with Next. The run is held at the end of its production meanwhile:
@@ -77,6 +87,15 @@ struct ExportChoice {
   // (taken as the merge starts); empty: none.
   std::string keepPicturesAt;
 };
+
+// The user's earlier file under the name an export is given: shared with the group only (the file
+// that replaces it keeps that mode), or marked read-only (the export refuses to replace it).
+struct EarlierFile {
+  const char* name;
+  mode_t mode;
+  bool replaced;
+};
+inline constexpr EarlierFile kEarlierFiles[] = {{"shared", 0640, true}, {"read-only", 0444, false}};
 
 // What an export came to.
 struct ExportResult {

@@ -19,6 +19,7 @@
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/DataManPanels.h"
 #include "Montaro/Shell/QorEditorDlg.h"
+#include "Montaro/Skin/ProgressDlg.h"
 #include "Montaro/Timeline/TimelineDlg.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
@@ -569,20 +570,24 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   });
 
   // A production to be ended early is held at its first frame, so that it is certainly under way
-  // when the user acts; the Stop, the Exit or the session's end lets it go. Every production's
-  // frames are counted.
+  // when the user acts, or, to be ended as its recording is in place, there; the Stop, the Exit or
+  // the session's end lets it go. Every production's frames are counted.
+  const bool oncePlaced = choice.stop == ExportChoice::Stop::kOnceRecordingPlaced;
   auto gate = std::make_shared<testkit::RunGate>();
   auto composed = std::make_shared<std::atomic<int>>(0);
   const auto holdRun = [&](bool hold) {
     if (!producer) return;
     OnUi([&] {
       producer->frameGate = nullptr;
-      const bool held = hold && choice.stop != ExportChoice::Stop::kNever && !whileMerging;
+      producer->recordingPlaced = nullptr;
+      const bool held = hold && choice.stop != ExportChoice::Stop::kNever && !whileMerging && !oncePlaced;
       if (hold)
         producer->frameGate = [gate, composed, held](int64_t) {
           ++*composed;
           if (held) gate->Pass([] { return g_stopPlayback.load() != 0; });
         };
+      if (hold && oncePlaced)
+        producer->recordingPlaced = [gate] { gate->Pass([] { return g_stopPlayback.load() != 0; }); };
     });
   };
   holdRun(true);
@@ -632,7 +637,7 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
     const bool reached = WaitFor(
         [&] {
           if (whileMerging) return mergeEntered->load();
-          if (ownFormat) return !producer || gate->Held();
+          if (ownFormat || oncePlaced) return !producer || gate->Held();
           if (pictures.empty())
             pictures = OnUi([&] { return producer ? std::string(producer->IntermediatePath()) : std::string(); });
           std::error_code ec;
@@ -824,13 +829,21 @@ std::string Editor::ExportAudio(const std::string& path) {
     ChooseInList(types, extension.substr(1));
   if (!ChooseFiles({path})) return {};
   // The export of this choice has ended once its mix has ended and its progress window is gone
-  // (the main window takes input again); a failed one then says why in a box.
+  // (the main window takes input again); a failed one then says why in a box. The main window is
+  // enabled again a moment before the progress window is destroyed and the command goes on (a
+  // command the kit sends meanwhile would run inside this one): the window must be gone too.
+  const auto progressWindow = [&] {
+    const HWND shared = App().m_dlgProgress.GetSafeHwnd();
+    for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h; h = FindWindowEx(nullptr, h, nullptr, nullptr))
+      if (h != shared && dynamic_cast<CProgressDlg*>(CWnd::FromHandlePermanent(h))) return true;
+    return false;
+  };
   const bool ended = WaitFor(
       [&] {
         return OnUi([&] {
           const CAVProducer& producer = Main().m_producer;
           return !producer.IsMixingAudio() && std::string(producer.outputPath).starts_with(path) &&
-                 (producer.Failed() || ::IsWindowEnabled(MainWindow()));
+                 (producer.Failed() || (::IsWindowEnabled(MainWindow()) && !progressWindow()));
         });
       },
       kLongLimit, kUiLookPace);

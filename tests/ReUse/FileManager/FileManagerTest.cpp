@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ReUse/FileManager.h"
+#include "tests/support/FolderFlush.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkFiles.h"
 
@@ -238,6 +239,19 @@ TEST(FileManagerPlace, AFinishedFileTakesThePlaceAndTheModeOfTheOldOne) {
     EXPECT_EQ(ModeOf(path), c.made);
     EXPECT_FALSE(Exists(work));
   }
+}
+
+// A folder whose entries cannot be flushed after the rename: the finished file is in place by then,
+// and that is what is reported.
+TEST(FileManagerPlace, AFileRenamedInPlaceIsReportedInPlaceThoughItsFolderCannotBeFlushed) {
+  TempFolder dir;
+  const std::string path = dir.Write("clip.mp4", "the old output");
+  const std::string work = dir.Write(".clip.mp4.1.part", "the new output");
+  const FailedFolderFlush unflushed(dir.path());
+  EXPECT_TRUE(CFileManager::PutFileInPlace(work.c_str(), path.c_str())) << std::strerror(errno);
+  EXPECT_GT(unflushed.Refused(), 0);
+  EXPECT_EQ(TempFolder::Read(path), "the new output");
+  EXPECT_FALSE(Exists(work));
 }
 
 // A work file that is missing, a folder, or a link (to a file of the user's) is not put in place:

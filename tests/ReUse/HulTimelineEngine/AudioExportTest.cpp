@@ -3,7 +3,9 @@
 // and its tones measured where each clip lies. Failures leave the chosen file as it was and say why.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 
 #include "EngineFixture.h"
 #include "MediaFixtures.h"
@@ -18,6 +21,7 @@
 #include "ReUse/HulTimeline/QorModelServices.h"
 
 #include "tests/support/RunGate.h"
+#include "tests/support/WorkFiles.h"
 
 using namespace enginetest;
 namespace fs = std::filesystem;
@@ -232,7 +236,7 @@ TEST_F(AudioExport, AnExportThatCannotBeMadeSaysWhyAndLeavesTheFile) {
        },
        kept, "The sound of " + missing + " could not be read."},
       {"a place that cannot be written", [&] { pm.projectList.projects[0].tracks.back().clips.pop_back(); },
-       "/proc/exported.mp3", "The sound could not be saved as /proc/exported.mp3."},
+       "/proc/exported.mp3", "The folder of the output, /proc, cannot be written."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,6 +253,67 @@ TEST_F(AudioExport, AnExportThatCannotBeMadeSaysWhyAndLeavesTheFile) {
   Export(0, kept);
   EXPECT_FALSE(producer.Failed());
   EXPECT_GT(DecodeMono(kept, dir).size() / 44100.0, 0.9);
+}
+
+// The chosen file is put in place as the video export's output is: a file of its name keeps its
+// mode (a sound the user shares with the group only stays so), a new one gets the usual mode; a
+// file the user marked read-only, or a folder of its name, fails the export as it starts, before
+// the sound of a single clip is read, and stays as it was. The chosen folder holds that one name
+// afterwards, and the work folder nothing.
+TEST_F(AudioExport, TheChosenFileIsReplacedKeepingItsModeOrRefusedBeforeTheMix) {
+  AddAudioTrack({AudioClip(source, 0, 1000, 1000)});
+  SetDuration(1000);
+  const fs::path chosen = dir / "chosen";
+  fs::create_directories(chosen);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const struct {
+    const char* name;
+    bool old, folder;
+    mode_t mode;
+    std::string why;  // empty: the export is made
+  } cases[] = {
+      {"over a file shared with the group", true, false, 0640, ""},
+      {"as a new file", false, false, 0666 & ~mask, ""},
+      {"over a read-only file", true, false, 0444, "is read-only: it cannot be replaced."},
+      {"over a folder", false, true, 0, "is a folder: it cannot be replaced by a file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string output = (chosen / "sound.wav").string();
+    const std::string usersBytes = "the user's older sound";
+    if (c.folder) {
+      fs::create_directories(output);
+      std::ofstream(output + "/inside.txt") << usersBytes;
+    } else if (c.old) {
+      std::ofstream(output) << usersBytes;
+      ASSERT_EQ(::chmod(output.c_str(), c.mode), 0);
+    }
+    std::atomic<int> clipsRead{0};
+    producer.soundClipGate = [&](int) { ++clipsRead; };
+    Export(0, output);
+    producer.soundClipGate = nullptr;
+    const std::string kept = c.folder ? output + "/inside.txt" : output;
+    std::ifstream in(kept);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (c.why.empty()) {
+      ASSERT_FALSE(producer.Failed()) << producer.Failure();
+      EXPECT_NEAR(DecodeMono(output, dir).size() / 44100.0, 1.0, 0.002);
+    } else {
+      EXPECT_EQ(std::string(producer.Failure()), "The output " + output + " " + c.why);
+      EXPECT_EQ(clipsRead.load(), 0) << "The sound was read before the output was checked";
+      EXPECT_EQ(bytes, usersBytes);
+    }
+    if (!c.folder) {
+      struct stat st {};
+      ASSERT_EQ(::stat(output.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+    EXPECT_EQ(testkit::NamesIn(chosen), std::set<std::string>{"sound.wav"});
+    EXPECT_TRUE(!fs::exists(dir / "temp" / "AVDC") || WorkFiles().empty());
+    ::chmod(output.c_str(), 0644);
+    fs::remove_all(output);
+  }
 }
 
 // A picture of 3 s with two tones: the first sound track (mono, 440 Hz) is the file's default

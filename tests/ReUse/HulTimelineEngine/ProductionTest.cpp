@@ -27,6 +27,7 @@
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/QorModelServices.h"
 #include "tests/support/LibavProbe.h"
+#include "tests/support/RunGate.h"
 #include "tests/support/SoundChecks.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkFiles.h"
@@ -987,6 +988,36 @@ TEST(Production, TheOutputKeepsTheModeOfTheFileItReplaces) {
     EXPECT_EQ(NamesIn(chosen), std::set<std::string>{c.file});
     std::filesystem::remove(output);
   }
+}
+
+// A recording put in place over the user's file of its name before the run is stopped (held there,
+// as a stop that comes just as the production ends finds it): the run has made its output, and
+// the stop keeps it.
+TEST(Production, ARecordingPutInPlaceBeforeTheStopStays) {
+  SetGdiplusModelDeleters();
+  const TempFolder work;
+  const std::filesystem::path dir = work.path(), chosen = dir / "chosen";
+  std::filesystem::create_directories(chosen);
+  const std::string tone = (dir / "tone.wav").string();
+  ASSERT_TRUE(MakeTone(tone, 1.0, 44100, 2));
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFFC00000, tone);
+  const std::string output = work.Write("chosen/clip.dqz", "the user's older recording");
+  testkit::RunGate placed;
+  CAVProducer producer;
+  producer.recordingPlaced = [&placed] { placed.Pass([] { return g_stopPlayback.load() != 0; }); };
+  producer.projectManager = &pm;
+  producer.toolFolder = dir.string().c_str();
+  producer.tempFolder = dir.string().c_str();
+  ASSERT_EQ(producer.StartProduction(&SettingsFor(output)), 1) << producer.Failure().GetString();
+  ASSERT_TRUE(PumpUntil([&] { return placed.Held(); }, 60000)) << "The recording was never put in place";
+  EXPECT_TRUE(producer.RecordingPlaced());
+  producer.Cleanup();
+  EXPECT_FALSE(producer.IsProducing());
+  EXPECT_FALSE(producer.Failed()) << producer.Failure().GetString();
+  EXPECT_GT(std::filesystem::file_size(output), 1000u);
+  EXPECT_EQ(NamesIn(chosen), std::set<std::string>{"clip.dqz"});
+  EXPECT_EQ(FilesIn(dir), std::set<std::string>{"tone.wav"});
 }
 
 // An output that cannot be replaced, a file the user marked read-only (a video or a recording of

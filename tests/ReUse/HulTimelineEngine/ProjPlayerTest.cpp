@@ -171,8 +171,11 @@ TEST(ProductionOfNothing, EmptyTimelineFinishesAtOnce) {
   EXPECT_EQ(g_progressPercent.load(), 100);
   EXPECT_EQ(ends, 1);
   EXPECT_EQ(producer.player.playing.load(), 0);
+  // The recording was finished and put in place at once: the run has made its output, which a
+  // Cleanup afterwards keeps.
   producer.Cleanup();
-  EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_TRUE(std::filesystem::exists(output));
+  std::filesystem::remove(output);
 }
 
 TEST(ProductionOfNothing, NoCurrentProjectStartsNothing) {

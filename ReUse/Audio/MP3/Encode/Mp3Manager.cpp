@@ -40,13 +40,21 @@ CMp3Manager::~CMp3Manager() {
 }
 
 int CMp3Manager::OpenEncoder(const char* path, UINT bitrate, UINT sampleRate, UINT resampleRate) {
-  if (path) {
-    if (output_) fclose(output_);
-    output_ = fopen(path, "wb");
-    if (!output_) return 0;
+  if (path && output_) {
+    fclose(output_);
+    output_ = nullptr;
   }
+  // The stream starts first: an encoder that cannot start makes no file.
   LoadLameEncoder(folder_.GetString());
-  return lame_.InitStream(bitrate, sampleRate, resampleRate);
+  if (!lame_.InitStream(bitrate, sampleRate, resampleRate)) return 0;
+  if (path) {
+    output_ = fopen(path, "wb");
+    if (!output_) {
+      lame_.CloseStream();
+      return 0;
+    }
+  }
+  return 1;
 }
 
 int CMp3Manager::EncodeBuffer(const BYTE* pcm, UINT bytes) {

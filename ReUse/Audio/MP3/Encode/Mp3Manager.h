@@ -19,8 +19,9 @@ class CMp3Manager {
   void SetLibraryFolder(const CString& folder) { folder_ = folder; }
   const CString& GetLibraryFolder() const { return folder_; }
 
-  // Opens path (when not null) for binary writing, binds the encoder and starts a stream.
-  // Non-zero on success.
+  // Binds the encoder, starts a stream and opens path (when not null) for binary writing. Non-zero
+  // on success; 0 with no stream started and no file made when the encoder cannot start or the
+  // file cannot be made.
   int OpenEncoder(const char* path, UINT bitrate, UINT sampleRate, UINT resampleRate);
 
   // Encodes bytes / 2 interleaved samples and appends the MP3 bytes to the output (flushed).
