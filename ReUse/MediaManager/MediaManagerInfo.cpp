@@ -323,6 +323,36 @@ Gdiplus::Bitmap* GetPictureAtTime(CString path, int64_t timeMs) {
   return FileFrameAtTime(path, kFirstPicture, timeMs, 0, 0);
 }
 
+Gdiplus::Bitmap* GetShownPictureAtTime(CString path, int64_t timeMs) {
+  if (IsRecordingPath(path)) return GetFrameAtTime(path, nullptr, 0, timeMs);
+  CMediaReader reader;
+  reader.m_engine.m_decoderThreads = 1;  // one picture is taken
+  if (!reader.Open(path)) return nullptr;
+  const int stream = std::max(reader.FirstVideoStream(), 0);
+  // Pictures of square samples are taken at their own size; others are scaled to the proportions
+  // their samples make in the same conversion.
+  int width = 0, height = 0, storedWidth = 0, storedHeight = 0;
+  if (reader.ShownPictureSize(stream, &width, &height) &&
+      reader.m_engine.StoredPictureSize(stream, &storedWidth, &storedHeight)) {
+    const PictureTurn turn = reader.m_engine.StreamTurn(stream);
+    if (width == turn.ShownWidth(storedWidth, storedHeight) && height == turn.ShownHeight(storedWidth, storedHeight))
+      width = height = 0;
+  }
+  Gdiplus::Bitmap* frame = ReaderFrameAtTime(&reader, stream, timeMs, width, height);
+  reader.Close();
+  return frame;
+}
+
+bool GetShownPictureSize(CString path, int* width, int* height) {
+  if (IsRecordingPath(path)) return false;
+  CMediaReader reader;
+  reader.m_engine.m_decoderThreads = 1;
+  const int stream = reader.Open(path) ? reader.FirstVideoStream() : -1;
+  const bool known = stream >= 0 && reader.ShownPictureSize(stream, width, height) && *width > 0 && *height > 0;
+  reader.Close();
+  return known;
+}
+
 Gdiplus::Bitmap* GetThumbnailAtTime(CString path, int stream, int64_t timeMs) {
   // Other files give their picture scaled in the conversion of the decoded frame.
   if (!IsRecordingPath(path)) return FileFrameAtTime(path, stream, timeMs, kThumbnailSize, kThumbnailSize);

@@ -340,7 +340,7 @@ TEST_F(DllPlayerPlayTest, ARotatedFileIsShownAsItsFileSays) {
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   ASSERT_TRUE(surface.ReadNew(&pixels, &w, &h));
-  EXPECT_EQ(w, 64);  // the window's area, which the picture fills
+  EXPECT_EQ(w, 32);  // whole at its proportions in the window's area of 64 x 48
   EXPECT_EQ(h, 48);
   EXPECT_EQ(quarters(pixels, w, h), upright);
   EXPECT_EQ(player.GetFrameWidth(), 32);
@@ -359,6 +359,33 @@ TEST_F(DllPlayerPlayTest, ARotatedFileIsShownAsItsFileSays) {
       framePixels.push_back(c.GetValue() & 0xFFFFFF);
     }
   EXPECT_EQ(quarters(framePixels, 32, 48), upright);
+  surface.Detach();
+  gate.Open();
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
+  EXPECT_EQ(seen.event, kPlayerEventEnded);
+}
+
+// A PAL camera's kind of picture, stored of samples wider than high (here 32 x 32 of samples twice
+// as wide): the play shows it at the proportions they make, 64 x 32, whole in the window's area of
+// 64 x 48, and tells that size.
+TEST_F(DllPlayerPlayTest, WideSamplesAreShownAtTheProportionsTheyMake) {
+  const std::string clip = dir / "wide samples.mp4";
+  RunEngine({"-y", "-f", "lavfi", "-i", "color=c=red:s=32x32:r=25:d=1,setsar=2/1", "-vcodec", "libx264", "-pix_fmt",
+             "yuv420p", clip});
+  testkit::RunGate gate;
+  Seen seen;
+  CDllPlayer player;
+  ASSERT_NO_FATAL_FAILURE(StartHeld(&player, &seen, &gate, clip));
+  videosurface::Reader surface;
+  ASSERT_TRUE(surface.Attach(videosurface::SurfaceName(getpid(), 7)));
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(surface.ReadNew(&pixels, &w, &h));
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 32);
+  EXPECT_EQ(player.GetFrameWidth(), 64);
+  EXPECT_EQ(player.GetFrameHeight(), 32);
+  EXPECT_FLOAT_EQ(player.GetAspectRatio(), 2.0f);
   surface.Detach();
   gate.Open();
   ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
