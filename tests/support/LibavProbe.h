@@ -42,6 +42,11 @@ struct MediaFacts {
   // upright recording, shown turned 90 degrees clockwise, has -90).
   bool hasDisplayMatrix = false;
   double displayRotation = 0;
+  // The picture's sample aspect ratio as the libraries take it (0: none told, square samples).
+  double sampleAspect = 0;
+  // The proportions (width / height) the pictures are shown at: their samples' and a quarter turn
+  // of the display matrix; 0 without a picture.
+  double ShownAspect() const;
   double frameRate = 0;     // the stream's average rate
   int videoFrames = 0;      // frames decoded
   double videoSeconds = 0;  // from the first frame's time to the end of the last one

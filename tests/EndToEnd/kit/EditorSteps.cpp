@@ -256,6 +256,13 @@ BinPreview Editor::PreviewInClipBin(int item, const std::function<void(HWND)>& w
   return preview;
 }
 
+RECT Editor::BinPreviewVideoArea() {
+  return OnUi([&] {
+    CClipBinDlg* bin = ClipBin(Main());
+    return bin && bin->m_pPreviewDlg ? RECT(bin->m_pPreviewDlg->m_wndPlay.m_rcVideo) : RECT{};
+  });
+}
+
 void Editor::RemoveFromClipBin(int item) {
   const BinItemAndButton where = OnUi([&] { return FindBinItemAndButton(Main(), item, 3); });
   ASSERT_NE(where.grid, nullptr) << "No cell " << item << " in the clip bin";
