@@ -12,7 +12,15 @@ bool FileShownSize(CQorProjManager& manager, const CString& path, int* width, in
   for (const TrackRecord& track : project->tracks) {
     if (track.kind != kTrackVideo || track.clips.empty()) continue;
     const ClipRecord& clip = track.clips.front();
-    if (clip.mediaKind == kMediaVideo) return GetShownPictureSize(path, width, height);
+    if (clip.mediaKind == kMediaVideo) {
+      if (GetShownPictureSize(path, width, height)) return true;
+      // An own recording: the size its stream records.
+      const RecordedPictureSize recorded = clip.RecordedPicture();
+      if (recorded.width <= 0 || recorded.height <= 0) return false;
+      *width = recorded.width;
+      *height = recorded.height;
+      return true;
+    }
     const BitmapRef& picture = clip.pictureImage ? clip.pictureImage : clip.frameImage;
     if (!picture || picture->GetWidth() == 0 || picture->GetHeight() == 0) return false;
     *width = static_cast<int>(picture->GetWidth());
