@@ -639,13 +639,17 @@ TEST_P(EndToEndLumivoProportions, TheVideoIsShownWholeAtItsOwnProportions) {
   });
   player.Idle();
 
-  // Full screen, through the play window's button, and back.
+  // Full screen, through the play window's button, and back. The button may lie at the same place
+  // on the screen in both: each press is a click of its own, the second later than a double click's
+  // time after the first on the input clock.
+  user::TestDriver input;
   const auto pressFullScreen = [&] {
     const std::pair<HWND, POINT> button = player.OnUi([&] {
       CPlayWinDlg* play = player.Main().PlayWin();
       return std::make_pair(play->GetSafeHwnd(), play->m_rcButtons[kPlayButtonFullScreen].CenterPoint());
     });
-    player.Click(button.first, button.second);
+    input.Click(button.first, button.second);
+    input.AdvanceTime(::GetDoubleClickTime() + 1);
     player.Idle();
   };
   pressFullScreen();

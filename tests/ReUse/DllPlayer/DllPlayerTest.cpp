@@ -166,6 +166,13 @@ class DllPlayerPlayTest : public ::testing::Test {
     ASSERT_TRUE(seen->WaitFor([&] { return gate->Held(); }));
   }
 
+  // Lets the held play go on and waits until it has ended by itself, at the file's end.
+  static void LetItEnd(testkit::RunGate* gate, Seen* seen) {
+    gate->Open();
+    ASSERT_TRUE(seen->WaitFor([&] { return seen->event >= 0; }));
+    EXPECT_EQ(seen->event, kPlayerEventEnded);
+  }
+
   // Starts the play held at its first report and takes the picture that the window's surface
   // shows then: the first picture.
   static void TakeFirstPicture(CDllPlayer* player, Seen* seen, testkit::RunGate* gate, const std::string& path,
@@ -368,9 +375,7 @@ TEST_F(DllPlayerPlayTest, ARotatedFileIsShownAsItsFileSays) {
       framePixels.push_back(c.GetValue() & 0xFFFFFF);
     }
   EXPECT_EQ(quarters(framePixels, 32, 48), upright);
-  gate.Open();
-  ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
-  EXPECT_EQ(seen.event, kPlayerEventEnded);
+  ASSERT_NO_FATAL_FAILURE(LetItEnd(&gate, &seen));
 }
 
 // A PAL camera's kind of picture, stored of samples wider than high (here 32 x 32 of samples twice
@@ -391,9 +396,7 @@ TEST_F(DllPlayerPlayTest, WideSamplesAreShownAtTheProportionsTheyMake) {
   EXPECT_EQ(player.GetFrameWidth(), 64);
   EXPECT_EQ(player.GetFrameHeight(), 32);
   EXPECT_FLOAT_EQ(player.GetAspectRatio(), 2.0f);
-  gate.Open();
-  ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
-  EXPECT_EQ(seen.event, kPlayerEventEnded);
+  ASSERT_NO_FATAL_FAILURE(LetItEnd(&gate, &seen));
 }
 
 // Without a window of the host's (none named), the play shows its pictures in an SDL window of its
@@ -437,9 +440,7 @@ TEST_F(DllPlayerPlayTest, ItsOwnWindowShowsAStandingPictureWholeOnBlack) {
     }
   EXPECT_NEAR(left, 20, 1);
   EXPECT_NEAR(right - left + 1, 24, 1);
-  gate.Open();
-  ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
-  EXPECT_EQ(seen.event, kPlayerEventEnded);
+  ASSERT_NO_FATAL_FAILURE(LetItEnd(&gate, &seen));
 }
 
 // A file whose sound runs on past its last picture (its container tells the sound's length): the
