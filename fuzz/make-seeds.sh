@@ -99,6 +99,8 @@ if [ -x "$ffmpeg" ]; then
   make_media mpeg4-pcm.avi -vcodec mpeg4 -acodec pcm_s16le
   make_media mjpeg-alaw.mov -vcodec mjpeg -acodec pcm_alaw
   make_media mpeg2-mp2.mpg -vcodec mpeg2video -acodec mp2 -ar 44100
+  # Samples that are not square, and a display matrix: the picture's shown size comes from both.
+  make_media wide-samples-turned.mp4 -vcodec mpeg4 -aspect 16:9 -metadata:s:v rotate=90 -acodec aac
   make_media tone.wav -vn -acodec pcm_s16le
   make_media tone.mp3 -vn -acodec libmp3lame
   # The damaged FLVs that broke the player library, made from a longer clip of that kind (enough

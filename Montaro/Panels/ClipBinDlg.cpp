@@ -132,11 +132,12 @@ bool IsReadable(int kind, const CString& path, Gdiplus::Image* picture) {
   return false;
 }
 
-// A video's picture: its first frame made at most 60 pixels on either side, in the frame's own
-// proportions, so that the grid shows a wide video wide and a 4:3 one 4:3.
+// A video's picture: its first frame made at most 60 pixels on either side, in the proportions it
+// is shown at (its samples' and its turn's), so that the grid shows a wide video wide and a 4:3 one
+// 4:3.
 Gdiplus::Bitmap* VideoPicture(const CString& path) {
   constexpr double kSide = 60;
-  std::unique_ptr<Gdiplus::Bitmap> frame(GetPictureAtTime(path, 0));
+  std::unique_ptr<Gdiplus::Bitmap> frame(GetShownPictureAtTime(path, 0));
   if (!frame || frame->GetWidth() == 0 || frame->GetHeight() == 0) return nullptr;
   const double w = frame->GetWidth(), h = frame->GetHeight();
   const double scale = std::min(kSide / w, kSide / h);

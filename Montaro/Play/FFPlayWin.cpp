@@ -65,7 +65,15 @@ void CFFPlayWin::OnPaint() {
     CGdiDrawing::DrawShape(&dc, m_crBackground, m_crBackground, 0, &client);
     return;
   }
-  // The helper's picture, stretched over the window.
+  // The helper's picture whole, at its proportions, as large as it fits the window, on black.
+  const videosurface::Placement at =
+      videosurface::FitInto(client.Width(), client.Height(), m_nPictureWidth, m_nPictureHeight);
+  const COLORREF black = RGB(0, 0, 0);
+  const CRect bands[4] = {
+      CRect(0, 0, client.Width(), at.y), CRect(0, at.y + at.height, client.Width(), client.Height()),
+      CRect(0, at.y, at.x, at.y + at.height), CRect(at.x + at.width, at.y, client.Width(), at.y + at.height)};
+  for (CRect band : bands)
+    if (!band.IsRectEmpty()) CGdiDrawing::DrawShape(&dc, black, black, 0, &band);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = m_nPictureWidth;
@@ -73,6 +81,6 @@ void CFFPlayWin::OnPaint() {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  ::StretchDIBits(dc.GetSafeHdc(), 0, 0, client.Width(), client.Height(), 0, 0, m_nPictureWidth, m_nPictureHeight,
+  ::StretchDIBits(dc.GetSafeHdc(), at.x, at.y, at.width, at.height, 0, 0, m_nPictureWidth, m_nPictureHeight,
                   m_picture.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }

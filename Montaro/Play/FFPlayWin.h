@@ -1,7 +1,8 @@
 // CFFPlayWin: the child window of the play window into which the player helper (or, in the media
 // player, the player library) draws its video. It paints its background and, while a play runs,
 // the newest picture, which it takes from the window's shared picture surface every 30 ms (and
-// when its owner asks); the last picture of a play stays shown after its end.
+// when its owner asks), whole at its proportions and centred on black at any size of the window;
+// the last picture of a play stays shown after its end.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiDrawing.h"
 #include "ReUse/GdiplusDrawing.h"
+#include "ReUse/VideoSurface/VideoSurface.h"
 
 namespace {
 
@@ -191,22 +192,36 @@ void CPlayWinDlg::OnPaint() {
   DrawTimeText(&dc);
   DrawButtons(&dc);
   if (m_bPlayerMode && m_pPicture) {
-    // The picture whole at its own proportions, on black.
+    // The picture whole at its own proportions, on black, where the video host shows the played
+    // pictures of the same proportions: nothing moves when the play starts.
     Gdiplus::Graphics g(dc.GetSafeHdc());
     Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
     g.FillRectangle(&black, m_rcVideo.left, m_rcVideo.top, m_rcVideo.Width(), m_rcVideo.Height());
-    const Gdiplus::RectF area(static_cast<float>(m_rcVideo.left), static_cast<float>(m_rcVideo.top),
-                              static_cast<float>(m_rcVideo.Width()), static_cast<float>(m_rcVideo.Height()));
-    const Gdiplus::RectF fitted =
-        FitPictureInto(area, static_cast<float>(m_pPicture->GetWidth()), static_cast<float>(m_pPicture->GetHeight()));
-    g.DrawImage(m_pPicture, fitted);
+    const videosurface::Placement at =
+        videosurface::FitInto(m_rcVideo.Width(), m_rcVideo.Height(), m_pPicture->GetWidth(), m_pPicture->GetHeight());
+    g.DrawImage(m_pPicture, Gdiplus::Rect(m_rcVideo.left + at.x, m_rcVideo.top + at.y, at.width, at.height));
   } else if (!m_pProjManager || !m_pProjManager->positionFrame) {
     Gdiplus::Graphics g(dc.GetSafeHdc());
     Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
     g.FillRectangle(&black, m_rcVideo.left, m_rcVideo.top, m_rcVideo.Width(), m_rcVideo.Height());
   } else if (m_pProjManager->stoppedFlag == 0 && m_pProjPlayer) {
-    m_pProjPlayer->DrawFrame(dc.GetSafeHdc(), &m_rcVideo);
+    if (m_bFitProjectFrame) {
+      Gdiplus::Graphics g(dc.GetSafeHdc());
+      Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+      g.FillRectangle(&black, m_rcVideo.left, m_rcVideo.top, m_rcVideo.Width(), m_rcVideo.Height());
+    }
+    const CRect frame = ProjectFrameRect();
+    m_pProjPlayer->DrawFrame(dc.GetSafeHdc(), &frame);
   }
+}
+
+CRect CPlayWinDlg::ProjectFrameRect() {
+  const ProjectRecord* project = m_bFitProjectFrame && m_pProjManager ? m_pProjManager->GetCurrentProject() : nullptr;
+  if (!project || project->videoInfo.width <= 0 || project->videoInfo.height <= 0) return m_rcVideo;
+  const videosurface::Placement at =
+      videosurface::FitInto(m_rcVideo.Width(), m_rcVideo.Height(), project->videoInfo.width, project->videoInfo.height);
+  return CRect(m_rcVideo.left + at.x, m_rcVideo.top + at.y, m_rcVideo.left + at.x + at.width,
+               m_rcVideo.top + at.y + at.height);
 }
 
 void CPlayWinDlg::DrawSeekThumb(CDC* pDC, CPoint point) {
@@ -435,7 +450,8 @@ BOOL CPlayWinDlg::PlayMedia(CString path, int64_t startMs) {
     m_pProjPlayer->audioCallback = nullptr;
     m_pProjPlayer->surveyParent = 1;
     m_pProjPlayer->surveyParentWindow = m_hWnd;
-    m_pProjPlayer->StartPlay(m_hPlayDC, &m_rcVideo, nullptr);
+    const CRect frame = ProjectFrameRect();
+    m_pProjPlayer->StartPlay(m_hPlayDC, &frame, nullptr);
     return TRUE;
   }
   if (ext == "qor") {
@@ -537,8 +553,8 @@ void CPlayWinDlg::ToggleFullScreen() {
   if (m_pSavedParent && m_pSavedParent->m_hWnd)
     ::SendMessage(m_pSavedParent->m_hWnd, UM_PLAYWIN_FULLSCREEN, static_cast<WPARAM>(m_bFullScreen), 0);
   if (m_pProjPlayer) {
-    m_pProjPlayer->targetRect = m_rcVideo;
-    m_pProjPlayer->engine.targetRect = m_rcVideo;
+    m_pProjPlayer->targetRect = ProjectFrameRect();
+    m_pProjPlayer->engine.targetRect = m_pProjPlayer->targetRect;
   }
 }
 
@@ -674,7 +690,8 @@ LRESULT CPlayWinDlg::OnPositionChanged(WPARAM, LPARAM) {
       m_pProjPlayer->projectManager = m_pProjManager;
       m_pProjPlayer->surveyParent = 1;
       m_pProjPlayer->surveyParentWindow = m_hWnd;
-      m_pProjPlayer->DrawFrameForEdit(dc->GetSafeHdc(), &m_rcVideo);
+      const CRect frame = ProjectFrameRect();
+      m_pProjPlayer->DrawFrameForEdit(dc->GetSafeHdc(), &frame);
     }
   }
   ReleaseDC(dc);

@@ -82,6 +82,11 @@ class CPlayWinDlg : public CDialog {
   CString m_strProgramFolder, m_strTempFolder, m_strHelperFolder;
   int m_nMode = 3;  // what the last file play started: 0 picture, 2 packaged recording, 3 external media
   CRect m_rcVideo;
+  // Where a project's frame is shown: over the whole video area (the editor's preview, whose frame
+  // the area is), or, set by the preview of one file, whole at the project's proportions, centred
+  // on black (ProjectFrameRect).
+  BOOL m_bFitProjectFrame = FALSE;
+  CRect ProjectFrameRect();
   int m_nMargin = 20;
   CProjPlayer* m_pProjPlayer = nullptr;
   int m_bShowPlaySymbol = 1;

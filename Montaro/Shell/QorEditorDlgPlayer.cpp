@@ -209,8 +209,9 @@ int CQorEditorDlg::OpenMediaFiles(CString path) {
         frame = LoadPictureFile(file, maxWidth, maxHeight);
         break;
       default:
-        // A video whose first frame cannot be read is left out.
-        frame = GetPictureAtTime(file, 0, maxWidth, maxHeight);
+        // A video whose first frame cannot be read is left out. The frame has the proportions the
+        // video is shown at (its samples' and its turn's), as the play shows it.
+        frame = GetShownPictureAtTime(file, 0, maxWidth, maxHeight);
         if (!frame) continue;
         thumb = frame->GetThumbnailImage(80, 60);
         break;

@@ -158,6 +158,9 @@ class CFFMpeg {
   // The width and height of the stream's pictures as the file stores them (before any turn);
   // false for an index out of range or a stream that has no picture decoder.
   bool StoredPictureSize(int streamIndex, int* width, int* height);
+  // The width and height the stream's pictures are shown at: as wide as their sample aspect ratio
+  // makes them (ShownPictureSize, PictureTurn.h), turned as they are handed out; false as above.
+  bool ShownPictureSize(int streamIndex, int* width, int* height);
   // Prepares the conversion of the input's audio into `output` (format by extension); a rate or
   // channel count of 0 or less keeps the input's. The sound converted is that of input stream
   // `soundStream` when it is a sound stream, else the file's default sound stream (the one the

@@ -273,6 +273,19 @@ bool CFFMpeg::StoredPictureSize(int streamIndex, int* width, int* height) {
   return true;
 }
 
+bool CFFMpeg::ShownPictureSize(int streamIndex, int* width, int* height) {
+  int w = 0, h = 0;
+  if (!StoredPictureSize(streamIndex, &w, &h)) return false;
+  const InputStream* ist = m_globals->input_streams[streamIndex];
+  const InputFile* file = ist->file_index >= 0 && ist->file_index < m_globals->nb_input_files
+                              ? m_globals->input_files[ist->file_index]
+                              : nullptr;
+  const AVRational sar = FFCALL(av_guess_sample_aspect_ratio)(file ? file->ctx : nullptr, ist->st, nullptr);
+  const PictureTurn turn = m_picturesAsStored ? PictureTurn{} : StreamTurn(streamIndex);
+  ::ShownPictureSize(w, h, sar.num, sar.den, turn, width, height);
+  return true;
+}
+
 int CFFMpeg::SeekInput(double ms) {
   FFmpegToolGlobals* G = m_globals;
   if (!FFmpegBound() || G->nb_input_files < 1 || !G->input_files[0]) return -1;

@@ -52,6 +52,11 @@ class CMediaReader {
   // The pictures of a stream whose file turns them to be shown (its display matrix) are handed out
   // turned, at the shown size; with `asStored` set they are handed out as the file stores them.
   void SetPicturesAsStored(bool asStored) { m_engine.m_picturesAsStored = asStored; }
+  // The size the stream's pictures are shown at (their sample aspect ratio and turn); false for a
+  // stream that holds no pictures.
+  bool ShownPictureSize(int streamIndex, int* width, int* height) {
+    return m_engine.ShownPictureSize(streamIndex, width, height);
+  }
   // The next picture as a GDI bitmap that the reader keeps (until the next call or its end).
   int GetFrameHBitmap(int streamIndex, HBITMAP* out);
   // The next `windowUs` microseconds of converted audio in a new buffer (delete[]), its byte count

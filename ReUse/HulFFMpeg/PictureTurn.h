@@ -1,5 +1,6 @@
-// How a decoded picture is turned to be shown as its file says. A file may give a picture stream a
-// display matrix (libavutil/display.h): a phone stores a recording made upright lying down, with
+// How a decoded picture is turned, and at what proportions it is shown, as its file says. A file may
+// give a picture stream a sample aspect ratio (a PAL camera's 720 x 576 samples make a 16:9 picture)
+// and a display matrix (libavutil/display.h): a phone stores a recording made upright lying down, with
 // the quarter turn that shows it upright. The turns followed here are the quarter turns and the
 // mirrors, where the matrix takes the picture's axes onto the shown picture's axes; any other
 // matrix shows the picture as it is stored. Also the size a shown picture is fitted to within a
@@ -32,6 +33,26 @@ struct PictureTurn {
   }
   bool operator==(const PictureTurn&) const = default;
 };
+
+// The size a picture stored `width` x `height` is shown at: as wide as its samples make it (a
+// sample aspect ratio `sarNum`:`sarDen` above 1 widens it, one below 1 makes it higher; the stored
+// pixels are all kept), then turned. A ratio that is not above 0, or that lies beyond 1:16 and 16:1
+// (no camera makes such samples: a damaged file), leaves the proportions as stored; so does one
+// that would make a side longer than kMaxShownSide.
+constexpr int kMaxShownSide = 16384;
+inline void ShownPictureSize(int width, int height, int sarNum, int sarDen, const PictureTurn& turn, int* shownWidth,
+                             int* shownHeight) {
+  double w = width, h = height;
+  if (sarNum > 0 && sarDen > 0 && sarNum != sarDen && width > 0 && height > 0) {
+    const double ratio = static_cast<double>(sarNum) / sarDen;
+    if (ratio >= 1.0 / 16 && ratio <= 16) {
+      const double sw = ratio > 1 ? std::round(w * ratio) : w, sh = ratio < 1 ? std::round(h / ratio) : h;
+      if (sw <= kMaxShownSide && sh <= kMaxShownSide) w = sw, h = sh;
+    }
+  }
+  *shownWidth = turn.ShownWidth(static_cast<int>(w), static_cast<int>(h));
+  *shownHeight = turn.ShownHeight(static_cast<int>(w), static_cast<int>(h));
+}
 
 // The turn of a display matrix: nine values as libavutil keeps them (16.16 fixed point, a point
 // (p, q) of the stored picture shown at (a p + c q + x, b p + d q + y) for the matrix a b u / c d v /

@@ -51,6 +51,14 @@ Gdiplus::Bitmap* GetDecoderFrameAtTime(void* decoder, int stream, int64_t timeMs
 // `maxWidth` x `maxHeight` bound (both above 0) it is fitted within it at its own proportions, in
 // the conversion of the decoded picture (a picture that fits keeps its size).
 Gdiplus::Bitmap* GetPictureAtTime(CString path, int64_t timeMs, int maxWidth = 0, int maxHeight = 0);
+// The same picture as it is shown whole (a first frame in a list, a thumbnail): at the proportions
+// its samples make (a PAL camera's 720 x 576 picture of 16:9 comes 1024 x 576), turned as its file
+// says; a new bitmap or null. With a bound it is fitted within it at those proportions, in the same
+// conversion.
+Gdiplus::Bitmap* GetShownPictureAtTime(CString path, int64_t timeMs, int maxWidth = 0, int maxHeight = 0);
+// The size the file's first picture stream is shown at (its samples' proportions and its turn);
+// false for a file that does not open, has no picture stream or is an own recording.
+bool GetShownPictureSize(CString path, int* width, int* height);
 // A new 60 x 60 picture of the frame at the time, stretched; null without a frame.
 Gdiplus::Bitmap* GetThumbnailAtTime(CString path, int stream, int64_t timeMs);
 // Binds the FFmpeg libraries from the folder (only the process's first call counts).

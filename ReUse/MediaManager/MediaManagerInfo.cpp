@@ -331,6 +331,46 @@ Gdiplus::Bitmap* GetPictureAtTime(CString path, int64_t timeMs, int maxWidth, in
   return ShownPicture(frame.get(), PictureTurn{}, kept.width, kept.height).release();
 }
 
+Gdiplus::Bitmap* GetShownPictureAtTime(CString path, int64_t timeMs, int maxWidth, int maxHeight) {
+  if (IsRecordingPath(path)) return GetPictureAtTime(path, timeMs, maxWidth, maxHeight);
+  const bool bounded = maxWidth > 0 && maxHeight > 0;
+  CMediaReader reader;
+  reader.m_engine.m_decoderThreads = 1;  // one picture is taken
+  if (!reader.Open(path)) return nullptr;
+  const int stream = std::max(reader.FirstVideoStream(), 0);
+  // The picture is scaled to the proportions its samples make, within the bound, in one
+  // conversion; one shown at its own size is taken as it is.
+  int width = 0, height = 0, storedWidth = 0, storedHeight = 0;
+  bool within = false;
+  if (reader.ShownPictureSize(stream, &width, &height) &&
+      reader.m_engine.StoredPictureSize(stream, &storedWidth, &storedHeight)) {
+    PictureSize kept = FittedPictureSize(width, height, maxWidth, maxHeight);
+    const PictureTurn turn = reader.m_engine.StreamTurn(stream);
+    if (kept == PictureSize{turn.ShownWidth(storedWidth, storedHeight), turn.ShownHeight(storedWidth, storedHeight)})
+      kept.width = kept.height = 0;
+    width = kept.width;
+    height = kept.height;
+  } else {
+    // Without a shown size the bound alone applies, at the stored proportions.
+    width = bounded ? maxWidth : 0;
+    height = bounded ? maxHeight : 0;
+    within = bounded;
+  }
+  Gdiplus::Bitmap* frame = ReaderFrameAtTime(&reader, stream, timeMs, width, height, within);
+  reader.Close();
+  return frame;
+}
+
+bool GetShownPictureSize(CString path, int* width, int* height) {
+  if (IsRecordingPath(path)) return false;
+  CMediaReader reader;
+  reader.m_engine.m_decoderThreads = 1;
+  const int stream = reader.Open(path) ? reader.FirstVideoStream() : -1;
+  const bool known = stream >= 0 && reader.ShownPictureSize(stream, width, height) && *width > 0 && *height > 0;
+  reader.Close();
+  return known;
+}
+
 Gdiplus::Bitmap* GetThumbnailAtTime(CString path, int stream, int64_t timeMs) {
   // Other files give their picture scaled in the conversion of the decoded frame.
   if (!IsRecordingPath(path)) return FileFrameAtTime(path, stream, timeMs, kThumbnailSize, kThumbnailSize);

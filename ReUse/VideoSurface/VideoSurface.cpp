@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace videosurface {
@@ -16,6 +18,7 @@ constexpr char kMagic[8] = {'Q', 'O', 'R', 'V', 'S', 'U', 'R', 'F'};
 constexpr uint32_t kVersion = 1;
 constexpr size_t kStateOffset = 20;
 constexpr size_t kSequenceOffset = 24;
+constexpr size_t kPictureSizeOffset = 28;
 
 uint32_t ReadU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -29,6 +32,17 @@ std::atomic_ref<uint32_t> Counter(uint8_t* base, size_t offset) {
 }
 
 }  // namespace
+
+Placement FitInto(int areaWidth, int areaHeight, double width, double height) {
+  Placement p{0, 0, std::max(areaWidth, 0), std::max(areaHeight, 0)};
+  if (!(width > 0) || !(height > 0) || areaWidth <= 0 || areaHeight <= 0) return p;
+  const double scale = std::min(areaWidth / width, areaHeight / height);
+  p.width = std::clamp(static_cast<int>(std::lround(width * scale)), 1, areaWidth);
+  p.height = std::clamp(static_cast<int>(std::lround(height * scale)), 1, areaHeight);
+  p.x = (areaWidth - p.width) / 2;
+  p.y = (areaHeight - p.height) / 2;
+  return p;
+}
 
 std::string SurfaceName(pid_t process, long window) {
   return "/montaro-video-" + std::to_string(process) + "-" + std::to_string(window);
@@ -72,19 +86,24 @@ bool Writer::Create(const std::string& name, int width, int height) {
   WriteU32(m_base + 8, kVersion);
   WriteU32(m_base + 12, uint32_t(width));
   WriteU32(m_base + 16, uint32_t(height));
-  WriteU32(m_base + 28, 0);
+  Counter(m_base, kPictureSizeOffset).store(0, std::memory_order_release);
   Counter(m_base, kStateOffset).store(0, std::memory_order_release);
   Counter(m_base, kSequenceOffset).store(0, std::memory_order_release);
   return true;
 }
 
-void Writer::Publish(const uint32_t* pixels) {
-  if (!m_base || !pixels) return;
+void Writer::Publish(const uint32_t* pixels) { Publish(pixels, m_width, m_height); }
+
+void Writer::Publish(const uint32_t* pixels, int width, int height) {
+  if (!m_base || !pixels || width < 1 || height < 1 || width > m_width || height > m_height) return;
   auto sequence = Counter(m_base, kSequenceOffset);
   const uint32_t start = sequence.load(std::memory_order_relaxed) | 1u;
   sequence.store(start, std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_release);
-  std::memcpy(m_base + kHeaderSize, pixels, size_t(m_width) * size_t(m_height) * 4);
+  const bool whole = width == m_width && height == m_height;
+  Counter(m_base, kPictureSizeOffset)
+      .store(whole ? 0 : uint32_t(width) | uint32_t(height) << 16, std::memory_order_relaxed);
+  std::memcpy(m_base + kHeaderSize, pixels, size_t(width) * size_t(height) * 4);
   sequence.store(start + 1, std::memory_order_release);
 }
 
@@ -138,7 +157,9 @@ bool Reader::ReadNew(std::vector<uint32_t>* pixels, int* width, int* height) {
   auto sequence = Counter(m_base, kSequenceOffset);
   const uint32_t before = sequence.load(std::memory_order_acquire);
   if ((before & 1u) || before == m_lastSequence) return false;
-  const int w = m_width, h = m_height;
+  const uint32_t size = Counter(m_base, kPictureSizeOffset).load(std::memory_order_relaxed);
+  const int w = size ? int(size & 0xFFFFu) : m_width, h = size ? int(size >> 16) : m_height;
+  if (w < 1 || h < 1 || w > m_width || h > m_height) return false;  // not a picture this surface holds
   pixels->resize(size_t(w) * size_t(h));
   std::memcpy(pixels->data(), m_base + kHeaderSize, pixels->size() * 4);
   std::atomic_thread_fence(std::memory_order_acquire);

@@ -10,8 +10,14 @@
 //   16 uint32   height in pixels (1..4096)
 //   20 uint32   state: 0 playing, 1 ended
 //   24 uint32   sequence: odd while a picture is being written, advanced by 2 per picture
-//   28 uint32   reserved (0)
-//   32 uint32[width * height] pixels, 0x00RRGGBB, rows top to bottom
+//   28 uint32   the newest picture's size when it is smaller than the surface: its width in the low
+//               16 bits, its height in the high 16 bits; 0: the surface's whole size
+//   32 uint32[width * height] pixels, 0x00RRGGBB, rows top to bottom (a smaller picture's rows
+//               follow each other, as wide as the picture)
+//
+// A picture is shown whole, at its proportions, as large as it fits the window and centred on black
+// (FitInto): the writer makes its pictures at the proportions they are shown at, fitted in the area
+// it was given, and the window fits them again in whatever size it has.
 #pragma once
 
 #include <sys/types.h>
@@ -24,6 +30,15 @@ namespace videosurface {
 
 constexpr int kHeaderSize = 32;
 constexpr int kMaxSide = 4096;
+
+// Where a picture of the proportions of `width` x `height` lies whole in an area of `areaWidth` x
+// `areaHeight` pixels: as large as it fits, centred (each side rounded to whole pixels, at least
+// one). The whole area when a size is not above 0.
+struct Placement {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Placement&) const = default;
+};
+Placement FitInto(int areaWidth, int areaHeight, double width, double height);
 
 // The name of the surface of a window of a process.
 std::string SurfaceName(pid_t process, long window);
@@ -42,6 +57,9 @@ class Writer {
   bool Create(const std::string& name, int width, int height);
   // Publishes one picture of width x height pixels (0x00RRGGBB or 0xAARRGGBB, alpha ignored).
   void Publish(const uint32_t* pixels);
+  // Publishes a picture of `width` x `height` pixels, at most the surface's size on either side
+  // (nothing is published otherwise).
+  void Publish(const uint32_t* pixels, int width, int height);
   // Tells the window that no more pictures come.
   void MarkEnded();
   // False once another surface has taken the name (a newer helper for the same window).
@@ -70,8 +88,8 @@ class Reader {
   bool Attach(const std::string& name);
   void Detach();
   bool Attached() const { return m_base != nullptr; }
-  // Copies the newest picture when it is complete and newer than the last one read; false
-  // otherwise.
+  // Copies the newest picture (of its own size, at most the surface's) when it is complete and
+  // newer than the last one read; false otherwise.
   bool ReadNew(std::vector<uint32_t>* pixels, int* width, int* height);
   // True when the helper has said that no more pictures come.
   bool Ended() const;

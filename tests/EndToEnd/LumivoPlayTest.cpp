@@ -584,8 +584,11 @@ TEST_P(EndToEndLumivoRotated, ShowsTheVideoAsItsFileSays) {
   EXPECT_TRUE(e2e::WaitFor(
       [&] {
         int w = 0, h = 0;
+        // The picture whole at its proportions, with black beside it where the area is of others.
         const std::vector<uint32_t> pixels = player.VideoPixels(&w, &h);
-        return e2e::ColoursNear(quarters = e2e::QuarterColours(pixels, w, h), c.shown);
+        int pw = 0, ph = 0;
+        const std::vector<uint32_t> picture = e2e::LitPart(pixels, w, h, &pw, &ph);
+        return e2e::ColoursNear(quarters = e2e::QuarterColours(picture, pw, ph), c.shown);
       },
       e2e::kStepLimit, e2e::kUiLookPace))
       << "shown: " << e2e::ColourText(quarters) << "upright: " << e2e::ColourText(c.shown);
@@ -630,5 +633,155 @@ INSTANTIATE_TEST_SUITE_P(Table, EndToEndLumivoColours, ::testing::Range<size_t>(
                          [](const ::testing::TestParamInfo<size_t>& info) {
                            return e2e::ColourBarsTestName(info.param);
                          });
+
+// ---- Every video at its own proportions ----
+
+// A video of one shape: stored `width` x `height` with the further output options (a sample aspect
+// ratio, a display rotation), shown as the FFmpeg libraries say it is.
+struct ShapedVideo {
+  const char* name;
+  const char* file;
+  int width, height;
+  std::vector<std::string> options;
+  std::vector<uint32_t> shown;  // its quarters as shown: top left, top right, bottom left, bottom right
+};
+void PrintTo(const ShapedVideo& c, std::ostream* out) { *out << c.name; }
+
+// What the video area shows: where its picture lies, and the picture's quarters.
+struct LitBox {
+  e2e::PictureBox box;
+  int areaWidth = 0, areaHeight = 0;
+  std::vector<uint32_t> quarters;
+  std::string Text() const {
+    return e2e::BoxText(box, areaWidth, areaHeight) + ", quarters " + e2e::ColourText(quarters);
+  }
+};
+LitBox LitBoxOf(e2e::Player& player) {
+  LitBox seen;
+  const std::vector<uint32_t> px = player.VideoPixels(&seen.areaWidth, &seen.areaHeight);
+  seen.box = e2e::LitBox(px, seen.areaWidth, seen.areaHeight);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> picture = e2e::LitPart(px, seen.areaWidth, seen.areaHeight, &w, &h);
+  seen.quarters = e2e::QuarterColours(picture, w, h);
+  return seen;
+}
+// The picture of proportions `aspect` whole in the area, centred, with its quarters as shown.
+bool ShowsWhole(const LitBox& seen, double aspect, const std::vector<uint32_t>& shown) {
+  return e2e::IsWholeAndCentred(seen.box, seen.areaWidth, seen.areaHeight, aspect) &&
+         e2e::ColoursNear(seen.quarters, shown);
+}
+// Two looks show the picture in the same place and size, within a pixel.
+bool SamePlace(const LitBox& a, const LitBox& b) {
+  return std::abs(a.box.x - b.box.x) <= 1 && std::abs(a.box.y - b.box.y) <= 1 &&
+         std::abs(a.box.width - b.box.width) <= 1 && std::abs(a.box.height - b.box.height) <= 1;
+}
+
+class EndToEndLumivoProportions : public ::testing::TestWithParam<ShapedVideo> {};
+
+// A video is shown whole at its display proportions (its size, its samples' ratio, its turn),
+// centred on black: its first frame when its entry is selected, its played pictures in the same
+// place and size, and again with the window made smaller and in full screen.
+TEST_P(EndToEndLumivoProportions, TheVideoIsShownWholeAtItsOwnProportions) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  const ShapedVideo& c = GetParam();
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string file = media.PatternVideo(c.file, 1, e2e::QuarterSquares(), c.width, c.height, 10, c.options);
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+  // What the libraries say of the file: the proportions any player shows it at.
+  const MediaFacts facts = ReadMediaFacts(file);
+  ASSERT_TRUE(facts.opened);
+  const double aspect = facts.ShownAspect();
+  RecordProperty("shownAspect", std::to_string(aspect));
+
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
+  ASSERT_TRUE(player.ChooseFiles({file}));
+  player.Idle();
+  const PlaylistRow row = RowOf(player, 0);
+  ASSERT_NE(row.list, nullptr) << "the video is not in the playlist";
+
+  // Selected: its first frame.
+  player.Click(row.list, row.at);
+  LitBox selected;
+  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsWhole(selected = LitBoxOf(player), aspect, c.shown); }, e2e::kStepLimit,
+                           e2e::kUiLookPace))
+      << "selected, the video area shows " << selected.Text() << "; the video's proportions are " << aspect;
+  player.SavePicture(player.MainWindow(), std::string("lumivo ") + c.name + " selected.png");
+
+  // Played: the pictures in the same place and size (the last one stays at the end).
+  const int ends = player.PlaysEnded();
+  player.DoubleClick(row.list, row.at);
+  e2e::Player::PlayState seen;
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "the play did not come to its end";
+  LitBox played;
+  EXPECT_TRUE(e2e::WaitFor(
+      [&] {
+        played = LitBoxOf(player);
+        return ShowsWhole(played, aspect, c.shown) && SamePlace(played, selected);
+      },
+      e2e::kStepLimit, e2e::kUiLookPace))
+      << "played, the video area shows " << played.Text() << "; selected, " << selected.Text();
+  player.SavePicture(player.MainWindow(), std::string("lumivo ") + c.name + " played.png");
+
+  // The window made smaller: the picture keeps its proportions in the smaller area.
+  const RECT whole = player.OnUi([&] {
+    RECT r{};
+    ::GetWindowRect(player.MainWindow(), &r);
+    return r;
+  });
+  player.OnUi([&] {
+    ::MoveWindow(player.MainWindow(), whole.left, whole.top, (whole.right - whole.left) * 2 / 3,
+                 (whole.bottom - whole.top) / 2, TRUE);
+  });
+  player.Idle();
+  LitBox smaller;
+  EXPECT_TRUE(e2e::WaitFor(
+      [&] { return ShowsWhole(smaller = LitBoxOf(player), aspect, c.shown) && smaller.areaWidth < played.areaWidth; },
+      e2e::kStepLimit, e2e::kUiLookPace))
+      << "made smaller, the video area shows " << smaller.Text();
+  player.SavePicture(player.MainWindow(), std::string("lumivo ") + c.name + " smaller.png");
+  player.OnUi([&] {
+    ::MoveWindow(player.MainWindow(), whole.left, whole.top, whole.right - whole.left, whole.bottom - whole.top, TRUE);
+  });
+  player.Idle();
+
+  // Full screen, through the play window's button, and back. The button may lie at the same place
+  // on the screen in both: each press is a click of its own, the second later than a double click's
+  // time after the first on the input clock.
+  user::TestDriver input;
+  const auto pressFullScreen = [&] {
+    const std::pair<HWND, POINT> button = player.OnUi([&] {
+      CPlayWinDlg* play = player.Main().PlayWin();
+      return std::make_pair(play->GetSafeHwnd(), play->m_rcButtons[kPlayButtonFullScreen].CenterPoint());
+    });
+    input.Click(button.first, button.second);
+    input.AdvanceTime(::GetDoubleClickTime() + 1);
+    player.Idle();
+  };
+  pressFullScreen();
+  LitBox full;
+  const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  EXPECT_TRUE(e2e::WaitFor(
+      [&] { return ShowsWhole(full = LitBoxOf(player), aspect, c.shown) && full.areaWidth > screenWidth - 60; },
+      e2e::kStepLimit, e2e::kUiLookPace))
+      << "in full screen, the video area shows " << full.Text();
+  player.SavePicture(player.OnUi([&] { return player.Main().PlayWin()->GetSafeHwnd(); }),
+                     std::string("lumivo ") + c.name + " full screen.png");
+  pressFullScreen();
+  EXPECT_FALSE(player.OnUi([&] { return player.Main().PlayWin()->m_bFullScreen; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndToEndLumivoProportions,
+    ::testing::Values(
+        ShapedVideo{"Wide", "wide 1280x720.mp4", 1280, 720, {}, {kRed, kGreen, kBlue, kWhite}},
+        // PAL samples: stored 720 x 576, shown 16:9.
+        ShapedVideo{"Pal", "camcorder pal.mp4", 720, 576, {"-aspect", "16:9"}, {kRed, kGreen, kBlue, kWhite}},
+        ShapedVideo{"Portrait", "phone portrait.mp4", 360, 640, {}, {kRed, kGreen, kBlue, kWhite}},
+        // Stored lying 640 x 360, turned upright by its display matrix: its stored left side on top.
+        ShapedVideo{
+            "Turned", "phone turned.mov", 640, 360, {"-metadata:s:v", "rotate=90"}, {kBlue, kRed, kWhite, kGreen}}),
+    [](const ::testing::TestParamInfo<ShapedVideo>& info) { return std::string(info.param.name); });
 
 }  // namespace

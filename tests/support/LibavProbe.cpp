@@ -203,6 +203,13 @@ struct OpenMedia {
 
 }  // namespace
 
+double MediaFacts::ShownAspect() const {
+  if (width <= 0 || height <= 0) return 0;
+  const double aspect = width * (sampleAspect > 0 ? sampleAspect : 1.0) / height;
+  const bool quarter = hasDisplayMatrix && std::fabs(std::remainder(displayRotation, 180.0)) > 45;
+  return quarter ? 1 / aspect : aspect;
+}
+
 MediaFacts ReadMediaFacts(const std::string& path) {
   MediaFacts facts;
   {
@@ -230,6 +237,8 @@ MediaFacts ReadMediaFacts(const std::string& path) {
         facts.hasDisplayMatrix = true;
         facts.displayRotation = av_display_rotation_get(values);
       }
+      const AVRational sar = av_guess_sample_aspect_ratio(media.fmt, const_cast<AVStream*>(st), nullptr);
+      facts.sampleAspect = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 0;
       facts.frameRate = st->avg_frame_rate.den ? av_q2d(st->avg_frame_rate) : 0;
       double first = -1, end = 0;
       media.Decode(video, [&](AVFrame* f) {

@@ -46,6 +46,11 @@ struct MediaFacts {
   // (AVColorSpace, AVColorPrimaries, AVColorTransferCharacteristic, AVColorRange; 2, 2, 2 and 0
   // where it declares none).
   int colourMatrix = 2, colourPrimaries = 2, colourTransfer = 2, colourRange = 0;
+  // The picture's sample aspect ratio as the libraries take it (0: none told, square samples).
+  double sampleAspect = 0;
+  // The proportions (width / height) the pictures are shown at: their samples' and a quarter turn
+  // of the display matrix; 0 without a picture.
+  double ShownAspect() const;
   double frameRate = 0;     // the stream's average rate
   int videoFrames = 0;      // frames decoded
   double videoSeconds = 0;  // from the first frame's time to the end of the last one

@@ -188,7 +188,8 @@ KESTRUM_EXPORT uint8_t GetSeeking(int32_t handle) {
   KestrumPlayer* p = PlayerOf(handle);
   return p && p->seeking ? 1 : 0;
 }
-// The picture's size as it is shown (a quarter turn of its display matrix trades the two).
+// The picture's size as it is shown: as wide as its sample aspect ratio makes it, and a quarter turn of
+// its display matrix trades the two.
 KESTRUM_EXPORT int32_t GetFrameWidth(int32_t handle) {
   KestrumPlayer* p = PlayerOf(handle);
   return p ? p->frameWidth.load() : 0;

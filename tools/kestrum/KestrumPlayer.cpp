@@ -113,6 +113,7 @@ class PlaySession {
   bool OpenDevice(int rate, int channels);
   bool ConverterFor(AVFrame* f);
   void ReadDisplayMatrix();
+  void ReadShownSize();
   void OpenPictureOutputs();
   void OpenHostSurface(int w, int h);
   void AllocatePictures();
@@ -149,10 +150,12 @@ class PlaySession {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SwsContext* sws_ = nullptr;
-  // The host window's picture surface, with the picture fitted to it.
+  // The host window's picture surface, with the picture fitted whole in it at its shown proportions
+  // (the surface takes pictures of that size).
   std::unique_ptr<videosurface::Writer> surface_;
   SwsContext* toSurface_ = nullptr;
   AVFrame* fitted_ = nullptr;
+  videosurface::Placement onSurface_;
   std::vector<uint32_t> surfacePixels_;
   // How the pictures are turned to be shown, from the display matrix of the picture stream (a
   // phone's upright recording is stored lying down); the matrix itself goes with the frame kept
@@ -199,6 +202,18 @@ bool PlaySession::Open() {
   }
   if (video_.ctx) ReadDisplayMatrix();
   return true;
+}
+
+// The picture's size as it is shown: its samples' proportions (the stream's sample aspect ratio,
+// else the decoder's) and its turn.
+void PlaySession::ReadShownSize() {
+  AVStream* st = fmt_->streams[video_.stream];
+  auto guess = KCALL(av_guess_sample_aspect_ratio);
+  const AVRational sar = guess ? guess(fmt_, st, nullptr) : video_.ctx->sample_aspect_ratio;
+  int w = 0, h = 0;
+  ShownPictureSize(video_.ctx->width, video_.ctx->height, sar.num, sar.den, turn_, &w, &h);
+  p_.frameWidth = w;
+  p_.frameHeight = h;
 }
 
 void PlaySession::ReadDisplayMatrix() {
@@ -264,14 +279,16 @@ bool PlaySession::ConverterFor(AVFrame* f) {
 }
 
 // The host window's picture surface (the one the start made, else one of the picture's size), with
-// a picture of its size to fit the frames into; none when either cannot be made.
+// a picture to fit the frames into: the shown picture whole in the surface, at its proportions; none
+// when either cannot be made.
 void PlaySession::OpenHostSurface(int w, int h) {
   if (!surface_) surface_ = MakeWindowSurface(p_.windowId, w, h);
   if (surface_ && (fitted_ = KCALL(av_frame_alloc)()) != nullptr) {
-    // The picture is fitted at its stored proportions and turned onto the surface.
+    // The picture is scaled to the fitted size before its turn, then turned onto the surface.
+    onSurface_ = videosurface::FitInto(surface_->Width(), surface_->Height(), p_.frameWidth, p_.frameHeight);
     fitted_->format = AV_PIX_FMT_BGRA;
-    fitted_->width = turn_.SwapsSides() ? surface_->Height() : surface_->Width();
-    fitted_->height = turn_.SwapsSides() ? surface_->Width() : surface_->Height();
+    fitted_->width = turn_.SwapsSides() ? onSurface_.height : onSurface_.width;
+    fitted_->height = turn_.SwapsSides() ? onSurface_.width : onSurface_.height;
     if (KCALL(av_frame_get_buffer)(fitted_, 0) < 0) KCALL(av_frame_free)(&fitted_);
   }
   if (!fitted_ && surface_) {
@@ -282,9 +299,7 @@ void PlaySession::OpenHostSurface(int w, int h) {
 
 // Where pictures go: the host's window when it named one, else an SDL window of their own.
 void PlaySession::OpenPictureOutputs() {
-  // The picture's size as it is shown.
-  p_.frameWidth = turn_.ShownWidth(video_.ctx->width, video_.ctx->height);
-  p_.frameHeight = turn_.ShownHeight(video_.ctx->width, video_.ctx->height);
+  ReadShownSize();
   int w = p_.areaWidth > 0 ? p_.areaWidth : p_.frameWidth.load(),
       h = p_.areaHeight > 0 ? p_.areaHeight : p_.frameHeight.load();
   if (p_.windowId >= 0) OpenHostSurface(w, h);
@@ -352,8 +367,8 @@ void PlaySession::ToHostSurface(AVFrame* f, const PictureFormat& from) {
   }
   if (!toSurface_ || KCALL(av_frame_make_writable)(fitted_) < 0) return;
   KCALL(sws_scale)(toSurface_, f->data, f->linesize, 0, f->height, fitted_->data, fitted_->linesize);
-  const size_t row = size_t(surface_->Width());
-  surfacePixels_.resize(row * size_t(surface_->Height()));
+  const size_t row = size_t(onSurface_.width);
+  surfacePixels_.resize(row * size_t(onSurface_.height));
   if (turn_.IsNone()) {
     for (int y = 0; y < fitted_->height; ++y)
       std::memcpy(&surfacePixels_[size_t(y) * row], fitted_->data[0] + size_t(y) * size_t(fitted_->linesize[0]),
@@ -362,7 +377,7 @@ void PlaySession::ToHostSurface(AVFrame* f, const PictureFormat& from) {
     TurnPixels(fitted_->data[0], fitted_->linesize[0], fitted_->width, fitted_->height, turn_,
                reinterpret_cast<uint8_t*>(surfacePixels_.data()), int(row * 4));
   }
-  surface_->Publish(surfacePixels_.data());
+  surface_->Publish(surfacePixels_.data(), onSurface_.width, onSurface_.height);
 }
 
 void PlaySession::ToOwnWindow(AVFrame* f, const PictureFormat& from) {
@@ -373,17 +388,19 @@ void PlaySession::ToOwnWindow(AVFrame* f, const PictureFormat& from) {
   if (!sws_ || KCALL(av_frame_make_writable)(windowPicture_) < 0) return;
   KCALL(sws_scale)(sws_, f->data, f->linesize, 0, f->height, windowPicture_->data, windowPicture_->linesize);
   KCALL(SDL_UpdateTexture)(texture_, nullptr, windowPicture_->data[0], windowPicture_->linesize[0]);
-  if (turn_.IsNone()) {
-    KCALL(SDL_RenderCopy)(renderer_, texture_, nullptr, nullptr);
-  } else {
-    // The window has the shown picture's proportions: the stored picture is drawn mirrored and
-    // turned about the window's middle, at its own proportions before the turn.
-    int ww = 0, wh = 0;
-    KCALL(SDL_GetRendererOutputSize)(renderer_, &ww, &wh);
-    const SDL_Rect to = turn_.SwapsSides() ? SDL_Rect{(ww - wh) / 2, (wh - ww) / 2, wh, ww} : SDL_Rect{0, 0, ww, wh};
-    KCALL(SDL_RenderCopyEx)(renderer_, texture_, nullptr, &to, turn_.ClockwiseDegrees(), nullptr,
-                            turn_.Mirrored() ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-  }
+  // The shown picture whole in the window, at its proportions, on black: the stored picture is drawn
+  // mirrored and turned about the middle of that place, at its own proportions before the turn.
+  int ww = 0, wh = 0;
+  KCALL(SDL_GetRendererOutputSize)(renderer_, &ww, &wh);
+  const videosurface::Placement shown = videosurface::FitInto(ww, wh, p_.frameWidth, p_.frameHeight);
+  const int cx = shown.x + shown.width / 2, cy = shown.y + shown.height / 2;
+  const SDL_Rect to = turn_.SwapsSides()
+                          ? SDL_Rect{cx - shown.height / 2, cy - shown.width / 2, shown.height, shown.width}
+                          : SDL_Rect{shown.x, shown.y, shown.width, shown.height};
+  KCALL(SDL_SetRenderDrawColor)(renderer_, 0, 0, 0, 255);
+  KCALL(SDL_RenderClear)(renderer_);
+  KCALL(SDL_RenderCopyEx)(renderer_, texture_, nullptr, &to, turn_.ClockwiseDegrees(), nullptr,
+                          turn_.Mirrored() ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
   KCALL(SDL_RenderPresent)(renderer_);
 }
 

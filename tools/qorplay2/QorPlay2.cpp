@@ -148,7 +148,7 @@ class SoundOutput {
   std::atomic<uint64_t> played_{0};
 };
 
-// The picture drawn to fill width x height, as rows of 0x00RRGGBB pixels.
+// The picture drawn to fill width x height (its shown proportions), as rows of 0x00RRGGBB pixels.
 bool FitPicture(Gdiplus::Bitmap* frame, int width, int height, std::vector<uint32_t>* out) {
   Gdiplus::Bitmap fitted(width, height, Gdiplus::PixelFormat32bppARGB);
   {
@@ -233,6 +233,10 @@ int Play(const Options& options, const std::string& libraryFolder) {
     if (sounding) sound.TopUp();
     std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp<int64_t>(ms, 1, 10)));
   };
+  // The pictures are shown whole at the proportions their samples and their turn make, fitted in the
+  // area asked for (their own size without one).
+  int shownWidth = 0, shownHeight = 0;
+  if (stream >= 0) reader.ShownPictureSize(stream, &shownWidth, &shownHeight);
   int shown = 0;
   bool stopped = false;
   while (stream >= 0) {
@@ -240,11 +244,13 @@ int Play(const Options& options, const std::string& libraryFolder) {
     reader.GetFrame(stream, &frame, nullptr);
     if (!frame) break;
     const int64_t at = reader.GetFrameTime();
-    const int width = options.width > 0 ? options.width : int(frame->GetWidth());
-    const int height = options.height > 0 ? options.height : int(frame->GetHeight());
+    if (shownWidth <= 0 || shownHeight <= 0) shownWidth = int(frame->GetWidth()), shownHeight = int(frame->GetHeight());
+    const int width = options.width > 0 ? options.width : shownWidth;
+    const int height = options.height > 0 ? options.height : shownHeight;
     if (options.window >= 0 && surface.Width() == 0 && width > 0 && height > 0) {
-      if (!surface.Create(videosurface::SurfaceName(parent, options.window), std::min(width, videosurface::kMaxSide),
-                          std::min(height, videosurface::kMaxSide)))
+      const videosurface::Placement fitted = videosurface::FitInto(
+          std::min(width, videosurface::kMaxSide), std::min(height, videosurface::kMaxSide), shownWidth, shownHeight);
+      if (!surface.Create(videosurface::SurfaceName(parent, options.window), fitted.width, fitted.height))
         std::printf("QorPlay2: no picture surface for window %ld\n", options.window);
     }
     // Each picture is shown at its time.

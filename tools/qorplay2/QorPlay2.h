@@ -1,7 +1,8 @@
 // The player helper that the play window starts to show one media file inside its video host:
 // "QorPlay2 -i <file> -x <width> -y <height>", with the host window's number in SDL_WINDOWID. It
-// decodes the file's pictures with the media reader, fits each to width x height and shows it at
-// its time through the shared surface of that window (ReUse/VideoSurface), and plays the file's
+// decodes the file's pictures with the media reader, fits each whole in width x height at the
+// proportions it is shown at (its samples' and its turn's) and shows it at its time through the
+// shared surface of that window (ReUse/VideoSurface), and plays the file's
 // sound on the sound device alongside (a file without pictures plays its sound alone); without a
 // sound device it shows the pictures only. It ends by itself at the end of the file, when its
 // parent process has gone, or when a newer helper has taken the window. What it does goes to its

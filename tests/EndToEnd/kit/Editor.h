@@ -200,6 +200,8 @@ class Editor : public AppSession {
   // Selects the item (a click on its cell) and clicks the bin's preview button; `whileShown` is
   // given the preview's play window while it shows, then the preview is closed.
   BinPreview PreviewInClipBin(int item, const std::function<void(HWND)>& whileShown = {});
+  // The video area of the preview's play window, in its client coordinates.
+  RECT BinPreviewVideoArea();
   // Selects the item and clicks the bin's remove button; returns once the editor is idle (a box
   // that comes up is left showing).
   void RemoveFromClipBin(int item);

@@ -261,6 +261,13 @@ std::vector<uint32_t> Editor::BinPreviewVideoPixels(int* width, int* height) {
   return VideoAreaPixels(hwnd, area, width, height);
 }
 
+RECT Editor::BinPreviewVideoArea() {
+  return OnUi([&] {
+    CClipBinDlg* bin = ClipBin(Main());
+    return bin && bin->m_pPreviewDlg ? RECT(bin->m_pPreviewDlg->m_wndPlay.m_rcVideo) : RECT{};
+  });
+}
+
 void Editor::RemoveFromClipBin(int item) {
   const BinItemAndButton where = OnUi([&] { return FindBinItemAndButton(Main(), item, 3); });
   ASSERT_NE(where.grid, nullptr) << "No cell " << item << " in the clip bin";

@@ -43,9 +43,7 @@ std::vector<uint32_t> QuarterColours(const std::vector<uint32_t>& pixels, int wi
   return quarters;
 }
 
-std::vector<uint32_t> LitPart(const std::vector<uint32_t>& pixels, int width, int height, int* partWidth,
-                              int* partHeight) {
-  *partWidth = *partHeight = 0;
+PictureBox LitBox(const std::vector<uint32_t>& pixels, int width, int height) {
   if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height) return {};
   int x0 = width, y0 = height, x1 = -1, y1 = -1;
   for (int y = 0; y < height; ++y)
@@ -55,12 +53,30 @@ std::vector<uint32_t> LitPart(const std::vector<uint32_t>& pixels, int width, in
         y0 = std::min(y0, y), y1 = std::max(y1, y);
       }
   if (x1 < x0) return {};
+  return PictureBox{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+std::vector<uint32_t> LitPart(const std::vector<uint32_t>& pixels, int width, int height, int* partWidth,
+                              int* partHeight) {
+  const PictureBox box = LitBox(pixels, width, height);
+  *partWidth = box.width;
+  *partHeight = box.height;
   std::vector<uint32_t> part;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) part.push_back(pixels[static_cast<size_t>(y) * width + x]);
-  *partWidth = x1 - x0 + 1;
-  *partHeight = y1 - y0 + 1;
+  for (int y = box.y; y < box.y + box.height; ++y)
+    for (int x = box.x; x < box.x + box.width; ++x) part.push_back(pixels[static_cast<size_t>(y) * width + x]);
   return part;
+}
+
+bool IsWholeAndCentred(const PictureBox& box, int areaWidth, int areaHeight, double aspect, int slack) {
+  if (areaWidth <= 0 || areaHeight <= 0 || !(aspect > 0)) return false;
+  const double h = std::min(areaWidth / aspect, static_cast<double>(areaHeight)), w = aspect * h;
+  return std::abs(box.width - w) <= slack && std::abs(box.height - h) <= slack &&
+         std::abs(box.x - (areaWidth - w) / 2) <= slack && std::abs(box.y - (areaHeight - h) / 2) <= slack;
+}
+
+std::string BoxText(const PictureBox& box, int areaWidth, int areaHeight) {
+  return std::to_string(box.width) + " x " + std::to_string(box.height) + " at " + std::to_string(box.x) + ", " +
+         std::to_string(box.y) + " in " + std::to_string(areaWidth) + " x " + std::to_string(areaHeight);
 }
 
 std::vector<uint32_t> PixelsOf(const RgbPicture& picture) {

@@ -34,6 +34,17 @@ std::vector<uint32_t> PictureFilePixels(const std::string& path, int* width, int
 // all is black).
 std::vector<uint32_t> LitPart(const std::vector<uint32_t>& pixels, int width, int height, int* partWidth,
                               int* partHeight);
+// Where that part lies in the picture (0 x 0 when all is black).
+struct PictureBox {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+PictureBox LitBox(const std::vector<uint32_t>& pixels, int width, int height);
+// Whether the box is, within `slack` pixels, the largest box of the proportions `aspect` (width /
+// height) that an area of `areaWidth` x `areaHeight` holds, centred in it: a picture shown whole at
+// those proportions.
+bool IsWholeAndCentred(const PictureBox& box, int areaWidth, int areaHeight, double aspect, int slack = 2);
+// The box as text for a failure's message.
+std::string BoxText(const PictureBox& box, int areaWidth, int areaHeight);
 // Each of the colours within `slack` of the one expected (and as many of them).
 bool ColoursNear(const std::vector<uint32_t>& seen, const std::vector<uint32_t>& expected, int slack = 48);
 // Colours as text for a failure's message: RRGGBB and a space each.

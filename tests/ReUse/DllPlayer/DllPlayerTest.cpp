@@ -1,15 +1,18 @@
 // The player library wrapper and the player library playing a generated file headless.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -168,6 +171,23 @@ class DllPlayerPlayTest : public ::testing::Test {
     };
     ASSERT_NO_FATAL_FAILURE(Start(player, seen, path, window));
     ASSERT_TRUE(seen->WaitFor([&] { return gate->Held(); }));
+  }
+
+  // Lets the held play go on and waits until it has ended by itself, at the file's end.
+  static void LetItEnd(testkit::RunGate* gate, Seen* seen) {
+    gate->Open();
+    ASSERT_TRUE(seen->WaitFor([&] { return seen->event >= 0; }));
+    EXPECT_EQ(seen->event, kPlayerEventEnded);
+  }
+
+  // Starts the play held at its first report and takes the picture that the window's surface
+  // shows then: the first picture.
+  static void TakeFirstPicture(CDllPlayer* player, Seen* seen, testkit::RunGate* gate, const std::string& path,
+                               std::vector<uint32_t>* pixels, int* width, int* height) {
+    ASSERT_NO_FATAL_FAILURE(StartHeld(player, seen, gate, path));
+    videosurface::Reader surface;
+    ASSERT_TRUE(surface.Attach(videosurface::SurfaceName(getpid(), 7)));
+    ASSERT_TRUE(surface.ReadNew(pixels, width, height));
   }
 };
 
@@ -340,14 +360,10 @@ TEST_F(DllPlayerPlayTest, ARotatedFileIsShownAsItsFileSays) {
   testkit::RunGate gate;
   Seen seen;
   CDllPlayer player;
-  ASSERT_NO_FATAL_FAILURE(StartHeld(&player, &seen, &gate, clip));
-  // Held at the report of the first picture, which the window's surface shows.
-  videosurface::Reader surface;
-  ASSERT_TRUE(surface.Attach(videosurface::SurfaceName(getpid(), 7)));
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
-  ASSERT_TRUE(surface.ReadNew(&pixels, &w, &h));
-  EXPECT_EQ(w, 64);  // the window's area, which the picture fills
+  ASSERT_NO_FATAL_FAILURE(TakeFirstPicture(&player, &seen, &gate, clip, &pixels, &w, &h));
+  EXPECT_EQ(w, 32);  // whole at its proportions in the window's area of 64 x 48
   EXPECT_EQ(h, 48);
   EXPECT_EQ(quarters(pixels, w, h), upright);
   EXPECT_EQ(player.GetFrameWidth(), 32);
@@ -366,10 +382,72 @@ TEST_F(DllPlayerPlayTest, ARotatedFileIsShownAsItsFileSays) {
       framePixels.push_back(c.GetValue() & 0xFFFFFF);
     }
   EXPECT_EQ(quarters(framePixels, 32, 48), upright);
-  surface.Detach();
-  gate.Open();
-  ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
-  EXPECT_EQ(seen.event, kPlayerEventEnded);
+  ASSERT_NO_FATAL_FAILURE(LetItEnd(&gate, &seen));
+}
+
+// A PAL camera's kind of picture, stored of samples wider than high (here 32 x 32 of samples twice
+// as wide): the play shows it at the proportions they make, 64 x 32, whole in the window's area of
+// 64 x 48, and tells that size.
+TEST_F(DllPlayerPlayTest, WideSamplesAreShownAtTheProportionsTheyMake) {
+  const std::string clip = dir / "wide samples.mp4";
+  RunEngine({"-y", "-f", "lavfi", "-i", "color=c=red:s=32x32:r=25:d=1,setsar=2/1", "-vcodec", "libx264", "-pix_fmt",
+             "yuv420p", clip});
+  testkit::RunGate gate;
+  Seen seen;
+  CDllPlayer player;
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_NO_FATAL_FAILURE(TakeFirstPicture(&player, &seen, &gate, clip, &pixels, &w, &h));
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 32);
+  EXPECT_EQ(player.GetFrameWidth(), 64);
+  EXPECT_EQ(player.GetFrameHeight(), 32);
+  EXPECT_FLOAT_EQ(player.GetAspectRatio(), 2.0f);
+  ASSERT_NO_FATAL_FAILURE(LetItEnd(&gate, &seen));
+}
+
+// Without a window of the host's (none named), the play shows its pictures in an SDL window of its
+// own, of the area asked for: a standing picture stands whole in it, centred on black, rather than
+// stretched over the window.
+TEST_F(DllPlayerPlayTest, ItsOwnWindowShowsAStandingPictureWholeOnBlack) {
+  const std::string clip = dir / "standing.mp4";
+  RunEngine(
+      {"-y", "-f", "lavfi", "-i", "color=c=white:s=32x64:r=25:d=1", "-vcodec", "libx264", "-pix_fmt", "yuv420p", clip});
+  testkit::RunGate gate;
+  Seen seen;
+  CDllPlayer player;
+  player.progressGate = [&gate](int64_t, int64_t, const std::atomic<bool>& stopping) {
+    gate.Pass([&] { return stopping.load(); });
+  };
+  player.m_owner = &seen;
+  player.m_progressProc = OnProgress;
+  player.m_eventProc = OnEvent;
+  ASSERT_EQ(StartDllPlayback(clip.c_str(), -1, "", CRect(0, 0, 64, 48), &player), 0);
+  ASSERT_TRUE(seen.WaitFor([&] { return gate.Held(); }));
+  // Held at the report of the first picture, which the play's window shows: the SDL the host binds.
+  auto fromId = reinterpret_cast<SDL_Window* (*)(Uint32)>(g_getFFmpegProc("SDL_GetWindowFromID"));
+  auto titleOf = reinterpret_cast<const char* (*)(SDL_Window*)>(g_getFFmpegProc("SDL_GetWindowTitle"));
+  auto surfaceOf = reinterpret_cast<SDL_Surface* (*)(SDL_Window*)>(g_getFFmpegProc("SDL_GetWindowSurface"));
+  ASSERT_TRUE(fromId && titleOf && surfaceOf);
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 1000 && !window; ++id)
+    if (SDL_Window* w = fromId(id); w && std::string(titleOf(w)) == "Lumivo") window = w;
+  ASSERT_NE(window, nullptr);
+  SDL_Surface* shown = surfaceOf(window);
+  ASSERT_TRUE(shown && shown->format && shown->format->BytesPerPixel == 4);
+  ASSERT_EQ(shown->w, 64);
+  ASSERT_EQ(shown->h, 48);
+  // The columns that are lit: the picture 24 x 48 (its 1:2 in 64 x 48), from x 20.
+  int left = shown->w, right = -1;
+  for (int y = 0; y < shown->h; ++y)
+    for (int x = 0; x < shown->w; ++x) {
+      const uint32_t p = static_cast<const uint32_t*>(shown->pixels)[y * (shown->pitch / 4) + x];
+      if ((p & 0xFFFFFF) == 0) continue;
+      left = std::min(left, x), right = std::max(right, x);
+    }
+  EXPECT_NEAR(left, 20, 1);
+  EXPECT_NEAR(right - left + 1, 24, 1);
+  ASSERT_NO_FATAL_FAILURE(LetItEnd(&gate, &seen));
 }
 
 // An SDL function through the lookup the library is given.

@@ -343,4 +343,60 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(*info.param.rotate ? info.param.rotate : "None");
     });
 
+// The size a picture is shown at: its stored size made as wide as its samples' ratio says, then
+// turned; a ratio no camera makes (a damaged file) leaves it as stored.
+TEST(ShownPictureSizeTest, SamplesWidenOrHeightenThePictureAndATurnTradesTheSides) {
+  const PictureTurn none, quarter = PictureTurnOfOrientation(6);
+  const struct {
+    int width, height, sarNum, sarDen;
+    PictureTurn turn;
+    int shownWidth, shownHeight;
+  } cases[] = {
+      {1280, 720, 1, 1, none, 1280, 720},      // square samples
+      {1280, 720, 0, 1, none, 1280, 720},      // no ratio told
+      {720, 576, 64, 45, none, 1024, 576},     // PAL 16:9
+      {720, 576, 16, 15, none, 768, 576},      // PAL 4:3
+      {720, 480, 8, 9, none, 720, 540},        // NTSC 4:3: narrow samples make it higher
+      {640, 360, 1, 1, quarter, 360, 640},     // a phone's upright recording
+      {720, 576, 64, 45, quarter, 576, 1024},  // widened, then turned
+      {100, 100, 1000, 1, none, 100, 100},     // damaged ratios
+      {100, 100, 1, 1000, none, 100, 100},    {100, 100, -4, 3, none, 100, 100},
+      {10000, 100, 2, 1, none, 10000, 100},  // a side past the most shown
+  };
+  for (const auto& c : cases) {
+    int w = 0, h = 0;
+    ShownPictureSize(c.width, c.height, c.sarNum, c.sarDen, c.turn, &w, &h);
+    EXPECT_EQ(w, c.shownWidth) << c.width << " x " << c.height << " at " << c.sarNum << ":" << c.sarDen;
+    EXPECT_EQ(h, c.shownHeight) << c.width << " x " << c.height << " at " << c.sarNum << ":" << c.sarDen;
+  }
+}
+
+// A clip stored 48 x 32 whose samples are twice as wide as high is shown 96 x 32, and 32 x 96 with
+// a quarter turn: the reader tells so (and, asked to hand its pictures out as stored, 48 x 32).
+TEST(ShownPictureSizeTest, TheReaderTellsTheSizeAClipIsShownAt) {
+  TempDir dir;
+  for (const std::string rotate : {"", "90"}) {
+    SCOPED_TRACE(rotate);
+    const std::string path = dir.File("wide samples" + rotate + ".mp4");
+    std::vector<std::string> words{"-f",   "lavfi",   "-i",       "color=c=red:s=48x32:r=25:d=0.4,setsar=2/1",
+                                   "-c:v", "libx264", "-pix_fmt", "yuv420p"};
+    if (!rotate.empty()) words.insert(words.end(), {"-metadata:s:v", "rotate=" + rotate});
+    words.push_back(path);
+    ASSERT_TRUE(RunTool(words));
+    CMediaReader reader;
+    reader.Init("");
+    ASSERT_EQ(reader.Open(path.c_str()), 1);
+    int w = 0, h = 0;
+    ASSERT_TRUE(reader.ShownPictureSize(0, &w, &h));
+    EXPECT_EQ(w, rotate.empty() ? 96 : 32);
+    EXPECT_EQ(h, rotate.empty() ? 32 : 96);
+    reader.SetPicturesAsStored(true);
+    ASSERT_TRUE(reader.ShownPictureSize(0, &w, &h));
+    EXPECT_EQ(w, 96);
+    EXPECT_EQ(h, 32);
+    EXPECT_FALSE(reader.ShownPictureSize(1, &w, &h));
+    reader.Close();
+  }
+}
+
 }  // namespace

@@ -303,12 +303,14 @@ TEST_F(QorPlay2PlayWinTest, TheEditorsPlayWindowShowsTheHelpersPicturesInItsVide
   driver.PumpUntilIdle();
   win.PlayFile(clip.c_str());
   EXPECT_EQ(win.m_nMode, 3);
-  // The pictures arrive in the video host at the video area's size; the last stays when the
-  // helper has ended.
+  // The pictures arrive in the video host whole at their proportions (4:3) in the video area; the
+  // last stays when the helper has ended.
   CFFPlayWin& host = win.m_wndVideoHost;
   ASSERT_TRUE(playtest::PumpUntil([&] { return !host.m_picture.empty() && host.m_nPictureWidth > 0; }));
-  EXPECT_EQ(host.m_nPictureWidth, win.m_rcVideo.Width());
-  EXPECT_EQ(host.m_nPictureHeight, win.m_rcVideo.Height());
+  const videosurface::Placement fitted = videosurface::FitInto(win.m_rcVideo.Width(), win.m_rcVideo.Height(), 64, 48);
+  EXPECT_EQ(host.m_nPictureWidth, fitted.width);
+  EXPECT_EQ(host.m_nPictureHeight, fitted.height);
+  EXPECT_LT(fitted.width, win.m_rcVideo.Width());
   ASSERT_TRUE(
       playtest::PumpUntil([&] { return TempFolder::Read(temp / "cmdtemp.dat").find("ended") != std::string::npos; }));
   // The host has taken the last picture and seen the end.
@@ -322,6 +324,9 @@ TEST_F(QorPlay2PlayWinTest, TheEditorsPlayWindowShowsTheHelpersPicturesInItsVide
   // The video host shows the picture, not its grey background.
   EXPECT_LT(std::count(px.begin(), px.end(), px[static_cast<size_t>(h / 2 * w + w / 2)]), static_cast<long>(px.size()));
   EXPECT_NE(px[static_cast<size_t>(h / 2 * w + w / 2)] & 0xFFFFFF, 0x404040u);
+  // Beside it, black bands: the picture is not stretched over the host.
+  EXPECT_EQ(px[static_cast<size_t>(h / 2 * w + fitted.x / 2)] & 0xFFFFFF, 0u);
+  EXPECT_EQ(px[static_cast<size_t>(h / 2 * w + w - 1 - fitted.x / 2)] & 0xFFFFFF, 0u);
   win.DestroyWindow();
 }
 
