@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/FrameConvert.h"
 #include "ReUse/HulFFMpeg/PictureTurn.h"
 #include "ReUse/MediaManager/MediaManager.h"
 #include "ReUse/MediaManager/MediaManagerInternal.h"
@@ -71,27 +72,60 @@ int StopAtProbeLimit(void* opaque) {
   return limit->reached ? 1 : 0;
 }
 
-// True when the stream gives exactly one packet before the file ends.
-bool HoldsOneFrame(AVFormatContext* ctx, int stream) {
-  AVPacket* packet = FFCALL(av_packet_alloc)();
-  if (!packet) return false;
+struct PacketFreer {
+  void operator()(AVPacket* packet) const { FFCALL(av_packet_free)(&packet); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
+
+// The one packet the stream gives before the file ends, read from where the input stands among
+// its next kPacketsLooked packets; null when the stream gives none or more there (moving
+// pictures), or the probe's limit comes first.
+PacketPtr OnlyPacket(AVFormatContext* ctx, int stream) {
+  PacketPtr packet(FFCALL(av_packet_alloc)()), only(FFCALL(av_packet_alloc)());
+  if (!packet || !only) return nullptr;
   int frames = 0;
-  bool ended = false;
   for (int n = 0; n < kPacketsLooked && frames < 2; ++n) {
-    const int read = FFCALL(av_read_frame)(ctx, packet);
-    if (read < 0) {
-      ended = read != AVERROR_EXIT;  // the probe's limit is no end of the file
-      break;
-    }
-    if (packet->stream_index == stream) ++frames;
-    FFCALL(av_packet_unref)(packet);
+    const int read = FFCALL(av_read_frame)(ctx, packet.get());
+    // The probe's limit is no end of the file.
+    if (read < 0) return read != AVERROR_EXIT && frames == 1 ? std::move(only) : nullptr;
+    if (packet->stream_index == stream && frames++ == 0) FFCALL(av_packet_move_ref)(only.get(), packet.get());
+    FFCALL(av_packet_unref)(packet.get());
   }
-  FFCALL(av_packet_free)(&packet);
-  return ended && frames == 1;
+  return nullptr;
 }
 
 struct InputCloser {
   void operator()(AVFormatContext* ctx) const { FFCALL(avformat_close_input)(&ctx); }
+};
+
+// A file opened for a bounded look: every read stops once the file has given kMaxProbeBytes.
+class BoundedInput {
+ public:
+  BoundedInput() = default;
+  BoundedInput(const BoundedInput&) = delete;
+  BoundedInput& operator=(const BoundedInput&) = delete;
+
+  // Opens the regular file `onDisk` (the name as it is on disk); false when it does not open.
+  bool Open(const std::string& onDisk) {
+    AVFormatContext* opening = FFCALL(avformat_alloc_context)();
+    if (!opening) return false;
+    limit_.ctx = opening;
+    opening->interrupt_callback.callback = StopAtProbeLimit;
+    opening->interrupt_callback.opaque = &limit_;
+    opening->probesize = kProbeSize;
+    opening->max_analyze_duration = kAnalyzeDuration;
+    // A failed open frees the context.
+    if (FFCALL(avformat_open_input)(&opening, onDisk.c_str(), nullptr, nullptr) < 0 || !opening) return false;
+    ctx_.reset(opening);
+    return true;
+  }
+  AVFormatContext* Context() const { return ctx_.get(); }
+  // Whether the limit has stopped a read.
+  bool LimitReached() const { return limit_.reached; }
+
+ private:
+  ProbeLimit limit_;
+  std::unique_ptr<AVFormatContext, InputCloser> ctx_;
 };
 
 // GetFileMediaKind's look into a file that is not an own recording, with the libraries bound;
@@ -106,22 +140,15 @@ int LookIntoFile(const CString& path, int* looked) {
     return kFileHoldsNothing;
   }
   *looked = kFileNotOpened;
-  AVFormatContext* opening = FFCALL(avformat_alloc_context)();
-  if (!opening) return kFileHoldsNothing;
-  ProbeLimit limit;
-  limit.ctx = opening;
-  opening->interrupt_callback.callback = StopAtProbeLimit;
-  opening->interrupt_callback.opaque = &limit;
-  opening->probesize = kProbeSize;
-  opening->max_analyze_duration = kAnalyzeDuration;
-  // A failed open frees the context. One that reached the limit has been looked into.
-  if (FFCALL(avformat_open_input)(&opening, onDisk.c_str(), nullptr, nullptr) < 0 || !opening) {
-    if (limit.reached) *looked = kFileOpened;
+  BoundedInput input;
+  // One that reached the limit has been looked into.
+  if (!input.Open(onDisk)) {
+    if (input.LimitReached()) *looked = kFileOpened;
     return kFileHoldsNothing;
   }
-  std::unique_ptr<AVFormatContext, InputCloser> ctx(opening);
+  AVFormatContext* ctx = input.Context();
   *looked = kFileOpened;
-  if (FFCALL(avformat_find_stream_info)(ctx.get(), nullptr) < 0 || limit.reached) return kFileHoldsNothing;
+  if (FFCALL(avformat_find_stream_info)(ctx, nullptr) < 0 || input.LimitReached()) return kFileHoldsNothing;
   int pictures = 0, sounds = 0, picture = -1, undecodable = 0;
   for (unsigned i = 0; i < ctx->nb_streams; ++i) {
     const AVStream* st = ctx->streams[i];
@@ -141,7 +168,7 @@ int LookIntoFile(const CString& path, int* looked) {
   // A video whose pictures nothing here can decode is no file of its sound alone.
   if (pictures == 0) return sounds > 0 && undecodable == 0 ? kFileHoldsSound : kFileHoldsNothing;
   if (pictures == 1 && sounds == 0 && IsStillImageCodec(ctx->streams[picture]->codecpar->codec_id) &&
-      HoldsOneFrame(ctx.get(), picture))
+      OnlyPacket(ctx, picture))
     return kFileHoldsPicture;
   return kFileHoldsVideo;
 }
@@ -281,6 +308,14 @@ void TurnAndReduce(const uint8_t* src, int srcStride, int width, int height, int
     run(ReduceLines<4, false>);
 }
 
+struct DecoderFreer {
+  void operator()(AVCodecContext* decoder) const { FFCALL(avcodec_free_context)(&decoder); }
+};
+
+struct FrameFreer {
+  void operator()(AVFrame* frame) const { FFCALL(av_frame_free)(&frame); }
+};
+
 }  // namespace
 
 std::unique_ptr<Gdiplus::Bitmap> ShownPicture(Gdiplus::Bitmap* stored, const PictureTurn& turn, int width, int height) {
@@ -317,6 +352,30 @@ std::unique_ptr<Gdiplus::Bitmap> ShownPicture(Gdiplus::Bitmap* stored, const Pic
   }
   stored->UnlockBits(&in);
   return locked ? std::move(shown) : nullptr;
+}
+
+PictureTurn StillPictureTurn(const CString& path, const AVStream* stream) {
+  if (!stream || stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || !IsStillImageCodec(stream->codecpar->codec_id) ||
+      !FFmpegBound() || !IsRegularFile(path))
+    return {};
+  BoundedInput input;
+  if (!input.Open(ResolvePathCase(path.GetString()))) return {};
+  AVFormatContext* ctx = input.Context();
+  const int index = stream->index;
+  if (index < 0 || index >= static_cast<int>(ctx->nb_streams)) return {};
+  const AVCodecParameters* par = ctx->streams[index]->codecpar;
+  if (par->codec_type != AVMEDIA_TYPE_VIDEO || !IsStillImageCodec(par->codec_id)) return {};
+  PacketPtr only = OnlyPacket(ctx, index);
+  const AVCodec* codec = only ? FFCALL(avcodec_find_decoder)(par->codec_id) : nullptr;
+  std::unique_ptr<AVCodecContext, DecoderFreer> decoder(codec ? FFCALL(avcodec_alloc_context3)(codec) : nullptr);
+  if (!decoder || FFCALL(avcodec_parameters_to_context)(decoder.get(), par) < 0) return {};
+  decoder->thread_count = 1;  // one picture
+  std::unique_ptr<AVFrame, FrameFreer> frame(FFCALL(av_frame_alloc)());
+  if (!frame || FFCALL(avcodec_open2)(decoder.get(), codec, nullptr) < 0 ||
+      FFCALL(avcodec_send_packet)(decoder.get(), only.get()) < 0)
+    return {};
+  FFCALL(avcodec_send_packet)(decoder.get(), nullptr);  // no more: the picture comes out
+  return FFCALL(avcodec_receive_frame)(decoder.get(), frame.get()) < 0 ? PictureTurn{} : FramePictureTurn(frame.get());
 }
 
 bool IsRegularFile(CString path) {

@@ -101,17 +101,12 @@ Gdiplus::Bitmap* PictureToBitmap(const QorPicture& picture) {
   return bitmap;
 }
 
-// How the pictures of a stream of an engine opened for decoding are shown: as its display matrix
-// says, else as its first picture says of itself (a photo's orientation entry, which the decoder
-// hands over with the picture, as the frame calls turn it). Reads on from where the engine stands.
-PictureTurn ShownStreamTurn(CFFMpeg* engine, int stream) {
+// How the pictures of a stream of the file at `path`, opened for decoding by the engine, are shown:
+// as its display matrix says, else, for a still, as its picture says of itself (a photo's
+// orientation entry, as the frame calls turn it).
+PictureTurn ShownStreamTurn(CFFMpeg* engine, const CString& path, int stream) {
   const PictureTurn turn = engine->StreamTurn(stream);
-  if (!turn.IsNone()) return turn;
-  AVFrame* frame = FFCALL(av_frame_alloc)();
-  if (!frame) return turn;
-  const PictureTurn shown = engine->DecodeVideoFrame(frame, stream) > 0 ? FramePictureTurn(frame) : PictureTurn{};
-  FFCALL(av_frame_free)(&frame);
-  return shown;
+  return turn.IsNone() ? StillPictureTurn(path, engine->m_globals->input_streams[stream]->st) : turn;
 }
 
 Gdiplus::Bitmap* RecordingFrame(CQorDecoder* decoder, int64_t timeMs) {
@@ -155,7 +150,7 @@ void GetMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* au
       // The size as the picture is shown: a quarter turn of the file's display matrix (a phone's
       // upright recording, stored lying down) or of a photo's orientation entry trades width and
       // height.
-      const PictureTurn turn = ShownStreamTurn(engine.get(), i);
+      const PictureTurn turn = ShownStreamTurn(engine.get(), path, i);
       v.width = turn.ShownWidth(ist->dec_ctx->width, ist->dec_ctx->height);
       v.height = turn.ShownHeight(ist->dec_ctx->width, ist->dec_ctx->height);
       v.streamIndex = i;

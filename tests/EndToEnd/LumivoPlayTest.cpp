@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -448,9 +449,11 @@ TEST(EndToEndLumivo, PhonePhotosAreKeptAtTheScreensSizeAndShownWholeAndUpright) 
 }
 
 // A file whose sound runs on past its last picture: the time and the seek bar move on with the
-// sound to its end rather than standing at the last picture. The play is held at its first report
-// half a second past the last picture before the end's own (the length), where the window is
-// looked at.
+// sound to its end rather than standing at the last picture, up to its last half second, while the
+// sound decoded last (half a second ahead of the play) plays out after the file has been read. The
+// play is held at its first report in the last tenth of a second before the end's own (the
+// length), which only the reports made while that sound plays out reach, and the window is looked
+// at there.
 TEST(EndToEndLumivo, TheSeekBarMovesOnWithTheSoundPastTheLastPicture) {
   if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
@@ -470,11 +473,13 @@ TEST(EndToEndLumivo, TheSeekBarMovesOnWithTheSoundPastTheLastPicture) {
   testkit::RunGate gate;
   e2e::Player player("");
   ASSERT_TRUE(player.Running());
-  const int64_t holdAt = picturesEnd + 500;
+  std::atomic<int64_t> heldAt{-1};  // ms
   player.OnUi([&] {
-    player.Main().PlayWin()->m_dllPlayer->progressGate = [&gate, holdAt](int64_t duration, int64_t position,
-                                                                         const std::atomic<bool>& stopping) {
-      if (position >= holdAt * 1000 && position < duration) gate.Pass([&] { return stopping.load(); });
+    player.Main().PlayWin()->m_dllPlayer->progressGate = [&gate, &heldAt](int64_t duration, int64_t position,
+                                                                          const std::atomic<bool>& stopping) {
+      if (position < duration - 100000 || position >= duration) return;
+      heldAt = position / 1000;
+      gate.Pass([&] { return stopping.load(); });
     };
   });
   PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
@@ -485,7 +490,7 @@ TEST(EndToEndLumivo, TheSeekBarMovesOnWithTheSoundPastTheLastPicture) {
   player.DoubleClick(row.list, row.at);
   ASSERT_TRUE(
       e2e::WaitFor([&] { return gate.Held() || player.PlaysEnded() > ends; }, e2e::kLongLimit, e2e::kUiLookPace));
-  EXPECT_TRUE(gate.Held()) << "the time stood still from the last picture (" << picturesEnd << " ms) to the end";
+  EXPECT_TRUE(gate.Held()) << "the time stood still in the last half second, while the sound played out";
   if (gate.Held()) {
     // The window shows the time reported: past the last picture, its thumb past the picture's end.
     struct Bar {
@@ -501,7 +506,7 @@ TEST(EndToEndLumivo, TheSeekBarMovesOnWithTheSoundPastTheLastPicture) {
                 play->m_llPosition, static_cast<int>(play->m_rcThumb.CenterPoint().x),
                 static_cast<int>(track.left + track.Width() * picturesEnd / std::max<int64_t>(1, play->m_llDuration))};
           });
-          return bar.position >= holdAt;
+          return bar.position >= heldAt.load();
         },
         e2e::kStepLimit, e2e::kUiLookPace))
         << "the window shows " << bar.position << " ms";

@@ -113,8 +113,7 @@ TEST(EndToEndProjectFiles, OpenStartsInTheFolderOfTheProjects) {
   editor.ClickCaption(e2e::Editor::Caption::kOpen);
   const HWND dialog = editor.WaitForWindow([](HWND h) { return GetDlgItem(h, IDC_FILE_NAME) != nullptr; });
   ASSERT_NE(dialog, nullptr) << "No file dialog came";
-  char folder[MAX_PATH] = {};
-  GetDlgItemText(dialog, IDC_FILE_FOLDER, folder, sizeof folder);
+  const std::string folder = editor.WindowText(GetDlgItem(dialog, IDC_FILE_FOLDER));
   std::error_code error;
   EXPECT_TRUE(fs::equivalent(folder, projects, error)) << folder << " instead of " << projects;
   user::TestDriver driver;

@@ -1,8 +1,9 @@
 // Damaged copies of media files, made from whole files the tests generate: an FLV whose MP3 sound
-// changes its format in the middle (the way a bit-flipped file does), and copies with bits flipped
-// at places a seed chooses.
+// changes its format in the middle (the way a bit-flipped file does), copies with bits flipped at
+// places a seed chooses, and an AVI whose pictures are blank bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -62,6 +63,27 @@ inline bool WriteBitFlippedCopy(const std::string& in, const std::string& out, u
   std::uniform_int_distribution<int> bit(0, 7);
   for (int i = 0; i < flips; ++i) bytes[where(random)] ^= uint8_t(1u << bit(random));
   return WriteBytes(out, bytes);
+}
+
+// A copy of an AVI whose picture chunks ("##dc", "##db" in its movi list) hold zeros instead of
+// their pictures: the file keeps its streams, times and index, and no picture of it decodes. False
+// when the file holds no movi list.
+inline bool WriteAviWithBlankPictures(const std::string& avi, const std::string& out) {
+  std::vector<uint8_t> bytes = ReadBytes(avi);
+  const auto le32 = [&](size_t at) {
+    return size_t(bytes[at]) | size_t(bytes[at + 1]) << 8 | size_t(bytes[at + 2]) << 16 | size_t(bytes[at + 3]) << 24;
+  };
+  const auto is = [&](size_t at, const char* id) { return std::equal(id, id + 4, bytes.begin() + long(at)); };
+  for (size_t pos = 12; pos + 12 <= bytes.size(); pos += 8 + ((le32(pos + 4) + 1) & ~size_t(1))) {
+    if (!is(pos, "LIST") || !is(pos + 8, "movi")) continue;
+    const size_t end = std::min(bytes.size(), pos + 8 + le32(pos + 4));
+    for (size_t chunk = pos + 12; chunk + 8 <= end; chunk += 8 + ((le32(chunk + 4) + 1) & ~size_t(1))) {
+      const bool picture = bytes[chunk + 2] == 'd' && (bytes[chunk + 3] == 'c' || bytes[chunk + 3] == 'b');
+      if (picture) std::fill_n(bytes.begin() + long(chunk + 8), std::min(le32(chunk + 4), end - chunk - 8), uint8_t(0));
+    }
+    return WriteBytes(out, bytes);
+  }
+  return false;
 }
 
 }  // namespace damaged

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -162,9 +163,12 @@ void AppSession::Close() {
 
 bool AppSession::Running() const { return !ended_.load() && invoker_; }
 
-void AppSession::RunOnUi(const std::function<void()>& work) {
+// A piece of work goes to the program's thread by a send with a deadline below the case's limit.
+// It is not sent to the window it concerns: a send given up there would still be handled later,
+// into the test's buffers long gone, while a piece given up here is never run.
+void AppSession::RunOnUi(const std::function<void()>& work, const std::string& what) {
   if (!invoker_ || ended_) {
-    ADD_FAILURE() << "The program is not running";
+    ADD_FAILURE() << "The program is not running (for " << what << ")";
     return;
   }
   auto task = std::make_shared<UiTask>();
@@ -175,16 +179,38 @@ void AppSession::RunOnUi(const std::function<void()>& work) {
                           static_cast<UINT>(WithinCase(kStepLimit).count()), &result)) {
     int waiting = 0;
     if (task->state.compare_exchange_strong(waiting, 3)) {
-      ADD_FAILURE() << "The program's thread did not take the test's work within the step limit (or before the "
-                       "case's waits ended)";
+      ADD_FAILURE() << "The program's thread did not take " << what
+                    << " within the step limit (or before the case's waits ended)";
       return;
     }
   }
   // Taken: it ends on the program's thread.
   if (!WaitFor([&] { return task->state.load() == 2; })) {
-    std::fprintf(stderr, "The program's thread is stuck in the test's work; the run stops here.\n");
+    std::fprintf(stderr, "The program's thread is stuck in %s; the run stops here.\n", what.c_str());
     StopTheRun();
   }
+}
+
+LRESULT AppSession::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, const std::string& call) {
+  LRESULT answer = 0;
+  RunOnUi([&] { answer = ::SendMessage(hwnd, msg, wParam, lParam); }, call);
+  return answer;
+}
+
+std::string AppSession::WindowText(HWND hwnd) {
+  std::string text;
+  RunOnUi(
+      [&] {
+        text.resize(static_cast<size_t>(std::max(0, ::GetWindowTextLength(hwnd))) + 1);
+        text.resize(
+            static_cast<size_t>(std::max(0, ::GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size())))));
+      },
+      "GetWindowText");
+  return text;
+}
+
+void AppSession::SetText(HWND hwnd, const std::string& text) {
+  RunOnUi([&] { ::SetWindowTextA(hwnd, text.c_str()); }, "SetWindowText");
 }
 
 bool AppSession::Idle() {
@@ -241,7 +267,7 @@ void AppSession::TypeInto(HWND edit, const std::string& text) {
   HWND parent = GetParent(edit);
   Click(parent ? parent : edit, parent ? Centre(ChildRect(parent, edit)) : POINT{2, 2});
   Idle();
-  SetWindowTextA(edit, "");
+  SetText(edit, "");
   user::TestDriver driver;
   driver.Type(text);
   Idle();
@@ -314,11 +340,9 @@ void AppSession::Answer(const Box& box, bool first) {
   POINT p = Centre(ChildRect(box.hwnd, child));
   ClientToScreen(box.hwnd, &p);
   auto name = [this](HWND h) {
-    char cls[64] = "", title[64] = "";
-    if (h) {
-      GetClassName(h, cls, sizeof cls);
-      GetWindowTextA(h, title, sizeof title);
-    }
+    char cls[64] = "";
+    if (h) GetClassName(h, cls, sizeof cls);
+    const std::string title = h ? WindowText(h).substr(0, 63) : "";
     const std::string kind = h ? OnUi([&]() -> std::string {
       CWnd* wnd = CWnd::FromHandlePermanent(h);
       return wnd ? typeid(*wnd).name() : "";
@@ -327,7 +351,7 @@ void AppSession::Answer(const Box& box, bool first) {
     RECT r{};
     if (h) GetWindowRect(h, &r);
     char text[300];
-    std::snprintf(text, sizeof text, "%p (%s \"%s\" %s, %d,%d-%d,%d%s)", static_cast<void*>(h), cls, title,
+    std::snprintf(text, sizeof text, "%p (%s \"%s\" %s, %d,%d-%d,%d%s)", static_cast<void*>(h), cls, title.c_str(),
                   kind.c_str(), static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
                   static_cast<int>(r.bottom), h && IsWindowVisible(h) ? "" : " hidden");
     return std::string(text);
@@ -391,10 +415,10 @@ std::vector<std::string> AppSession::ChooseListedFiles(const std::string& folder
   // The list shows folders in brackets before the files.
   HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
   std::vector<int> files;
-  const int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+  const int count = static_cast<int>(Send(list, LB_GETCOUNT, 0, 0, "LB_GETCOUNT to the file list"));
   for (int i = 0; i < count; ++i) {
     char text[MAX_PATH] = {};
-    SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    Send(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text), "LB_GETTEXT to the file list");
     if (text[0] == '[') continue;
     listed.emplace_back(text);
     files.push_back(i);
@@ -404,7 +428,8 @@ std::vector<std::string> AppSession::ChooseListedFiles(const std::string& folder
   driver.KeyDown(VK_CONTROL);
   for (int i : files) {
     RECT item{};
-    SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    Send(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item),
+         "LB_GETITEMRECT to the file list");
     Click(list, Centre(item));
     Idle();
   }

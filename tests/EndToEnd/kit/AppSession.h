@@ -5,7 +5,9 @@
 //
 // Where a step needs to know where something is on the screen (a button's rectangle, a grid cell)
 // or what the program holds, the kit asks the program's own thread (OnUi), so nothing is read while
-// that thread changes it.
+// that thread changes it. Every message the test gives a window of the program goes there too
+// (Send, WindowText, SetText): a program stuck in a modal loop fails the case with a message
+// naming the call, within the case's limit, instead of holding the test until ctest kills it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,18 +53,26 @@ class AppSession {
 
   // ---- The program's thread ----
   // Runs `work` on the program's thread and answers its result; a default value (and a failure of
-  // the test) when the program's thread does not take it within the step limit.
+  // the test) when the program's thread does not take it within the step limit (or before the
+  // case's waits end).
   template <class Work>
   auto OnUi(Work work) -> decltype(work()) {
     using Result = decltype(work());
     if constexpr (std::is_void_v<Result>) {
-      RunOnUi([&] { work(); });
+      RunOnUi([&] { work(); }, "the test's work");
     } else {
       Result result{};
-      RunOnUi([&] { result = work(); });
+      RunOnUi([&] { result = work(); }, "the test's work");
       return result;
     }
   }
+  // SendMessage to a window of the program, bounded as OnUi is: 0, and a failure naming `call`,
+  // when the program's thread does not take it.
+  LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, const std::string& call);
+  // The text of a window of the program (GetWindowText), and its replacement (SetWindowText),
+  // bounded the same way.
+  std::string WindowText(HWND hwnd);
+  void SetText(HWND hwnd, const std::string& text);
   // Waits until the program's thread has nothing left to do (a bound: kStepLimit).
   bool Idle();
 
@@ -115,7 +125,9 @@ class AppSession {
   void Close();
 
  private:
-  void RunOnUi(const std::function<void()>& work);
+  // Runs `work` on the program's thread; `what` names it in the failure when the thread does not
+  // take it.
+  void RunOnUi(const std::function<void()>& work, const std::string& what);
 
   std::unique_ptr<CQorEditorApp> app_;
   std::thread ui_;

@@ -329,7 +329,7 @@ void Editor::ShowTaskPage(int page) {
   const HWND host = OnUi([&]() -> HWND { return Host(Main()) ? Host(Main())->GetSafeHwnd() : nullptr; });
   ASSERT_NE(host, nullptr) << "No task panel";
   // What the panel's page list sends when an entry is chosen.
-  SendMessage(host, UM_SHOW_TASK_PAGE, 0, page);
+  Send(host, UM_SHOW_TASK_PAGE, 0, page, "UM_SHOW_TASK_PAGE to the task panel");
   Idle();
   EXPECT_EQ(ShownTaskPage(), page);
 }

@@ -445,14 +445,15 @@ struct WizardPages {
 
 COutputDlg* Wizard(HWND wizard) { return dynamic_cast<COutputDlg*>(CWnd::FromHandlePermanent(wizard)); }
 
-// Picks the item that starts with `text` in a drop-down list, as a choice in its list does.
-void ChooseInList(HWND list, const std::string& text) {
+// Picks the item that starts with `text` in a drop-down list of the program, as a choice in its
+// list does.
+void ChooseInList(AppSession& program, HWND list, const std::string& text) {
   if (!list || text.empty()) return;
-  const LRESULT index =
-      SendMessage(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+  const LRESULT index = program.Send(list, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(text.c_str()), "CB_SELECTSTRING " + text);
   EXPECT_NE(index, CB_ERR) << "No item " << text;
-  SendMessage(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
-              reinterpret_cast<LPARAM>(list));
+  program.Send(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(list), "CBN_SELCHANGE of a drop-down list");
 }
 
 }  // namespace
@@ -538,10 +539,10 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
     EXPECT_EQ(p.chosen, p.wanted) << "The profile " << choice.format << " was not chosen";
   }
   if (!choice.name.empty()) TypeInto(p.name, choice.name);
-  ChooseInList(p.resolution, choice.resolution);
-  ChooseInList(p.frameRate, choice.frameRate);
-  ChooseInList(p.videoBitrate, choice.videoBitrate);
-  ChooseInList(p.soundBitrate, choice.soundBitrate);
+  ChooseInList(*this, p.resolution, choice.resolution);
+  ChooseInList(*this, p.frameRate, choice.frameRate);
+  ChooseInList(*this, p.videoBitrate, choice.videoBitrate);
+  ChooseInList(*this, p.soundBitrate, choice.soundBitrate);
   Idle();
   ClickChild(wizard, IDC_OUTPUT_NEXT);
   Idle();
@@ -720,7 +721,8 @@ DiscResult Editor::MakeDisc(const DiscChoice& choice) {
     WaitGone(wizard);
     return result;
   }
-  SendMessage(sel, WM_COMMAND, MAKEWPARAM(IDC_SEL_DISK, BN_CLICKED), reinterpret_cast<LPARAM>(diskButton));
+  Send(sel, WM_COMMAND, MAKEWPARAM(IDC_SEL_DISK, BN_CLICKED), reinterpret_cast<LPARAM>(diskButton),
+       "BN_CLICKED of the disc button");
   ClickChild(wizard, IDC_OUTPUT_NEXT);
   Idle();
 
@@ -743,7 +745,7 @@ DiscResult Editor::MakeDisc(const DiscChoice& choice) {
   };
   const DiscPage d = discPage();
   EXPECT_TRUE(d.page && IsWindowVisible(d.page)) << "The disc page did not show";
-  ChooseInList(d.standard, choice.standard);
+  ChooseInList(*this, d.standard, choice.standard);
   if (d.imageChecked != choice.image) ClickChild(d.page, IDC_DISK_IMAGE);
   Idle();
   EXPECT_EQ(discPage().imageChecked, choice.image);
@@ -831,9 +833,10 @@ std::string Editor::ExportAudio(const std::string& path) {
   // The type of the name's extension, where the dialog lists it, as the user picks it.
   const std::string extension = std::filesystem::path(path).extension().string();
   const HWND types = GetDlgItem(dialog, IDC_FILE_TYPES);
-  if (extension.size() > 1 && SendMessage(types, CB_FINDSTRING, static_cast<WPARAM>(-1),
-                                          reinterpret_cast<LPARAM>(extension.c_str() + 1)) != CB_ERR)
-    ChooseInList(types, extension.substr(1));
+  if (extension.size() > 1 &&
+      Send(types, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(extension.c_str() + 1),
+           "CB_FINDSTRING to the file types") != CB_ERR)
+    ChooseInList(*this, types, extension.substr(1));
   if (!ChooseFiles({path})) return {};
   // The export of this choice has ended once its mix has ended and its progress window is gone
   // (the main window takes input again); a failed one then says why in a box. The main window is

@@ -529,8 +529,11 @@ TEST_F(DllPlayerPlayTest, ABt709FileIsShownInItsColours) {
 
 // A file whose sound runs on past its last picture (its container tells the sound's length): the
 // time is reported on through the sound, so the play's position moves on to the sound's end rather
-// than standing at the last picture. The play is held at its first report well past the last
-// picture (and before the end), which comes only from the sound.
+// than standing at the last picture, up to its last half second: the sound decoded last, which runs
+// half a second ahead of the play and so plays out after the file has been read. The play is held
+// at its first report in the last tenth of a second before the end's own, which only the reports
+// made while that sound plays out reach (those made while the file is read stop half a second
+// before the end).
 TEST_F(DllPlayerPlayTest, TheTimeMovesOnWithTheSoundPastTheLastPicture) {
   const std::string clip = dir / "long sound.mp4";
   RunEngine({"-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "lavfi", "-i",
@@ -538,12 +541,12 @@ TEST_F(DllPlayerPlayTest, TheTimeMovesOnWithTheSoundPastTheLastPicture) {
   testkit::RunGate gate;
   Seen seen;
   CDllPlayer player;
-  player.progressGate = [&](int64_t, int64_t position, const std::atomic<bool>& stopping) {
-    if (position >= 1500000 && position < 2900000) gate.Pass([&] { return stopping.load(); });
+  player.progressGate = [&](int64_t duration, int64_t position, const std::atomic<bool>& stopping) {
+    if (position >= duration - 100000 && position < duration) gate.Pass([&] { return stopping.load(); });
   };
   Start(&player, &seen, clip);
   ASSERT_TRUE(seen.WaitFor([&] { return gate.Held() || seen.event >= 0; }));
-  EXPECT_TRUE(gate.Held()) << "no time was reported between the last picture and the end";
+  EXPECT_TRUE(gate.Held()) << "no time was reported in the last half second, while the sound played out";
   gate.Open();
   ASSERT_TRUE(seen.WaitFor([&] { return seen.event >= 0; }));
   EXPECT_EQ(seen.event, kPlayerEventEnded);

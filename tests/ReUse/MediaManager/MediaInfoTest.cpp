@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "MediaFixtures.h"
 #include "ReUse/AVI/AVIFileManager.h"
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "tests/support/DamagedMedia.h"
 #include "tests/support/LibavChapters.h"
 #include "tests/support/LibavProbe.h"
 #include "tests/support/TempFolder.h"
@@ -267,6 +269,57 @@ TEST_F(MediaInfoTest, MissingAndDamagedFilesFillNothing) {
   EXPECT_EQ(GetFrameAtTime((dir / "missing.avi").c_str(), nullptr, 0, 0), nullptr);
   // A time past the end gives no frame.
   EXPECT_EQ(GetFrameAtTime(good.c_str(), nullptr, 0, 60000), nullptr);
+}
+
+// How many bytes the process has read from files so far (the kernel's count of its reads).
+int64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  int64_t value = -1;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+// A video whose pictures never decode (a damaged recording, its picture bytes gone) is described
+// from what its head and its first packets tell, as the look into its kind reads it: the
+// description does not read the file to its end looking for a picture. So a clip dropped on the
+// timeline, previewed or shown in the Properties box comes at once, however long the file. A
+// picture codec of stills (Motion JPEG) is looked at only as far as its second picture.
+TEST_F(MediaInfoTest, AVideoWhosePicturesNeverDecodeIsDescribedFromItsHead) {
+  const struct {
+    const char* name;
+    const char* codec;
+  } cases[] = {{"damaged recording.avi", "mpeg4"}, {"damaged motion jpeg.avi", "mjpeg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string whole = dir / (std::string("whole ") + c.name), path = dir / c.name;
+    ASSERT_TRUE(MakeMedia(
+        dir.path(),
+        {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=10:duration=60", "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=8000:duration=60", "-vcodec", c.codec, "-q:v", "2", "-acodec", "pcm_u8"},
+        whole));
+    ASSERT_TRUE(damaged::WriteAviWithBlankPictures(whole, path));
+    const MediaFacts facts = ReadMediaFacts(path);
+    ASSERT_TRUE(facts.hasVideo);
+    ASSERT_EQ(facts.videoFrames, 0) << "a picture of the damaged file decodes";
+    const int64_t size = static_cast<int64_t>(std::filesystem::file_size(path));
+
+    MediaClipInfo clip;
+    CArray<AudioStreamInfo> audio;
+    CArray<VideoStreamInfo> video;
+    const int64_t before = BytesReadSoFar();
+    ASSERT_GE(before, 0);
+    GetMediaInfo(path.c_str(), &clip, &audio, &video);
+    const int64_t read = BytesReadSoFar() - before;
+    EXPECT_LT(read, size / 4) << "the description read " << read << " bytes of " << size;
+    // What the file's head tells is all there.
+    ASSERT_EQ(video.GetSize(), 1);
+    EXPECT_EQ(video[0].width, 320);
+    EXPECT_EQ(video[0].height, 240);
+    EXPECT_NEAR(double(clip.sourceLength), 60000, 200);
+    EXPECT_EQ(audio.GetSize(), 1);
+  }
 }
 
 // The thumbnail is the picture the frame call gives at the same time (the first that is not black),

@@ -1,7 +1,9 @@
 // CDialog driven like a user would: Enter and Escape reaching overridden OnOK / OnCancel, dialogs
 // that open dialogs, data exchange both ways with the framework's prompt when a value fails its
 // check, a message sent from another thread while the dialog's loop runs, and the demo dialog's
-// pixels saved as a PNG.
+// pixels saved as a PNG. And the modal driver that plays the user: it leaves no loop behind and
+// presses no key where it cannot go.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -316,6 +318,49 @@ TEST_F(DialogClass, ADialogOpenedFromADialogRunsItsOwnLoopAndGivesTheOuterOneBac
   EXPECT_EQ(dlg.inner, IDCANCEL);
   EXPECT_TRUE(outerDisabled);
   EXPECT_TRUE(outerBack);
+  EXPECT_EQ(dlg.cancels, 1);
+}
+
+// A driver never leaves a modal loop behind: actions that end with their dialog still up fail the
+// test with a message, and the driver ends the loop, so the test goes on instead of waiting for
+// ever in it.
+TEST_F(DialogClass, ADriverWhoseActionsLeaveTheDialogUpFailsAndEndsItsLoop) {
+  DemoDlg dlg;
+  INT_PTR result = 0;
+  EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
+      {
+        ModalDriver drive("#32770", "Demo", [](HWND h) { ASSERT_NE(h, nullptr); });
+        result = dlg.DoModal();
+      },
+      "was still up when its driver's actions ended");
+  EXPECT_EQ(result, -1);  // ended by the driver, not by the dialog
+  EXPECT_EQ(dlg.cancels + dlg.oks, 0);
+  EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+}
+
+// A driver's key is pressed only once it has somewhere to go: while the dialog is disabled (as
+// under a dialog it opens, or while the focus comes back from one), a key would be lost, so none is
+// pressed and the test fails naming it.
+TEST_F(DialogClass, ADriversKeyIsPressedOnlyWhereItCanGo) {
+  DemoDlg dlg;
+  int cancelsAfterTheKey = -1;
+  EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
+      {
+        ModalDriver drive("#32770", "Demo", [&](HWND h) {
+          ASSERT_NE(h, nullptr);
+          EnableWindow(h, FALSE);
+          Press(VK_ESCAPE);
+          cancelsAfterTheKey = dlg.cancels;
+          EnableWindow(h, TRUE);
+          RECT r;
+          HWND cancel = GetDlgItem(h, IDCANCEL);
+          GetClientRect(cancel, &r);
+          usertest::ClickAt(cancel, POINT{r.right / 2, r.bottom / 2});
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+      },
+      "The key 27 was not pressed: it had nowhere to go");
+  EXPECT_EQ(cancelsAfterTheKey, 0);
   EXPECT_EQ(dlg.cancels, 1);
 }
 
