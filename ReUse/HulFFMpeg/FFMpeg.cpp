@@ -443,6 +443,7 @@ void CFFMpeg::FreeRunState() {
   for (AVFrame*& f : m_heldFrames) FFCALL(av_frame_free)(&f);
   m_heldFrames.clear();
   m_seekTargetUs = AV_NOPTS_VALUE;
+  m_firstPictureLook = {};
   m_soundFromUs = m_soundCutUs = AV_NOPTS_VALUE;
   FFCALL(av_freep)(&m_pendingAudio);
   m_pendingAudioSize = 0;

@@ -138,6 +138,8 @@ class CFFMpeg {
   int CloseDecoders();
   // Decodes the next frame of input stream `streamIndex` into `frame`: 1 when a frame (a picture
   // for a video stream) is there, 0 at the end of the stream, a negative error code on failure.
+  // The first picture after the open or a seek that does not come within a bounded stretch of the
+  // file (m_firstPictureLook) is not there: 0, as at the end, until the next seek.
   int DecodeVideoFrame(AVFrame* frame, int streamIndex);
   // The next picture of the stream as a new 32-bit bitmap (null at the end or on failure), turned
   // as it is shown (the stream's display matrix, else the frame's: a photo's orientation entry); with `skipBlack`
@@ -181,7 +183,8 @@ class CFFMpeg {
   double StreamFrameRate(int streamIndex);
   int IsSubtitleStream(int streamIndex) { return GetStreamType(streamIndex) == AVMEDIA_TYPE_SUBTITLE; }
   // Moves every stream of the input to `ms` milliseconds from the file's start: the next frame
-  // delivered is the first at or after that time. -1 without an input, else 1.
+  // delivered is the first at or after that time (the first picture looked for from there within
+  // the bound of m_firstPictureLook). -1 without an input, else 1.
   int SeekInput(double ms);
   // Time of the last frame delivered by DecodeVideoFrame, in ms from the file's start (-1: none).
   int64_t LastFrameTimeMs() const { return m_frameTimeMs; }
@@ -270,6 +273,16 @@ class CFFMpeg {
   CScaleCache m_sizedScaleCache;  // for pictures asked for at another size than their own
   // Per input stream, the first frame at or after the seek target that the catch-up decoded.
   std::vector<AVFrame*> m_heldFrames;
+  // The look for the first picture past the point sought (the start of a file opened for decoding,
+  // or a seek's target), on from there until a picture is handed out: a picture that does not come
+  // out of a decoder within a bound of the file's packets and bytes (FFMpegDecode.cpp) is not there,
+  // and the pictures end as at the end of the file, until the next seek.
+  struct FirstPictureLook {
+    bool on = false;
+    int packets = 0;        // packets of the decoded picture streams read since the last picture came out
+    int64_t fromBytes = 0;  // the input's count of bytes read at that picture (or at the point sought)
+  };
+  FirstPictureLook m_firstPictureLook;
 
   // Frees the run's state (files, streams, filter graphs, buffers); safe to call again.
   void exit_program();
@@ -404,6 +417,14 @@ class CFFMpeg {
   // After GetFrameBitmap passed over black pictures: reading goes back to the second frame it read.
   void ResumeAfterSkipping(int framesRead, int64_t resumeUs);
   int NextStreamFrame(AVFrame* frame, int streamIndex);
+  // Starts the look for the first picture where the input stands, when it has a decoded picture
+  // stream.
+  void LookForFirstPicture();
+  // A decoder of the stream gave a picture: the look counts again from here.
+  void PictureCame(const InputStream* ist);
+  // Counts a packet read while the look is on; true when the first picture is overdue, which ends
+  // the look (the packet is then not used).
+  bool FirstPictureOverdue(InputFile* ifile, const AVPacket* pkt);
   void FreeRunState();
   void CloseDebugFile();
 

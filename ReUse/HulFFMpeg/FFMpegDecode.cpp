@@ -51,9 +51,66 @@ int64_t TickDuration(InputStream* ist) {
   return (static_cast<int64_t>(AV_TIME_BASE) * dec->time_base.num * ticks) / dec->time_base.den;
 }
 
+// How far the look for the first picture past the point sought reads without a picture coming out
+// of a decoder before it takes the picture for absent (a damaged file whose pictures never decode
+// would otherwise be read to its end). The count starts again at every picture a decoder gives, so
+// only a stretch without any picture is bounded: a seek's catching up through a long group of
+// pictures (a screen recording's key picture every few seconds or minutes, every picture between
+// decoded on the way) is not.
+// In packets of the picture streams: a decoder gives its first picture after the pictures it
+// holds back to reorder them (16 at most) and one for each of its frame threads (16 at most), and
+// after a file's start that falls between key pictures (a transport stream cut anywhere), only at
+// the next key picture: a screen recorder's every 10 s at 60 frames a second is 600 packets. 1024
+// leaves room for both; it is 17 s of a file at 60 frames a second, 41 s at 25.
+constexpr int kPicturePacketsLooked = 1024;
+// In bytes, which also bound a stretch of other streams' packets or of bytes the demuxer passes
+// over: the pictures held back by 16 frame threads of 4K pictures coded whole at the richest rates
+// (about 6 MB each) come to about 100 MB, and a group of 600 pictures of a 4K HEVC file at 100
+// Mbit/s to 125 MB; 256 MB leaves room for both.
+constexpr int64_t kPictureBytesLooked = int64_t{256} << 20;
+
+int64_t BytesReadOf(const InputFile* ifile) {
+  return ifile && ifile->ctx && ifile->ctx->pb ? ifile->ctx->pb->bytes_read : 0;
+}
+
 }  // namespace
 
 int CFFMpeg::get_input_packet(InputFile* f, AVPacket* pkt) { return FFCALL(av_read_frame)(f->ctx, pkt); }
+
+void CFFMpeg::LookForFirstPicture() {
+  FFmpegToolGlobals* G = m_globals;
+  m_firstPictureLook = {};
+  if (G->nb_input_files < 1 || !G->input_files[0]) return;
+  for (int i = 0; i < G->nb_input_streams && !m_firstPictureLook.on; i++) {
+    const InputStream* ist = G->input_streams[i];
+    m_firstPictureLook.on = ist && ist->file_index == 0 && ist->decoding_needed && ist->dec_ctx &&
+                            ist->dec_ctx->codec_type == AVMEDIA_TYPE_VIDEO;
+  }
+  m_firstPictureLook.fromBytes = BytesReadOf(G->input_files[0]);
+}
+
+void CFFMpeg::PictureCame(const InputStream* ist) {
+  if (!m_firstPictureLook.on) return;
+  m_firstPictureLook.packets = 0;
+  m_firstPictureLook.fromBytes = BytesReadOf(m_globals->input_files[ist->file_index]);
+}
+
+bool CFFMpeg::FirstPictureOverdue(InputFile* ifile, const AVPacket* pkt) {
+  FirstPictureLook& look = m_firstPictureLook;
+  if (!look.on) return false;
+  const int index = ifile->ist_index + pkt->stream_index;
+  const InputStream* ist = pkt->stream_index < ifile->nb_streams && index < m_globals->nb_input_streams
+                               ? m_globals->input_streams[index]
+                               : nullptr;
+  if (ist && ist->decoding_needed && ist->dec_ctx && ist->dec_ctx->codec_type == AVMEDIA_TYPE_VIDEO) ++look.packets;
+  const int64_t bytes = BytesReadOf(ifile) - look.fromBytes;
+  if (look.packets <= kPicturePacketsLooked && bytes <= kPictureBytesLooked) return false;
+  look.on = false;
+  fflog(ifile->ctx, AV_LOG_WARNING,
+        "No picture came out within %d picture packets or %" PRId64 " bytes: the pictures end here\n", look.packets,
+        bytes);
+  return true;
+}
 
 int CFFMpeg::got_eagain() {
   for (int i = 0; i < m_globals->nb_output_streams; i++) {
@@ -728,6 +785,7 @@ int CFFMpeg::decode_video_into(InputStream* ist, AVPacket* pkt, int* got_output,
   if (!frame) return AVERROR(ENOMEM);
   int ret = DecodeStep(ist->dec_ctx, pkt, frame, got_output, &ist->packet_pending);
   if (!*got_output || ret < 0) return ret;
+  PictureCame(ist);
   if (ist->top_field_first >= 0) frame->top_field_first = ist->top_field_first;
   if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
     frame->pts = frame->best_effort_timestamp;
@@ -761,6 +819,7 @@ int CFFMpeg::decode_video_seek(InputStream* ist, AVPacket* pkt, int* got_output)
   AVFrame* frame = ist->decoded_frame;
   int ret = DecodeStep(ist->dec_ctx, pkt, frame, got_output, &ist->packet_pending);
   if (*got_output && ret >= 0) {
+    PictureCame(ist);
     if (ist->top_field_first >= 0) frame->top_field_first = ist->top_field_first;
     if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
       frame->pts = frame->best_effort_timestamp;
@@ -789,6 +848,11 @@ int CFFMpeg::process_input_stream(int file_index, int stream_index, AVFrame* fra
   for (;;) {
     ret = get_input_packet(ifile, pkt);
     if (ret < 0) break;
+    if (FirstPictureOverdue(ifile, pkt)) {
+      FFCALL(av_packet_unref)(pkt);
+      ret = AVERROR_EOF;
+      break;
+    }
     if (ifile->ist_index + pkt->stream_index == stream_index) break;
     FFCALL(av_packet_unref)(pkt);  // a packet of another stream is passed over
   }
@@ -821,6 +885,10 @@ int CFFMpeg::seek_catch_up(int64_t target) {
   for (;;) {
     if (Cancelled()) return AVERROR_EXIT;
     int ret = get_input_packet(ifile, pkt);
+    if (ret >= 0 && FirstPictureOverdue(ifile, pkt)) {
+      FFCALL(av_packet_unref)(pkt);
+      ret = AVERROR_EOF;
+    }
     if (ret < 0) {
       if (ReadFailed(ifile, ret)) return ret;
       EndOfInputFile(ifile, kDecodeSeek);

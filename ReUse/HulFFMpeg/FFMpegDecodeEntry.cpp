@@ -67,7 +67,10 @@ int CFFMpeg::OpenForDecoding(const char* path) {
   m_frameTimeMs = -1;
   m_frameTimeUs = AV_NOPTS_VALUE;
   char* args[] = {const_cast<char*>("-i"), const_cast<char*>(path)};
-  return SetUpRun(2, args, 0, kSetUpDecodeAll);
+  const int ret = SetUpRun(2, args, 0, kSetUpDecodeAll);
+  // The first picture is looked for from the file's start.
+  if (ret >= 0) LookForFirstPicture();
+  return ret;
 }
 
 int CFFMpeg::CloseDecoders() {
@@ -158,6 +161,7 @@ int CFFMpeg::NextStreamFrame(AVFrame* frame, int streamIndex) {
       frame->height = ist->dec_ctx->height;
     }
     if (type == AVMEDIA_TYPE_VIDEO) {
+      m_firstPictureLook.on = false;  // the first picture past the point sought has come
       // A picture that does not say its colours has those its stream declares.
       const PictureColours colours = DeclaredColours(frame, ist->dec_ctx);
       frame->colorspace = static_cast<AVColorSpace>(colours.matrix);
@@ -326,6 +330,8 @@ int CFFMpeg::SeekInput(double ms) {
   m_seekTargetUs = ts + ifile->ts_offset;
   // A conversion's sound goes on from the target; what a decoding engine feeds goes nowhere.
   m_soundFromUs = m_soundCutUs = ts;
+  // The first picture is looked for from where the seek landed.
+  LookForFirstPicture();
   Guarded(false, [&] { return seek_catch_up(m_seekTargetUs); });
   return 1;
 }

@@ -41,7 +41,9 @@ class CMediaReader {
   // The next picture of the stream as a new bitmap that the caller deletes; no bitmap at the end
   // of the stream or on an error. With `skipBlack` non-null, all-black pictures are passed over
   // (the first of them is given when only black follows up to the end); GetFrameTime tells the
-  // time of the picture given.
+  // time of the picture given. The first picture after the open or a seek is looked for over a
+  // bounded stretch of the file only (CFFMpeg::m_firstPictureLook): when none comes there (a damaged
+  // file whose pictures never decode), no bitmap is given, as at the end, until the next Seek.
   int GetFrame(int streamIndex, Gdiplus::Bitmap** out, int* skipBlack);
   // The same picture scaled to `width` x `height` in its conversion (a thumbnail): the decoded
   // frame is never converted at its own size unless it may be black and `skipBlack` is given.

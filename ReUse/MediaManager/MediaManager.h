@@ -43,7 +43,10 @@ int64_t GetMediaDuration(CString path);
 void GetRecordingMediaInfo(CString path, MediaClipInfo* clip, CArray<AudioStreamInfo>* audio,
                            CArray<VideoStreamInfo>* video);
 // The frame at the time as a new bitmap (the caller deletes it), or null. openDecoder: null, an
-// open CQorDecoder for a recording, or an open CMediaReader for other files.
+// open CQorDecoder for a recording, or an open CMediaReader for other files. A picture that does
+// not come within a bounded stretch of the file past the time (a damaged file whose pictures never
+// decode) is none, as for a file that cannot be read: the file is not read to its end for it. So
+// are the pictures and thumbnails below.
 Gdiplus::Bitmap* GetFrameAtTime(CString path, void* openDecoder, int stream, int64_t timeMs);
 Gdiplus::Bitmap* GetDecoderFrameAtTime(void* decoder, int stream, int64_t timeMs, int isRecording);
 // The frame at the time of the file's first picture stream, wherever the file keeps it among its

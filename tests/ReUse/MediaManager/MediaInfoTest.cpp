@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "MediaFixtures.h"
@@ -15,6 +14,7 @@
 #include "tests/support/DamagedMedia.h"
 #include "tests/support/LibavChapters.h"
 #include "tests/support/LibavProbe.h"
+#include "tests/support/ProcessReads.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -269,16 +269,6 @@ TEST_F(MediaInfoTest, MissingAndDamagedFilesFillNothing) {
   EXPECT_EQ(GetFrameAtTime((dir / "missing.avi").c_str(), nullptr, 0, 0), nullptr);
   // A time past the end gives no frame.
   EXPECT_EQ(GetFrameAtTime(good.c_str(), nullptr, 0, 60000), nullptr);
-}
-
-// How many bytes the process has read from files so far (the kernel's count of its reads).
-int64_t BytesReadSoFar() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  int64_t value = -1;
-  while (io >> key >> value)
-    if (key == "rchar:") return value;
-  return -1;
 }
 
 // A video whose pictures never decode (a damaged recording, its picture bytes gone) is described
