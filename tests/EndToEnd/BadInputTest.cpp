@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,10 +27,12 @@
 #include "ReUse/HulTimeline/RecordLayouts.h"
 #include "tests/EndToEnd/kit/BadMedia.h"
 #include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/EndToEnd/kit/Projects.h"
 #include "tests/support/LibavProbe.h"
+#include "tests/support/ProcessReads.h"
 
 namespace fs = std::filesystem;
 
@@ -175,6 +178,81 @@ TEST(EndToEndBadMedia, DamagedFilesAreRefusedWithAMessageAndTheGoodClipsStillExp
   const PcmSound sound = ReadSound(out.outputPath);
   EXPECT_GT(sound.Rms(0.3, 1.7), 0.05) << "the good clip's sound is missing";
   editor.SavePicture(editor.MainWindow(), "bad-media.png");
+}
+
+// Whether the first clip of the first video track holds its first picture: the picture the clip
+// shows on the timeline and in the preview until it plays.
+bool FirstVideoClipHasPicture(e2e::Editor& editor) {
+  return editor.OnUi([&] {
+    CQorProjManager& manager = editor.Main().m_projManager;
+    const ProjectRecord* project = manager.GetCurrentProject();
+    for (size_t t = 0; project && t < project->tracks.size(); ++t) {
+      if (project->tracks[t].kind != kTrackVideo) continue;
+      const ClipRecord* clip = manager.GetClip(static_cast<int>(t), 0);
+      return clip && (clip->frameImage || clip->thumbnail);
+    }
+    return false;
+  });
+}
+
+// A ten-minute recording whose pictures never decode (damaged: its picture bytes gone, its streams,
+// times and index whole). The clip bin refuses it with the words it has for any file it cannot
+// read; from the media library, which takes any file, it goes onto the timeline as a clip whose
+// picture cannot be read (none on the clip, the preview black) with its sound beside it. Neither
+// step reads the file through for the picture that never comes, where each look for it read the
+// whole file: each reads less than half of it (counted in the bytes the editor's process reads;
+// the timeline looks for the picture twice).
+TEST(EndToEndBadMedia, AVideoWhosePicturesNeverDecodeIsReadOnlyInPartAndPlacedWithoutPicture) {
+  e2e::MediaMaker maker(UserFiles() + "/made");
+  constexpr double kSeconds = 600;
+  const std::string whole = maker.Video("recording.avi", e2e::VideoSpec{.seconds = kSeconds,
+                                                                        .width = 128,
+                                                                        .height = 96,
+                                                                        .videoCodec = "mpeg4",
+                                                                        .audioCodec = "pcm_u8",
+                                                                        .moving = true});
+  ASSERT_FALSE(whole.empty()) << maker.LastLog();
+  const std::string folder = UserFiles() + "/recordings";
+  fs::create_directories(folder);
+  const std::string file = e2e::BlankPicturesCopy(whole, folder + "/damaged recording.avi");
+  ASSERT_FALSE(file.empty());
+  ASSERT_EQ(ReadMediaFacts(file).videoFrames, 0) << "a picture of the damaged file decodes";
+  const int64_t size = static_cast<int64_t>(fs::file_size(file));
+
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  int64_t before = BytesReadSoFar();
+  ASSERT_GE(before, 0);
+  EXPECT_EQ(ImportSaying(editor, {file}), "The file cannot be read and is not added: " + file);
+  const int64_t readByBin = BytesReadSoFar() - before;
+  EXPECT_TRUE(editor.ClipBinFiles().empty()) << "the bin took the file in";
+  EXPECT_LT(readByBin, size / 2) << "the clip bin read " << readByBin << " bytes of " << size;
+
+  editor.NewMediaLibraryFolder();
+  EXPECT_EQ(editor.ImportListedIntoMediaLibrary(folder), std::vector<std::string>{"damaged recording.avi"});
+  editor.SelectTrack(kTrackVideo);
+  before = BytesReadSoFar();
+  editor.AddToTimelineFromMediaLibrary(file);
+  const int64_t readByTimeline = BytesReadSoFar() - before;
+  ASSERT_TRUE(editor.Running());
+  EXPECT_EQ(editor.ShowingBox().hwnd, nullptr) << "the timeline said: " << editor.ShowingBox().Text();
+  EXPECT_LT(readByTimeline, size / 2) << "the timeline read " << readByTimeline << " bytes of " << size;
+
+  const std::vector<e2e::TimelineTrack> timeline = editor.Timeline();
+  const std::vector<e2e::TimelineClip> videos = ClipsOn(timeline, kTrackVideo), sounds = ClipsOn(timeline, kTrackAudio);
+  ASSERT_EQ(videos.size(), 1u);
+  EXPECT_EQ(videos[0].path, file);
+  EXPECT_NEAR(static_cast<double>(videos[0].length), kSeconds * 1000, 200.0);
+  EXPECT_FALSE(FirstVideoClipHasPicture(editor));
+  ASSERT_EQ(sounds.size(), 1u) << "the file's sound was not placed";
+  EXPECT_NEAR(static_cast<double>(sounds[0].length), kSeconds * 1000, 200.0);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> preview = editor.PreviewVideoPixels(&w, &h);
+  int litWidth = 0, litHeight = 0;
+  ASSERT_FALSE(preview.empty());
+  e2e::LitPart(preview, w, h, &litWidth, &litHeight);
+  EXPECT_EQ(litWidth * litHeight, 0) << "the preview shows a picture of the clip";
+  editor.SavePicture(editor.MainWindow(), "damaged recording placed.png");
 }
 
 // ---- Damaged project files ----

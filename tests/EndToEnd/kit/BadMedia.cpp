@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "tests/support/DamagedMedia.h"
 #include "tests/support/PngChunks.h"
 
 namespace e2e {
@@ -72,6 +73,10 @@ std::string JpegClaiming(const std::string& jpeg, const std::string& path, uint1
     at += 2 + ((static_cast<size_t>(bytes[at + 2]) << 8) | bytes[at + 3]);
   }
   return "";
+}
+
+std::string BlankPicturesCopy(const std::string& avi, const std::string& path) {
+  return damaged::WriteAviWithBlankPictures(avi, path) ? path : "";
 }
 
 }  // namespace e2e

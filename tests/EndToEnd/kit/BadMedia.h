@@ -1,6 +1,7 @@
 // Spoiled files for the end-to-end tests of bad input: copies of whole media cut short (a broken
-// copy, a full disc), empty files, noise under a media file's name, and pictures whose header
-// claims a size far beyond their data. Each answers the path it wrote; empty when it could not.
+// copy, a full disc), empty files, noise under a media file's name, pictures whose header claims a
+// size far beyond their data, and a video whose pictures are blank. Each answers the path it
+// wrote; empty when it could not.
 #pragma once
 
 #include <cstddef>
@@ -20,5 +21,8 @@ std::string NoiseFile(const std::string& path, size_t bytes);
 std::string PngClaiming(const std::string& png, const std::string& path, uint32_t width, uint32_t height);
 // A copy of the baseline JPEG whose frame header says `width` x `height`.
 std::string JpegClaiming(const std::string& jpeg, const std::string& path, uint16_t width, uint16_t height);
+// A copy of the AVI whose pictures are blank bytes (damaged::WriteAviWithBlankPictures): its
+// streams, times and index as they were, and no picture of it decodes.
+std::string BlankPicturesCopy(const std::string& avi, const std::string& path);
 
 }  // namespace e2e
