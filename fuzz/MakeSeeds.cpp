@@ -3,6 +3,7 @@
 // image layer reads, palette bitmaps, slide record lists and MP3 files. Usage:
 //   fuzz_make_seeds <folder>      (one sub-folder per target is filled)
 //   fuzz_make_seeds --damaged-flv <flv> <folder>      (damaged copies of the FLV into the folder)
+//   fuzz_make_seeds --blank-pictures <avi> <output>   (a copy of the AVI whose pictures are blank)
 // Seeds of targets whose first input byte picks a mode start with that byte.
 #include <algorithm>
 #include <cmath>
@@ -509,8 +510,13 @@ int WriteDamagedFlvs(const std::string& flv, const fs::path& folder) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--damaged-flv") return WriteDamagedFlvs(argv[2], argv[3]);
+  if (argc == 4 && std::string(argv[1]) == "--blank-pictures")
+    return damaged::WriteAviWithBlankPictures(argv[2], argv[3]) ? 0 : 1;
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <seed folder>\n       %s --damaged-flv <flv> <folder>\n", argv[0], argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s <seed folder>\n       %s --damaged-flv <flv> <folder>\n       %s --blank-pictures <avi> "
+                 "<output>\n",
+                 argv[0], argv[0], argv[0]);
     return 2;
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -112,11 +112,17 @@ if [ -x "$ffmpeg" ]; then
     "$build/fuzz/fuzz_make_seeds" --damaged-flv "$out/.flv-source.flv" "$media" || true
   fi
   rm -f "$out/.flv-source.flv"
+  # A video whose pictures never decode: its picture bytes blank, its streams and index whole.
+  "$build/fuzz/fuzz_make_seeds" --blank-pictures "$media/mpeg4-pcm.avi" "$media/blank-pictures.avi" || true
   mode=0
   for f in "$media"/*; do
     [ -s "$f" ] || continue
     name=$(basename "$f")
     seed fuzz_player "$name" "$(printf '%02x' $((mode % 8)))" < "$f"
+    # The first picture's roads: each of the four, and a clip's reader seeking a tenth of a second in.
+    for road in 00 01 02 03 07; do
+      seed fuzz_first_picture "$road-$name" "$road" < "$f"
+    done
     mode=$((mode + 3))
     "$ffmpeg" -i "$f" > /dev/null 2> "$media/report.txt" || true
     seed fuzz_media_report "info-$name.txt" < "$media/report.txt"
