@@ -16,8 +16,6 @@
 #include "MediaFixtures.h"
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "platform/gdiplus/gdiplus.h"
-#include "tests/support/DamagedMedia.h"
-#include "tests/support/LibavProbe.h"
 #include "tests/support/ProcessReads.h"
 #include "tests/support/TempFolder.h"
 
@@ -66,22 +64,10 @@ const Road kRoads[] = {
 // the clip bin, Lumivo's list and a clip dropped on the timeline come at once, however long the
 // file.
 TEST_F(FirstPictureTest, AVideoWhosePicturesNeverDecodeGivesNoneFromABoundedRead) {
-  const struct {
-    const char* name;
-    const char* codec;
-  } cases[] = {{"damaged recording.avi", "mpeg4"}, {"damaged motion jpeg.avi", "mjpeg"}};
-  for (const auto& c : cases) {
+  for (const BlankPicturesCase& c : kBlankPicturesCases) {
     SCOPED_TRACE(c.name);
-    const std::string whole = dir / (std::string("whole ") + c.name), path = dir / c.name;
-    ASSERT_TRUE(MakeMedia(
-        dir.path(),
-        {"-f", "lavfi", "-i", "testsrc=size=128x96:rate=25:duration=240", "-f", "lavfi", "-i",
-         "sine=frequency=440:sample_rate=8000:duration=240", "-vcodec", c.codec, "-q:v", "3", "-acodec", "pcm_u8"},
-        whole));
-    ASSERT_TRUE(damaged::WriteAviWithBlankPictures(whole, path));
-    const MediaFacts facts = ReadMediaFacts(path);
-    ASSERT_TRUE(facts.hasVideo);
-    ASSERT_EQ(facts.videoFrames, 0) << "a picture of the damaged file decodes";
+    const std::string path = MakeAviWithBlankPictures(dir.path(), c.name, c.codec, 128, 96, 25, 240, 3);
+    ASSERT_FALSE(path.empty()) << "the damaged file was not made, or a picture of it decodes";
     const int64_t size = static_cast<int64_t>(std::filesystem::file_size(path));
     for (const Road& road : kRoads) {
       SCOPED_TRACE(road.name);

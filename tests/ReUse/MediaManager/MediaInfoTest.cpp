@@ -11,7 +11,6 @@
 #include "ReUse/AVI/AVIFileManager.h"
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "platform/gdiplus/gdiplus.h"
-#include "tests/support/DamagedMedia.h"
 #include "tests/support/LibavChapters.h"
 #include "tests/support/LibavProbe.h"
 #include "tests/support/ProcessReads.h"
@@ -277,22 +276,10 @@ TEST_F(MediaInfoTest, MissingAndDamagedFilesFillNothing) {
 // timeline, previewed or shown in the Properties box comes at once, however long the file. A
 // picture codec of stills (Motion JPEG) is looked at only as far as its second picture.
 TEST_F(MediaInfoTest, AVideoWhosePicturesNeverDecodeIsDescribedFromItsHead) {
-  const struct {
-    const char* name;
-    const char* codec;
-  } cases[] = {{"damaged recording.avi", "mpeg4"}, {"damaged motion jpeg.avi", "mjpeg"}};
-  for (const auto& c : cases) {
+  for (const BlankPicturesCase& c : kBlankPicturesCases) {
     SCOPED_TRACE(c.name);
-    const std::string whole = dir / (std::string("whole ") + c.name), path = dir / c.name;
-    ASSERT_TRUE(MakeMedia(
-        dir.path(),
-        {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=10:duration=60", "-f", "lavfi", "-i",
-         "sine=frequency=440:sample_rate=8000:duration=60", "-vcodec", c.codec, "-q:v", "2", "-acodec", "pcm_u8"},
-        whole));
-    ASSERT_TRUE(damaged::WriteAviWithBlankPictures(whole, path));
-    const MediaFacts facts = ReadMediaFacts(path);
-    ASSERT_TRUE(facts.hasVideo);
-    ASSERT_EQ(facts.videoFrames, 0) << "a picture of the damaged file decodes";
+    const std::string path = MakeAviWithBlankPictures(dir.path(), c.name, c.codec, 320, 240, 10, 60, 2);
+    ASSERT_FALSE(path.empty()) << "the damaged file was not made, or a picture of it decodes";
     const int64_t size = static_cast<int64_t>(std::filesystem::file_size(path));
 
     MediaClipInfo clip;
