@@ -30,12 +30,6 @@ uint64_t Hash(const std::vector<uint32_t>& pixels) {
   return h;
 }
 
-// What the play's settings are: its frame step and its sound format.
-struct PlayFormat {
-  float frameRate = 0;
-  int sampleRate = 0, channels = 0;
-};
-
 TEST(EndToEndLongPreview, APreviewLongerThanAMinuteKeepsItsPaceAndItsPictures) {
   constexpr double kSeconds = 72;
   e2e::MediaMaker maker(e2e::ProgramCopyRoot() + "/UserFiles");
@@ -53,15 +47,7 @@ TEST(EndToEndLongPreview, APreviewLongerThanAMinuteKeepsItsPaceAndItsPictures) {
   editor.AddBackToBack({first, other});
   const int64_t duration = editor.ProjectDuration();
   ASSERT_NEAR(static_cast<double>(duration), kSeconds * 1000, 200.0);
-  const PlayFormat format = editor.OnUi([&] {
-    PlayFormat f;
-    if (const ProjectRecord* project = editor.Main().m_projManager.GetCurrentProject()) {
-      f.frameRate = project->videoInfo.frameRate;
-      f.sampleRate = project->audioInfo.sampleRate;
-      f.channels = project->audioInfo.channels;
-    }
-    return f;
-  });
+  const e2e::PlayFormat format = editor.ProjectPlayFormat();
   ASSERT_GE(format.frameRate, 1.0f);
   ASSERT_GT(format.sampleRate, 0);
   ASSERT_GT(format.channels, 0);
