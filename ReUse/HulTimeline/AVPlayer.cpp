@@ -12,6 +12,7 @@
 #include "ReUse/HulTimeline/FrameOps.h"
 #include "ReUse/HulTimeline/PlaybackState.h"
 #include "platform/base/Time.h"
+#include "platform/user/TimerClock.h"
 #include "platform/user/user.h"
 
 std::atomic<int> g_stopPlayback{0};
@@ -267,6 +268,7 @@ int CAVPlayer::Play() {
     output->SetRefillHook(&CAVPlayer::AudioBufferCallback, this);
     output->StartPlayback();
   }
+  clockStart_ = user::TimerNow();
   StartThread(&CAVPlayer::ClockThreadProc);
   return 1;
 }
@@ -384,18 +386,21 @@ void CAVPlayer::ReleaseQueues() {
 
 namespace {
 
-// How long a preview play has run, in ms, time spent paused left out. With sound it is the sound
-// the audio output has taken, carried on by the steady clock between the output's takes (by one
-// take's worth at most), so the pictures keep with what is heard whatever pace the device keeps;
-// without sound, or from the moment the output has taken nothing for a second (it has nothing to
-// take, or there is no device), the steady clock leads, from where the sound stood.
+// How long a preview play has run, in ms, from when Play started its clock, time spent paused left
+// out. With sound it is the sound the audio output has taken, carried on by the timer clock between
+// the output's takes (by one take's worth at most), so the pictures keep with what is heard
+// whatever pace the device keeps; without sound, or from the moment the output has taken nothing
+// for a second (it has nothing to take, or there is no device), the timer clock leads, from where
+// the sound stood. The timer clock is the steady clock, or a test's that stands still until the
+// test moves it (TimerClock.h).
 class PlayTime {
  public:
-  using Clock = std::chrono::steady_clock;
-  PlayTime(std::function<int64_t()> soundFrames, int rate) : soundFrames_(std::move(soundFrames)), rate_(rate) {}
+  using Clock = user::Clock;
+  PlayTime(std::function<int64_t()> soundFrames, int rate, Clock::time_point origin)
+      : soundFrames_(std::move(soundFrames)), rate_(rate), origin_(origin), soundSeen_(origin) {}
 
   double Now() {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = user::TimerNow();
     if (!soundFrames_) return Ms(now - origin_);
     const double sound = static_cast<double>(soundFrames_()) * 1000.0 / rate_;
     if (sound != soundMs_) {
@@ -421,9 +426,9 @@ class PlayTime {
   static constexpr double kSilentOutputMs = 1000;
   std::function<int64_t()> soundFrames_;
   int rate_;
-  Clock::time_point origin_ = Clock::now();
+  Clock::time_point origin_;
   double soundMs_ = 0;
-  Clock::time_point soundSeen_ = origin_;
+  Clock::time_point soundSeen_;
 };
 
 }  // namespace
@@ -432,7 +437,6 @@ class PlayTime {
 // the project's rate whatever each tick costs, in step with the sound. Production: every frame is
 // composed in turn, as fast as the work goes.
 UINT CAVPlayer::ClockThreadProc(LPVOID param) {
-  using Clock = std::chrono::steady_clock;
   auto* self = static_cast<CAVPlayer*>(param);
   const double step = FrameStep(self->playRange);
   const int64_t end = self->playRange.length;
@@ -452,7 +456,8 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
   if (!production && hasAudio && self->outputFormat.sampleRate > 0) {
     soundFrames = [self]() -> int64_t { return self->PlayedSoundFrames(); };
   }
-  PlayTime played(soundFrames, self->outputFormat.sampleRate > 0 ? self->outputFormat.sampleRate : 44100);
+  PlayTime played(soundFrames, self->outputFormat.sampleRate > 0 ? self->outputFormat.sampleRate : 44100,
+                  self->clockStart_);
   int64_t lateCounted = 0;  // the ticks up to this one have been checked for lateness
   for (;;) {
     if (HANDLE ev = g_frameEvent.load()) SetEvent(ev);
@@ -461,9 +466,9 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
       break;
     }
     if (g_pausePlayback) {
-      const Clock::time_point pausedAt = Clock::now();
+      const user::Clock::time_point pausedAt = user::TimerNow();
       Sleep(static_cast<DWORD>(self->pauseSleepMs));
-      played.Paused(Clock::now() - pausedAt);
+      played.Paused(user::TimerNow() - pausedAt);
       continue;
     }
     if (production && hasVideo) self->ComposeIfTarget();

@@ -24,6 +24,7 @@
 #include "ReUse/HulTimeline/PlayTrack.h"
 #include "ReUse/HulTimeline/PlaybackHooks.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/user/TimerClock.h"
 
 // The clock message: wParam 0 with the position in ms in lParam at every tick, 2 when stopped.
 constexpr UINT UM_PLAY_CLOCK = 0x0400 + 691;
@@ -321,6 +322,9 @@ class CAVPlayer {
   std::mutex threadsLock_;
   std::vector<EngineThread> threads_;
   std::atomic<int64_t> currentTime_{0};
+  // When Play started the clock, on the timer clock: a preview's time counts from then (written
+  // before the clock thread starts).
+  user::Clock::time_point clockStart_{};
   // Preview: the clock's tick at currentTime_, and the last tick whose frame has been composed.
   std::atomic<int64_t> tickIndex_{0};
   std::atomic<int64_t> composedTick_{-1};

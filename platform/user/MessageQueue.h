@@ -14,25 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/user/TimerClock.h"
 #include "platform/user/WinUser.h"
 
 namespace user {
-
-using Clock = std::chrono::steady_clock;
 
 struct ThreadQueue;
 
 // ---- The timer clock ---------------------------------------------------------------------------
 // Window timers (SetTimer), the module's own timers and the queues' waits for them read the time
-// from one clock. By default it is the real steady clock. In manual mode (taken by a test through
-// TestDriver::UseManualTimers) it stands still and moves only when AdvanceTimerClock is called, so
-// a test decides when each timer falls due; waits for other messages, SendMessageTimeout and
-// GetTickCount keep real time.
+// from one clock (TimerNow, TimerClock.h). By default it is the real steady clock. In manual mode
+// (taken by a test through TestDriver::UseManualTimers) it stands still and moves only when
+// AdvanceTimerClock is called, so a test decides when each timer falls due; waits for other
+// messages, SendMessageTimeout and GetTickCount keep real time.
 
-// Now on the timer clock.
-Clock::time_point TimerNow();
-// Milliseconds on the timer clock, as a tick count (only differences have a meaning).
-DWORD TimerTickCount();
 bool TimerClockIsManual();
 // Enters manual mode at the current real time, or leaves it: the timers then fall due after as
 // much real time as they still had to wait on the manual clock.

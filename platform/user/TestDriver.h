@@ -6,9 +6,10 @@
 // machine's speed.
 //
 // Timers: by default window timers run on real time. UseManualTimers puts the window layer's timer
-// clock (SetTimer, WM_TIMER, the message loops' waits for timers, hover tracking) into manual mode
-// for the whole process: the clock stands still and a timer falls due only when a test moves it
-// with AdvanceTimers, so that a test waits on conditions and never sleeps for a timer.
+// clock (SetTimer, WM_TIMER, the message loops' waits for timers, hover tracking, and whatever else
+// reads TimerNow, TimerClock.h) into manual mode for the whole process: the clock stands still and
+// a timer falls due only when a test moves it with AdvanceTimers, so that a test waits on
+// conditions and never sleeps for a timer.
 #pragma once
 
 #include <cstdint>

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Montaro/Shell/MainChildren.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "ReUse/HulTimeline/AVPlayer.h"
+#include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
@@ -308,27 +310,47 @@ TEST(EndToEndPictures, ALongDissolveLeadsFromTheMovingFirstClipIntoTheSecond) {
   EXPECT_GT(moved, firstClip / 20) << "the first clip stands still inside the transition";
 
   // The preview shows it too: played from the start, the second clip's share of the play window
-  // grows inside the transition (the window may show borders around the picture).
+  // grows inside the transition (the window may show borders around the picture). The test holds
+  // the play's time: the timer clock stands still (a preview without sound runs on it) and moves a
+  // frame step at a time, and the test looks at the play window at every step, once its picture
+  // is composed.
+  const float frameRate = editor.ProjectPlayFormat().frameRate;
+  ASSERT_GE(frameRate, 1.0f);
+  const double step = 1000.0 / frameRate;
   const CAVPlayer* engine = editor.OnUi([&] { return &editor.Main().m_projPlayer.engine; });
-  editor.PlayFromStart();
   std::vector<std::pair<int64_t, double>> looks;  // clock ms, share of the second clip
-  e2e::WaitFor(
-      [&] {
-        const std::vector<uint32_t> pixels = editor.PreviewPixels();
-        int n = 0;
-        for (uint32_t px : pixels) n += ColourDistance(px & 0xFFFFFF, kSecond) <= 30;
-        looks.emplace_back(engine->CurrentTime(), pixels.empty() ? 0.0 : static_cast<double>(n) / pixels.size());
-        return g_stopPlayback != 0 || looks.back().first > start + duration + 1000;
-      },
-      std::chrono::seconds(60), std::chrono::milliseconds(100));
-  editor.CommandWhilePlaying(ID_STOP);
+  {
+    user::TestDriver clock;
+    clock.UseManualTimers();
+    editor.PlayFromStart();
+    ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() >= 1; }));
+    int64_t moved = 0;  // ms
+    for (int64_t k = 1; g_stopPlayback == 0 && static_cast<double>(k) * step <= start + duration + 1000; ++k) {
+      const auto due = static_cast<int64_t>(std::ceil(static_cast<double>(k) * step));
+      clock.MoveTimerClock(static_cast<DWORD>(due - moved));
+      moved = due;
+      const auto position = static_cast<int64_t>(static_cast<double>(k) * step);
+      // The clock has come to the step and its picture is composed (the thread checker's build
+      // composes too few pictures to wait for each, see kThreadChecked).
+      ASSERT_TRUE(e2e::WaitFor([&] {
+        return g_stopPlayback != 0 ||
+               (engine->CurrentTime() >= position && (e2e::kThreadChecked || engine->composedFrames.load() >= k + 1));
+      })) << "the play did not come to "
+          << position << " ms";
+      const std::vector<uint32_t> pixels = editor.PreviewPixels();
+      int n = 0;
+      for (uint32_t px : pixels) n += ColourDistance(px & 0xFFFFFF, kSecond) <= 30;
+      looks.emplace_back(engine->CurrentTime(), pixels.empty() ? 0.0 : static_cast<double>(n) / pixels.size());
+    }
+    editor.CommandWhilePlaying(ID_STOP);
+  }
   auto mostIn = [&](double a, double b) {
     double most = 0;
     for (const auto& [clock, share] : looks)
       if (clock >= start + a * duration && clock < start + b * duration) most = std::max(most, share);
     return most;
   };
-  // A look inside the transition shows both clips (a slow run may see fewer of its steps). After it
+  // A look inside the transition shows both clips. After it
   // the export has shown the second clip; the preview's start of the next clip is timed elsewhere.
   bool blended = false;
   for (const auto& [clock, share] : looks)

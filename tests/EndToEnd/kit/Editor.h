@@ -139,6 +139,12 @@ struct PreviewLook {
   bool playing = false;
 };
 
+// What the current project plays at: its frame rate and its sound format (0 without a project).
+struct PlayFormat {
+  float frameRate = 0;
+  int sampleRate = 0, channels = 0;
+};
+
 // What the clip bin's preview window plays: the one-file project it makes of the item.
 struct BinPreview {
   bool shown = false;  // the preview window showed
@@ -230,6 +236,7 @@ class Editor : public AppSession {
   // The clips of every track, as (path, start, length): what a change of the project must keep.
   std::vector<std::tuple<std::string, int64_t, int64_t>> ClipPlaces();
   int64_t ProjectDuration();  // ms
+  PlayFormat ProjectPlayFormat();
 
   // ---- The play position ----
   // Clicks the timeline's ruler where the time lies (the position lands on the pixel's time).

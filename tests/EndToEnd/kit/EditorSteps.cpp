@@ -411,6 +411,18 @@ int64_t Editor::ProjectDuration() {
   return OnUi([&] { return Main().m_projManager.GetDuration(); });
 }
 
+PlayFormat Editor::ProjectPlayFormat() {
+  return OnUi([&] {
+    PlayFormat f;
+    if (const ProjectRecord* project = Main().m_projManager.GetCurrentProject()) {
+      f.frameRate = project->videoInfo.frameRate;
+      f.sampleRate = project->audioInfo.sampleRate;
+      f.channels = project->audioInfo.channels;
+    }
+    return f;
+  });
+}
+
 // ---- Projects ----
 
 std::string Editor::SaveProject() {

@@ -26,8 +26,9 @@
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
 #include "TestSupport.h"
-#include "platform/mm/MmHooks.h"
+#include "platform/user/TestDriver.h"
 #include "platform/user/user.h"
+#include "tests/support/HeldSound.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/Quarters.h"
 #include "tests/support/SoundChecks.h"
@@ -102,44 +103,27 @@ class EnginePlayback : public ::testing::Test {
   CProjPlayer player;
 };
 
-// ---- What the audio device takes ----
+// ---- The clock and the pictures a play shows ----
 
-struct DeviceLog {
-  std::mutex lock;
-  uint64_t bytes = 0;         // taken by the device since the log started
-  std::vector<int16_t> left;  // the first channel of what it took
-};
-DeviceLog* g_device = nullptr;
-
-void OnDeviceOutput(HWAVEOUT, const BYTE* samples, DWORD bytes, void*) {
-  if (!g_device) return;
-  std::lock_guard<std::mutex> g(g_device->lock);
-  g_device->bytes += bytes;
-  const std::vector<int16_t> left = soundcheck::FirstChannel(samples, bytes, 2);
-  g_device->left.insert(g_device->left.end(), left.begin(), left.end());
-}
-
-// At every clock tick the window notes the position, the sound the device has taken by then and
-// the number of the ramp picture in the play window.
+// At every clock tick the window notes the position and the number of the ramp picture in the
+// play window.
 struct Tick {
   int64_t position;
-  double heardMs;
   int picture;
 };
 std::vector<Tick>* g_ticks = nullptr;
 HDC g_playDC = nullptr;
 
+// The number of the ramp picture a DC shows (its brightness counts the frames by fours).
+int RampPicture(HDC dc) {
+  const COLORREF c = GetPixel(dc, 32, 24);
+  const double luma = GetGValue(c) * 219.0 / 255.0 + 16;
+  return static_cast<int>(std::lround((luma - 40) / 4));
+}
+
 LRESULT CALLBACK ClockWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == UM_PLAY_CLOCK && w == 0 && g_ticks && g_device) {
-    double heard;
-    {
-      std::lock_guard<std::mutex> g(g_device->lock);
-      heard = static_cast<double>(g_device->bytes) / 4.0 * 1000.0 / kRate;
-    }
-    const COLORREF c = GetPixel(g_playDC, 32, 24);
-    const double luma = GetGValue(c) * 219.0 / 255.0 + 16;
-    g_ticks->push_back(
-        {static_cast<int64_t>(static_cast<int32_t>(l)), heard, static_cast<int>(std::lround((luma - 40) / 4))});
+  if (m == UM_PLAY_CLOCK && w == 0 && g_ticks) {
+    g_ticks->push_back({static_cast<int64_t>(static_cast<int32_t>(l)), RampPicture(g_playDC)});
     return 0;
   }
   return DefWindowProc(h, m, w, l);
@@ -192,20 +176,15 @@ struct WindowSurface {
 };
 
 // What a play shows, noted while the object lives: the clock ticks that a window of the project
-// manager receives, with the sound the audio device has taken by each and the ramp picture in the
-// play window at each.
+// manager receives, with the ramp picture in the play window at each.
 struct PlayWatch {
   explicit PlayWatch(CQorProjManager& manager) : pm(manager), window(MakeClockWindow()) {
     pm.notifyWindows.Add(window);
-    g_device = &device;
     g_ticks = &ticks;
     g_playDC = play.dc;
-    mmSetOutputMonitor(&OnDeviceOutput, nullptr);
   }
   ~PlayWatch() {
-    mmSetOutputMonitor(nullptr, nullptr);
     g_ticks = nullptr;
-    g_device = nullptr;
     g_playDC = nullptr;
     pm.RemoveNotifyWindow(window);
     DestroyWindow(window);
@@ -213,15 +192,19 @@ struct PlayWatch {
   bool PlayedTo(int64_t ms) const { return !ticks.empty() && ticks.back().position >= ms; }
 
   CQorProjManager& pm;
-  DeviceLog device;
   HWND window;  // before the play window: its class is registered with it
   std::vector<Tick> ticks;
   WindowSurface play{64, 48};
 };
 
-// A project of more than a minute, a ramp of pictures with a tone, played in preview for a few
-// seconds with a pause: the clock keeps with the sound the audio device has taken, the pictures
-// follow the clock, and the sound reaches the device without a gap.
+// A project of more than a minute, a ramp of pictures with a tone, played in preview for six
+// seconds with a pause on the way. The test holds the play's time: the timer clock stands still
+// (the preview clock carries nothing on between the takes of the audio device) and the device takes
+// its sound only as the test lets it, a frame step at a time, once the mix and the pictures of the
+// step are ready. At every step the clock has come exactly to the sound the device has taken (no
+// tick ahead of it, none missing or left out), the picture composed for the tick is the clip's
+// picture of that time, and after the pause both go on from where they stood; the sound reaches
+// the device without a gap.
 TEST_F(EnginePlayback, LongPreviewKeepsClockPicturesAndSoundTogether) {
   Place(0, g_media->longRamp, 0);
   Place(1, g_media->longTone, 0);
@@ -230,52 +213,57 @@ TEST_F(EnginePlayback, LongPreviewKeepsClockPicturesAndSoundTogether) {
   ASSERT_GT(project->duration, 60000);
   project->videoInfo.frameRate = 25;
   pm.position = 0;
+  constexpr int64_t kStep = 40, kPauseAt = 3000, kPlayTo = 6000;
 
+  user::TestDriver clock;
+  clock.UseManualTimers();
   PlayWatch watch(pm);
+  testkit::HeldSound device(kRate, 2);
   ASSERT_EQ(player.Play(watch.play.dc, &watch.play.rect, nullptr), 1);
-  // Half a second of pause on the way: clock and sound hold together and go on together.
-  PumpUntil([&] { return watch.PlayedTo(3000); }, 120000);
-  player.Pause();
-  // Half a second of real time: the clock and the device run on it (SDL's dummy device takes
-  // its sound in real time), and both must hold through it.
-  PumpUntil([] { return false; }, 500);
-  player.Resume();
-  PumpUntil([&] { return watch.PlayedTo(6000); }, 120000);
+  CAVPlayer& engine = player.engine;
+  // The picture at the start is composed before the clock starts, or, on a machine too busy for
+  // the play's patience, as the clock starts.
+  ASSERT_TRUE(PumpUntil([&] { return engine.composedFrames.load() >= 1; }));
+  // The player tells its start position before the clock starts.
+  ASSERT_EQ(watch.ticks.size(), 1u);
+  EXPECT_EQ(watch.ticks[0].position, 0);
+  // Waits (a bound against hangs, not a timing check) until the mix has sound waiting for the
+  // device and the pictures of the next step are decoded.
+  auto readyFor = [&](int64_t position) {
+    return PumpUntil([&] {
+      bool mixed;
+      {
+        std::lock_guard<std::mutex> lock(g_bufferSection);
+        mixed = !engine.audioBuffers.empty() || engine.audioFinished.load();
+      }
+      return mixed && engine.decodeHorizon.load() >= static_cast<double>(position + 2 * kStep);
+    });
+  };
+  for (int64_t k = 1; k * kStep <= kPlayTo; ++k) {
+    if (k * kStep == kPauseAt + kStep) {
+      // A pause with the clock at 3 s: the play goes on from there once it resumes.
+      ASSERT_EQ(player.Pause(), 1);
+      ASSERT_EQ(player.Resume(), 1);
+    }
+    ASSERT_TRUE(readyFor(k * kStep)) << "nothing ready for the step at " << k * kStep << " ms";
+    ASSERT_TRUE(device.TakeUntil(static_cast<double>(k * kStep))) << "the device took no more at " << k * kStep;
+    // The device stops after the block that reaches the step (less than a step of sound).
+    const double taken = device.TakenMs();
+    ASSERT_LT(taken, static_cast<double>((k + 1) * kStep));
+    // The clock ticks up to the step and no further; its picture is composed (one composition
+    // per tick, after the one before the clock started).
+    PumpUntil(
+        [&] { return static_cast<int64_t>(watch.ticks.size()) >= k + 1 && engine.composedFrames.load() >= k + 1; });
+    ASSERT_EQ(static_cast<int64_t>(watch.ticks.size()), k + 1) << "with " << taken << " ms of sound taken";
+    ASSERT_EQ(watch.ticks.back().position, k * kStep) << "with " << taken << " ms of sound taken";
+    ASSERT_EQ(engine.composedFrames.load(), k + 1);
+    EXPECT_EQ(RampPicture(watch.play.dc), static_cast<int>(k % 40)) << "the picture at " << k * kStep << " ms";
+    ASSERT_EQ(engine.CurrentTime(), k * kStep);
+  }
+  device.LetGo();
   player.Stop();
-  const std::vector<Tick>& ticks = watch.ticks;
-  ASSERT_FALSE(ticks.empty());
-  ASSERT_GE(ticks.back().position, 6000);
-  // The clock steps by the frame step of 25 frames per second.
-  for (size_t i = 1; i < ticks.size(); ++i) {
-    ASSERT_GT(ticks[i].position, ticks[i - 1].position) << i;
-    ASSERT_EQ(ticks[i].position % 40, 0) << ticks[i].position;
-  }
-  // After the first second the clock and the sound taken by the device agree, at nine ticks in ten,
-  // within a tenth of a second (a frame step, and the blocks of about 20 ms in which the device
-  // takes its sound), and at every tick within the delay after which the clock leaves ticks out;
-  // a tick reaches the window a little after it is sent, more so on a busy machine.
-  std::vector<double> apart;
-  for (const Tick& t : ticks)
-    if (t.position >= 1000) apart.push_back(std::fabs(static_cast<double>(t.position) - t.heardMs));
-  ASSERT_GT(apart.size(), 100u);
-  std::sort(apart.begin(), apart.end());
-  EXPECT_LE(apart[apart.size() * 9 / 10], 100.0);
-  EXPECT_LE(apart.back(), 300.0);
-  // The pictures change with the clock: the ramp picture shown at a tick is the clip's picture of
-  // that time, a few frames late (the window shows what was composed before the tick).
-  std::vector<int> lateness;
-  std::set<int> pictures;
-  for (const Tick& t : ticks) {
-    if (t.position < 1000) continue;
-    pictures.insert(t.picture);
-    lateness.push_back(((static_cast<int>(t.position / 40) - t.picture) % 40 + 40) % 40);
-  }
-  std::sort(lateness.begin(), lateness.end());
-  EXPECT_GE(pictures.size(), 30u);
-  EXPECT_LE(lateness[lateness.size() / 2], 6);
   // The sound is a tone all along: no run of silent samples after the start.
-  std::lock_guard<std::mutex> g(watch.device.lock);
-  const std::vector<int16_t>& heard = watch.device.left;
+  const std::vector<int16_t> heard = device.FirstChannel();
   ASSERT_GT(heard.size(), static_cast<size_t>(kRate * 5));
   EXPECT_LE(soundcheck::LongestSilence(heard, kRate / 5, heard.size()), 4u);
   EXPECT_NEAR(soundcheck::ToneFrequency(heard, kRate, 1000, 5000), 440, 10);

@@ -20,6 +20,8 @@ class EncodeOptionsTest : public usertest::UserTest {
   void SetUp() override {
     UserTest::SetUp();
     folder = MakeProgramFolder("output_encode");
+    theApp.prompts.clear();
+    theApp.types.clear();
   }
   void TearDown() override {
     UserTest::TearDown();

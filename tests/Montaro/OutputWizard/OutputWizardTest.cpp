@@ -204,13 +204,19 @@ TEST_F(OutputWizardTest, AnOutputPathTooLongIsRefusedNotCut) {
   wizard.DestroyWindow();
 }
 
-// A grid picker that remembers how it was opened and answers with a fixed cell.
+// A grid picker that remembers how it was opened and answers with a fixed cell. What it remembers
+// outlives the picker (the wizard makes and deletes it): Forget starts each case afresh.
 class FakePicker : public COutputProfilePicker {
  public:
   static inline int opened = 0;
   static inline CRect rect;
   static inline int items = 0;
   static inline int selected = 2;
+  static void Forget() {
+    opened = 0;
+    rect = CRect();
+    items = 0;
+  }
   BOOL Create(CWnd*, CPtrArray* labels, CPtrArray*) override { return labels != nullptr; }
   void Open(int itemCount, HWND, const CRect& screenRect) override {
     ++opened;
@@ -222,6 +228,7 @@ class FakePicker : public COutputProfilePicker {
 };
 
 TEST_F(OutputWizardTest, LabelRowOpensTheGridAndItsChoiceRefillsTheLists) {
+  FakePicker::Forget();
   SetProfilePickerFactory([]() -> COutputProfilePicker* { return new FakePicker; });
   COutputDlg wizard;
   ASSERT_TRUE(wizard.Create(IDD_OUTPUT));

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "EngineFixture.h"
+#include "platform/user/TestDriver.h"
 
 using namespace enginetest;
 
@@ -15,6 +16,29 @@ namespace {
 // How long a test waits for what the engine's threads are about to do: a bound against hangs, not
 // a timing check (each wait ends as soon as its condition holds).
 constexpr int kPatience = 30000;
+
+// The ticks (their positions) among the clock messages.
+std::vector<LPARAM> Ticks(const std::vector<std::pair<WPARAM, LPARAM>>& messages) {
+  std::vector<LPARAM> ticks;
+  for (const auto& m : messages)
+    if (m.first == 0) ticks.push_back(m.second);
+  return ticks;
+}
+
+// A preview without sound whose time the test holds: the timer clock stands still (a preview
+// without sound runs on it), and Step moves it a frame step of 40 ms at a time and waits until the
+// clock has told the window of the step (its tick, or the stop at the end of the play), so the
+// ticks come whatever the machine's pace.
+struct HeldClock {
+  HeldClock() { driver.UseManualTimers(); }
+  // Moves the play on by one step; false when no message came for it.
+  bool Step() {
+    const size_t before = Log().Take().size();
+    driver.MoveTimerClock(40);
+    return PumpUntil([&] { return Log().Take().size() > before; }, kPatience);
+  }
+  user::TestDriver driver;
+};
 
 struct EngineClock : ::testing::Test {
   void SetUp() override {
@@ -56,21 +80,19 @@ TEST_F(EngineClock, PlayToTheEndTicksEveryStepAndEndsWithAStop) {
   auto track = VideoTrack(0, 400, reader);
   CAVPlayer engine;
   Prepare(engine, Range(0, 400, 25), {track.get()});
+  HeldClock clock;
   ASSERT_EQ(engine.Play(), 1);
-  PumpUntil(
-      [] {
-        auto m = Log().Take();
-        return !m.empty() && m.back().first == 2;
-      },
-      kPatience);
+  // One tick for each step, at 40, 80, ... 360; the step to the end position brings (2, 0) from
+  // the stop at the end instead.
+  for (LPARAM at = 40; at <= 400; at += 40) {
+    ASSERT_TRUE(clock.Step()) << "nothing came for the step to " << at;
+    const auto messages = Log().Take();
+    ASSERT_EQ(messages.size(), static_cast<size_t>(at / 40)) << "at " << at;
+    EXPECT_EQ(messages.back(), (at < 400 ? std::pair<WPARAM, LPARAM>{0, at} : std::pair<WPARAM, LPARAM>{2, 0}));
+  }
   engine.Stop();
   const auto messages = Log().Take();
-  ASSERT_FALSE(messages.empty());
-  // Ticks at 40, 80, ... 360 (none for the end position), then (2, 0) from the stop at the end.
-  std::vector<LPARAM> ticks;
-  for (const auto& m : messages)
-    if (m.first == 0) ticks.push_back(m.second);
-  EXPECT_EQ(ticks, (std::vector<LPARAM>{40, 80, 120, 160, 200, 240, 280, 320, 360}));
+  EXPECT_EQ(Ticks(messages), (std::vector<LPARAM>{40, 80, 120, 160, 200, 240, 280, 320, 360}));
   EXPECT_EQ(messages.back(), (std::pair<WPARAM, LPARAM>{2, 0}));
   EXPECT_EQ(g_playProgress.load(), 100);
   EXPECT_GT(reader->given.load(), 0);
@@ -208,31 +230,28 @@ TEST_F(EngineClock, StopWhileDecodingJoinsEveryThreadAndSendsOneStop) {
   EXPECT_EQ(track->frameQueue->head, nullptr);
 }
 
+// The pause holds the position while the time moves on, and no tick comes; once resumed, the play
+// goes on from that position.
 TEST_F(EngineClock, PauseHoldsThePositionAndResumeGoesOnFromIt) {
   auto track = VideoTrack(0, 60000, std::make_shared<SolidReader>(0xFF808080, 100000));
   CAVPlayer engine;
   Prepare(engine, Range(0, 60000, 25), {track.get()});
+  HeldClock clock;
   ASSERT_EQ(engine.Play(), 1);
-  PumpUntil([] { return Log().Take().size() >= 3; }, kPatience);
-  engine.Pause();
-  // A tick under way may still arrive: the clock has paused once no tick came for a while.
-  size_t ticks = Log().Take().size();
-  int quiet = 0;
-  PumpUntil(
-      [&] {
-        const size_t now = Log().Take().size();
-        quiet = now == ticks ? quiet + 1 : 0;
-        ticks = now;
-        return quiet >= 30;  // 150 ms of pumping without a tick
-      },
-      kPatience);
-  const size_t paused = Log().Take().size();
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(clock.Step());
   const int64_t at = engine.CurrentTime();
-  PumpUntil([] { return false; }, 300);
-  EXPECT_EQ(Log().Take().size(), paused);
+  ASSERT_EQ(at, 120);
+  // The clock stands still at the pause: no tick is under way. The time then moves on by a little
+  // under the delay after which the clock lets ticks go (the clock thread sees the pause within
+  // one of its waits, and what the time moved before that counts as played).
+  engine.Pause();
+  const size_t paused = Log().Take().size();
+  clock.driver.MoveTimerClock(240);
+  // No tick comes, however long the test waits for one.
+  EXPECT_FALSE(PumpUntil([&] { return Log().Take().size() > paused; }, 300));
   EXPECT_EQ(engine.CurrentTime(), at);
   engine.Resume();
-  PumpUntil([&] { return Log().Take().size() > paused; }, kPatience);
+  ASSERT_TRUE(clock.Step());
   engine.Stop();
   const auto messages = Log().Take();
   ASSERT_GT(messages.size(), paused);
@@ -261,17 +280,22 @@ TEST_F(EngineClock, ACompositionHeldUpHoldsUpNeitherTheTicksNorTheEnd) {
     return 1;
   };
   Prepare(engine, Range(0, 400, 25), {track.get()});
+  HeldClock clock;
   ASSERT_EQ(engine.Play(), 1);  // the picture at the start is composed before the clock starts
   {
     std::lock_guard<std::mutex> lock(hold.lock);
     hold.armed = true;
   }
-  PumpUntil(
-      [] {
-        auto m = Log().Take();
-        return !m.empty() && m.back().first == 2;
+  // The first tick's composition is held; the play's time then moves on step by step to the end.
+  ASSERT_TRUE(clock.Step());
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        std::lock_guard<std::mutex> lock(hold.lock);
+        return hold.held;
       },
-      kPatience);
+      kPatience))
+      << "no composition was held up";
+  for (int k = 1; k < 10; ++k) ASSERT_TRUE(clock.Step()) << "nothing came for step " << k + 1;
   bool held;
   {
     std::lock_guard<std::mutex> lock(hold.lock);
@@ -281,10 +305,7 @@ TEST_F(EngineClock, ACompositionHeldUpHoldsUpNeitherTheTicksNorTheEnd) {
   hold.changed.notify_all();
   engine.Stop();
   EXPECT_TRUE(held) << "no composition was held up";
-  std::vector<LPARAM> ticks;
-  for (const auto& m : Log().Take())
-    if (m.first == 0) ticks.push_back(m.second);
-  EXPECT_EQ(ticks, (std::vector<LPARAM>{40, 80, 120, 160, 200, 240, 280, 320, 360}));
+  EXPECT_EQ(Ticks(Log().Take()), (std::vector<LPARAM>{40, 80, 120, 160, 200, 240, 280, 320, 360}));
   EXPECT_EQ(Log().Take().back(), (std::pair<WPARAM, LPARAM>{2, 0}));
   EXPECT_EQ(g_playProgress.load(), 100);
   EXPECT_GE(engine.lateFrames.load(), 7);  // the ticks after the one held up, at the least
