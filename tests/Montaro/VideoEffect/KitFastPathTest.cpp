@@ -830,7 +830,15 @@ TEST(KitFastPath, BubblesDrawnOnTheCoresMatchOneByOne) {
                                                             : "");
         EXPECT_EQ(Pixels(a.get()), Pixels(b.get())) << "bubbles " << name;
         EXPECT_EQ(area.right, c.w) << name;
-        if (c.w * c.h > 1) {
+        // Something is drawn when a bubble large enough to leave its mark reaches well into the
+        // frame: the seed may give a few tiny bubbles only, or large ones whose circles pass the
+        // frame's corner by.
+        const bool marks = std::any_of(bubbles.begin(), bubbles.end(), [&](const Bubble& bubble) {
+          const double r = bubble.width / 2.0, cx = bubble.x + r, cy = bubble.y + r;
+          const double nx = std::clamp(cx, 0.0, c.w - 1.0), ny = std::clamp(cy, 0.0, c.h - 1.0);
+          return bubble.width >= 10 && std::hypot(cx - nx, cy - ny) < r - 2;
+        });
+        if (marks) {
           EXPECT_NE(Pixels(a.get()), Pixels(FrameOfKind(c.w, c.h, kind).get())) << name << " drew nothing";
         }
       }
