@@ -48,6 +48,7 @@ set(MONTARO_THREAD_TESTS
   test_montaro_panels
   test_videoeffect
   test_montaro_output_wizard
+  test_export_colours
   test_montaro_paneldialogs
   test_montaro_app
   test_montaro_shell

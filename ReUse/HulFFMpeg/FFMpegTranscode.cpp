@@ -464,7 +464,7 @@ int CFFMpeg::SetUpVideoEncoder(OutputStream* ost, InputStream* ist, AVFormatCont
     codec->sample_aspect_ratio = AVRational{0, 1};
     codec->pix_fmt = AV_PIX_FMT_YUV420P;
   }
-  if (m_encodesComposedPictures) SetExportColours(codec);
+  if (m_encodesComposedPictures) SetExportColours(codec, oc->oformat);
   if (ist) {
     if (!icodec || codec->width != icodec->width || codec->height != icodec->height ||
         codec->pix_fmt != icodec->pix_fmt)

@@ -441,23 +441,44 @@ int BgraToFrame(const uint8_t* src, int width, int height, int stride, uint8_t* 
   return BgraToPicture(src, width, height, stride, AV_PIX_FMT_YUV420P, planes, *dstW, *dstH, strides, cache);
 }
 
-void SetExportColours(AVCodecContext* encoder) {
+bool ExportTellsMatrix(int codecId, const AVOutputFormat* container) {
+  switch (codecId) {
+    case AV_CODEC_ID_MJPEG: return false;
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_MPEG2VIDEO: return true;
+    default: break;
+  }
+  if (!container || !container->name) return false;
+  // The muxers that write the colours of any stream: the ISO media family writes its colour box
+  // for QuickTime and MP4 files only (not for 3GP, nor the iPod's and PSP's brands).
+  for (const char* name : {"mov", "mp4", "matroska"})
+    if (strcmp(container->name, name) == 0) return true;
+  return false;
+}
+
+void SetExportColours(AVCodecContext* encoder, const AVOutputFormat* container) {
   if (!encoder || !FFmpegBound()) return;
   const AVPixFmtDescriptor* d = FFCALL(av_pix_fmt_desc_get)(encoder->pix_fmt);
   if (!d || d->nb_components < 3 ||
       (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BAYER)))
     return;
   const bool highDefinition = encoder->width >= 1280 || encoder->height > 576;
-  encoder->colorspace = highDefinition ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
-  encoder->color_primaries = AVCOL_PRI_BT709;
-  encoder->color_trc = AVCOL_TRC_BT709;
+  if (highDefinition && ExportTellsMatrix(encoder->codec_id, container)) {
+    encoder->colorspace = AVCOL_SPC_BT709;
+    encoder->color_primaries = AVCOL_PRI_BT709;
+    encoder->color_trc = AVCOL_TRC_BT709;
+  } else {
+    encoder->colorspace = AVCOL_SPC_SMPTE170M;
+    encoder->color_primaries = AVCOL_PRI_SMPTE170M;
+    encoder->color_trc = AVCOL_TRC_SMPTE170M;
+  }
   switch (encoder->pix_fmt) {
     case AV_PIX_FMT_YUVJ420P:
     case AV_PIX_FMT_YUVJ422P:
     case AV_PIX_FMT_YUVJ444P:
     case AV_PIX_FMT_YUVJ440P:
     case AV_PIX_FMT_YUVJ411P: encoder->color_range = AVCOL_RANGE_JPEG; break;
-    default: encoder->color_range = AVCOL_RANGE_MPEG;
+    default: encoder->color_range = encoder->codec_id == AV_CODEC_ID_MJPEG ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
   }
 }
 

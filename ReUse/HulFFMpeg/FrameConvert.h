@@ -15,6 +15,7 @@
 
 extern "C" {
 struct AVStream;
+struct AVOutputFormat;
 }
 
 namespace Gdiplus {
@@ -91,14 +92,24 @@ int BgraToFrame(const uint8_t* src, int width, int height, int stride, uint8_t* 
 // Rows written, -1 for bad arguments, -2 when the conversion cannot be made.
 int BgraToPicture(const uint8_t* src, int width, int height, int stride, int dstFormat, uint8_t* const dst[4], int dstW,
                   int dstH, const int dstStride[4], CScaleCache* cache, const PictureColours& dstColours = {});
+// True when a file of the container `container` (null: an elementary stream, the encoder's packets
+// alone) whose pictures the encoder `codecId` writes tells players the matrix of its Y'CbCr: the
+// encoder writes it into its stream (H.264's video usability information, MPEG-2's sequence display
+// extension), or the container keeps it beside the stream (the colour box of MP4 and QuickTime
+// files, Matroska's colour element). MPEG-1, MPEG-4 part 2, H.263 and Sorenson's, and the Windows
+// Media encoders write none, nor do AVI, ASF, FLV, MPEG program streams or 3GP files; such a file
+// is read in BT.601 (our reader and the FFmpeg libraries read it so). Motion JPEG is BT.601 by its
+// own definition, whatever its container says.
+bool ExportTellsMatrix(int codecId, const AVOutputFormat* container);
 // Gives an encoder, before it opens, the colours in which the export encodes its pictures, for its
-// size and pixel format; the encoder writes them into the file, so that players show the pictures
-// as the editor composed them. Pictures of high definition (more than 576 rows, or 1280 columns
-// and more) take BT.709's matrix, smaller ones BT.601's, as players read a file that says nothing;
-// the primaries and transfer are BT.709's, the screen's the pictures were composed on; the range
-// is full for the JPEG pixel formats, else limited. An encoder of RGB, grey or palette pictures is
-// left as it is.
-void SetExportColours(AVCodecContext* encoder);
+// codec, size and pixel format and the container it writes into (null: none); the encoder and the
+// container write them into the file where it can carry them, so that players show the pictures as
+// the editor composed them. Pictures of high definition (more than 576 rows, or 1280 columns and
+// more) take BT.709 (matrix, primaries and transfer) where the file says so (ExportTellsMatrix);
+// every other picture takes BT.601, tagged SMPTE 170M, as players read a file that says nothing.
+// Motion JPEG takes BT.601 at full range; the JPEG pixel formats full range, the others limited.
+// An encoder of RGB, grey or palette pictures is left as it is.
+void SetExportColours(AVCodecContext* encoder, const AVOutputFormat* container);
 // The colours an encoder encodes in, given to a picture it is handed (its Y'CbCr is made in them).
 void TakeEncoderColours(AVFrame* picture, const AVCodecContext* encoder);
 // The bitmap as a packed DIB in global memory (see CGdiDrawing::BitmapToDib); returns 1.

@@ -152,7 +152,7 @@ int CMediaWriter::OpenVideoEncoder(int codecId, EncoderParams params, const char
   m_codecContext->gop_size = 10;
   m_codecContext->max_b_frames = 1;
   m_codecContext->pix_fmt = AV_PIX_FMT_YUV420P;
-  SetExportColours(m_codecContext);
+  SetExportColours(m_codecContext, nullptr);
   if (codecId == AV_CODEC_ID_H264) FFCALL(av_opt_set)(m_codecContext->priv_data, "preset", "slow", 0);
   if (rate <= 0 || params.v[67] <= 0 || params.v[68] <= 0 ||
       FFCALL(avcodec_open2)(m_codecContext, codec, nullptr) < 0) {

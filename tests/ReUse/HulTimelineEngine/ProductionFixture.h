@@ -1,12 +1,16 @@
-// What the production tests share: a small project of a picture and the settings of an output.
+// What the production tests share: a small project of a picture, the settings of an output, and
+// the model services through which the clips of a project of media files are read.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "ReUse/HulFFMpeg/MediaReader.h"
 #include "ReUse/HulTimeline/ModelServices.h"
 #include "ReUse/HulTimeline/OutputSettings.h"
+#include "ReUse/HulTimeline/QorModelServices.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "platform/gdiplus/gdiplus.h"
 
@@ -61,5 +65,34 @@ inline OutputSettings& SettingsFor(const std::string& output) {
   std::snprintf(settings.outputPath, sizeof settings.outputPath, "%s", output.c_str());
   return settings;
 }
+
+// The model services of a project whose clips are media files: each clip's pictures through the
+// media reader.
+class MediaReaderServices : public QorModelServices {
+ public:
+  ClipDecoderRef CreateMediaReader(const CString& path, RecordedPictureSize) override {
+    return std::make_shared<Reader>(path);
+  }
+
+ private:
+  class Reader : public ClipDecoder {
+   public:
+    explicit Reader(const CString& path) {
+      reader_.Init("");
+      reader_.Open(path.GetString());
+    }
+    bool IsRecording() const override { return false; }
+    int Seek(int64_t ms) override { return reader_.Seek(static_cast<double>(ms)); }
+    Gdiplus::Bitmap* GetFrame(int stream) override {
+      Gdiplus::Bitmap* bitmap = nullptr;
+      reader_.GetFrame(stream, &bitmap, nullptr);
+      return bitmap;
+    }
+    void Close() override { reader_.Close(); }
+
+   private:
+    CMediaReader reader_;
+  };
+};
 
 }  // namespace enginetest

@@ -341,35 +341,6 @@ TEST(Production, SoundStartsAtItsClipsPlace) {
   }
 }
 
-// The model services of a project whose clips are media files: each clip's pictures through the
-// media reader.
-class MediaReaderServices : public QorModelServices {
- public:
-  ClipDecoderRef CreateMediaReader(const CString& path, RecordedPictureSize) override {
-    return std::make_shared<Reader>(path);
-  }
-
- private:
-  class Reader : public ClipDecoder {
-   public:
-    explicit Reader(const CString& path) {
-      reader_.Init("");
-      reader_.Open(path.GetString());
-    }
-    bool IsRecording() const override { return false; }
-    int Seek(int64_t ms) override { return reader_.Seek(static_cast<double>(ms)); }
-    Gdiplus::Bitmap* GetFrame(int stream) override {
-      Gdiplus::Bitmap* bitmap = nullptr;
-      reader_.GetFrame(stream, &bitmap, nullptr);
-      return bitmap;
-    }
-    void Close() override { reader_.Close(); }
-
-   private:
-    CMediaReader reader_;
-  };
-};
-
 std::vector<char> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -9,6 +9,7 @@
 
 #include "MediaFixtures.h"
 #include "ReUse/HulFFMpeg/DLLManager.h"
+#include "ReUse/HulFFMpeg/FrameConvert.h"
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "ReUse/HulFFMpeg/MediaWriter.h"
 #include "TestSupport.h"
@@ -17,6 +18,8 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -321,10 +324,26 @@ TEST_F(TranscodeWriterTest, MissingSampleOrUnwritableOutput) {
   }
 }
 
-// The colours the export encodes in follow the picture's size: high definition in BT.709, smaller
-// pictures in BT.601, as players read files that say nothing. Each output says so in its tags
-// (matrix, primaries, transfer, range), and its pictures read in those colours are the colours
-// composed, through the libraries and through the media reader alike.
+// Green on the left, purple on the right: a BGRA picture.
+constexpr uint32_t kLeft = 0x1EBE3C, kRight = 0xC828A0;
+std::vector<uint8_t> TwoColourPicture(int width, int height) {
+  std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      const uint32_t colour = x < width / 2 ? kLeft : kRight;
+      uint8_t* px = &bgra[(static_cast<size_t>(y) * width + x) * 4];
+      px[0] = colour & 0xFF;
+      px[1] = (colour >> 8) & 0xFF;
+      px[2] = (colour >> 16) & 0xFF;
+      px[3] = 255;
+    }
+  return bgra;
+}
+
+// The colours the export encodes in follow the picture's size: high definition in BT.709 (an MP4
+// file tells it), smaller pictures in BT.601, as players read files that say nothing. Each output
+// says so in its tags (matrix, primaries and transfer alike, range), and its pictures read in those
+// colours are the colours composed, through the libraries and through the media reader alike.
 struct ExportColoursCase {
   int width, height;
   AVColorSpace matrix;
@@ -344,26 +363,16 @@ TEST_P(WriterColoursTest, TheOutputIsEncodedAndTaggedInTheColoursOfItsSize) {
   writer.Init("");
   EncoderParams params{};
   ASSERT_EQ(writer.OpenTranscode(&params, out.c_str()), 0);
-  // Green on the left, purple on the right.
-  constexpr uint32_t kLeft = 0x1EBE3C, kRight = 0xC828A0;
-  std::vector<uint8_t> bgra(static_cast<size_t>(c.width) * c.height * 4);
-  for (int y = 0; y < c.height; y++)
-    for (int x = 0; x < c.width; x++) {
-      const uint32_t colour = x < c.width / 2 ? kLeft : kRight;
-      uint8_t* px = &bgra[(static_cast<size_t>(y) * c.width + x) * 4];
-      px[0] = colour & 0xFF;
-      px[1] = (colour >> 8) & 0xFF;
-      px[2] = (colour >> 16) & 0xFF;
-      px[3] = 255;
-    }
+  std::vector<uint8_t> bgra = TwoColourPicture(c.width, c.height);
   for (int n = 0; n < 5; n++) ASSERT_EQ(writer.AddFrame(bgra.data(), c.width, c.height, c.width * 4, 0, 0), 0);
   ASSERT_EQ(writer.FinishTranscode(), 1);
 
   const MediaFacts facts = ReadMediaFacts(out);
   ASSERT_TRUE(facts.hasVideo);
   EXPECT_EQ(facts.colourMatrix, c.matrix);
-  EXPECT_EQ(facts.colourPrimaries, AVCOL_PRI_BT709);
-  EXPECT_EQ(facts.colourTransfer, AVCOL_TRC_BT709);
+  const bool bt709 = c.matrix == AVCOL_SPC_BT709;
+  EXPECT_EQ(facts.colourPrimaries, bt709 ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M);
+  EXPECT_EQ(facts.colourTransfer, bt709 ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M);
   EXPECT_EQ(facts.colourRange, AVCOL_RANGE_MPEG);
   const RgbPicture picture = ReadPictureAt(out, 0.1);
   ASSERT_FALSE(picture.empty());
@@ -386,12 +395,190 @@ TEST_P(WriterColoursTest, TheOutputIsEncodedAndTaggedInTheColoursOfItsSize) {
   reader.Close();
 }
 
+// Whether a written file tells players the matrix of its pictures, as the export decides it
+// (ExportTellsMatrix), is what the libraries read from a file of that encoder and container: a few
+// pictures encoded with BT.709 given to the encoder, written into the container (or, without one,
+// as the encoder's packets alone) and the stream's colours read back. Every encoder and container
+// the export writes, and a few beside them.
+struct TaggedOutputCase {
+  const char* encoder;
+  const char* container;  // null: an elementary stream
+  const char* extension;
+};
+
+// Writes `frames` grey pictures of w x h with the encoder, its colours BT.709, into `path`; false
+// when the libraries cannot write it.
+bool WriteBt709File(const TaggedOutputCase& c, const std::string& path, int w, int h, int frames) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(c.encoder);
+  if (!codec) return false;
+  AVFormatContext* oc = nullptr;
+  FILE* raw = nullptr;
+  if (c.container) {
+    if (avformat_alloc_output_context2(&oc, nullptr, c.container, path.c_str()) < 0 || !oc) return false;
+  } else if (!(raw = fopen(path.c_str(), "wb"))) {
+    return false;
+  }
+  AVStream* st = oc ? avformat_new_stream(oc, nullptr) : nullptr;
+  AVCodecContext* enc = avcodec_alloc_context3(codec);
+  AVFrame* picture = av_frame_alloc();
+  AVPacket* packet = av_packet_alloc();
+  bool ok = enc && picture && packet && (!oc || st);
+  if (ok) {
+    enc->width = w;
+    enc->height = h;
+    enc->time_base = AVRational{1, 25};
+    enc->framerate = AVRational{25, 1};
+    enc->bit_rate = 2000000;
+    enc->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+    enc->colorspace = AVCOL_SPC_BT709;
+    enc->color_primaries = AVCOL_PRI_BT709;
+    enc->color_trc = AVCOL_TRC_BT709;
+    enc->color_range = codec->id == AV_CODEC_ID_MJPEG ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    if (oc && (oc->oformat->flags & AVFMT_GLOBALHEADER)) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    ok = avcodec_open2(enc, codec, nullptr) >= 0;
+  }
+  if (ok && oc) {
+    ok = avcodec_parameters_from_context(st->codecpar, enc) >= 0 &&
+         avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
+    st->time_base = enc->time_base;
+    ok = ok && avformat_write_header(oc, nullptr) >= 0;
+  }
+  if (ok) {
+    picture->format = enc->pix_fmt;
+    picture->width = w;
+    picture->height = h;
+    ok = av_frame_get_buffer(picture, 0) >= 0;
+  }
+  for (int n = 0; ok && n <= frames; ++n) {
+    if (n < frames) {
+      ok = av_frame_make_writable(picture) >= 0;
+      const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(enc->pix_fmt);
+      for (int plane = 0; ok && plane < 3; ++plane) {
+        const int rows = plane ? -((-h) >> d->log2_chroma_h) : h;
+        memset(picture->data[plane], plane ? 128 : 60 + 10 * n, static_cast<size_t>(picture->linesize[plane]) * rows);
+      }
+      picture->pts = n;
+      picture->colorspace = enc->colorspace;
+      picture->color_primaries = enc->color_primaries;
+      picture->color_trc = enc->color_trc;
+      picture->color_range = enc->color_range;
+    }
+    ok = ok && avcodec_send_frame(enc, n < frames ? picture : nullptr) >= 0;
+    while (ok && avcodec_receive_packet(enc, packet) == 0) {
+      if (oc) {
+        av_packet_rescale_ts(packet, enc->time_base, st->time_base);
+        packet->stream_index = 0;
+        ok = av_interleaved_write_frame(oc, packet) >= 0;
+      } else {
+        ok = fwrite(packet->data, 1, packet->size, raw) == static_cast<size_t>(packet->size);
+      }
+      av_packet_unref(packet);
+    }
+  }
+  if (oc) {
+    if (ok) ok = av_write_trailer(oc) >= 0;
+    avio_closep(&oc->pb);
+    avformat_free_context(oc);
+  }
+  if (raw) ok = fclose(raw) == 0 && ok;
+  av_packet_free(&packet);
+  av_frame_free(&picture);
+  avcodec_free_context(&enc);
+  return ok;
+}
+
+class TaggedOutputTest : public ::testing::TestWithParam<TaggedOutputCase> {};
+
+TEST_P(TaggedOutputTest, TheFileTellsTheMatrixWhereTheExportCountsOnIt) {
+  const TaggedOutputCase c = GetParam();
+  TempDir dir;
+  const std::string out = dir.File(std::string("tagged.") + c.extension);
+  const AVCodec* codec = avcodec_find_encoder_by_name(c.encoder);
+  ASSERT_NE(codec, nullptr) << c.encoder;
+  // A size every encoder of the list takes (H.263's is one of a few).
+  ASSERT_TRUE(WriteBt709File(c, out, 352, 288, 5));
+  const MediaFacts facts = ReadMediaFacts(out);
+  ASSERT_TRUE(facts.hasVideo);
+  const bool told = facts.colourMatrix == AVCOL_SPC_BT709;
+  const AVOutputFormat* container = c.container ? av_guess_format(c.container, nullptr, nullptr) : nullptr;
+  ASSERT_TRUE(!c.container || container) << c.container;
+  EXPECT_EQ(ExportTellsMatrix(codec->id, container), told)
+      << "the file reads back with the matrix " << av_color_space_name(static_cast<AVColorSpace>(facts.colourMatrix));
+  // A file that tells its matrix is read in it; one that tells none in BT.601.
+  if (!told) {
+    EXPECT_NE(facts.colourMatrix, AVCOL_SPC_BT709);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, TaggedOutputTest,
+    ::testing::Values(TaggedOutputCase{"libx264", "mp4", "mp4"}, TaggedOutputCase{"mpeg4", "mp4", "mp4"},
+                      TaggedOutputCase{"libx264", "mov", "mov"}, TaggedOutputCase{"mpeg4", "mov", "mov"},
+                      TaggedOutputCase{"mpeg4", "avi", "avi"}, TaggedOutputCase{"mjpeg", "avi", "avi"},
+                      TaggedOutputCase{"libx264", "avi", "avi"}, TaggedOutputCase{"wmv2", "asf", "wmv"},
+                      TaggedOutputCase{"flv", "flv", "flv"}, TaggedOutputCase{"libx264", "flv", "flv"},
+                      TaggedOutputCase{"mpeg1video", "mpeg", "mpg"}, TaggedOutputCase{"mpeg2video", "mpeg", "mpg"},
+                      TaggedOutputCase{"mpeg2video", "vob", "vob"}, TaggedOutputCase{"h263", "3gp", "3gp"},
+                      TaggedOutputCase{"mpeg4", "3gp", "3gp"}, TaggedOutputCase{"libx264", "3gp", "3gp"},
+                      TaggedOutputCase{"mjpeg", "mov", "mov"}, TaggedOutputCase{"mpeg4", "matroska", "mkv"},
+                      TaggedOutputCase{"mpeg1video", nullptr, "m1v"}, TaggedOutputCase{"mpeg2video", nullptr, "m2v"},
+                      TaggedOutputCase{"libx264", nullptr, "h264"}),
+    [](const ::testing::TestParamInfo<TaggedOutputCase>& info) {
+      std::string name = std::string(info.param.encoder) + "_" + (info.param.container ? info.param.container : "raw");
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
 INSTANTIATE_TEST_SUITE_P(Sizes, WriterColoursTest,
                          ::testing::Values(ExportColoursCase{320, 240, AVCOL_SPC_SMPTE170M},
                                            ExportColoursCase{720, 576, AVCOL_SPC_SMPTE170M},
                                            ExportColoursCase{1280, 720, AVCOL_SPC_BT709}),
                          [](const ::testing::TestParamInfo<ExportColoursCase>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// The raw encoder writes an elementary stream, which tells its matrix only where the encoder's own
+// stream does (MPEG-2's, not MPEG-1's): a picture of high definition is encoded in BT.709 only
+// there, and its pictures read back as the libraries read them are the colours composed.
+struct RawColoursCase {
+  AVCodecID codec;
+  int width, height;
+  AVColorSpace matrix;  // what the stream then tells (unspecified: nothing)
+};
+
+class RawEncoderColoursTest : public ::testing::TestWithParam<RawColoursCase> {};
+
+TEST_P(RawEncoderColoursTest, TheStreamIsEncodedInTheColoursItTells) {
+  const RawColoursCase c = GetParam();
+  TempDir dir;
+  const std::string out = dir.File(c.codec == AV_CODEC_ID_MPEG1VIDEO ? "still.m1v" : "still.m2v");
+  CMediaWriter writer;
+  writer.Init("");
+  ASSERT_EQ(writer.OpenVideoEncoder(c.codec, DiscParams(25.0f, c.width, c.height), out.c_str()), 0);
+  const std::vector<uint8_t> bgra = TwoColourPicture(c.width, c.height);
+  for (int n = 0; n < 5; n++) ASSERT_EQ(writer.EncodeVideoFrame(bgra.data(), c.width * 4), 0);
+  ASSERT_EQ(writer.CloseVideoEncoder(), 1);
+  const MediaFacts facts = ReadMediaFacts(out);
+  ASSERT_TRUE(facts.hasVideo);
+  EXPECT_EQ(facts.colourMatrix, c.matrix);
+  const RgbPicture picture = ReadPictureAt(out, 0.1);
+  ASSERT_FALSE(picture.empty());
+  const int w = picture.width, h = picture.height;
+  const uint32_t left = picture.Mean(w / 8, h / 4, 3 * w / 8, 3 * h / 4);
+  const uint32_t right = picture.Mean(5 * w / 8, h / 4, 7 * w / 8, 3 * h / 4);
+  EXPECT_LE(ColourDistance(left, kLeft), 6) << std::hex << left;
+  EXPECT_LE(ColourDistance(right, kRight), 6) << std::hex << right;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, RawEncoderColoursTest,
+                         ::testing::Values(RawColoursCase{AV_CODEC_ID_MPEG1VIDEO, 720, 480, AVCOL_SPC_UNSPECIFIED},
+                                           RawColoursCase{AV_CODEC_ID_MPEG1VIDEO, 1280, 720, AVCOL_SPC_UNSPECIFIED},
+                                           RawColoursCase{AV_CODEC_ID_MPEG2VIDEO, 720, 576, AVCOL_SPC_SMPTE170M},
+                                           RawColoursCase{AV_CODEC_ID_MPEG2VIDEO, 1280, 720, AVCOL_SPC_BT709}),
+                         [](const ::testing::TestParamInfo<RawColoursCase>& info) {
+                           return std::string(info.param.codec == AV_CODEC_ID_MPEG1VIDEO ? "Mpeg1_" : "Mpeg2_") +
+                                  std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
 }  // namespace
