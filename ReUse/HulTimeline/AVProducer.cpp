@@ -410,6 +410,8 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   intermediatePath_ = NewFileIn(tempFolder, ext);
   if (writer.OpenTranscode(&params, intermediatePath_) < 0) {
     DeleteFileA(intermediatePath_);
+    // Nor is the sample left behind, as after a sound that cannot start.
+    DeleteFileA(sampleFile);
     Fail("The output could not be opened.");
     return 0;
   }

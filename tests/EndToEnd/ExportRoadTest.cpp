@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,29 +120,52 @@ std::vector<std::string> OpenFilesIn(const fs::path& folder) {
   return open;
 }
 
-// The encoder of the production's sound cannot start (its library, where it is looked for first,
-// is not the encoder): the page says so and offers nothing, and nothing of the run is left, neither
-// in the output folder nor in the program's temporary folder, and no file there stays open.
-TEST(EndToEndExportFailure, AnExportWhoseSoundCannotStartLeavesNothingBehind) {
+// What makes an export's start fail once the production's sample is made, and what the page says.
+struct FailedStart {
+  const char* name;
+  bool soundless;      // the encoder of the production's sound cannot start: its library, where it is
+                       // looked for first, is not the encoder
+  bool writerStopped;  // the writer's engine stops at its first read, so that it cannot open
+  const char* status;
+};
+
+// The start of an export fails after the production's sample was made: the page says why and
+// offers nothing, and nothing of the run is left, neither in the output folder nor in the
+// program's temporary folder (the sample included), and no file there stays open.
+TEST(EndToEndExportFailure, AnExportThatCannotStartLeavesNothingBehind) {
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
   BuildVideoProject(editor, media, "clip.mp4", 2);
   const fs::path temp = editor.OnUi([&] { return std::string(editor.Main().m_strTempPath); });
   ASSERT_TRUE(fs::is_directory(temp)) << temp;
-  fs::copy_file(E2E_NOT_AN_ENCODER, temp / "libmp3lame.so.0", fs::copy_options::overwrite_existing);
   const fs::path output = fs::path(e2e::ProgramCopyRoot()) / "Output";
   fs::create_directories(output);
-  const std::set<std::string> tempBefore = FilesUnder(temp), outputBefore = testkit::NamesIn(output);
+  const std::atomic<int> stopped{1};
+  const FailedStart cases[] = {
+      {"the sound cannot start", true, false, "It is failed. The sound of the output could not be started."},
+      {"the writer cannot open", false, true, "It is failed. The output could not be opened."},
+  };
+  for (const FailedStart& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path notAnEncoder = temp / "libmp3lame.so.0";
+    if (c.soundless) fs::copy_file(E2E_NOT_AN_ENCODER, notAnEncoder, fs::copy_options::overwrite_existing);
+    if (c.writerStopped) editor.OnUi([&] { editor.Main().m_producer.writer.m_engine.m_cancel = &stopped; });
+    const std::set<std::string> tempBefore = FilesUnder(temp), outputBefore = testkit::NamesIn(output);
 
-  const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "soundless"});
-  EXPECT_FALSE(out.offeredToPlay) << out.boxText;
-  EXPECT_EQ(out.status, "It is failed. The sound of the output could not be started.");
-  EXPECT_FALSE(fs::exists(out.outputPath)) << out.outputPath;
-  EXPECT_EQ(testkit::NamesIn(output), outputBefore);
-  EXPECT_EQ(FilesUnder(temp), tempBefore);
-  EXPECT_EQ(OpenFilesIn(temp), std::vector<std::string>{});
-  ASSERT_TRUE(editor.Running());
+    const e2e::ExportResult out =
+        editor.Export(e2e::ExportChoice{.format = ".mp4", .name = std::string("unstarted ") + c.name});
+    EXPECT_FALSE(out.offeredToPlay) << out.boxText;
+    EXPECT_EQ(out.status, c.status);
+    EXPECT_FALSE(fs::exists(out.outputPath)) << out.outputPath;
+    EXPECT_EQ(testkit::NamesIn(output), outputBefore);
+    EXPECT_EQ(FilesUnder(temp), tempBefore);
+    EXPECT_EQ(OpenFilesIn(temp), std::vector<std::string>{});
+    ASSERT_TRUE(editor.Running());
+
+    if (c.writerStopped) editor.OnUi([&] { editor.Main().m_producer.writer.m_engine.m_cancel = nullptr; });
+    if (c.soundless) fs::remove(notAnEncoder);
+  }
 }
 
 struct StopCase {

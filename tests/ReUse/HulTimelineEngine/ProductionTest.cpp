@@ -436,9 +436,10 @@ TEST(Production, PicturesEncodedAheadGiveTheSameH264OutputAsOneAfterAnother) {
 
 }  // namespace
 
-// The play starts while the output is prepared: a preparation that fails stops it again, leaves
-// no output and keeps why; the next production with what was missing made plays whole, its sound
-// included.
+// The play starts while the output is prepared: a preparation that fails (the sample missing, the
+// output's folder missing, the writer unable to open the sample it was given) stops it again, leaves
+// no output, nor the sample made for the writer, and keeps why; the next production with what was
+// missing made plays whole, its sound included.
 TEST(Production, FailedPreparationStopsThePlayAndTheNextProductionIsWhole) {
   SetGdiplusModelDeleters();
   const std::filesystem::path dir =
@@ -452,10 +453,12 @@ TEST(Production, FailedPreparationStopsThePlayAndTheNextProductionIsWhole) {
     bool sample;
     std::string output;
     std::string failure;
+    bool writerStopped;  // the writer's engine stops at its first read: it cannot open
   } kCases[] = {
-      {false, (dir / "out.mp4").string(), "The production sample is missing from the program folder."},
+      {false, (dir / "out.mp4").string(), "The production sample is missing from the program folder.", false},
       {true, (dir / "missing" / "out.mp4").string(),
-       "The folder of the output, " + (dir / "missing").string() + ", is missing."},
+       "The folder of the output, " + (dir / "missing").string() + ", is missing.", false},
+      {true, (dir / "out.mp4").string(), "The output could not be opened.", true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.failure);
@@ -467,7 +470,10 @@ TEST(Production, FailedPreparationStopsThePlayAndTheNextProductionIsWhole) {
     producer.projectManager = &pm;
     producer.toolFolder = dir.string().c_str();
     producer.tempFolder = dir.string().c_str();
+    const std::atomic<int> stopped{1};
+    if (c.writerStopped) producer.writer.m_engine.m_cancel = &stopped;
     EXPECT_EQ(producer.StartProduction(&SettingsFor(c.output)), 0);
+    producer.writer.m_engine.m_cancel = nullptr;
     EXPECT_FALSE(producer.IsProducing());
     EXPECT_TRUE(producer.Failed());
     EXPECT_EQ(producer.Failure().GetString(), c.failure);
