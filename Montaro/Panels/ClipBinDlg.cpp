@@ -1,10 +1,10 @@
 #include "Montaro/Panels/ClipBinDlg.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 
+#include "Montaro/Panels/ClipBinPictures.h"
 #include "Montaro/Panels/PanelApp.h"
 #include "Montaro/Panels/PanelSeams.h"
 #include "ReUse/EncryptAppDataManager.h"
@@ -80,13 +80,17 @@ BOOL CClipBinDlg::OnInitDialog() {
   m_listItems.InsertColumn(0, PanelString(102), LVCFMT_LEFT, 350);
   m_listItems.InsertColumn(1, PanelString(103), LVCFMT_LEFT, 200);
   m_menuItem.LoadMenu(IDR_CLIPBIN_MENU);
+  m_grid.m_nRows = 3;
+  m_grid.m_nCols = 3;
+  // Taken here, on the window's thread, for every item the bin makes from now on (the loader's
+  // too, which starts after).
+  m_szPictureBound = ClipBinPictureBound(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+                                         m_grid.m_nCols, m_grid.m_nRows);
 
   // Records of an item file that already exists come back with their stored ids, captions and
   // pictures, like the items of an opened project.
   RestoreItemFile(true);
 
-  m_grid.m_nRows = 3;
-  m_grid.m_nCols = 3;
   m_grid.m_nSpacing = 1;
   m_grid.m_nLabelMode = 0;
   if (CQorEditorApp* app = PanelApp()) {
@@ -132,23 +136,6 @@ bool IsReadable(int kind, const CString& path, Gdiplus::Image* picture) {
   return false;
 }
 
-// A video's picture: its first frame made at most 60 pixels on either side, in the proportions it
-// is shown at (its samples' and its turn's), so that the grid shows a wide video wide and a 4:3 one
-// 4:3.
-Gdiplus::Bitmap* VideoPicture(const CString& path) {
-  constexpr double kSide = 60;
-  std::unique_ptr<Gdiplus::Bitmap> frame(GetShownPictureAtTime(path, 0));
-  if (!frame || frame->GetWidth() == 0 || frame->GetHeight() == 0) return nullptr;
-  const double w = frame->GetWidth(), h = frame->GetHeight();
-  const double scale = std::min(kSide / w, kSide / h);
-  const int width = std::max(1, static_cast<int>(std::lround(w * scale)));
-  const int height = std::max(1, static_cast<int>(std::lround(h * scale)));
-  Gdiplus::Image* thumbnail = frame->GetThumbnailImage(width, height);
-  auto* bitmap = dynamic_cast<Gdiplus::Bitmap*>(thumbnail);
-  if (!bitmap) delete thumbnail;
-  return bitmap;
-}
-
 }  // namespace
 
 std::unique_ptr<CClipBinDlg::MadeItem> CClipBinDlg::MakeItem(const CString& path) {
@@ -171,10 +158,11 @@ std::unique_ptr<CClipBinDlg::MadeItem> CClipBinDlg::MakeItem(const CString& path
   if (held == kFileHoldsNothing &&
       (look == kFileOpened || look == kFileNotRegular || (look == kFileNotOpened && item->kind != kMediaImage)))
     return item;
+  // The picture is kept no larger than a cell draws it.
   if (item->kind == kMediaVideo)
-    item->picture = VideoPicture(path);
+    item->picture = ClipBinVideoPicture(path);
   else if (item->kind == kMediaImage)
-    item->picture = LoadPictureFile(path);
+    item->picture = ClipBinStillPicture(path, m_szPictureBound);
   item->readable = held == kFileHoldsSound || IsReadable(item->kind, path, item->picture);
   return item;
 }

@@ -191,4 +191,7 @@ class CClipBinDlg : public CDialog {
   std::thread m_loader;
   bool m_bRunPending = false;  // a loader run has started and its end is not handled yet
   LPARAM m_nRun = 0;           // the number of the latest loader run; its messages carry it
+  // The most a cell draws a picture at (ClipBinPictureBound), which the pictures are kept within;
+  // set as the window is made, before any item.
+  SIZE m_szPictureBound{640, 360};
 };

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "ReUse/HulFFMpeg/DLLManager.h"
@@ -190,13 +189,14 @@ PictureTurn OrientationTurn(Gdiplus::Bitmap* bitmap) {
 }
 
 // The taps of one side of a picture reduced from `from` to `to` pixels (to <= from): for each new
-// pixel the old ones it covers, each with its share of it in 1/256 (together 256), so that every
-// old pixel counts as much as it covers (an average over areas). The same size gives each new
-// pixel its old one whole.
+// pixel the old ones it covers, each weighed by how much of it it covers, counted in 1/to of an
+// old pixel. The weights are exact, never 0, and add up to `from` for every new pixel, whatever the
+// ratio, so that a sum of weighed pixels divided once by the weights' total is the average over the
+// area. The same size gives each new pixel its old one whole.
 struct Taps {
   std::vector<int> first;        // per new pixel: its first tap in `at` and `weight`, and one more at the end
   std::vector<int> at;           // the old pixel of a tap
-  std::vector<uint32_t> weight;  // its share in 1/256
+  std::vector<uint32_t> weight;  // how much of it the new pixel covers, in 1/to of an old pixel
 };
 
 Taps AreaTaps(int from, int to) {
@@ -207,20 +207,11 @@ Taps AreaTaps(int from, int to) {
     // New pixel i covers [i from, (i + 1) from) and old pixel k [k to, (k + 1) to), counted in
     // 1/to of an old pixel.
     const int64_t begin = int64_t{i} * from, end = begin + from;
-    size_t largest = taps.at.size();
-    uint32_t sum = 0;
     for (int64_t k = begin / to; k * to < end && k < from; ++k) {
       const int64_t covered = std::min(end, (k + 1) * to) - std::max(begin, k * to);
-      const auto share = static_cast<uint32_t>((covered * 256 + from / 2) / from);
-      if (share == 0) continue;
-      if (taps.at.size() == largest || share > taps.weight[largest]) largest = taps.at.size();
       taps.at.push_back(static_cast<int>(k));
-      taps.weight.push_back(share);
-      sum += share;
+      taps.weight.push_back(static_cast<uint32_t>(covered));
     }
-    // The rounding goes to the largest share, where it shows least.
-    if (taps.at.size() > largest)
-      taps.weight[largest] = static_cast<uint32_t>(int{256} - int(sum) + int(taps.weight[largest]));
   }
   taps.first.push_back(static_cast<int>(taps.at.size()));
   return taps;
@@ -231,25 +222,29 @@ Taps AreaTaps(int from, int to) {
 // rows summed into one weighted row (read along them, as they lie in memory), then that row's
 // pixels summed into the line's. A line runs along the stored rows: across the new picture
 // (`alongStep` bytes between its pixels) as stored, down it (`lineStep` bytes between lines the
-// other way) when the turn lays the rows down its columns.
-template <int Bytes, bool Alpha>
+// other way) when the turn lays the rows down its columns. `RowSum` holds a sum of the weighted
+// row: the rows' weights add up to the number of shown lines the rows run across (`rowsFrom`),
+// so a sum is at most rowsFrom x 255 (x 255 with alpha). The line's sums, at most that times the
+// shown length of a line, are 64 bits; each is divided once by the weights' total.
+template <int Bytes, bool Alpha, class RowSum>
 void ReduceLines(const uint8_t* src, int srcStride, int width, const Taps& rowTaps, const std::vector<int>& storedRow,
                  const Taps& pixelTaps, const std::vector<int>& storedPixel, uint8_t* dst, std::ptrdiff_t lineStep,
-                 std::ptrdiff_t alongStep) {
+                 std::ptrdiff_t alongStep, uint64_t total) {
   constexpr int kSums = Alpha ? 4 : (Bytes < 3 ? Bytes : 3);  // a pixel's sums in the weighted row
-  using Sum = std::conditional_t<Alpha, uint64_t, uint32_t>;
   const int lines = static_cast<int>(rowTaps.first.size()) - 1, along = static_cast<int>(pixelTaps.first.size()) - 1;
-  // Each sum of the weighted row is at most 256 x 255 (x 255 with alpha), well within 32 bits.
-  std::vector<uint32_t> weighted(static_cast<size_t>(width) * kSums);
+  std::vector<RowSum> weighted(static_cast<size_t>(width) * kSums);
+  // The average of a colour without alpha, rounded: the sum over the total, the total the same for
+  // every pixel (its reciprocal is exact enough: a sum is below 2^53, the average within a level).
+  const double perTotal = 1.0 / static_cast<double>(total);
   for (int line = 0; line < lines; ++line) {
-    std::fill(weighted.begin(), weighted.end(), 0u);
+    std::fill(weighted.begin(), weighted.end(), RowSum{0});
     for (int t = rowTaps.first[line]; t < rowTaps.first[line + 1]; ++t) {
       const uint8_t* in = src + std::ptrdiff_t{storedRow[t]} * srcStride;
-      const uint32_t w = rowTaps.weight[t];
-      uint32_t* sum = weighted.data();
+      const RowSum w = rowTaps.weight[t];
+      RowSum* sum = weighted.data();
       for (int x = 0; x < width; ++x, in += Bytes, sum += kSums) {
         if constexpr (Alpha) {
-          const uint32_t wa = w * in[3];
+          const RowSum wa = w * in[3];
           sum[0] += wa * in[0], sum[1] += wa * in[1], sum[2] += wa * in[2], sum[3] += wa;
         } else {
           for (int c = 0; c < kSums; ++c) sum[c] += w * in[c];
@@ -258,16 +253,17 @@ void ReduceLines(const uint8_t* src, int srcStride, int width, const Taps& rowTa
     }
     uint8_t* out = dst + line * lineStep;
     for (int i = 0; i < along; ++i, out += alongStep) {
-      Sum sum[kSums] = {};
+      uint64_t sum[kSums] = {};
       for (int t = pixelTaps.first[i]; t < pixelTaps.first[i + 1]; ++t) {
-        const uint32_t* from = weighted.data() + std::ptrdiff_t{storedPixel[t]} * kSums;
-        for (int c = 0; c < kSums; ++c) sum[c] += Sum{pixelTaps.weight[t]} * from[c];
+        const RowSum* from = weighted.data() + std::ptrdiff_t{storedPixel[t]} * kSums;
+        const uint64_t w = pixelTaps.weight[t];
+        for (int c = 0; c < kSums; ++c) sum[c] += w * from[c];
       }
       if constexpr (Alpha) {
         for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(sum[3] ? (sum[c] + sum[3] / 2) / sum[3] : 0);
-        out[3] = static_cast<uint8_t>((sum[3] + 32768) >> 16);
+        out[3] = static_cast<uint8_t>((sum[3] + total / 2) / total);
       } else {
-        for (int c = 0; c < kSums; ++c) out[c] = static_cast<uint8_t>((sum[c] + 32768) >> 16);
+        for (int c = 0; c < kSums; ++c) out[c] = static_cast<uint8_t>(static_cast<double>(sum[c]) * perTotal + 0.5);
         if constexpr (Bytes == 4) out[3] = 0xFF;
       }
     }
@@ -297,15 +293,21 @@ void TurnAndReduce(const uint8_t* src, int srcStride, int width, int height, int
   for (size_t t = 0; t < storedRow.size(); ++t)
     storedRow[t] = swaps ? turn.yx * (rowTaps.at[t] - offX) : turn.yy * (rowTaps.at[t] - offY);
   const std::ptrdiff_t lineStep = swaps ? bytes : dstStride, alongStep = swaps ? dstStride : bytes;
+  // Every new pixel's weights add up to the shown picture's width times its height.
+  const uint64_t total = uint64_t(shownW) * uint64_t(shownH);
   const auto run = [&](auto reduce) {
-    reduce(src, srcStride, width, rowTaps, storedRow, pixelTaps, storedPixel, dst, lineStep, alongStep);
+    reduce(src, srcStride, width, rowTaps, storedRow, pixelTaps, storedPixel, dst, lineStep, alongStep, total);
   };
+  // A sum of the weighted row is at most the shown lines the rows run across times 255 (times 255
+  // again with alpha): 32 bits hold it for all but the tallest pictures.
+  const uint64_t rowsFrom = uint64_t(swaps ? shownW : shownH);
+  const bool narrow = rowsFrom * 255 * (alpha ? 255 : 1) <= UINT32_MAX;
   if (bytes == 3)
-    run(ReduceLines<3, false>);
+    narrow ? run(ReduceLines<3, false, uint32_t>) : run(ReduceLines<3, false, uint64_t>);
   else if (alpha)
-    run(ReduceLines<4, true>);
+    narrow ? run(ReduceLines<4, true, uint32_t>) : run(ReduceLines<4, true, uint64_t>);
   else
-    run(ReduceLines<4, false>);
+    narrow ? run(ReduceLines<4, false, uint32_t>) : run(ReduceLines<4, false, uint64_t>);
 }
 
 struct DecoderFreer {

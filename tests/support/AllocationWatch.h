@@ -2,12 +2,13 @@
 // Shows that a reader given a damaged size allocates in proportion to its input.
 //
 // Under a sanitizer the allocations are seen through the runtime's allocation hooks (the runtime
-// owns malloc there). Without one, this header puts its own malloc, calloc and realloc in front of
-// the C library's (the program's definitions come before those of every shared library), which
+// owns malloc there). Without one, this header puts its own malloc, calloc, realloc and aligned
+// allocations in front of the C library's (the program's definitions come before those of every shared library), which
 // note the size and hand the call on. So a program includes it from exactly one source file.
 #pragma once
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -66,6 +67,24 @@ extern "C" void* calloc(size_t count, size_t size) noexcept {
 extern "C" void* realloc(void* block, size_t size) noexcept {
   allocation_watch::Note(size);
   return __libc_realloc(block, size);
+}
+// The aligned allocations, through which the media libraries take their pictures' buffers.
+extern "C" void* __libc_memalign(size_t alignment, size_t size) noexcept;
+extern "C" int posix_memalign(void** block, size_t alignment, size_t size) noexcept {
+  allocation_watch::Note(size);
+  if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+  void* made = __libc_memalign(alignment, size);
+  if (!made && size != 0) return ENOMEM;
+  *block = made;
+  return 0;
+}
+extern "C" void* aligned_alloc(size_t alignment, size_t size) noexcept {
+  allocation_watch::Note(size);
+  return __libc_memalign(alignment, size);
+}
+extern "C" void* memalign(size_t alignment, size_t size) noexcept {
+  allocation_watch::Note(size);
+  return __libc_memalign(alignment, size);
 }
 
 namespace allocation_watch {

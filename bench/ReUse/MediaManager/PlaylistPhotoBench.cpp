@@ -20,104 +20,28 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ReUse/HulFFMpeg/DLLManager.h"
-#include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "PhonePhotos.h"
 #include "ReUse/MediaManager/MediaKind.h"
-#include "ReUse/MediaManager/MediaManager.h"
 #include "bench/support/BenchRun.h"
 #include "platform/gdiplus/gdiplus.h"
-#include "tests/support/ExifPhoto.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 namespace {
 
 constexpr int kPhotos = 20;
-constexpr int kStoredW = 4032, kStoredH = 3024;
 constexpr int kScreenW = 1920, kScreenH = 1080;
 
 struct Fixtures {
   benchrun::ScratchFolder folder{"playlistbench"};
-  std::vector<std::string> photos;
-  Fixtures() {
-    LoadMediaLibraries(benchrun::ProgramFolder().c_str());
-    FFCALL(av_log_set_level)(AV_LOG_ERROR);
-    av_log_set_level(AV_LOG_ERROR);
-    // Every second of the test picture is another photo.
-    const std::string stored = folder.Path() + "/stored%02d.jpg";
-    std::vector<std::string> words = {
-        "-y",
-        "-f",
-        "lavfi",
-        "-i",
-        "testsrc2=size=" + std::to_string(kStoredW) + "x" + std::to_string(kStoredH) + ":rate=1,noise=alls=14:allf=t",
-        "-frames:v",
-        std::to_string(kPhotos),
-        "-pix_fmt",
-        "yuvj420p",
-        "-q:v",
-        "3",
-        stored};
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    CFFMpeg engine;
-    engine.m_opt.ResetOptions(engine.m_globals);
-    if (engine.main(int(argv.size()), argv.data()) != 0) return;
-    for (int i = 1; i <= kPhotos; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/stored%02d.jpg", i);
-      std::ifstream in(folder.Path() + name, std::ios::binary);
-      const std::string photo = exifphoto::JpegWithOrientation(
-          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), 6);
-      if (photo.empty()) return;
-      std::snprintf(name, sizeof name, "/IMG_%04d.JPG", i);
-      std::ofstream out(folder.Path() + name, std::ios::binary | std::ios::trunc);
-      out << photo;
-      if (!out.flush()) return;
-      photos.push_back(folder.Path() + name);
-    }
-  }
+  std::vector<std::string> photos = phonephotos::MakePhotos(folder.Path(), kPhotos);
 };
 
 Fixtures& Get() {
   static Fixtures f;
   return f;
-}
-
-// The baseline: each photo decoded whole by the libraries.
-bool DecodeAll(const std::vector<std::string>& photos) {
-  AVFrame* frame = av_frame_alloc();
-  AVPacket* packet = av_packet_alloc();
-  int decoded = 0;
-  for (const std::string& f : photos) {
-    AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, f.c_str(), nullptr, nullptr) < 0) continue;
-    const AVCodec* codec = fmt->nb_streams > 0 ? avcodec_find_decoder(fmt->streams[0]->codecpar->codec_id) : nullptr;
-    AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (ctx && avcodec_parameters_to_context(ctx, fmt->streams[0]->codecpar) >= 0 &&
-        avcodec_open2(ctx, codec, nullptr) >= 0 && av_read_frame(fmt, packet) >= 0) {
-      if (avcodec_send_packet(ctx, packet) >= 0 && avcodec_receive_frame(ctx, frame) >= 0 && frame->width == kStoredW &&
-          frame->height == kStoredH)
-        ++decoded;
-      av_packet_unref(packet);
-      av_frame_unref(frame);
-    }
-    avcodec_free_context(&ctx);
-    avformat_close_input(&fmt);
-  }
-  av_packet_free(&packet);
-  av_frame_free(&frame);
-  return decoded == int(photos.size());
 }
 
 // The entries of the list: each photo's picture, held until the list goes.
@@ -191,7 +115,7 @@ void PhotosIntoPlaylist(benchmark::State& state) {
     const auto outcome = rounds.Run(
         [&] {
           const double cpu0 = ProcessCpuSeconds();
-          const bool ok = DecodeAll(photos);
+          const bool ok = phonephotos::DecodeAll(photos);
           decodeCpu = ProcessCpuSeconds() - cpu0;
           return ok;
         },

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -15,8 +16,10 @@
 #include "PanelFixture.h"
 #include "ReUse/GdiplusDrawing.h"
 #include "platform/user/CommDlg.h"
+#include "tests/support/ExifPhoto.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/NamedPipe.h"
+#include "tests/support/Quarters.h"
 
 using usertest::ModalDriver;
 
@@ -190,6 +193,36 @@ TEST_F(ClipBinTest, PicturesKeepTheirProportionsInTheirCells) {
     EXPECT_NEAR(rows, fourThreeClip ? areaHeight : areaWidth * 9 / 16, 3) << i;
   }
   EXPECT_TRUE(user::TestDriver::SavePng(bin.m_hWnd, false, PanelPngPath("clip_bin_proportions.png")));
+}
+
+// A phone's photo (stored 2400 x 1800 lying down, its orientation entry showing it standing) is
+// kept no larger than a cell can draw it: fitted, upright, within a third of the 1920 x 1080
+// screen each way (the grid's three columns and rows), never the whole photo; yet no smaller than
+// the cells draw it now, so that they never enlarge it.
+TEST_F(ClipBinTest, APhotoIsKeptNoLargerThanACellDrawsIt) {
+  const std::string stored = folder / "stored.jpg";
+  ASSERT_TRUE(MakeMedia(folder.path(),
+                        {"-f", "lavfi", "-i",
+                         "color=c=red:s=2400x1800,drawbox=x=1200:y=0:w=1200:h=900:color=lime:t=fill,drawbox=x=0:y=900:"
+                         "w=1200:h=900:color=blue:t=fill,drawbox=x=1200:y=900:w=1200:h=900:color=white:t=fill",
+                         "-frames:v", "1", "-pix_fmt", "yuvj420p"},
+                        stored));
+  const std::string photo = folder / "media/IMG_0001.JPG";
+  {
+    std::ofstream out(photo, std::ios::binary);
+    out << exifphoto::JpegWithOrientation(TempFolder::Read(stored), 6);
+  }
+  Load({photo});
+  ASSERT_EQ(bin.m_arrPaths.GetSize(), 1);
+  auto* kept = dynamic_cast<Gdiplus::Bitmap*>(static_cast<Gdiplus::Image*>(bin.m_arrThumbs[0]));
+  ASSERT_NE(kept, nullptr);
+  // 1800 x 2400 fitted within 640 x 360.
+  EXPECT_EQ(kept->GetWidth(), 270u);
+  EXPECT_EQ(kept->GetHeight(), 360u);
+  EXPECT_EQ(quarters::Quarters(kept),
+            (std::vector<uint32_t>{quarters::kBlue, quarters::kRed, quarters::kWhite, quarters::kGreen}));
+  ASSERT_GE(bin.m_grid.m_arrCells.GetSize(), 1);
+  EXPECT_GE(static_cast<float>(kept->GetHeight()), bin.m_grid.m_arrCells[0].Height);
 }
 
 // A file that cannot be read (a damaged video, a picture or sound file that holds none, an empty
@@ -557,13 +590,15 @@ TEST_F(ClipBinTest, TheProgramFolderShipsAVideoAPictureAndATuneAsSamples) {
   for (INT_PTR i = 0; i < bin.m_arrNames.GetSize(); ++i)
     pictures[std::string(bin.m_arrNames[i])] = static_cast<Gdiplus::Image*>(bin.m_arrThumbs[i]);
   ASSERT_EQ(pictures.size(), 3u);
-  // The video gets its first picture, the picture itself, the tune the audio picture.
+  // The video gets its first picture, the picture itself (its 640 x 480 kept within a third of the
+  // 1920 x 1080 screen, the most a cell draws), the tune the audio picture.
   ASSERT_TRUE(pictures.count("Fractal.mp4"));
   ASSERT_NE(pictures["Fractal.mp4"], nullptr);
   EXPECT_NE(pictures["Fractal.mp4"], static_cast<Gdiplus::Image*>(bin.m_pAudioIcon));
   ASSERT_TRUE(pictures.count("Garden.jpg"));
   ASSERT_NE(pictures["Garden.jpg"], nullptr);
-  EXPECT_EQ(pictures["Garden.jpg"]->GetWidth(), 640u);
+  EXPECT_EQ(pictures["Garden.jpg"]->GetWidth(), 480u);
+  EXPECT_EQ(pictures["Garden.jpg"]->GetHeight(), 360u);
   ASSERT_TRUE(pictures.count("Tune.mp3"));
   EXPECT_EQ(pictures["Tune.mp3"], static_cast<Gdiplus::Image*>(bin.m_pAudioIcon));
   EXPECT_NE(bin.m_pAudioIcon, nullptr);

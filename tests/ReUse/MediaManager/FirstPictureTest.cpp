@@ -1,13 +1,15 @@
 // The first picture of a video past the point sought (its start, or a time in it), as the clip bin,
 // Lumivo's list, thumbnails, the frame calls and a clip's own reader take it: a picture that never
-// comes is looked for over a bounded stretch of the file only, while pictures that come late (after
-// a long run of black ones, deep in a long group of pictures, of a 4K file) still come.
+// comes is looked for over a bounded stretch of the file only, while pictures that come late (a
+// stream cut hundreds of pictures before its next key picture, deep in a long group of pictures,
+// held back by a decoder's threads) still come.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,7 +49,7 @@ struct Road {
 };
 
 const Road kRoads[] = {
-    {"the clip bin's picture", [](const std::string& p) { return GetShownPictureAtTime(p.c_str(), 0); }},
+    {"the clip bin's picture", [](const std::string& p) { return GetShownPictureAtTime(p.c_str(), 0, 60, 60); }},
     {"a list's picture within the screen",
      [](const std::string& p) { return GetShownPictureAtTime(p.c_str(), 0, 1920, 1080); }},
     {"the first picture", [](const std::string& p) { return GetPictureAtTime(p.c_str(), 0); }},
@@ -81,36 +83,77 @@ TEST_F(FirstPictureTest, AVideoWhosePicturesNeverDecodeGivesNoneFromABoundedRead
   }
 }
 
-// Whether the middle of the picture is the colour (each of red, green and blue within a few levels).
-bool MiddleIs(Gdiplus::Bitmap* picture, uint32_t rgb) {
-  Gdiplus::Color colour;
-  if (!picture || picture->GetPixel(picture->GetWidth() / 2, picture->GetHeight() / 2, &colour) != Gdiplus::Ok)
-    return false;
-  const int want[] = {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
-  const int got[] = {colour.GetR(), colour.GetG(), colour.GetB()};
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(want[i] - got[i]) > 12) return false;
-  return true;
+// The NAL units of an H.264 stream as the encoder writes it bare (Annex B), each with its start
+// code.
+std::vector<std::string> NalUnits(const std::string& stream) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i + 3 <= stream.size(); ++i)
+    if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1) {
+      starts.push_back(i > 0 && stream[i - 1] == 0 ? i - 1 : i);
+      i += 2;
+    }
+  std::vector<std::string> units;
+  for (size_t n = 0; n < starts.size(); ++n)
+    units.push_back(stream.substr(starts[n], (n + 1 < starts.size() ? starts[n + 1] : stream.size()) - starts[n]));
+  return units;
+}
+
+int NalType(const std::string& unit) {
+  const size_t header = unit.find('\x01') + 1;
+  return header < unit.size() ? unit[header] & 0x1F : -1;
+}
+
+// A bare H.264 stream cut anywhere, as a recorder's stream taken up in its middle: its parameter
+// sets, then the pictures of a group from its 31st on, which cannot be decoded without the key
+// picture cut away, `beforeKey` of them, then the next key picture and the pictures after it. Its
+// path; empty when it could not be made.
+std::string MakeStreamCutBeforeAKeyPicture(const std::string& folder, int beforeKey) {
+  constexpr int kCut = 30, kAfterKey = 50;
+  const int group = kCut + beforeKey;
+  const std::string whole = folder + "/whole.h264", cut = folder + "/cut before a key picture.h264";
+  if (!MakeMedia(
+          folder,
+          {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=" + std::to_string((group + kAfterKey) / 25.0),
+           "-c:v", "libx264", "-g", std::to_string(group), "-keyint_min", std::to_string(group), "-sc_threshold", "0",
+           "-bf", "0", "-f", "h264"},
+          whole))
+    return "";
+  std::string out;
+  int pictures = 0, keys = 0;
+  for (const std::string& unit : NalUnits(TempFolder::Read(whole))) {
+    const int type = NalType(unit);
+    const bool picture = type == 1 || type == 5;
+    if (type == 5) ++keys;
+    // The parameter sets and the stream's notes are kept; of the first group, the pictures after
+    // the cut.
+    if (!picture || keys > 1 || pictures >= kCut) out += unit;
+    pictures += picture;
+  }
+  if (keys != 2 || pictures != group + kAfterKey) return "";
+  std::ofstream(cut, std::ios::binary) << out;
+  return cut;
+}
+
+// A stream taken up hundreds of pictures before its next key picture (a recorder's every 10 s at
+// 60 frames a second, taken up just after one, is 600 pictures) gives its first picture at that key
+// picture on every road, however many undecodable pictures come first: the look for the first
+// picture reaches that far.
+TEST_F(FirstPictureTest, AStreamCutHundredsOfPicturesBeforeItsKeyPictureGivesThatPicture) {
+  const std::string path = MakeStreamCutBeforeAKeyPicture(dir.path(), 600);
+  ASSERT_FALSE(path.empty()) << "the cut stream was not made";
+  for (const Road& road : {kRoads[0], kRoads[1], kRoads[2], kRoads[3], kRoads[4], kRoads[6]}) {
+    std::unique_ptr<Gdiplus::Bitmap> picture(road.take(path));
+    EXPECT_NE(picture, nullptr) << road.name;
+  }
 }
 
 // Pictures that come out long past the point sought still come, however far the bound of the look
-// for a picture that never comes: the first that is not black after a minute of black ones (1500
-// pictures), the picture 100 s into a group of pictures that one key picture starts (the 2500
-// before it decoded on the way), and the first picture of a 4K HEVC file through a clip's reader,
-// whose decoder holds pictures back on its threads.
+// for a picture that never comes: the picture 100 s into a group of pictures that one key picture
+// starts (the 2500 before it decoded on the way), and every picture of a 4K HEVC file through a
+// clip's reader whose decoder runs on 16 threads (as the libraries choose on a machine of 16 cores
+// or more) and so holds back its first pictures on them, the first coming out only after a dozen
+// more have gone in.
 TEST_F(FirstPictureTest, PicturesLongPastThePointSoughtStillCome) {
-  constexpr uint32_t kBlue = 0x2060C0;
-  const std::string black = dir / "black minute.avi";
-  ASSERT_TRUE(MakeMedia(dir.path(),
-                        {"-f", "lavfi", "-i", "color=c=black:size=64x48:rate=25:duration=60", "-f", "lavfi", "-i",
-                         "color=c=0x2060C0:size=64x48:rate=25:duration=2", "-filter_complex",
-                         "[0][1]concat=n=2:v=1:a=0", "-vcodec", "mpeg4", "-q:v", "2"},
-                        black));
-  for (const Road& road : {kRoads[0], kRoads[1], kRoads[2], kRoads[4]}) {
-    std::unique_ptr<Gdiplus::Bitmap> picture(road.take(black));
-    EXPECT_TRUE(MiddleIs(picture.get(), kBlue)) << road.name;
-  }
-
   const std::string group = dir / "one group.avi";
   ASSERT_TRUE(MakeMedia(dir.path(),
                         {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=120", "-vcodec", "mpeg4", "-g",
@@ -123,15 +166,31 @@ TEST_F(FirstPictureTest, PicturesLongPastThePointSoughtStillCome) {
   std::unique_ptr<Gdiplus::Bitmap> frame(GetFrameAtTime(group.c_str(), nullptr, 0, 100000));
   EXPECT_NE(frame, nullptr) << "the frame 100 s into the group of pictures";
 
+  constexpr int kHevcPictures = 45;
   const std::string hevc = dir / "4k.mp4";
-  ASSERT_TRUE(MakeMedia(dir.path(),
-                        {"-f", "lavfi", "-i", "testsrc=size=3840x2160:rate=30:duration=0.6", "-c:v", "libx265",
-                         "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
-                        hevc));
-  std::unique_ptr<Gdiplus::Bitmap> first(ClipReaderPicture(hevc, 0));
-  ASSERT_NE(first, nullptr) << "the 4K HEVC file's first picture";
-  EXPECT_EQ(first->GetWidth(), 3840u);
-  EXPECT_EQ(first->GetHeight(), 2160u);
+  ASSERT_TRUE(
+      MakeMedia(dir.path(),
+                {"-f", "lavfi", "-i", "testsrc=size=3840x2160:rate=30", "-frames:v", std::to_string(kHevcPictures),
+                 "-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
+                hevc));
+  CMediaReader reader;
+  reader.Init("");
+  reader.m_engine.m_decoderThreads = 16;
+  ASSERT_TRUE(reader.Open(hevc.c_str()));
+  const int stream = std::max(reader.FirstVideoStream(), 0);
+  int pictures = 0;
+  for (;;) {
+    Gdiplus::Bitmap* picture = nullptr;
+    reader.GetFrame(stream, &picture, nullptr);
+    if (!picture) break;
+    std::unique_ptr<Gdiplus::Bitmap> held(picture);
+    if (pictures++ == 0) {
+      EXPECT_EQ(picture->GetWidth(), 3840u);
+      EXPECT_EQ(picture->GetHeight(), 2160u);
+    }
+  }
+  reader.Close();
+  EXPECT_EQ(pictures, kHevcPictures) << "the 4K HEVC file's pictures through a clip's reader";
 }
 
 }  // namespace
