@@ -254,14 +254,25 @@ void AcceptFileDialog(HWND dlg, FileDialog& d) {
     WriteAnswer(d, dlg, ParentOf(full), {NameOf(full)});
     return;
   }
-  // Several names: all in the current folder.
+  // Several names: each in the current folder, or where its own path puts it (a full path, a name
+  // in a sub-folder). The answer names one folder, so they must all lie in the same one.
+  std::vector<std::string> bare;
+  std::string folder;
   for (const std::string& n : names) {
-    if ((d.ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(Join(d.folder, n))) {
+    const std::string full = Normal(Join(d.folder, n));
+    if ((d.ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(full)) {
       Complain(dlg, n + "\nFile not found.\nCheck the file name and try again.");
       return;
     }
+    if (bare.empty()) {
+      folder = ParentOf(full);
+    } else if (ParentOf(full) != folder) {
+      Complain(dlg, n + "\nThe files chosen together must be in one folder.");
+      return;
+    }
+    bare.push_back(NameOf(full));
   }
-  WriteAnswer(d, dlg, d.folder, names);
+  WriteAnswer(d, dlg, folder, bare);
 }
 
 INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -87,6 +87,7 @@ TEST_F(CommonDialogs, OpenAnswersOneFileOrSeveral) {
   dir.Write("c.txt", "c");
   std::filesystem::create_directory(dir / "sub");
   dir.Write("sub/d.umproj", "d");
+  dir.Write("sub/e.umproj", "e");
   struct Case {
     DWORD flags;
     std::vector<std::string> typed;  // several entries: typed one after the other
@@ -100,6 +101,13 @@ TEST_F(CommonDialogs, OpenAnswersOneFileOrSeveral) {
       // A folder name enters the folder; the next name is taken there.
       {OFN_EXPLORER | OFN_FILEMUSTEXIST, {"sub", "d.umproj"}, dir / "sub/d.umproj" + std::string(1, '\0')},
       {OFN_EXPLORER, {dir / "c.txt"}, dir / "c.txt" + std::string(1, '\0')},  // a full path
+      // Several full paths, or names in a sub-folder: the answer names the folder they lie in.
+      {OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST,
+       {"\"" + dir / "a.umproj" + "\" \"" + dir / "b.umproj" + "\""},
+       dir.path() + std::string(1, '\0') + "a.umproj" + '\0' + "b.umproj" + std::string(2, '\0')},
+      {OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST,
+       {"\"sub/d.umproj\" \"sub/e.umproj\""},
+       dir / "sub" + std::string(1, '\0') + "d.umproj" + '\0' + "e.umproj" + std::string(2, '\0')},
   };
   for (const Case& k : cases) {
     char buffer[512];
@@ -170,6 +178,38 @@ TEST_F(CommonDialogs, OpenListsTheFolderByFilterAndRefusesMissingFiles) {
   EXPECT_EQ(buffer[0], '\0');
   EXPECT_EQ(listed, (std::vector<std::string>{"[..]", "[sub]", "a.umproj"}));
   EXPECT_EQ(complaint, "missing.umproj\nFile not found.\nCheck the file name and try again.");
+}
+
+TEST_F(CommonDialogs, SeveralFilesFromTwoFoldersAreRefused) {
+  TempFolder dir;
+  dir.Write("a.umproj", "a");
+  std::filesystem::create_directory(dir / "sub");
+  dir.Write("sub/d.umproj", "d");
+  char buffer[512] = "";
+  OPENFILENAMEA o = Ofn(buffer, sizeof buffer, dir.path(), OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
+  std::string complaint;
+  BOOL r;
+  {
+    ModalDriver d("#32770", "Open", [&](HWND dlg) {
+      ASSERT_TRUE(dlg);
+      CancelLeftovers leftovers{dlg};
+      Answer(dlg, "\"a.umproj\" \"" + dir / "sub/d.umproj" + "\"");
+      HWND box = WaitForOther(dlg);
+      ASSERT_TRUE(box);
+      for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char t[256] = {};
+        GetWindowText(c, t, sizeof t);
+        if (std::string(t).find("one folder") != std::string::npos) complaint = t;
+      }
+      Press(VK_RETURN);
+      ASSERT_TRUE(ModalDriver::WaitGone(box));
+      Press(VK_ESCAPE);
+    });
+    r = GetOpenFileNameA(&o);
+  }
+  EXPECT_FALSE(r);
+  EXPECT_EQ(buffer[0], '\0');
+  EXPECT_EQ(complaint, dir / "sub/d.umproj" + "\nThe files chosen together must be in one folder.");
 }
 
 TEST_F(CommonDialogs, SaveAppliesTheDefaultExtensionAndAsksBeforeReplacing) {
