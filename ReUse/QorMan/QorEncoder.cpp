@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ReUse/Audio/AudioFiles.h"
 #include "ReUse/QorMan/Common/QorLayout.h"
 #include "ReUse/QorMan/QorOverlay.h"
 #include "platform/base/LittleEndian.h"
@@ -166,14 +167,18 @@ int CQorEncoder::StartAudio(int sampleRate, int channels, int unused, int bitrat
   std::lock_guard<std::mutex> lock(mutex_);
   const CString folder = mp3Folder.IsEmpty() ? QorProgramTempFolder() : mp3Folder;
   mp3_.SetLibraryFolder(mp3Folder);
-  unsigned tick = TickCount();
-  do {
-    mp3Path_.Format("%s/%u", folder.GetString(), tick++);
-  } while (CFileManager::FileExists(mp3Path_));
+  // The name is taken by making the file, so two programs recording at once never share one.
+  char path[MAX_PATH];
+  if (!audio_files::CreateUniqueFile(folder, TickCount(), "", path, sizeof(path))) return -1;
+  mp3Path_ = path;
   audioRate_ = sampleRate;
   audioChannels_ = channels == 1 ? 1 : 2;
   audioSamples_ = 0;
-  return mp3_.OpenEncoder(mp3Path_, static_cast<UINT>(bitrate), static_cast<UINT>(sampleRate), 0) ? 0 : -1;
+  if (mp3_.OpenEncoder(mp3Path_, static_cast<UINT>(bitrate), static_cast<UINT>(sampleRate), 0)) return 0;
+  // A start that fails leaves nothing behind.
+  QorDeleteFile(mp3Path_);
+  mp3Path_.Empty();
+  return -1;
 }
 
 int CQorEncoder::AddAudioSamples(const BYTE* pcm, int bytes) {

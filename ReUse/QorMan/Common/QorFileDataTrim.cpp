@@ -107,14 +107,29 @@ std::vector<BYTE> ReadSettingsSection(const CString& path) {
   return bytes;
 }
 
-CString TempStreamPath(const CString& folder, size_t k) {
-  CString name;
+// A new file for the set-aside copy of an output's audio stream k, "gfhrsew.dat", "gfhrsew01.dat"
+// and so on; where another program's trim holds that name, the first free "-n" beside it. The file
+// is made here, so no one else's is ever written over or taken away.
+QorFile CreateTempStream(const CString& folder, size_t k, CString* path) {
+  CString base;
   if (k == 0) {
-    name = "gfhrsew.dat";
+    base = folder + "/gfhrsew";
   } else {
-    name.Format("gfhrsew%02d.dat", static_cast<int>(k));
+    base.Format("%s/gfhrsew%02d", folder.GetString(), static_cast<int>(k));
   }
-  return folder + "/" + name;
+  for (int n = 0; n < 1000; ++n) {
+    if (n == 0) {
+      *path = base + ".dat";
+    } else {
+      path->Format("%s-%d.dat", base.GetString(), n);
+    }
+    HANDLE h = CreateFileA(*path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return QorFile(h);
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  path->Empty();
+  return QorFile();
 }
 
 // One trim: the frames and audio of [startMs, endMs) of a source recording appended to an output
@@ -124,13 +139,19 @@ class TrimJob {
  public:
   TrimJob(const CString& outPath, const CString& sourcePath, int64_t startMs, int64_t endMs)
       : outPath_(outPath), sourcePath_(sourcePath), startMs_(std::max<int64_t>(startMs, 0)), endMs_(endMs) {}
+  ~TrimJob() {
+    for (const CString& temp : tempPaths_)
+      if (!temp.IsEmpty()) QorDeleteFile(temp);
+  }
+  TrimJob(const TrimJob&) = delete;
+  TrimJob& operator=(const TrimJob&) = delete;
   int Run();
 
  private:
   bool FindRange();
   bool LoadOutput();
   void ReadCursorSections();
-  void SetAsideOutputAudio();
+  bool SetAsideOutputAudio();
   bool WriteNewHeader();
   bool CopyKeyFrame();
   bool CopyRangeFrames();
@@ -161,7 +182,7 @@ class TrimJob {
   std::vector<BYTE> cursors_;
   std::vector<BYTE> tableBytes_;
   // The output's audio streams, set aside in the program's temporary folder.
-  CString tempFolder_;
+  std::vector<CString> tempPaths_;
   std::vector<AudioStreamRef> oldStreams_;
   std::vector<int64_t> oldSizes_;
   int64_t furtherAudio_ = 0;
@@ -243,18 +264,23 @@ void TrimJob::ReadCursorSections() {
                           owner.DataStart() + owner.VideoSize() - owner.CursorStart());
 }
 
-void TrimJob::SetAsideOutputAudio() {
-  tempFolder_ = QorProgramTempFolder();
-  if (isNew_) return;
+// A copy that cannot be made fails the trim: the output's sound would be lost.
+bool TrimJob::SetAsideOutputAudio() {
+  if (isNew_) return true;
   QorFile o = QorOpenRead(outPath_);
-  if (o) oldStreams_ = ListAudioStreams(out_, o);
+  if (!o) return false;
+  oldStreams_ = ListAudioStreams(out_, o);
+  const CString folder = QorProgramTempFolder();
   for (size_t k = 0; k < oldStreams_.size(); ++k) {
-    const CString temp = TempStreamPath(tempFolder_, k);
-    QorDeleteFile(temp);
-    QorFile t = QorCreateFile(temp);
+    CString temp;
+    QorFile t = CreateTempStream(folder, k, &temp);
+    tempPaths_.push_back(temp);
     const int64_t size = std::max<int32_t>(oldStreams_[k].info.dataSize, 0);
-    oldSizes_.push_back(t && o ? std::max<int64_t>(QorCopyRange(t, 0, o, oldStreams_[k].dataOffset, size), 0) : 0);
+    const int64_t copied = t ? QorCopyRange(t, 0, o, oldStreams_[k].dataOffset, size) : -1;
+    if (copied < 0) return false;
+    oldSizes_.push_back(copied);  // what a damaged output still holds
   }
+  return true;
 }
 
 bool TrimJob::WriteNewHeader() {
@@ -310,7 +336,7 @@ bool TrimJob::WriteTableAndCursors() {
 }
 
 // Audio: each stream's old bytes, then the source's bytes of the range, while all went well
-// (`ok`). The set-aside copies go in any case.
+// (`ok`). The set-aside copies go with the job.
 bool TrimJob::AppendAudio(bool ok) {
   const std::vector<AudioStreamRef> srcStreams = ListAudioStreams(src_, source_);
   streamCount_ = std::max(oldStreams_.size(), srcStreams.size());
@@ -326,7 +352,7 @@ bool TrimJob::AppendAudio(bool ok) {
     if (k > 0) ok = QorWriteRecordAt(dest_, -1, record);
     int64_t bytes = 0;
     if (k < oldStreams_.size()) {
-      QorFile t = QorOpenRead(TempStreamPath(tempFolder_, k));
+      QorFile t = QorOpenRead(tempPaths_[k]);
       if (t) bytes += std::max<int64_t>(QorCopyRange(dest_, -1, t, 0, oldSizes_[k]), 0);
     }
     if (k < srcStreams.size()) {
@@ -341,7 +367,6 @@ bool TrimJob::AppendAudio(bool ok) {
       furtherAudio_ += static_cast<int64_t>(sizeof(record)) + bytes;
     }
   }
-  for (size_t k = 0; k < oldStreams_.size(); ++k) QorDeleteFile(TempStreamPath(tempFolder_, k));
   if (streamCount_ == 0) audio0_.dataSize = 0;
   return ok;
 }
@@ -365,7 +390,7 @@ int TrimJob::Run() {
   if (!source_) return 0;
   if (!LoadOutput()) return 0;
   ReadCursorSections();
-  SetAsideOutputAudio();
+  if (!SetAsideOutputAudio()) return 0;
   const std::vector<BYTE> settings = ReadSettingsSection(isNew_ ? sourcePath_ : outPath_);
   dest_ = QorOpenWrite(outPath_);
   if (!dest_) return 0;

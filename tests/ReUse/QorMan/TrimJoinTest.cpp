@@ -1,8 +1,15 @@
 // Trimming and joining recordings: frames copied with their key frames and renumbered, audio cut
 // by time, settings carried over, appends to an existing output.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "QorTestSupport.h"
+#include "ReUse/QorMan/Common/QorLayout.h"
 
 namespace qortest {
 namespace {
@@ -56,7 +63,24 @@ AudioStreamInfo AudioInfo(const CString& path) {
   return a;
 }
 
-class TrimJoinTest : public TempFolderTest {};
+// The test program's processes (its shards, or a process per case) share the program's temporary
+// folder, where trims set sound aside: the trim tests, which look into it, take turns.
+class TrimJoinTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    turn_ = open((CFileManager::GetAppFolder() + "/.trim-tests.lock").GetString(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(turn_, 0);
+    while (flock(turn_, LOCK_EX) != 0) ASSERT_EQ(errno, EINTR);
+  }
+  void TearDown() override {
+    if (turn_ >= 0) close(turn_);  // the turn goes with the file
+    TempFolderTest::TearDown();
+  }
+
+ private:
+  int turn_ = -1;
+};
 
 TEST_F(TrimJoinTest, RangeInsideAKeyGroupGetsItsKeyFrame) {
   const auto frames = KeyedFrames();
@@ -167,6 +191,31 @@ TEST_F(TrimJoinTest, JoinShiftsTheSecondRecordingsKeys) {
   EXPECT_EQ(0, std::memcmp(bytesOut.data() + audios[0].dataOffset + aa.dataSize, bytesB.data() + offB, ab.dataSize));
   // The settings section follows the audio, where readers look for it.
   EXPECT_EQ(GetRecordingEndOffset(out, ""), static_cast<int>(bytesOut.size()));
+}
+
+// Programs share the temporary folder: a join while another program's join has its output's
+// sound set aside there leaves that copy as it is, and is itself whole.
+TEST_F(TrimJoinTest, AJoinLeavesAnotherProgramsSetAsideSoundAlone) {
+  const CString theirs = QorProgramTempFolder() + "/gfhrsew.dat";
+  const std::vector<BYTE> theirBytes(5000, 0x33);
+  // The name is taken as the other program takes it: made new (over what a run cut short left).
+  std::remove(theirs.GetString());
+  FILE* f = std::fopen(theirs.GetString(), "wbx");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(theirBytes.data(), 1, theirBytes.size(), f);
+  std::fclose(f);
+  const CString pa = Path("a.dqz"), pb = Path("b.dqz"), out = Path("ab.dqz");
+  ASSERT_EQ(WriteRecording(pa, KeyedFrames(), 10.0f, 2.5), 1);
+  ASSERT_EQ(WriteRecording(pb, KeyedFrames(), 10.0f, 1.0), 1);
+  EXPECT_EQ(JoinRecordings(out, pa, pb), 1);
+  EXPECT_EQ(ReadFile(theirs), theirBytes);
+  const AudioStreamInfo aa = AudioInfo(pa), ab = AudioInfo(pb), ao = AudioInfo(out);
+  EXPECT_EQ(ao.dataSize, aa.dataSize + ab.dataSize);
+  const auto bytesA = ReadFile(pa), bytesOut = ReadFile(out);
+  ASSERT_GE(bytesOut.size(), static_cast<size_t>(1996 + VideoInfo(out).dataSize + aa.dataSize));
+  EXPECT_EQ(0, std::memcmp(bytesOut.data() + 1996 + VideoInfo(out).dataSize,
+                           bytesA.data() + 1996 + VideoInfo(pa).dataSize, aa.dataSize));
+  QorDeleteFile(theirs);
 }
 
 TEST_F(TrimJoinTest, AudioIsCutByTime) {
