@@ -96,10 +96,11 @@ void CPlayWinDlg::OnDestroy() {
   if (m_dllPlayer) m_dllPlayer->Stop(0);
   if (m_pProjManager) m_pProjManager->RemoveNotifyWindow(m_hWnd);
   if (m_hPlayDC) {
-    // A play still drawing into the DC ends first.
-    if (m_pProjPlayer && m_pProjPlayer->targetDC == m_hPlayDC) m_pProjPlayer->Stop();
+    // A play still drawing into one of the window's DCs ends first.
+    if (m_pProjPlayer && (m_pProjPlayer->targetDC == m_hPlayDC || m_bProjectPlay)) m_pProjPlayer->Stop();
     ::ReleaseDC(m_hWnd, m_hPlayDC);
     m_hPlayDC = nullptr;
+    ReleaseOldPlayDCs(nullptr);
   }
   CDialog::OnDestroy();
 }
@@ -200,23 +201,32 @@ void CPlayWinDlg::OnPaint() {
     const videosurface::Placement at =
         videosurface::FitInto(m_rcVideo.Width(), m_rcVideo.Height(), m_pPicture->GetWidth(), m_pPicture->GetHeight());
     g.DrawImage(m_pPicture, Gdiplus::Rect(m_rcVideo.left + at.x, m_rcVideo.top + at.y, at.width, at.height));
-  } else if (!m_pProjManager || !m_pProjManager->positionFrame) {
-    Gdiplus::Graphics g(dc.GetSafeHdc());
-    Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
-    g.FillRectangle(&black, m_rcVideo.left, m_rcVideo.top, m_rcVideo.Width(), m_rcVideo.Height());
-  } else if (m_pProjManager->stoppedFlag == 0 && m_pProjPlayer) {
-    if (m_bFitProjectFrame) {
+  } else {
+    // Black where no frame is: the whole area without one, around a frame fitted in it (a stopped
+    // project's still lies there in the frame-item editor).
+    const bool open = m_pProjManager && m_pProjManager->stoppedFlag == 0 && m_pProjPlayer;
+    const bool paused = open && m_bProjectPlay && m_bStarted && m_bShowPlaySymbol;
+    if (!m_pProjManager || !m_pProjManager->positionFrame || FitsProjectFrame()) {
       Gdiplus::Graphics g(dc.GetSafeHdc());
       Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
       g.FillRectangle(&black, m_rcVideo.left, m_rcVideo.top, m_rcVideo.Width(), m_rcVideo.Height());
     }
+    // An open play's frame at the position (a running play draws its own pictures). A paused play's
+    // is composed again at the window's size whenever the frame is to be painted (the window went
+    // into or out of full screen): its play has left no still of it.
     const CRect frame = ProjectFrameRect();
-    m_pProjPlayer->DrawFrame(dc.GetSafeHdc(), &frame);
+    CRect painted;
+    if (paused && painted.IntersectRect(&dc.m_ps.rcPaint, &frame))
+      m_pProjPlayer->DrawFrameForEdit(dc.GetSafeHdc(), &frame);
+    else if (open && m_pProjManager->positionFrame)
+      m_pProjPlayer->DrawFrame(dc.GetSafeHdc(), &frame);
   }
 }
 
+bool CPlayWinDlg::FitsProjectFrame() const { return m_bFitProjectFrame || m_bFullScreen; }
+
 CRect CPlayWinDlg::ProjectFrameRect() {
-  const ProjectRecord* project = m_bFitProjectFrame && m_pProjManager ? m_pProjManager->GetCurrentProject() : nullptr;
+  const ProjectRecord* project = FitsProjectFrame() && m_pProjManager ? m_pProjManager->GetCurrentProject() : nullptr;
   if (!project || project->videoInfo.width <= 0 || project->videoInfo.height <= 0) return m_rcVideo;
   const videosurface::Placement at =
       videosurface::FitInto(m_rcVideo.Width(), m_rcVideo.Height(), project->videoInfo.width, project->videoInfo.height);
@@ -442,7 +452,8 @@ BOOL CPlayWinDlg::PlayMedia(CString path, int64_t startMs) {
   // A project: the project file's own extension is taken as well as the short one.
   if (ext.IsEmpty() || ext.CompareNoCase("umprj") == 0 || ext.CompareNoCase("umproj") == 0) {
     if (!m_pProjPlayer || !m_hWnd) return TRUE;
-    if (!m_hPlayDC) m_hPlayDC = ::GetDC(m_hWnd);
+    // A DC of the window where it stands now: one taken before draws where it stood then.
+    HDC dc = ::GetDC(m_hWnd);
     m_pProjPlayer->toolFolder = m_strProgramFolder;
     m_pProjPlayer->tempFolder = m_strTempFolder;
     m_pProjPlayer->projectManager = m_pProjManager;
@@ -451,9 +462,15 @@ BOOL CPlayWinDlg::PlayMedia(CString path, int64_t startMs) {
     m_pProjPlayer->surveyParent = 1;
     m_pProjPlayer->surveyParentWindow = m_hWnd;
     const CRect frame = ProjectFrameRect();
-    m_pProjPlayer->StartPlay(m_hPlayDC, &frame, nullptr);
+    m_bProjectPlay = TRUE;
+    m_pProjPlayer->StartPlay(dc, &frame, nullptr);
+    // The start has ended the play before it: nothing draws with the DCs handed before.
+    if (m_hPlayDC) m_arrOldPlayDCs.push_back(m_hPlayDC);
+    m_hPlayDC = dc;
+    ReleaseOldPlayDCs(nullptr);
     return TRUE;
   }
+  m_bProjectPlay = FALSE;
   if (ext == "qor") {
     m_nMode = 2;
     m_wndVideoHost.ShowWindow(SW_HIDE);
@@ -552,10 +569,32 @@ void CPlayWinDlg::ToggleFullScreen() {
   }
   if (m_pSavedParent && m_pSavedParent->m_hWnd)
     ::SendMessage(m_pSavedParent->m_hWnd, UM_PLAYWIN_FULLSCREEN, static_cast<WPARAM>(m_bFullScreen), 0);
-  if (m_pProjPlayer) {
-    m_pProjPlayer->targetRect = ProjectFrameRect();
-    m_pProjPlayer->engine.targetRect = m_pProjPlayer->targetRect;
+  // A running play goes on at the new size, where the window now stands.
+  MovePlayTarget();
+}
+
+void CPlayWinDlg::MovePlayTarget() {
+  if (!m_pProjPlayer || !m_hWnd) return;
+  const CRect frame = ProjectFrameRect();
+  m_pProjPlayer->targetRect = frame;
+  if (!m_hPlayDC) return;  // no play yet: the first takes the window as it stands then
+  HDC dc = ::GetDC(m_hWnd);
+  m_pProjPlayer->targetDC = dc;
+  const HDC inUse = m_pProjPlayer->engine.MoveTarget(dc, frame);
+  m_arrOldPlayDCs.push_back(m_hPlayDC);
+  m_hPlayDC = dc;
+  ReleaseOldPlayDCs(inUse);
+}
+
+void CPlayWinDlg::ReleaseOldPlayDCs(HDC inUse) {
+  std::vector<HDC> kept;
+  for (HDC dc : m_arrOldPlayDCs) {
+    if (dc == inUse)
+      kept.push_back(dc);
+    else
+      ::ReleaseDC(m_hWnd, dc);
   }
+  m_arrOldPlayDCs.swap(kept);
 }
 
 void CPlayWinDlg::OnMouseMove(UINT nFlags, CPoint point) {
@@ -716,6 +755,7 @@ LRESULT CPlayWinDlg::OnPlayClock(WPARAM wParam, LPARAM lParam) {
     m_bShowPlaySymbol = 1;
     m_bPaused = 1;
     m_bStarted = 0;
+    m_bProjectPlay = FALSE;
     InvalidateRect(&m_rcButtons[kPlayButtonPlayPause], TRUE);
     if (!m_pProjManager) return 0;
     m_pProjManager->position = 0;

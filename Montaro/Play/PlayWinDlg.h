@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Montaro/Common/EditorMessages.h"
 #include "Montaro/Play/FFPlayWin.h"
@@ -83,14 +84,18 @@ class CPlayWinDlg : public CDialog {
   int m_nMode = 3;  // what the last file play started: 0 picture, 2 packaged recording, 3 external media
   CRect m_rcVideo;
   // Where a project's frame is shown: over the whole video area (the editor's preview, whose frame
-  // the area is), or, set by the preview of one file, whole at the project's proportions, centred
-  // on black (ProjectFrameRect).
+  // the area is), or, set by the preview of one file and in full screen, whole at the project's
+  // proportions, centred on black (ProjectFrameRect).
   BOOL m_bFitProjectFrame = FALSE;
   CRect ProjectFrameRect();
+  bool FitsProjectFrame() const;
   int m_nMargin = 20;
   CProjPlayer* m_pProjPlayer = nullptr;
   int m_bShowPlaySymbol = 1;
   int m_bFullScreen = 0;
+  // A project play is open (started and not yet stopped): a paused one shows its still, drawn by
+  // the window at whatever size the window has.
+  BOOL m_bProjectPlay = FALSE;
   CRect m_rcWindowed;  // where the window returns from full screen, in the parent's coordinates
   CWnd* m_pSavedParent = nullptr;
 
@@ -186,6 +191,14 @@ class CPlayWinDlg : public CDialog {
   void DrawTimeText(CDC* pDC);
   void DrawButtons(CDC* pDC);
   void StartHelper(const CString& path);
-  // The window's own DC handed to the project player for a play; kept until the window goes.
+  // The window's DC handed to the project player for a play: taken where the window stands at the
+  // play's start and at each switch of full screen (a window DC draws where its window stood when
+  // it was taken), with those handed before that the play may still draw with.
   HDC m_hPlayDC = nullptr;
+  std::vector<HDC> m_arrOldPlayDCs;
+  // Hands the project player a DC of the window as it stands now and the frame's rectangle in it;
+  // a running play draws its next picture there.
+  void MovePlayTarget();
+  // Releases the DCs handed before, but for `inUse`.
+  void ReleaseOldPlayDCs(HDC inUse);
 };

@@ -89,8 +89,9 @@ class CMainChildren {
   virtual CPlayWinDlg* PlayWindow() { return nullptr; }
 
   // ---- Play window ----
-  // Its video rectangle (client coordinates), where the frame-item editor lies.
-  virtual CRect PlayWinVideoRect() { return CRect(); }
+  // Where it shows the project's frame (client coordinates): its video rectangle, or in full screen
+  // the frame at the project's proportions inside it. The frame-item editor lies there.
+  virtual CRect PlayWinFrameRect() { return CRect(); }
   // Its rectangle when not in full screen.
   virtual void SetPlayWinWindowedRect(const CRect&) {}
   // Runs one of its buttons: 0 play/pause/resume, 1 stop, 2 40 ms back, 3 40 ms forward.

@@ -103,7 +103,7 @@ class ProgramChildren : public CMainChildren {
   CDataManDlg* TaskPanelHost() override { return m_host.GetSafeHwnd() ? &m_host : nullptr; }
   CPlayWinDlg* PlayWindow() override { return m_playWin.GetSafeHwnd() ? &m_playWin : nullptr; }
 
-  CRect PlayWinVideoRect() override { return m_playWin.GetSafeHwnd() ? m_playWin.m_rcVideo : CRect(); }
+  CRect PlayWinFrameRect() override { return m_playWin.GetSafeHwnd() ? m_playWin.ProjectFrameRect() : CRect(); }
   void SetPlayWinWindowedRect(const CRect& rect) override { m_playWin.m_rcWindowed = rect; }
   void PlayWinPressButton(int index) override {
     if (m_playWin.GetSafeHwnd()) m_playWin.PressButton(index);

@@ -251,7 +251,7 @@ void CQorEditorDlg::LayoutChildren() {
     if (m_pFrameEditor && m_pFrameEditor->GetSafeHwnd())
       ::SetWindowPos(m_pFrameEditor->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  m_rcFrameEditor = m_children->PlayWinVideoRect();
+  m_rcFrameEditor = m_children->PlayWinFrameRect();
   m_children->MoveFrameEditor(m_rcFrameEditor);
 
   CRect band(0, 0, client.Width(), m_rcMenuButton.Height() + 20);

@@ -291,6 +291,8 @@ void CQorEditorDlg::OnLButtonUp(UINT nFlags, CPoint point) {
 #endif
 
 LRESULT CQorEditorDlg::OnPlayWinFullScreen(WPARAM, LPARAM) {
+  // The frame-item editor follows the frame to where the play window now shows it.
+  m_rcFrameEditor = m_children->PlayWinFrameRect();
   m_children->MoveFrameEditor(m_rcFrameEditor);
   return 1;
 }

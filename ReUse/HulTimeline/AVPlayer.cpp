@@ -205,6 +205,13 @@ void CAVPlayer::WaitBeforeTheClock(const std::function<bool()>& ready) {
 
 int CAVPlayer::Play() {
   JoinThreads();  // threads of an earlier play that ended by itself
+  {
+    // The target is the one the client has just set; a move made for an earlier play is forgotten.
+    std::lock_guard<std::mutex> lock(targetLock_);
+    targetMoved_ = false;
+    movedDC_ = nullptr;
+    drawingDC_ = targetDC;
+  }
   g_stopPlayback = 0;
   soundCancel_ = std::make_shared<std::atomic<int>>(0);
   g_pausePlayback = 0;
@@ -318,6 +325,7 @@ int CAVPlayer::Pause() {
 }
 
 int CAVPlayer::Resume() {
+  resumedAt_ = user::TimerNow().time_since_epoch().count();
   g_pausePlayback = 0;
   std::lock_guard<std::mutex> lock(threadsLock_);
   if (audioOutput) audioOutput->Resume();
@@ -340,7 +348,26 @@ int64_t ThreadCpuMicros() {
 }
 }  // namespace
 
+HDC CAVPlayer::MoveTarget(HDC dc, const CRect& rect) {
+  std::lock_guard<std::mutex> lock(targetLock_);
+  targetMoved_ = true;
+  movedDC_ = dc;
+  movedRect_ = rect;
+  return drawingDC_;
+}
+
+void CAVPlayer::TakeMovedTarget() {
+  std::lock_guard<std::mutex> lock(targetLock_);
+  if (targetMoved_) {
+    targetDC = movedDC_;
+    targetRect = movedRect_;
+    targetMoved_ = false;
+  }
+  drawingDC_ = targetDC;
+}
+
 void CAVPlayer::ComposeIfTarget() {
+  TakeMovedTarget();
   if (!targetDC) return;
   const auto t0 = std::chrono::steady_clock::now();
   const int64_t cpu0 = ThreadCpuMicros();
@@ -468,7 +495,11 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
     if (g_pausePlayback) {
       const user::Clock::time_point pausedAt = user::TimerNow();
       Sleep(static_cast<DWORD>(self->pauseSleepMs));
-      played.Paused(user::TimerNow() - pausedAt);
+      // A resume within the slice ends the pause where it came: the play goes on from there.
+      user::Clock::time_point until = user::TimerNow();
+      if (!g_pausePlayback)
+        until = std::clamp(user::Clock::time_point(user::Clock::duration(self->resumedAt_.load())), pausedAt, until);
+      played.Paused(until - pausedAt);
       continue;
     }
     if (production && hasVideo) self->ComposeIfTarget();
@@ -524,6 +555,7 @@ UINT CAVPlayer::ComposeThreadProc(LPVOID param) {
   auto* self = static_cast<CAVPlayer*>(param);
   bool composed = false;
   int64_t shown = 0;
+  self->TakeMovedTarget();
   if (self->targetDC) self->ReadyComposeSurfaces(self->targetDC);
   while (!g_stopPlayback) {
     HANDLE ev = g_frameEvent.load();

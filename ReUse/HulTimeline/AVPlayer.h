@@ -153,6 +153,11 @@ class CAVPlayer {
   int NotifyWindows(int64_t position, int state);
   int HasPlayTrackOfKind(int kind);
   void ComposeIfTarget();
+  // Moves a running preview's pictures to another DC and rectangle (its window went into or out of
+  // full screen): the composing thread takes them before its next picture. The DC it draws with
+  // until then is answered: the caller keeps that one and `dc` alive until the play ends (Stop, or
+  // the next Play) or a later move answers neither; any other DC it gave may go.
+  HDC MoveTarget(HDC dc, const CRect& rect);
   void SetProjectFile(const CString&) {}
   // The clock position the compose step draws (written by the clock thread only).
   int64_t CurrentTime() const { return currentTime_.load(); }
@@ -320,6 +325,14 @@ class CAVPlayer {
     std::shared_ptr<std::atomic<bool>> gate;  // a thread started suspended waits for it
   };
   std::mutex threadsLock_;
+  // A target moved while the play runs (MoveTarget), and the DC the composing thread draws with.
+  std::mutex targetLock_;
+  bool targetMoved_ = false;
+  HDC movedDC_ = nullptr;
+  CRect movedRect_;
+  HDC drawingDC_ = nullptr;
+  // On the composing thread, before a picture: takes a moved target.
+  void TakeMovedTarget();
   std::vector<EngineThread> threads_;
   std::atomic<int64_t> currentTime_{0};
   // When Play started the clock, on the timer clock: a preview's time counts from then (written
@@ -328,6 +341,8 @@ class CAVPlayer {
   // Preview: the clock's tick at currentTime_, and the last tick whose frame has been composed.
   std::atomic<int64_t> tickIndex_{0};
   std::atomic<int64_t> composedTick_{-1};
+  // When Resume was last called, on the timer clock (its count since the clock's epoch).
+  std::atomic<user::Clock::rep> resumedAt_{0};
   std::atomic<bool> mixing_{false};  // the audio thread has not finished its mix yet
   // The first clips of the audio tracks, taken from the play list by SetPlayParams before any
   // thread starts: the mixer walks these, never decodeTracks, whose video entries the decode

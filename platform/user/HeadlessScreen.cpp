@@ -4,8 +4,8 @@
 // keeps for them, and nothing more is needed to read them (the test driver does). Cursor shape
 // and picture, cursor position and window icons are remembered only by the window layer itself.
 // It also keeps the stacking a display without a window manager would give the windows from the
-// screen's calls alone (a window made or raised goes on top), so that tests can see what such a
-// display shows above what.
+// screen's calls alone (a window made, shown or raised goes on top), so that tests can see what
+// such a display shows above what.
 // Lacks: any display and any input of its own; input comes from the test driver.
 #include <algorithm>
 #include <mutex>
@@ -26,7 +26,10 @@ class HeadlessScreen : public Screen {
     std::lock_guard<std::mutex> hold(lock_);
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), hwnd), stacking_.end());
   }
-  void Show(HWND, bool) override {}
+  // A window shown is mapped on top, as SDL maps its windows on X11.
+  void Show(HWND hwnd, bool show) override {
+    if (show) Raise(hwnd);
+  }
   void Minimize(HWND) override {}
   void Place(HWND, const RECT&) override {}
   void Raise(HWND hwnd) override {

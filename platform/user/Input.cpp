@@ -540,6 +540,7 @@ HWND Activate(HWND hwnd, int how) {
   if (hwnd) {
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     raiseOwned();
+    RaiseAboveOnScreen(hwnd);
   }
   if (Find(old)) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
@@ -559,6 +560,7 @@ HWND Activate(HWND hwnd, int how) {
     SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(hwnd)), reinterpret_cast<LPARAM>(old));
     GetScreen().Raise(hwnd);
     raiseOwned();
+    RaiseAboveOnScreen(hwnd);
   }
   return old;
 }

@@ -36,6 +36,12 @@ HWND HitWindow(POINT screen, const std::vector<HWND>& skip = {});
 LRESULT DefaultHitTest(HWND hwnd, POINT screen);
 // Syncs a top-level window's backing store and the screen with its rectangle and style.
 void SyncSurface(HWND hwnd, bool placeOnScreen = true);
+// After the screen has put the top-level window `hwnd` on top (made, shown or raised it): raises
+// on the screen, lowest first, the shown windows that the z-order keeps above it (topmost windows
+// above the others, owned windows above their owner), so that the screen stacks them as the
+// z-order does. A display without a window manager stacks its windows only as they are raised,
+// and keeps no window above the others of its own accord.
+void RaiseAboveOnScreen(HWND hwnd);
 
 // ---- Input (Input.cpp) -----------------------------------------------------------------------
 // Takes the head of the calling thread's input queue as a message when it matches the filter.

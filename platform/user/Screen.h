@@ -55,7 +55,7 @@ Screen& GetScreen();
 
 Screen* MakeHeadlessScreen();
 // The headless screen's stacking of the top-level windows, top first, as a display without a window
-// manager would stack them from the screen's calls (made or raised: on top); empty on another
+// manager would stack them from the screen's calls (made, shown or raised: on top); empty on another
 // screen.
 std::vector<HWND> HeadlessStacking();
 Screen* MakeSdlScreen();  // null when SDL cannot open a display

@@ -91,6 +91,13 @@ class TestDriver {
   static std::vector<uint32_t> ReadPixels(HWND hwnd, bool clientOnly, int* width, int* height);
   // Saves them as a PNG file (written beside the target, then renamed over it).
   static bool SavePng(HWND hwnd, bool clientOnly, const std::string& path);
+  // The headless screen as a display shows it (xRGB, rows top-down, the screen's size): the
+  // desktop's colour, and over it the shown top-level windows, each as ReadPixels reads it, in the
+  // order the screen stacks them (HeadlessStacking, Screen.h: what a display without a window
+  // manager puts above what, which the window layer's own z-order may not be), a window's region
+  // cut out and a layered window blended with its constant alpha and colour key. Empty on another
+  // screen.
+  static std::vector<uint32_t> ReadScreen(int* width, int* height);
 
  private:
   DWORD now_;

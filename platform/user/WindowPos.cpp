@@ -2,6 +2,7 @@
 // windows under a point.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/user/IconFile.h"
 #include "platform/user/Internal.h"
@@ -190,11 +191,29 @@ void SyncSurface(HWND hwnd, bool placeOnScreen) {
   if (place && (placeOnScreen || create)) screen.Place(hwnd, rect);
   if (minimize) screen.Minimize(hwnd);
   if (show) screen.Show(hwnd, shown);
+  if (show && shown) RaiseAboveOnScreen(hwnd);  // shown on top of the screen's stacking
   if (place || show) screen.Present(hwnd);
   if (place || show || setTop || setAlpha) {
     if (wasShown) ComposeScreen(oldRect);
     if (shown) ComposeScreen(rect);
   }
+}
+
+void RaiseAboveOnScreen(HWND hwnd) {
+  std::vector<HWND> above;  // top first
+  {
+    auto l = LockState();
+    Wnd* w = Find(hwnd);
+    if (!w || !IsTopLevel(w)) return;
+    const std::vector<HWND>& tops = Desktop()->children;
+    const auto at = std::find(tops.begin(), tops.end(), hwnd);
+    if (at == tops.end()) return;
+    for (auto it = tops.begin(); it != at; ++it) {
+      Wnd* o = Find(*it);
+      if (o && !o->destroying && o->surfaceMade && o->screenShown) above.push_back(*it);
+    }
+  }
+  for (auto it = above.rbegin(); it != above.rend(); ++it) GetScreen().Raise(*it);
 }
 
 BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags, bool fromScreen) {
@@ -278,6 +297,14 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     wp.cy = newRect.bottom - newRect.top;
   }
   if (topLevel) SyncSurface(hwnd, !fromScreen);
+  // A shown window put on top of the z-order (or of its band, topmost or not) goes on top of the
+  // screen too, below what stays above it.
+  const bool toTop =
+      wp.hwndInsertAfter == HWND_TOP || wp.hwndInsertAfter == HWND_TOPMOST || wp.hwndInsertAfter == HWND_NOTOPMOST;
+  if (topLevel && wasVisible && nowVisible && !(flags & SWP_NOZORDER) && toTop && !fromScreen) {
+    GetScreen().Raise(hwnd);
+    RaiseAboveOnScreen(hwnd);
+  }
   if (topLevel && nowVisible && !(flags & SWP_NOZORDER)) ComposeScreen(newScreen);
   bool moved = oldRect.left != newRect.left || oldRect.top != newRect.top;
   bool zChanged = !(flags & SWP_NOZORDER);

@@ -152,10 +152,6 @@ struct BinPreview {
   int64_t duration = 0;  // ms
 };
 
-// The pixels (0xRRGGBB, rows top-down) of the `area` of a window's client area as it shows on the
-// screen, and its width and height (0 x 0 and none when the area is empty).
-std::vector<uint32_t> VideoAreaPixels(HWND hwnd, const RECT& area, int* width, int* height);
-
 class Editor : public AppSession {
  public:
   // Starts the editor as its program does and waits until its main window is up and idle.

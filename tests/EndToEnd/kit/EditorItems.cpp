@@ -521,22 +521,6 @@ std::vector<uint32_t> Editor::PreviewVideoPixels(int* width, int* height) {
   return VideoAreaPixels(hwnd, area, width, height);
 }
 
-std::vector<uint32_t> VideoAreaPixels(HWND hwnd, const RECT& area, int* width, int* height) {
-  *width = *height = 0;
-  if (!hwnd || IsRectEmpty(&area)) return {};
-  int w = 0, h = 0;
-  const std::vector<uint32_t> all = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
-  const int x0 = std::max(0, int(area.left)), x1 = std::min(w, int(area.right));
-  const int y0 = std::max(0, int(area.top)), y1 = std::min(h, int(area.bottom));
-  if (x1 <= x0 || y1 <= y0) return {};
-  std::vector<uint32_t> video;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) video.push_back(all[static_cast<size_t>(y) * w + x]);
-  *width = x1 - x0;
-  *height = y1 - y0;
-  return video;
-}
-
 // ---- The storyboard ----
 
 void Editor::SetTransition(int clip, const std::string& typeName) {

@@ -9,7 +9,9 @@
 #include <numbers>
 
 #include "platform/base/CString.h"
+#include "platform/base/Geometry.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/user/TestDriver.h"
 
 namespace e2e {
 
@@ -77,6 +79,44 @@ bool IsWholeAndCentred(const PictureBox& box, int areaWidth, int areaHeight, dou
 std::string BoxText(const PictureBox& box, int areaWidth, int areaHeight) {
   return std::to_string(box.width) + " x " + std::to_string(box.height) + " at " + std::to_string(box.x) + ", " +
          std::to_string(box.y) + " in " + std::to_string(areaWidth) + " x " + std::to_string(areaHeight);
+}
+
+std::vector<uint32_t> VideoAreaPixels(HWND hwnd, const RECT& area, int* width, int* height) {
+  *width = *height = 0;
+  if (!hwnd || IsRectEmpty(&area)) return {};
+  int w = 0, h = 0;
+  const std::vector<uint32_t> all = user::TestDriver::ReadPixels(hwnd, true, &w, &h);
+  const int x0 = std::max(0, int(area.left)), x1 = std::min(w, int(area.right));
+  const int y0 = std::max(0, int(area.top)), y1 = std::min(h, int(area.bottom));
+  if (x1 <= x0 || y1 <= y0) return {};
+  std::vector<uint32_t> video;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) video.push_back(all[static_cast<size_t>(y) * w + x]);
+  *width = x1 - x0;
+  *height = y1 - y0;
+  return video;
+}
+
+std::vector<uint32_t> ScreenPixels(const RECT& area, int* width, int* height) {
+  *width = *height = 0;
+  int sw = 0, sh = 0;
+  const std::vector<uint32_t> screen = user::TestDriver::ReadScreen(&sw, &sh);
+  const int x0 = std::max(0, int(area.left)), x1 = std::min(sw, int(area.right));
+  const int y0 = std::max(0, int(area.top)), y1 = std::min(sh, int(area.bottom));
+  if (screen.empty() || x1 <= x0 || y1 <= y0) return {};
+  std::vector<uint32_t> part;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) part.push_back(screen[static_cast<size_t>(y) * sw + x] & 0xFFFFFF);
+  *width = x1 - x0;
+  *height = y1 - y0;
+  return part;
+}
+
+size_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+  return n;
 }
 
 std::vector<uint32_t> PixelsOf(const RgbPicture& picture) {

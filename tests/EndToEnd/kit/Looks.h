@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/user/WinUser.h"
 #include "tests/support/LibavProbe.h"
 
 namespace Gdiplus {
@@ -45,6 +46,15 @@ PictureBox LitBox(const std::vector<uint32_t>& pixels, int width, int height);
 bool IsWholeAndCentred(const PictureBox& box, int areaWidth, int areaHeight, double aspect, int slack = 2);
 // The box as text for a failure's message.
 std::string BoxText(const PictureBox& box, int areaWidth, int areaHeight);
+
+// The pixels (0xRRGGBB, rows top-down) of the `area` of a window's client area as it shows on the
+// screen, and its width and height (0 x 0 and none when the area is empty).
+std::vector<uint32_t> VideoAreaPixels(HWND hwnd, const RECT& area, int* width, int* height);
+// The same of the screen itself, `area` in screen coordinates: what a display shows there, the
+// windows stacked as it stacks them (the headless screen's stacking, user::TestDriver::ReadScreen).
+std::vector<uint32_t> ScreenPixels(const RECT& area, int* width, int* height);
+// How many pixels of two pictures of one size differ (every pixel of the larger when the sizes do).
+size_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
 // Each of the colours within `slack` of the one expected (and as many of them).
 bool ColoursNear(const std::vector<uint32_t>& seen, const std::vector<uint32_t>& expected, int slack = 48);
 // Colours as text for a failure's message: RRGGBB and a space each.

@@ -226,8 +226,17 @@ TEST_F(PlayWin, FullScreenComesBackToTheOwnersRectangleAndTellsTheOwnerTwice) {
   CRect r;
   win.GetWindowRect(&r);
   EXPECT_EQ(r, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
-  EXPECT_EQ(player.targetRect, win.m_rcVideo);
   EXPECT_EQ(win.m_rcVideo.Width(), r.Width() - 40);
+  // The player's target is the project's frame whole at its proportions, centred in the video area.
+  const ProjectRecord* project = pm.GetCurrentProject();
+  ASSERT_NE(project, nullptr);
+  const CRect frame = player.targetRect;
+  EXPECT_EQ(frame, win.ProjectFrameRect());
+  EXPECT_TRUE(frame.Height() == win.m_rcVideo.Height() || frame.Width() == win.m_rcVideo.Width());
+  EXPECT_NEAR(static_cast<double>(frame.Width()) / frame.Height(),
+              static_cast<double>(project->videoInfo.width) / project->videoInfo.height, 0.01);
+  EXPECT_NEAR(frame.CenterPoint().x, win.m_rcVideo.CenterPoint().x, 1);
+  EXPECT_NEAR(frame.CenterPoint().y, win.m_rcVideo.CenterPoint().y, 1);
   EXPECT_TRUE(user::TestDriver::SavePng(win.m_hWnd, false, playtest::PicturePath("fullscreen")));
 
   win.PressButton(kPlayButtonFullScreen);
@@ -237,6 +246,7 @@ TEST_F(PlayWin, FullScreenComesBackToTheOwnersRectangleAndTellsTheOwnerTwice) {
   win.GetWindowRect(&r);
   ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
   EXPECT_EQ(r, CRect(30, 40, 530, 340));
+  EXPECT_EQ(player.targetRect, win.m_rcVideo);  // back in the window: the editor's preview fills its area
   std::vector<WPARAM> notices;
   for (const usertest::Rec& rec : usertest::Recorder::Get().Records(parent, UM_PLAYWIN_FULLSCREEN))
     notices.push_back(rec.wParam);

@@ -55,7 +55,7 @@ class RecordingChildren : public CMainChildren {
     frameEditor.DestroyWindow();
   }
   // The video area: the play window less a border and a transport bar.
-  CRect PlayWinVideoRect() override {
+  CRect PlayWinFrameRect() override {
     CRect r;
     if (playWin.GetSafeHwnd()) playWin.GetClientRect(&r);
     r.DeflateRect(8, 8, 8, 40);

@@ -275,7 +275,7 @@ TEST_F(MainWindowTest, LayoutGivesEachChildItsPlaceAtEverySize) {
       EXPECT_EQ(r, p.rect);
     }
     // The frame-item editor covers the play window's video rectangle.
-    CRect video = children->PlayWinVideoRect();
+    CRect video = children->PlayWinFrameRect();
     EXPECT_EQ(dlg->m_rcFrameEditor, video);
     CRect editor;
     children->frameEditor.GetWindowRect(&editor);

@@ -1,0 +1,309 @@
+// The editor's preview in full screen, through the play window's full-screen button, as a user
+// switches it: the still picture and the play follow every switch at once, the project's frame is
+// shown whole at the project's proportions on black over the screen, and nothing of another window
+// shows over it (the main window, the timeline's position tip), to the end of a play; the window is
+// left through its button only and comes back to its place. What the user sees is read from the
+// screen as the display stacks the windows. The play's time is the test's: the timer clock stands
+// still and moves a frame at a time (the clip has no sound, so the preview's clock is that clock).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Montaro/App/QorEditor.h"
+#include "Montaro/Play/PlayWinDlg.h"
+#include "Montaro/Shell/QorEditorDlg.h"
+#include "ReUse/HulTimeline/AVPlayer.h"
+#include "platform/user/TestDriver.h"
+#include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Looks.h"
+#include "tests/EndToEnd/kit/Media.h"
+#include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Waits.h"
+
+namespace {
+
+const std::vector<uint32_t> kQuarters = {e2e::kQuarterRed, e2e::kQuarterGreen, e2e::kQuarterBlue, e2e::kQuarterWhite};
+
+// Where the play window stands.
+struct PlayWindow {
+  HWND hwnd = nullptr;
+  RECT window{};  // on the screen
+  RECT video{};   // its video area, in its client coordinates
+  RECT videoOnScreen{};
+  bool fullScreen = false;
+  bool started = false;
+  bool paused = false;
+};
+
+PlayWindow PlayWinOf(e2e::Editor& editor) {
+  return editor.OnUi([&] {
+    PlayWindow p;
+    auto* play = dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin);
+    if (!play) return p;
+    p.hwnd = play->GetSafeHwnd();
+    ::GetWindowRect(p.hwnd, &p.window);
+    p.video = play->m_rcVideo;
+    p.videoOnScreen = p.video;
+    ::MapWindowPoints(p.hwnd, nullptr, reinterpret_cast<POINT*>(&p.videoOnScreen), 2);
+    p.fullScreen = play->m_bFullScreen != 0;
+    p.started = play->m_bStarted != 0;
+    p.paused = play->m_bStarted && play->m_bShowPlaySymbol;
+    return p;
+  });
+}
+
+// What the screen shows over the play window's video area.
+struct Look {
+  e2e::PictureBox box;
+  int width = 0, height = 0;
+  std::vector<uint32_t> quarters;  // of the part that is not black
+  size_t hidden = 0;               // pixels where the screen shows something else than the play window
+  bool coversScreen = false;       // the play window covers the whole screen
+  std::string Text() const {
+    return e2e::BoxText(box, width, height) + ", quarters " + e2e::ColourText(quarters) + ", " +
+           std::to_string(hidden) + " pixels hidden by other windows" +
+           (coversScreen ? "" : ", the window does not cover the screen");
+  }
+};
+
+Look LookAtScreen(e2e::Editor& editor) {
+  const PlayWindow p = PlayWinOf(editor);
+  Look look;
+  const std::vector<uint32_t> screen = e2e::ScreenPixels(p.videoOnScreen, &look.width, &look.height);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> own = e2e::VideoAreaPixels(p.hwnd, p.video, &w, &h);
+  look.hidden = e2e::DifferingPixels(screen, own);
+  look.box = e2e::LitBox(screen, look.width, look.height);
+  int pw = 0, ph = 0;
+  const std::vector<uint32_t> part = e2e::LitPart(screen, look.width, look.height, &pw, &ph);
+  look.quarters = e2e::QuarterColours(part, pw, ph);
+  look.coversScreen = p.window.left == 0 && p.window.top == 0 && p.window.right == ::GetSystemMetrics(SM_CXSCREEN) &&
+                      p.window.bottom == ::GetSystemMetrics(SM_CYSCREEN);
+  return look;
+}
+
+// Full screen: the project's frame whole at its proportions, centred on black, over the screen,
+// with nothing over it.
+bool ShowsTheProjectFullScreen(const Look& look, double aspect) {
+  return look.coversScreen && look.hidden == 0 && e2e::IsWholeAndCentred(look.box, look.width, look.height, aspect) &&
+         e2e::ColoursNear(look.quarters, kQuarters);
+}
+// In the window: the frame over the whole video area, as the editor's preview shows it there.
+bool ShowsTheProjectInTheWindow(const Look& look) {
+  return look.hidden == 0 && look.box.width >= look.width - 2 && look.box.height >= look.height - 2 &&
+         e2e::ColoursNear(look.quarters, kQuarters);
+}
+
+// Gives the timer clock back to real time when it goes: declared after the editor, it goes first,
+// so the editor closes on real time however the test ends.
+struct RealTimersAtTheEnd {
+  user::TestDriver& input;
+  ~RealTimersAtTheEnd() { input.UseRealTimers(); }
+};
+
+class EndToEndFullScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+    // A silent 4:3 clip, its quarters in four colours; the screen is checked against the proportions
+    // of the project it is placed in, narrower than the screen's video area.
+    file_ = media.PatternVideo("quarters.mp4", 8, e2e::QuarterSquares(), 320, 240, 10);
+    ASSERT_FALSE(file_.empty()) << media.LastLog();
+  }
+
+  // Presses a button of the play window as a user clicks it; each press is a click of its own.
+  void Press(e2e::Editor& editor, int button) {
+    const auto [hwnd, at] = editor.OnUi([&] {
+      auto* play = dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin);
+      return std::make_pair(play->GetSafeHwnd(), POINT(play->m_rcButtons[button].CenterPoint()));
+    });
+    input_.Click(hwnd, at);
+    input_.AdvanceTime(::GetDoubleClickTime() + 1);
+    editor.Idle();
+  }
+
+  // Moves the play's time by `frames` frame steps and waits until a picture has been composed at
+  // the last of them.
+  bool Step(e2e::Editor& editor, const CAVPlayer* engine, double step, int frames = 1) {
+    const int64_t composed = engine->composedFrames.load();
+    input_.AdvanceTimers(static_cast<DWORD>(step * frames + 0.5));
+    return e2e::WaitFor([&] { return engine->composedFrames.load() > composed; }) && editor.Idle();
+  }
+
+  // The pointer moves on over the button, as a user's hand does once the window has come up under
+  // it (full screen puts another button there): the button's hover tip shows.
+  void HoverOver(e2e::Editor& editor, int button) {
+    const auto [hwnd, at] = editor.OnUi([&] {
+      auto* play = dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin);
+      return std::make_pair(play->GetSafeHwnd(), POINT(play->m_rcButtons[button].CenterPoint()));
+    });
+    // From the middle of the window onto the button, so that the pointer is seen coming into it.
+    RECT client{};
+    editor.OnUi([&] { ::GetClientRect(hwnd, &client); });
+    input_.MouseMove(hwnd, POINT{client.right / 2, client.bottom / 2});
+    input_.MouseMove(hwnd, POINT{at.x + 1, at.y});
+    editor.Idle();
+    EXPECT_TRUE(editor.OnUi([&] { return ::IsWindowVisible(editor.App().m_dlgHelpTip.GetSafeHwnd()) != 0; }))
+        << "no hover tip over the button";
+  }
+  // Advances the timer clock past the hover tip's time, so that the tip goes (and the window it
+  // hands the activation back to comes forward).
+  void LetTheTipGo(e2e::Editor& editor) {
+    input_.AdvanceTimers(2100);
+    EXPECT_TRUE(e2e::WaitFor(
+        [&] { return !editor.OnUi([&] { return ::IsWindowVisible(editor.App().m_dlgHelpTip.GetSafeHwnd()) != 0; }); },
+        e2e::kStepLimit, e2e::kUiLookPace));
+    editor.Idle();
+  }
+
+  double ProjectAspect(e2e::Editor& editor) {
+    return editor.OnUi([&] {
+      const ProjectRecord* project = editor.Main().m_projManager.GetCurrentProject();
+      return project && project->videoInfo.height > 0
+                 ? static_cast<double>(project->videoInfo.width) / project->videoInfo.height
+                 : 0.0;
+    });
+  }
+
+  std::string file_;
+  user::TestDriver input_;
+};
+
+// Stopped: the still follows full screen at once, at the project's proportions, and stays the only
+// thing on the screen when the hover tip goes; a play started in full screen is shown so too; back
+// in the window the still is drawn at the window's size.
+TEST_F(EndToEndFullScreen, TheStillAndAPlayStartedInFullScreenAreShownAtTheProjectsProportions) {
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  const RealTimersAtTheEnd realTimers{input_};
+  editor.AddBackToBack({file_});
+  const double aspect = ProjectAspect(editor);
+  ASSERT_GT(aspect, 0);
+  const float rate = editor.ProjectPlayFormat().frameRate;
+  ASSERT_GE(rate, 1.0f);
+  const CAVPlayer* engine = editor.OnUi([&] { return &editor.Main().m_projPlayer.engine; });
+  input_.UseManualTimers();
+  editor.SetPlayPosition(2000);
+  Look look;
+  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectInTheWindow(look = LookAtScreen(editor)); }, e2e::kStepLimit,
+                           e2e::kUiLookPace))
+      << "in the window, the still shows " << look.Text();
+  const RECT windowed = PlayWinOf(editor).window;
+
+  Press(editor, kPlayButtonFullScreen);
+  ASSERT_TRUE(PlayWinOf(editor).fullScreen);
+  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectFullScreen(look = LookAtScreen(editor), aspect); },
+                           e2e::kStepLimit, e2e::kUiLookPace))
+      << "full screen while stopped, the screen shows " << look.Text();
+  editor.SavePicture(PlayWinOf(editor).hwnd, "full screen stopped.png");
+  HoverOver(editor, kPlayButtonFullScreen);
+  LetTheTipGo(editor);
+  look = LookAtScreen(editor);
+  EXPECT_TRUE(ShowsTheProjectFullScreen(look, aspect))
+      << "once the hover tip has gone, the screen shows " << look.Text();
+
+  // A play started in full screen.
+  Press(editor, kPlayButtonPlayPause);
+  ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() >= 1; }));
+  ASSERT_TRUE(Step(editor, engine, 1000.0 / rate, 3));
+  look = LookAtScreen(editor);
+  EXPECT_TRUE(ShowsTheProjectFullScreen(look, aspect)) << "a play started in full screen shows " << look.Text();
+  editor.SavePicture(PlayWinOf(editor).hwnd, "full screen play started there.png");
+  Press(editor, kPlayButtonStop);
+  ASSERT_TRUE(e2e::WaitFor([&] { return !PlayWinOf(editor).started; }, e2e::kStepLimit, e2e::kUiLookPace));
+  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectFullScreen(look = LookAtScreen(editor), aspect); },
+                           e2e::kStepLimit, e2e::kUiLookPace))
+      << "stopped in full screen, the screen shows " << look.Text();
+
+  // Back in the window, in its place, the still at the window's size.
+  Press(editor, kPlayButtonFullScreen);
+  const PlayWindow back = PlayWinOf(editor);
+  EXPECT_FALSE(back.fullScreen);
+  EXPECT_TRUE(::EqualRect(&back.window, &windowed));
+  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectInTheWindow(look = LookAtScreen(editor)); }, e2e::kStepLimit,
+                           e2e::kUiLookPace))
+      << "back in the window, the still shows " << look.Text();
+}
+
+// Playing: the play follows each switch at once (into full screen, out of it while paused and back
+// in), pausing keeps the picture, and the play runs to its end in full screen, where the still of
+// the project's start is shown at the project's proportions with nothing over it (neither the
+// timeline's position tip, which the end moves, nor the main window, once the hover tip has gone).
+TEST_F(EndToEndFullScreen, APlayFollowsEverySwitchToItsEndInFullScreen) {
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  const RealTimersAtTheEnd realTimers{input_};
+  editor.AddBackToBack({file_});
+  const double aspect = ProjectAspect(editor);
+  ASSERT_GT(aspect, 0);
+  const int64_t duration = editor.ProjectDuration();
+  const float rate = editor.ProjectPlayFormat().frameRate;
+  ASSERT_GE(rate, 1.0f);
+  const double step = 1000.0 / rate;
+  const CAVPlayer* engine = editor.OnUi([&] { return &editor.Main().m_projPlayer.engine; });
+  input_.UseManualTimers();
+  const RECT windowed = PlayWinOf(editor).window;
+
+  Press(editor, kPlayButtonPlayPause);
+  ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() >= 1; }));
+  ASSERT_TRUE(Step(editor, engine, step, 2));
+  Look look = LookAtScreen(editor);
+  EXPECT_TRUE(ShowsTheProjectInTheWindow(look)) << "playing in the window, the screen shows " << look.Text();
+
+  // Into full screen while playing.
+  Press(editor, kPlayButtonFullScreen);
+  ASSERT_TRUE(PlayWinOf(editor).fullScreen);
+  ASSERT_TRUE(Step(editor, engine, step));
+  look = LookAtScreen(editor);
+  EXPECT_TRUE(ShowsTheProjectFullScreen(look, aspect)) << "full screen while playing, the screen shows " << look.Text();
+  editor.SavePicture(PlayWinOf(editor).hwnd, "full screen playing.png");
+
+  // Paused: the picture stays; out of full screen and back in, it is drawn again at each size.
+  Press(editor, kPlayButtonPlayPause);
+  ASSERT_TRUE(PlayWinOf(editor).paused);
+  look = LookAtScreen(editor);
+  EXPECT_TRUE(ShowsTheProjectFullScreen(look, aspect)) << "paused in full screen, the screen shows " << look.Text();
+  Press(editor, kPlayButtonFullScreen);
+  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectInTheWindow(look = LookAtScreen(editor)); }, e2e::kStepLimit,
+                           e2e::kUiLookPace))
+      << "paused and back in the window, the screen shows " << look.Text();
+  Press(editor, kPlayButtonFullScreen);
+  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectFullScreen(look = LookAtScreen(editor), aspect); },
+                           e2e::kStepLimit, e2e::kUiLookPace))
+      << "paused and in full screen again, the screen shows " << look.Text();
+
+  // Resumed, the hover tip gone, and on to the end.
+  Press(editor, kPlayButtonPlayPause);
+  ASSERT_FALSE(PlayWinOf(editor).paused);
+  ASSERT_TRUE(Step(editor, engine, step));
+  HoverOver(editor, kPlayButtonFullScreen);
+  LetTheTipGo(editor);
+  look = LookAtScreen(editor);
+  EXPECT_TRUE(ShowsTheProjectFullScreen(look, aspect))
+      << "playing on once the hover tip has gone, the screen shows " << look.Text();
+  input_.AdvanceTimers(static_cast<DWORD>(duration + 2 * step));
+  ASSERT_TRUE(e2e::WaitFor([&] { return !PlayWinOf(editor).started; }, e2e::kLongLimit, e2e::kUiLookPace))
+      << "the play did not end";
+  editor.Idle();
+  EXPECT_TRUE(PlayWinOf(editor).fullScreen);
+  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectFullScreen(look = LookAtScreen(editor), aspect); },
+                           e2e::kStepLimit, e2e::kUiLookPace))
+      << "at the end of the play in full screen, the screen shows " << look.Text();
+  editor.SavePicture(PlayWinOf(editor).hwnd, "full screen play ended.png");
+  HoverOver(editor, kPlayButtonPlayPause);
+  LetTheTipGo(editor);
+  look = LookAtScreen(editor);
+  EXPECT_TRUE(ShowsTheProjectFullScreen(look, aspect)) << "after the end, the screen shows " << look.Text();
+
+  Press(editor, kPlayButtonFullScreen);
+  const PlayWindow back = PlayWinOf(editor);
+  EXPECT_FALSE(back.fullScreen);
+  EXPECT_TRUE(::EqualRect(&back.window, &windowed));
+  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectInTheWindow(look = LookAtScreen(editor)); }, e2e::kStepLimit,
+                           e2e::kUiLookPace))
+      << "back in the window, the still shows " << look.Text();
+}
+
+}  // namespace

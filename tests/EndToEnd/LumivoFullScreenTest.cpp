@@ -1,0 +1,228 @@
+// Full screen in the player, through the play window's button, entered with a video stopped (its
+// first frame shown) or while it plays: the play window covers the screen with the video whole at
+// its proportions on black, nothing of another window shows over it (the main window, once the
+// button's hover tip has gone and handed the activation back to it), a play there runs to its end
+// and the window keeps its place and the last picture; the window is left through its button only
+// and comes back to its place. What the user sees is read from the screen as the display stacks the
+// windows.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Montaro/App/QorEditor.h"
+#include "Montaro/Play/PlayWinDlg.h"
+#include "Montaro/Shell/DataManDlg.h"
+#include "Montaro/Shell/QorEditorDlg.h"
+#include "platform/user/TestDriver.h"
+#include "tests/EndToEnd/kit/Looks.h"
+#include "tests/EndToEnd/kit/Media.h"
+#include "tests/EndToEnd/kit/Player.h"
+#include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/support/RunGate.h"
+
+namespace {
+
+const std::vector<uint32_t> kQuarters = {e2e::kQuarterRed, e2e::kQuarterGreen, e2e::kQuarterBlue, e2e::kQuarterWhite};
+constexpr double kAspect = 16.0 / 9.0;
+
+// The first argument that is not an option: the file the player was started with.
+bool StartedWithAFile() {
+  const std::vector<std::string> args = ::testing::internal::GetArgvs();
+  for (size_t i = 1; i < args.size(); ++i)
+    if (!args[i].empty() && args[i][0] != '-') return true;
+  return false;
+}
+
+// Where the play window stands.
+struct PlayWindow {
+  HWND hwnd = nullptr;
+  HWND parent = nullptr;
+  RECT window{};  // on the screen
+  RECT video{};   // its video area, in its client coordinates
+  RECT videoOnScreen{};
+  bool fullScreen = false;
+};
+
+PlayWindow PlayWinOf(e2e::Player& player) {
+  return player.OnUi([&] {
+    PlayWindow p;
+    CPlayWinDlg* play = player.Main().PlayWin();
+    if (!play) return p;
+    p.hwnd = play->GetSafeHwnd();
+    p.parent = ::GetParent(p.hwnd);
+    ::GetWindowRect(p.hwnd, &p.window);
+    p.video = play->m_rcVideo;
+    p.videoOnScreen = p.video;
+    ::MapWindowPoints(p.hwnd, nullptr, reinterpret_cast<POINT*>(&p.videoOnScreen), 2);
+    p.fullScreen = play->m_bFullScreen != 0;
+    return p;
+  });
+}
+
+// What the screen shows over the play window's video area.
+struct Look {
+  e2e::PictureBox box;
+  int width = 0, height = 0;
+  std::vector<uint32_t> quarters;  // of the part that is not black
+  size_t hidden = 0;               // pixels where the screen shows something else than the play window
+  bool coversScreen = false;       // the play window covers the whole screen
+  std::string Text() const {
+    return e2e::BoxText(box, width, height) + ", quarters " + e2e::ColourText(quarters) + ", " +
+           std::to_string(hidden) + " pixels hidden by other windows" +
+           (coversScreen ? "" : ", the window does not cover the screen");
+  }
+};
+
+Look LookAtScreen(e2e::Player& player) {
+  const PlayWindow p = PlayWinOf(player);
+  Look look;
+  const std::vector<uint32_t> screen = e2e::ScreenPixels(p.videoOnScreen, &look.width, &look.height);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> own = e2e::VideoAreaPixels(p.hwnd, p.video, &w, &h);
+  look.hidden = e2e::DifferingPixels(screen, own);
+  look.box = e2e::LitBox(screen, look.width, look.height);
+  int pw = 0, ph = 0;
+  const std::vector<uint32_t> part = e2e::LitPart(screen, look.width, look.height, &pw, &ph);
+  look.quarters = e2e::QuarterColours(part, pw, ph);
+  look.coversScreen = p.window.left == 0 && p.window.top == 0 && p.window.right == ::GetSystemMetrics(SM_CXSCREEN) &&
+                      p.window.bottom == ::GetSystemMetrics(SM_CYSCREEN);
+  return look;
+}
+
+// The video whole at its proportions, centred on black, over the screen, with nothing over it.
+bool ShowsTheVideoFullScreen(const Look& look) {
+  return look.coversScreen && look.hidden == 0 && e2e::IsWholeAndCentred(look.box, look.width, look.height, kAspect) &&
+         e2e::ColoursNear(look.quarters, kQuarters);
+}
+
+enum class Entered { kStopped, kPlaying };
+void PrintTo(Entered entered, std::ostream* out) { *out << (entered == Entered::kStopped ? "stopped" : "playing"); }
+
+class EndToEndLumivoFullScreen : public ::testing::TestWithParam<Entered> {
+ protected:
+  // Presses a button of the play window as a user clicks it; each press is a click of its own.
+  void Press(e2e::Player& player, int button) {
+    const auto [hwnd, at] = player.OnUi([&] {
+      CPlayWinDlg* play = player.Main().PlayWin();
+      return std::make_pair(play->GetSafeHwnd(), POINT(play->m_rcButtons[button].CenterPoint()));
+    });
+    input_.Click(hwnd, at);
+    input_.AdvanceTime(::GetDoubleClickTime() + 1);
+    player.Idle();
+  }
+  // The pointer moves on over the button, as a user's hand does once the window has come up
+  // under it (full screen puts another button there): the button's hover tip shows (for its two
+  // seconds, which may have passed by the time the player is idle again).
+  void HoverOver(e2e::Player& player, int button) {
+    const auto [hwnd, at] = player.OnUi([&] {
+      CPlayWinDlg* play = player.Main().PlayWin();
+      return std::make_pair(play->GetSafeHwnd(), POINT(play->m_rcButtons[button].CenterPoint()));
+    });
+    // From the middle of the window onto the button, so that the pointer is seen coming into it.
+    RECT client{};
+    player.OnUi([&] { ::GetClientRect(hwnd, &client); });
+    input_.MouseMove(hwnd, POINT{client.right / 2, client.bottom / 2});
+    input_.MouseMove(hwnd, POINT{at.x + 1, at.y});
+    player.Idle();
+  }
+  // Waits until the hover tip has gone (and the window it hands the activation back to has come
+  // forward).
+  void WaitForTheTipToGo(e2e::Player& player) {
+    EXPECT_TRUE(e2e::WaitFor(
+        [&] { return !player.OnUi([&] { return ::IsWindowVisible(player.App().m_dlgHelpTip.GetSafeHwnd()) != 0; }); },
+        e2e::kStepLimit, e2e::kUiLookPace));
+    player.Idle();
+  }
+
+  user::TestDriver input_;
+};
+
+TEST_P(EndToEndLumivoFullScreen, TheVideoFillsTheScreenAtItsProportionsToTheEndOfItsPlay) {
+  if (StartedWithAFile()) GTEST_SKIP() << "started with a file";
+  const bool playing = GetParam() == Entered::kPlaying;
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string file = media.PatternVideo("wide quarters.mp4", 6, e2e::QuarterSquares(), 640, 360, 10);
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+
+  // The gate outlives the player, which ends the plays it started as it closes.
+  testkit::RunGate gate;
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  if (playing) {
+    // The play is held at its first report a second in, while the window goes full screen.
+    player.OnUi([&] {
+      player.Main().PlayWin()->m_dllPlayer->progressGate = [&gate](int64_t, int64_t position,
+                                                                   const std::atomic<bool>& stopping) {
+        if (position >= 1000000 && gate.Passed() == 0) gate.Pass([&] { return stopping.load(); });
+      };
+    });
+  }
+  PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
+  ASSERT_TRUE(player.ChooseFiles({file}));
+  player.Idle();
+  const auto [list, row] = player.OnUi([&] {
+    CDataManDlg* playlist = player.Main().Playlist();
+    return std::make_pair(playlist->GetSafeHwnd(), POINT(playlist->PlaylistRowRect(0).CenterPoint()));
+  });
+  ASSERT_NE(list, nullptr);
+  const PlayWindow windowed = PlayWinOf(player);
+  const int ends = player.PlaysEnded();
+  Look look;
+
+  if (playing) {
+    player.DoubleClick(list, row);
+    ASSERT_TRUE(
+        e2e::WaitFor([&] { return gate.Held() || player.PlaysEnded() > ends; }, e2e::kLongLimit, e2e::kUiLookPace));
+    ASSERT_TRUE(gate.Held()) << "the play ended before a second of it";
+  } else {
+    input_.Click(list, row);
+    input_.AdvanceTime(::GetDoubleClickTime() + 1);
+    player.Idle();
+  }
+  Press(player, kPlayButtonFullScreen);
+  ASSERT_TRUE(PlayWinOf(player).fullScreen);
+  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheVideoFullScreen(look = LookAtScreen(player)); }, e2e::kStepLimit,
+                           e2e::kUiLookPace))
+      << "in full screen, the screen shows " << look.Text();
+  player.SavePicture(PlayWinOf(player).hwnd, playing ? "lumivo full screen playing.png" : "lumivo full screen.png");
+  HoverOver(player, kPlayButtonFullScreen);
+  WaitForTheTipToGo(player);
+  look = LookAtScreen(player);
+  EXPECT_TRUE(ShowsTheVideoFullScreen(look)) << "once the hover tip has gone, the screen shows " << look.Text();
+
+  // The play runs to its end in full screen: started there with the play button, or let go.
+  if (playing)
+    gate.Open();
+  else
+    Press(player, kPlayButtonPlayPause);
+  e2e::Player::PlayState seen;
+  ASSERT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "the play did not come to its end";
+  EXPECT_TRUE(PlayWinOf(player).fullScreen);
+  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheVideoFullScreen(look = LookAtScreen(player)); }, e2e::kStepLimit,
+                           e2e::kUiLookPace))
+      << "at the end of the play, the screen shows " << look.Text();
+  player.SavePicture(PlayWinOf(player).hwnd, "lumivo full screen ended.png");
+  HoverOver(player, kPlayButtonPlayPause);
+  WaitForTheTipToGo(player);
+  look = LookAtScreen(player);
+  EXPECT_TRUE(ShowsTheVideoFullScreen(look)) << "after the end, the screen shows " << look.Text();
+
+  // Back in the main window, in its place.
+  Press(player, kPlayButtonFullScreen);
+  const PlayWindow back = PlayWinOf(player);
+  EXPECT_FALSE(back.fullScreen);
+  EXPECT_EQ(back.parent, windowed.parent);
+  EXPECT_TRUE(::EqualRect(&back.window, &windowed.window));
+  if (playing) player.OnUi([&] { player.Main().PlayWin()->m_dllPlayer->progressGate = nullptr; });
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndToEndLumivoFullScreen, ::testing::Values(Entered::kStopped, Entered::kPlaying),
+                         [](const ::testing::TestParamInfo<Entered>& info) {
+                           return info.param == Entered::kStopped ? std::string("WhileStopped")
+                                                                  : std::string("WhilePlaying");
+                         });
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The stacking of the top-level windows on the screen: a topmost window stays above the others
+// there too, whatever is made, shown, raised or activated after it, as the window layer's own
+// z-order keeps it. A display without a window manager stacks its windows only as they are raised
+// (the headless screen keeps that stacking, HeadlessStacking), so the layer raises on the screen,
+// after a window it puts on top, the windows that stand above it.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "platform/gdi/WinGdi.h"
+#include "platform/user/Input.h"
+#include "platform/user/Screen.h"
+#include "tests/support/UserTestSupport.h"
+
+using namespace usertest;
+
+namespace {
+
+class Stacking : public UserTest {
+ protected:
+  // Each window paints its whole client area in its own colour.
+  void SetUp() override {
+    UserTest::SetUp();
+    Recorder::Get().SetHandler([this](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      const auto it = colours_.find(hwnd);
+      if (it == colours_.end()) return std::nullopt;
+      if (msg == WM_ERASEBKGND) return 1;
+      if (msg != WM_PAINT) return std::nullopt;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      HBRUSH brush = CreateSolidBrush(it->second);
+      FillRect(dc, &client, brush);
+      DeleteObject(brush);
+      EndPaint(hwnd, &ps);
+      return 0;
+    });
+  }
+  void Paint(HWND hwnd, COLORREF colour) {
+    colours_[hwnd] = colour;
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+  // `upper` stands above `lower` on the screen.
+  static bool Above(HWND upper, HWND lower) {
+    const std::vector<HWND> stack = user::HeadlessStacking();
+    const auto u = std::find(stack.begin(), stack.end(), upper), l = std::find(stack.begin(), stack.end(), lower);
+    return u != stack.end() && l != stack.end() && u < l;
+  }
+  // The share of the screen that shows `colour`.
+  static double ScreenShare(COLORREF colour) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> screen = user::TestDriver::ReadScreen(&w, &h);
+    if (screen.empty()) return 0;
+    const uint32_t pixel = (static_cast<uint32_t>(GetRValue(colour)) << 16) |
+                           (static_cast<uint32_t>(GetGValue(colour)) << 8) | GetBValue(colour);
+    return static_cast<double>(std::count(screen.begin(), screen.end(), pixel)) / static_cast<double>(screen.size());
+  }
+
+ private:
+  std::map<HWND, COLORREF> colours_;
+};
+
+// A play window goes full screen as the program's does: a child of the main window taken out of
+// it, spread over the screen and made topmost. Then the main window's hover tip (a pop-up it owns)
+// shows, which activates it, and hides, which activates the main window again; the display's focus
+// goes to the main window; another window is made. The play window covers the screen throughout.
+TEST_F(Stacking, ATopmostWindowStaysAboveWhatIsShownOrActivatedAfterIt) {
+  const COLORREF grey = RGB(0xD4, 0xD0, 0xC8), red = RGB(200, 0, 0), yellow = RGB(255, 255, 0);
+  HWND main = MakeTop(RECT{0, 0, 800, 600});
+  HWND play = MakeChild(main, RECT{300, 50, 780, 500}, 1);
+  HWND tip = MakeTop(RECT{500, 520, 600, 540}, WS_POPUP, 0, nullptr, main);
+  Paint(main, grey);
+  Paint(play, red);
+  Paint(tip, yellow);
+  SetActiveWindow(main);
+  driver.PumpUntilIdle();
+
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  SetParent(play, nullptr);
+  MoveWindow(play, 0, 0, sw, sh, TRUE);
+  SetWindowPos(play, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  driver.PumpUntilIdle();
+  ASSERT_EQ(GetActiveWindow(), play);
+  EXPECT_TRUE(Above(play, main));
+  EXPECT_EQ(ScreenShare(red), 1.0);
+
+  // The tip shows (and is activated), then hides (and the main window is activated).
+  ShowWindow(tip, SW_SHOW);
+  driver.PumpUntilIdle();
+  EXPECT_EQ(GetActiveWindow(), tip);
+  EXPECT_TRUE(Above(play, tip));
+  EXPECT_EQ(ScreenShare(red), 1.0);
+  ShowWindow(tip, SW_HIDE);
+  driver.PumpUntilIdle();
+  EXPECT_EQ(GetActiveWindow(), main);
+  EXPECT_TRUE(Above(play, main));
+  EXPECT_EQ(ScreenShare(red), 1.0) << "the main window shows over the topmost window";
+
+  // The display's focus on the main window, and a window made after the topmost one.
+  user::ScreenActivatedWindow(main);
+  HWND other = MakeTop(RECT{100, 100, 300, 300});
+  Paint(other, yellow);
+  driver.PumpUntilIdle();
+  EXPECT_TRUE(Above(play, main));
+  EXPECT_TRUE(Above(play, other));
+  EXPECT_EQ(ScreenShare(red), 1.0);
+
+  // A topmost window shown later stands above the first.
+  HWND upper = MakeTop(RECT{10, 10, 50, 50}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+  Paint(upper, yellow);
+  driver.PumpUntilIdle();
+  EXPECT_TRUE(Above(upper, play));
+  DestroyWindow(upper);
+
+  // No longer topmost, the play window goes under the main window once that is activated.
+  SetWindowPos(play, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetActiveWindow(other);
+  SetActiveWindow(main);
+  driver.PumpUntilIdle();
+  EXPECT_TRUE(Above(main, play));
+  EXPECT_GT(ScreenShare(grey), 0.0);
+
+  // Back in the main window as its child again.
+  SetParent(play, main);
+  MoveWindow(play, 300, 50, 480, 450, TRUE);
+  driver.PumpUntilIdle();
+  const std::vector<HWND> stack = user::HeadlessStacking();
+  EXPECT_EQ(std::find(stack.begin(), stack.end(), play), stack.end());
+  EXPECT_TRUE(IsWindowVisible(play));
+}
+
+}  // namespace
