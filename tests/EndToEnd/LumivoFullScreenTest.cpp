@@ -63,33 +63,11 @@ PlayWindow PlayWinOf(e2e::Player& player) {
 }
 
 // What the screen shows over the play window's video area.
-struct Look {
-  e2e::PictureBox box;
-  int width = 0, height = 0;
-  std::vector<uint32_t> quarters;  // of the part that is not black
-  size_t hidden = 0;               // pixels where the screen shows something else than the play window
-  bool coversScreen = false;       // the play window covers the whole screen
-  std::string Text() const {
-    return e2e::BoxText(box, width, height) + ", quarters " + e2e::ColourText(quarters) + ", " +
-           std::to_string(hidden) + " pixels hidden by other windows" +
-           (coversScreen ? "" : ", the window does not cover the screen");
-  }
-};
+using Look = e2e::ScreenLook;
 
 Look LookAtScreen(e2e::Player& player) {
   const PlayWindow p = PlayWinOf(player);
-  Look look;
-  const std::vector<uint32_t> screen = e2e::ScreenPixels(p.videoOnScreen, &look.width, &look.height);
-  int w = 0, h = 0;
-  const std::vector<uint32_t> own = e2e::VideoAreaPixels(p.hwnd, p.video, &w, &h);
-  look.hidden = e2e::DifferingPixels(screen, own);
-  look.box = e2e::LitBox(screen, look.width, look.height);
-  int pw = 0, ph = 0;
-  const std::vector<uint32_t> part = e2e::LitPart(screen, look.width, look.height, &pw, &ph);
-  look.quarters = e2e::QuarterColours(part, pw, ph);
-  look.coversScreen = p.window.left == 0 && p.window.top == 0 && p.window.right == ::GetSystemMetrics(SM_CXSCREEN) &&
-                      p.window.bottom == ::GetSystemMetrics(SM_CYSCREEN);
-  return look;
+  return e2e::LookAtScreenOver(p.hwnd, p.video, p.videoOnScreen, p.window);
 }
 
 // The video whole at its proportions, centred on black, over the screen, with nothing over it.

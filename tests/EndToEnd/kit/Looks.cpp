@@ -119,6 +119,26 @@ size_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_
   return n;
 }
 
+std::string ScreenLook::Text() const {
+  return BoxText(box, width, height) + ", quarters " + ColourText(quarters) + ", " + std::to_string(hidden) +
+         " pixels hidden by other windows" + (coversScreen ? "" : ", the window does not cover the screen");
+}
+
+ScreenLook LookAtScreenOver(HWND hwnd, const RECT& video, const RECT& videoOnScreen, const RECT& window) {
+  ScreenLook look;
+  const std::vector<uint32_t> screen = ScreenPixels(videoOnScreen, &look.width, &look.height);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> own = VideoAreaPixels(hwnd, video, &w, &h);
+  look.hidden = DifferingPixels(screen, own);
+  look.box = LitBox(screen, look.width, look.height);
+  int pw = 0, ph = 0;
+  const std::vector<uint32_t> part = LitPart(screen, look.width, look.height, &pw, &ph);
+  look.quarters = QuarterColours(part, pw, ph);
+  look.coversScreen = window.left == 0 && window.top == 0 && window.right == ::GetSystemMetrics(SM_CXSCREEN) &&
+                      window.bottom == ::GetSystemMetrics(SM_CYSCREEN);
+  return look;
+}
+
 std::vector<uint32_t> PixelsOf(const RgbPicture& picture) {
   std::vector<uint32_t> pixels;
   for (int y = 0; y < picture.height; ++y)

@@ -60,6 +60,21 @@ bool ColoursNear(const std::vector<uint32_t>& seen, const std::vector<uint32_t>&
 // Colours as text for a failure's message: RRGGBB and a space each.
 std::string ColourText(const std::vector<uint32_t>& colours);
 
+// What the screen shows over a window's video area: where the part that is not black lies, the
+// mean colours of that part's quarters, how many pixels show something else than the window there
+// (another window over it), and whether the window covers the whole screen.
+struct ScreenLook {
+  PictureBox box;
+  int width = 0, height = 0;
+  std::vector<uint32_t> quarters;
+  size_t hidden = 0;
+  bool coversScreen = false;
+  std::string Text() const;
+};
+// `video` in the window's client coordinates, `videoOnScreen` the same on the screen, `window` the
+// window's rectangle on the screen (read on the window's thread).
+ScreenLook LookAtScreenOver(HWND hwnd, const RECT& video, const RECT& videoOnScreen, const RECT& window);
+
 // A picture of four coloured quarters, red top left, green top right, blue bottom left, white
 // bottom right: where it is shown turned or mirrored, its quarters tell how. As squares for
 // MediaMaker::PatternVideo, four rows of four.
