@@ -63,41 +63,50 @@ BOOL PaintCursor(HDC dc, int x, int y) {
 // Lock held: draws one top-level window into `area` of the screen store.
 void ComposeWindow(ScreenStore& st, Wnd* w, const RECT& area) {
   if (!w->surface || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) return;
-  RECT wr = w->rect;
-  RECT r = RectIntersect(wr, area);
+  const Surface& s = *w->surface;
+  DrawWindowOnScreen(PlaceOnScreen(w), s.Data(), s.width, s.height, st.pixels.data(), st.width, st.height, area);
+}
+
+}  // namespace
+
+WindowOnScreen PlaceOnScreen(const Wnd* w) {
+  WindowOnScreen at;
+  at.rect = w->rect;
+  at.shape = w->hasShape ? w->shape : Region(RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top});
+  at.shape.Offset(w->rect.left, w->rect.top);
+  const bool layered = (w->exStyle & WS_EX_LAYERED) != 0;
+  at.alpha = (layered && (w->layeredFlags & LWA_ALPHA)) ? w->alpha : 255;
+  at.keyed = layered && (w->layeredFlags & LWA_COLORKEY);
+  at.key = PixelOf(w->colorKey);
+  return at;
+}
+
+void DrawWindowOnScreen(const WindowOnScreen& at, const uint32_t* pixels, int width, int height, uint32_t* screen,
+                        int screenWidth, int screenHeight, const RECT& area) {
+  const RECT& wr = at.rect;
+  RECT r = RectIntersect(RectIntersect(wr, area), RECT{0, 0, screenWidth, screenHeight});
   if (RectEmpty(r)) return;
   Region part(r);
-  if (w->hasShape) {
-    Region shape = w->shape;
-    shape.Offset(wr.left, wr.top);
-    part.Intersect(shape);
-  }
-  bool layered = (w->exStyle & WS_EX_LAYERED) != 0;
-  unsigned alpha = (layered && (w->layeredFlags & LWA_ALPHA)) ? w->alpha : 255;
-  bool keyed = layered && (w->layeredFlags & LWA_COLORKEY);
-  uint32_t key = PixelOf(w->colorKey);
-  const Surface& s = *w->surface;
+  part.Intersect(at.shape);
   for (const RECT& rect : part.Rects()) {
     for (int y = rect.top; y < rect.bottom; ++y) {
       int sy = y - wr.top;
-      if (sy < 0 || sy >= s.height) continue;
-      const uint32_t* src = s.Data() + static_cast<size_t>(sy) * s.width;
-      uint32_t* dst = st.pixels.data() + static_cast<size_t>(y) * st.width;
-      int x0 = std::max<int>(rect.left, wr.left), x1 = std::min<int>(rect.right, wr.left + s.width);
-      if (alpha == 255 && !keyed) {
+      if (sy < 0 || sy >= height) continue;
+      const uint32_t* src = pixels + static_cast<size_t>(sy) * width;
+      uint32_t* dst = screen + static_cast<size_t>(y) * screenWidth;
+      int x0 = std::max<int>(rect.left, wr.left), x1 = std::min<int>(rect.right, wr.left + width);
+      if (at.alpha == 255 && !at.keyed) {
         std::copy(src + (x0 - wr.left), src + (x1 - wr.left), dst + x0);
         continue;
       }
       for (int x = x0; x < x1; ++x) {
         uint32_t p = src[x - wr.left] & 0xFFFFFF;
-        if (keyed && p == key) continue;
-        dst[x] = alpha == 255 ? p : Blend(p, dst[x], alpha);
+        if (at.keyed && p == at.key) continue;
+        dst[x] = at.alpha == 255 ? p : Blend(p, dst[x], at.alpha);
       }
     }
   }
 }
-
-}  // namespace
 
 void EnsureScreenStore() {
   ScreenStore& st = Store();

@@ -71,6 +71,22 @@ void EnsureScreenStore();
 void ComposeScreen(const RECT& screenArea);
 // A top-level window's store changed in `screenArea`: the screen store and the screen follow.
 void StoreChanged(HWND top, const RECT& screenArea);
+// How a top-level window shows on the screen: its rectangle, its region (both in screen
+// coordinates), and for a layered window its constant alpha and colour key (0xRRGGBB).
+struct WindowOnScreen {
+  RECT rect{};
+  Region shape;
+  unsigned alpha = 255;
+  bool keyed = false;
+  uint32_t key = 0;
+};
+// State lock held: where and how the top-level window `w` shows.
+WindowOnScreen PlaceOnScreen(const Wnd* w);
+// Draws a top-level window's pixels (`width` x `height` from its rectangle's top-left corner, rows
+// top-down) into `area` of a screen picture (`screenWidth` x `screenHeight`) as the screen shows
+// them: cut to its region, a layered window blended with its constant alpha and colour key.
+void DrawWindowOnScreen(const WindowOnScreen& at, const uint32_t* pixels, int width, int height, uint32_t* screen,
+                        int screenWidth, int screenHeight, const RECT& area);
 
 // ---- Non-client painting and default colours (NonClient.cpp) ---------------------------------------
 void DrawNonClient(HWND hwnd);

@@ -306,57 +306,21 @@ std::vector<uint32_t> TestDriver::ReadScreen(int* width, int* height) {
   std::vector<uint32_t> screen(static_cast<size_t>(sw) * static_cast<size_t>(sh),
                                (static_cast<uint32_t>(GetRValue(desktop)) << 16) |
                                    (static_cast<uint32_t>(GetGValue(desktop)) << 8) | GetBValue(desktop));
+  const RECT all{0, 0, sw, sh};
   for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) {
-    struct Look {
-      bool shown = false;
-      RECT rect{};
-      Region shape;
-      unsigned alpha = 255;
-      bool keyed = false;
-      uint32_t key = 0;
-    } look;
+    WindowOnScreen at;
     {
       auto l = LockState();
       Wnd* w = Find(*it);
       if (!w || w->destroying || !IsTopLevel(w)) continue;
-      look.shown = (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE);
-      look.rect = w->rect;
-      look.shape =
-          w->hasShape ? w->shape : Region(RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top});
-      const bool layered = (w->exStyle & WS_EX_LAYERED) != 0;
-      look.alpha = layered && (w->layeredFlags & LWA_ALPHA) ? w->alpha : 255;
-      look.keyed = layered && (w->layeredFlags & LWA_COLORKEY);
-      look.key = (static_cast<uint32_t>(GetRValue(w->colorKey)) << 16) |
-                 (static_cast<uint32_t>(GetGValue(w->colorKey)) << 8) | GetBValue(w->colorKey);
+      if (!(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) continue;
+      at = PlaceOnScreen(w);
     }
-    if (!look.shown) continue;
     int ww = 0, wh = 0;
     const std::vector<uint32_t> pixels = ReadPixels(*it, false, &ww, &wh);
-    if (pixels.empty()) continue;
-    for (const RECT& part : look.shape.Rects()) {
-      for (int y = std::max<int>(part.top, 0); y < std::min<int>(part.bottom, wh); ++y) {
-        const int sy = look.rect.top + y;
-        if (sy < 0 || sy >= sh) continue;
-        for (int x = std::max<int>(part.left, 0); x < std::min<int>(part.right, ww); ++x) {
-          const int sx = look.rect.left + x;
-          if (sx < 0 || sx >= sw) continue;
-          const uint32_t p = pixels[static_cast<size_t>(y) * ww + x] & 0xFFFFFF;
-          if (look.keyed && p == look.key) continue;
-          uint32_t& d = screen[static_cast<size_t>(sy) * sw + sx];
-          if (look.alpha == 255) {
-            d = p;
-            continue;
-          }
-          uint32_t out = 0;
-          for (int shift = 0; shift < 24; shift += 8) {
-            const unsigned a = (p >> shift) & 0xFF, b = (d >> shift) & 0xFF;
-            out |= static_cast<uint32_t>((a * look.alpha + b * (255 - look.alpha) + 127) / 255) << shift;
-          }
-          d = out;
-        }
-      }
-    }
+    if (!pixels.empty()) DrawWindowOnScreen(at, pixels.data(), ww, wh, screen.data(), sw, sh, all);
   }
+  for (uint32_t& p : screen) p &= 0xFFFFFF;
   if (width) *width = sw;
   if (height) *height = sh;
   return screen;
