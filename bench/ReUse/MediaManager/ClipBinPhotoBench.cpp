@@ -18,10 +18,7 @@
 // of freed pictures for reuse); "tall_video_ms" and "tall_video_largest_MB", the time of the video's
 // picture and the largest single allocation made for it.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <time.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -29,7 +26,6 @@
 
 #include "Montaro/Panels/ClipBinPictures.h"
 #include "PhonePhotos.h"
-#include "ReUse/MediaManager/MediaKind.h"
 #include "bench/support/BenchRun.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "tests/support/AllocationWatch.h"
@@ -58,49 +54,6 @@ Fixtures& Get() {
   return f;
 }
 
-// The items of the bin: each photo's picture, held until the bin goes.
-struct Taken {
-  std::vector<std::unique_ptr<Gdiplus::Bitmap>> pictures;
-  double probeSeconds = 0, pictureSeconds = 0;
-  bool ok = true;
-};
-
-// What the bin does for each photo.
-void TakeAll(const std::vector<std::string>& photos, Taken* taken) {
-  using Clock = std::chrono::steady_clock;
-  const SIZE bound = ClipBinPictureBound(kScreenW, kScreenH, kGridCols, kGridRows);
-  for (const std::string& f : photos) {
-    const auto t0 = Clock::now();
-    int look = kFileNotLooked;
-    const int kind = GetFileMediaKind(f.c_str(), &look);
-    const auto t1 = Clock::now();
-    std::unique_ptr<Gdiplus::Bitmap> picture(ClipBinStillPicture(f.c_str(), bound));
-    const auto t2 = Clock::now();
-    taken->probeSeconds += std::chrono::duration<double>(t1 - t0).count();
-    taken->pictureSeconds += std::chrono::duration<double>(t2 - t1).count();
-    // Standing, as the phone was held.
-    taken->ok = taken->ok && kind == kFileHoldsPicture && picture && picture->GetWidth() < picture->GetHeight();
-    taken->pictures.push_back(std::move(picture));
-  }
-}
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-size_t HeapInUse() {
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
-}
-
 void PhotosIntoClipBin(benchmark::State& state) {
   const Fixtures& fixtures = Get();
   const std::vector<std::string>& photos = fixtures.photos;
@@ -122,58 +75,11 @@ void PhotosIntoClipBin(benchmark::State& state) {
       return;
     }
   }
-  // What the bin holds, once, before the rounds.
-  double itemBytes = 0, heldBytes = 0;
-  {
-    const size_t before = HeapInUse();
-    Taken taken;
-    TakeAll(photos, &taken);
-    heldBytes = double(HeapInUse()) - double(before);
-    for (const auto& p : taken.pictures) {
-      if (!p) continue;
-      Gdiplus::Bitmap* b = p.get();
-      itemBytes +=
-          double(b->GetHeight()) * double(b->GetWidth()) * Gdiplus::GetPixelFormatSize(b->GetPixelFormat()) / 8;
-    }
-  }
-  benchrun::PairedRounds rounds;
-  double probe = 0, picture = 0;
-  std::vector<double> cpuRatios;
-  for (auto _ : state) {
-    Taken taken;
-    double decodeCpu = 0, takeCpu = 0;
-    const auto outcome = rounds.Run(
-        [&] {
-          const double cpu0 = ProcessCpuSeconds();
-          const bool ok = phonephotos::DecodeAll(photos);
-          decodeCpu = ProcessCpuSeconds() - cpu0;
-          return ok;
-        },
-        [&] {
-          const double cpu0 = ProcessCpuSeconds();
-          TakeAll(photos, &taken);
-          takeCpu = ProcessCpuSeconds() - cpu0;
-          return taken.ok;
-        });
-    if (outcome != benchrun::PairedRounds::kDone) {
-      state.SkipWithError(outcome == benchrun::PairedRounds::kBaselineFailed ? "a photo did not decode"
-                                                                             : "a photo was not taken upright");
-      return;
-    }
-    state.SetIterationTime(rounds.JobSeconds() / double(rounds.Done()));
-    cpuRatios.push_back(decodeCpu / takeCpu);
-    probe += taken.probeSeconds;
-    picture += taken.pictureSeconds;
-  }
-  const double n = double(photos.size()) * double(rounds.Done());
-  state.counters["ms_per_photo"] = 1000 * rounds.JobSeconds() / n;
-  state.counters["decode_ms_per_photo"] = 1000 * rounds.BaselineSeconds() / n;
-  state.counters["vs_decode"] = rounds.MedianRatio();
-  state.counters["vs_decode_cpu"] = Median(cpuRatios);
-  state.counters["probe_ms"] = 1000 * probe / n;
-  state.counters["picture_ms"] = 1000 * picture / n;
-  state.counters["item_MB"] = itemBytes / double(photos.size()) / kMB;
-  state.counters["held_MB_per_item"] = heldBytes / double(photos.size()) / kMB;
+  // What the bin does for each photo's picture.
+  const SIZE bound = ClipBinPictureBound(kScreenW, kScreenH, kGridCols, kGridRows);
+  if (!phonephotos::TakeInRounds(
+          state, photos, [bound](const char* path) { return ClipBinStillPicture(path, bound); }, "item"))
+    return;
   state.counters["tall_video_ms"] = 1000 * tallSeconds;
   state.counters["tall_video_largest_MB"] = tallLargest / kMB;
 }
