@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Montaro/App/QorEditor.h"
 #include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "ReUse/HulTimeline/AVPlayer.h"
@@ -19,6 +18,7 @@
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/Media.h"
+#include "tests/EndToEnd/kit/PlayWindow.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/EndToEnd/kit/Waits.h"
 
@@ -26,41 +26,7 @@ namespace {
 
 const std::vector<uint32_t> kQuarters = {e2e::kQuarterRed, e2e::kQuarterGreen, e2e::kQuarterBlue, e2e::kQuarterWhite};
 
-// Where the play window stands.
-struct PlayWindow {
-  HWND hwnd = nullptr;
-  RECT window{};  // on the screen
-  RECT video{};   // its video area, in its client coordinates
-  RECT videoOnScreen{};
-  bool fullScreen = false;
-  bool started = false;
-  bool paused = false;
-};
-
-PlayWindow PlayWinOf(e2e::Editor& editor) {
-  return editor.OnUi([&] {
-    PlayWindow p;
-    auto* play = dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin);
-    if (!play) return p;
-    p.hwnd = play->GetSafeHwnd();
-    ::GetWindowRect(p.hwnd, &p.window);
-    p.video = play->m_rcVideo;
-    p.videoOnScreen = p.video;
-    ::MapWindowPoints(p.hwnd, nullptr, reinterpret_cast<POINT*>(&p.videoOnScreen), 2);
-    p.fullScreen = play->m_bFullScreen != 0;
-    p.started = play->m_bStarted != 0;
-    p.paused = play->m_bStarted && play->m_bShowPlaySymbol;
-    return p;
-  });
-}
-
-// What the screen shows over the play window's video area.
 using Look = e2e::ScreenLook;
-
-Look LookAtScreen(e2e::Editor& editor) {
-  const PlayWindow p = PlayWinOf(editor);
-  return e2e::LookAtScreenOver(p.hwnd, p.video, p.videoOnScreen, p.window);
-}
 
 // Full screen: the project's frame whole at its proportions, centred on black, over the screen,
 // with nothing over it.
@@ -91,17 +57,6 @@ class EndToEndFullScreen : public ::testing::Test {
     ASSERT_FALSE(file_.empty()) << media.LastLog();
   }
 
-  // Presses a button of the play window as a user clicks it; each press is a click of its own.
-  void Press(e2e::Editor& editor, int button) {
-    const auto [hwnd, at] = editor.OnUi([&] {
-      auto* play = dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin);
-      return std::make_pair(play->GetSafeHwnd(), POINT(play->m_rcButtons[button].CenterPoint()));
-    });
-    input_.Click(hwnd, at);
-    input_.AdvanceTime(::GetDoubleClickTime() + 1);
-    editor.Idle();
-  }
-
   // Moves the play's time by `frames` frame steps and waits until a picture has been composed at
   // the last of them.
   bool Step(e2e::Editor& editor, const CAVPlayer* engine, double step, int frames = 1) {
@@ -110,30 +65,32 @@ class EndToEndFullScreen : public ::testing::Test {
     return e2e::WaitFor([&] { return engine->composedFrames.load() > composed; }) && editor.Idle();
   }
 
-  // The pointer moves on over the button, as a user's hand does once the window has come up under
-  // it (full screen puts another button there): the button's hover tip shows.
-  void HoverOver(e2e::Editor& editor, int button) {
-    const auto [hwnd, at] = editor.OnUi([&] {
-      auto* play = dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin);
-      return std::make_pair(play->GetSafeHwnd(), POINT(play->m_rcButtons[button].CenterPoint()));
-    });
-    // From the middle of the window onto the button, so that the pointer is seen coming into it.
-    RECT client{};
-    editor.OnUi([&] { ::GetClientRect(hwnd, &client); });
-    input_.MouseMove(hwnd, POINT{client.right / 2, client.bottom / 2});
-    input_.MouseMove(hwnd, POINT{at.x + 1, at.y});
-    editor.Idle();
-    EXPECT_TRUE(editor.OnUi([&] { return ::IsWindowVisible(editor.App().m_dlgHelpTip.GetSafeHwnd()) != 0; }))
-        << "no hover tip over the button";
+  // The play window of the editor, handled as a user does.
+  e2e::PlayWindowHand Hand(e2e::Editor& editor) {
+    return e2e::PlayWindowHand(editor, input_,
+                               [&editor] { return dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin); });
+  }
+  // The pointer moves on over the button: its hover tip shows.
+  void HoverOver(e2e::PlayWindowHand& hand, int button) {
+    hand.HoverOver(button);
+    EXPECT_TRUE(hand.TipShows()) << "no hover tip over the button";
   }
   // Advances the timer clock past the hover tip's time, so that the tip goes (and the window it
   // hands the activation back to comes forward).
-  void LetTheTipGo(e2e::Editor& editor) {
+  void LetTheTipGo(e2e::PlayWindowHand& hand) {
     input_.AdvanceTimers(2100);
-    EXPECT_TRUE(e2e::WaitFor(
-        [&] { return !editor.OnUi([&] { return ::IsWindowVisible(editor.App().m_dlgHelpTip.GetSafeHwnd()) != 0; }); },
-        e2e::kStepLimit, e2e::kUiLookPace));
-    editor.Idle();
+    EXPECT_TRUE(hand.WaitForTheTipToGo());
+  }
+  // Leaves full screen through its button: the window is back in its place, showing the project
+  // at the window's size.
+  void LeaveFullScreen(e2e::PlayWindowHand& hand, const RECT& windowed) {
+    hand.Press(kPlayButtonFullScreen);
+    const e2e::PlayWindowPlace back = hand.Place();
+    EXPECT_FALSE(back.fullScreen);
+    EXPECT_TRUE(::EqualRect(&back.window, &windowed));
+    Look look;
+    EXPECT_TRUE(hand.WaitForScreen(ShowsTheProjectInTheWindow, &look))
+        << "back in the window, the still shows " << look.Text();
   }
 
   double ProjectAspect(e2e::Editor& editor) {
@@ -156,53 +113,43 @@ TEST_F(EndToEndFullScreen, TheStillAndAPlayStartedInFullScreenAreShownAtTheProje
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
   const RealTimersAtTheEnd realTimers{input_};
+  e2e::PlayWindowHand hand = Hand(editor);
   editor.AddBackToBack({file_});
   const double aspect = ProjectAspect(editor);
   ASSERT_GT(aspect, 0);
+  const auto fullScreen = [aspect](const Look& look) { return ShowsTheProjectFullScreen(look, aspect); };
   const float rate = editor.ProjectPlayFormat().frameRate;
   ASSERT_GE(rate, 1.0f);
   const CAVPlayer* engine = editor.OnUi([&] { return &editor.Main().m_projPlayer.engine; });
   input_.UseManualTimers();
   editor.SetPlayPosition(2000);
   Look look;
-  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectInTheWindow(look = LookAtScreen(editor)); }, e2e::kStepLimit,
-                           e2e::kUiLookPace))
+  EXPECT_TRUE(hand.WaitForScreen(ShowsTheProjectInTheWindow, &look))
       << "in the window, the still shows " << look.Text();
-  const RECT windowed = PlayWinOf(editor).window;
+  const RECT windowed = hand.Place().window;
 
-  Press(editor, kPlayButtonFullScreen);
-  ASSERT_TRUE(PlayWinOf(editor).fullScreen);
-  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectFullScreen(look = LookAtScreen(editor), aspect); },
-                           e2e::kStepLimit, e2e::kUiLookPace))
-      << "full screen while stopped, the screen shows " << look.Text();
-  editor.SavePicture(PlayWinOf(editor).hwnd, "full screen stopped.png");
-  HoverOver(editor, kPlayButtonFullScreen);
-  LetTheTipGo(editor);
-  look = LookAtScreen(editor);
-  EXPECT_TRUE(ShowsTheProjectFullScreen(look, aspect))
-      << "once the hover tip has gone, the screen shows " << look.Text();
+  hand.Press(kPlayButtonFullScreen);
+  ASSERT_TRUE(hand.Place().fullScreen);
+  EXPECT_TRUE(hand.WaitForScreen(fullScreen, &look)) << "full screen while stopped, the screen shows " << look.Text();
+  editor.SavePicture(hand.Place().hwnd, "full screen stopped.png");
+  HoverOver(hand, kPlayButtonFullScreen);
+  LetTheTipGo(hand);
+  look = hand.LookAtScreen();
+  EXPECT_TRUE(fullScreen(look)) << "once the hover tip has gone, the screen shows " << look.Text();
 
   // A play started in full screen.
-  Press(editor, kPlayButtonPlayPause);
+  hand.Press(kPlayButtonPlayPause);
   ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() >= 1; }));
   ASSERT_TRUE(Step(editor, engine, 1000.0 / rate, 3));
-  look = LookAtScreen(editor);
-  EXPECT_TRUE(ShowsTheProjectFullScreen(look, aspect)) << "a play started in full screen shows " << look.Text();
-  editor.SavePicture(PlayWinOf(editor).hwnd, "full screen play started there.png");
-  Press(editor, kPlayButtonStop);
-  ASSERT_TRUE(e2e::WaitFor([&] { return !PlayWinOf(editor).started; }, e2e::kStepLimit, e2e::kUiLookPace));
-  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectFullScreen(look = LookAtScreen(editor), aspect); },
-                           e2e::kStepLimit, e2e::kUiLookPace))
-      << "stopped in full screen, the screen shows " << look.Text();
+  look = hand.LookAtScreen();
+  EXPECT_TRUE(fullScreen(look)) << "a play started in full screen shows " << look.Text();
+  editor.SavePicture(hand.Place().hwnd, "full screen play started there.png");
+  hand.Press(kPlayButtonStop);
+  ASSERT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kStepLimit, e2e::kUiLookPace));
+  EXPECT_TRUE(hand.WaitForScreen(fullScreen, &look)) << "stopped in full screen, the screen shows " << look.Text();
 
   // Back in the window, in its place, the still at the window's size.
-  Press(editor, kPlayButtonFullScreen);
-  const PlayWindow back = PlayWinOf(editor);
-  EXPECT_FALSE(back.fullScreen);
-  EXPECT_TRUE(::EqualRect(&back.window, &windowed));
-  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectInTheWindow(look = LookAtScreen(editor)); }, e2e::kStepLimit,
-                           e2e::kUiLookPace))
-      << "back in the window, the still shows " << look.Text();
+  LeaveFullScreen(hand, windowed);
 }
 
 // Playing: the play follows each switch at once (into full screen, out of it while paused and back
@@ -213,75 +160,67 @@ TEST_F(EndToEndFullScreen, APlayFollowsEverySwitchToItsEndInFullScreen) {
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
   const RealTimersAtTheEnd realTimers{input_};
+  e2e::PlayWindowHand hand = Hand(editor);
   editor.AddBackToBack({file_});
   const double aspect = ProjectAspect(editor);
   ASSERT_GT(aspect, 0);
+  const auto fullScreen = [aspect](const Look& look) { return ShowsTheProjectFullScreen(look, aspect); };
   const int64_t duration = editor.ProjectDuration();
   const float rate = editor.ProjectPlayFormat().frameRate;
   ASSERT_GE(rate, 1.0f);
   const double step = 1000.0 / rate;
   const CAVPlayer* engine = editor.OnUi([&] { return &editor.Main().m_projPlayer.engine; });
   input_.UseManualTimers();
-  const RECT windowed = PlayWinOf(editor).window;
+  const RECT windowed = hand.Place().window;
 
-  Press(editor, kPlayButtonPlayPause);
+  hand.Press(kPlayButtonPlayPause);
   ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() >= 1; }));
   ASSERT_TRUE(Step(editor, engine, step, 2));
-  Look look = LookAtScreen(editor);
+  Look look = hand.LookAtScreen();
   EXPECT_TRUE(ShowsTheProjectInTheWindow(look)) << "playing in the window, the screen shows " << look.Text();
 
   // Into full screen while playing.
-  Press(editor, kPlayButtonFullScreen);
-  ASSERT_TRUE(PlayWinOf(editor).fullScreen);
+  hand.Press(kPlayButtonFullScreen);
+  ASSERT_TRUE(hand.Place().fullScreen);
   ASSERT_TRUE(Step(editor, engine, step));
-  look = LookAtScreen(editor);
-  EXPECT_TRUE(ShowsTheProjectFullScreen(look, aspect)) << "full screen while playing, the screen shows " << look.Text();
-  editor.SavePicture(PlayWinOf(editor).hwnd, "full screen playing.png");
+  look = hand.LookAtScreen();
+  EXPECT_TRUE(fullScreen(look)) << "full screen while playing, the screen shows " << look.Text();
+  editor.SavePicture(hand.Place().hwnd, "full screen playing.png");
 
   // Paused: the picture stays; out of full screen and back in, it is drawn again at each size.
-  Press(editor, kPlayButtonPlayPause);
-  ASSERT_TRUE(PlayWinOf(editor).paused);
-  look = LookAtScreen(editor);
-  EXPECT_TRUE(ShowsTheProjectFullScreen(look, aspect)) << "paused in full screen, the screen shows " << look.Text();
-  Press(editor, kPlayButtonFullScreen);
-  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectInTheWindow(look = LookAtScreen(editor)); }, e2e::kStepLimit,
-                           e2e::kUiLookPace))
+  hand.Press(kPlayButtonPlayPause);
+  ASSERT_TRUE(hand.Place().paused);
+  look = hand.LookAtScreen();
+  EXPECT_TRUE(fullScreen(look)) << "paused in full screen, the screen shows " << look.Text();
+  hand.Press(kPlayButtonFullScreen);
+  EXPECT_TRUE(hand.WaitForScreen(ShowsTheProjectInTheWindow, &look))
       << "paused and back in the window, the screen shows " << look.Text();
-  Press(editor, kPlayButtonFullScreen);
-  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectFullScreen(look = LookAtScreen(editor), aspect); },
-                           e2e::kStepLimit, e2e::kUiLookPace))
+  hand.Press(kPlayButtonFullScreen);
+  EXPECT_TRUE(hand.WaitForScreen(fullScreen, &look))
       << "paused and in full screen again, the screen shows " << look.Text();
 
   // Resumed, the hover tip gone, and on to the end.
-  Press(editor, kPlayButtonPlayPause);
-  ASSERT_FALSE(PlayWinOf(editor).paused);
+  hand.Press(kPlayButtonPlayPause);
+  ASSERT_FALSE(hand.Place().paused);
   ASSERT_TRUE(Step(editor, engine, step));
-  HoverOver(editor, kPlayButtonFullScreen);
-  LetTheTipGo(editor);
-  look = LookAtScreen(editor);
-  EXPECT_TRUE(ShowsTheProjectFullScreen(look, aspect))
-      << "playing on once the hover tip has gone, the screen shows " << look.Text();
+  HoverOver(hand, kPlayButtonFullScreen);
+  LetTheTipGo(hand);
+  look = hand.LookAtScreen();
+  EXPECT_TRUE(fullScreen(look)) << "playing on once the hover tip has gone, the screen shows " << look.Text();
   input_.AdvanceTimers(static_cast<DWORD>(duration + 2 * step));
-  ASSERT_TRUE(e2e::WaitFor([&] { return !PlayWinOf(editor).started; }, e2e::kLongLimit, e2e::kUiLookPace))
+  ASSERT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kLongLimit, e2e::kUiLookPace))
       << "the play did not end";
   editor.Idle();
-  EXPECT_TRUE(PlayWinOf(editor).fullScreen);
-  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectFullScreen(look = LookAtScreen(editor), aspect); },
-                           e2e::kStepLimit, e2e::kUiLookPace))
+  EXPECT_TRUE(hand.Place().fullScreen);
+  EXPECT_TRUE(hand.WaitForScreen(fullScreen, &look))
       << "at the end of the play in full screen, the screen shows " << look.Text();
-  editor.SavePicture(PlayWinOf(editor).hwnd, "full screen play ended.png");
-  HoverOver(editor, kPlayButtonPlayPause);
-  LetTheTipGo(editor);
-  look = LookAtScreen(editor);
-  EXPECT_TRUE(ShowsTheProjectFullScreen(look, aspect)) << "after the end, the screen shows " << look.Text();
+  editor.SavePicture(hand.Place().hwnd, "full screen play ended.png");
+  HoverOver(hand, kPlayButtonPlayPause);
+  LetTheTipGo(hand);
+  look = hand.LookAtScreen();
+  EXPECT_TRUE(fullScreen(look)) << "after the end, the screen shows " << look.Text();
 
-  Press(editor, kPlayButtonFullScreen);
-  const PlayWindow back = PlayWinOf(editor);
-  EXPECT_FALSE(back.fullScreen);
-  EXPECT_TRUE(::EqualRect(&back.window, &windowed));
-  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheProjectInTheWindow(look = LookAtScreen(editor)); }, e2e::kStepLimit,
-                           e2e::kUiLookPace))
-      << "back in the window, the still shows " << look.Text();
+  LeaveFullScreen(hand, windowed);
 }
 
 }  // namespace

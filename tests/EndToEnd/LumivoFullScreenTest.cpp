@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "Montaro/App/QorEditor.h"
 #include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/Media.h"
+#include "tests/EndToEnd/kit/PlayWindow.h"
 #include "tests/EndToEnd/kit/Player.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/support/RunGate.h"
@@ -36,39 +36,7 @@ bool StartedWithAFile() {
   return false;
 }
 
-// Where the play window stands.
-struct PlayWindow {
-  HWND hwnd = nullptr;
-  HWND parent = nullptr;
-  RECT window{};  // on the screen
-  RECT video{};   // its video area, in its client coordinates
-  RECT videoOnScreen{};
-  bool fullScreen = false;
-};
-
-PlayWindow PlayWinOf(e2e::Player& player) {
-  return player.OnUi([&] {
-    PlayWindow p;
-    CPlayWinDlg* play = player.Main().PlayWin();
-    if (!play) return p;
-    p.hwnd = play->GetSafeHwnd();
-    p.parent = ::GetParent(p.hwnd);
-    ::GetWindowRect(p.hwnd, &p.window);
-    p.video = play->m_rcVideo;
-    p.videoOnScreen = p.video;
-    ::MapWindowPoints(p.hwnd, nullptr, reinterpret_cast<POINT*>(&p.videoOnScreen), 2);
-    p.fullScreen = play->m_bFullScreen != 0;
-    return p;
-  });
-}
-
-// What the screen shows over the play window's video area.
 using Look = e2e::ScreenLook;
-
-Look LookAtScreen(e2e::Player& player) {
-  const PlayWindow p = PlayWinOf(player);
-  return e2e::LookAtScreenOver(p.hwnd, p.video, p.videoOnScreen, p.window);
-}
 
 // The video whole at its proportions, centred on black, over the screen, with nothing over it.
 bool ShowsTheVideoFullScreen(const Look& look) {
@@ -81,38 +49,9 @@ void PrintTo(Entered entered, std::ostream* out) { *out << (entered == Entered::
 
 class EndToEndLumivoFullScreen : public ::testing::TestWithParam<Entered> {
  protected:
-  // Presses a button of the play window as a user clicks it; each press is a click of its own.
-  void Press(e2e::Player& player, int button) {
-    const auto [hwnd, at] = player.OnUi([&] {
-      CPlayWinDlg* play = player.Main().PlayWin();
-      return std::make_pair(play->GetSafeHwnd(), POINT(play->m_rcButtons[button].CenterPoint()));
-    });
-    input_.Click(hwnd, at);
-    input_.AdvanceTime(::GetDoubleClickTime() + 1);
-    player.Idle();
-  }
-  // The pointer moves on over the button, as a user's hand does once the window has come up
-  // under it (full screen puts another button there): the button's hover tip shows (for its two
-  // seconds, which may have passed by the time the player is idle again).
-  void HoverOver(e2e::Player& player, int button) {
-    const auto [hwnd, at] = player.OnUi([&] {
-      CPlayWinDlg* play = player.Main().PlayWin();
-      return std::make_pair(play->GetSafeHwnd(), POINT(play->m_rcButtons[button].CenterPoint()));
-    });
-    // From the middle of the window onto the button, so that the pointer is seen coming into it.
-    RECT client{};
-    player.OnUi([&] { ::GetClientRect(hwnd, &client); });
-    input_.MouseMove(hwnd, POINT{client.right / 2, client.bottom / 2});
-    input_.MouseMove(hwnd, POINT{at.x + 1, at.y});
-    player.Idle();
-  }
-  // Waits until the hover tip has gone (and the window it hands the activation back to has come
-  // forward).
-  void WaitForTheTipToGo(e2e::Player& player) {
-    EXPECT_TRUE(e2e::WaitFor(
-        [&] { return !player.OnUi([&] { return ::IsWindowVisible(player.App().m_dlgHelpTip.GetSafeHwnd()) != 0; }); },
-        e2e::kStepLimit, e2e::kUiLookPace));
-    player.Idle();
+  // The play window of the player, handled as a user does.
+  e2e::PlayWindowHand Hand(e2e::Player& player) {
+    return e2e::PlayWindowHand(player, input_, [&player] { return player.Main().PlayWin(); });
   }
 
   user::TestDriver input_;
@@ -129,6 +68,7 @@ TEST_P(EndToEndLumivoFullScreen, TheVideoFillsTheScreenAtItsProportionsToTheEndO
   testkit::RunGate gate;
   e2e::Player player("");
   ASSERT_TRUE(player.Running());
+  e2e::PlayWindowHand hand = Hand(player);
   if (playing) {
     // The play is held at its first report a second in, while the window goes full screen.
     player.OnUi([&] {
@@ -146,7 +86,7 @@ TEST_P(EndToEndLumivoFullScreen, TheVideoFillsTheScreenAtItsProportionsToTheEndO
     return std::make_pair(playlist->GetSafeHwnd(), POINT(playlist->PlaylistRowRect(0).CenterPoint()));
   });
   ASSERT_NE(list, nullptr);
-  const PlayWindow windowed = PlayWinOf(player);
+  const e2e::PlayWindowPlace windowed = hand.Place();
   const int ends = player.PlaysEnded();
   Look look;
 
@@ -160,37 +100,36 @@ TEST_P(EndToEndLumivoFullScreen, TheVideoFillsTheScreenAtItsProportionsToTheEndO
     input_.AdvanceTime(::GetDoubleClickTime() + 1);
     player.Idle();
   }
-  Press(player, kPlayButtonFullScreen);
-  ASSERT_TRUE(PlayWinOf(player).fullScreen);
-  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheVideoFullScreen(look = LookAtScreen(player)); }, e2e::kStepLimit,
-                           e2e::kUiLookPace))
-      << "in full screen, the screen shows " << look.Text();
-  player.SavePicture(PlayWinOf(player).hwnd, playing ? "lumivo full screen playing.png" : "lumivo full screen.png");
-  HoverOver(player, kPlayButtonFullScreen);
-  WaitForTheTipToGo(player);
-  look = LookAtScreen(player);
+  hand.Press(kPlayButtonFullScreen);
+  ASSERT_TRUE(hand.Place().fullScreen);
+  EXPECT_TRUE(hand.WaitForScreen(ShowsTheVideoFullScreen, &look)) << "in full screen, the screen shows " << look.Text();
+  player.SavePicture(hand.Place().hwnd, playing ? "lumivo full screen playing.png" : "lumivo full screen.png");
+  // The button's hover tip shows for its two seconds, which may have passed by the time the player
+  // is idle again.
+  hand.HoverOver(kPlayButtonFullScreen);
+  EXPECT_TRUE(hand.WaitForTheTipToGo());
+  look = hand.LookAtScreen();
   EXPECT_TRUE(ShowsTheVideoFullScreen(look)) << "once the hover tip has gone, the screen shows " << look.Text();
 
   // The play runs to its end in full screen: started there with the play button, or let go.
   if (playing)
     gate.Open();
   else
-    Press(player, kPlayButtonPlayPause);
+    hand.Press(kPlayButtonPlayPause);
   e2e::Player::PlayState seen;
   ASSERT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "the play did not come to its end";
-  EXPECT_TRUE(PlayWinOf(player).fullScreen);
-  EXPECT_TRUE(e2e::WaitFor([&] { return ShowsTheVideoFullScreen(look = LookAtScreen(player)); }, e2e::kStepLimit,
-                           e2e::kUiLookPace))
+  EXPECT_TRUE(hand.Place().fullScreen);
+  EXPECT_TRUE(hand.WaitForScreen(ShowsTheVideoFullScreen, &look))
       << "at the end of the play, the screen shows " << look.Text();
-  player.SavePicture(PlayWinOf(player).hwnd, "lumivo full screen ended.png");
-  HoverOver(player, kPlayButtonPlayPause);
-  WaitForTheTipToGo(player);
-  look = LookAtScreen(player);
+  player.SavePicture(hand.Place().hwnd, "lumivo full screen ended.png");
+  hand.HoverOver(kPlayButtonPlayPause);
+  EXPECT_TRUE(hand.WaitForTheTipToGo());
+  look = hand.LookAtScreen();
   EXPECT_TRUE(ShowsTheVideoFullScreen(look)) << "after the end, the screen shows " << look.Text();
 
   // Back in the main window, in its place.
-  Press(player, kPlayButtonFullScreen);
-  const PlayWindow back = PlayWinOf(player);
+  hand.Press(kPlayButtonFullScreen);
+  const e2e::PlayWindowPlace back = hand.Place();
   EXPECT_FALSE(back.fullScreen);
   EXPECT_EQ(back.parent, windowed.parent);
   EXPECT_TRUE(::EqualRect(&back.window, &windowed.window));
