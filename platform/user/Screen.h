@@ -47,6 +47,10 @@ class Screen {
   virtual void PumpEvents() = 0;
   // How long a waiting thread may sleep before it must call PumpEvents again (0: no limit).
   virtual int PollIntervalMs() const = 0;
+
+  // The display's own id of the window that shows a top-level window (an X window id under X11);
+  // 0 when there is none. Any thread.
+  virtual unsigned long DisplayWindowOf(HWND) const { return 0; }
 };
 
 // The screen of this process, chosen on first use: headless when MONTARO_HEADLESS=1 or when no

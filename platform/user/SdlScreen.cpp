@@ -14,6 +14,7 @@
 // moving between our own windows the same way); key repeat is reported as further key-down
 // events; no multi-monitor layout (the primary display is the screen).
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -126,6 +127,12 @@ class SdlScreen : public Screen {
       if (!win) return;
       windows_[hwnd] = win;
       ids_[SDL_GetWindowID(win)] = hwnd;
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11) {
+        std::lock_guard<std::mutex> l(m_);
+        displayIds_[hwnd] = static_cast<unsigned long>(info.info.x11.window);
+      }
     });
   }
 
@@ -134,6 +141,10 @@ class SdlScreen : public Screen {
       auto it = windows_.find(hwnd);
       if (it == windows_.end()) return;
       ids_.erase(SDL_GetWindowID(it->second));
+      {
+        std::lock_guard<std::mutex> l(m_);
+        displayIds_.erase(hwnd);
+      }
       SDL_DestroyWindow(it->second);
       windows_.erase(it);
     });
@@ -263,6 +274,12 @@ class SdlScreen : public Screen {
   }
 
   int PollIntervalMs() const override { return 10; }
+
+  unsigned long DisplayWindowOf(HWND hwnd) const override {
+    std::lock_guard<std::mutex> l(m_);
+    auto it = displayIds_.find(hwnd);
+    return it == displayIds_.end() ? 0 : it->second;
+  }
 
  private:
   SDL_Window* Get(HWND hwnd) {
@@ -423,8 +440,9 @@ class SdlScreen : public Screen {
 
   SIZE size_;
   std::thread::id owner_;
-  std::mutex m_;
+  mutable std::mutex m_;
   std::vector<std::function<void()>> pending_;
+  std::map<HWND, unsigned long> displayIds_;  // under m_: read by any thread
   std::vector<HWND> dirty_;
   std::map<HWND, SDL_Window*> windows_;
   std::map<Uint32, HWND> ids_;

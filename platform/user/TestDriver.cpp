@@ -326,4 +326,6 @@ std::vector<uint32_t> TestDriver::ReadScreen(int* width, int* height) {
   return screen;
 }
 
+unsigned long TestDriver::DisplayWindowOf(HWND hwnd) { return GetScreen().DisplayWindowOf(hwnd); }
+
 }  // namespace user

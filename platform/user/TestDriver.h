@@ -98,6 +98,9 @@ class TestDriver {
   // cut out and a layered window blended with its constant alpha and colour key. Empty on another
   // screen.
   static std::vector<uint32_t> ReadScreen(int* width, int* height);
+  // The display's id of the window that shows the top-level window `hwnd` (an X window id on the
+  // SDL screen under X11), for tests that look at a real display; 0 on the headless screen.
+  static unsigned long DisplayWindowOf(HWND hwnd);
 
  private:
   DWORD now_;
