@@ -248,7 +248,7 @@ Cooked CookMoveSize(const InputEvent& ev) {
     default: break;
   }
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (ms.hit == HTCAPTION ? SWP_NOSIZE : 0);
-  PlaceWindow(ms.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags, false);
+  PlaceWindow(ms.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
   return Cooked::kEaten;
 }
 
@@ -505,7 +505,6 @@ WPARAM MouseKeyFlags() {
 
 HWND Activate(HWND hwnd, int how) {
   HWND old;
-  std::vector<HWND> owned;
   {
     auto l = LockState();
     State& s = S();
@@ -517,31 +516,11 @@ HWND Activate(HWND hwnd, int how) {
     old = s.active;
     if (old == hwnd) return old;
     s.active = hwnd;
-    if (hwnd)
-      for (HWND h : Desktop()->children)
-        if (Wnd* o = Find(h); o && o->owner == hwnd) owned.push_back(h);
   }
-  // Owned windows stay above their owner, on the screen too: raised after it (a screen without a
-  // window manager stacks its windows only as they are raised).
-  const auto raiseOwned = [&owned] {
-    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
-      RECT area;
-      {
-        auto l = LockState();
-        Wnd* o = FindAlive(*it);
-        if (!o) continue;
-        InsertChild(Desktop(), *it, HWND_TOP);
-        area = o->rect;
-      }
-      GetScreen().Raise(*it);
-      ComposeScreen(area);
-    }
-  };
-  if (hwnd) {
-    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    raiseOwned();
-    RaiseAboveOnScreen(hwnd);
-  }
+  // On top of its band, the windows it owns above it (the z-order keeps them so); the display
+  // follows when the screen brings it into line.
+  if (hwnd) SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ScreenOutOfLine();
   if (Find(old)) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
     SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hwnd));
@@ -558,9 +537,6 @@ HWND Activate(HWND hwnd, int how) {
   if (hwnd && IsWindow(hwnd)) {
     SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
     SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(hwnd)), reinterpret_cast<LPARAM>(old));
-    GetScreen().Raise(hwnd);
-    raiseOwned();
-    RaiseAboveOnScreen(hwnd);
   }
   return old;
 }
@@ -698,11 +674,11 @@ void InjectText(const std::string& text, DWORD time) {
 }
 
 void ScreenMovedWindow(HWND hwnd, int x, int y) {
-  PlaceWindow(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE, true);
+  PlaceWindow(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ScreenSizedWindow(HWND hwnd, int width, int height) {
-  PlaceWindow(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE, true);
+  PlaceWindow(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ScreenClosedWindow(HWND hwnd) { PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); }

@@ -24,9 +24,8 @@ void ActivateOther(HWND leaving);
 // The non-client border widths that the style gives a window: left, top (caption included),
 // right, bottom.
 RECT NonClientInsets(DWORD style, DWORD exStyle);
-// Runs SetWindowPos on behalf of the system; `fromScreen` marks a change that the screen itself
-// made (the user moved an SDL window), which must not be sent back to it.
-BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags, bool fromScreen);
+// Runs SetWindowPos on behalf of the system (a move with the mouse, a move the display made).
+BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 // The deepest window under a screen point that can take mouse input: visible, enabled (a
 // disabled child hands the point to its parent), inside its window region, and not a
 // WS_EX_TRANSPARENT layered top-level window. `skip` windows (and what lies inside them) are
@@ -34,14 +33,9 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
 HWND HitWindow(POINT screen, const std::vector<HWND>& skip = {});
 // The default hit test of WM_NCHITTEST.
 LRESULT DefaultHitTest(HWND hwnd, POINT screen);
-// Syncs a top-level window's backing store and the screen with its rectangle and style.
-void SyncSurface(HWND hwnd, bool placeOnScreen = true);
-// After the screen has put the top-level window `hwnd` on top (made, shown or raised it): raises
-// on the screen, lowest first, the shown windows that the z-order keeps above it (topmost windows
-// above the others, owned windows above their owner), so that the screen stacks them as the
-// z-order does. A display without a window manager stacks its windows only as they are raised,
-// and keeps no window above the others of its own accord.
-void RaiseAboveOnScreen(HWND hwnd);
+// Syncs a top-level window's backing store with its rectangle and style, and tells the screen that
+// the display is out of line (Screen.h).
+void SyncSurface(HWND hwnd);
 
 // ---- Input (Input.cpp) -----------------------------------------------------------------------
 // Takes the head of the calling thread's input queue as a message when it matches the filter.

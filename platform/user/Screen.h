@@ -2,6 +2,14 @@
 // (top-level windows are plain pixel stores) and the SDL screen (each top-level window an SDL
 // window). Internal to the module; the core calls it with the state lock NOT held unless a method
 // says otherwise.
+//
+// The screen follows the window layer, never the other way round: whenever the top-level windows
+// change in a way the display shows (made, shown, hidden, moved, restacked, activated, retitled,
+// given another owner), the layer tells the screen that the display is out of line
+// (`OutOfLine`), and the screen brings the whole display into line with the layer's arrangement
+// (`ArrangementNow`) in one pass: what it shows, where, in what order, and which window has the
+// focus. What the screen reports back (the user moved, closed or focused a window) goes into the
+// layer through Input.h.
 #pragma once
 
 #include <memory>
@@ -14,22 +22,55 @@ namespace user {
 
 struct IconPicture;
 
+// What the display is told a top-level window is, so that a window manager stacks and focuses it
+// as the window layer does.
+enum class ScreenKind {
+  kPlain,  // a window of its own (the main window, a window without an owner)
+  kOwned,  // a window that belongs to another one, its owner (a dialog, a message box, a page)
+  kMenu,   // a menu or a drop-down list: never managed, never focused
+  kTip,    // a tip: the same
+};
+
+// A top-level window as the display should show it.
+struct ScreenWindow {
+  HWND hwnd = nullptr;
+  ScreenKind kind = ScreenKind::kPlain;
+  HWND owner = nullptr;  // the top-level window it belongs to (kOwned)
+  RECT rect{};           // screen coordinates
+  bool shown = false;    // visible and not minimised
+  bool minimized = false;
+  bool maximized = false;
+  bool resizable = false;  // the user may size it (a sizing frame, or maximised)
+  bool topmost = false;
+  bool toolWindow = false;  // no taskbar entry
+  BYTE alpha = 255;
+  std::string title;
+};
+
+// The top-level windows that have a backing store, in the window layer's z-order (top first), and
+// the active window.
+struct ScreenArrangement {
+  std::vector<ScreenWindow> windows;
+  HWND active = nullptr;
+};
+
+// The arrangement the layer holds now (takes the state lock).
+ScreenArrangement ArrangementNow();
+// Tells the screen that the display no longer shows the layer's arrangement (GetScreen().OutOfLine()).
+void ScreenOutOfLine();
+
 class Screen {
  public:
   virtual ~Screen() = default;
   virtual const char* Name() const = 0;
   virtual SIZE Size() const = 0;
 
-  // Top-level windows. `rect` is in screen coordinates.
-  virtual void Create(HWND hwnd, const RECT& rect, DWORD style, DWORD exStyle) = 0;
+  // The display no longer shows ArrangementNow(): the screen brings it into line, in one pass, at
+  // its next chance (the SDL screen when the thread that owns its events next waits for a message;
+  // the headless screen at once). Any thread; the state lock may be held.
+  virtual void OutOfLine() = 0;
+  // The top-level window is gone (or no longer top-level): its display window goes.
   virtual void Destroy(HWND hwnd) = 0;
-  virtual void Show(HWND hwnd, bool show) = 0;
-  virtual void Minimize(HWND hwnd) = 0;
-  virtual void Place(HWND hwnd, const RECT& rect) = 0;
-  virtual void Raise(HWND hwnd) = 0;
-  virtual void SetTopmost(HWND hwnd, bool topmost) = 0;
-  virtual void SetOpacity(HWND hwnd, BYTE alpha) = 0;
-  virtual void SetTitle(HWND hwnd, const std::string& title) = 0;
   // The window's backing store changed; show it when convenient.
   virtual void Present(HWND hwnd) = 0;
 
@@ -58,9 +99,9 @@ class Screen {
 Screen& GetScreen();
 
 Screen* MakeHeadlessScreen();
-// The headless screen's stacking of the top-level windows, top first, as a display without a window
-// manager would stack them from the screen's calls (made, shown or raised: on top); empty on another
-// screen.
+// The headless screen's stacking of the shown top-level windows, top first, as a display without a
+// window manager shows them once the screen has brought it into line with the layer; empty on
+// another screen.
 std::vector<HWND> HeadlessStacking();
 Screen* MakeSdlScreen();  // null when SDL cannot open a display
 

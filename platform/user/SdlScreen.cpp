@@ -1,13 +1,28 @@
 // The SDL screen.
 //
 // Implements: each top-level window is a borderless SDL window placed at the window's screen
-// rectangle (the window layer draws every frame and caption itself); its backing store is copied
-// to the SDL window surface when it changes; opacity (layered windows), always-on-top (topmost),
-// no taskbar entry for tool windows, minimising, window icons, the system cursors, the program's
-// own cursor pictures (animated ones stepped while events are pumped) and warping the pointer.
-// Mouse, wheel, key and text events, and the window manager's close, move, resize, focus,
-// minimise and restore events are turned into the layer's raw input. Pointer positions come from
-// the global mouse state, so that dragging a window by its caption does not feed back into itself.
+// rectangle (the window layer draws every frame and caption itself), made when it is first shown;
+// its backing store is copied to the SDL window surface when it changes; opacity (layered windows),
+// always-on-top (topmost), no taskbar entry for tool windows, minimising, window icons, the system
+// cursors, the program's own cursor pictures (animated ones stepped while events are pumped) and
+// warping the pointer. Mouse, wheel, key and text events, and the window manager's close, move,
+// resize, focus, minimise and restore events are turned into the layer's raw input. Pointer
+// positions come from each event's own window and point, so that dragging a window by its caption
+// does not feed back into itself.
+//
+// The display follows the window layer (Screen.h): when the layer is out of line, the screen
+// brings every window into line in one pass, the next time its thread waits. It tells a window
+// manager what each window is, so that the manager stacks and focuses it as the layer does: a
+// window with an owner belongs to that owner (managers keep it above its owner), menus and tips
+// are windows no manager handles or focuses, a topmost window is kept above, a window's text is
+// its title. It restacks by raising windows, which never asks for the focus, and asks for the
+// focus only when the layer's active window is not the one the display has focused, as an
+// application asks (stamped with the time of the user's last input to the program). A focus that
+// the display gives in answer to the screen's own request, or while one is outstanding, is not
+// taken for the user's choice; only another one activates a window in the layer. So no focus
+// request can answer another one, and no activation can go back and forth between the program
+// and the window manager. A click that gives a window the focus also reaches it, as on Windows.
+//
 // Every SDL call runs on the thread that opened the screen (the first thread that used a window);
 // calls from other threads are queued and run when that thread next waits for a message.
 // Lacks: losing focus to another program does not deactivate the active window (SDL reports focus
@@ -17,11 +32,13 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -31,6 +48,7 @@
 #include "platform/user/Input.h"
 #include "platform/user/Screen.h"
 #include "platform/user/WindowState.h"
+#include "platform/user/XManager.h"
 
 namespace user {
 
@@ -111,6 +129,10 @@ SDL_SystemCursor SdlCursor(int id) {
   }
 }
 
+// How long a focus request of the screen stays outstanding when the display does not answer it (a
+// manager may refuse it): the display's focus changes within that time are taken as its answer.
+constexpr DWORD kFocusAnswerMs = 1000;
+
 class SdlScreen : public Screen {
  public:
   explicit SdlScreen(SIZE size) : size_(size), owner_(std::this_thread::get_id()) {}
@@ -118,87 +140,13 @@ class SdlScreen : public Screen {
   const char* Name() const override { return "sdl"; }
   SIZE Size() const override { return size_; }
 
-  void Create(HWND hwnd, const RECT& r, DWORD, DWORD exStyle) override {
-    Run([this, hwnd, r, exStyle] {
-      Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
-      if (exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY;
-      int w = std::max<int>(1, r.right - r.left), h = std::max<int>(1, r.bottom - r.top);
-      SDL_Window* win = SDL_CreateWindow("", r.left, r.top, w, h, flags);
-      if (!win) return;
-      windows_[hwnd] = win;
-      ids_[SDL_GetWindowID(win)] = hwnd;
-      SDL_SysWMinfo info;
-      SDL_VERSION(&info.version);
-      if (SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11) {
-        std::lock_guard<std::mutex> l(m_);
-        displayIds_[hwnd] = static_cast<unsigned long>(info.info.x11.window);
-      }
-    });
-  }
+  void OutOfLine() override { outOfLine_ = true; }
 
   void Destroy(HWND hwnd) override {
     Run([this, hwnd] {
-      auto it = windows_.find(hwnd);
-      if (it == windows_.end()) return;
-      ids_.erase(SDL_GetWindowID(it->second));
-      {
-        std::lock_guard<std::mutex> l(m_);
-        displayIds_.erase(hwnd);
-      }
-      SDL_DestroyWindow(it->second);
-      windows_.erase(it);
-    });
-  }
-
-  void Show(HWND hwnd, bool show) override {
-    Run([this, hwnd, show] {
-      if (SDL_Window* w = Get(hwnd)) {
-        if (show) {
-          SDL_ShowWindow(w);
-          if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(w);
-        } else {
-          SDL_HideWindow(w);
-        }
-      }
-    });
-  }
-
-  void Minimize(HWND hwnd) override {
-    Run([this, hwnd] {
-      if (SDL_Window* w = Get(hwnd)) SDL_MinimizeWindow(w);
-    });
-  }
-
-  void Place(HWND hwnd, const RECT& r) override {
-    Run([this, hwnd, r] {
-      if (SDL_Window* w = Get(hwnd)) {
-        SDL_SetWindowPosition(w, r.left, r.top);
-        SDL_SetWindowSize(w, std::max<int>(1, r.right - r.left), std::max<int>(1, r.bottom - r.top));
-      }
-    });
-  }
-
-  void Raise(HWND hwnd) override {
-    Run([this, hwnd] {
-      if (SDL_Window* w = Get(hwnd); w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) SDL_RaiseWindow(w);
-    });
-  }
-
-  void SetTopmost(HWND hwnd, bool topmost) override {
-    Run([this, hwnd, topmost] {
-      if (SDL_Window* w = Get(hwnd)) SDL_SetWindowAlwaysOnTop(w, topmost ? SDL_TRUE : SDL_FALSE);
-    });
-  }
-
-  void SetOpacity(HWND hwnd, BYTE alpha) override {
-    Run([this, hwnd, alpha] {
-      if (SDL_Window* w = Get(hwnd)) SDL_SetWindowOpacity(w, alpha / 255.0f);
-    });
-  }
-
-  void SetTitle(HWND hwnd, const std::string& title) override {
-    Run([this, hwnd, title] {
-      if (SDL_Window* w = Get(hwnd)) SDL_SetWindowTitle(w, title.c_str());
+      DestroyDisplayWindow(hwnd);
+      icons_.erase(hwnd);
+      outOfLine_ = true;
     });
   }
 
@@ -209,11 +157,8 @@ class SdlScreen : public Screen {
 
   void SetIcon(HWND hwnd, std::shared_ptr<const IconPicture> icon) override {
     Run([this, hwnd, icon] {
-      SDL_Window* w = Get(hwnd);
-      if (!w) return;
-      SDL_Surface* surface = icon ? SurfaceOf(*icon->FrameAt(0)) : nullptr;
-      SDL_SetWindowIcon(w, surface);
-      if (surface) SDL_FreeSurface(surface);
+      icons_[hwnd] = icon;
+      if (Shown* s = Get(hwnd)) ApplyIcon(s->win, icon.get());
     });
   }
 
@@ -260,16 +205,22 @@ class SdlScreen : public Screen {
   void PumpEvents() override {
     if (std::this_thread::get_id() != owner_) return;
     std::vector<std::function<void()>> todo;
-    std::vector<HWND> dirty;
     {
       std::lock_guard<std::mutex> l(m_);
       todo.swap(pending_);
-      dirty.swap(dirty_);
     }
     for (auto& f : todo) f();
+    BringIntoLine();
     StepOwnCursor();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
+    // What the events changed (a window activated by the user, moved by the manager) shows at once.
+    BringIntoLine();
+    std::vector<HWND> dirty;
+    {
+      std::lock_guard<std::mutex> l(m_);
+      dirty.swap(dirty_);
+    }
     for (HWND h : dirty) Blit(h);
   }
 
@@ -282,9 +233,26 @@ class SdlScreen : public Screen {
   }
 
  private:
-  SDL_Window* Get(HWND hwnd) {
+  // A display window and what the display was last told of it.
+  struct Shown {
+    SDL_Window* win = nullptr;
+    Uint32 id = 0;
+    unsigned long xid = 0;  // 0 when SDL's windows are not X windows
+    ScreenKind kind = ScreenKind::kPlain;
+    unsigned long owner = 0;  // the X window of its owner that the display was told
+    RECT rect{};
+    bool mapped = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool resizable = false;
+    bool topmost = false;
+    BYTE alpha = 255;
+    std::string title;
+  };
+
+  Shown* Get(HWND hwnd) {
     auto it = windows_.find(hwnd);
-    return it == windows_.end() ? nullptr : it->second;
+    return it == windows_.end() ? nullptr : &it->second;
   }
 
   // Runs `f` now on the screen's thread, or queues it for that thread.
@@ -297,6 +265,224 @@ class SdlScreen : public Screen {
     pending_.push_back(std::move(f));
   }
 
+  // ---- Bringing the display into line ----
+
+  // Makes the display show the layer's arrangement: every window made, told what it is, placed,
+  // mapped or unmapped; then the stacking and the focus. Runs on the screen's thread.
+  void BringIntoLine() {
+    if (!outOfLine_.exchange(false)) return;
+    const ScreenArrangement a = ArrangementNow();
+    std::vector<HWND> toMap;  // top first
+    std::set<HWND> maximizedOnMap;
+    for (const ScreenWindow& w : a.windows) {
+      Shown* s = Get(w.hwnd);
+      // A window is made when it is first shown, as what it is then; one that has become another
+      // kind of window is made again.
+      if (s && s->kind != w.kind && !(s->mapped && w.shown)) {
+        DestroyDisplayWindow(w.hwnd);
+        s = nullptr;
+      }
+      if (!s) {
+        if (!w.shown) continue;
+        s = MakeDisplayWindow(w);
+        if (!s) continue;
+      }
+      Update(*s, w);
+      if (w.shown && !s->mapped) toMap.push_back(w.hwnd);
+      if (w.shown && !s->mapped && w.maximized) maximizedOnMap.insert(w.hwnd);
+      if (!w.shown && s->mapped) {
+        SDL_HideWindow(s->win);
+        s->mapped = false;
+        if (focused_ == w.hwnd) focused_ = nullptr;
+      }
+    }
+    // New windows lowest first, so that without a manager they stand in their order; each takes
+    // the focus only when it is the active window.
+    for (auto it = toMap.rbegin(); it != toMap.rend(); ++it) {
+      Shown& s = windows_[*it];
+      const bool focus = *it == a.active && Focusable(s);
+      if (s.xid) xmanager::SetFocusOnMap(XDisplay(), s.xid, focus);
+      SDL_ShowWindow(s.win);
+      if (SDL_GetWindowFlags(s.win) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(s.win);
+      s.mapped = true;
+      restackDue_ = true;
+      s.maximized = false;
+      Maximize(s, maximizedOnMap.count(*it) != 0);
+      // A manager focuses a window mapped so; that focus answers the layer's activation.
+      if (focus && xmanager::ManagerRuns(XDisplay())) ExpectFocus(*it);
+      Present(*it);
+    }
+    Restack(a);
+    Focus(a);
+  }
+
+  // The display's window for a top-level window, made hidden, as its kind asks.
+  Shown* MakeDisplayWindow(const ScreenWindow& w) {
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+    const char* type = "";
+    switch (w.kind) {
+      case ScreenKind::kMenu: flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR; break;
+      case ScreenKind::kTip: flags |= SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR; break;
+      case ScreenKind::kOwned:
+        type = "_NET_WM_WINDOW_TYPE_DIALOG";
+        if (w.toolWindow) flags |= SDL_WINDOW_SKIP_TASKBAR;
+        break;
+      case ScreenKind::kPlain:
+        if (w.toolWindow) flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY;
+        break;
+    }
+    if (w.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    const int width = std::max<int>(1, w.rect.right - w.rect.left),
+              height = std::max<int>(1, w.rect.bottom - w.rect.top);
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, type);
+    SDL_Window* win = SDL_CreateWindow(w.title.c_str(), w.rect.left, w.rect.top, width, height, flags);
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
+    if (!win) return nullptr;
+    Shown s;
+    s.win = win;
+    s.id = SDL_GetWindowID(win);
+    s.kind = w.kind;
+    s.rect = w.rect;
+    s.title = w.title;
+    s.resizable = w.resizable;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11) {
+      s.xid = static_cast<unsigned long>(info.info.x11.window);
+      display_ = info.info.x11.display;
+    }
+    if (auto icon = icons_.find(w.hwnd); icon != icons_.end()) ApplyIcon(win, icon->second.get());
+    ids_[s.id] = w.hwnd;
+    {
+      std::lock_guard<std::mutex> l(m_);
+      if (s.xid) displayIds_[w.hwnd] = s.xid;
+    }
+    return &(windows_[w.hwnd] = s);
+  }
+
+  void DestroyDisplayWindow(HWND hwnd) {
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return;
+    ids_.erase(it->second.id);
+    {
+      std::lock_guard<std::mutex> l(m_);
+      displayIds_.erase(hwnd);
+    }
+    SDL_DestroyWindow(it->second.win);
+    windows_.erase(it);
+    if (focused_ == hwnd) focused_ = nullptr;
+    if (expected_ == hwnd) expected_ = nullptr;
+  }
+
+  // Tells the display what changed of a window: its owner, title, layer, opacity, place, state.
+  void Update(Shown& s, const ScreenWindow& w) {
+    if (s.xid) {
+      unsigned long owner = 0;
+      if (w.kind == ScreenKind::kOwned)
+        if (const Shown* o = Get(w.owner)) owner = o->xid;
+      if (owner != s.owner) {
+        xmanager::SetOwner(XDisplay(), s.xid, owner);
+        s.owner = owner;
+      }
+    }
+    if (w.title != s.title) {
+      SDL_SetWindowTitle(s.win, w.title.c_str());
+      s.title = w.title;
+    }
+    if (w.topmost != s.topmost) {
+      SDL_SetWindowAlwaysOnTop(s.win, w.topmost ? SDL_TRUE : SDL_FALSE);
+      s.topmost = w.topmost;
+    }
+    if (w.alpha != s.alpha) {
+      SDL_SetWindowOpacity(s.win, w.alpha / 255.0f);
+      s.alpha = w.alpha;
+    }
+    if (!w.minimized && std::memcmp(&w.rect, &s.rect, sizeof w.rect) != 0) {
+      SDL_SetWindowPosition(s.win, w.rect.left, w.rect.top);
+      SDL_SetWindowSize(s.win, std::max<int>(1, w.rect.right - w.rect.left),
+                        std::max<int>(1, w.rect.bottom - w.rect.top));
+      s.rect = w.rect;
+      Present(w.hwnd);
+    }
+    if (w.resizable != s.resizable) {
+      SDL_SetWindowResizable(s.win, w.resizable ? SDL_TRUE : SDL_FALSE);
+      s.resizable = w.resizable;
+    }
+    if (w.minimized && !s.minimized && s.mapped) SDL_MinimizeWindow(s.win);
+    if (!w.minimized && s.minimized && w.shown && s.mapped) SDL_RestoreWindow(s.win);
+    s.minimized = w.minimized;
+    if (s.mapped && !w.minimized) Maximize(s, w.maximized);
+  }
+
+  // A maximised window is one to a manager too: it sizes it to the work area (the layer follows)
+  // and never takes it for a full-screen window, which would stand above the topmost ones when
+  // focused.
+  void Maximize(Shown& s, bool maximized) {
+    if (maximized == s.maximized) return;
+    if (maximized)
+      SDL_MaximizeWindow(s.win);
+    else
+      SDL_RestoreWindow(s.win);
+    s.maximized = maximized;
+  }
+
+  // Raises, lowest first, the windows that stand lower on the display than the layer has them:
+  // the first one found out of order and every one above it. A manager keeps each raise within the
+  // window's layer and keeps owned windows above their owner, as the layer does.
+  void Restack(const ScreenArrangement& a) {
+    std::vector<HWND> wanted;  // bottom first
+    for (auto it = a.windows.rbegin(); it != a.windows.rend(); ++it)
+      if (const Shown* s = Get(it->hwnd); s && s->mapped && it->shown) wanted.push_back(it->hwnd);
+    // The display's stacking is read again only when the layer's changed or the display may have
+    // restacked (a window mapped or focused).
+    if (wanted == stacked_ && !restackDue_) return;
+    stacked_ = wanted;
+    restackDue_ = false;
+    if (wanted.size() < 2 || !display_) return;
+    std::vector<unsigned long> ours;
+    for (HWND h : wanted) ours.push_back(windows_[h].xid);
+    const std::vector<unsigned long> actual = xmanager::Stacking(XDisplay(), ours);
+    size_t from = wanted.size(), last = 0;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+      const auto at = std::find(actual.begin(), actual.end(), windows_[wanted[i]].xid);
+      const size_t pos = static_cast<size_t>(at - actual.begin());
+      if (at == actual.end() || (i > 0 && pos < last)) {
+        from = i;
+        break;
+      }
+      last = pos;
+    }
+    for (size_t i = from; i < wanted.size(); ++i) xmanager::Raise(XDisplay(), windows_[wanted[i]].xid);
+  }
+
+  // Asks for the display's focus for the layer's active window when the display has another one
+  // focused and no request of the screen's is outstanding.
+  void Focus(const ScreenArrangement& a) {
+    if (!display_ || !a.active || a.active == focused_ || Expecting()) return;
+    Shown* s = Get(a.active);
+    if (!s || !s->mapped || !Focusable(*s)) return;
+    const unsigned long current = focused_ ? windows_[focused_].xid : 0;
+    const unsigned long time = userTime_ ? userTime_ : xmanager::ServerTime(XDisplay(), s->xid);
+    if (xmanager::RequestFocus(XDisplay(), s->xid, time, current)) ExpectFocus(a.active);
+  }
+
+  // Menus and tips are never focused; nor is a window that is not mapped yet.
+  static bool Focusable(const Shown& s) { return s.xid && s.kind != ScreenKind::kMenu && s.kind != ScreenKind::kTip; }
+
+  void ExpectFocus(HWND hwnd) {
+    expected_ = hwnd;
+    expectedUntil_ = GetTickCount() + kFocusAnswerMs;
+  }
+
+  bool Expecting() {
+    if (expected_ && static_cast<int32_t>(GetTickCount() - expectedUntil_) >= 0) expected_ = nullptr;
+    return expected_ != nullptr;
+  }
+
+  void* XDisplay() const { return display_; }
+
+  // ---- Pixels and pictures ----
+
   // A surface of the frame's straight-alpha pixels; the caller frees it.
   static SDL_Surface* SurfaceOf(const IconFrame& f) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, f.width, f.height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -305,6 +491,12 @@ class SdlScreen : public Screen {
       std::memcpy(static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
                   f.argb.data() + static_cast<size_t>(y) * f.width, static_cast<size_t>(f.width) * 4);
     return surface;
+  }
+
+  static void ApplyIcon(SDL_Window* win, const IconPicture* icon) {
+    SDL_Surface* surface = icon ? SurfaceOf(*icon->FrameAt(0)) : nullptr;
+    SDL_SetWindowIcon(win, surface);
+    if (surface) SDL_FreeSurface(surface);
   }
 
   // Frees the program's own cursor pictures once another cursor is shown.
@@ -332,8 +524,9 @@ class SdlScreen : public Screen {
   }
 
   void Blit(HWND hwnd) {
-    SDL_Window* win = Get(hwnd);
-    if (!win) return;
+    Shown* shown = Get(hwnd);
+    if (!shown) return;
+    SDL_Window* win = shown->win;
     SDL_Surface* dst = SDL_GetWindowSurface(win);
     if (!dst) return;
     {
@@ -352,6 +545,8 @@ class SdlScreen : public Screen {
     SDL_UpdateWindowSurface(win);
   }
 
+  // ---- Events ----
+
   HWND WindowOf(Uint32 id) {
     auto it = ids_.find(id);
     return it == ids_.end() ? nullptr : it->second;
@@ -367,6 +562,34 @@ class SdlScreen : public Screen {
     RECT r{};
     GetWindowRect(h, &r);
     return POINT{r.left + x, r.top + y};
+  }
+
+  // The display focused one of our windows. The answer to the screen's own request (or whatever
+  // the display does while one is outstanding: a manager that refocuses after a window went)
+  // changes nothing in the layer; any other focus is the user's choice of a window.
+  void DisplayFocused(HWND h) {
+    focused_ = h;
+    if (Expecting()) {
+      if (h == expected_) expected_ = nullptr;
+      // The layer may have moved on meanwhile: the next pass asks again if it has.
+      outOfLine_ = true;
+      return;
+    }
+    ScreenActivatedWindow(h);
+  }
+
+  // The raw X events SDL hands on: the time of the user's last input, which stamps the screen's
+  // focus requests as the user's own.
+  void TranslateDisplayEvent(const SDL_SysWMmsg* msg) {
+    if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
+    const XEvent& x = msg->msg.x11.event;
+    switch (x.type) {
+      case ButtonPress:
+      case ButtonRelease: userTime_ = x.xbutton.time; break;
+      case KeyPress:
+      case KeyRelease: userTime_ = x.xkey.time; break;
+      default: break;
+    }
   }
 
   void Translate(const SDL_Event& e) {
@@ -406,12 +629,21 @@ class SdlScreen : public Screen {
         break;
       }
       case SDL_TEXTINPUT: InjectText(e.text.text, GetTickCount()); break;
+      case SDL_SYSWMEVENT: TranslateDisplayEvent(e.syswm.msg); break;
       case SDL_WINDOWEVENT: {
         HWND h = WindowOf(e.window.windowID);
         if (!h) break;
+        Shown* s = Get(h);
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE: ScreenClosedWindow(h); break;
           case SDL_WINDOWEVENT_MOVED: {
+            // Where the display put the window is where the layer has it now: nothing to tell back.
+            if (s) {
+              s->rect.right += e.window.data1 - s->rect.left;
+              s->rect.bottom += e.window.data2 - s->rect.top;
+              s->rect.left = e.window.data1;
+              s->rect.top = e.window.data2;
+            }
             RECT r{};
             GetWindowRect(h, &r);
             if (r.left != e.window.data1 || r.top != e.window.data2)
@@ -419,6 +651,10 @@ class SdlScreen : public Screen {
             break;
           }
           case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            if (s) {
+              s->rect.right = s->rect.left + e.window.data1;
+              s->rect.bottom = s->rect.top + e.window.data2;
+            }
             RECT r{};
             GetWindowRect(h, &r);
             if (r.right - r.left != e.window.data1 || r.bottom - r.top != e.window.data2)
@@ -427,9 +663,23 @@ class SdlScreen : public Screen {
             break;
           }
           case SDL_WINDOWEVENT_EXPOSED: Blit(h); break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: ScreenActivatedWindow(h); break;
-          case SDL_WINDOWEVENT_MINIMIZED: ScreenMinimizedWindow(h); break;
-          case SDL_WINDOWEVENT_RESTORED: ScreenRestoredWindow(h); break;
+          // A manager may restack as it moves the focus.
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            restackDue_ = outOfLine_ = true;
+            DisplayFocused(h);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            restackDue_ = outOfLine_ = true;
+            if (focused_ == h) focused_ = nullptr;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            if (s) s->minimized = true;
+            ScreenMinimizedWindow(h);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            if (s) s->minimized = false;
+            ScreenRestoredWindow(h);
+            break;
           default: break;
         }
         break;
@@ -440,12 +690,22 @@ class SdlScreen : public Screen {
 
   SIZE size_;
   std::thread::id owner_;
+  std::atomic<bool> outOfLine_{true};
   mutable std::mutex m_;
-  std::vector<std::function<void()>> pending_;
-  std::map<HWND, unsigned long> displayIds_;  // under m_: read by any thread
-  std::vector<HWND> dirty_;
-  std::map<HWND, SDL_Window*> windows_;
+  std::vector<std::function<void()>> pending_;  // under m_
+  std::vector<HWND> dirty_;                     // under m_
+  std::map<HWND, unsigned long> displayIds_;    // under m_: read by any thread
+  // The rest belongs to the screen's thread.
+  std::map<HWND, Shown> windows_;
   std::map<Uint32, HWND> ids_;
+  std::map<HWND, std::shared_ptr<const IconPicture>> icons_;
+  void* display_ = nullptr;  // SDL's X display, once a window shows it
+  HWND focused_ = nullptr;   // the window of ours that the display has focused
+  HWND expected_ = nullptr;  // the window the screen asked the focus for, while the answer may come
+  DWORD expectedUntil_ = 0;
+  unsigned long userTime_ = 0;  // the X time of the user's last press or release in our windows
+  std::vector<HWND> stacked_;   // the shown windows as last restacked, bottom first
+  bool restackDue_ = true;      // the display may have restacked since (a window mapped or focused)
   std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
   std::vector<SDL_Cursor*> own_;  // one per step of the program's own cursor
   std::shared_ptr<const IconPicture> ownPicture_;
@@ -461,6 +721,8 @@ Screen* MakeSdlScreen() {
   // SIGINT and SIGTERM are the program's (EndSignals.h): SDL would turn them into quit events
   // that nothing reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A click that gives a window the focus reaches it too, as on Windows (SDL would drop it).
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
   // Under X11 a window's pixels go to the screen through the display's own framebuffer (shared
@@ -477,6 +739,8 @@ Screen* MakeSdlScreen() {
   SIZE size{1920, 1080};
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) size = SIZE{mode.w, mode.h};
   SDL_StartTextInput();
+  // The display's own events, for the times of the user's input (the focus requests' stamps).
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return new SdlScreen(size);
 }
 

@@ -123,16 +123,10 @@ LRESULT DefaultHitTest(HWND hwnd, POINT pt) {
   return HTBORDER;
 }
 
-void SyncSurface(HWND hwnd, bool placeOnScreen) {
+void SyncSurface(HWND hwnd) {
   Screen& screen = GetScreen();
-  bool create = false, drop = false, place = false, show = false, minimize = false;
-  bool setTop = false, setAlpha = false, setTitle = false;
+  bool drop = false, changed = false, shown = false, wasShown = false;
   RECT rect{}, oldRect{};
-  bool wasShown = false;
-  DWORD style = 0, exStyle = 0;
-  BYTE alpha = 255;
-  std::string title;
-  bool topmost = false, shown = false;
   HICON icon = nullptr;
   {
     auto l = LockState();
@@ -150,73 +144,35 @@ void SyncSurface(HWND hwnd, bool placeOnScreen) {
       constexpr int kMaxStore = 4096;
       w->surface->Resize(std::min(w->rect.right - w->rect.left, kMaxStore),
                          std::min(w->rect.bottom - w->rect.top, kMaxStore));
-      style = w->style;
-      exStyle = w->exStyle;
-      rect = w->rect;
-      create = !w->surfaceMade;
+      const bool create = !w->surfaceMade;
       w->surfaceMade = true;
-      icon = w->iconBig ? w->iconBig : w->iconSmall;
+      if (create) icon = w->iconBig ? w->iconBig : w->iconSmall;
+      rect = w->rect;
       oldRect = w->screenRect;
       wasShown = w->screenShown && !create;
-      bool minimized = (style & WS_MINIMIZE) != 0;
-      shown = (style & WS_VISIBLE) && !minimized;
-      topmost = (exStyle & WS_EX_TOPMOST) != 0;
-      alpha = (exStyle & WS_EX_LAYERED) ? w->alpha : 255;
-      place = !minimized && (create || std::memcmp(&rect, &w->screenRect, sizeof rect) != 0);
-      if (place) w->screenRect = rect;
-      show = create || shown != w->screenShown;
+      shown = (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE);
+      const BYTE alpha = (w->exStyle & WS_EX_LAYERED) ? w->alpha : 255;
+      changed = create || std::memcmp(&rect, &w->screenRect, sizeof rect) != 0 || shown != w->screenShown ||
+                alpha != w->screenAlpha;
+      w->screenRect = rect;
       w->screenShown = shown;
-      minimize = minimized && !w->screenMinimized && (style & WS_VISIBLE);
-      w->screenMinimized = minimized;
-      setTop = create || topmost != w->screenTopmost;
-      w->screenTopmost = topmost;
-      setAlpha = create || alpha != w->screenAlpha;
       w->screenAlpha = alpha;
-      setTitle = create || w->text != w->screenTitle;
-      w->screenTitle = w->text;
-      title = w->text;
     }
   }
   if (drop) {
     screen.Destroy(hwnd);
     return;
   }
-  if (create) {
-    screen.Create(hwnd, rect, style, exStyle);
-    if (auto picture = IconPictureOf(icon)) screen.SetIcon(hwnd, std::move(picture));
-  }
-  if (setTitle) screen.SetTitle(hwnd, title);
-  if (setTop) screen.SetTopmost(hwnd, topmost);
-  if (setAlpha) screen.SetOpacity(hwnd, alpha);
-  if (place && (placeOnScreen || create)) screen.Place(hwnd, rect);
-  if (minimize) screen.Minimize(hwnd);
-  if (show) screen.Show(hwnd, shown);
-  if (show && shown) RaiseAboveOnScreen(hwnd);  // shown on top of the screen's stacking
-  if (place || show) screen.Present(hwnd);
-  if (place || show || setTop || setAlpha) {
-    if (wasShown) ComposeScreen(oldRect);
-    if (shown) ComposeScreen(rect);
-  }
+  if (auto picture = IconPictureOf(icon)) screen.SetIcon(hwnd, std::move(picture));
+  // The display follows the layer in one pass, whatever else changed with this.
+  screen.OutOfLine();
+  if (!changed) return;
+  screen.Present(hwnd);
+  if (wasShown) ComposeScreen(oldRect);
+  if (shown) ComposeScreen(rect);
 }
 
-void RaiseAboveOnScreen(HWND hwnd) {
-  std::vector<HWND> above;  // top first
-  {
-    auto l = LockState();
-    Wnd* w = Find(hwnd);
-    if (!w || !IsTopLevel(w)) return;
-    const std::vector<HWND>& tops = Desktop()->children;
-    const auto at = std::find(tops.begin(), tops.end(), hwnd);
-    if (at == tops.end()) return;
-    for (auto it = tops.begin(); it != at; ++it) {
-      Wnd* o = Find(*it);
-      if (o && !o->destroying && o->surfaceMade && o->screenShown) above.push_back(*it);
-    }
-  }
-  for (auto it = above.rbegin(); it != above.rend(); ++it) GetScreen().Raise(*it);
-}
-
-BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags, bool fromScreen) {
+BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
   {
     auto l = LockState();
@@ -276,8 +232,8 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     w->client = newClient;
     if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = newRect;
     if (!(flags & SWP_NOZORDER)) {
-      if (topLevel && wp.hwndInsertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
-      if (topLevel && wp.hwndInsertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+      if (topLevel && wp.hwndInsertAfter == HWND_TOPMOST) SetTopmostWithOwned(hwnd, true);
+      if (topLevel && wp.hwndInsertAfter == HWND_NOTOPMOST) SetTopmostWithOwned(hwnd, false);
       if (Wnd* p = Find(w->parent)) InsertChild(p, hwnd, wp.hwndInsertAfter);
     }
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
@@ -296,15 +252,7 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     wp.cx = newRect.right - newRect.left;
     wp.cy = newRect.bottom - newRect.top;
   }
-  if (topLevel) SyncSurface(hwnd, !fromScreen);
-  // A shown window put on top of the z-order (or of its band, topmost or not) goes on top of the
-  // screen too, below what stays above it.
-  const bool toTop =
-      wp.hwndInsertAfter == HWND_TOP || wp.hwndInsertAfter == HWND_TOPMOST || wp.hwndInsertAfter == HWND_NOTOPMOST;
-  if (topLevel && wasVisible && nowVisible && !(flags & SWP_NOZORDER) && toTop && !fromScreen) {
-    GetScreen().Raise(hwnd);
-    RaiseAboveOnScreen(hwnd);
-  }
+  if (topLevel) SyncSurface(hwnd);
   if (topLevel && nowVisible && !(flags & SWP_NOZORDER)) ComposeScreen(newScreen);
   bool moved = oldRect.left != newRect.left || oldRect.top != newRect.top;
   bool zChanged = !(flags & SWP_NOZORDER);
@@ -344,7 +292,7 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
 using namespace user;
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-  return PlaceWindow(hwnd, insertAfter, x, y, cx, cy, flags, false);
+  return PlaceWindow(hwnd, insertAfter, x, y, cx, cy, flags);
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {

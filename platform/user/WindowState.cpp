@@ -187,19 +187,46 @@ void DetachFromParent(Wnd* w) {
   c.erase(std::remove(c.begin(), c.end(), w->self), c.end());
 }
 
+namespace {
+
+bool Topmost(HWND h) {
+  Wnd* x = Find(h);
+  return x && (x->exStyle & WS_EX_TOPMOST);
+}
+
+// The top-level windows' order keeps every owned window above its owner: one found below its owner
+// goes just above it, the owned windows of one owner keeping their order among themselves. The
+// topmost band is left as it stands (an owned window of a topmost window is topmost itself).
+void KeepOwnedAboveOwners(std::vector<HWND>& c) {
+  for (size_t pass = 0; pass <= c.size(); ++pass) {
+    bool moved = false;
+    for (size_t i = 0; i < c.size(); ++i) {
+      Wnd* w = Find(c[i]);
+      if (!w || !w->owner) continue;
+      const auto owner = std::find(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(i), w->owner);
+      if (owner == c.begin() + static_cast<std::ptrdiff_t>(i)) continue;  // the owner stands below: in place
+      if (Topmost(c[i]) != Topmost(w->owner)) continue;
+      const HWND h = c[i];
+      c.erase(c.begin() + static_cast<std::ptrdiff_t>(i));
+      c.insert(owner, h);
+      moved = true;
+    }
+    if (!moved) return;
+  }
+}
+
+}  // namespace
+
 void InsertChild(Wnd* parent, HWND child, HWND insertAfter) {
   auto& c = parent->children;
   c.erase(std::remove(c.begin(), c.end(), child), c.end());
-  Wnd* cw = Find(child);
-  bool topmost = cw && (cw->exStyle & WS_EX_TOPMOST);
+  bool topmost = Topmost(child);
   // Topmost windows stay above the others among the top-level windows.
   auto bandBegin = c.begin();
   auto bandEnd = c.end();
-  if (parent->self == S().desktop) {
-    auto firstPlain = std::find_if(c.begin(), c.end(), [](HWND h) {
-      Wnd* x = Find(h);
-      return !(x && (x->exStyle & WS_EX_TOPMOST));
-    });
+  const bool desktop = parent->self == S().desktop;
+  if (desktop) {
+    auto firstPlain = std::find_if(c.begin(), c.end(), [](HWND h) { return !Topmost(h); });
     if (topmost)
       bandEnd = firstPlain;
     else
@@ -207,18 +234,36 @@ void InsertChild(Wnd* parent, HWND child, HWND insertAfter) {
   }
   if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
     c.insert(bandBegin, child);
-    return;
-  }
-  if (insertAfter == HWND_BOTTOM) {
+  } else if (insertAfter == HWND_BOTTOM) {
     c.insert(bandEnd, child);
-    return;
+  } else {
+    auto it = std::find(bandBegin, bandEnd, insertAfter);
+    c.insert(it == bandEnd ? bandBegin : it + 1, child);
   }
-  auto it = std::find(bandBegin, bandEnd, insertAfter);
-  if (it == bandEnd) {
-    c.insert(bandBegin, child);
-    return;
+  if (desktop) OrderTopLevels();
+}
+
+void OrderTopLevels() {
+  auto& c = Desktop()->children;
+  // A window whose topmost flag changed with its owner's may stand in the other band.
+  std::stable_partition(c.begin(), c.end(), Topmost);
+  KeepOwnedAboveOwners(c);
+}
+
+void SetTopmostWithOwned(HWND hwnd, bool topmost) {
+  Wnd* w = Find(hwnd);
+  if (!w || !IsTopLevel(w)) return;
+  if (topmost)
+    w->exStyle |= WS_EX_TOPMOST;
+  else
+    w->exStyle &= ~WS_EX_TOPMOST;
+  // The windows it owns follow it, and a window that is no longer topmost takes its owners out of
+  // the topmost band too, so that no owned window stands below its owner.
+  for (HWND h : Desktop()->children) {
+    Wnd* o = Find(h);
+    if (o && o->owner == hwnd && Topmost(h) != topmost) SetTopmostWithOwned(h, topmost);
   }
-  c.insert(it + 1, child);
+  if (!topmost && w->owner && Topmost(w->owner)) SetTopmostWithOwned(w->owner, false);
 }
 
 std::vector<HWND> AllWindows() {

@@ -99,10 +99,7 @@ struct Wnd {
   bool surfaceMade = false;
   RECT screenRect{};
   bool screenShown = false;
-  bool screenMinimized = false;
-  bool screenTopmost = false;
   BYTE screenAlpha = 255;
-  std::string screenTitle;
   // Built-in classes: the control's own state, the dialog manager's state (dialogs of any
   // class), the standard scroll bars of WS_HSCROLL / WS_VSCROLL windows, the system menu.
   std::shared_ptr<WindowData> control;
@@ -193,7 +190,16 @@ POINT ClientOriginOnScreen(const Wnd* w);
 RECT WindowRectOnScreen(const Wnd* w);
 RECT ClientRectOnScreen(const Wnd* w);
 void DetachFromParent(Wnd* w);
-void InsertChild(Wnd* parent, HWND child, HWND insertAfter);  // HWND_TOP, HWND_BOTTOM or a sibling
+// Puts `child` at its place among its siblings: HWND_TOP, HWND_BOTTOM or below a sibling. Among the
+// top-level windows, topmost windows stay above the others and every owned window above its owner.
+void InsertChild(Wnd* parent, HWND child, HWND insertAfter);
+// Makes a top-level window topmost or not, and with it the windows it owns (and, when it stops being
+// topmost, its owners), as the z-order keeps owned windows above their owner. Lock held; the caller
+// puts the windows in their places (InsertChild or OrderTopLevels) afterwards.
+void SetTopmostWithOwned(HWND hwnd, bool topmost);
+// Brings the top-level windows' order in line with those rules after flags or owners changed, moving
+// as few windows as it can. Lock held.
+void OrderTopLevels();
 
 // Every window handle in the table, in slot order (lock held).
 std::vector<HWND> AllWindows();

@@ -216,6 +216,8 @@ HWND MakeWindowRecord(CREATESTRUCT& cs, DWORD style, SIZE screen) {
   w->extra.assign(static_cast<size_t>(cls->wndExtra), 0);
   w->parent = p->self;
   w->owner = owner ? owner->self : nullptr;
+  // The windows a topmost window owns are topmost too.
+  if (owner && (owner->exStyle & WS_EX_TOPMOST)) w->exStyle |= WS_EX_TOPMOST;
   w->rect = RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
   w->client = RECT{0, 0, cs.cx, cs.cy};
   w->normalRect = w->rect;
@@ -757,6 +759,13 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       Wnd* o = Find(reinterpret_cast<HWND>(value));
       w->owner = o ? TopLevelOf(o)->self : nullptr;
       if (w->owner == hwnd) w->owner = nullptr;
+      // Its new owner's band, and a place above it.
+      if (Wnd* owner = Find(w->owner); owner && (owner->exStyle & WS_EX_TOPMOST)) SetTopmostWithOwned(hwnd, true);
+      if (IsTopLevel(w)) {
+        OrderTopLevels();
+        l.unlock();
+        SyncSurface(hwnd);
+      }
       return old;
     }
     case GWLP_ID:

@@ -1,8 +1,8 @@
-// The stacking of the top-level windows on the screen: a topmost window stays above the others
-// there too, whatever is made, shown, raised or activated after it, as the window layer's own
-// z-order keeps it. A display without a window manager stacks its windows only as they are raised
-// (the headless screen keeps that stacking, HeadlessStacking), so the layer raises on the screen,
-// after a window it puts on top, the windows that stand above it.
+// The stacking of the top-level windows, in the window layer's z-order and on the screen: a topmost
+// window stays above the others, whatever is made, shown, raised or activated after it; an owned
+// window stands above its owner, and the windows a topmost window owns are topmost. A display
+// without a window manager stacks its windows only as they are raised (the headless screen keeps
+// that stacking, HeadlessStacking): the screen brings it into line with the layer's z-order.
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -128,6 +128,78 @@ TEST_F(Stacking, ATopmostWindowStaysAboveWhatIsShownOrActivatedAfterIt) {
   const std::vector<HWND> stack = user::HeadlessStacking();
   EXPECT_EQ(std::find(stack.begin(), stack.end(), play), stack.end());
   EXPECT_TRUE(IsWindowVisible(play));
+}
+
+// A page owned by a full-screen topmost window (a quiz over a play) is topmost itself and shows over
+// it, whether it was made before or after its owner went topmost; so does a window owned by that page
+// (a message box over the quiz). Activating the owner keeps them above it. Once the owner is no
+// longer topmost, neither are they, and they still stand above it.
+TEST_F(Stacking, OwnedWindowsStandAboveTheirOwnerAndATopmostOwnersAreTopmost) {
+  const COLORREF grey = RGB(0xD4, 0xD0, 0xC8), red = RGB(200, 0, 0), blue = RGB(0, 0, 200), green = RGB(0, 160, 0);
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  HWND main = MakeTop(RECT{0, 0, 800, 600});
+  HWND play = MakeTop(RECT{0, 0, sw, sh});
+  HWND early = MakeTop(RECT{100, 100, 300, 200}, WS_POPUP, 0, nullptr, play);  // made before full screen
+  Paint(main, grey);
+  Paint(play, red);
+  Paint(early, green);
+  SetWindowPos(play, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  const auto topmost = [](HWND h) { return (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  EXPECT_TRUE(topmost(early)) << "a window owned by a topmost window is topmost";
+  HWND page = MakeTop(RECT{400, 300, 700, 500}, WS_POPUP | WS_CAPTION, 0, nullptr, play);
+  Paint(page, blue);
+  EXPECT_TRUE(topmost(page));
+  ShowWindow(page, SW_SHOW);
+  ShowWindow(early, SW_SHOWNA);
+  driver.PumpUntilIdle();
+  EXPECT_TRUE(Above(page, play)) << "the page stands under its full-screen owner";
+  EXPECT_TRUE(Above(early, play));
+  EXPECT_GT(ScreenShare(blue), 0.0) << "the page does not show over the full-screen window";
+  EXPECT_GT(ScreenShare(green), 0.0);
+
+  // The owner activated (a click on the play) and raised: its pages stay above it.
+  SetActiveWindow(play);
+  BringWindowToTop(play);
+  driver.PumpUntilIdle();
+  EXPECT_TRUE(Above(page, play));
+  EXPECT_TRUE(Above(early, play));
+  EXPECT_GT(ScreenShare(blue), 0.0);
+
+  // A message box's window owned by the page: topmost, above the page.
+  HWND box = MakeTop(RECT{450, 350, 650, 450}, WS_POPUP | WS_VISIBLE, 0, nullptr, page);
+  Paint(box, grey);
+  driver.PumpUntilIdle();
+  EXPECT_TRUE(topmost(box));
+  EXPECT_TRUE(Above(box, page));
+  DestroyWindow(box);
+
+  // No longer topmost: neither are the windows it owns, which stay above it; the main window
+  // activated comes over them all.
+  SetWindowPos(play, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  driver.PumpUntilIdle();
+  EXPECT_FALSE(topmost(play));
+  EXPECT_FALSE(topmost(page));
+  EXPECT_FALSE(topmost(early));
+  EXPECT_TRUE(Above(page, play));
+  SetActiveWindow(main);
+  driver.PumpUntilIdle();
+  EXPECT_TRUE(Above(main, page));
+  EXPECT_EQ(ScreenShare(blue), 0.0);
+
+  // A page made topmost on its own stays so, and its owner with it is not pulled along; made not
+  // topmost, it takes its topmost owner out of the topmost band too, so that it is never below it.
+  SetWindowPos(page, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(topmost(page));
+  EXPECT_FALSE(topmost(play));
+  SetWindowPos(play, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(page, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  driver.PumpUntilIdle();
+  EXPECT_FALSE(topmost(play));
+  EXPECT_TRUE(Above(page, play));
+  DestroyWindow(page);
+  DestroyWindow(early);
+  DestroyWindow(play);
+  DestroyWindow(main);
 }
 
 }  // namespace

@@ -1,0 +1,186 @@
+#include "platform/user/XManager.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace user::xmanager {
+
+namespace {
+
+Display* D(void* display) { return static_cast<Display*>(display); }
+
+Atom AtomOf(Display* d, const char* name) { return XInternAtom(d, name, False); }
+
+// Requests about windows that may go at any moment (a manager's frames) answer with an error
+// instead of ending the program: while one of these is alive, X errors are counted, not reported.
+int g_errors = 0;
+int CountError(Display*, XErrorEvent*) {
+  ++g_errors;
+  return 0;
+}
+
+class ErrorsCounted {
+ public:
+  explicit ErrorsCounted(Display* d) : d_(d) {
+    XSync(d_, False);
+    g_errors = 0;
+    old_ = XSetErrorHandler(CountError);
+  }
+  ~ErrorsCounted() {
+    XSync(d_, False);
+    XSetErrorHandler(old_);
+  }
+  ErrorsCounted(const ErrorsCounted&) = delete;
+  ErrorsCounted& operator=(const ErrorsCounted&) = delete;
+  // True when a request since the start failed (a round trip).
+  bool Failed() {
+    XSync(d_, False);
+    return g_errors != 0;
+  }
+
+ private:
+  Display* d_;
+  XErrorHandler old_;
+};
+
+// The window a WINDOW property of `window` names, 0 when none.
+Window WindowProperty(Display* d, Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window found = 0;
+  if (XGetWindowProperty(d, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == XA_WINDOW && format == 32 && count == 1 && data)
+    found = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return found;
+}
+
+// The child of the root window that holds `window` (the window itself when the root is its
+// parent); 0 when the window is gone.
+Window TopAncestor(Display* d, Window window) {
+  const Window root = DefaultRootWindow(d);
+  for (int depth = 0; depth < 16; ++depth) {
+    Window r = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, window, &r, &parent, &children, &n)) return 0;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+  return 0;
+}
+
+Bool IsTimeProperty(Display*, XEvent* e, XPointer atom) {
+  return e->type == PropertyNotify && e->xproperty.atom == *reinterpret_cast<Atom*>(atom);
+}
+
+}  // namespace
+
+bool ManagerRuns(void* display) {
+  Display* d = D(display);
+  ErrorsCounted errors(d);
+  const Atom check = AtomOf(d, "_NET_SUPPORTING_WM_CHECK");
+  const Window named = WindowProperty(d, DefaultRootWindow(d), check);
+  // The check window names itself while its manager lives.
+  return named && WindowProperty(d, named, check) == named && !errors.Failed();
+}
+
+void SetOwner(void* display, unsigned long window, unsigned long owner) {
+  Display* d = D(display);
+  if (owner)
+    XSetTransientForHint(d, window, owner);
+  else
+    XDeleteProperty(d, window, XA_WM_TRANSIENT_FOR);
+  XFlush(d);
+}
+
+void SetFocusOnMap(void* display, unsigned long window, bool focus) {
+  Display* d = D(display);
+  const Atom userTime = AtomOf(d, "_NET_WM_USER_TIME");
+  if (focus) {
+    XDeleteProperty(d, window, userTime);
+  } else {
+    const long zero = 0;
+    XChangeProperty(d, window, userTime, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&zero), 1);
+  }
+  XFlush(d);
+}
+
+std::vector<unsigned long> Stacking(void* display, const std::vector<unsigned long>& ours) {
+  Display* d = D(display);
+  ErrorsCounted errors(d);
+  std::vector<std::pair<Window, unsigned long>> tops;  // (root child, our window)
+  for (unsigned long w : ours) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) continue;
+    if (Window top = TopAncestor(d, w)) tops.emplace_back(top, w);
+  }
+  std::vector<unsigned long> order;
+  Window r = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &r, &parent, &children, &n)) return order;
+  for (unsigned int i = 0; i < n; ++i)
+    for (const auto& [top, w] : tops)
+      if (top == children[i]) order.push_back(w);
+  if (children) XFree(children);
+  return order;
+}
+
+void Raise(void* display, unsigned long window) {
+  Display* d = D(display);
+  XRaiseWindow(d, window);
+  XFlush(d);
+}
+
+bool Viewable(void* display, unsigned long window) {
+  Display* d = D(display);
+  ErrorsCounted errors(d);
+  XWindowAttributes a{};
+  return XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable && !errors.Failed();
+}
+
+bool RequestFocus(void* display, unsigned long window, unsigned long time, unsigned long current) {
+  Display* d = D(display);
+  if (!Viewable(display, window)) return false;
+  if (ManagerRuns(display)) {
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = AtomOf(d, "_NET_ACTIVE_WINDOW");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // an application asks
+    e.xclient.data.l[1] = static_cast<long>(time);
+    e.xclient.data.l[2] = static_cast<long>(current);
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+    return true;
+  }
+  ErrorsCounted errors(d);
+  XSetInputFocus(d, window, RevertToParent, time ? time : CurrentTime);
+  return !errors.Failed();
+}
+
+unsigned long ServerTime(void* display, unsigned long window) {
+  Display* d = D(display);
+  ErrorsCounted errors(d);
+  Atom stamp = AtomOf(d, "_MONTARO_TIME_STAMP");
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, window, &a)) return CurrentTime;
+  XSelectInput(d, window, a.your_event_mask | PropertyChangeMask);
+  const unsigned char nothing = 0;
+  XChangeProperty(d, window, stamp, XA_STRING, 8, PropModeAppend, &nothing, 0);
+  XEvent e;
+  XIfEvent(d, &e, IsTimeProperty, reinterpret_cast<XPointer>(&stamp));
+  return e.xproperty.time;
+}
+
+}  // namespace user::xmanager
