@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -395,20 +396,37 @@ TEST_P(WriterColoursTest, TheOutputIsEncodedAndTaggedInTheColoursOfItsSize) {
   reader.Close();
 }
 
-// Whether a written file tells players the matrix of its pictures, as the export decides it
-// (ExportTellsMatrix), is what the libraries read from a file of that encoder and container: a few
-// pictures encoded with BT.709 given to the encoder, written into the container (or, without one,
-// as the encoder's packets alone) and the stream's colours read back. Every encoder and container
-// the export writes, and a few beside them.
+// The colours in which the export encodes its pictures (SetExportColours), read back from the file
+// as players read it: every encoder and container the export writes, and a few beside them, each
+// stating the matrix a file of high definition tells. BT.709 only where the written file carries
+// it: H.264's and MPEG-2's own streams in any container, any encoder in MP4, QuickTime and
+// Matroska files. Elsewhere BT.601, tagged SMPTE 170M, which a file that keeps no tags does not
+// tell, so that a player reads it in BT.601 all the same; Motion JPEG, at full range, tells BT.601
+// by its own definition in any container. A smaller picture is BT.601 in every file. The pictures
+// read back in the colours the file tells are the colours composed: a picture encoded in BT.709 in
+// a file that says nothing would read back in other colours.
 struct TaggedOutputCase {
   const char* encoder;
   const char* container;  // null: an elementary stream
   const char* extension;
+  // The matrix the file of a picture of high definition tells (unspecified: none).
+  AVColorSpace highDefinition;
 };
 
-// Writes `frames` grey pictures of w x h with the encoder, its colours BT.709, into `path`; false
-// when the libraries cannot write it.
-bool WriteBt709File(const TaggedOutputCase& c, const std::string& path, int w, int h, int frames) {
+void PrintTo(const TaggedOutputCase& c, std::ostream* out) {
+  *out << c.encoder << " in " << (c.container ? c.container : "no container") << ", of high definition "
+       << av_color_space_name(c.highDefinition);
+}
+
+// The matrix the file of a smaller picture tells: BT.601 where the file keeps the matrix at all.
+AVColorSpace StandardDefinitionMatrix(const TaggedOutputCase& c) {
+  return c.highDefinition == AVCOL_SPC_BT709 ? AVCOL_SPC_SMPTE170M : c.highDefinition;
+}
+
+// Writes `frames` pictures of w x h (green left, purple right) with the encoder into `path`, in
+// the colours the export gives that encoder, size and container, each picture made in them as
+// the writer makes it; false when the libraries cannot write it.
+bool WriteExportFile(const TaggedOutputCase& c, const std::string& path, int w, int h, int frames) {
   const AVCodec* codec = avcodec_find_encoder_by_name(c.encoder);
   if (!codec) return false;
   AVFormatContext* oc = nullptr;
@@ -422,18 +440,17 @@ bool WriteBt709File(const TaggedOutputCase& c, const std::string& path, int w, i
   AVCodecContext* enc = avcodec_alloc_context3(codec);
   AVFrame* picture = av_frame_alloc();
   AVPacket* packet = av_packet_alloc();
+  CScaleCache scale;
+  const std::vector<uint8_t> bgra = TwoColourPicture(w, h);
   bool ok = enc && picture && packet && (!oc || st);
   if (ok) {
     enc->width = w;
     enc->height = h;
     enc->time_base = AVRational{1, 25};
     enc->framerate = AVRational{25, 1};
-    enc->bit_rate = 2000000;
+    enc->bit_rate = 8000000;
     enc->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
-    enc->colorspace = AVCOL_SPC_BT709;
-    enc->color_primaries = AVCOL_PRI_BT709;
-    enc->color_trc = AVCOL_TRC_BT709;
-    enc->color_range = codec->id == AV_CODEC_ID_MJPEG ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    SetExportColours(enc, oc ? oc->oformat : nullptr);
     if (oc && (oc->oformat->flags & AVFMT_GLOBALHEADER)) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     ok = avcodec_open2(enc, codec, nullptr) >= 0;
   }
@@ -451,17 +468,11 @@ bool WriteBt709File(const TaggedOutputCase& c, const std::string& path, int w, i
   }
   for (int n = 0; ok && n <= frames; ++n) {
     if (n < frames) {
-      ok = av_frame_make_writable(picture) >= 0;
-      const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(enc->pix_fmt);
-      for (int plane = 0; ok && plane < 3; ++plane) {
-        const int rows = plane ? -((-h) >> d->log2_chroma_h) : h;
-        memset(picture->data[plane], plane ? 128 : 60 + 10 * n, static_cast<size_t>(picture->linesize[plane]) * rows);
-      }
+      TakeEncoderColours(picture, enc);
+      ok = av_frame_make_writable(picture) >= 0 &&
+           BgraToPicture(bgra.data(), w, h, w * 4, enc->pix_fmt, picture->data, w, h, picture->linesize, &scale,
+                         DeclaredColours(picture)) == h;
       picture->pts = n;
-      picture->colorspace = enc->colorspace;
-      picture->color_primaries = enc->color_primaries;
-      picture->color_trc = enc->color_trc;
-      picture->color_range = enc->color_range;
     }
     ok = ok && avcodec_send_frame(enc, n < frames ? picture : nullptr) >= 0;
     while (ok && avcodec_receive_packet(enc, packet) == 0) {
@@ -491,38 +502,55 @@ class TaggedOutputTest : public ::testing::TestWithParam<TaggedOutputCase> {};
 
 TEST_P(TaggedOutputTest, TheFileTellsTheMatrixWhereTheExportCountsOnIt) {
   const TaggedOutputCase c = GetParam();
-  TempDir dir;
-  const std::string out = dir.File(std::string("tagged.") + c.extension);
   const AVCodec* codec = avcodec_find_encoder_by_name(c.encoder);
   ASSERT_NE(codec, nullptr) << c.encoder;
-  // A size every encoder of the list takes (H.263's is one of a few).
-  ASSERT_TRUE(WriteBt709File(c, out, 352, 288, 5));
-  const MediaFacts facts = ReadMediaFacts(out);
-  ASSERT_TRUE(facts.hasVideo);
-  const bool told = facts.colourMatrix == AVCOL_SPC_BT709;
   const AVOutputFormat* container = c.container ? av_guess_format(c.container, nullptr, nullptr) : nullptr;
   ASSERT_TRUE(!c.container || container) << c.container;
-  EXPECT_EQ(ExportTellsMatrix(codec->id, container), told)
-      << "the file reads back with the matrix " << av_color_space_name(static_cast<AVColorSpace>(facts.colourMatrix));
-  // A file that tells its matrix is read in it; one that tells none in BT.601.
-  if (!told) {
-    EXPECT_NE(facts.colourMatrix, AVCOL_SPC_BT709);
+  EXPECT_EQ(ExportTellsMatrix(codec->id, container), c.highDefinition == AVCOL_SPC_BT709);
+  // Sizes every encoder of the list takes (H.263's are a few): CIF, and 16CIF of high definition.
+  struct Size {
+    int width, height;
+    AVColorSpace matrix;
+  };
+  for (const Size& size : {Size{352, 288, StandardDefinitionMatrix(c)}, Size{1408, 1152, c.highDefinition}}) {
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string out = dir.File(name + "." + c.extension);
+    ASSERT_TRUE(WriteExportFile(c, out, size.width, size.height, 3));
+    const MediaFacts facts = ReadMediaFacts(out);
+    ASSERT_TRUE(facts.hasVideo);
+    EXPECT_EQ(facts.colourMatrix, size.matrix)
+        << "the file tells the matrix " << av_color_space_name(static_cast<AVColorSpace>(facts.colourMatrix));
+    // Full range for Motion JPEG only.
+    EXPECT_EQ(facts.colourRange == AVCOL_RANGE_JPEG, codec->id == AV_CODEC_ID_MJPEG)
+        << "the file tells the range " << av_color_range_name(static_cast<AVColorRange>(facts.colourRange));
+    const RgbPicture picture = ReadPictureAt(out, 0);
+    ASSERT_FALSE(picture.empty());
+    const int w = picture.width, h = picture.height;
+    const uint32_t left = picture.Mean(w / 8, h / 4, 3 * w / 8, 3 * h / 4);
+    const uint32_t right = picture.Mean(5 * w / 8, h / 4, 7 * w / 8, 3 * h / 4);
+    EXPECT_LE(ColourDistance(left, kLeft), 6) << std::hex << left;
+    EXPECT_LE(ColourDistance(right, kRight), 6) << std::hex << right;
   }
 }
 
+constexpr AVColorSpace k709 = AVCOL_SPC_BT709, kJpeg = AVCOL_SPC_BT470BG, kNone = AVCOL_SPC_UNSPECIFIED;
+
 INSTANTIATE_TEST_SUITE_P(
     Outputs, TaggedOutputTest,
-    ::testing::Values(TaggedOutputCase{"libx264", "mp4", "mp4"}, TaggedOutputCase{"mpeg4", "mp4", "mp4"},
-                      TaggedOutputCase{"libx264", "mov", "mov"}, TaggedOutputCase{"mpeg4", "mov", "mov"},
-                      TaggedOutputCase{"mpeg4", "avi", "avi"}, TaggedOutputCase{"mjpeg", "avi", "avi"},
-                      TaggedOutputCase{"libx264", "avi", "avi"}, TaggedOutputCase{"wmv2", "asf", "wmv"},
-                      TaggedOutputCase{"flv", "flv", "flv"}, TaggedOutputCase{"libx264", "flv", "flv"},
-                      TaggedOutputCase{"mpeg1video", "mpeg", "mpg"}, TaggedOutputCase{"mpeg2video", "mpeg", "mpg"},
-                      TaggedOutputCase{"mpeg2video", "vob", "vob"}, TaggedOutputCase{"h263", "3gp", "3gp"},
-                      TaggedOutputCase{"mpeg4", "3gp", "3gp"}, TaggedOutputCase{"libx264", "3gp", "3gp"},
-                      TaggedOutputCase{"mjpeg", "mov", "mov"}, TaggedOutputCase{"mpeg4", "matroska", "mkv"},
-                      TaggedOutputCase{"mpeg1video", nullptr, "m1v"}, TaggedOutputCase{"mpeg2video", nullptr, "m2v"},
-                      TaggedOutputCase{"libx264", nullptr, "h264"}),
+    ::testing::Values(
+        TaggedOutputCase{"libx264", "mp4", "mp4", k709}, TaggedOutputCase{"mpeg4", "mp4", "mp4", k709},
+        TaggedOutputCase{"libx264", "mov", "mov", k709}, TaggedOutputCase{"mpeg4", "mov", "mov", k709},
+        TaggedOutputCase{"mpeg4", "avi", "avi", kNone}, TaggedOutputCase{"mjpeg", "avi", "avi", kJpeg},
+        TaggedOutputCase{"libx264", "avi", "avi", k709}, TaggedOutputCase{"wmv2", "asf", "wmv", kNone},
+        TaggedOutputCase{"flv", "flv", "flv", kNone}, TaggedOutputCase{"libx264", "flv", "flv", k709},
+        TaggedOutputCase{"mpeg1video", "mpeg", "mpg", kNone}, TaggedOutputCase{"mpeg2video", "mpeg", "mpg", k709},
+        TaggedOutputCase{"mpeg2video", "vob", "vob", k709}, TaggedOutputCase{"h263", "3gp", "3gp", kNone},
+        TaggedOutputCase{"mpeg4", "3gp", "3gp", kNone}, TaggedOutputCase{"libx264", "3gp", "3gp", k709},
+        TaggedOutputCase{"mjpeg", "mov", "mov", kJpeg}, TaggedOutputCase{"mpeg4", "matroska", "mkv", k709},
+        TaggedOutputCase{"mpeg1video", nullptr, "m1v", kNone}, TaggedOutputCase{"mpeg2video", nullptr, "m2v", k709},
+        TaggedOutputCase{"libx264", nullptr, "h264", k709}),
     [](const ::testing::TestParamInfo<TaggedOutputCase>& info) {
       std::string name = std::string(info.param.encoder) + "_" + (info.param.container ? info.param.container : "raw");
       for (char& ch : name)
