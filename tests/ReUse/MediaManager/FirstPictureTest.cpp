@@ -19,6 +19,7 @@
 #include "ReUse/HulFFMpeg/MediaReader.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "tests/support/ProcessReads.h"
+#include "tests/support/Quarters.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -105,18 +106,21 @@ int NalType(const std::string& unit) {
 
 // A bare H.264 stream cut anywhere, as a recorder's stream taken up in its middle: its parameter
 // sets, then the pictures of a group from its 31st on, which cannot be decoded without the key
-// picture cut away, `beforeKey` of them, then the next key picture and the pictures after it. Its
-// path; empty when it could not be made.
+// picture cut away, `beforeKey` of them, then the next key picture and the pictures after it. The
+// pictures before the key picture are blue, the key picture red, those after it green, so that a
+// picture given tells which it is. Its path; empty when it could not be made.
 std::string MakeStreamCutBeforeAKeyPicture(const std::string& folder, int beforeKey) {
   constexpr int kCut = 30, kAfterKey = 50;
   const int group = kCut + beforeKey;
   const std::string whole = folder + "/whole.h264", cut = folder + "/cut before a key picture.h264";
-  if (!MakeMedia(
-          folder,
-          {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=" + std::to_string((group + kAfterKey) / 25.0),
-           "-c:v", "libx264", "-g", std::to_string(group), "-keyint_min", std::to_string(group), "-sc_threshold", "0",
-           "-bf", "0", "-f", "h264"},
-          whole))
+  const std::string key = std::to_string(group);
+  if (!MakeMedia(folder,
+                 {"-f", "lavfi", "-i",
+                  "color=c=blue:size=64x48:rate=25:duration=" + std::to_string((group + kAfterKey) / 25.0) +
+                      ",drawbox=x=0:y=0:w=iw:h=ih:color=red:t=fill:enable='eq(n," + key +
+                      ")',drawbox=x=0:y=0:w=iw:h=ih:color=lime:t=fill:enable='gt(n," + key + ")'",
+                  "-c:v", "libx264", "-g", key, "-keyint_min", key, "-sc_threshold", "0", "-bf", "0", "-f", "h264"},
+                 whole))
     return "";
   std::string out;
   int pictures = 0, keys = 0;
@@ -137,13 +141,22 @@ std::string MakeStreamCutBeforeAKeyPicture(const std::string& folder, int before
 // A stream taken up hundreds of pictures before its next key picture (a recorder's every 10 s at
 // 60 frames a second, taken up just after one, is 600 pictures) gives its first picture at that key
 // picture on every road, however many undecodable pictures come first: the look for the first
-// picture reaches that far.
+// picture reaches that far, and gives the key picture itself (red), neither a picture made up of
+// the undecodable ones before it nor one after it (green).
 TEST_F(FirstPictureTest, AStreamCutHundredsOfPicturesBeforeItsKeyPictureGivesThatPicture) {
   const std::string path = MakeStreamCutBeforeAKeyPicture(dir.path(), 600);
   ASSERT_FALSE(path.empty()) << "the cut stream was not made";
   for (const Road& road : {kRoads[0], kRoads[1], kRoads[2], kRoads[3], kRoads[4], kRoads[6]}) {
+    SCOPED_TRACE(road.name);
     std::unique_ptr<Gdiplus::Bitmap> picture(road.take(path));
-    EXPECT_NE(picture, nullptr) << road.name;
+    EXPECT_NE(picture, nullptr);
+    if (!picture) continue;
+    Gdiplus::Color middle;
+    picture->GetPixel(static_cast<INT>(picture->GetWidth() / 2), static_cast<INT>(picture->GetHeight() / 2), &middle);
+    const uint32_t colour = middle.GetValue() & 0xFFFFFF;
+    EXPECT_EQ(quarters::NearestQuarter(colour), quarters::kRed)
+        << std::hex << colour
+        << ": not the key picture (red), but one after it (green) or one made up of those before it";
   }
 }
 
