@@ -2,9 +2,9 @@
 // first frame shown) or while it plays: the play window covers the screen with the video whole at
 // its proportions on black, nothing of another window shows over it (the main window, once the
 // button's hover tip has gone and handed the activation back to it), a play there runs to its end
-// and the window keeps its place and the last picture; the window is left through its button only
-// and comes back to its place. What the user sees is read from the screen as the display stacks the
-// windows.
+// and the window keeps its place and the last picture, which differs from the first; the window is
+// left through its button only and comes back to its place. What the user sees is read from the
+// screen as the display stacks the windows.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,7 +25,12 @@
 
 namespace {
 
+// The video's quarters, and those of its last two seconds: the same mirrored, so that the last
+// picture kept at the end is told from the first.
 const std::vector<uint32_t> kQuarters = {e2e::kQuarterRed, e2e::kQuarterGreen, e2e::kQuarterBlue, e2e::kQuarterWhite};
+const std::vector<uint32_t> kLastQuarters = {e2e::kQuarterGreen, e2e::kQuarterRed, e2e::kQuarterWhite,
+                                             e2e::kQuarterBlue};
+constexpr double kSeconds = 6, kLastFrom = 4;
 constexpr double kAspect = 16.0 / 9.0;
 
 // The first argument that is not an option: the file the player was started with.
@@ -38,11 +43,15 @@ bool StartedWithAFile() {
 
 using Look = e2e::ScreenLook;
 
-// The video whole at its proportions, centred on black, over the screen, with nothing over it.
-bool ShowsTheVideoFullScreen(const Look& look) {
+// The video whole at its proportions, centred on black, over the screen, with nothing over it,
+// showing a picture of the quarters given.
+bool ShowsTheVideoFullScreen(const Look& look, const std::vector<uint32_t>& quarters) {
   return look.coversScreen && look.hidden == 0 && e2e::IsWholeAndCentred(look.box, look.width, look.height, kAspect) &&
-         e2e::ColoursNear(look.quarters, kQuarters);
+         e2e::ColoursNear(look.quarters, quarters);
 }
+// Its first pictures, and its last.
+bool ShowsTheFirstPicturesFullScreen(const Look& look) { return ShowsTheVideoFullScreen(look, kQuarters); }
+bool ShowsTheLastPictureFullScreen(const Look& look) { return ShowsTheVideoFullScreen(look, kLastQuarters); }
 
 enum class Entered { kStopped, kPlaying };
 void PrintTo(Entered entered, std::ostream* out) { *out << (entered == Entered::kStopped ? "stopped" : "playing"); }
@@ -61,7 +70,8 @@ TEST_P(EndToEndLumivoFullScreen, TheVideoFillsTheScreenAtItsProportionsToTheEndO
   if (StartedWithAFile()) GTEST_SKIP() << "started with a file";
   const bool playing = GetParam() == Entered::kPlaying;
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
-  const std::string file = media.PatternVideo("wide quarters.mp4", 6, e2e::QuarterSquares(), 640, 360, 10);
+  const std::string file = media.PatternVideo("wide quarters.mp4", kSeconds, e2e::QuarterSquares(), kLastFrom,
+                                              e2e::QuarterSquares(kLastQuarters), 640, 360, 10);
   ASSERT_FALSE(file.empty()) << media.LastLog();
 
   // The gate outlives the player, which ends the plays it started as it closes.
@@ -102,14 +112,15 @@ TEST_P(EndToEndLumivoFullScreen, TheVideoFillsTheScreenAtItsProportionsToTheEndO
   }
   hand.Press(kPlayButtonFullScreen);
   ASSERT_TRUE(hand.Place().fullScreen);
-  EXPECT_TRUE(hand.WaitForScreen(ShowsTheVideoFullScreen, &look)) << "in full screen, the screen shows " << look.Text();
+  EXPECT_TRUE(hand.WaitForScreen(ShowsTheFirstPicturesFullScreen, &look))
+      << "in full screen, the screen shows " << look.Text();
   player.SavePicture(hand.Place().hwnd, playing ? "lumivo full screen playing.png" : "lumivo full screen.png");
   // The button's hover tip shows for its two seconds, which may have passed by the time the player
   // is idle again.
   hand.HoverOver(kPlayButtonFullScreen);
   EXPECT_TRUE(hand.WaitForTheTipToGo());
   look = hand.LookAtScreen();
-  EXPECT_TRUE(ShowsTheVideoFullScreen(look)) << "once the hover tip has gone, the screen shows " << look.Text();
+  EXPECT_TRUE(ShowsTheFirstPicturesFullScreen(look)) << "once the hover tip has gone, the screen shows " << look.Text();
 
   // The play runs to its end in full screen: started there with the play button, or let go.
   if (playing)
@@ -119,13 +130,13 @@ TEST_P(EndToEndLumivoFullScreen, TheVideoFillsTheScreenAtItsProportionsToTheEndO
   e2e::Player::PlayState seen;
   ASSERT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "the play did not come to its end";
   EXPECT_TRUE(hand.Place().fullScreen);
-  EXPECT_TRUE(hand.WaitForScreen(ShowsTheVideoFullScreen, &look))
+  EXPECT_TRUE(hand.WaitForScreen(ShowsTheLastPictureFullScreen, &look))
       << "at the end of the play, the screen shows " << look.Text();
   player.SavePicture(hand.Place().hwnd, "lumivo full screen ended.png");
   hand.HoverOver(kPlayButtonPlayPause);
   EXPECT_TRUE(hand.WaitForTheTipToGo());
   look = hand.LookAtScreen();
-  EXPECT_TRUE(ShowsTheVideoFullScreen(look)) << "after the end, the screen shows " << look.Text();
+  EXPECT_TRUE(ShowsTheLastPictureFullScreen(look)) << "after the end, the screen shows " << look.Text();
 
   // Back in the main window, in its place.
   hand.Press(kPlayButtonFullScreen);

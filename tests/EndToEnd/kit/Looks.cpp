@@ -181,8 +181,16 @@ std::string ColourText(const std::vector<uint32_t>& colours) {
 }
 
 std::vector<uint32_t> QuarterSquares() {
-  const uint32_t r = kQuarterRed, g = kQuarterGreen, b = kQuarterBlue, w = kQuarterWhite;
-  return {r, r, g, g, r, r, g, g, b, b, w, w, b, b, w, w};
+  return QuarterSquares({kQuarterRed, kQuarterGreen, kQuarterBlue, kQuarterWhite});
+}
+
+std::vector<uint32_t> QuarterSquares(const std::vector<uint32_t>& quarters) {
+  std::vector<uint32_t> squares;
+  for (int i = 0; i < 16; ++i) {
+    const size_t quarter = static_cast<size_t>((i / 8) * 2 + (i % 4) / 2);
+    squares.push_back(quarter < quarters.size() ? quarters[quarter] : 0);
+  }
+  return squares;
 }
 
 bool ColoursNear(const std::vector<uint32_t>& seen, const std::vector<uint32_t>& expected, int slack) {

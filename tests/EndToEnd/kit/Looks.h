@@ -80,6 +80,9 @@ ScreenLook LookAtScreenOver(HWND hwnd, const RECT& video, const RECT& videoOnScr
 // MediaMaker::PatternVideo, four rows of four.
 constexpr uint32_t kQuarterRed = 0xFF0000, kQuarterGreen = 0x00FF00, kQuarterBlue = 0x0000FF, kQuarterWhite = 0xFFFFFF;
 std::vector<uint32_t> QuarterSquares();
+// The squares of a picture of four quarters of other colours (top left, top right, bottom left,
+// bottom right), as MediaMaker::PatternVideo takes them.
+std::vector<uint32_t> QuarterSquares(const std::vector<uint32_t>& quarters);
 
 // The times at which the picture turns bright (a frame brighter than mid-grey after a darker one).
 std::vector<double> FlashTimes(const std::vector<FrameLevel>& frames);

@@ -258,22 +258,45 @@ std::string MediaMaker::FlashVideo(const std::string& name, double seconds, doub
   return Make(name, args);
 }
 
-std::string MediaMaker::PatternVideo(const std::string& name, double seconds, const std::vector<uint32_t>& colours,
-                                     int width, int height, int fps, const std::vector<std::string>& options) {
+namespace {
+// Boxes over a picture of `width` x `height` drawing a checkerboard of 4 x 4 squares, the colours
+// of `colours` row by row from the top left; drawn only while `enable` holds (an FFmpeg timeline
+// expression) where one is given.
+std::string SquareBoxes(const std::vector<uint32_t>& colours, int width, int height, const std::string& enable = "") {
   auto hex = [](uint32_t c) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%06X", c & 0xFFFFFF);
     return std::string(text);
   };
-  std::string graph = "color=c=black:size=" + std::to_string(width) + "x" + std::to_string(height) +
-                      ":rate=" + std::to_string(fps) + ":duration=" + Num(seconds);
+  std::string boxes;
   for (size_t i = 0; i < colours.size() && i < 16; ++i)
-    graph += ",drawbox=x=" + std::to_string(static_cast<int>(i % 4) * width / 4) +
+    boxes += ",drawbox=x=" + std::to_string(static_cast<int>(i % 4) * width / 4) +
              ":y=" + std::to_string(static_cast<int>(i / 4) * height / 4) + ":w=" + std::to_string(width / 4) +
-             ":h=" + std::to_string(height / 4) + ":color=" + hex(colours[i]) + ":t=fill";
+             ":h=" + std::to_string(height / 4) + ":color=" + hex(colours[i]) + ":t=fill" +
+             (enable.empty() ? "" : ":enable='" + enable + "'");
+  return boxes;
+}
+std::string BlackPicture(double seconds, int width, int height, int fps) {
+  return "color=c=black:size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" + std::to_string(fps) +
+         ":duration=" + Num(seconds);
+}
+}  // namespace
+
+std::string MediaMaker::PatternVideo(const std::string& name, double seconds, const std::vector<uint32_t>& colours,
+                                     int width, int height, int fps, const std::vector<std::string>& options) {
+  const std::string graph = BlackPicture(seconds, width, height, fps) + SquareBoxes(colours, width, height);
   std::vector<std::string> args{"-f", "lavfi", "-i", graph, "-c:v", "libx264", "-pix_fmt", "yuv420p"};
   args.insert(args.end(), options.begin(), options.end());
   return Make(name, args);
+}
+
+std::string MediaMaker::PatternVideo(const std::string& name, double seconds, const std::vector<uint32_t>& colours,
+                                     double changeAt, const std::vector<uint32_t>& laterColours, int width, int height,
+                                     int fps) {
+  const std::string graph = BlackPicture(seconds, width, height, fps) +
+                            SquareBoxes(colours, width, height, "lt(t," + Num(changeAt) + ")") +
+                            SquareBoxes(laterColours, width, height, "gte(t," + Num(changeAt) + ")");
+  return Make(name, {"-f", "lavfi", "-i", graph, "-c:v", "libx264", "-pix_fmt", "yuv420p"});
 }
 
 std::string MediaMaker::ColourBars(const std::string& name, double seconds, int width, int height, bool hd,

@@ -71,6 +71,10 @@ class MediaMaker {
   std::string PatternVideo(const std::string& name, double seconds, const std::vector<uint32_t>& squareColours,
                            int width = 320, int height = 240, int fps = 10,
                            const std::vector<std::string>& options = {});
+  // The same, its pictures from `changeAt` seconds on showing the squares of `laterColours`
+  // instead: a video whose last picture differs from its first.
+  std::string PatternVideo(const std::string& name, double seconds, const std::vector<uint32_t>& squareColours,
+                           double changeAt, const std::vector<uint32_t>& laterColours, int width, int height, int fps);
 
   // Colour bars (silent, H.264, 10 fps) as a camera or another program writes them: SMPTE HD bars
   // when `hd` (drawn in BT.709, as HD video is), else SMPTE bars (drawn in BT.601); `options` are
