@@ -250,17 +250,18 @@ TEST_F(MediaToolTest, TheWaitHandsOnlySystemMessagesOnAndEndsWithAMissingProgram
 // one that writes nothing for the limit, saying so in its report.
 TEST_F(MediaToolTest, TheWaitLastsWhileTheProgramWritesAndStopsOneThatHangs) {
   const std::string busy = dir.Write("busy.sh",
-                                     "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo tick; sleep 0.1; done\n"
+                                     "#!/bin/sh\nfor i in $(seq 30); do echo tick; sleep 0.1; done\n"
                                      "echo made > \"$1\"\n");
   const std::string silent = dir.Write("silent.sh", "#!/bin/sh\necho $$ > \"$1\"\nexec sleep 60\n");
   fs::permissions(busy, fs::perms::owner_all, fs::perm_options::add);
   fs::permissions(silent, fs::perms::owner_all, fs::perm_options::add);
 
-  // Twelve ticks of 100 ms: longer in all than the limit, never quiet for as long.
+  // Thirty ticks of 100 ms: longer in all than the limit, and quiet for a twentieth of it, so that a
+  // loaded machine that holds the program up for a while does not make it look stalled.
   const std::string report = dir / "busy report.txt";
-  EXPECT_TRUE(RunToolAndWait({busy, dir / "made.txt"}, report, 500));
+  EXPECT_TRUE(RunToolAndWait({busy, dir / "made.txt"}, report, 2000));
   EXPECT_EQ(TempFolder::Read(dir / "made.txt"), "made\n");
-  EXPECT_EQ(TempFolder::Read(report).size(), 12 * 5u);
+  EXPECT_EQ(TempFolder::Read(report).size(), 30 * 5u);
 
   // Quiet after its first line: stopped, and the run has failed.
   const std::string pidFile = dir / "pid.txt", stopped = dir / "silent report.txt";
