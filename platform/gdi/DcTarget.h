@@ -5,6 +5,7 @@
 // (`bits` is then its top row, the last row in memory).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -65,4 +66,8 @@ namespace gdi {
 // For the window layer: a DC that draws into a store its caller owns (a window's backing store),
 // with the target's origin and clip. The store must outlive the DC; freed with DeleteDC.
 HDC CreateDcForStore(const DcTarget& target);
+// How many drawing calls have reached the store of such a DC so far (0 for an invalid DC): the
+// window layer shows what a DC kept out for a long time (a player's) drew without waiting for its
+// release.
+uint64_t StoreUses(HDC dc);
 }  // namespace gdi

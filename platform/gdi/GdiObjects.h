@@ -2,6 +2,7 @@
 // context state. Not for callers outside platform/gdi.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -131,6 +132,9 @@ struct DcObj : GdiObj {
   DcState st;
   std::vector<DcState> saved;
   DcTarget target;  // kStore: the caller's store, origin and visible area
+  // kStore: how many times drawing has reached the store (read by the window layer, which shows
+  // what DCs kept out drew)
+  std::atomic<uint64_t> storeUses{0};
 };
 
 // ---- Handle table ----

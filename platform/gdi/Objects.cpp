@@ -297,6 +297,7 @@ bool DcSurface(DcObj& dc, Surface* s) {
       return s->bits != nullptr;
     }
     case DcObj::kStore: {
+      ++dc.storeUses;
       s->held = HoldSharedPixels();
       s->bits = dc.target.bits;
       s->width = dc.target.width;
@@ -366,6 +367,11 @@ BOOL GetDcTarget(HDC hdc, DcTarget* out) {
 void CommitDcTarget(HDC hdc) {
   auto dc = LookupDc(hdc);
   if (dc) DcCommit(*dc);
+}
+
+uint64_t StoreUses(HDC hdc) {
+  auto dc = LookupDc(hdc);
+  return dc ? dc->storeUses.load() : 0;
 }
 
 HDC CreateDcForStore(const DcTarget& target) {

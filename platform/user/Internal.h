@@ -65,6 +65,9 @@ void EnsureScreenStore();
 void ComposeScreen(const RECT& screenArea);
 // A top-level window's store changed in `screenArea`: the screen store and the screen follow.
 void StoreChanged(HWND top, const RECT& screenArea);
+// Shows what the window DCs still out have drawn since last asked (a player draws its pictures
+// through a DC it keeps for the whole play; its release would be too late).
+void ShowWhatWindowDcsDrew();
 // How a top-level window shows on the screen: its rectangle, its region (both in screen
 // coordinates), and for a layered window its constant alpha and colour key (0xRRGGBB).
 struct WindowOnScreen {

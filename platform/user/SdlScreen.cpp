@@ -46,6 +46,7 @@
 #include "platform/gdi/DcTarget.h"
 #include "platform/user/IconFile.h"
 #include "platform/user/Input.h"
+#include "platform/user/Internal.h"
 #include "platform/user/Screen.h"
 #include "platform/user/WindowState.h"
 #include "platform/user/XManager.h"
@@ -210,6 +211,7 @@ class SdlScreen : public Screen {
       todo.swap(pending_);
     }
     for (auto& f : todo) f();
+    ShowWhatWindowDcsDrew();
     BringIntoLine();
     StepOwnCursor();
     SDL_Event e;
@@ -428,7 +430,9 @@ class SdlScreen : public Screen {
 
   // Raises, lowest first, the windows that stand lower on the display than the layer has them:
   // the first one found out of order and every one above it. A manager keeps each raise within the
-  // window's layer and keeps owned windows above their owner, as the layer does.
+  // window's layer and keeps owned windows above their owner, as the layer does. A menu or a tip,
+  // which no manager handles, is put just above the window below it instead: raised to the top, it
+  // would stand over windows that the manager keeps above and would not raise again over it.
   void Restack(const ScreenArrangement& a) {
     std::vector<HWND> wanted;  // bottom first
     for (auto it = a.windows.rbegin(); it != a.windows.rend(); ++it)
@@ -452,8 +456,17 @@ class SdlScreen : public Screen {
       }
       last = pos;
     }
-    for (size_t i = from; i < wanted.size(); ++i) xmanager::Raise(XDisplay(), windows_[wanted[i]].xid);
+    for (size_t i = from; i < wanted.size(); ++i) {
+      const Shown& s = windows_[wanted[i]];
+      if (Managed(s) || i == 0)
+        xmanager::Raise(XDisplay(), s.xid);
+      else
+        xmanager::PlaceAbove(XDisplay(), s.xid, windows_[wanted[i - 1]].xid);
+    }
   }
+
+  // Menus and tips are windows no manager handles: they stand where they are put.
+  static bool Managed(const Shown& s) { return s.kind != ScreenKind::kMenu && s.kind != ScreenKind::kTip; }
 
   // Asks for the display's focus for the layer's active window when the display has another one
   // focused and no request of the screen's is outstanding.
@@ -467,7 +480,7 @@ class SdlScreen : public Screen {
   }
 
   // Menus and tips are never focused; nor is a window that is not mapped yet.
-  static bool Focusable(const Shown& s) { return s.xid && s.kind != ScreenKind::kMenu && s.kind != ScreenKind::kTip; }
+  static bool Focusable(const Shown& s) { return s.xid && Managed(s); }
 
   void ExpectFocus(HWND hwnd) {
     expected_ = hwnd;
@@ -578,25 +591,52 @@ class SdlScreen : public Screen {
     ScreenActivatedWindow(h);
   }
 
-  // The raw X events SDL hands on: the time of the user's last input, which stamps the screen's
-  // focus requests as the user's own.
+  // The raw X events SDL hands on, each just before the event SDL makes of it: the time of the
+  // user's last input, which stamps the screen's focus requests as the user's own, and the time of
+  // the input event that follows, for its message.
   void TranslateDisplayEvent(const SDL_SysWMmsg* msg) {
     if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
     const XEvent& x = msg->msg.x11.event;
     switch (x.type) {
       case ButtonPress:
-      case ButtonRelease: userTime_ = x.xbutton.time; break;
+      case ButtonRelease:
+        userTime_ = x.xbutton.time;
+        InputHappened(x.xbutton.time);
+        break;
       case KeyPress:
-      case KeyRelease: userTime_ = x.xkey.time; break;
+      case KeyRelease:
+        userTime_ = x.xkey.time;
+        InputHappened(x.xkey.time);
+        break;
+      case MotionNotify: InputHappened(x.xmotion.time); break;
       default: break;
     }
   }
 
+  // The server stamps input with its own clock in milliseconds. The smallest difference seen
+  // between our clock and a stamp on arrival is taken as the difference of the two clocks, so that
+  // two presses keep the interval the user gave them (a double click stays one however late the
+  // program reads it, two single clicks stay two).
+  void InputHappened(unsigned long serverTime) {
+    const DWORD stamp = static_cast<DWORD>(serverTime);
+    const DWORD lag = GetTickCount() - stamp;
+    if (!clocksKnown_ || static_cast<int32_t>(lag - clockGap_) < 0) clockGap_ = lag;
+    clocksKnown_ = true;
+    inputStamp_ = stamp;
+    inputStamped_ = true;
+  }
+
+  // The time of the input event being translated: its server stamp on our clock when the server
+  // gave one, else now.
+  DWORD InputTime() {
+    if (!inputStamped_) return GetTickCount();
+    inputStamped_ = false;
+    return inputStamp_ + clockGap_;
+  }
+
   void Translate(const SDL_Event& e) {
     switch (e.type) {
-      case SDL_MOUSEMOTION:
-        InjectMouseMove(EventPoint(e.motion.windowID, e.motion.x, e.motion.y), GetTickCount());
-        break;
+      case SDL_MOUSEMOTION: InjectMouseMove(EventPoint(e.motion.windowID, e.motion.x, e.motion.y), InputTime()); break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         UINT button = e.button.button == SDL_BUTTON_RIGHT    ? WM_RBUTTONDOWN
@@ -605,14 +645,13 @@ class SdlScreen : public Screen {
                                                              : 0;
         if (button)
           InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
-                            EventPoint(e.button.windowID, e.button.x, e.button.y), GetTickCount());
+                            EventPoint(e.button.windowID, e.button.x, e.button.y), InputTime());
         break;
       }
       case SDL_MOUSEWHEEL: {
         int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
         if (y)
-          InjectMouseWheel(y * WHEEL_DELTA, EventPoint(e.wheel.windowID, e.wheel.mouseX, e.wheel.mouseY),
-                           GetTickCount());
+          InjectMouseWheel(y * WHEEL_DELTA, EventPoint(e.wheel.windowID, e.wheel.mouseX, e.wheel.mouseY), InputTime());
         break;
       }
       case SDL_KEYDOWN:
@@ -625,10 +664,10 @@ class SdlScreen : public Screen {
           SDL_PumpEvents();
           if (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) text = next.text.text;
         }
-        InjectKey(vk, e.type == SDL_KEYDOWN, text, GetTickCount());
+        InjectKey(vk, e.type == SDL_KEYDOWN, text, InputTime());
         break;
       }
-      case SDL_TEXTINPUT: InjectText(e.text.text, GetTickCount()); break;
+      case SDL_TEXTINPUT: InjectText(e.text.text, InputTime()); break;
       case SDL_SYSWMEVENT: TranslateDisplayEvent(e.syswm.msg); break;
       case SDL_WINDOWEVENT: {
         HWND h = WindowOf(e.window.windowID);
@@ -704,8 +743,12 @@ class SdlScreen : public Screen {
   HWND expected_ = nullptr;  // the window the screen asked the focus for, while the answer may come
   DWORD expectedUntil_ = 0;
   unsigned long userTime_ = 0;  // the X time of the user's last press or release in our windows
-  std::vector<HWND> stacked_;   // the shown windows as last restacked, bottom first
-  bool restackDue_ = true;      // the display may have restacked since (a window mapped or focused)
+  bool clocksKnown_ = false;    // clockGap_ is set: our clock less the server's
+  DWORD clockGap_ = 0;
+  bool inputStamped_ = false;  // the server's stamp of the input event SDL hands on next
+  DWORD inputStamp_ = 0;
+  std::vector<HWND> stacked_;  // the shown windows as last restacked, bottom first
+  bool restackDue_ = true;     // the display may have restacked since (a window mapped or focused)
   std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
   std::vector<SDL_Cursor*> own_;  // one per step of the program's own cursor
   std::shared_ptr<const IconPicture> ownPicture_;

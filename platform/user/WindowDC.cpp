@@ -19,6 +19,7 @@ struct DcRecord {
   HWND top = nullptr;
   std::shared_ptr<std::vector<uint32_t>> buffer;  // keeps the pixels alive while the DC is out
   RECT touched{};                                 // what the DC may draw, screen coordinates
+  uint64_t uses = 0;                              // the DC's store uses last shown
 };
 
 std::map<HDC, DcRecord>& Records() {
@@ -137,6 +138,21 @@ bool EndWindowDc(HDC dc) {
   DeleteDC(dc);
   if (rec.top && !RectEmpty(rec.touched)) StoreChanged(rec.top, rec.touched);
   return true;
+}
+
+void ShowWhatWindowDcsDrew() {
+  std::vector<std::pair<HWND, RECT>> drawn;
+  {
+    auto l = LockState();
+    for (auto& [dc, rec] : Records()) {
+      if (!rec.hwnd || !rec.top) continue;
+      const uint64_t uses = gdi::StoreUses(dc);
+      if (uses == rec.uses) continue;
+      rec.uses = uses;
+      if (!RectEmpty(rec.touched)) drawn.emplace_back(rec.top, rec.touched);
+    }
+  }
+  for (const auto& [top, area] : drawn) StoreChanged(top, area);
 }
 
 }  // namespace user

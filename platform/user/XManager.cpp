@@ -140,6 +140,21 @@ void Raise(void* display, unsigned long window) {
   XFlush(d);
 }
 
+void PlaceAbove(void* display, unsigned long window, unsigned long below) {
+  Display* d = D(display);
+  ErrorsCounted errors(d);
+  const Window sibling = TopAncestor(d, below);
+  if (!sibling || sibling == window) {
+    XRaiseWindow(d, window);
+  } else {
+    XWindowChanges changes{};
+    changes.sibling = sibling;
+    changes.stack_mode = Above;
+    XConfigureWindow(d, window, CWSibling | CWStackMode, &changes);
+  }
+  XSync(d, False);
+}
+
 bool Viewable(void* display, unsigned long window) {
   Display* d = D(display);
   ErrorsCounted errors(d);

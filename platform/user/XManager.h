@@ -33,6 +33,10 @@ std::vector<unsigned long> Stacking(void* display, const std::vector<unsigned lo
 // are kept above, below its own owned windows). Never asks for the focus.
 void Raise(void* display, unsigned long window);
 
+// Puts a window that no manager handles (a menu, a tip) just above the window `below` stands in
+// (its frame, under a manager), so that it goes over no window the manager keeps above that one.
+void PlaceAbove(void* display, unsigned long window, unsigned long below);
+
 // True when the window and its ancestors are mapped.
 bool Viewable(void* display, unsigned long window);
 

@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/gdi/WinGdi.h"
 #include "platform/user/IconFile.h"
 #include "platform/user/Screen.h"
 #include "platform/user/TestDriver.h"
@@ -143,6 +149,112 @@ TEST(SdlScreen, MouseEventsReachTheWindowAtTheirOwnPoints) {
   bool dragged = false;
   for (const MouseSeen& m : g_mouse) dragged |= m.message == WM_MOUSEMOVE && m.at.x == 150 && m.at.y == 60;
   EXPECT_TRUE(dragged);
+  EXPECT_TRUE(DestroyWindow(h));
+  EXPECT_TRUE(driver.PumpUntilIdle());
+}
+
+// A DC kept out for a long time (a player's) draws into the window's store from its own thread;
+// what it drew reaches the display while the DC is still out, not only at its release.
+TEST(SdlScreen, WhatAKeptDcDrawsReachesTheDisplayBeforeItsRelease) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("MONTARO_HEADLESS", "0", 1);
+  ASSERT_STREQ(user::GetScreen().Name(), "sdl");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "SdlKeptDcTest";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND h = CreateWindowEx(0, "SdlKeptDcTest", "Kept", WS_POPUP | WS_VISIBLE, 60, 50, 120, 80, nullptr, nullptr, nullptr,
+                          nullptr);
+  ASSERT_TRUE(h);
+  user::TestDriver driver;
+  EXPECT_TRUE(driver.PumpUntilIdle());
+  SDL_Window* win = nullptr;
+  for (Uint32 id = 1; id < 64 && !win; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id); w && std::string(SDL_GetWindowTitle(w)) == "Kept") win = w;
+  ASSERT_NE(win, nullptr);
+  auto shownAtCentre = [&] {
+    SDL_Surface* s = SDL_GetWindowSurface(win);
+    if (!s) return Uint32{0};
+    const Uint8* row = static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(s->h / 2) * s->pitch;
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, row + static_cast<size_t>(s->w / 2) * s->format->BytesPerPixel, sizeof pixel);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, s->format, &r, &g, &b);
+    return Uint32{r} << 16 | Uint32{g} << 8 | b;
+  };
+  HDC dc = GetDC(h);
+  ASSERT_TRUE(dc);
+  // Drawn on another thread, as a player draws, while the window's own thread pumps its messages.
+  for (COLORREF colour : {RGB(200, 30, 40), RGB(20, 180, 60)}) {
+    std::thread([&] {
+      HBRUSH brush = CreateSolidBrush(colour);
+      RECT all{0, 0, 120, 80};
+      FillRect(dc, &all, brush);
+      DeleteObject(brush);
+    }).join();
+    EXPECT_TRUE(driver.PumpUntilIdle());
+    EXPECT_EQ(shownAtCentre(), Uint32{GetRValue(colour)} << 16 | Uint32{GetGValue(colour)} << 8 | GetBValue(colour));
+  }
+  ReleaseDC(h, dc);
+  EXPECT_TRUE(DestroyWindow(h));
+  EXPECT_TRUE(driver.PumpUntilIdle());
+}
+
+std::vector<UINT> g_clicks;
+LRESULT CALLBACK ClickProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK) g_clicks.push_back(m);
+  return DefWindowProc(h, m, w, l);
+}
+
+// A press as the X server hands it on: its raw event, stamped with the server's time, then SDL's.
+void PushPress(Uint32 window, bool down, unsigned long serverTime, SDL_SysWMmsg* raw) {
+  *raw = SDL_SysWMmsg{};
+  raw->subsystem = SDL_SYSWM_X11;
+  raw->msg.x11.event.type = down ? ButtonPress : ButtonRelease;
+  raw->msg.x11.event.xbutton.time = serverTime;
+  SDL_Event e{};
+  e.syswm = SDL_SysWMEvent{SDL_SYSWMEVENT, 0, raw};
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e = SDL_Event{};
+  const Uint32 type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button =
+      SDL_MouseButtonEvent{type, 0, window, 0, SDL_BUTTON_LEFT, Uint8(down ? SDL_PRESSED : SDL_RELEASED), 1, 0, 30, 20};
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+// Two presses are a double click by the interval the user gave them (the server's stamps), not by
+// when the program got round to reading them: a program held up between them still sees a double
+// click.
+TEST(SdlScreen, ADoubleClickReadLateStaysADoubleClick) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("MONTARO_HEADLESS", "0", 1);
+  ASSERT_STREQ(user::GetScreen().Name(), "sdl");
+  WNDCLASS wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = ClickProc;
+  wc.lpszClassName = "SdlClickTest";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND h = CreateWindowEx(0, "SdlClickTest", "Clicks", WS_POPUP | WS_VISIBLE, 80, 60, 100, 60, nullptr, nullptr,
+                          nullptr, nullptr);
+  ASSERT_TRUE(h);
+  user::TestDriver driver;
+  EXPECT_TRUE(driver.PumpUntilIdle());
+  Uint32 id = 0;
+  for (Uint32 i = 1; i < 64 && !id; ++i)
+    if (SDL_Window* w = SDL_GetWindowFromID(i); w && std::string(SDL_GetWindowTitle(w)) == "Clicks") id = i;
+  ASSERT_NE(id, 0u);
+  g_clicks.clear();
+  SDL_SysWMmsg raw[4];
+  const unsigned long start = 100000;
+  PushPress(id, true, start, &raw[0]);
+  PushPress(id, false, start + 40, &raw[1]);
+  EXPECT_TRUE(driver.PumpUntilIdle());
+  // The program is held up for longer than a double click may take before it reads the second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 200));
+  PushPress(id, true, start + 120, &raw[2]);
+  PushPress(id, false, start + 160, &raw[3]);
+  EXPECT_TRUE(driver.PumpUntilIdle());
+  EXPECT_EQ(g_clicks, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}));
   EXPECT_TRUE(DestroyWindow(h));
   EXPECT_TRUE(driver.PumpUntilIdle());
 }
