@@ -191,7 +191,8 @@ void CAVPlayer::PrepareChainStarts() {
 
 void CAVPlayer::WaitBeforeTheClock(const std::function<bool()>& ready) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartPatienceMs);
-  while (!g_stopPlayback && !ready() && std::chrono::steady_clock::now() < deadline) {
+  const auto held = [this] { return startHeld && startHeld(); };
+  while (!g_stopPlayback && (held() || (!ready() && std::chrono::steady_clock::now() < deadline))) {
     // The engine's threads may be sending to a window of this thread.
     MSG msg;
     if (PeekMessage(&msg, nullptr, 0, 0x3FF, PM_NOREMOVE) && PeekMessage(&msg, nullptr, 0, 0x3FF, PM_REMOVE)) {
