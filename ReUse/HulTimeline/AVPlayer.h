@@ -347,6 +347,9 @@ class CAVPlayer {
   std::atomic<int64_t> composedTick_{-1};
   // When Resume was last called, on the timer clock (its count since the clock's epoch).
   std::atomic<user::Clock::rep> resumedAt_{0};
+  // The timer clock's time of the last Pause(): a pause is left out of the play's time from the
+  // Pause that began it to the Resume that ended it, however the clock's slices fall.
+  std::atomic<user::Clock::rep> pausedAt_{0};
   std::atomic<bool> mixing_{false};  // the audio thread has not finished its mix yet
   // The first clips of the audio tracks, taken from the play list by SetPlayParams before any
   // thread starts: the mixer walks these, never decodeTracks, whose video entries the decode

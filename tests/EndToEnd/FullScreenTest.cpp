@@ -330,9 +330,6 @@ TEST_F(EndToEndFullScreen, AQuizShowsOverThePlayInFullScreenAndItsAnswerResumesT
   ASSERT_GE(rate, 1.0f);
   const double step = 1000.0 / rate;
   CAVPlayer* engine = editor.OnUi([&] { return &editor.Main().m_projPlayer.engine; });
-  // The clock counts a pause in slices of the engine's pause sleep; a long one keeps the clock in
-  // one slice while the time moves on and the page is answered.
-  editor.OnUi([&] { engine->pauseSleepMs = 3000; });
   input_.UseManualTimers();
   hand.Press(kPlayButtonStop);  // the play position at the project's start
   hand.Press(kPlayButtonFullScreen);
@@ -398,11 +395,6 @@ TEST_F(EndToEndFullScreen, AQuizShowsOverThePlayInFullScreenAndItsAnswerResumesT
   ASSERT_TRUE(answer) << "the page shows no second answer";
   RECT answerRect{};
   ::GetClientRect(answer, &answerRect);
-  // The clock is in the quiz's pause once it has come round to a slice of it.
-  const HANDLE tick = g_frameEvent.load();
-  ASSERT_TRUE(tick);
-  ::ResetEvent(tick);
-  ASSERT_EQ(::WaitForSingleObject(tick, static_cast<DWORD>(e2e::WithinCase(e2e::kStepLimit).count())), WAIT_OBJECT_0);
   input_.Click(answer, POINT{4, answerRect.bottom / 2});
   input_.AdvanceTime(::GetDoubleClickTime() + 1);
   EXPECT_TRUE(e2e::WaitFor([&] {
