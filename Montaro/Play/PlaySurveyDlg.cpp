@@ -4,7 +4,6 @@
 
 #include "Montaro/Skin/AppSkin.h"
 #include "ReUse/GdiplusDrawing.h"
-#include "ReUse/HulTimeline/AVPlayer.h"
 #include "ReUse/QorMan/Common/QorFileDataManager.h"
 #include "ReUse/StringManager.h"
 
@@ -303,7 +302,7 @@ void CPlaySurveyDlg::OnLButtonUp(UINT nFlags, CPoint point) {
     if (button == 1) ++m_nQuestion;
     if (button == 2) {
       ShowWindow(SW_HIDE);
-      g_pausePlayback = 0;
+      if (m_resume) m_resume();
       ++m_nCommits;
     }
     const int count = m_pSurvey && m_pSurvey->content ? static_cast<int>(m_pSurvey->content->questions.size()) : 0;

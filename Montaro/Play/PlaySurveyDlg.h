@@ -2,11 +2,12 @@
 // plays. It shows the item's title and one question at a time with an answer control per answer
 // (radio buttons, check boxes or text boxes), records the viewer's answers into the item's
 // questions, and has three painted page buttons: "Prev question", "Next question" and
-// "Commit anwser", which hides the page and lets the paused play go on.
+// "Commit anwser", which hides the page and resumes the play that the quiz paused.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "ReUse/HulTimeline/AnnotationRecords.h"
 #include "platform/base/Collections.h"
@@ -54,6 +55,9 @@ class CPlaySurveyDlg : public CDialog {
   int m_nHoverTimer = -1;
   // How often "Commit anwser" was pressed; a player that waits for the page watches it.
   std::atomic<int> m_nCommits{0};
+  // What "Commit anwser" calls to let the play go on: the resume of the play the quiz paused, given
+  // with the item (empty: nothing waits for the page).
+  std::function<void()> m_resume;
 
   // Shows the page of the item (null: none); keeps the question index when it lies within the
   // item's questions, else starts at the first.

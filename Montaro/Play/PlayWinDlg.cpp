@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "Montaro/Skin/AppSkin.h"
 #include "Montaro/Skin/HelpTipDlg.h"
@@ -463,11 +464,16 @@ BOOL CPlayWinDlg::PlayMedia(CString path, int64_t startMs) {
     m_pProjPlayer->surveyParentWindow = m_hWnd;
     const CRect frame = ProjectFrameRect();
     m_bProjectPlay = TRUE;
-    m_pProjPlayer->StartPlay(dc, &frame, nullptr);
-    // The start has ended the play before it: nothing draws with the DCs handed before.
-    if (m_hPlayDC) m_arrOldPlayDCs.push_back(m_hPlayDC);
+    // The play's DC is the window's from here on: the start handles the window's messages while it
+    // waits for the first pictures, and a switch of full screen then moves the play from it
+    // (MovePlayTarget).
+    std::vector<HDC> handedBefore = std::exchange(m_arrOldPlayDCs, {});
+    if (m_hPlayDC) handedBefore.push_back(m_hPlayDC);
     m_hPlayDC = dc;
-    ReleaseOldPlayDCs(nullptr);
+    m_pProjPlayer->StartPlay(dc, &frame, nullptr);
+    // The start has ended the play before it: nothing draws with the DCs handed to that play (those
+    // handed to this one are kept as MovePlayTarget keeps them).
+    for (HDC old : handedBefore) ::ReleaseDC(m_hWnd, old);
     return TRUE;
   }
   m_bProjectPlay = FALSE;

@@ -35,7 +35,7 @@ CPlaySurveyDlg* FindSurveyPage(HWND parent) {
   return it == pages.end() ? nullptr : it->second.get();
 }
 
-void ShowSurveyPage(HWND parent, const RECT& rect, const SurveyRecord& survey) {
+void ShowSurveyPage(HWND parent, const RECT& rect, const SurveyRecord& survey, const std::function<void()>& resume) {
   auto& pages = Pages().pages;
   auto& page = pages[parent];
   if (!page || !page->m_hWnd || !::IsWindow(page->m_hWnd)) {
@@ -50,6 +50,7 @@ void ShowSurveyPage(HWND parent, const RECT& rect, const SurveyRecord& survey) {
   page->ShowWindow(SW_SHOW);
   page->EnableChildWindows(TRUE);
   page->MoveWindow(&place, TRUE);
+  page->m_resume = resume;
   page->ShowSurvey(&survey);
 }
 

@@ -5,6 +5,8 @@
 // pages go with the thread.
 #pragma once
 
+#include <functional>
+
 #include "ReUse/HulTimeline/PlaybackHooks.h"
 #include "platform/base/base.h"
 
@@ -12,8 +14,10 @@ class CPlaySurveyDlg;
 
 // Shows the item on the calling thread's page of that parent (made on first use), moved over the
 // rectangle (client coordinates of the parent, screen coordinates without one) with its
-// controls enabled.
-void ShowSurveyPage(HWND parent, const RECT& rect, const SurveyRecord& survey);
+// controls enabled; the page's "Commit anwser" calls `resume` (the resume of the play the quiz
+// holds; empty: none).
+void ShowSurveyPage(HWND parent, const RECT& rect, const SurveyRecord& survey,
+                    const std::function<void()>& resume = nullptr);
 // Hides the calling thread's pages and disables their controls.
 void HideSurveyPages();
 // The calling thread's page of that parent, null when it has none.

@@ -191,7 +191,8 @@ void CAVPlayer::PrepareChainStarts() {
 
 void CAVPlayer::WaitBeforeTheClock(const std::function<bool()>& ready) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartPatienceMs);
-  while (!g_stopPlayback && !ready() && std::chrono::steady_clock::now() < deadline) {
+  const auto held = [this] { return startHeld && startHeld(); };
+  while (!g_stopPlayback && (held() || (!ready() && std::chrono::steady_clock::now() < deadline))) {
     // The engine's threads may be sending to a window of this thread.
     MSG msg;
     if (PeekMessage(&msg, nullptr, 0, 0x3FF, PM_NOREMOVE) && PeekMessage(&msg, nullptr, 0, 0x3FF, PM_REMOVE)) {
@@ -318,6 +319,7 @@ int64_t CAVPlayer::PlayedSoundFrames() {
 }
 
 int CAVPlayer::Pause() {
+  pausedAt_ = user::TimerNow().time_since_epoch().count();
   g_pausePlayback = 1;
   std::lock_guard<std::mutex> lock(threadsLock_);
   if (audioOutput) audioOutput->Pause(pauseSleepMs);
@@ -493,13 +495,19 @@ UINT CAVPlayer::ClockThreadProc(LPVOID param) {
       break;
     }
     if (g_pausePlayback) {
-      const user::Clock::time_point pausedAt = user::TimerNow();
-      Sleep(static_cast<DWORD>(self->pauseSleepMs));
-      // A resume within the slice ends the pause where it came: the play goes on from there.
-      user::Clock::time_point until = user::TimerNow();
-      if (!g_pausePlayback)
-        until = std::clamp(user::Clock::time_point(user::Clock::duration(self->resumedAt_.load())), pausedAt, until);
-      played.Paused(until - pausedAt);
+      // The pause is left out from the Pause that began it (not before the clock started, and not
+      // after it was first seen) to the Resume that ended it: the play goes on from where it held.
+      const user::Clock::time_point seen = user::TimerNow();
+      const user::Clock::time_point began =
+          std::clamp(user::Clock::time_point(user::Clock::duration(self->pausedAt_.load())), self->clockStart_, seen);
+      while (g_pausePlayback && g_stopPlayback != 1) {
+        Sleep(static_cast<DWORD>(self->pauseSleepMs));
+        if (HANDLE ev = g_frameEvent.load()) SetEvent(ev);
+      }
+      if (g_stopPlayback == 1) continue;
+      const user::Clock::time_point now = user::TimerNow();
+      played.Paused(std::clamp(user::Clock::time_point(user::Clock::duration(self->resumedAt_.load())), began, now) -
+                    began);
       continue;
     }
     if (production && hasVideo) self->ComposeIfTarget();

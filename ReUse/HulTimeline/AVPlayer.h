@@ -132,6 +132,10 @@ class CAVPlayer {
   std::vector<PcmBuffer*> audioBuffers;
   std::vector<unsigned> audioBufferSizes;
   std::vector<HWND> clockWindows;
+  // A test's hold on a preview's start: while it answers true, the start goes on waiting before
+  // its clock as it waits for its first pictures (handling the client's window messages), past its
+  // patience, so that the user's input comes while the play is starting. Unset in the programs.
+  std::function<bool()> startHeld;
 
   // Makes the reader of a clip's frames when the PlayTrack has none (the project model's media
   // reader of its source, for the picture size its clip recorded); unset: such a clip yields no
@@ -272,7 +276,7 @@ class CAVPlayer {
   PlayTrackEngineState* StateOf(PlayTrack* track);
   void PrepareChainStarts();
   // Waits on the client's thread (handling its window messages below WM_USER) until `ready`
-  // holds, the play stops, or a few seconds have passed.
+  // holds, the play stops, or a few seconds have passed (and, for a test, while startHeld holds).
   void WaitBeforeTheClock(const std::function<bool()>& ready);
 
   // The composed picture's rectangle: the size of targetRect at (0, 0).
@@ -343,6 +347,9 @@ class CAVPlayer {
   std::atomic<int64_t> composedTick_{-1};
   // When Resume was last called, on the timer clock (its count since the clock's epoch).
   std::atomic<user::Clock::rep> resumedAt_{0};
+  // The timer clock's time of the last Pause(): a pause is left out of the play's time from the
+  // Pause that began it to the Resume that ended it, however the clock's slices fall.
+  std::atomic<user::Clock::rep> pausedAt_{0};
   std::atomic<bool> mixing_{false};  // the audio thread has not finished its mix yet
   // The first clips of the audio tracks, taken from the play list by SetPlayParams before any
   // thread starts: the mixer walks these, never decodeTracks, whose video entries the decode

@@ -574,24 +574,15 @@ void CAVPlayer::ComposeSurveyEntry(PlayTrack* p, int64_t t, int64_t step) {
   // A quiz is shown once: the cursor moves past it before the page opens, so a composition that
   // runs again at the same clock position after the page has closed does not show it again.
   p->itemCursor = k + 1;
-  g_pausePlayback = 1;
-  // The sound holds while the quiz is open, as in a pause, so that it goes on with the picture.
-  auto holdSound = [this](bool hold) {
-    std::lock_guard<std::mutex> lock(threadsLock_);
-    if (!audioOutput) return;
-    if (hold)
-      audioOutput->Pause(pauseSleepMs);
-    else
-      audioOutput->Resume();
-  };
-  holdSound(true);
-  if (const auto& show = GetPlaybackHooks().showSurvey) show(surveyParent, targetRect, s);
+  // The play pauses while the quiz is open, its sound too, and the page's answer resumes it as the
+  // Play button does: the clock leaves out the time the quiz was open, to the moment of the answer.
+  Pause();
+  if (const auto& show = GetPlaybackHooks().showSurvey) show(surveyParent, targetRect, s, [this] { Resume(); });
   while (g_pausePlayback) {
     PumpOneMessage();
     if (g_stopPlayback || !g_pausePlayback) break;
     Sleep(50);
   }
-  if (!g_stopPlayback && !g_pausePlayback) holdSound(false);
 }
 
 void CAVPlayer::DrawTextItem(HDC dc, RectF item, CalloutRecord* callout, const CalloutStyle* style, const POINT* points,

@@ -116,9 +116,11 @@ struct PlaybackHooks {
   // else a new bitmap the caller deletes, or null.
   std::function<HBITMAP(HDC dc, Gdiplus::Image* picture, const RECT& rect, int code, int steps, int step, HBITMAP into)>
       renderTransitionInto;
-  // Shows a quiz on the quiz page moved onto the rectangle (parent may be null); the page clears
-  // g_pausePlayback when the user finishes it. hideSurvey hides the page and disables its controls.
-  std::function<void(HWND parent, const RECT& rect, const SurveyRecord& survey)> showSurvey;
+  // Shows a quiz on the quiz page moved onto the rectangle (parent may be null); when the user
+  // finishes it, the page calls `resume`: the resume of the play that the quiz holds (empty: no
+  // play waits for the page). hideSurvey hides the page and disables its controls.
+  std::function<void(HWND parent, const RECT& rect, const SurveyRecord& survey, const std::function<void()>& resume)>
+      showSurvey;
   std::function<void()> hideSurvey;
 };
 

@@ -333,7 +333,8 @@ void CProjPlayer::ShowSurveyPage(int index, CRect rect) {
   if (!pm || currentSurvey < 0 || currentSurvey >= pm->surveyList.GetSize()) return;
   if (index < 0 || index >= pm->surveyList.GetSize()) return;
   if (const auto& show = GetPlaybackHooks().showSurvey) {
-    show(surveyParent ? surveyParentWindow : nullptr, rect, pm->surveyList[index]);
+    // The still's page holds no play: nothing goes on when it is answered.
+    show(surveyParent ? surveyParentWindow : nullptr, rect, pm->surveyList[index], nullptr);
     surveyShown_ = true;
   }
 }

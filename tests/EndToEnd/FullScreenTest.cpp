@@ -1,16 +1,20 @@
 // The editor's preview in full screen, through the play window's full-screen button, as a user
-// switches it: the still picture and the play follow every switch at once, the project's frame is
-// shown whole at the project's proportions on black over the screen, and nothing of another window
-// shows over it (the main window, the timeline's position tip), to the end of a play; the window is
+// switches it: the still picture and the play follow every switch at once, a switch made while a
+// play starts included, the project's frame is shown whole at the project's proportions on black
+// over the screen, and nothing of another window shows over it (the main window, the timeline's
+// position tip) but the quiz page of a quiz the play reaches, to the end of a play; the window is
 // left through its button only and comes back to its place. What the user sees is read from the
 // screen as the display stacks the windows. The play's time is the test's: the timer clock stands
-// still and moves a frame at a time (the clip has no sound, so the preview's clock is that clock).
+// still and moves a frame at a time (the clips have no sound, so the preview's clock is that clock).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Montaro/Play/PlaySurveyDlg.h"
 #include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "ReUse/HulTimeline/AVPlayer.h"
@@ -20,6 +24,7 @@
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/PlayWindow.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Projects.h"
 #include "tests/EndToEnd/kit/Waits.h"
 
 namespace {
@@ -28,11 +33,15 @@ const std::vector<uint32_t> kQuarters = {e2e::kQuarterRed, e2e::kQuarterGreen, e
 
 using Look = e2e::ScreenLook;
 
-// Full screen: the project's frame whole at its proportions, centred on black, over the screen,
-// with nothing over it.
-bool ShowsTheProjectFullScreen(const Look& look, double aspect) {
+// The quarters of a picture turned half round: none of them where it stands in kQuarters.
+const std::vector<uint32_t> kTurnedQuarters = {e2e::kQuarterWhite, e2e::kQuarterBlue, e2e::kQuarterGreen,
+                                               e2e::kQuarterRed};
+
+// Full screen: the project's frame (its quarters those given) whole at its proportions, centred on
+// black, over the screen, with nothing over it.
+bool ShowsTheProjectFullScreen(const Look& look, double aspect, const std::vector<uint32_t>& quarters = kQuarters) {
   return look.coversScreen && look.hidden == 0 && e2e::IsWholeAndCentred(look.box, look.width, look.height, aspect) &&
-         e2e::ColoursNear(look.quarters, kQuarters);
+         e2e::ColoursNear(look.quarters, quarters);
 }
 // In the window: the frame over the whole video area, as the editor's preview shows it there.
 bool ShowsTheProjectInTheWindow(const Look& look) {
@@ -63,6 +72,12 @@ class EndToEndFullScreen : public ::testing::Test {
     const int64_t composed = engine->composedFrames.load();
     input_.AdvanceTimers(static_cast<DWORD>(step * frames + 0.5));
     return e2e::WaitFor([&] { return engine->composedFrames.load() > composed; }) && editor.Idle();
+  }
+
+  // Waits until the play's clock has started, counting the play's time from the timer clock's now.
+  bool WaitForTheClock(e2e::Editor& editor) {
+    return e2e::WaitFor([&] { return editor.OnUi([&] { return editor.Main().m_projPlayer.EngineStarted(); }); },
+                        e2e::kStepLimit, e2e::kUiLookPace);
   }
 
   // The play window of the editor, handled as a user does.
@@ -221,6 +236,202 @@ TEST_F(EndToEndFullScreen, APlayFollowsEverySwitchToItsEndInFullScreen) {
   EXPECT_TRUE(fullScreen(look)) << "after the end, the screen shows " << look.Text();
 
   LeaveFullScreen(hand, windowed);
+}
+
+// Full screen pressed while a play starts: the play is held before its clock, where the start waits
+// for its first pictures and handles the window's messages meanwhile, and the press comes there.
+// The play goes on full screen, its pictures drawn over the screen at the project's proportions:
+// the window's first play, and a later one alike. The clip's pictures turn half round after a
+// second, so the screen tells the play's pictures from the still of the project's start.
+TEST_F(EndToEndFullScreen, FullScreenPressedWhileAPlayStartsTakesThatPlayThere) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string turning = media.PatternVideo("turning.mp4", 3, e2e::QuarterSquares(), 1.0,
+                                                 e2e::QuarterSquares(kTurnedQuarters), 320, 240, 10);
+  ASSERT_FALSE(turning.empty()) << media.LastLog();
+  const struct {
+    const char* name;
+    bool playedBefore;
+  } cases[] = {{"the window's first play", false}, {"a later play", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> holding{true}, held{false};
+    e2e::Editor editor;
+    ASSERT_TRUE(editor.Running());
+    const RealTimersAtTheEnd realTimers{input_};
+    e2e::PlayWindowHand hand = Hand(editor);
+    editor.AddBackToBack({turning});
+    const double aspect = ProjectAspect(editor);
+    ASSERT_GT(aspect, 0);
+    const float rate = editor.ProjectPlayFormat().frameRate;
+    ASSERT_GE(rate, 1.0f);
+    const double step = 1000.0 / rate;
+    CAVPlayer* engine = editor.OnUi([&] { return &editor.Main().m_projPlayer.engine; });
+    input_.UseManualTimers();
+    hand.Press(kPlayButtonStop);  // the play position at the project's start
+    if (c.playedBefore) {
+      hand.Press(kPlayButtonPlayPause);
+      ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() >= 1; }));
+      ASSERT_TRUE(Step(editor, engine, step, 2));
+      hand.Press(kPlayButtonStop);
+      ASSERT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kStepLimit, e2e::kUiLookPace));
+    }
+
+    editor.OnUi([&] {
+      engine->startHeld = [&] {
+        held = true;
+        return holding.load();
+      };
+    });
+    hand.Press(kPlayButtonPlayPause);
+    ASSERT_TRUE(e2e::WaitFor([&] { return held.load(); })) << "the play did not start";
+    hand.Press(kPlayButtonFullScreen);
+    ASSERT_TRUE(hand.Place().fullScreen);
+    EXPECT_EQ(engine->composedFrames.load(), 0) << "the play had shown a picture before full screen was pressed";
+    holding = false;
+    ASSERT_TRUE(WaitForTheClock(editor)) << "the play did not go on";
+    // Past the turn of the pictures.
+    ASSERT_TRUE(Step(editor, engine, step, 15));
+    const Look look = hand.LookAtScreen();
+    EXPECT_TRUE(ShowsTheProjectFullScreen(look, aspect, kTurnedQuarters))
+        << "the play whose start full screen was pressed in shows " << look.Text();
+    editor.SavePicture(hand.Place().hwnd, std::string("full screen pressed as ") + c.name + " starts.png");
+
+    hand.Press(kPlayButtonStop);
+    ASSERT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kStepLimit, e2e::kUiLookPace));
+    editor.OnUi([&] { engine->startHeld = nullptr; });
+    hand.Press(kPlayButtonFullScreen);
+    EXPECT_FALSE(hand.Place().fullScreen);
+  }
+}
+
+// A quiz that a play in full screen reaches: the play pauses there and the quiz page shows over the
+// full-screen play window, in the window layer (owned by the play window and above it) and on the
+// screen (the page's own pixels where it lies). The viewer answers it with clicks; the answer
+// resumes the play as the Play button does, so the play goes on from where the quiz held it, the
+// time the page was open left out, and runs on to its end in full screen.
+TEST_F(EndToEndFullScreen, AQuizShowsOverThePlayInFullScreenAndItsAnswerResumesThePlay) {
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  const RealTimersAtTheEnd realTimers{input_};
+  e2e::PlayWindowHand hand = Hand(editor);
+  editor.AddBackToBack({file_});
+  const std::string said = editor.SaveProject();
+  ASSERT_NE(said.find("Saved"), std::string::npos) << said;
+  const std::string project = editor.ProjectFile();
+  constexpr int64_t kQuizAt = 2000;
+  e2e::AddQuiz(editor, project, kQuizAt, "Colours", "Which colour is the top left quarter?", {"Green", "Red", "Blue"});
+  editor.OpenProject(project);
+  ASSERT_EQ(editor.SurveyItems().size(), 1u);
+  const double aspect = ProjectAspect(editor);
+  ASSERT_GT(aspect, 0);
+  const auto fullScreen = [aspect](const Look& look) { return ShowsTheProjectFullScreen(look, aspect); };
+  const int64_t duration = editor.ProjectDuration();
+  const float rate = editor.ProjectPlayFormat().frameRate;
+  ASSERT_GE(rate, 1.0f);
+  const double step = 1000.0 / rate;
+  CAVPlayer* engine = editor.OnUi([&] { return &editor.Main().m_projPlayer.engine; });
+  input_.UseManualTimers();
+  hand.Press(kPlayButtonStop);  // the play position at the project's start
+  hand.Press(kPlayButtonFullScreen);
+  ASSERT_TRUE(hand.Place().fullScreen);
+  const HWND playWindow = hand.Place().hwnd;
+
+  hand.Press(kPlayButtonPlayPause);
+  ASSERT_TRUE(WaitForTheClock(editor));
+  input_.AdvanceTimers(static_cast<DWORD>(kQuizAt));
+  const HWND page = editor.WaitForWindow([&](HWND h) {
+    char title[32] = {};
+    ::GetWindowTextA(h, title, sizeof title);
+    return std::string(title) == "Survey/Quiz";
+  });
+  ASSERT_TRUE(page) << "no quiz page came";
+  const int64_t at = engine->CurrentTime();
+  EXPECT_EQ(at, kQuizAt);
+  ASSERT_TRUE(hand.Place().fullScreen);
+  // Over the play window in the window layer: owned by it, and above it.
+  const auto [owner, pageFirst] = editor.OnUi([&] {
+    bool first = false;
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      if (h == page) first = true;
+      if (h == page || h == playWindow) break;
+    }
+    return std::make_pair(::GetWindow(page, GW_OWNER), first);
+  });
+  EXPECT_EQ(owner, playWindow);
+  EXPECT_TRUE(pageFirst) << "the quiz page lies below the play window";
+  // And on the screen: once the page has come to its place, what the screen shows there is the
+  // page.
+  size_t differing = 0;
+  const bool pageShows = e2e::WaitFor(
+      [&] {
+        RECT pageRect{};
+        ::GetWindowRect(page, &pageRect);
+        int width = 0, height = 0, screenWidth = 0, screenHeight = 0;
+        std::vector<uint32_t> pagePixels = user::TestDriver::ReadPixels(page, false, &width, &height);
+        const std::vector<uint32_t> onScreen = e2e::ScreenPixels(pageRect, &screenWidth, &screenHeight);
+        for (uint32_t& p : pagePixels) p &= 0xFFFFFF;
+        differing = width == screenWidth && height == screenHeight && width > 0
+                        ? e2e::DifferingPixels(pagePixels, onScreen)
+                        : SIZE_MAX;
+        return differing == 0;
+      },
+      e2e::kStepLimit, e2e::kUiLookPace);
+  EXPECT_TRUE(pageShows) << "the screen does not show the quiz page where it lies (" << differing << " pixels differ)";
+  editor.SavePicture(playWindow, "quiz over the full screen play.png");
+
+  // Where the viewer clicks: the second answer, and "Commit anwser" (the page buttons stand where
+  // every page places them at set-up, from the template's size).
+  const RECT commit = editor.OnUi([] {
+    CPlaySurveyDlg probe;
+    RECT r{};
+    if (probe.Create(IDD_PLAYSURVEY)) {
+      r = probe.m_rcPageButtons[2];
+      probe.DestroyWindow();
+    }
+    return r;
+  });
+  ASSERT_GT(commit.right, commit.left);
+  const HWND answer = ::GetDlgItem(page, IDC_SURVEY_ANSWER_FIRST + 1);
+  ASSERT_TRUE(answer) << "the page shows no second answer";
+  RECT answerRect{};
+  ::GetClientRect(answer, &answerRect);
+  input_.Click(answer, POINT{4, answerRect.bottom / 2});
+  input_.AdvanceTime(::GetDoubleClickTime() + 1);
+  EXPECT_TRUE(e2e::WaitFor([&] {
+    DWORD_PTR checked = 0;
+    return ::SendMessageTimeout(answer, BM_GETCHECK, 0, 0, SMTO_BLOCK, 1000, &checked) && checked == BST_CHECKED;
+  })) << "the click did not choose the answer";
+  // The page stays open a while: two seconds of the play's time pass before the answer.
+  input_.MoveTimerClock(2000);
+  input_.Click(page, POINT{(commit.left + commit.right) / 2, (commit.top + commit.bottom) / 2});
+  input_.AdvanceTime(::GetDoubleClickTime() + 1);
+  ASSERT_TRUE(editor.WaitGone(page)) << "the answer did not close the quiz page";
+  ASSERT_TRUE(e2e::WaitFor([] { return g_pausePlayback.load() == 0; })) << "the answer did not resume the play";
+  const int chosen = editor.OnUi([&] {
+    const auto& quizzes = editor.Main().m_projManager.surveyList;
+    if (quizzes.GetSize() != 1 || !quizzes[0].content || quizzes[0].content->questions.empty()) return -1;
+    const SurveyQuestion& q = quizzes[0].content->questions[0];
+    return q.results.empty() ? -1 : static_cast<int>(q.results[0].mark);
+  });
+  EXPECT_EQ(chosen, 1) << "the quiz does not hold the answer clicked";
+
+  // The play goes on from where the quiz held it: a step of its time brings the next frame.
+  input_.AdvanceTimers(static_cast<DWORD>(step + 0.5));
+  ASSERT_TRUE(e2e::WaitFor([&] { return engine->CurrentTime() > at; })) << "the play did not resume";
+  EXPECT_LE(engine->CurrentTime(), at + static_cast<int64_t>(2 * step))
+      << "the play counted the time the quiz page was open as played";
+  Look look;
+  EXPECT_TRUE(hand.WaitForScreen(fullScreen, &look)) << "resumed in full screen, the screen shows " << look.Text();
+
+  // And on to its end, in full screen.
+  input_.AdvanceTimers(static_cast<DWORD>(duration - at + 2 * step));
+  ASSERT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kLongLimit, e2e::kUiLookPace))
+      << "the play did not end";
+  editor.Idle();
+  EXPECT_TRUE(hand.Place().fullScreen);
+  EXPECT_TRUE(hand.WaitForScreen(fullScreen, &look))
+      << "at the end of the play in full screen, the screen shows " << look.Text();
+  hand.Press(kPlayButtonFullScreen);
 }
 
 }  // namespace

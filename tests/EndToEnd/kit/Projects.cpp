@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
+#include "ReUse/QorMan/Common/QorFileDataManager.h"
 
 namespace e2e {
 
@@ -76,6 +78,41 @@ void AddRecordingRows(Editor& editor, const std::string& projectFile) {
            model.Services()->SaveSurveyData((base + ".sqz").c_str(), surveys);
   });
   ASSERT_TRUE(written) << "The recording's rows were not written into " << projectFile;
+}
+
+void AddQuiz(Editor& editor, const std::string& projectFile, int64_t at, const std::string& title,
+             const std::string& question, const std::vector<std::string>& answers) {
+  const auto block = [](const std::string& text) { return SurveyBlock(text.begin(), text.end()); };
+  const bool written = editor.OnUi([&] {
+    CQorProjManager model;
+    model.SetServices(editor.Main().m_projManager.Services());
+    if (!model.LoadProject(projectFile.c_str())) return false;
+    ProjectRecord* project = model.GetCurrentProject();
+    if (!project) return false;
+    model.InsertTrack(project->trackCount(), kTrackSurvey, project);
+    if (!model.WriteProjectFile(projectFile.c_str())) return false;
+
+    SurveyRecord quiz;
+    quiz.start = at;
+    quiz.setKind(1);
+    quiz.content = std::make_shared<SurveyContent>();
+    quiz.content->name = block(title);
+    SurveyQuestion q;
+    q.text = block(question);
+    q.setAnswerKind(0);
+    for (const std::string& a : answers) {
+      SurveyAnswer answer;
+      answer.text = block(a);
+      q.answers.push_back(answer);
+    }
+    quiz.content->questions.push_back(q);
+    CArray<SurveyRecord> quizzes;
+    quizzes.Add(quiz);
+    std::string base = projectFile;
+    base.resize(base.size() - std::string(kProjectFileExtension).size());
+    return model.Services()->SaveSurveyData((base + ".sqz").c_str(), quizzes) != 0;
+  });
+  ASSERT_TRUE(written) << "The quiz was not written into " << projectFile;
 }
 
 }  // namespace e2e

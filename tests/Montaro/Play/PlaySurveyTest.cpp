@@ -122,27 +122,36 @@ TEST_F(SurveyPage, PageButtonsStayWithinTheQuestionsAndAnswersAreKept) {
   EXPECT_EQ(q[2].results[0].textLength, 10);
 }
 
+// The page resumes the play only through the resume it was given with the item, and only on
+// "Commit anwser"; a page given none resumes nothing.
 TEST_F(SurveyPage, EscapeOrCloseLeavesThePlayPausedAndCommitResumesIt) {
   Open();
+  int resumed = 0;
+  page.m_resume = [&resumed] { ++resumed; };
   struct Case {
     const char* name;
     UINT msg;
     WPARAM wParam;
   } cases[] = {{"Escape", WM_COMMAND, IDCANCEL}, {"close box", WM_CLOSE, 0}, {"Enter", WM_COMMAND, IDOK}};
   for (const Case& c : cases) {
-    g_pausePlayback = 1;
     page.ShowWindow(SW_SHOW);
     page.SendMessage(c.msg, c.wParam, 0);
     driver.PumpUntilIdle();
     EXPECT_FALSE(page.IsWindowVisible()) << c.name;
-    EXPECT_EQ(g_pausePlayback.load(), 1) << c.name;
+    EXPECT_EQ(resumed, 0) << c.name;
   }
   page.ShowWindow(SW_SHOW);
   driver.PumpUntilIdle();
   PressPageButton(2);
   EXPECT_FALSE(page.IsWindowVisible());
-  EXPECT_EQ(g_pausePlayback.load(), 0);
+  EXPECT_EQ(resumed, 1);
   EXPECT_EQ(page.m_nCommits.load(), 1);
+  page.m_resume = nullptr;
+  page.ShowWindow(SW_SHOW);
+  driver.PumpUntilIdle();
+  PressPageButton(2);
+  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(page.m_nCommits.load(), 2);
 }
 
 TEST_F(SurveyPage, ARecordWithoutQuestionsShowsNoPageAndTheIndexSurvivesANewItem) {
@@ -217,7 +226,7 @@ TEST_F(SurveyPage, APageOpenedByAnotherThreadIsServedThereUntilItIsCommitted) {
   std::thread compose([&] {
     // What the engine's compose thread does at a quiz item.
     g_pausePlayback = 1;
-    ShowSurveyPage(target, RECT{40, 60, 640, 560}, survey);
+    ShowSurveyPage(target, RECT{40, 60, 640, 560}, survey, [] { g_pausePlayback = 0; });
     shown = true;
     while (g_pausePlayback && !g_stopPlayback) {
       MSG msg;

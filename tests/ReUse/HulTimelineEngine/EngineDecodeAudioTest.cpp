@@ -754,9 +754,9 @@ struct OverlayRun {
     hooks.drawCaption = [](HDC, const RECT&, const CaptionRecord& c, float) {
       sink->push_back("caption " + std::to_string(c.start));
     };
-    hooks.showSurvey = [](HWND, const RECT&, const SurveyRecord& s) {
+    hooks.showSurvey = [](HWND, const RECT&, const SurveyRecord& s, const std::function<void()>& resume) {
       sink->push_back("quiz " + std::to_string(s.start));
-      g_pausePlayback = 0;  // the page closes at once
+      resume();  // the page is answered at once
     };
     SetPlaybackHooks(hooks);
     HDC dc = CreateCompatibleDC(nullptr);
