@@ -1,8 +1,9 @@
 // The editor's preview in full screen, through the play window's full-screen button, as a user
 // switches it: the still picture and the play follow every switch at once, the project's frame is
 // shown whole at the project's proportions on black over the screen, and nothing of another window
-// shows over it (the main window, the timeline's position tip), to the end of a play; the window is
-// left through its button only and comes back to its place. What the user sees is read from the
+// shows over it (the main window, the timeline's position tip), to the end of a play, but the hover
+// tip of its own buttons, which the screen shows above it; the window is left through its button
+// only and comes back to its place. What the user sees is read from the
 // screen as the display stacks the windows. The play's time is the test's: the timer clock stands
 // still and moves a frame at a time (the clip has no sound, so the preview's clock is that clock).
 #include <gtest/gtest.h>
@@ -70,10 +71,10 @@ class EndToEndFullScreen : public ::testing::Test {
     return e2e::PlayWindowHand(editor, input_,
                                [&editor] { return dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin); });
   }
-  // The pointer moves on over the button: its hover tip shows.
+  // The pointer moves on over the button: the screen shows its hover tip, over the window.
   void HoverOver(e2e::PlayWindowHand& hand, int button) {
     hand.HoverOver(button);
-    EXPECT_TRUE(hand.TipShows()) << "no hover tip over the button";
+    EXPECT_TRUE(hand.TipShows()) << "the screen shows no hover tip over the button";
   }
   // Advances the timer clock past the hover tip's time, so that the tip goes (and the window it
   // hands the activation back to comes forward).
