@@ -76,8 +76,7 @@ class EndToEndFullScreen : public ::testing::Test {
     hand.HoverOver(button);
     EXPECT_TRUE(hand.TipShows()) << "the screen shows no hover tip over the button";
   }
-  // Advances the timer clock past the hover tip's time, so that the tip goes (and the window it
-  // hands the activation back to comes forward).
+  // Advances the timer clock past the hover tip's time, so that the tip goes.
   void LetTheTipGo(e2e::PlayWindowHand& hand) {
     input_.AdvanceTimers(2100);
     EXPECT_TRUE(hand.WaitForTheTipToGo());

@@ -50,8 +50,7 @@ class PlayWindowHand {
   // Whether the screen shows the program's hover tip: the tip is up and what the screen shows at
   // its place is the tip itself, over whatever lies beneath (the full-screen play window too).
   bool TipShows();
-  // Waits until the hover tip has gone (and the window it hands the activation back to has come
-  // forward).
+  // Waits until the hover tip has gone.
   bool WaitForTheTipToGo();
 
  private:
