@@ -1,6 +1,7 @@
 // The editor's main window as the user works in it: the windows that only tell (the progress window
 // of an import, the timeline's position tip after Add to timeline, a button's hover tip) show above
-// it and leave the activation with it, so that the user's first click on Play plays.
+// it and leave the activation with it, so that the user's first click on Play plays; and a window
+// manager names it by the program's title.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,6 +87,14 @@ TEST(EndToEndMainWindow, TheWindowsThatOnlyTellLeaveTheActivationWithItAndOneCli
   EXPECT_TRUE(MainWindowIsActive(editor)) << "playing";
   hand.Press(kPlayButtonStop);
   EXPECT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kStepLimit, e2e::kUiLookPace));
+}
+
+// A window manager's task bar and window list name the main window by its text: the program's title,
+// which the skin draws in its own caption.
+TEST(EndToEndMainWindow, ItIsNamedByTheProgramsTitle) {
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  EXPECT_EQ(editor.WindowText(editor.MainWindow()), "Corvalt Video Editor");
 }
 
 }  // namespace
