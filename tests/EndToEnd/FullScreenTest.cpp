@@ -71,10 +71,12 @@ class EndToEndFullScreen : public ::testing::Test {
     return e2e::PlayWindowHand(editor, input_,
                                [&editor] { return dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin); });
   }
-  // The pointer moves on over the button: the screen shows its hover tip, over the window.
+  // The pointer moves on over the button: the screen shows its hover tip, over the window, which
+  // owns it and so keeps it above itself.
   void HoverOver(e2e::PlayWindowHand& hand, int button) {
     hand.HoverOver(button);
     EXPECT_TRUE(hand.TipShows()) << "the screen shows no hover tip over the button";
+    EXPECT_EQ(hand.TipOwner(), hand.Place().hwnd) << "the hover tip is not the full-screen window's own";
   }
   // Advances the timer clock past the hover tip's time, so that the tip goes.
   void LetTheTipGo(e2e::PlayWindowHand& hand) {

@@ -89,6 +89,10 @@ bool PlayWindowHand::TipShows() {
   return DifferingPixels(screen, held) == 0;
 }
 
+HWND PlayWindowHand::TipOwner() {
+  return app_.OnUi([&] { return ::GetWindow(app_.App().m_dlgHelpTip.GetSafeHwnd(), GW_OWNER); });
+}
+
 bool PlayWindowHand::WaitForTheTipToGo() {
   const bool gone =
       WaitFor([&] { return !app_.OnUi([&] { return ::IsWindowVisible(app_.App().m_dlgHelpTip.GetSafeHwnd()) != 0; }); },

@@ -50,6 +50,8 @@ class PlayWindowHand {
   // Whether the screen shows the program's hover tip: the tip is up and what the screen shows at
   // its place is the tip itself, over whatever lies beneath (the full-screen play window too).
   bool TipShows();
+  // The window that owns the hover tip, which the tip stands above whatever comes forward.
+  HWND TipOwner();
   // Waits until the hover tip has gone.
   bool WaitForTheTipToGo();
 
