@@ -122,13 +122,17 @@ void CQorEditorApp::TrackMenuButtonHover(CWnd* pWnd, CRect rcButton, CPoint* pLa
 }
 
 void CQorEditorApp::ShowProgressDlg(BOOL bReset, BOOL bCapture, BOOL bTopMost) {
-  if (!m_dlgProgress.GetSafeHwnd()) m_dlgProgress.Create(IDD_PROGRESS, nullptr);
+  if (!m_dlgProgress.GetSafeHwnd() && m_dlgProgress.Create(IDD_PROGRESS, nullptr)) {
+    // It only tells how far the operation has come: it never takes the activation from the window
+    // the user works in, and stands out of the window list.
+    m_dlgProgress.ModifyStyleEx(0, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
+  }
   if (bReset) g_progressPercent = 0;
   m_dlgProgress.StartProgress(bReset, bCapture);
   m_dlgProgress.m_strPercent.Format("%d%%", static_cast<int>(g_progressPercent));
   if (m_dlgProgress.GetSafeHwnd()) m_dlgProgress.UpdateData(FALSE);
   if (bTopMost && m_dlgProgress.GetSafeHwnd())
-    ::SetWindowPos(m_dlgProgress.GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetWindowPos(m_dlgProgress.GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CQorEditorApp::BuildMediaProperties(const CString& path, TipBoxContent* box) {

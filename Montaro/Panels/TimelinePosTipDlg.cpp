@@ -12,12 +12,15 @@ void CTimelinePosTipDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExc
 
 BOOL CTimelinePosTipDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  // The tip only tells: it stands above the other windows, out of the window list, and never takes
+  // the activation from the window the user works in.
+  ModifyStyleEx(0, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
+  ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (m_nAlpha != 255) {
     // Layered and transparent to the mouse, at the opacity 255 - alpha.
     ModifyStyleEx(0, WS_EX_LAYERED | WS_EX_TRANSPARENT);
     ::SetLayeredWindowAttributes(m_hWnd, 0, static_cast<BYTE>(255 - m_nAlpha), LWA_ALPHA);
   }
-  SetForegroundWindow();
   return TRUE;
 }
 

@@ -29,6 +29,14 @@ CHelpTipDlg* SharedTip() {
   return tip && tip->m_hWnd ? tip : nullptr;
 }
 
+// The shared tip stands above the window whose button it tells of: it is owned by that window's
+// top-level window, which in full screen is the play window itself (topmost, and so its tip too).
+void OwnTheTip(CHelpTipDlg* tip, HWND window) {
+  const HWND top = window ? ::GetAncestor(window, GA_ROOT) : nullptr;
+  if (top && ::GetWindow(tip->m_hWnd, GW_OWNER) != top)
+    ::SetWindowLongPtr(tip->m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(top));
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPlayWinDlg, CDialog)
@@ -96,6 +104,10 @@ void CPlayWinDlg::OnDestroy() {
   // The player library's play ends before the window its reports go to.
   if (m_dllPlayer) m_dllPlayer->Stop(0);
   if (m_pProjManager) m_pProjManager->RemoveNotifyWindow(m_hWnd);
+  // The shared tip outlives the window: a full-screen window hands it back to the window it came
+  // from.
+  if (CHelpTipDlg* tip = SharedTip(); tip && ::GetWindow(tip->m_hWnd, GW_OWNER) == m_hWnd)
+    OwnTheTip(tip, m_pSavedParent ? m_pSavedParent->GetSafeHwnd() : nullptr);
   if (m_hPlayDC) {
     // A play still drawing into one of the window's DCs ends first.
     if (m_pProjPlayer && (m_pProjPlayer->targetDC == m_hPlayDC || m_bProjectPlay)) m_pProjPlayer->Stop();
@@ -572,6 +584,7 @@ void CPlayWinDlg::ToggleFullScreen() {
   } else {
     SetParent(m_pSavedParent);
     MoveWindow(&m_rcWindowed, TRUE);
+    if (CHelpTipDlg* tip = SharedTip(); tip && ::GetWindow(tip->m_hWnd, GW_OWNER) == m_hWnd) OwnTheTip(tip, m_hWnd);
   }
   if (m_pSavedParent && m_pSavedParent->m_hWnd)
     ::SendMessage(m_pSavedParent->m_hWnd, UM_PLAYWIN_FULLSCREEN, static_cast<WPARAM>(m_bFullScreen), 0);
@@ -613,6 +626,7 @@ void CPlayWinDlg::OnMouseMove(UINT nFlags, CPoint point) {
       if (CHelpTipDlg* tip = SharedTip()) {
         CPoint at(r.left, r.bottom + 1);
         ClientToScreen(&at);
+        OwnTheTip(tip, m_hWnd);
         tip->SetTipText(m_arrTips[i]);
         tip->ShowTipAt(at.x, at.y, 2000);
       }

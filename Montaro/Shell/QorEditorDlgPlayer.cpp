@@ -42,6 +42,9 @@ CPlayWinDlg* CQorEditorDlg::PlayWin() { return m_children ? m_children->PlayWind
 BOOL CQorEditorDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   CQorEditorApp& app = EditorApp();
+  // A window manager names the window by its text (its task bar, its window list). The skin draws
+  // the caption itself; the window has no caption of the platform's that would draw the text again.
+  SetWindowText(app.m_strProductTitle);
 
   if (CMenu* sysMenu = GetSystemMenu(FALSE)) {
     CString about;

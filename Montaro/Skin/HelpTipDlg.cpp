@@ -8,6 +8,15 @@ END_MESSAGE_MAP()
 
 CHelpTipDlg::CHelpTipDlg(CWnd* pParent) : CDialog(IDD_HELPTIP, pParent) {}
 
+BOOL CHelpTipDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  // The tip only tells: it stands above the other windows, out of the window list, and never takes
+  // the activation from the window the user works in.
+  ModifyStyleEx(0, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
+  ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return TRUE;
+}
+
 void CHelpTipDlg::SetTipText(CString text) {
   m_strTipText = text;
   if (!m_hWnd) return;
@@ -46,9 +55,10 @@ void CHelpTipDlg::ShowTipAt(int x, int y, UINT nElapseMs) {
     r.bottom = cy - 1;
     r.top = r.bottom - h;
   }
-  MoveWindow(&r, TRUE);
+  // Above every window, the topmost ones too, and never taking the activation from the window the
+  // user works in.
+  ::SetWindowPos(m_hWnd, HWND_TOPMOST, r.left, r.top, r.Width(), r.Height(), SWP_NOACTIVATE | SWP_SHOWWINDOW);
   Invalidate();
-  ShowWindow(SW_SHOW);
   if (m_nTimer < 0) m_nTimer = static_cast<int>(SetTimer(TIMER_TIP_HIDE, nElapseMs, nullptr));
 }
 

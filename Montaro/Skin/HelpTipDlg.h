@@ -29,6 +29,7 @@ class CHelpTipDlg : public CDialog {
   void HideTip();
 
  protected:
+  BOOL OnInitDialog() override;
   afx_msg void OnPaint();
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg LRESULT OnNcHitTest(CPoint point);

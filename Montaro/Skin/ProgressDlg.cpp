@@ -54,7 +54,8 @@ void CProgressDlg::LayoutControls() {
 
 void CProgressDlg::StartProgress(BOOL bReset, BOOL bCapture) {
   if (!m_hWnd) return;
-  ShowWindow(SW_SHOW);
+  // It only tells how far the operation has come: it leaves the activation where it is.
+  ShowWindow(SW_SHOWNA);
   if (bReset) {
     g_progressPercent = 0;
     if (m_progress.GetSafeHwnd()) m_progress.SetPos(0);

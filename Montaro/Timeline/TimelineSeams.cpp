@@ -38,7 +38,9 @@ void CTimelinePosTip::Show(CWnd* owner, const CRect& screenRect, const CString& 
       delete tip;
   }
   if (m_window && m_window->GetSafeHwnd()) {
-    m_window->ShowWindow(SW_SHOW);
+    // Shown where it stands among the windows (a full-screen play window that came above it stays
+    // above it), and never taking the activation.
+    m_window->ShowWindow(SW_SHOWNA);
     m_window->MoveWindow(&m_screenRect, TRUE);
     static_cast<CTimelinePosTipDlg*>(m_window)->SetTipText(m_text);
   }

@@ -2,8 +2,9 @@
 // switches it: the still picture and the play follow every switch at once, a switch made while a
 // play starts included, the project's frame is shown whole at the project's proportions on black
 // over the screen, and nothing of another window shows over it (the main window, the timeline's
-// position tip) but the quiz page of a quiz the play reaches, to the end of a play; the window is
-// left through its button only and comes back to its place. What the user sees is read from the
+// position tip) but the quiz page of a quiz the play reaches and the hover tip of its own buttons,
+// which the screen shows above it, to the end of a play; the window is left through its button only
+// and comes back to its place. What the user sees is read from the
 // screen as the display stacks the windows. The play's time is the test's: the timer clock stands
 // still and moves a frame at a time (the clips have no sound, so the preview's clock is that clock).
 #include <gtest/gtest.h>
@@ -85,13 +86,14 @@ class EndToEndFullScreen : public ::testing::Test {
     return e2e::PlayWindowHand(editor, input_,
                                [&editor] { return dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin); });
   }
-  // The pointer moves on over the button: its hover tip shows.
+  // The pointer moves on over the button: the screen shows its hover tip, over the window, which
+  // owns it and so keeps it above itself.
   void HoverOver(e2e::PlayWindowHand& hand, int button) {
     hand.HoverOver(button);
-    EXPECT_TRUE(hand.TipShows()) << "no hover tip over the button";
+    EXPECT_TRUE(hand.TipShows()) << "the screen shows no hover tip over the button";
+    EXPECT_EQ(hand.TipOwner(), hand.Place().hwnd) << "the hover tip is not the full-screen window's own";
   }
-  // Advances the timer clock past the hover tip's time, so that the tip goes (and the window it
-  // hands the activation back to comes forward).
+  // Advances the timer clock past the hover tip's time, so that the tip goes.
   void LetTheTipGo(e2e::PlayWindowHand& hand) {
     input_.AdvanceTimers(2100);
     EXPECT_TRUE(hand.WaitForTheTipToGo());

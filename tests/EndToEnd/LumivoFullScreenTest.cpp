@@ -1,7 +1,7 @@
 // Full screen in the player, through the play window's button, entered with a video stopped (its
 // first frame shown) or while it plays: the play window covers the screen with the video whole at
-// its proportions on black, nothing of another window shows over it (the main window, once the
-// button's hover tip has gone and handed the activation back to it), a play there runs to its end
+// its proportions on black, nothing of another window shows over it (the main window, nor the
+// button's hover tip once it has gone), a play there runs to its end
 // and the window keeps its place and the last picture, which differs from the first; the window is
 // left through its button only and comes back to its place. What the user sees is read from the
 // screen as the display stacks the windows.

@@ -244,6 +244,15 @@ TEST(EndToEndLumivo, ThePlaylistTakesSoundAndPhotosWhateverTheirNames) {
   EXPECT_NEAR(static_cast<double>(seen.duration), 2000.0, 250.0);
 }
 
+// A window manager's task bar and window list name the main window by its text: the player's title,
+// which the skin draws in its own caption.
+TEST(EndToEndLumivo, TheMainWindowIsNamedByThePlayersTitle) {
+  if (!FileArgument().empty()) GTEST_SKIP() << "started with a file";
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  EXPECT_EQ(player.WindowText(player.MainWindow()), "Corvalt Lumivo");
+}
+
 // The Open dialog, on the filter it comes with, lists every video of a phone's and a camcorder's
 // folder, whatever the case of its extension; each is listed with its first picture.
 TEST(EndToEndLumivo, TheOpenDialogListsAPhonesAndACamcordersVideos) {

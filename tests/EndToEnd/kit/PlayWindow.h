@@ -47,10 +47,12 @@ class PlayWindowHand {
   // it (full screen puts another button there): from the middle of the window onto the button, so
   // that the pointer is seen coming into it, and the button's hover tip shows.
   void HoverOver(int button);
-  // Whether the program's hover tip shows.
+  // Whether the screen shows the program's hover tip: the tip is up and what the screen shows at
+  // its place is the tip itself, over whatever lies beneath (the full-screen play window too).
   bool TipShows();
-  // Waits until the hover tip has gone (and the window it hands the activation back to has come
-  // forward).
+  // The window that owns the hover tip, which the tip stands above whatever comes forward.
+  HWND TipOwner();
+  // Waits until the hover tip has gone.
   bool WaitForTheTipToGo();
 
  private:

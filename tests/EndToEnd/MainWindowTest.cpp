@@ -1,0 +1,100 @@
+// The editor's main window as the user works in it: the windows that only tell (the progress window
+// of an import, the timeline's position tip after Add to timeline, a button's hover tip) show above
+// it and leave the activation with it, so that the user's first click on Play plays; and a window
+// manager names it by the program's title.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Montaro/App/QorEditor.h"
+#include "Montaro/Play/PlayWinDlg.h"
+#include "Montaro/Shell/QorEditorDlg.h"
+#include "Montaro/Timeline/TimelineDlg.h"
+#include "platform/user/TestDriver.h"
+#include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Looks.h"
+#include "tests/EndToEnd/kit/Media.h"
+#include "tests/EndToEnd/kit/PlayWindow.h"
+#include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Waits.h"
+
+namespace {
+
+// Gives the timer clock back to real time when it goes: declared after the editor, it goes first,
+// so the editor closes on real time however the test ends.
+struct RealTimersAtTheEnd {
+  user::TestDriver& input;
+  ~RealTimersAtTheEnd() { input.UseRealTimers(); }
+};
+
+// The active and the foreground window, as the program's thread sees them, are the main window.
+::testing::AssertionResult MainWindowIsActive(e2e::Editor& editor) {
+  const auto [active, foreground] =
+      editor.OnUi([] { return std::make_pair(::GetActiveWindow(), ::GetForegroundWindow()); });
+  if (active == editor.MainWindow() && foreground == editor.MainWindow()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the active window is " << active << " and the foreground window "
+                                       << foreground << ", not the main window " << editor.MainWindow();
+}
+
+// The progress window is up, and stands among the topmost windows.
+bool ProgressShows(e2e::Editor& editor) {
+  return editor.OnUi([&] {
+    const HWND progress = editor.App().m_dlgProgress.GetSafeHwnd();
+    return progress && ::IsWindowVisible(progress) && (::GetWindowLong(progress, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  });
+}
+
+TEST(EndToEndMainWindow, TheWindowsThatOnlyTellLeaveTheActivationWithItAndOneClickOnPlayPlays) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string file = media.PatternVideo("quarters.mp4", 4, e2e::QuarterSquares(), 320, 240, 10);
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+
+  user::TestDriver input;
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  const RealTimersAtTheEnd realTimers{input};
+  ASSERT_TRUE(MainWindowIsActive(editor));
+  // The test's clock holds the progress window's ticks: the window stays up after the loading until
+  // the test moves the clock on.
+  input.UseManualTimers();
+
+  // The import: the progress window shows while the bin loads, and stays so once it has loaded.
+  editor.StartImportIntoClipBin({file});
+  ASSERT_TRUE(e2e::WaitFor([&] { return editor.ClipBinFiles().size() == 1; }, e2e::kStepLimit, e2e::kUiLookPace))
+      << "the bin did not take the file in";
+  editor.Idle();
+  EXPECT_TRUE(ProgressShows(editor)) << "no progress window above the others";
+  EXPECT_TRUE(MainWindowIsActive(editor)) << "with the progress window up";
+  input.AdvanceTimers(1000);
+  editor.WaitClipBinLoaded();
+  EXPECT_TRUE(MainWindowIsActive(editor)) << "once the bin has loaded";
+
+  // Add to timeline: the timeline's position tip shows.
+  editor.AddToTimeline(0);
+  EXPECT_TRUE(editor.OnUi([&] {
+    auto* timeline = dynamic_cast<CTimelineDlg*>(editor.Main().m_pTimeline);
+    return timeline && timeline->m_posTip.m_shown;
+  })) << "no position tip";
+  EXPECT_TRUE(MainWindowIsActive(editor)) << "with the position tip up";
+
+  // The pointer comes onto Play: its hover tip shows; one click, and the preview plays.
+  e2e::PlayWindowHand hand(editor, input, [&editor] { return dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin); });
+  hand.HoverOver(kPlayButtonPlayPause);
+  EXPECT_TRUE(hand.TipShows()) << "no hover tip over Play";
+  EXPECT_TRUE(MainWindowIsActive(editor)) << "with the hover tip up";
+  hand.Press(kPlayButtonPlayPause);
+  EXPECT_TRUE(hand.Place().started) << "one click on Play did not play";
+  EXPECT_TRUE(MainWindowIsActive(editor)) << "playing";
+  hand.Press(kPlayButtonStop);
+  EXPECT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kStepLimit, e2e::kUiLookPace));
+}
+
+// A window manager's task bar and window list name the main window by its text: the program's title,
+// which the skin draws in its own caption.
+TEST(EndToEndMainWindow, ItIsNamedByTheProgramsTitle) {
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  EXPECT_EQ(editor.WindowText(editor.MainWindow()), "Corvalt Video Editor");
+}
+
+}  // namespace
