@@ -325,8 +325,8 @@ TEST_P(DisplayEditor, AMessageBoxAndAModalDialogComeUpOverTheirOwnerAndTakeTheKe
 
 // The main menu (the caption's menu button) and the clip bin's context menu (a right click on an
 // item) open on the X screen over the main window, and a click on an item picks it: the main
-// menu's Play > Play from start plays the project (held at its start on the test's clock), the
-// context menu's Properties shows the item's properties.
+// menu's Play > Play from start, chosen three seconds in, plays the project (held at its start on
+// the test's clock), the context menu's Properties shows the item's properties.
 TEST_P(DisplayEditor, TheMainMenuAndAContextMenuOpenAndPickAnItemByClick) {
   const std::string video = MakeVideo();
   ASSERT_FALSE(video.empty());
@@ -343,6 +343,9 @@ TEST_P(DisplayEditor, TheMainMenuAndAContextMenuOpenAndPickAnItemByClick) {
     ~RealTimersAtTheEnd() { clock.UseRealTimers(); }
   } realTimers{clock};
   clock.UseManualTimers();
+  // Away from the start, where "Play from start" has somewhere to go back to.
+  editor.SetPlayPosition(3000);
+  ASSERT_GT(editor.PlayPosition(), 0);
 
   const RECT button = editor.OnUi([&] { return RECT(editor.Main().m_rcMenuButton); });
   editor.Click(main, Centre(button));
