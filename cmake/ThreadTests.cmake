@@ -69,4 +69,7 @@ set(MONTARO_THREAD_TESTS
   test_lumivo
   # the shipped programs end to end: every thread above at once
   test_endtoend
-  test_endtoend_lumivo)
+  test_endtoend_lumivo
+  # the same on a real X display (tests/EndToEnd/Display)
+  test_display_editor
+  test_display_lumivo)

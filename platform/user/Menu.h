@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/user/WinUser.h"
@@ -33,5 +34,8 @@ MenuSnapshot SnapshotMenu(HMENU menu);
 
 // The pop-up menus (PopupMenu.cpp): clean-up of a thread's tracking when a menu goes away.
 void MenuDestroyed(HMENU menu);
+// The items of a shown pop-up menu window (class "#32768") and their rectangles in its client
+// coordinates, as it laid them out (the test driver's look at a menu, on the menu's thread).
+std::vector<std::pair<MenuEntry, RECT>> MenuWindowItems(HWND menuWindow);
 
 }  // namespace user

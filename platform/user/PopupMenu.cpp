@@ -78,6 +78,18 @@ SIZE Layout(MenuWindowState& ms) {
   return SIZE{width, y};
 }
 
+}  // namespace
+
+std::vector<std::pair<MenuEntry, RECT>> MenuWindowItems(HWND menuWindow) {
+  std::vector<std::pair<MenuEntry, RECT>> items;
+  const std::shared_ptr<MenuWindowState> ms = StateOf(menuWindow);
+  if (!ms) return items;
+  for (size_t i = 0; i < ms->items.size() && i < ms->rects.size(); ++i) items.emplace_back(ms->items[i], ms->rects[i]);
+  return items;
+}
+
+namespace {
+
 int ItemAt(const MenuWindowState& ms, POINT client) {
   for (size_t i = 0; i < ms.rects.size(); ++i)
     if (PtInRect(&ms.rects[i], client)) return static_cast<int>(i);

@@ -14,6 +14,7 @@
 #include "platform/gdi/DcTarget.h"
 #include "platform/user/Input.h"
 #include "platform/user/Internal.h"
+#include "platform/user/Menu.h"
 #include "platform/user/Screen.h"
 
 namespace user {
@@ -327,5 +328,12 @@ std::vector<uint32_t> TestDriver::ReadScreen(int* width, int* height) {
 }
 
 unsigned long TestDriver::DisplayWindowOf(HWND hwnd) { return GetScreen().DisplayWindowOf(hwnd); }
+
+std::vector<TestDriver::MenuItemPlace> TestDriver::MenuItems(HWND menuWindow) {
+  std::vector<MenuItemPlace> places;
+  for (const auto& [entry, rect] : MenuWindowItems(menuWindow))
+    places.push_back(MenuItemPlace{entry.sub ? 0 : entry.id, entry.sub != nullptr, rect});
+  return places;
+}
 
 }  // namespace user

@@ -101,6 +101,15 @@ class TestDriver {
   // The display's id of the window that shows the top-level window `hwnd` (an X window id on the
   // SDL screen under X11), for tests that look at a real display; 0 on the headless screen.
   static unsigned long DisplayWindowOf(HWND hwnd);
+  // The items of a shown pop-up menu window (class "#32768"): each one's command (0 for a
+  // separator, or a submenu), whether it opens a submenu, and its rectangle in the window's client
+  // coordinates. To be called on the thread of the menu.
+  struct MenuItemPlace {
+    UINT id = 0;
+    bool submenu = false;
+    RECT rect{};
+  };
+  static std::vector<MenuItemPlace> MenuItems(HWND menuWindow);
 
  private:
   DWORD now_;

@@ -99,7 +99,7 @@ std::string Box::Text() const {
 // ---- Start and end ----
 
 AppSession::AppSession(std::function<void(CQorEditorApp*)> prepare, std::vector<std::string> argv)
-    : app_(std::make_unique<CQorEditorApp>()) {
+    : seat_(InstalledSeat()), app_(std::make_unique<CQorEditorApp>()) {
   TraceStep("program starting");
   std::atomic<HWND> invoker{nullptr};
   ui_ = std::thread([this, &invoker, prepare = std::move(prepare), argv = std::move(argv)]() mutable {
@@ -229,30 +229,17 @@ bool AppSession::Idle() {
 
 // ---- Input ----
 
-void AppSession::Click(HWND hwnd, POINT client) {
-  user::TestDriver driver;
-  driver.Click(hwnd, client);
-}
+void AppSession::Click(HWND hwnd, POINT client) { seat_.Click(hwnd, client); }
 
-void AppSession::DoubleClick(HWND hwnd, POINT client) {
-  user::TestDriver driver;
-  driver.DoubleClick(hwnd, client);
-}
+void AppSession::DoubleClick(HWND hwnd, POINT client) { seat_.DoubleClick(hwnd, client); }
 
-void AppSession::MouseDown(HWND hwnd, POINT client) {
-  user::TestDriver driver;
-  driver.MouseDown(hwnd, client);
-}
+void AppSession::RightClick(HWND hwnd, POINT client) { seat_.RightClick(hwnd, client); }
 
-void AppSession::MouseMove(HWND hwnd, POINT client) {
-  user::TestDriver driver;
-  driver.MouseMove(hwnd, client);
-}
+void AppSession::MouseDown(HWND hwnd, POINT client) { seat_.MouseDown(hwnd, client); }
 
-void AppSession::MouseUp(HWND hwnd, POINT client) {
-  user::TestDriver driver;
-  driver.MouseUp(hwnd, client);
-}
+void AppSession::MouseMove(HWND hwnd, POINT client) { seat_.MouseMove(hwnd, client); }
+
+void AppSession::MouseUp(HWND hwnd, POINT client) { seat_.MouseUp(hwnd, client); }
 
 void AppSession::ClickChild(HWND dialog, int id) {
   HWND child = GetDlgItem(dialog, id);
@@ -268,8 +255,12 @@ void AppSession::TypeInto(HWND edit, const std::string& text) {
   Click(parent ? parent : edit, parent ? Centre(ChildRect(parent, edit)) : POINT{2, 2});
   Idle();
   SetText(edit, "");
-  user::TestDriver driver;
-  driver.Type(text);
+  seat_.Type(text);
+  // Input through a display reaches the field once the program has taken it from there.
+  if (!seat_.Immediate()) {
+    EXPECT_TRUE(WaitFor([&] { return WindowText(edit) == text; }, kStepLimit, kUiLookPace))
+        << "The field did not get the text typed: " << text << " (it holds " << WindowText(edit) << ")";
+  }
   Idle();
 }
 
@@ -383,20 +374,19 @@ bool AppSession::ChooseFiles(const std::vector<std::string>& paths) {
     return false;
   }
   HWND name = GetDlgItem(dialog, IDC_FILE_NAME);
-  user::TestDriver driver;
   if (paths.size() == 1) {
     TypeInto(name, paths[0]);
   } else {
     // Several files: their folder first, then the names in quotes.
     const std::string folder = std::filesystem::path(paths[0]).parent_path().string();
     TypeInto(name, folder);
-    driver.Press(VK_RETURN);
+    seat_.Press(VK_RETURN);
     Idle();
     std::string names;
     for (const std::string& p : paths) names += "\"" + std::filesystem::path(p).filename().string() + "\" ";
     TypeInto(name, names);
   }
-  driver.Press(VK_RETURN);
+  seat_.Press(VK_RETURN);
   const bool gone = WaitGone(dialog);
   EXPECT_TRUE(gone) << "The file dialog stayed after " << paths[0];
   return gone;
@@ -410,7 +400,7 @@ std::vector<std::string> AppSession::ChooseListedFiles(const std::string& folder
     return listed;
   }
   TypeInto(GetDlgItem(dialog, IDC_FILE_NAME), folder);
-  user::TestDriver().Press(VK_RETURN);
+  seat_.Press(VK_RETURN);
   Idle();
   // The list shows folders in brackets before the files.
   HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
@@ -424,8 +414,7 @@ std::vector<std::string> AppSession::ChooseListedFiles(const std::string& folder
     files.push_back(i);
   }
   // Each file is added to the choice with Ctrl held, as a user picks several.
-  user::TestDriver driver;
-  driver.KeyDown(VK_CONTROL);
+  seat_.KeyDown(VK_CONTROL);
   for (int i : files) {
     RECT item{};
     Send(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item),
@@ -433,7 +422,7 @@ std::vector<std::string> AppSession::ChooseListedFiles(const std::string& folder
     Click(list, Centre(item));
     Idle();
   }
-  driver.KeyUp(VK_CONTROL);
+  seat_.KeyUp(VK_CONTROL);
   ClickChild(dialog, listed.empty() ? IDCANCEL : IDOK);
   EXPECT_TRUE(WaitGone(dialog)) << "The file dialog stayed in " << folder;
   return listed;

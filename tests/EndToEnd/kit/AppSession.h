@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/user/WinUser.h"
+#include "tests/EndToEnd/kit/Seat.h"
 #include "tests/EndToEnd/kit/Waits.h"
 
 class CQorEditorApp;
@@ -77,8 +78,12 @@ class AppSession {
   bool Idle();
 
   // ---- Input, as a user gives it ----
+  // The user's hands: the seat installed when the session started (InstallSeat; the test driver
+  // when none is). Every input of the kit's steps goes through it.
+  Seat& Hands() { return seat_; }
   void Click(HWND hwnd, POINT client);
   void DoubleClick(HWND hwnd, POINT client);
+  void RightClick(HWND hwnd, POINT client);
   // The parts of a drag: the left button goes down, the pointer moves (button held), it comes up.
   void MouseDown(HWND hwnd, POINT client);
   void MouseMove(HWND hwnd, POINT client);
@@ -129,6 +134,7 @@ class AppSession {
   // take it.
   void RunOnUi(const std::function<void()>& work, const std::string& what);
 
+  Seat& seat_;
   std::unique_ptr<CQorEditorApp> app_;
   std::thread ui_;
   HWND invoker_ = nullptr;

@@ -47,8 +47,12 @@ std::pair<HWND, POINT> PlayWindowHand::ButtonAt(int button) {
 
 void PlayWindowHand::Press(int button) {
   const auto [hwnd, at] = ButtonAt(button);
-  input_.Click(hwnd, at);
-  input_.AdvanceTime(::GetDoubleClickTime() + 1);
+  if (input_) {
+    input_->Click(hwnd, at);
+    input_->AdvanceTime(::GetDoubleClickTime() + 1);
+  } else {
+    app_.Hands().Click(hwnd, at);
+  }
   app_.Idle();
 }
 
@@ -56,8 +60,13 @@ void PlayWindowHand::HoverOver(int button) {
   const auto [hwnd, at] = ButtonAt(button);
   RECT client{};
   app_.OnUi([&] { ::GetClientRect(hwnd, &client); });
-  input_.MouseMove(hwnd, POINT{client.right / 2, client.bottom / 2});
-  input_.MouseMove(hwnd, POINT{at.x + 1, at.y});
+  if (input_) {
+    input_->MouseMove(hwnd, POINT{client.right / 2, client.bottom / 2});
+    input_->MouseMove(hwnd, POINT{at.x + 1, at.y});
+  } else {
+    app_.Hands().MouseMove(hwnd, POINT{client.right / 2, client.bottom / 2});
+    app_.Hands().MouseMove(hwnd, POINT{at.x + 1, at.y});
+  }
   app_.Idle();
 }
 

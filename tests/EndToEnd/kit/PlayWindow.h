@@ -33,7 +33,10 @@ class PlayWindowHand {
   // `playWin` answers the program's play window, on the program's thread; `input` is the test's
   // driver, whose clock stamps the clicks.
   PlayWindowHand(AppSession& app, user::TestDriver& input, std::function<CPlayWinDlg*()> playWin)
-      : app_(app), input_(input), playWin_(std::move(playWin)) {}
+      : app_(app), input_(&input), playWin_(std::move(playWin)) {}
+  // The same with the session's own hands (its seat) giving the presses, on real time: a press of
+  // the button pressed last is a click of its own (the seat keeps the double-click time apart).
+  PlayWindowHand(AppSession& app, std::function<CPlayWinDlg*()> playWin) : app_(app), playWin_(std::move(playWin)) {}
 
   PlayWindowPlace Place();
   // What the screen shows over the play window's video area.
@@ -60,7 +63,7 @@ class PlayWindowHand {
   std::pair<HWND, POINT> ButtonAt(int button);
 
   AppSession& app_;
-  user::TestDriver& input_;
+  user::TestDriver* input_ = nullptr;
   std::function<CPlayWinDlg*()> playWin_;
 };
 

@@ -1,0 +1,82 @@
+// A case of the display tier: the program runs on the SDL screen of a real X display that the case
+// starts for itself (XDisplay: Xvfb and a window manager, the case's parameter: "none", "openbox"
+// or "metacity"), the user's hands are real X input (XSeat) and what the user sees is read from the
+// X server's screen, not from the window layer's pictures.
+//
+// The program's screen is chosen once in a process, when the first window is made: so a process
+// runs one case of the tier (ctest starts each case in a process of its own). Sessions made in the
+// case take the X seat.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/user/WinUser.h"
+#include "tests/EndToEnd/Display/XDisplay.h"
+#include "tests/EndToEnd/kit/Looks.h"
+#include "tests/EndToEnd/kit/Seat.h"
+#include "tests/EndToEnd/kit/Waits.h"
+
+namespace e2e {
+
+// The managers the tier runs under, and the case names they give.
+inline const std::vector<std::string> kWindowManagers = {"none", "openbox", "metacity"};
+std::string ManagerName(const ::testing::TestParamInfo<std::string>& info);
+
+class DisplayCase : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  XDisplay& Display() { return *display_; }
+  XSeat& Hands() { return *seat_; }
+
+  // Where the client rectangle `client` of a window shows on the X screen (root coordinates),
+  // through the X window of its top-level window; empty when that is not shown.
+  RECT OnScreen(HWND hwnd, const RECT& client);
+  // Where the top-level window's X window lies on the X screen.
+  RECT XWindowRect(HWND top);
+  // What the X screen shows over a client rectangle of a window (0xRRGGBB, rows top-down).
+  std::vector<uint32_t> ScreenOver(HWND hwnd, const RECT& client, int* width, int* height);
+  // The share of the pixels of a top-level window, as the window layer holds its picture, that the
+  // X screen shows alike where the display shows the window: 1 for a window shown whole and
+  // uncovered, near 0 for one that is hidden, unpainted or elsewhere.
+  double ShownShare(HWND top);
+  // The title the window manager reads from the X window of a top-level window.
+  std::string Title(HWND top);
+
+  // What the X screen shows of a play window: where its X window lies, and over its video area
+  // (`video`, client coordinates) the part that is not black, where it lies and the mean colours of
+  // its quarters; how much of the window the screen shows as the program holds it.
+  struct VideoLook {
+    RECT window{};
+    PictureBox box;
+    int width = 0, height = 0;
+    std::vector<uint32_t> quarters;
+    double shown = 0;
+    // The play window over the whole X screen, its video whole at the proportions `aspect`,
+    // centred on black, in one of the quarters given, and the window shown as it holds it.
+    bool FullScreen(double aspect, const std::vector<std::vector<uint32_t>>& quarterSets) const;
+    std::string Text() const;
+  };
+  VideoLook LookAtVideo(HWND play, const RECT& video);
+
+  // Waits (bounded) until `shows` holds; when it does not, the screen is saved as a picture named
+  // after the case and `what` in the run's Pictures folder. Answers shows().
+  bool WaitForScreen(const std::function<bool()>& shows, const std::string& what,
+                     std::chrono::milliseconds limit = kStepLimit);
+  // The screen as a picture of the run's Pictures folder; its path.
+  std::string SaveScreen(const std::string& what);
+
+ private:
+  std::unique_ptr<XDisplay> display_;
+  std::unique_ptr<XSeat> seat_;
+};
+
+}  // namespace e2e

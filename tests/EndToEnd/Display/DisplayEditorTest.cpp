@@ -1,0 +1,504 @@
+// The editor on a real X display, under each window manager: what the user sees is what the X
+// server shows, and every click and key goes through the server. The editor starts with a title;
+// its clip bin imports a 1080p video and three photos through its Open dialog and adds the video
+// to the timeline; one click on Play plays; full screen is switched on and off during a play, and
+// a play runs to its end there; a message box and a modal dialog come up over their owner and take
+// the keys; the main menu and a context menu open and pick an item by click; the export wizard
+// runs to a file; a quiz reached in full screen shows over the play and its answer resumes it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Montaro/Panels/ClipBinDlg.h"
+#include "Montaro/Play/PlaySurveyDlg.h"
+#include "Montaro/Play/PlayWinDlg.h"
+#include "Montaro/Shell/DataManDlg.h"
+#include "Montaro/Shell/DataManPanels.h"
+#include "Montaro/Shell/MainChildren.h"
+#include "Montaro/Shell/QorEditorDlg.h"
+#include "Montaro/Timeline/TimelineDlg.h"
+#include "ReUse/HulTimeline/AVPlayer.h"
+#include "ReUse/HulTimeline/QorProjManager.h"
+#include "ReUse/QorMan/Common/QorFileDataManager.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/user/TestDriver.h"
+#include "tests/EndToEnd/Display/DisplayCase.h"
+#include "tests/EndToEnd/kit/Editor.h"
+#include "tests/EndToEnd/kit/Looks.h"
+#include "tests/EndToEnd/kit/Media.h"
+#include "tests/EndToEnd/kit/PlayWindow.h"
+#include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Waits.h"
+#include "tests/support/LibavProbe.h"
+
+namespace {
+
+// The video: 1080p, ten seconds, four quarters that are mirrored from two seconds on, so that a
+// picture of the play is told from the still of its start.
+const std::vector<uint32_t> kQuarters = {e2e::kQuarterRed, e2e::kQuarterGreen, e2e::kQuarterBlue, e2e::kQuarterWhite};
+const std::vector<uint32_t> kLaterQuarters = {e2e::kQuarterGreen, e2e::kQuarterRed, e2e::kQuarterWhite,
+                                              e2e::kQuarterBlue};
+constexpr double kSeconds = 10, kChangeAt = 2;
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+std::string Rect(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+class DisplayEditor : public e2e::DisplayCase {
+ protected:
+  std::string UserFiles() const { return e2e::ProgramCopyRoot() + "/UserFiles"; }
+  std::string MakeVideo() {
+    e2e::MediaMaker media(UserFiles());
+    const std::string file = media.PatternVideo("quarters 1080p.mp4", kSeconds, e2e::QuarterSquares(), kChangeAt,
+                                                e2e::QuarterSquares(kLaterQuarters), 1920, 1080, 10);
+    EXPECT_FALSE(file.empty()) << media.LastLog();
+    return file;
+  }
+  // The editor's play window, handled with the session's hands.
+  static e2e::PlayWindowHand Hand(e2e::Editor& editor) {
+    return e2e::PlayWindowHand(editor, [&editor] { return dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin); });
+  }
+  static double ProjectAspect(e2e::Editor& editor) {
+    return editor.OnUi([&] {
+      const ProjectRecord* project = editor.Main().m_projManager.GetCurrentProject();
+      return project && project->videoInfo.height > 0
+                 ? static_cast<double>(project->videoInfo.width) / project->videoInfo.height
+                 : 0.0;
+    });
+  }
+  // The quarters of the picture the X screen shows over the preview's video area, in the window.
+  std::vector<uint32_t> PreviewQuarters(e2e::PlayWindowHand& hand) {
+    const e2e::PlayWindowPlace place = hand.Place();
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shown = ScreenOver(place.hwnd, place.video, &w, &h);
+    int pw = 0, ph = 0;
+    const std::vector<uint32_t> part = e2e::LitPart(shown, w, h, &pw, &ph);
+    return e2e::QuarterColours(part, pw, ph);
+  }
+  // The main window shown on the X screen as the editor holds it (the preview's part aside).
+  bool EditorShown(e2e::Editor& editor, double share = 0.8) { return ShownShare(editor.MainWindow()) > share; }
+  // A window (a message box, a dialog, a menu) shown on the X screen at its place over its owner:
+  // its X window where the program has the window, crossing the owner's, and shown whole as the
+  // program holds it (nothing over it).
+  bool ShownOver(HWND window, HWND owner, std::string* seen) {
+    const RECT x = XWindowRect(window), o = XWindowRect(owner);
+    RECT layer{}, common{};
+    ::GetWindowRect(window, &layer);
+    const double share = ShownShare(window);
+    *seen = "its X window at " + Rect(x) + " (the program has it at " + Rect(layer) + "), its owner's at " + Rect(o) +
+            ", " + std::to_string(share) + " of it shown as the program holds it";
+    return ::EqualRect(&x, &layer) && ::IntersectRect(&common, &x, &o) && share > 0.9;
+  }
+  // A pop-up menu window that shows, other than `besides` (null when none comes).
+  static HWND WaitForMenu(e2e::Editor& editor, HWND besides) {
+    return editor.WaitForWindow([&](HWND h) {
+      char cls[16] = "";
+      ::GetClassName(h, cls, sizeof cls);
+      return h != besides && std::strcmp(cls, "#32768") == 0;
+    });
+  }
+  // Clicks the item of a shown menu that runs the command `id`, or the `n`-th item that opens a
+  // submenu when `id` is 0.
+  static void PickMenuItem(e2e::Editor& editor, HWND menu, UINT id, int n = 0) {
+    const std::vector<user::TestDriver::MenuItemPlace> items =
+        editor.OnUi([&] { return user::TestDriver::MenuItems(menu); });
+    for (const user::TestDriver::MenuItemPlace& item : items)
+      if ((id && item.id == id) || (!id && item.submenu && n-- == 0)) {
+        editor.Click(menu, Centre(item.rect));
+        return;
+      }
+    ADD_FAILURE() << "The menu has no item " << id;
+  }
+  // The clip bin's cell of an item, in its grid's client coordinates.
+  static std::pair<HWND, POINT> BinCell(e2e::Editor& editor, int item) {
+    return editor.OnUi([&] {
+      std::pair<HWND, POINT> cell{nullptr, POINT{}};
+      CDataManDlg* host = editor.Main().m_children ? editor.Main().m_children->TaskPanelHost() : nullptr;
+      CClipBinDlg* bin = host && host->m_pPanels ? host->m_pPanels->m_dlgClipBin.get() : nullptr;
+      if (!bin || item >= bin->m_grid.m_arrCells.GetSize()) return cell;
+      const Gdiplus::RectF& c = bin->m_grid.m_arrCells[item];
+      cell = {bin->m_grid.GetSafeHwnd(),
+              POINT{static_cast<LONG>(c.X + c.Width / 2), static_cast<LONG>(c.Y + c.Height / 2)}};
+      return cell;
+    });
+  }
+  // Imports the video through the clip bin's Open dialog and adds it to the timeline.
+  void AddTheVideo(e2e::Editor& editor, const std::string& video) {
+    editor.ImportIntoClipBin({video});
+    ASSERT_EQ(editor.ClipBinFiles(), std::vector<std::string>{video});
+    editor.AddToTimeline(0);
+    const std::vector<e2e::TimelineClip> clips = e2e::ClipsOn(editor.Timeline(), 2);
+    ASSERT_EQ(clips.size(), 1u);
+    ASSERT_EQ(clips[0].path, video);
+  }
+};
+
+// The main window comes up on the X screen as the editor draws it, and its X window has a title
+// for the window manager.
+TEST_P(DisplayEditor, StartsWithATitle) {
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  EXPECT_TRUE(WaitForScreen([&] { return EditorShown(editor, 0.9); }, "main window"))
+      << "the main window is not shown on the X screen (" << ShownShare(editor.MainWindow()) << " of it)";
+  std::string title;
+  EXPECT_TRUE(
+      WaitForScreen([&] { return !(title = Title(editor.MainWindow())).empty(); }, "title", std::chrono::seconds(30)))
+      << "the main window's X window has no title (neither _NET_WM_NAME nor WM_NAME)";
+}
+
+// The clip bin's import button, its Open dialog answered by typing the folder, Enter, the names in
+// quotes and Enter; the bin holds the video and the photos, and its add button puts the video on
+// the timeline.
+TEST_P(DisplayEditor, TheClipBinImportsAVideoAndPhotosAndAddsTheVideoToTheTimeline) {
+  const std::string video = MakeVideo();
+  ASSERT_FALSE(video.empty());
+  e2e::MediaMaker media(UserFiles());
+  const std::vector<std::string> photos = {media.Jpeg("photo one.jpg", 1200, 900, "0xC04020"),
+                                           media.Jpeg("photo two.jpg", 900, 1200, "0x20C040"),
+                                           media.Jpeg("photo three.jpg", 1600, 1200, "0x4020C0")};
+  for (const std::string& p : photos) ASSERT_FALSE(p.empty()) << media.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  std::vector<std::string> files = {video};
+  files.insert(files.end(), photos.begin(), photos.end());
+  editor.ImportIntoClipBin(files);
+  std::vector<std::string> held = editor.ClipBinFiles(), wanted = files;
+  std::sort(held.begin(), held.end());
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(held, wanted);
+  const std::vector<std::string> inBin = editor.ClipBinFiles();
+  const auto at = std::find(inBin.begin(), inBin.end(), video);
+  ASSERT_NE(at, inBin.end()) << "the video is not in the bin";
+  editor.AddToTimeline(static_cast<int>(at - inBin.begin()));
+  const std::vector<e2e::TimelineClip> clips = e2e::ClipsOn(editor.Timeline(), 2);
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_EQ(clips[0].path, video);
+  EXPECT_TRUE(WaitForScreen([&] { return EditorShown(editor); }, "after the import"))
+      << "the main window is not shown on the X screen (" << ShownShare(editor.MainWindow()) << " of it)";
+}
+
+// One click on the play window's Play: the preview's picture on the X screen moves on from the
+// still of the start to the later pictures, and the play position moves.
+TEST_P(DisplayEditor, OneClickOnPlayPlays) {
+  const std::string video = MakeVideo();
+  ASSERT_FALSE(video.empty());
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddTheVideo(editor, video);
+  e2e::PlayWindowHand hand = Hand(editor);
+  std::vector<uint32_t> shown;
+  EXPECT_TRUE(WaitForScreen([&] { return e2e::ColoursNear(shown = PreviewQuarters(hand), kQuarters); }, "the still"))
+      << "before the play, the X screen shows over the preview " << e2e::ColourText(shown);
+
+  hand.Press(kPlayButtonPlayPause);
+  int64_t furthest = 0;
+  EXPECT_TRUE(WaitForScreen(
+      [&] {
+        furthest = std::max(furthest, editor.LookAtPreview().clockMs);
+        return e2e::ColoursNear(shown = PreviewQuarters(hand), kLaterQuarters);
+      },
+      "playing"))
+      << "during the play, the X screen shows over the preview " << e2e::ColourText(shown);
+  EXPECT_GE(furthest, static_cast<int64_t>(kChangeAt * 1000) - 200) << "the play position did not move";
+  hand.Press(kPlayButtonStop);
+}
+
+// Full screen switched on during a play covers the X screen with the play's pictures, and off
+// again brings the editor back; a play started in full screen runs to its end there, and the X
+// screen then shows what the play window holds, the project's frame, not an unpainted face. The
+// play's time is the test's (the timer clock, which the silent preview follows), so the play is
+// still under way at each switch.
+TEST_P(DisplayEditor, FullScreenDuringAPlayAndAPlayToItsEndThere) {
+  const std::string video = MakeVideo();
+  ASSERT_FALSE(video.empty());
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddTheVideo(editor, video);
+  const double aspect = ProjectAspect(editor);
+  ASSERT_GT(aspect, 0);
+  const int64_t duration = editor.ProjectDuration();
+  const float rate = editor.ProjectPlayFormat().frameRate;
+  ASSERT_GE(rate, 1.0f);
+  const CAVPlayer* engine = editor.OnUi([&] { return &editor.Main().m_projPlayer.engine; });
+  e2e::PlayWindowHand hand = Hand(editor);
+  user::TestDriver clock;
+  struct RealTimersAtTheEnd {
+    user::TestDriver& clock;
+    ~RealTimersAtTheEnd() { clock.UseRealTimers(); }
+  } realTimers{clock};
+  clock.UseManualTimers();
+
+  hand.Press(kPlayButtonPlayPause);
+  ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() >= 1; })) << "the play did not start";
+  hand.Press(kPlayButtonFullScreen);
+  const e2e::PlayWindowPlace place = hand.Place();
+  ASSERT_TRUE(place.fullScreen);
+  ASSERT_TRUE(place.started);
+  const std::vector<std::vector<uint32_t>> pictures = {kQuarters, kLaterQuarters};
+  const auto look = [&] { return LookAtVideo(place.hwnd, hand.Place().video); };
+  const int64_t composed = engine->composedFrames.load();
+  clock.AdvanceTimers(static_cast<DWORD>(1000 / rate));
+  EXPECT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() > composed; })) << "the play stands";
+  VideoLook seen;
+  EXPECT_TRUE(WaitForScreen([&] { return (seen = look()).FullScreen(aspect, pictures); }, "full screen playing"))
+      << "full screen during the play, the X screen shows " << seen.Text();
+
+  hand.Press(kPlayButtonFullScreen);
+  EXPECT_FALSE(hand.Place().fullScreen);
+  EXPECT_TRUE(hand.Place().started) << "the play did not go on out of full screen";
+  EXPECT_TRUE(WaitForScreen([&] { return EditorShown(editor); }, "back from full screen"))
+      << "back from full screen, the editor is not shown on the X screen (" << ShownShare(editor.MainWindow())
+      << " of it)";
+  hand.Press(kPlayButtonStop);
+  ASSERT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kStepLimit, e2e::kUiLookPace));
+
+  // A play to its end in full screen.
+  hand.Press(kPlayButtonFullScreen);
+  ASSERT_TRUE(hand.Place().fullScreen);
+  hand.Press(kPlayButtonPlayPause);
+  ASSERT_TRUE(e2e::WaitFor([&] { return hand.Place().started; }, e2e::kStepLimit, e2e::kUiLookPace));
+  clock.AdvanceTimers(static_cast<DWORD>(duration + 2000 / rate));
+  ASSERT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kLongLimit, e2e::kUiLookPace))
+      << "the play did not end";
+  // The pointer rests over the play button: its hover tip comes and goes on the test's clock.
+  clock.AdvanceTimers(2100);
+  hand.WaitForTheTipToGo();
+  editor.Idle();
+  EXPECT_TRUE(hand.Place().fullScreen);
+  EXPECT_TRUE(WaitForScreen([&] { return (seen = look()).FullScreen(aspect, pictures) && seen.shown > 0.95; },
+                            "full screen play ended"))
+      << "at the end of the play in full screen, the X screen shows " << seen.Text();
+  hand.Press(kPlayButtonFullScreen);
+  EXPECT_FALSE(hand.Place().fullScreen);
+}
+
+// A message box (the clip bin's word on a file it cannot read) and a modal dialog (the timeline's
+// new track) come up over the main window, shown on the X screen where the program has them, and
+// take the keys typed on the display: Enter answers the box; Escape cancels the dialog and Enter
+// accepts it.
+TEST_P(DisplayEditor, AMessageBoxAndAModalDialogComeUpOverTheirOwnerAndTakeTheKeys) {
+  const std::string notes = UserFiles() + "/notes.mp4";
+  std::filesystem::create_directories(UserFiles());
+  std::ofstream(notes) << "These are notes, not a video.\n";
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  const HWND main = editor.MainWindow();
+  std::string seen;
+
+  editor.StartImportIntoClipBin({notes});
+  editor.WaitClipBinLoaded();
+  const e2e::Box box = editor.WaitForBox();
+  ASSERT_NE(box.hwnd, nullptr) << "the bin said nothing of the file it cannot read";
+  EXPECT_TRUE(WaitForScreen([&] { return ShownOver(box.hwnd, main, &seen); }, "message box"))
+      << "the message box on the X screen: " << seen;
+  Hands().Press(VK_RETURN);
+  EXPECT_TRUE(editor.WaitGone(box.hwnd)) << "Enter typed on the display did not answer the message box";
+  EXPECT_TRUE(editor.ClipBinFiles().empty());
+  editor.Idle();
+
+  const size_t tracks = editor.Timeline().size();
+  const HWND timeline = editor.OnUi([&] { return editor.Main().m_pTimeline->GetSafeHwnd(); });
+  for (const UINT key : {VK_ESCAPE, VK_RETURN}) {
+    ::PostMessage(timeline, WM_COMMAND, ID_ADD_TRACK, 0);
+    const HWND dialog = editor.WaitForWindow([&](HWND h) { return h != main && ::GetDlgItem(h, IDOK) != nullptr; });
+    ASSERT_NE(dialog, nullptr) << "no track dialog";
+    editor.Idle();
+    EXPECT_TRUE(WaitForScreen([&] { return ShownOver(dialog, main, &seen); }, "modal dialog"))
+        << "the track dialog on the X screen: " << seen;
+    Hands().Press(key);
+    EXPECT_TRUE(editor.WaitGone(dialog)) << (key == VK_ESCAPE ? "Escape" : "Enter")
+                                         << " typed on the display did not end the track dialog";
+    editor.Idle();
+  }
+  EXPECT_EQ(editor.Timeline().size(), tracks + 1) << "Escape added a track, or Enter did not";
+}
+
+// The main menu (the caption's menu button) and the clip bin's context menu (a right click on an
+// item) open on the X screen over the main window, and a click on an item picks it: the main
+// menu's Play > Play from start, chosen three seconds in, plays the project (held at its start on
+// the test's clock), the context menu's Properties shows the item's properties.
+TEST_P(DisplayEditor, TheMainMenuAndAContextMenuOpenAndPickAnItemByClick) {
+  const std::string video = MakeVideo();
+  ASSERT_FALSE(video.empty());
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddTheVideo(editor, video);
+  const HWND main = editor.MainWindow();
+  std::string seen;
+  // The play that the pick starts stands at its start on the test's clock, so that it is seen
+  // under way.
+  user::TestDriver clock;
+  struct RealTimersAtTheEnd {
+    user::TestDriver& clock;
+    ~RealTimersAtTheEnd() { clock.UseRealTimers(); }
+  } realTimers{clock};
+  clock.UseManualTimers();
+  // Away from the start, where "Play from start" has somewhere to go back to.
+  editor.SetPlayPosition(3000);
+  ASSERT_GT(editor.PlayPosition(), 0);
+
+  const RECT button = editor.OnUi([&] { return RECT(editor.Main().m_rcMenuButton); });
+  editor.Click(main, Centre(button));
+  const HWND menu = WaitForMenu(editor, nullptr);
+  ASSERT_NE(menu, nullptr) << "the main menu did not open";
+  EXPECT_TRUE(WaitForScreen([&] { return ShownOver(menu, main, &seen); }, "main menu"))
+      << "the main menu on the X screen: " << seen;
+  PickMenuItem(editor, menu, 0, 1);  // "Play"
+  const HWND play = WaitForMenu(editor, menu);
+  ASSERT_NE(play, nullptr) << "the main menu's Play did not open";
+  EXPECT_TRUE(WaitForScreen([&] { return ShownOver(play, main, &seen); }, "main menu's Play"))
+      << "the Play menu on the X screen: " << seen;
+  PickMenuItem(editor, play, ID_PLAY_FROM_START);
+  EXPECT_TRUE(editor.WaitGone(menu)) << "the main menu stayed after the pick";
+  e2e::PlayWindowHand hand = Hand(editor);
+  EXPECT_TRUE(e2e::WaitFor([&] { return hand.Place().started; }, e2e::kStepLimit, e2e::kUiLookPace))
+      << "Play from start, picked in the main menu, did not play (the preview's clock at "
+      << editor.LookAtPreview().clockMs << " ms)";
+  hand.Press(kPlayButtonStop);
+
+  const auto [grid, cell] = BinCell(editor, 0);
+  ASSERT_NE(grid, nullptr) << "no item in the clip bin";
+  editor.RightClick(grid, cell);
+  const HWND context = WaitForMenu(editor, nullptr);
+  ASSERT_NE(context, nullptr) << "the clip bin's item menu did not open";
+  EXPECT_TRUE(WaitForScreen([&] { return ShownOver(context, main, &seen); }, "context menu"))
+      << "the item menu on the X screen: " << seen;
+  PickMenuItem(editor, context, ID_CLIP_PROPERTIES);
+  const e2e::Box box = editor.WaitForBox();
+  ASSERT_NE(box.hwnd, nullptr) << "Properties, picked in the item menu, showed nothing";
+  EXPECT_NE(box.Text().find("quarters 1080p.mp4"), std::string::npos) << box.Text();
+  editor.Answer(box, true);
+}
+
+// The export wizard, through its pages with clicks on the display, makes the file of a short clip,
+// which opens with its picture.
+TEST_P(DisplayEditor, TheExportWizardRunsToAFile) {
+  e2e::MediaMaker media(UserFiles());
+  const std::string video = media.Video("short clip.mp4", e2e::VideoSpec{.seconds = 2});
+  ASSERT_FALSE(video.empty()) << media.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddTheVideo(editor, video);
+  const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "display export"});
+  EXPECT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+  const MediaFacts facts = ReadMediaFacts(out.outputPath);
+  ASSERT_TRUE(facts.opened) << out.outputPath;
+  EXPECT_TRUE(facts.hasVideo);
+  EXPECT_NEAR(facts.duration, 2.0, 0.3);
+}
+
+// Gives a saved project a quiz of one question at `at` (ms): a survey row, and the item in the
+// project's side file, written by the running editor's own project model as it keeps them.
+void AddQuiz(e2e::Editor& editor, const std::string& projectFile, int64_t at) {
+  const bool written = editor.OnUi([&] {
+    CQorProjManager model;
+    model.SetServices(editor.Main().m_projManager.Services());
+    if (!model.LoadProject(projectFile.c_str())) return false;
+    ProjectRecord* project = model.GetCurrentProject();
+    if (!project) return false;
+    model.InsertTrack(project->trackCount(), kTrackSurvey, project);
+    if (!model.WriteProjectFile(projectFile.c_str())) return false;
+    const auto block = [](const std::string& text) { return SurveyBlock(text.begin(), text.end()); };
+    SurveyRecord quiz;
+    quiz.start = at;
+    quiz.setKind(1);
+    quiz.content = std::make_shared<SurveyContent>();
+    quiz.content->name = block("Display quiz");
+    SurveyQuestion question;
+    question.text = block("Which colour is the sky?");
+    question.setAnswerKind(0);
+    for (const char* text : {"Green", "Blue"}) {
+      SurveyAnswer answer;
+      answer.text = block(text);
+      question.answers.push_back(answer);
+    }
+    quiz.content->questions.push_back(question);
+    CArray<SurveyRecord> surveys;
+    surveys.Add(quiz);
+    const std::string base = projectFile.substr(0, projectFile.size() - std::strlen(kProjectFileExtension));
+    return model.Services()->SaveSurveyData((base + ".sqz").c_str(), surveys) != 0;
+  });
+  ASSERT_TRUE(written) << "The quiz was not written into " << projectFile;
+}
+
+// A play in full screen reaches a quiz: its page shows over the play on the X screen, the play
+// waits for it, and "Commit anwser" clicked on the display resumes the play, which runs on to its
+// end. The play's time is the test's (the timer clock).
+TEST_P(DisplayEditor, AQuizReachedInFullScreenShowsOverThePlayAndItsAnswerResumesIt) {
+  const std::string video = MakeVideo();
+  ASSERT_FALSE(video.empty());
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddTheVideo(editor, video);
+  const std::string said = editor.SaveProject();
+  const std::string project = editor.ProjectFile();
+  ASSERT_FALSE(project.empty()) << said;
+  AddQuiz(editor, project, 1500);
+  editor.OpenProject(project);
+  ASSERT_EQ(editor.SurveyItems().size(), 1u) << "the project holds no quiz";
+  const int64_t duration = editor.ProjectDuration();
+  const float rate = editor.ProjectPlayFormat().frameRate;
+  ASSERT_GE(rate, 1.0f);
+  const CAVPlayer* engine = editor.OnUi([&] { return &editor.Main().m_projPlayer.engine; });
+  e2e::PlayWindowHand hand = Hand(editor);
+  // Where "Commit anwser" stands on every quiz page (placed at set-up from the template's size).
+  const RECT commit = editor.OnUi([&] {
+    CPlaySurveyDlg page;
+    RECT r{};
+    if (page.Create(IDD_PLAYSURVEY)) {
+      r = page.m_rcPageButtons[2];
+      page.DestroyWindow();
+    }
+    return r;
+  });
+  ASSERT_GT(commit.right, commit.left);
+  user::TestDriver clock;
+  struct RealTimersAtTheEnd {
+    user::TestDriver& clock;
+    ~RealTimersAtTheEnd() { clock.UseRealTimers(); }
+  } realTimers{clock};
+  clock.UseManualTimers();
+
+  hand.Press(kPlayButtonFullScreen);
+  ASSERT_TRUE(hand.Place().fullScreen);
+  const HWND play = hand.Place().hwnd;
+  hand.Press(kPlayButtonPlayPause);
+  ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() >= 1; })) << "the play did not start";
+  HWND quiz = nullptr;
+  for (int step = 0; step < 40 && !quiz; ++step) {
+    clock.AdvanceTimers(static_cast<DWORD>(1000 / rate));
+    quiz = editor.WaitForWindow([](HWND h) { return h == ::FindWindow(nullptr, "Survey/Quiz"); },
+                                std::chrono::milliseconds(200));
+  }
+  ASSERT_NE(quiz, nullptr) << "no quiz page came during the play";
+  std::string seen;
+  EXPECT_TRUE(WaitForScreen([&] { return ShownOver(quiz, play, &seen); }, "quiz over the play"))
+      << "the quiz page on the X screen: " << seen;
+  EXPECT_TRUE(hand.Place().started) << "the play did not wait at the quiz";
+
+  editor.Click(quiz, Centre(commit));
+  EXPECT_TRUE(editor.WaitGone(quiz)) << "the quiz page stayed after Commit anwser";
+  EXPECT_TRUE(e2e::WaitFor([] { return g_pausePlayback.load() == 0; })) << "the answer did not resume the play";
+  const int64_t composed = engine->composedFrames.load();
+  clock.AdvanceTimers(static_cast<DWORD>(1000 / rate));
+  EXPECT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() > composed; }))
+      << "the play stands after the answer";
+  clock.AdvanceTimers(static_cast<DWORD>(duration + 2000 / rate));
+  EXPECT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kLongLimit, e2e::kUiLookPace))
+      << "the resumed play did not come to its end";
+  hand.Press(kPlayButtonFullScreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DisplayEditor, ::testing::ValuesIn(e2e::kWindowManagers), e2e::ManagerName);
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The player on a real X display, under each window manager: its main window comes up with a
+// title, a video opened through its Open dialog plays, the play goes full screen while it runs
+// (held at a second in, so that it certainly still runs) and comes to its end there, the X screen
+// covered by the video whole at its proportions to the last picture.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "Montaro/Play/PlayWinDlg.h"
+#include "Montaro/Shell/DataManDlg.h"
+#include "Montaro/Shell/QorEditorDlg.h"
+#include "tests/EndToEnd/Display/DisplayCase.h"
+#include "tests/EndToEnd/kit/Looks.h"
+#include "tests/EndToEnd/kit/Media.h"
+#include "tests/EndToEnd/kit/PlayWindow.h"
+#include "tests/EndToEnd/kit/Player.h"
+#include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/support/RunGate.h"
+
+namespace {
+
+// A 1080p video of ten seconds: four quarters, mirrored for its last five seconds, so that the
+// last picture kept at the end is told from the first.
+const std::vector<uint32_t> kQuarters = {e2e::kQuarterRed, e2e::kQuarterGreen, e2e::kQuarterBlue, e2e::kQuarterWhite};
+const std::vector<uint32_t> kLastQuarters = {e2e::kQuarterGreen, e2e::kQuarterRed, e2e::kQuarterWhite,
+                                             e2e::kQuarterBlue};
+constexpr double kAspect = 16.0 / 9.0;
+
+class DisplayLumivo : public e2e::DisplayCase {};
+
+TEST_P(DisplayLumivo, PlaysAVideoIntoFullScreenToItsEnd) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string file = media.PatternVideo("quarters 1080p.mp4", 10, e2e::QuarterSquares(), 5,
+                                              e2e::QuarterSquares(kLastQuarters), 1920, 1080, 10);
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+
+  // The gate outlives the player, which ends the plays it started as it closes.
+  testkit::RunGate gate;
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  const HWND main = player.MainWindow();
+  EXPECT_TRUE(WaitForScreen([&] { return ShownShare(main) > 0.9; }, "main window"))
+      << "the main window is not shown on the X screen (" << ShownShare(main) << " of it)";
+  std::string title;
+  EXPECT_TRUE(WaitForScreen([&] { return !(title = Title(main)).empty(); }, "title", std::chrono::seconds(30)))
+      << "the main window's X window has no title";
+
+  // Held at its first report a second in, while the window goes full screen.
+  player.OnUi([&] {
+    player.Main().PlayWin()->m_dllPlayer->progressGate = [&gate](int64_t, int64_t position,
+                                                                 const std::atomic<bool>& stopping) {
+      if (position >= 1000000 && gate.Passed() == 0) gate.Pass([&] { return stopping.load(); });
+    };
+  });
+  PostMessage(main, WM_COMMAND, ID_OPEN_FILE, 0);
+  ASSERT_TRUE(player.ChooseFiles({file}));
+  player.Idle();
+  const auto [list, row] = player.OnUi([&] {
+    CDataManDlg* playlist = player.Main().Playlist();
+    return std::make_pair(playlist->GetSafeHwnd(), POINT(playlist->PlaylistRowRect(0).CenterPoint()));
+  });
+  ASSERT_NE(list, nullptr);
+  const int ends = player.PlaysEnded();
+  player.DoubleClick(list, row);
+  ASSERT_TRUE(
+      e2e::WaitFor([&] { return gate.Held() || player.PlaysEnded() > ends; }, e2e::kLongLimit, e2e::kUiLookPace));
+  ASSERT_TRUE(gate.Held()) << "the play ended before a second of it";
+
+  e2e::PlayWindowHand hand(player, [&player] { return player.Main().PlayWin(); });
+  hand.Press(kPlayButtonFullScreen);
+  const e2e::PlayWindowPlace place = hand.Place();
+  ASSERT_TRUE(place.fullScreen);
+  VideoLook look;
+  EXPECT_TRUE(
+      WaitForScreen([&] { return (look = LookAtVideo(place.hwnd, place.video)).FullScreen(kAspect, {kQuarters}); },
+                    "full screen playing"))
+      << "in full screen during the play, the X screen shows " << look.Text();
+
+  gate.Open();
+  e2e::Player::PlayState state;
+  ASSERT_TRUE(player.FollowPlayToEnd(&state, ends)) << "the play did not come to its end";
+  EXPECT_TRUE(hand.Place().fullScreen);
+  EXPECT_TRUE(
+      WaitForScreen([&] { return (look = LookAtVideo(place.hwnd, place.video)).FullScreen(kAspect, {kLastQuarters}); },
+                    "full screen ended"))
+      << "at the end of the play in full screen, the X screen shows " << look.Text();
+
+  hand.Press(kPlayButtonFullScreen);
+  EXPECT_FALSE(hand.Place().fullScreen);
+  EXPECT_TRUE(WaitForScreen([&] { return ShownShare(main) > 0.9; }, "back in the window"))
+      << "back from full screen, the main window is not shown on the X screen (" << ShownShare(main) << " of it)";
+  player.OnUi([&] { player.Main().PlayWin()->m_dllPlayer->progressGate = nullptr; });
+}
+
+INSTANTIATE_TEST_SUITE_P(, DisplayLumivo, ::testing::ValuesIn(e2e::kWindowManagers), e2e::ManagerName);
+
+}  // namespace

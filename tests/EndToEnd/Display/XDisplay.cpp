@@ -1,0 +1,279 @@
+#include "tests/EndToEnd/Display/XDisplay.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "tests/EndToEnd/kit/Waits.h"
+
+// Xlib's names (None, Bool, Status ...) are macros: its headers come after every other.
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+// clang-format on
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+// Bounds against a server or a manager that never comes up; they come in a second or two.
+constexpr std::chrono::seconds kStartLimit{60};
+constexpr std::chrono::seconds kEndLimit{10};
+
+// Starts a program (no shell) with its output in `log`, the environment given; -1 when it could not.
+// The program ends with the test process however that ends (a run stopped at once included), so
+// that no server or manager outlives its case.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log) {
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only calls that are safe after a fork: the test process may run threads.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    if (in >= 0) dup2(in, 0);
+    if (out >= 0) {
+      dup2(out, 1);
+      dup2(out, 2);
+    }
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  if (out >= 0) close(out);
+  if (in >= 0) close(in);
+  return pid;
+}
+
+// The process's environment with `set` ("NAME=value") put in place of the same names.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& set) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const bool replaced = std::any_of(set.begin(), set.end(), [&](const std::string& s) {
+      return entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+    });
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), set.begin(), set.end());
+  return env;
+}
+
+bool Ended(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+// Ends a child of the test: asked first, then made to.
+void End(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + kEndLimit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Ended(pid)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+// Xlib reports a request's failure (a window gone between two looks) through a handler: the
+// looks here answer "not there" instead.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+XDisplay::XDisplay(const std::string& manager, const std::string& logFolder) {
+  std::error_code ec;
+  std::filesystem::create_directories(logFolder, ec);
+  XSetErrorHandler(IgnoreErrors);
+  if (!StartServer(logFolder)) return;
+  if (manager != "none" && !StartManager(manager, logFolder)) return;
+  up_ = true;
+}
+
+XDisplay::~XDisplay() {
+  if (display_) XCloseDisplay(display_);
+  End(manager_);
+  End(server_);
+}
+
+bool XDisplay::StartServer(const std::string& logFolder) {
+  // The server writes the number of the display it took into the pipe once it takes connections.
+  int fds[2] = {-1, -1};
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    problem_ = "no pipe for the display's number";
+    return false;
+  }
+  fcntl(fds[1], F_SETFD, 0);
+  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                   std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp"},
+                  EnvironmentWith({}), logFolder + "/Xvfb.log");
+  close(fds[1]);
+  if (server_ < 0) {
+    close(fds[0]);
+    problem_ = "Xvfb could not be started";
+    return false;
+  }
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+  while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) {
+      if (Ended(server_)) break;
+      continue;
+    }
+    char buffer[32];
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    number.append(buffer, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) {
+    problem_ = "Xvfb told no display (see " + logFolder + "/Xvfb.log)";
+    return false;
+  }
+  name_ = ":" + number.substr(0, number.find('\n'));
+  display_ = XOpenDisplay(name_.c_str());
+  if (!display_) {
+    problem_ = "the display " + name_ + " takes no connection";
+    return false;
+  }
+  return true;
+}
+
+bool XDisplay::ManagerAnnounced() const {
+  const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto windowIn = [&](Window w) -> Window {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window named = 0;
+    if (XGetWindowProperty(display_, w, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data) ==
+            Success &&
+        data) {
+      if (type == XA_WINDOW && format == 32 && items == 1) named = *reinterpret_cast<Window*>(data);
+      XFree(data);
+    }
+    return named;
+  };
+  const Window named = windowIn(DefaultRootWindow(display_));
+  return named && windowIn(named) == named;
+}
+
+bool XDisplay::StartManager(const std::string& manager, const std::string& logFolder) {
+  const std::string log = logFolder + "/" + manager + ".log";
+  std::vector<std::string> argv;
+  if (manager == "openbox") {
+    argv = {"openbox", "--sm-disable"};
+  } else if (manager == "metacity") {
+    argv = {"metacity", "--replace", "--sm-disable"};
+  } else {
+    problem_ = "no window manager " + manager;
+    return false;
+  }
+  // Settings kept in memory: no settings daemon or session bus is there to hold them.
+  manager_ = Spawn(argv, EnvironmentWith({"DISPLAY=" + name_, "GSETTINGS_BACKEND=memory"}), log);
+  if (manager_ < 0) {
+    problem_ = manager + " could not be started";
+    return false;
+  }
+  bool gone = false;
+  const bool announced = WaitFor(
+      [&] {
+        if (Ended(manager_)) {
+          gone = true;
+          manager_ = -1;
+          return true;
+        }
+        return ManagerAnnounced();
+      },
+      kStartLimit, std::chrono::milliseconds(20));
+  if (gone || !announced) {
+    problem_ = manager + (gone ? " ended" : " did not announce itself") + " (see " + log + ")";
+    return false;
+  }
+  return true;
+}
+
+std::vector<uint32_t> XDisplay::ReadArea(const RECT& area, int* width, int* height) const {
+  *width = *height = 0;
+  std::vector<uint32_t> pixels;
+  const int left = std::max<int>(0, area.left), top = std::max<int>(0, area.top);
+  const int right = std::min<int>(kWidth, area.right), bottom = std::min<int>(kHeight, area.bottom);
+  if (!display_ || right <= left || bottom <= top) return pixels;
+  XImage* image = XGetImage(display_, DefaultRootWindow(display_), left, top, static_cast<unsigned>(right - left),
+                            static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+  if (!image) return pixels;
+  *width = right - left;
+  *height = bottom - top;
+  pixels.resize(static_cast<size_t>(*width) * *height);
+  const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                      image->blue_mask == 0xFF && image->byte_order == LSBFirst;
+  for (int y = 0; y < *height; ++y) {
+    uint32_t* row = pixels.data() + static_cast<size_t>(y) * *width;
+    if (direct) {
+      std::memcpy(row, image->data + static_cast<size_t>(y) * image->bytes_per_line, sizeof(uint32_t) * *width);
+      for (int x = 0; x < *width; ++x) row[x] |= 0xFF000000u;
+    } else {
+      for (int x = 0; x < *width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        const auto channel = [&](unsigned long mask) {
+          if (!mask) return 0u;
+          int shift = 0;
+          while (!((mask >> shift) & 1)) ++shift;
+          const unsigned long max = mask >> shift;
+          return static_cast<unsigned>(((p & mask) >> shift) * 255 / max);
+        };
+        row[x] =
+            0xFF000000u | channel(image->red_mask) << 16 | channel(image->green_mask) << 8 | channel(image->blue_mask);
+      }
+    }
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+std::vector<uint32_t> XDisplay::ReadScreen(int* width, int* height) const {
+  return ReadArea(RECT{0, 0, kWidth, kHeight}, width, height);
+}
+
+bool XDisplay::SaveScreen(const std::string& path) const {
+  int w = 0, h = 0;
+  const std::vector<uint32_t> pixels = ReadScreen(&w, &h);
+  return !pixels.empty() && SavePixelsPng(pixels, w, h, path);
+}
+
+bool SavePixelsPng(const std::vector<uint32_t>& pixels, int width, int height, const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  // 0xAARRGGBB in memory on this machine: B, G, R, A.
+  image.format = PNG_FORMAT_BGRA;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), width * 4, nullptr) != 0;
+}
+
+}  // namespace e2e
