@@ -85,6 +85,7 @@ int CProjPlayer::Play(HDC dc, const CRect* rect, const OutputSettings* settings)
 
 void CProjPlayer::Stop() {
   playing = 0;
+  engineStarted_ = false;
   g_stopPlayback = 1;
   engine.Stop();  // joins the engine's threads before the play list goes
   playList.Clear();

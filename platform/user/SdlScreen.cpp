@@ -216,6 +216,7 @@ class SdlScreen : public Screen {
     StepOwnCursor();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
+    CatchLostReleases();
     // What the events changed (a window activated by the user, moved by the manager) shows at once.
     BringIntoLine();
     std::vector<HWND> dirty;
@@ -560,6 +561,30 @@ class SdlScreen : public Screen {
 
   // ---- Events ----
 
+  // A button the program holds down that is up on the display: its release went to no window of
+  // ours (the window under the press went away with the press, as a play window leaving full
+  // screen does, and the display gave the release to the window manager's frame). The release is
+  // made up where the pointer is; the display's own, should it come after all, is not given again.
+  void CatchLostReleases() {
+    static constexpr struct {
+      int vk;
+      UINT message;
+      unsigned onDisplay;  // xmanager::PointerState's bit
+    } kButtons[] = {{VK_LBUTTON, WM_LBUTTONDOWN, 1}, {VK_MBUTTON, WM_MBUTTONDOWN, 2}, {VK_RBUTTON, WM_RBUTTONDOWN, 4}};
+    if (!display_ || !displayButtons_) return;
+    bool held = false;
+    for (const auto& b : kButtons) held |= (GetAsyncKeyState(b.vk) & 0x8000) != 0;
+    if (!held) return;
+    unsigned down = 0;
+    int x = 0, y = 0;
+    if (!xmanager::PointerState(XDisplay(), &down, &x, &y)) return;
+    for (const auto& b : kButtons) {
+      if (!(GetAsyncKeyState(b.vk) & 0x8000) || (down & b.onDisplay)) continue;
+      released_.insert(b.message);
+      InjectMouseButton(b.message, false, POINT{x, y}, GetTickCount());
+    }
+  }
+
   HWND WindowOf(Uint32 id) {
     auto it = ids_.find(id);
     return it == ids_.end() ? nullptr : it->second;
@@ -599,10 +624,26 @@ class SdlScreen : public Screen {
     const XEvent& x = msg->msg.x11.event;
     switch (x.type) {
       case ButtonPress:
-      case ButtonRelease:
+      case ButtonRelease: {
         userTime_ = x.xbutton.time;
         InputHappened(x.xbutton.time);
+        // The buttons are taken from the display's own events, at the point of the screen where
+        // they happened: SDL drops a press or a release that does not change the state it keeps,
+        // and a release that comes after the window under the press went away (a play window
+        // leaving full screen on the press) leaves that state pressed, so that it would drop the
+        // user's next press.
+        const UINT button = x.xbutton.button == Button1   ? WM_LBUTTONDOWN
+                            : x.xbutton.button == Button2 ? WM_MBUTTONDOWN
+                            : x.xbutton.button == Button3 ? WM_RBUTTONDOWN
+                                                          : 0;
+        if (!button) break;
+        displayButtons_ = true;
+        const bool down = x.type == ButtonPress;
+        // A release already made up for (CatchLostReleases) that comes after all is not given twice.
+        if (released_.erase(button) && !down) break;
+        InjectMouseButton(button, down, POINT{x.xbutton.x_root, x.xbutton.y_root}, InputTime());
         break;
+      }
       case KeyPress:
       case KeyRelease:
         userTime_ = x.xkey.time;
@@ -643,7 +684,7 @@ class SdlScreen : public Screen {
                       : e.button.button == SDL_BUTTON_MIDDLE ? WM_MBUTTONDOWN
                       : e.button.button == SDL_BUTTON_LEFT   ? WM_LBUTTONDOWN
                                                              : 0;
-        if (button)
+        if (button && !displayButtons_)
           InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
                             EventPoint(e.button.windowID, e.button.x, e.button.y), InputTime());
         break;
@@ -742,8 +783,10 @@ class SdlScreen : public Screen {
   HWND focused_ = nullptr;   // the window of ours that the display has focused
   HWND expected_ = nullptr;  // the window the screen asked the focus for, while the answer may come
   DWORD expectedUntil_ = 0;
-  unsigned long userTime_ = 0;  // the X time of the user's last press or release in our windows
-  bool clocksKnown_ = false;    // clockGap_ is set: our clock less the server's
+  unsigned long userTime_ = 0;   // the X time of the user's last press or release in our windows
+  std::set<UINT> released_;      // buttons whose release was made up (CatchLostReleases)
+  bool displayButtons_ = false;  // the buttons come from the display's own events
+  bool clocksKnown_ = false;     // clockGap_ is set: our clock less the server's
   DWORD clockGap_ = 0;
   bool inputStamped_ = false;  // the server's stamp of the input event SDL hands on next
   DWORD inputStamp_ = 0;

@@ -155,6 +155,16 @@ void PlaceAbove(void* display, unsigned long window, unsigned long below) {
   XSync(d, False);
 }
 
+bool PointerState(void* display, unsigned* buttons, int* x, int* y) {
+  Display* d = D(display);
+  Window root = 0, child = 0;
+  int wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, x, y, &wx, &wy, &mask)) return false;
+  *buttons = ((mask & Button1Mask) ? 1u : 0u) | ((mask & Button2Mask) ? 2u : 0u) | ((mask & Button3Mask) ? 4u : 0u);
+  return true;
+}
+
 bool Viewable(void* display, unsigned long window) {
   Display* d = D(display);
   ErrorsCounted errors(d);

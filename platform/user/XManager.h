@@ -37,6 +37,10 @@ void Raise(void* display, unsigned long window);
 // (its frame, under a manager), so that it goes over no window the manager keeps above that one.
 void PlaceAbove(void* display, unsigned long window, unsigned long below);
 
+// The pointer buttons the server has down now, and where the pointer is on the root window: bit 0
+// the left button, bit 1 the middle one, bit 2 the right one. False when it could not be read.
+bool PointerState(void* display, unsigned* buttons, int* x, int* y);
+
 // True when the window and its ancestors are mapped.
 bool Viewable(void* display, unsigned long window);
 

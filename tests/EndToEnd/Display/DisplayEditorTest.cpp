@@ -238,8 +238,14 @@ TEST_P(DisplayEditor, FullScreenDuringAPlayAndAPlayToItsEndThere) {
   } realTimers{clock};
   clock.UseManualTimers();
 
+  // The play's clock runs from when its start is over: the test's time moves only after that.
+  const auto clockRuns = [&] {
+    return e2e::WaitFor([&] { return editor.OnUi([&] { return editor.Main().m_projPlayer.EngineStarted(); }); },
+                        e2e::kStepLimit, e2e::kUiLookPace);
+  };
   hand.Press(kPlayButtonPlayPause);
-  ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() >= 1; })) << "the play did not start";
+  ASSERT_TRUE(clockRuns()) << "the play did not start";
+  ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() >= 1; })) << "the play shows nothing";
   hand.Press(kPlayButtonFullScreen);
   const e2e::PlayWindowPlace place = hand.Place();
   ASSERT_TRUE(place.fullScreen);
@@ -266,7 +272,7 @@ TEST_P(DisplayEditor, FullScreenDuringAPlayAndAPlayToItsEndThere) {
   hand.Press(kPlayButtonFullScreen);
   ASSERT_TRUE(hand.Place().fullScreen);
   hand.Press(kPlayButtonPlayPause);
-  ASSERT_TRUE(e2e::WaitFor([&] { return hand.Place().started; }, e2e::kStepLimit, e2e::kUiLookPace));
+  ASSERT_TRUE(clockRuns()) << "the play in full screen did not start";
   clock.AdvanceTimers(static_cast<DWORD>(duration + 2000 / rate));
   ASSERT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kLongLimit, e2e::kUiLookPace))
       << "the play did not end";

@@ -212,6 +212,10 @@ void PushPress(Uint32 window, bool down, unsigned long serverTime, SDL_SysWMmsg*
   raw->subsystem = SDL_SYSWM_X11;
   raw->msg.x11.event.type = down ? ButtonPress : ButtonRelease;
   raw->msg.x11.event.xbutton.time = serverTime;
+  raw->msg.x11.event.xbutton.button = Button1;
+  // Where on the screen: the window stands at 80,60.
+  raw->msg.x11.event.xbutton.x_root = 80 + 30;
+  raw->msg.x11.event.xbutton.y_root = 60 + 20;
   SDL_Event e{};
   e.syswm = SDL_SysWMEvent{SDL_SYSWMEVENT, 0, raw};
   ASSERT_EQ(SDL_PushEvent(&e), 1);
