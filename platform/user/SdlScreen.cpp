@@ -432,7 +432,7 @@ class SdlScreen : public Screen {
   // Raises, lowest first, the windows that stand lower on the display than the layer has them:
   // the first one found out of order and every one above it. A manager keeps each raise within the
   // window's layer and keeps owned windows above their owner, as the layer does. A menu or a tip,
-  // which no manager handles, is put just above the window below it instead: raised to the top, it
+  // which no manager handles, is put just below the window above it instead: raised to the top, it
   // would stand over windows that the manager keeps above and would not raise again over it.
   void Restack(const ScreenArrangement& a) {
     std::vector<HWND> wanted;  // bottom first
@@ -457,12 +457,18 @@ class SdlScreen : public Screen {
       }
       last = pos;
     }
-    for (size_t i = from; i < wanted.size(); ++i) {
+    if (from == wanted.size()) return;
+    // The managed windows first, lowest first; then the others, highest first, each just below the
+    // window above it (the highest one on top).
+    for (size_t i = from; i < wanted.size(); ++i)
+      if (Managed(windows_[wanted[i]])) xmanager::Raise(XDisplay(), windows_[wanted[i]].xid);
+    for (size_t i = wanted.size(); i-- > 0;) {
       const Shown& s = windows_[wanted[i]];
-      if (Managed(s) || i == 0)
+      if (Managed(s)) continue;
+      if (i + 1 == wanted.size())
         xmanager::Raise(XDisplay(), s.xid);
       else
-        xmanager::PlaceAbove(XDisplay(), s.xid, windows_[wanted[i - 1]].xid);
+        xmanager::PlaceBelow(XDisplay(), s.xid, windows_[wanted[i + 1]].xid);
     }
   }
 

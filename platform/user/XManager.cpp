@@ -140,16 +140,14 @@ void Raise(void* display, unsigned long window) {
   XFlush(d);
 }
 
-void PlaceAbove(void* display, unsigned long window, unsigned long below) {
+void PlaceBelow(void* display, unsigned long window, unsigned long above) {
   Display* d = D(display);
   ErrorsCounted errors(d);
-  const Window sibling = TopAncestor(d, below);
-  if (!sibling || sibling == window) {
-    XRaiseWindow(d, window);
-  } else {
+  const Window sibling = TopAncestor(d, above);
+  if (sibling && sibling != window) {
     XWindowChanges changes{};
     changes.sibling = sibling;
-    changes.stack_mode = Above;
+    changes.stack_mode = Below;
     XConfigureWindow(d, window, CWSibling | CWStackMode, &changes);
   }
   XSync(d, False);

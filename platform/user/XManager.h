@@ -33,9 +33,10 @@ std::vector<unsigned long> Stacking(void* display, const std::vector<unsigned lo
 // are kept above, below its own owned windows). Never asks for the focus.
 void Raise(void* display, unsigned long window);
 
-// Puts a window that no manager handles (a menu, a tip) just above the window `below` stands in
-// (its frame, under a manager), so that it goes over no window the manager keeps above that one.
-void PlaceAbove(void* display, unsigned long window, unsigned long below);
+// Puts a window that no manager handles (a menu, a tip) just below the window `above` stands in
+// (its frame, under a manager): over every window below that one, and under the windows a manager
+// keeps above, which it would not raise again over a window it does not handle.
+void PlaceBelow(void* display, unsigned long window, unsigned long above);
 
 // The pointer buttons the server has down now, and where the pointer is on the root window: bit 0
 // the left button, bit 1 the middle one, bit 2 the right one. False when it could not be read.
