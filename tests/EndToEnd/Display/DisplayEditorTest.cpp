@@ -26,7 +26,6 @@
 #include "Montaro/Timeline/TimelineDlg.h"
 #include "ReUse/HulTimeline/AVPlayer.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
-#include "ReUse/QorMan/Common/QorFileDataManager.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/Display/DisplayCase.h"
@@ -35,6 +34,7 @@
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/PlayWindow.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Projects.h"
 #include "tests/EndToEnd/kit/Waits.h"
 #include "tests/support/LibavProbe.h"
 
@@ -403,40 +403,6 @@ TEST_P(DisplayEditor, TheExportWizardRunsToAFile) {
   EXPECT_NEAR(facts.duration, 2.0, 0.3);
 }
 
-// Gives a saved project a quiz of one question at `at` (ms): a survey row, and the item in the
-// project's side file, written by the running editor's own project model as it keeps them.
-void AddQuiz(e2e::Editor& editor, const std::string& projectFile, int64_t at) {
-  const bool written = editor.OnUi([&] {
-    CQorProjManager model;
-    model.SetServices(editor.Main().m_projManager.Services());
-    if (!model.LoadProject(projectFile.c_str())) return false;
-    ProjectRecord* project = model.GetCurrentProject();
-    if (!project) return false;
-    model.InsertTrack(project->trackCount(), kTrackSurvey, project);
-    if (!model.WriteProjectFile(projectFile.c_str())) return false;
-    const auto block = [](const std::string& text) { return SurveyBlock(text.begin(), text.end()); };
-    SurveyRecord quiz;
-    quiz.start = at;
-    quiz.setKind(1);
-    quiz.content = std::make_shared<SurveyContent>();
-    quiz.content->name = block("Display quiz");
-    SurveyQuestion question;
-    question.text = block("Which colour is the sky?");
-    question.setAnswerKind(0);
-    for (const char* text : {"Green", "Blue"}) {
-      SurveyAnswer answer;
-      answer.text = block(text);
-      question.answers.push_back(answer);
-    }
-    quiz.content->questions.push_back(question);
-    CArray<SurveyRecord> surveys;
-    surveys.Add(quiz);
-    const std::string base = projectFile.substr(0, projectFile.size() - std::strlen(kProjectFileExtension));
-    return model.Services()->SaveSurveyData((base + ".sqz").c_str(), surveys) != 0;
-  });
-  ASSERT_TRUE(written) << "The quiz was not written into " << projectFile;
-}
-
 // A play in full screen reaches a quiz: its page shows over the play on the X screen, the play
 // waits for it, and "Commit anwser" clicked on the display resumes the play, which runs on to its
 // end. The play's time is the test's (the timer clock).
@@ -449,7 +415,7 @@ TEST_P(DisplayEditor, AQuizReachedInFullScreenShowsOverThePlayAndItsAnswerResume
   const std::string said = editor.SaveProject();
   const std::string project = editor.ProjectFile();
   ASSERT_FALSE(project.empty()) << said;
-  AddQuiz(editor, project, 1500);
+  e2e::AddQuiz(editor, project, 1500, "Display quiz", "Which colour is the sky?", {"Green", "Blue"});
   editor.OpenProject(project);
   ASSERT_EQ(editor.SurveyItems().size(), 1u) << "the project holds no quiz";
   const int64_t duration = editor.ProjectDuration();
