@@ -40,6 +40,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Time.h"
@@ -274,7 +275,7 @@ class SdlScreen : public Screen {
   // mapped or unmapped; then the stacking and the focus. Runs on the screen's thread.
   void BringIntoLine() {
     if (!outOfLine_.exchange(false)) return;
-    const ScreenArrangement a = ArrangementNow();
+    const ScreenArrangement a = WithoutCoveredMenusAndTips(ArrangementNow());
     std::vector<HWND> toMap;  // top first
     std::set<HWND> maximizedOnMap;
     for (const ScreenWindow& w : a.windows) {
@@ -319,6 +320,26 @@ class SdlScreen : public Screen {
     Focus(a);
   }
 
+  // A menu or a tip that a window above it covers whole shows nothing: the display is not asked to
+  // show it, so that it never stands over that window where a manager will not let it go below
+  // (metacity puts a full-screen window back under a tip that stood over it: the timeline's
+  // position tip over the full-screen play).
+  static ScreenArrangement WithoutCoveredMenusAndTips(ScreenArrangement a) {
+    for (size_t i = 0; i < a.windows.size(); ++i) {
+      ScreenWindow& w = a.windows[i];
+      if (!w.shown || (w.kind != ScreenKind::kMenu && w.kind != ScreenKind::kTip)) continue;
+      for (size_t j = 0; j < i; ++j) {
+        const ScreenWindow& over = a.windows[j];
+        if (over.shown && over.alpha == 255 && over.rect.left <= w.rect.left && over.rect.top <= w.rect.top &&
+            over.rect.right >= w.rect.right && over.rect.bottom >= w.rect.bottom) {
+          w.shown = false;
+          break;
+        }
+      }
+    }
+    return a;
+  }
+
   // The display's window for a top-level window, made hidden, as its kind asks.
   Shown* MakeDisplayWindow(const ScreenWindow& w) {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
@@ -353,6 +374,8 @@ class SdlScreen : public Screen {
     if (SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11) {
       s.xid = static_cast<unsigned long>(info.info.x11.window);
       display_ = info.info.x11.display;
+      // SDL sets the program's selection on the root window anew as it makes a window.
+      xmanager::WatchStacking(display_);
     }
     if (auto icon = icons_.find(w.hwnd); icon != icons_.end()) ApplyIcon(win, icon->second.get());
     ids_[s.id] = w.hwnd;
@@ -440,8 +463,14 @@ class SdlScreen : public Screen {
       if (const Shown* s = Get(it->hwnd); s && s->mapped && it->shown) wanted.push_back(it->hwnd);
     // The display's stacking is read again only when the layer's changed or the display may have
     // restacked (a window mapped or focused).
-    if (wanted == stacked_ && !restackDue_) return;
+    const bool displayRestacked = displayRestacked_;
+    displayRestacked_ = false;
+    if (wanted == stacked_ && !restackDue_) {
+      if (displayRestacked) PlaceUnmanaged(wanted);
+      return;
+    }
     stacked_ = wanted;
+    placed_.clear();
     restackDue_ = false;
     if (wanted.size() < 2 || !display_) return;
     std::vector<unsigned long> ours;
@@ -469,6 +498,43 @@ class SdlScreen : public Screen {
         xmanager::Raise(XDisplay(), s.xid);
       else
         xmanager::PlaceBelow(XDisplay(), s.xid, windows_[wanted[i + 1]].xid);
+    }
+  }
+
+  // After the display restacked on its own, puts each menu or tip that no longer stands just below
+  // the window above it (`wanted`, bottom first) there again, highest first. A manager stacks a
+  // window that it maps, or one it raises, among its own windows: above the highest of them, but
+  // under a tip or a menu that stood over that one, such as the timeline's position tip under a
+  // play window just made full screen. The managed windows are left in the manager's order, so
+  // that the screen never answers a manager's restacking with one of its own.
+  void PlaceUnmanaged(const std::vector<HWND>& wanted) {
+    if (wanted.size() < 2 || !display_ ||
+        std::all_of(wanted.begin(), wanted.end(), [&](HWND h) { return Managed(windows_[h]); }))
+      return;
+    std::vector<unsigned long> ours;
+    for (HWND h : wanted) ours.push_back(windows_[h].xid);
+    std::vector<unsigned long> actual = xmanager::Stacking(XDisplay(), ours);
+    for (size_t i = wanted.size(); i-- > 0;) {
+      const Shown& s = windows_[wanted[i]];
+      if (Managed(s)) continue;
+      const auto at = std::find(actual.begin(), actual.end(), s.xid);
+      if (at == actual.end()) continue;
+      if (i + 1 == wanted.size()) {
+        if (at + 1 == actual.end() || !placed_.insert({s.xid, 0}).second) continue;
+        xmanager::Raise(XDisplay(), s.xid);
+        actual.erase(at);
+        actual.push_back(s.xid);
+        continue;
+      }
+      const unsigned long above = windows_[wanted[i + 1]].xid;
+      const auto upper = std::find(actual.begin(), actual.end(), above);
+      if (upper == actual.end() || at + 1 == upper) continue;
+      // Once for each place until the layer changes: a manager that puts its window back under the
+      // menu or tip is not answered again.
+      if (!placed_.insert({s.xid, above}).second) continue;
+      xmanager::PlaceBelow(XDisplay(), s.xid, above);
+      actual.erase(at);
+      actual.insert(std::find(actual.begin(), actual.end(), above), s.xid);
     }
   }
 
@@ -656,7 +722,9 @@ class SdlScreen : public Screen {
         InputHappened(x.xkey.time);
         break;
       case MotionNotify: InputHappened(x.xmotion.time); break;
-      default: break;
+      default:
+        if (display_ && xmanager::IsStackingEvent(display_, &x)) displayRestacked_ = outOfLine_ = true;
+        break;
     }
   }
 
@@ -796,8 +864,12 @@ class SdlScreen : public Screen {
   DWORD clockGap_ = 0;
   bool inputStamped_ = false;  // the server's stamp of the input event SDL hands on next
   DWORD inputStamp_ = 0;
-  std::vector<HWND> stacked_;  // the shown windows as last restacked, bottom first
-  bool restackDue_ = true;     // the display may have restacked since (a window mapped or focused)
+  std::vector<HWND> stacked_;      // the shown windows as last restacked, bottom first
+  bool restackDue_ = true;         // the display may have restacked since (a window mapped or focused)
+  bool displayRestacked_ = false;  // the root's children changed since the stacking was last read
+  // The menus and tips put back in place (X window, the X window it was put below; 0: raised)
+  // since the layer's stacking last changed.
+  std::set<std::pair<unsigned long, unsigned long>> placed_;
   std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
   std::vector<SDL_Cursor*> own_;  // one per step of the program's own cursor
   std::shared_ptr<const IconPicture> ownPicture_;

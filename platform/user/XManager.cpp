@@ -134,6 +134,27 @@ std::vector<unsigned long> Stacking(void* display, const std::vector<unsigned lo
   return order;
 }
 
+void WatchStacking(void* display) {
+  Display* d = D(display);
+  const Window root = DefaultRootWindow(d);
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, root, &a)) return;
+  XSelectInput(d, root, a.your_event_mask | SubstructureNotifyMask);
+  XFlush(d);
+}
+
+bool IsStackingEvent(void* display, const void* event) {
+  const XEvent& e = *static_cast<const XEvent*>(event);
+  const Window root = DefaultRootWindow(D(display));
+  switch (e.type) {
+    case ConfigureNotify: return e.xconfigure.event == root;
+    case MapNotify: return e.xmap.event == root;
+    case UnmapNotify: return e.xunmap.event == root;
+    case CirculateNotify: return e.xcirculate.event == root;
+    default: return false;
+  }
+}
+
 void Raise(void* display, unsigned long window) {
   Display* d = D(display);
   XRaiseWindow(d, window);

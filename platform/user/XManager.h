@@ -29,6 +29,14 @@ void SetFocusOnMap(void* display, unsigned long window, bool focus);
 // children. Windows not found (unmapped, gone) are left out.
 std::vector<unsigned long> Stacking(void* display, const std::vector<unsigned long>& ours);
 
+// Asks the server to tell the program of every change of the root window's children (a window
+// mapped, unmapped, moved or restacked, by the program or by a manager), as X events on the
+// display's connection. The program's other selections on the root are kept.
+void WatchStacking(void* display);
+
+// True when the X event (an XEvent*) tells of a change among the root window's children.
+bool IsStackingEvent(void* display, const void* event);
+
 // Puts the window on top of the others (a manager keeps it within its layer: below windows that
 // are kept above, below its own owned windows). Never asks for the focus.
 void Raise(void* display, unsigned long window);

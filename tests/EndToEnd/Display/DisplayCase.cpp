@@ -90,6 +90,30 @@ double DisplayCase::ShownShare(HWND top) {
   return static_cast<double>(alike) / own.size();
 }
 
+size_t DisplayCase::CoveredIn(HWND hwnd, const RECT& client) {
+  const HWND top = ::GetAncestor(hwnd, GA_ROOT);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> own = user::TestDriver::ReadPixels(top, false, &w, &h);
+  const RECT place = XWindowRect(top), area = OnScreen(hwnd, client);
+  const size_t all = static_cast<size_t>(std::max<LONG>(0, area.right - area.left)) *
+                     static_cast<size_t>(std::max<LONG>(0, area.bottom - area.top));
+  if (own.empty() || Empty(place) || Empty(area)) return all;
+  int sw = 0, sh = 0;
+  const std::vector<uint32_t> shown = display_->ReadArea(area, &sw, &sh);
+  if (shown.empty()) return all;
+  // What lies off the screen counts as covered.
+  size_t covered = all - static_cast<size_t>(sw) * static_cast<size_t>(sh);
+  const LONG fromX = std::max<LONG>(0, area.left), fromY = std::max<LONG>(0, area.top);
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x) {
+      const LONG ox = fromX - place.left + x, oy = fromY - place.top + y;
+      if (ox < 0 || oy < 0 || ox >= w || oy >= h ||
+          !Alike(shown[static_cast<size_t>(y) * sw + x], own[static_cast<size_t>(oy) * w + ox]))
+        ++covered;
+    }
+  return covered;
+}
+
 std::string DisplayCase::Title(HWND top) { return seat_->TitleOf(seat_->ShownWindowOf(top)); }
 
 DisplayCase::VideoLook DisplayCase::LookAtVideo(HWND play, const RECT& video) {
@@ -101,6 +125,7 @@ DisplayCase::VideoLook DisplayCase::LookAtVideo(HWND play, const RECT& video) {
   const std::vector<uint32_t> part = LitPart(shown, look.width, look.height, &pw, &ph);
   look.quarters = QuarterColours(part, pw, ph);
   look.shown = ShownShare(play);
+  look.covered = CoveredIn(play, video);
   return look;
 }
 
@@ -109,14 +134,15 @@ bool DisplayCase::VideoLook::FullScreen(double aspect, const std::vector<std::ve
       window.left == 0 && window.top == 0 && window.right == XDisplay::kWidth && window.bottom == XDisplay::kHeight;
   const bool inColours = std::any_of(quarterSets.begin(), quarterSets.end(),
                                      [&](const std::vector<uint32_t>& q) { return ColoursNear(quarters, q); });
-  return covers && IsWholeAndCentred(box, width, height, aspect) && inColours && shown > 0.9;
+  return covers && IsWholeAndCentred(box, width, height, aspect) && inColours && shown > 0.9 && covered == 0;
 }
 
 std::string DisplayCase::VideoLook::Text() const {
   return "the play window's X window at " + std::to_string(window.left) + "," + std::to_string(window.top) + "-" +
          std::to_string(window.right) + "," + std::to_string(window.bottom) + ", over its video area the picture " +
          BoxText(box, width, height) + ", quarters " + ColourText(quarters) + ", " + std::to_string(shown) +
-         " of the window shown as the program holds it";
+         " of the window shown as the program holds it, " + std::to_string(covered) +
+         " pixels of the video shown otherwise";
 }
 
 bool DisplayCase::WaitForScreen(const std::function<bool()>& shows, const std::string& what,

@@ -48,20 +48,26 @@ class DisplayCase : public ::testing::TestWithParam<std::string> {
   // X screen shows alike where the display shows the window: 1 for a window shown whole and
   // uncovered, near 0 for one that is hidden, unpainted or elsewhere.
   double ShownShare(HWND top);
+  // The pixels of a client rectangle of a window that the X screen shows otherwise than the window
+  // layer holds them: where another window stands over them, or the window is not shown.
+  size_t CoveredIn(HWND hwnd, const RECT& client);
   // The title the window manager reads from the X window of a top-level window.
   std::string Title(HWND top);
 
   // What the X screen shows of a play window: where its X window lies, and over its video area
   // (`video`, client coordinates) the part that is not black, where it lies and the mean colours of
-  // its quarters; how much of the window the screen shows as the program holds it.
+  // its quarters; how much of the window the screen shows as the program holds it, and how many
+  // pixels of the video area it shows otherwise (another window over the play).
   struct VideoLook {
     RECT window{};
     PictureBox box;
     int width = 0, height = 0;
     std::vector<uint32_t> quarters;
     double shown = 0;
+    size_t covered = 0;
     // The play window over the whole X screen, its video whole at the proportions `aspect`,
-    // centred on black, in one of the quarters given, and the window shown as it holds it.
+    // centred on black, in one of the quarters given, the window shown as it holds it and nothing
+    // over its video.
     bool FullScreen(double aspect, const std::vector<std::vector<uint32_t>>& quarterSets) const;
     std::string Text() const;
   };
