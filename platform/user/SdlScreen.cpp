@@ -275,7 +275,8 @@ class SdlScreen : public Screen {
   // mapped or unmapped; then the stacking and the focus. Runs on the screen's thread.
   void BringIntoLine() {
     if (!outOfLine_.exchange(false)) return;
-    const ScreenArrangement a = WithoutCoveredMenusAndTips(ArrangementNow());
+    ScreenArrangement a = WithoutCoveredMenusAndTips(ArrangementNow());
+    WithoutMenusAndTipsUnderAnotherProgram(&a);
     std::vector<HWND> toMap;  // top first
     std::set<HWND> maximizedOnMap;
     for (const ScreenWindow& w : a.windows) {
@@ -338,6 +339,26 @@ class SdlScreen : public Screen {
       }
     }
     return a;
+  }
+
+  // While the user works in another program's window, a menu or a tip of ours that this window
+  // covers whole is not shown either: it would stand over that window, where a manager may keep it
+  // (metacity puts its windows back under a window it does not handle that stood over them).
+  void WithoutMenusAndTipsUnderAnotherProgram(ScreenArrangement* a) {
+    if (!display_ || focused_) return;
+    const auto unmanaged = [](const ScreenWindow& w) {
+      return w.shown && (w.kind == ScreenKind::kMenu || w.kind == ScreenKind::kTip);
+    };
+    if (std::none_of(a->windows.begin(), a->windows.end(), unmanaged)) return;
+    std::vector<unsigned long> ours;
+    for (const auto& [hwnd, shown] : windows_)
+      if (shown.xid) ours.push_back(shown.xid);
+    RECT other{};
+    if (!xmanager::AnotherProgramsFocus(XDisplay(), ours, &other)) return;
+    for (ScreenWindow& w : a->windows)
+      if (unmanaged(w) && other.left <= w.rect.left && other.top <= w.rect.top && other.right >= w.rect.right &&
+          other.bottom >= w.rect.bottom)
+        w.shown = false;
   }
 
   // The display's window for a top-level window, made hidden, as its kind asks.
@@ -486,7 +507,11 @@ class SdlScreen : public Screen {
       }
       last = pos;
     }
-    if (from == wanted.size()) return;
+    if (from == wanted.size()) {
+      // Ours stand in order; a tip on top may still stand over another program's windows.
+      PlaceUnmanaged(wanted);
+      return;
+    }
     // The managed windows first, lowest first; then the others, highest first, each just below the
     // window above it (the highest one on top).
     for (size_t i = from; i < wanted.size(); ++i)
@@ -494,15 +519,27 @@ class SdlScreen : public Screen {
     for (size_t i = wanted.size(); i-- > 0;) {
       const Shown& s = windows_[wanted[i]];
       if (Managed(s)) continue;
-      if (i + 1 == wanted.size())
-        xmanager::Raise(XDisplay(), s.xid);
-      else
+      if (i + 1 < wanted.size())
         xmanager::PlaceBelow(XDisplay(), s.xid, windows_[wanted[i + 1]].xid);
+      else if (TipOver(wanted, i))
+        xmanager::PlaceAbove(XDisplay(), s.xid, windows_[wanted[i - 1]].xid);
+      else
+        xmanager::Raise(XDisplay(), s.xid);
     }
   }
 
+  // The highest of our windows is a tip over another of ours (`wanted`, bottom first; `i` the
+  // highest): it goes just above that window, not over every window on the display. A tip tells of
+  // the window under it and stays with it when the user goes to another program's window over it
+  // (the timeline's position tip under another program's full-screen window). A menu, which the
+  // user opens in our window, goes on top.
+  bool TipOver(const std::vector<HWND>& wanted, size_t i) {
+    return i > 0 && i + 1 == wanted.size() && windows_[wanted[i]].kind == ScreenKind::kTip;
+  }
+
   // After the display restacked on its own, puts each menu or tip that no longer stands just below
-  // the window above it (`wanted`, bottom first) there again, highest first. A manager stacks a
+  // the window above it (`wanted`, bottom first; a tip on top, just above the window below it) there
+  // again, highest first. A manager stacks a
   // window that it maps, or one it raises, among its own windows: above the highest of them, but
   // under a tip or a menu that stood over that one, such as the timeline's position tip under a
   // play window just made full screen. The managed windows are left in the manager's order, so
@@ -519,6 +556,12 @@ class SdlScreen : public Screen {
       if (Managed(s)) continue;
       const auto at = std::find(actual.begin(), actual.end(), s.xid);
       if (at == actual.end()) continue;
+      if (TipOver(wanted, i)) {
+        const unsigned long below = windows_[wanted[i - 1]].xid;
+        if (xmanager::JustAbove(XDisplay(), s.xid, below) || !placed_.insert({s.xid, below}).second) continue;
+        xmanager::PlaceAbove(XDisplay(), s.xid, below);
+        continue;
+      }
       if (i + 1 == wanted.size()) {
         if (at + 1 == actual.end() || !placed_.insert({s.xid, 0}).second) continue;
         xmanager::Raise(XDisplay(), s.xid);
@@ -541,15 +584,30 @@ class SdlScreen : public Screen {
   // Menus and tips are windows no manager handles: they stand where they are put.
   static bool Managed(const Shown& s) { return s.kind != ScreenKind::kMenu && s.kind != ScreenKind::kTip; }
 
-  // Asks for the display's focus for the layer's active window when the display has another one
-  // focused and no request of the screen's is outstanding.
+  // Asks for the display's focus for the layer's active window when the display has another window
+  // of the program focused, or the layer's activation has moved since the display last followed
+  // it, and no request of the screen's is outstanding. With the focus in another program's window,
+  // the program asks only for an activation of its own: it never takes the focus back from a
+  // program the user went to (two of ours would hand it back and forth).
   void Focus(const ScreenArrangement& a) {
-    if (!display_ || !a.active || a.active == focused_ || Expecting()) return;
+    if (a.active != lastActive_) {
+      lastActive_ = a.active;
+      focusOwed_ = true;
+    }
+    if (!display_ || !a.active) return;
+    if (a.active == focused_) {
+      focusOwed_ = false;
+      return;
+    }
+    if (Expecting() || (!focused_ && !focusOwed_)) return;
     Shown* s = Get(a.active);
     if (!s || !s->mapped || !Focusable(*s)) return;
     const unsigned long current = focused_ ? windows_[focused_].xid : 0;
     const unsigned long time = userTime_ ? userTime_ : xmanager::ServerTime(XDisplay(), s->xid);
-    if (xmanager::RequestFocus(XDisplay(), s->xid, time, current)) ExpectFocus(a.active);
+    if (xmanager::RequestFocus(XDisplay(), s->xid, time, current)) {
+      ExpectFocus(a.active);
+      focusOwed_ = false;
+    }
   }
 
   // Menus and tips are never focused; nor is a window that is not mapped yet.
@@ -866,9 +924,11 @@ class SdlScreen : public Screen {
   DWORD inputStamp_ = 0;
   std::vector<HWND> stacked_;      // the shown windows as last restacked, bottom first
   bool restackDue_ = true;         // the display may have restacked since (a window mapped or focused)
+  HWND lastActive_ = nullptr;      // the layer's active window at the last pass
+  bool focusOwed_ = false;         // the display has not followed the layer's last activation yet
   bool displayRestacked_ = false;  // the root's children changed since the stacking was last read
-  // The menus and tips put back in place (X window, the X window it was put below; 0: raised)
-  // since the layer's stacking last changed.
+  // The menus and tips put back in place (X window, the X window it was put below or, for a tip on
+  // top, above; 0: raised) since the layer's stacking last changed.
   std::set<std::pair<unsigned long, unsigned long>> placed_;
   std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
   std::vector<SDL_Cursor*> own_;  // one per step of the program's own cursor

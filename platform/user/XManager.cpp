@@ -151,6 +151,9 @@ bool IsStackingEvent(void* display, const void* event) {
     case MapNotify: return e.xmap.event == root;
     case UnmapNotify: return e.xunmap.event == root;
     case CirculateNotify: return e.xcirculate.event == root;
+    // A manager names the window it activated (the user went to another program).
+    case PropertyNotify:
+      return e.xproperty.window == root && e.xproperty.atom == AtomOf(D(display), "_NET_ACTIVE_WINDOW");
     default: return false;
   }
 }
@@ -172,6 +175,60 @@ void PlaceBelow(void* display, unsigned long window, unsigned long above) {
     XConfigureWindow(d, window, CWSibling | CWStackMode, &changes);
   }
   XSync(d, False);
+}
+
+void PlaceAbove(void* display, unsigned long window, unsigned long below) {
+  Display* d = D(display);
+  ErrorsCounted errors(d);
+  const Window sibling = TopAncestor(d, below);
+  if (sibling && sibling != window) {
+    XWindowChanges changes{};
+    changes.sibling = sibling;
+    changes.stack_mode = Above;
+    XConfigureWindow(d, window, CWSibling | CWStackMode, &changes);
+  }
+  XSync(d, False);
+}
+
+bool JustAbove(void* display, unsigned long window, unsigned long below) {
+  Display* d = D(display);
+  ErrorsCounted errors(d);
+  const Window top = TopAncestor(d, window), under = TopAncestor(d, below);
+  Window r = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (!top || !under || !XQueryTree(d, DefaultRootWindow(d), &r, &parent, &children, &n)) return false;
+  // Down from the window, the first window that shows (unmapped ones aside) is to be `below`'s.
+  bool just = false;
+  unsigned int at = 0;
+  while (at < n && children[at] != top) ++at;
+  for (unsigned int i = at; i-- > 0 && at < n;) {
+    if (children[i] == under) {
+      just = true;
+      break;
+    }
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) break;
+  }
+  if (children) XFree(children);
+  return just;
+}
+
+bool AnotherProgramsFocus(void* display, const std::vector<unsigned long>& ours, RECT* rect) {
+  Display* d = D(display);
+  ErrorsCounted errors(d);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  const Window root = DefaultRootWindow(d);
+  if (focus == None || focus == PointerRoot || focus == root) return false;
+  const Window top = TopAncestor(d, focus);
+  if (!top) return false;
+  for (unsigned long w : ours)
+    if (TopAncestor(d, w) == top) return false;
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, top, &a) || a.map_state != IsViewable || errors.Failed()) return false;
+  *rect = RECT{a.x, a.y, a.x + a.width + 2 * a.border_width, a.y + a.height + 2 * a.border_width};
+  return true;
 }
 
 bool PointerState(void* display, unsigned* buttons, int* x, int* y) {

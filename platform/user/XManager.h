@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "platform/base/WinTypes.h"
+
 namespace user::xmanager {
 
 // True when a window manager runs on the display (the root window names a live check window).
@@ -28,6 +30,18 @@ void SetFocusOnMap(void* display, unsigned long window, bool focus);
 // placed where its top-level ancestor (the frame a manager put it in) stands among the root's
 // children. Windows not found (unmapped, gone) are left out.
 std::vector<unsigned long> Stacking(void* display, const std::vector<unsigned long>& ours);
+
+// Puts a window that no manager handles (a tip) just above the window `below` stands in (its frame,
+// under a manager): over that one and under every window above it, other programs' included.
+void PlaceAbove(void* display, unsigned long window, unsigned long below);
+
+// True when the window stands just above the window `below` stands in, among every window of the
+// display that shows.
+bool JustAbove(void* display, unsigned long window, unsigned long below);
+
+// True when the keyboard focus is in a window of another program (not one of `ours`, nor in a frame
+// of one of ours): `rect` is then where that window (or its frame) shows, in root coordinates.
+bool AnotherProgramsFocus(void* display, const std::vector<unsigned long>& ours, RECT* rect);
 
 // Asks the server to tell the program of every change of the root window's children (a window
 // mapped, unmapped, moved or restacked, by the program or by a manager), as X events on the

@@ -4,7 +4,8 @@
 // to the timeline; one click on Play plays; full screen is switched on and off during a play, and
 // a play runs to its end there; a message box and a modal dialog come up over their owner and take
 // the keys; the main menu and a context menu open and pick an item by click; the export wizard
-// runs to a file; a quiz reached in full screen shows over the play and its answer resumes it.
+// runs to a file; a quiz reached in full screen shows over the play and its answer resumes it;
+// another program's window over the editor keeps the focus and nothing of the editor over it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -469,6 +470,62 @@ TEST_P(DisplayEditor, AQuizReachedInFullScreenShowsOverThePlayAndItsAnswerResume
   EXPECT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kLongLimit, e2e::kUiLookPace))
       << "the resumed play did not come to its end";
   hand.Press(kPlayButtonFullScreen);
+}
+
+// Another program's window comes over the editor and the user works in it: the editor, its
+// timeline's position tip moving meanwhile (as a play in the background moves it), neither takes the
+// focus back nor shows the tip over that window.
+TEST_P(DisplayEditor, AnotherProgramsWindowKeepsTheFocusAndNothingOfTheEditorShowsOverIt) {
+  const std::string video = MakeVideo();
+  ASSERT_FALSE(video.empty());
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddTheVideo(editor, video);
+  const auto timeline = [&] { return dynamic_cast<CTimelineDlg*>(editor.Main().m_pTimeline); };
+  // The tip's window: the shown top-level window where the timeline last showed its tip.
+  const HWND tip = editor.OnUi([&] {
+    CTimelineDlg* t = timeline();
+    if (!t || !t->m_posTip.m_shown) return HWND{};
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      RECT r{};
+      if (::IsWindowVisible(h) && ::GetWindowRect(h, &r) && ::EqualRect(&r, &t->m_posTip.m_screenRect)) return h;
+    }
+    return HWND{};
+  });
+  ASSERT_NE(tip, nullptr) << "the timeline shows no position tip";
+  const unsigned long tipShown = Hands().ShownWindowOf(tip);
+  ASSERT_NE(tipShown, 0u) << "the position tip is not shown on the X screen";
+
+  constexpr uint32_t kOther = 0x3070A0;
+  const unsigned long other = Display().ShowAnotherProgramsWindow(kOther);
+  ASSERT_NE(other, 0u) << "the other program's window did not come up with the focus";
+  const RECT moved = editor.OnUi([&] {
+    CTimelineDlg* t = timeline();
+    CRect place = t->m_posTip.m_screenRect;
+    place.OffsetRect(40, 0);
+    t->m_posTip.Show(t, place, "0:0:2.0");
+    return static_cast<RECT>(place);
+  });
+  editor.Idle();
+  EXPECT_TRUE(e2e::WaitFor([&] {
+    return ::EqualRect(&moved, &static_cast<const RECT&>(Hands().RootRectOf(tipShown)));
+  })) << "the position tip did not move on the X screen (it is at "
+      << Rect(Hands().RootRectOf(tipShown)) << ")";
+  // A manager answers a request for the focus at once; the focus stays where the user put it.
+  EXPECT_FALSE(e2e::WaitFor([&] { return !Display().HoldsFocus(other); }, std::chrono::seconds(2)))
+      << "the editor took the focus from the other program's window";
+  int w = 0, h = 0;
+  std::vector<uint32_t> over;
+  const auto covered = [&] {
+    over = Display().ReadArea(moved, &w, &h);
+    return !over.empty() && std::all_of(over.begin(), over.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == kOther; });
+  };
+  EXPECT_TRUE(WaitForScreen(covered, "another program's window"))
+      << "the editor's position tip shows over the other program's window";
+  // The other program ends: the editor shows again.
+  Display().EndWindow(other);
+  EXPECT_TRUE(WaitForScreen([&] { return EditorShown(editor); }, "the other program ended"))
+      << "the editor is not shown again (" << ShownShare(editor.MainWindow()) << " of it)";
 }
 
 INSTANTIATE_TEST_SUITE_P(, DisplayEditor, ::testing::ValuesIn(e2e::kWindowManagers), e2e::ManagerName);

@@ -108,7 +108,71 @@ XDisplay::XDisplay(const std::string& manager, const std::string& logFolder) {
   XSetErrorHandler(IgnoreErrors);
   if (!StartServer(logFolder)) return;
   if (manager != "none" && !StartManager(manager, logFolder)) return;
+  managed_ = manager != "none";
   up_ = true;
+}
+
+unsigned long XDisplay::ShowAnotherProgramsWindow(uint32_t colour) {
+  if (!display_) return 0;
+  const Window root = DefaultRootWindow(display_);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = colour & 0xFFFFFF;
+  const Window w = XCreateWindow(display_, root, 0, 0, kWidth, kHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWBackPixel, &attributes);
+  if (!w) return 0;
+  XStoreName(display_, w, "Another program");
+  XMapRaised(display_, w);
+  XSync(display_, False);
+  const bool shows = WaitFor(
+      [&] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
+      },
+      kStartLimit, std::chrono::milliseconds(20));
+  if (!shows) return 0;
+  if (managed_) {
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // a pager asks, for the user
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  } else {
+    XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+  }
+  XSync(display_, False);
+  return WaitFor([&] { return HoldsFocus(w); }, kStartLimit, std::chrono::milliseconds(20)) ? w : 0;
+}
+
+void XDisplay::EndWindow(unsigned long window) {
+  if (!display_ || !window) return;
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+bool XDisplay::HoldsFocus(unsigned long window) const {
+  if (!display_) return false;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  // The root's child that holds a window: the window, or the frame a manager put it in.
+  const auto top = [&](Window x) {
+    const Window root = DefaultRootWindow(display_);
+    for (int depth = 0; depth < 16 && x && x != root && x != PointerRoot; ++depth) {
+      Window r = 0, parent = 0, *children = nullptr;
+      unsigned int n = 0;
+      if (!XQueryTree(display_, x, &r, &parent, &children, &n)) return Window{0};
+      if (children) XFree(children);
+      if (parent == root) return x;
+      x = parent;
+    }
+    return Window{0};
+  };
+  const Window held = top(focus);
+  return held && held == top(window);
 }
 
 XDisplay::~XDisplay() {

@@ -43,12 +43,22 @@ class XDisplay {
   // The screen saved as a PNG file; false when it could not be.
   bool SaveScreen(const std::string& path) const;
 
+  // Another program's window, plain in the colour given (0xRRGGBB), over the whole screen: made
+  // through the test's own connection, shown, raised and given the focus as a user's choice (through
+  // the manager, as a pager asks, when one runs). Its X window once it shows, 0 when it did not.
+  unsigned long ShowAnotherProgramsWindow(uint32_t colour);
+  // True when the keyboard focus is in the window (or the frame a manager put it in).
+  bool HoldsFocus(unsigned long window) const;
+  // Ends that window, as its program would.
+  void EndWindow(unsigned long window);
+
  private:
   bool StartServer(const std::string& logFolder);
   bool StartManager(const std::string& manager, const std::string& logFolder);
   bool ManagerAnnounced() const;
 
   pid_t server_ = -1, manager_ = -1;
+  bool managed_ = false;
   ::_XDisplay* display_ = nullptr;  // the test's own connection, for reading the screen
   std::string name_, problem_;
   bool up_ = false;
