@@ -164,30 +164,30 @@ void Raise(void* display, unsigned long window) {
   XFlush(d);
 }
 
-void PlaceBelow(void* display, unsigned long window, unsigned long above) {
-  Display* d = D(display);
+namespace {
+
+// Stacks a root child just above or below the root child that holds `next` (its frame, under a
+// manager), as `mode` (Above, Below) says.
+void PlaceNextTo(Display* d, unsigned long window, unsigned long next, int mode) {
   ErrorsCounted errors(d);
-  const Window sibling = TopAncestor(d, above);
+  const Window sibling = TopAncestor(d, next);
   if (sibling && sibling != window) {
     XWindowChanges changes{};
     changes.sibling = sibling;
-    changes.stack_mode = Below;
+    changes.stack_mode = mode;
     XConfigureWindow(d, window, CWSibling | CWStackMode, &changes);
   }
   XSync(d, False);
 }
 
+}  // namespace
+
+void PlaceBelow(void* display, unsigned long window, unsigned long above) {
+  PlaceNextTo(D(display), window, above, Below);
+}
+
 void PlaceAbove(void* display, unsigned long window, unsigned long below) {
-  Display* d = D(display);
-  ErrorsCounted errors(d);
-  const Window sibling = TopAncestor(d, below);
-  if (sibling && sibling != window) {
-    XWindowChanges changes{};
-    changes.sibling = sibling;
-    changes.stack_mode = Above;
-    XConfigureWindow(d, window, CWSibling | CWStackMode, &changes);
-  }
-  XSync(d, False);
+  PlaceNextTo(D(display), window, below, Above);
 }
 
 bool JustAbove(void* display, unsigned long window, unsigned long below) {
