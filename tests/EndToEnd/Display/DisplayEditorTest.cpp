@@ -446,12 +446,21 @@ TEST_P(DisplayEditor, AQuizReachedInFullScreenShowsOverThePlayAndItsAnswerResume
   ASSERT_TRUE(hand.Place().fullScreen);
   const HWND play = hand.Place().hwnd;
   hand.Press(kPlayButtonPlayPause);
-  ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() >= 1; })) << "the play did not start";
+  // The play's clock runs from when its start is over: the test's time moves only after that.
+  ASSERT_TRUE(e2e::WaitFor([&] { return editor.OnUi([&] { return editor.Main().m_projPlayer.EngineStarted(); }); },
+                           e2e::kStepLimit, e2e::kUiLookPace))
+      << "the play did not start";
+  ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() >= 1; })) << "the play shows nothing";
+  // A frame at a time: each step waits until the play has composed its picture, or has stopped at
+  // the quiz (which it shows then), however slow the machine.
   HWND quiz = nullptr;
   for (int step = 0; step < 40 && !quiz; ++step) {
+    const int64_t composed = engine->composedFrames.load();
     clock.AdvanceTimers(static_cast<DWORD>(1000 / rate));
-    quiz = editor.WaitForWindow([](HWND h) { return h == ::FindWindow(nullptr, "Survey/Quiz"); },
-                                std::chrono::milliseconds(200));
+    ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() > composed || g_pausePlayback.load() != 0; }))
+        << "the play stands before the quiz";
+    if (g_pausePlayback.load() != 0)
+      quiz = editor.WaitForWindow([](HWND h) { return h == ::FindWindow(nullptr, "Survey/Quiz"); });
   }
   ASSERT_NE(quiz, nullptr) << "no quiz page came during the play";
   std::string seen;
