@@ -328,11 +328,10 @@ class SdlScreen : public Screen {
   static ScreenArrangement WithoutCoveredMenusAndTips(ScreenArrangement a) {
     for (size_t i = 0; i < a.windows.size(); ++i) {
       ScreenWindow& w = a.windows[i];
-      if (!w.shown || (w.kind != ScreenKind::kMenu && w.kind != ScreenKind::kTip)) continue;
+      if (!ShownMenuOrTip(w)) continue;
       for (size_t j = 0; j < i; ++j) {
         const ScreenWindow& over = a.windows[j];
-        if (over.shown && over.alpha == 255 && over.rect.left <= w.rect.left && over.rect.top <= w.rect.top &&
-            over.rect.right >= w.rect.right && over.rect.bottom >= w.rect.bottom) {
+        if (over.shown && over.alpha == 255 && Holds(over.rect, w.rect)) {
           w.shown = false;
           break;
         }
@@ -346,19 +345,23 @@ class SdlScreen : public Screen {
   // (metacity puts its windows back under a window it does not handle that stood over them).
   void WithoutMenusAndTipsUnderAnotherProgram(ScreenArrangement* a) {
     if (!display_ || focused_) return;
-    const auto unmanaged = [](const ScreenWindow& w) {
-      return w.shown && (w.kind == ScreenKind::kMenu || w.kind == ScreenKind::kTip);
-    };
-    if (std::none_of(a->windows.begin(), a->windows.end(), unmanaged)) return;
+    if (std::none_of(a->windows.begin(), a->windows.end(), ShownMenuOrTip)) return;
     std::vector<unsigned long> ours;
     for (const auto& [hwnd, shown] : windows_)
       if (shown.xid) ours.push_back(shown.xid);
     RECT other{};
     if (!xmanager::AnotherProgramsFocus(XDisplay(), ours, &other)) return;
     for (ScreenWindow& w : a->windows)
-      if (unmanaged(w) && other.left <= w.rect.left && other.top <= w.rect.top && other.right >= w.rect.right &&
-          other.bottom >= w.rect.bottom)
-        w.shown = false;
+      if (ShownMenuOrTip(w) && Holds(other, w.rect)) w.shown = false;
+  }
+
+  static bool ShownMenuOrTip(const ScreenWindow& w) {
+    return w.shown && (w.kind == ScreenKind::kMenu || w.kind == ScreenKind::kTip);
+  }
+  // True when `outer` holds all of `inner`.
+  static bool Holds(const RECT& outer, const RECT& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
   }
 
   // The display's window for a top-level window, made hidden, as its kind asks.
