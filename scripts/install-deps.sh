@@ -15,8 +15,8 @@ packages=(
   fonts-dejavu-core fonts-wqy-microhei
   # windows and sound
   libsdl2-dev
-  # the display tests: an X server of their own, two window managers, real input and the screen read back
-  xvfb openbox metacity libx11-dev libxtst-dev x11-utils
+  # the display tests: an X server of their own, three window managers (icewm with its taskbar), real input and the screen read back
+  xvfb openbox metacity icewm libx11-dev libxtst-dev x11-utils
   # media
   libavformat-dev libavcodec-dev libavutil-dev libavfilter-dev libavdevice-dev
   libswscale-dev libswresample-dev libpostproc-dev

@@ -52,7 +52,7 @@ void CPanelMenuButton::OnMouseMove(CWnd* panel, CPoint point) {
     CPoint corner(m_rect.left, m_rect.bottom + 1);
     panel->ClientToScreen(&corner);
     app->m_dlgHelpTip.SetTipText(LoadStringText(m_nTipId));
-    app->m_dlgHelpTip.ShowTipAt(corner.x, corner.y, 2000);
+    app->m_dlgHelpTip.ShowTipAt(corner.x, corner.y, 2000, panel);
   }
 }
 

@@ -24,6 +24,9 @@
 #define UM_MARKER_SELECTED (WM_USER + 697)
 // The frame-item editor over the play window redraws.
 #define UM_FRAME_EDITOR_REDRAW (WM_USER + 698)
+// The timeline's position tip tells the timeline that it, or the main window, was moved, sized,
+// minimised or restored: the timeline shows the tip again where it now belongs.
+#define UM_POSITION_TIP_FOLLOW (WM_USER + 699)
 // The grid picker tells the window that opened it that a cell was chosen.
 #define UM_GRID_ITEM_SELECTED (WM_USER + 1005)
 // The play window enters or leaves full screen.

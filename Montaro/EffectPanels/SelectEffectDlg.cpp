@@ -246,7 +246,7 @@ void CSelectEffectDlg::OnLButtonDblClk(UINT nFlags, CPoint point) {
 void CSelectEffectDlg::ShowButtonTip(const CString& text, const CRect& button) {
   CPoint at = m_nTipSide == 2 ? CPoint(button.right + 2, button.bottom) : CPoint(button.left, button.bottom + 1);
   ClientToScreen(&at);
-  ShowPanelTip(text, at.x, at.y, 2000);
+  ShowPanelTip(this, text, at.x, at.y, 2000);
 }
 
 void CSelectEffectDlg::OnMouseMove(UINT nFlags, CPoint point) {

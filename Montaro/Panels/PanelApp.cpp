@@ -7,11 +7,11 @@ CString PanelAppFolder() {
   return app ? app->m_strAppPath : CString();
 }
 
-void ShowPanelTip(const CString& text, int x, int y, UINT ms) {
+void ShowPanelTip(CWnd* about, const CString& text, int x, int y, UINT ms) {
   CQorEditorApp* app = PanelApp();
   if (!app || !app->m_dlgHelpTip.GetSafeHwnd()) return;
   app->m_dlgHelpTip.SetTipText(text);
-  app->m_dlgHelpTip.ShowTipAt(x, y, ms);
+  app->m_dlgHelpTip.ShowTipAt(x, y, ms, about);
 }
 
 void HidePanelTip() {
@@ -42,7 +42,7 @@ void PanelHoverMove(CWnd* panel, const std::vector<PanelHoverButton>& buttons, C
     if (now && !was) {
       CPoint at(b.rect.left, b.rect.bottom + 1);
       panel->ClientToScreen(&at);
-      ShowPanelTip(b.tip, at.x, at.y);
+      ShowPanelTip(panel, b.tip, at.x, at.y);
     }
     over = over || now;
     if (now != was) {

@@ -13,8 +13,9 @@
 CQorEditorApp* PanelApp();
 // The program folder of the running editor ("" without one).
 CString PanelAppFolder();
-// Shows the shared hover tip with the text at the screen point for the time given.
-void ShowPanelTip(const CString& text, int x, int y, UINT ms = 2000);
+// Shows the shared hover tip with the text at the screen point for the time given, above the
+// top-level window of `about`, the window whose item it tells of.
+void ShowPanelTip(CWnd* about, const CString& text, int x, int y, UINT ms = 2000);
 void HidePanelTip();
 
 // A text of the current string table.

@@ -247,7 +247,7 @@ void CSelectGridBase::OnMouseMove(UINT nFlags, CPoint point) {
       if (inside && i < m_arrTips.GetSize()) {
         CPoint at(b.right + 2, b.bottom);
         ClientToScreen(&at);
-        ShowPanelTip(m_arrTips[i], at.x, at.y, 2000);
+        ShowPanelTip(this, m_arrTips[i], at.x, at.y, 2000);
       }
       CRect r = b;
       InvalidateRect(&r, TRUE);

@@ -440,7 +440,7 @@ void CStoryBoardDlg::OnMouseMove(UINT nFlags, CPoint point) {
   auto tipAt = [&](const CRect& r, const CString& text) {
     CPoint at(r.left, r.bottom + 1);
     ClientToScreen(&at);
-    ShowPanelTip(text, at.x, at.y);
+    ShowPanelTip(this, text, at.x, at.y);
   };
   auto changed = [&](const CRect& r) { return (r.PtInRect(previous) != FALSE) != (r.PtInRect(point) != FALSE); };
   do {

@@ -12,10 +12,11 @@ void CTimelinePosTipDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExc
 
 BOOL CTimelinePosTipDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  // The tip only tells: it stands above the other windows, out of the window list, and never takes
-  // the activation from the window the user works in.
+  // The tip only tells: it stands out of the window list and never takes the activation from the
+  // window the user works in. Owned by its parent's top-level window, it stands above that window and
+  // under the dialogs and message boxes shown after it (it is not topmost, which would put it over
+  // them).
   ModifyStyleEx(0, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
-  ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (m_nAlpha != 255) {
     // Layered and transparent to the mouse, at the opacity 255 - alpha.
     ModifyStyleEx(0, WS_EX_LAYERED | WS_EX_TRANSPARENT);

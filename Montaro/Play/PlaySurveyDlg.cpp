@@ -28,6 +28,7 @@ ON_WM_PAINT()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_TIMER()
+ON_WM_SHOWWINDOW()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -347,6 +348,17 @@ void CPlaySurveyDlg::OnTimer(UINT_PTR nIDEvent) {
     m_ptLastCursor = now;
   }
   CDialog::OnTimer(nIDEvent);
+}
+
+void CPlaySurveyDlg::OnShowWindow(BOOL bShow, UINT nStatus) {
+  // A hidden page has no pointer over its buttons: its hover tracking ends (the page stays with a
+  // play's thread that no longer takes its messages once the play goes on).
+  if (!bShow) {
+    if (m_nHoverTimer >= 0) KillTimer(TIMER_HOVER_TRACK);
+    m_nHoverTimer = -1;
+    m_ptLastCursor = CPoint(-1, -1);
+  }
+  CDialog::OnShowWindow(bShow, nStatus);
 }
 
 HBRUSH CPlaySurveyDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {

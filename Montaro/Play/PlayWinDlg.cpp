@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "Montaro/Play/SurveyPages.h"
 #include "Montaro/Skin/AppSkin.h"
 #include "Montaro/Skin/HelpTipDlg.h"
 #include "ReUse/Audio/ADMixerManager.h"
@@ -27,14 +28,6 @@ Gdiplus::Bitmap* FullSizeCopy(Gdiplus::Image* image) {
 CHelpTipDlg* SharedTip() {
   CHelpTipDlg* tip = SkinApp().GetHelpTip();
   return tip && tip->m_hWnd ? tip : nullptr;
-}
-
-// The shared tip stands above the window whose button it tells of: it is owned by that window's
-// top-level window, which in full screen is the play window itself (topmost, and so its tip too).
-void OwnTheTip(CHelpTipDlg* tip, HWND window) {
-  const HWND top = window ? ::GetAncestor(window, GA_ROOT) : nullptr;
-  if (top && ::GetWindow(tip->m_hWnd, GW_OWNER) != top)
-    ::SetWindowLongPtr(tip->m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(top));
 }
 
 }  // namespace
@@ -107,7 +100,7 @@ void CPlayWinDlg::OnDestroy() {
   // The shared tip outlives the window: a full-screen window hands it back to the window it came
   // from.
   if (CHelpTipDlg* tip = SharedTip(); tip && ::GetWindow(tip->m_hWnd, GW_OWNER) == m_hWnd)
-    OwnTheTip(tip, m_pSavedParent ? m_pSavedParent->GetSafeHwnd() : nullptr);
+    tip->StandWith(m_pSavedParent ? m_pSavedParent->GetSafeHwnd() : nullptr);
   if (m_hPlayDC) {
     // A play still drawing into one of the window's DCs ends first.
     if (m_pProjPlayer && (m_pProjPlayer->targetDC == m_hPlayDC || m_bProjectPlay)) m_pProjPlayer->Stop();
@@ -584,12 +577,16 @@ void CPlayWinDlg::ToggleFullScreen() {
   } else {
     SetParent(m_pSavedParent);
     MoveWindow(&m_rcWindowed, TRUE);
-    if (CHelpTipDlg* tip = SharedTip(); tip && ::GetWindow(tip->m_hWnd, GW_OWNER) == m_hWnd) OwnTheTip(tip, m_hWnd);
+    // The tip the full-screen window owned stands with the main window again.
+    if (CHelpTipDlg* tip = SharedTip(); tip && ::GetWindow(tip->m_hWnd, GW_OWNER) == m_hWnd) tip->StandWith(m_hWnd);
   }
   if (m_pSavedParent && m_pSavedParent->m_hWnd)
     ::SendMessage(m_pSavedParent->m_hWnd, UM_PLAYWIN_FULLSCREEN, static_cast<WPARAM>(m_bFullScreen), 0);
-  // A running play goes on at the new size, where the window now stands.
+  // A running play goes on at the new size, where the window now stands; a quiz page that it holds
+  // follows it there from the play's own thread.
   MovePlayTarget();
+  // So does the still preview's quiz page, a page of this thread.
+  MoveSurveyPages(m_hWnd, ProjectFrameRect());
 }
 
 void CPlayWinDlg::MovePlayTarget() {
@@ -626,9 +623,9 @@ void CPlayWinDlg::OnMouseMove(UINT nFlags, CPoint point) {
       if (CHelpTipDlg* tip = SharedTip()) {
         CPoint at(r.left, r.bottom + 1);
         ClientToScreen(&at);
-        OwnTheTip(tip, m_hWnd);
+        // Above this window's top-level window: in full screen the play window itself (topmost).
         tip->SetTipText(m_arrTips[i]);
-        tip->ShowTipAt(at.x, at.y, 2000);
+        tip->ShowTipAt(at.x, at.y, 2000, this);
       }
     }
     if (was != is) {

@@ -27,6 +27,23 @@ ThreadPages& Pages() {
   return pages;
 }
 
+// Puts the page over its parent's top-level window as that window stands now: owned by it, in the
+// topmost band exactly while that window is (a page first made over a window in the editor is
+// owned by the main window, one made over the play in full screen by the full-screen window), and
+// moved over the rectangle (client coordinates of the parent; screen coordinates without one).
+void PlacePage(CPlaySurveyDlg* page, HWND parent, const RECT& rect) {
+  const HWND owner = parent ? ::GetAncestor(parent, GA_ROOT) : nullptr;
+  // The owner first: a page that leaves the topmost band while a topmost window still owns it
+  // would take that window out of the band with it.
+  if (::GetWindow(page->m_hWnd, GW_OWNER) != owner)
+    ::SetWindowLongPtr(page->m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+  const bool topmost = owner && (::GetWindowLong(owner, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  CRect place(rect);
+  if (parent) ::MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&place), 2);
+  ::SetWindowPos(page->m_hWnd, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, place.left, place.top, place.Width(),
+                 place.Height(), SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 CPlaySurveyDlg* FindSurveyPage(HWND parent) {
@@ -43,15 +60,19 @@ void ShowSurveyPage(HWND parent, const RECT& rect, const SurveyRecord& survey, c
     page = std::make_unique<CPlaySurveyDlg>(parent ? CWnd::FromHandle(parent) : nullptr);
     if (!page->Create(IDD_PLAYSURVEY, parent ? CWnd::FromHandle(parent) : nullptr)) return;
   }
-  CRect place(rect);
-  if (parent)
-    ::ClientToScreen(parent, reinterpret_cast<POINT*>(&place.left)),
-        ::ClientToScreen(parent, reinterpret_cast<POINT*>(&place.right));
+  // A page made before stays with the thread; its parent's window may have moved since (into or out
+  // of full screen), so it is placed anew each time it is shown.
+  PlacePage(page.get(), parent, rect);
   page->ShowWindow(SW_SHOW);
   page->EnableChildWindows(TRUE);
-  page->MoveWindow(&place, TRUE);
   page->m_resume = resume;
   page->ShowSurvey(&survey);
+}
+
+void MoveSurveyPages(HWND parent, const RECT& rect) {
+  CPlaySurveyDlg* page = FindSurveyPage(parent);
+  if (!page || !page->m_hWnd || !::IsWindow(page->m_hWnd) || !page->IsWindowVisible()) return;
+  PlacePage(page, parent, rect);
 }
 
 void HideSurveyPages() {
@@ -67,4 +88,5 @@ void InstallSurveyPageHooks(PlaybackHooks* hooks) {
   if (!hooks) return;
   hooks->showSurvey = &ShowSurveyPage;
   hooks->hideSurvey = &HideSurveyPages;
+  hooks->moveSurvey = &MoveSurveyPages;
 }

@@ -239,7 +239,7 @@ void CDataManDlg::OnMouseMove(UINT nFlags, CPoint point) {
       EditorApp().m_dlgHelpTip.SetTipText(tip);
       CPoint at(point.x, m_rcHeader.bottom + 3);
       ClientToScreen(&at);
-      EditorApp().m_dlgHelpTip.ShowTipAt(at.x, at.y, 2000);
+      EditorApp().m_dlgHelpTip.ShowTipAt(at.x, at.y, 2000, this);
     }
   }
   m_ptHeaderCursor = point;

@@ -181,7 +181,9 @@ LRESULT CQorEditorDlg::OnNcHitTest(CPoint point) { return CDialog::OnNcHitTest(p
 
 void CQorEditorDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);
-  if (GetSafeHwnd()) LayoutChildren();
+  // Minimised, the children keep their places: what they lay out meanwhile (the timeline's cursor
+  // and its position tip as a play moves on) stays true for the window the restore brings back.
+  if (GetSafeHwnd() && nType != SIZE_MINIMIZED) LayoutChildren();
 }
 
 void CQorEditorDlg::LayoutCaptionButtons(const CRect& client) {

@@ -134,7 +134,7 @@ void CQorEditorDlg::StartHoverTip(const CRect& rect, const CString& tip) {
   CPoint at(rect.left, rect.bottom + 1);
   ClientToScreen(&at);
   helpTip.SetTipText(tip);
-  helpTip.ShowTipAt(at.x, at.y, 2000);
+  helpTip.ShowTipAt(at.x, at.y, 2000, this);
 }
 
 void CQorEditorDlg::OnMouseMove(UINT nFlags, CPoint point) {

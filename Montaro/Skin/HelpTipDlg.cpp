@@ -10,10 +10,10 @@ CHelpTipDlg::CHelpTipDlg(CWnd* pParent) : CDialog(IDD_HELPTIP, pParent) {}
 
 BOOL CHelpTipDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  // The tip only tells: it stands above the other windows, out of the window list, and never takes
-  // the activation from the window the user works in.
+  // The tip only tells: it stands out of the window list and never takes the activation from the
+  // window the user works in. Owned by the window it tells of, it stands above that window and under
+  // the dialogs and message boxes shown after it (it is not topmost, which would put it over them).
   ModifyStyleEx(0, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
-  ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return TRUE;
 }
 
@@ -40,8 +40,9 @@ void CHelpTipDlg::SetTipText(CString text) {
   MoveWindow(&window, TRUE);
 }
 
-void CHelpTipDlg::ShowTipAt(int x, int y, UINT nElapseMs) {
+void CHelpTipDlg::ShowTipAt(int x, int y, UINT nElapseMs, CWnd* about) {
   if (!m_hWnd) return;
+  if (about) StandWith(about->GetSafeHwnd());
   CRect window;
   GetWindowRect(&window);
   const int w = window.Width(), h = window.Height();
@@ -55,11 +56,24 @@ void CHelpTipDlg::ShowTipAt(int x, int y, UINT nElapseMs) {
     r.bottom = cy - 1;
     r.top = r.bottom - h;
   }
-  // Above every window, the topmost ones too, and never taking the activation from the window the
-  // user works in.
-  ::SetWindowPos(m_hWnd, HWND_TOPMOST, r.left, r.top, r.Width(), r.Height(), SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  // Where it stands among the windows, above its owner (a dialog shown since stays over it), and
+  // never taking the activation from the window the user works in.
+  ::SetWindowPos(m_hWnd, nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   Invalidate();
   if (m_nTimer < 0) m_nTimer = static_cast<int>(SetTimer(TIMER_TIP_HIDE, nElapseMs, nullptr));
+}
+
+void CHelpTipDlg::StandWith(HWND window) {
+  const HWND top = window ? ::GetAncestor(window, GA_ROOT) : nullptr;
+  if (!m_hWnd || !top || top == m_hWnd || ::GetWindow(m_hWnd, GW_OWNER) == top) return;
+  ::SetWindowLongPtr(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(top));
+  // A topmost owner took it into the topmost band; with one that is not, it leaves the band.
+  if (!(::GetWindowLong(top, GWL_EXSTYLE) & WS_EX_TOPMOST) && (::GetWindowLong(m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST))
+    ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Just above its new owner, under the windows that stand over that one (the dialogs shown after it).
+  const HWND above = ::GetWindow(top, GW_HWNDPREV);
+  if (above != m_hWnd)
+    ::SetWindowPos(m_hWnd, above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CHelpTipDlg::HideTip() {

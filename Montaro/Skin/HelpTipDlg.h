@@ -1,6 +1,8 @@
 // CHelpTipDlg: the small pale-yellow tip window shown next to the cursor with one line of help
 // text; it hides itself when its delay has passed. Users call SetTipText, then ShowTipAt with a
-// screen position and a delay, and HideTip when the cursor leaves the item that asked for it.
+// screen position, a delay and the window whose item it tells of, and HideTip when the cursor leaves
+// the item that asked for it. The tip is owned by that window's top-level window: it stands above
+// it and under the dialogs and message boxes shown after it, and never takes the activation.
 #pragma once
 
 #include "platform/gdiplus/gdiplus.h"
@@ -25,8 +27,14 @@ class CHelpTipDlg : public CDialog {
     m_clrTipText = text;
   }
   void SetTipText(CString text);
-  void ShowTipAt(int x, int y, UINT nElapseMs);
+  // Shows the tip at the screen point for the delay, above `about`'s top-level window (null: above
+  // the window that owns it already).
+  void ShowTipAt(int x, int y, UINT nElapseMs, CWnd* about = nullptr);
   void HideTip();
+  // Hands the tip to the top-level window of `window` (null: leaves it as it is). Owned by it, the
+  // tip stands just above it: in the topmost band with a topmost window (the full-screen play
+  // window), out of that band again with one that is not, and under the windows shown over it.
+  void StandWith(HWND window);
 
  protected:
   BOOL OnInitDialog() override;

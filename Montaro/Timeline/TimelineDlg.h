@@ -189,6 +189,7 @@ class CTimelineDlg : public CDialog {
   BOOL m_startMarkGrabbed = 0;
   BOOL m_endMarkGrabbed = 0;
   CTimelinePosTip m_posTip;
+  int m_posTipX = 0;  // the client x the position tip was last put at (the cursor it tells the time of)
   CRect m_selRect;
   CRect m_markerRect{0, 0, 0, 0};
   int m_clipRow = -1, m_clipClip = -1;
@@ -378,6 +379,9 @@ class CTimelineDlg : public CDialog {
   afx_msg LRESULT OnMarkerSelected(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnEffectPageLayout(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSplitAtTime(WPARAM wParam, LPARAM lParam);
+  // The main window or the timeline was moved, sized, minimised or restored: the position tip goes
+  // back to the cursor it was put at, placed with the timeline's layout and place as they are now.
+  afx_msg LRESULT OnPositionTipFollow(WPARAM wParam, LPARAM lParam);
 
  protected:
   DECLARE_MESSAGE_MAP()

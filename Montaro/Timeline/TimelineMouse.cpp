@@ -352,7 +352,7 @@ void CTimelineDlg::TrackHover(int x, int y) {
         CPoint at(b.left, b.bottom + 1);
         ClientToScreen(&at);
         app->m_dlgHelpTip.SetTipText(m_toolTips[i]);
-        app->m_dlgHelpTip.ShowTipAt(at.x, at.y, 2000);
+        app->m_dlgHelpTip.ShowTipAt(at.x, at.y, 2000, this);
       }
     }
   }
@@ -366,7 +366,7 @@ void CTimelineDlg::TrackHover(int x, int y) {
       CPoint at(x, m_rows[1].rect.bottom);
       ClientToScreen(&at);
       app->m_dlgHelpTip.SetTipText(m_pProjManager->markerList[marker].name);
-      app->m_dlgHelpTip.ShowTipAt(at.x, at.y, 2000);
+      app->m_dlgHelpTip.ShowTipAt(at.x, at.y, 2000, this);
     }
     armTimer();
   }

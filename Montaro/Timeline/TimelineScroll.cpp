@@ -270,7 +270,14 @@ void CTimelineDlg::ShowPositionTip(int x, int) {
     r.right = edge.x;
     r.left = r.right - 70;
   }
+  m_posTipX = x;
   m_posTip.Show(this, r, PositionTipText(x));
+}
+
+LRESULT CTimelineDlg::OnPositionTipFollow(WPARAM, LPARAM) {
+  m_posTip.FollowTaken();
+  if (m_posTip.m_shown) ShowPositionTip(m_posTipX, 0);
+  return 1;
 }
 
 void CTimelineDlg::OnTimer(UINT_PTR id) {

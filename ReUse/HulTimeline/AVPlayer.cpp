@@ -355,7 +355,14 @@ HDC CAVPlayer::MoveTarget(HDC dc, const CRect& rect) {
   targetMoved_ = true;
   movedDC_ = dc;
   movedRect_ = rect;
+  ++targetMoves_;
   return drawingDC_;
+}
+
+uint64_t CAVPlayer::TargetPlace(CRect* rect) {
+  std::lock_guard<std::mutex> lock(targetLock_);
+  *rect = targetMoved_ ? movedRect_ : targetRect;
+  return targetMoves_;
 }
 
 void CAVPlayer::TakeMovedTarget() {

@@ -206,8 +206,8 @@ class CAVPlayer {
 
   // ---- Decoding and audio ----
   // One pass of the decode thread over the video tracks: a batch of frames for each whose queue
-  // has room; decodeHorizon moves on by the time the batches queued (to the play's end once every
-  // track's last clip is decoded). True when any frame was asked for.
+  // has room; decodeHorizon moves on to the least time up to which every track has queued its
+  // frames (to the play's end once every track's last clip is decoded). True when any frame was asked for.
   bool DecodeNextFrames();
   static int DecodeFrame(CAVPlayer* player);
   // The frames of an own recording decoded in one batch, from the play's step and the recording's
@@ -335,8 +335,12 @@ class CAVPlayer {
   HDC movedDC_ = nullptr;
   CRect movedRect_;
   HDC drawingDC_ = nullptr;
+  uint64_t targetMoves_ = 0;  // how often MoveTarget was called
   // On the composing thread, before a picture: takes a moved target.
   void TakeMovedTarget();
+  // On the composing thread: where the play's pictures go now (a moved target not yet taken
+  // included), and how often the target has been moved so far.
+  uint64_t TargetPlace(CRect* rect);
   std::vector<EngineThread> threads_;
   std::atomic<int64_t> currentTime_{0};
   // When Play started the clock, on the timer clock: a preview's time counts from then (written

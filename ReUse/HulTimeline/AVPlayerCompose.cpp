@@ -21,13 +21,15 @@
 using namespace Gdiplus;
 
 namespace {
-// Handles at most one waiting message of this thread below WM_USER.
-void PumpOneMessage() {
+// Handles at most one waiting message of this thread below WM_USER; whether there was one.
+bool PumpOneMessage() {
   MSG msg;
   if (PeekMessage(&msg, nullptr, 0, 0x3FF, PM_NOREMOVE) && PeekMessage(&msg, nullptr, 0, 0x3FF, PM_REMOVE)) {
     TranslateMessage(&msg);
     DispatchMessage(&msg);
+    return true;
   }
+  return false;
 }
 
 // The index of the overlay item at the PlayTrack's cursor when the time lies in its span
@@ -577,11 +579,23 @@ void CAVPlayer::ComposeSurveyEntry(PlayTrack* p, int64_t t, int64_t step) {
   // The play pauses while the quiz is open, its sound too, and the page's answer resumes it as the
   // Play button does: the clock leaves out the time the quiz was open, to the moment of the answer.
   Pause();
-  if (const auto& show = GetPlaybackHooks().showSurvey) show(surveyParent, targetRect, s, [this] { Resume(); });
+  // The page goes where the play's pictures go now; when the play's window moves while the quiz
+  // holds the play (into or out of full screen), the page follows it there.
+  CRect place;
+  uint64_t moves = TargetPlace(&place);
+  if (const auto& show = GetPlaybackHooks().showSurvey) show(surveyParent, place, s, [this] { Resume(); });
   while (g_pausePlayback) {
     PumpOneMessage();
     if (g_stopPlayback || !g_pausePlayback) break;
+    if (const uint64_t now = TargetPlace(&place); now != moves) {
+      moves = now;
+      if (const auto& move = GetPlaybackHooks().moveSurvey) move(surveyParent, place);
+    }
     Sleep(50);
+  }
+  // What the page's closing left for this thread (its last drawing) is taken before the play goes
+  // on: the thread takes no messages while it composes, and the page waits hidden for the next quiz.
+  for (int left = 0; left < 100 && PumpOneMessage(); ++left) {
   }
 }
 

@@ -100,11 +100,6 @@ int CAVPlayer::RefillLevel(PlayTrack* t) const {
 
 bool CAVPlayer::DecodeNextFrames() {
   bool decoded = false;
-  // The least timeline time any track's batch of this pass covered: the horizon moves on by what
-  // every track decoded, so the decoding ends no earlier than the slowest track reaches the end
-  // (a batch that found a clip's end, or whose black frames were dropped, covers less than a
-  // batch's time, or none).
-  double covered = -1;
   for (size_t i = 0; i < decodeTracks.size() && !g_stopPlayback; ++i) {
     PlayTrack* e = decodeTracks[i];
     if (!HasClipsToDecode(e)) continue;
@@ -118,15 +113,27 @@ bool CAVPlayer::DecodeNextFrames() {
         decodeTracks[i] = e;
       }
       decodeTrack = e;
-      const double before = e->decodedTime;
       DecodeFrame(this);
       decoded = true;
-      const double time = std::max(e->decodedTime - before, 0.0);
-      covered = covered < 0 ? time : std::min(covered, time);
     }
     OpenNextClipAhead(e);
   }
-  if (decoded) decodeHorizon += covered;
+  // The horizon is the timeline time up to which every track has queued its frames: the least
+  // that any track still decoding has reached (a batch that found a clip's end, or whose black
+  // frames were dropped, reached less than a batch's time). A pass refills only the tracks whose
+  // queues the composition has drawn down, so the horizon never moves by what one track decoded
+  // alone; the decoding ends no earlier than the slowest track reaches the end.
+  double reached = -1;
+  for (const PlayTrack* e : decodeTracks) {
+    if (!HasClipsToDecode(e)) continue;
+    double at = static_cast<double>(e->start) + (e->decodeDone ? static_cast<double>(e->length) : e->decodedTime);
+    if (e->decodeDone) {
+      const PlayTrack* next = e->nextClip.get();
+      at = std::min(at, static_cast<double>(next->start) + next->decodedTime);
+    }
+    reached = reached < 0 ? at : std::min(reached, at);
+  }
+  if (reached > decodeHorizon.load()) decodeHorizon = reached;
   // Every video track has decoded its last clip: the decoding is over, wherever the horizon stands.
   if (std::none_of(decodeTracks.begin(), decodeTracks.end(), HasClipsToDecode))
     decodeHorizon = std::max(decodeHorizon.load(), DecodeLimit(playRange));
@@ -329,10 +336,12 @@ void CAVPlayer::DecodeRecordingBatch(PlayTrack* t) {
   const CString spare = workFolder + "/qordectemp.dat";
   const float step = ProjectStep(playRange);
   const float sourceStep = SourceStep(t, step);
-  const double from = (static_cast<double>(t->inPoint) + (decodeHorizon - static_cast<double>(t->start)) /
-                                                             static_cast<double>(t->length > 0 ? t->length : 1) *
-                                                             static_cast<double>(t->sourceLength)) /
-                      1000.0;
+  // The recording's own place: where its decoding stands on the timeline (other tracks may have
+  // decoded less, or more).
+  const double from =
+      (static_cast<double>(t->inPoint) +
+       t->decodedTime / static_cast<double>(t->length > 0 ? t->length : 1) * static_cast<double>(t->sourceLength)) /
+      1000.0;
   int count = kBatch;
   const double rate = playRange.outputVideoInfo.frameRate >= 0.0001f ? playRange.outputVideoInfo.frameRate : 15.0;
   const double to = from + count / rate;

@@ -116,12 +116,17 @@ struct PlaybackHooks {
   // else a new bitmap the caller deletes, or null.
   std::function<HBITMAP(HDC dc, Gdiplus::Image* picture, const RECT& rect, int code, int steps, int step, HBITMAP into)>
       renderTransitionInto;
-  // Shows a quiz on the quiz page moved onto the rectangle (parent may be null); when the user
-  // finishes it, the page calls `resume`: the resume of the play that the quiz holds (empty: no
-  // play waits for the page). hideSurvey hides the page and disables its controls.
+  // Shows a quiz on the quiz page moved onto the rectangle (client coordinates of the parent; parent
+  // may be null), over the parent's top-level window as that window stands then (its topmost band
+  // too); when the user finishes it, the page calls `resume`: the resume of the play that the quiz
+  // holds (empty: no play waits for the page). hideSurvey hides the page and disables its controls.
+  // moveSurvey takes a shown page of the parent onto the rectangle and over the parent's top-level
+  // window again once the parent has moved (into or out of full screen), its answers as they stand.
+  // Each is called on the thread the page belongs to, which serves it.
   std::function<void(HWND parent, const RECT& rect, const SurveyRecord& survey, const std::function<void()>& resume)>
       showSurvey;
   std::function<void()> hideSurvey;
+  std::function<void(HWND parent, const RECT& rect)> moveSurvey;
 };
 
 // The table the engine and the preview player use; starts empty.

@@ -297,8 +297,11 @@ bool DcSurface(DcObj& dc, Surface* s) {
       return s->bits != nullptr;
     }
     case DcObj::kStore: {
-      ++dc.storeUses;
+      // Counted once the pixels are held: the window layer copies a store whose count it sees
+      // moved, and that copy then waits for this drawing to end rather than showing the pixels
+      // from before it (with nothing to show them again once the drawing is done).
       s->held = HoldSharedPixels();
+      ++dc.storeUses;
       s->bits = dc.target.bits;
       s->width = dc.target.width;
       s->height = dc.target.height;

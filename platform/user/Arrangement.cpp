@@ -26,6 +26,7 @@ ScreenKind KindOf(const Wnd* w) {
 
 ScreenArrangement ArrangementNow() {
   ScreenArrangement a;
+  const SIZE screen = GetScreen().Size();
   auto l = LockState();
   for (HWND h : Desktop()->children) {
     const Wnd* w = Find(h);
@@ -41,7 +42,7 @@ ScreenArrangement ArrangementNow() {
       if (!s.owner) s.kind = ScreenKind::kPlain;
     }
     s.rect = w->rect;
-    s.minimized = (w->style & WS_MINIMIZE) != 0;
+    s.minimized = (w->style & WS_MINIMIZE) && (w->style & WS_VISIBLE);
     s.maximized = (w->style & WS_MAXIMIZE) != 0;
     s.resizable = (w->style & WS_THICKFRAME) || s.maximized;
     s.shown = (w->style & WS_VISIBLE) && !s.minimized;
@@ -49,6 +50,9 @@ ScreenArrangement ArrangementNow() {
     s.toolWindow = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
     s.alpha = (w->exStyle & WS_EX_LAYERED) ? w->alpha : 255;
     s.title = w->text;
+    s.listed = s.kind == ScreenKind::kPlain && !s.toolWindow && !s.title.empty();
+    s.fullScreen = (s.kind == ScreenKind::kPlain || s.kind == ScreenKind::kOwned) && !s.maximized && !s.minimized &&
+                   s.rect.left <= 0 && s.rect.top <= 0 && s.rect.right >= screen.cx && s.rect.bottom >= screen.cy;
     a.windows.push_back(std::move(s));
   }
   if (FindAlive(S().active)) a.active = S().active;

@@ -522,8 +522,11 @@ HWND Activate(HWND hwnd, int how) {
   if (hwnd) SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ScreenOutOfLine();
   if (Find(old)) {
-    SendMessage(old, WM_NCACTIVATE, FALSE, 0);
-    SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hwnd));
+    // The window that loses the activation hears of it at once on this thread; a window of another
+    // thread hears of it when that thread next takes its messages, as on Windows (a thread that
+    // takes none for now, a play composing its pictures that owns a page, does not hold this one).
+    SendNotifyMessage(old, WM_NCACTIVATE, FALSE, 0);
+    SendNotifyMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hwnd));
     HWND lost = nullptr;
     {
       auto l = LockState();
@@ -532,7 +535,7 @@ HWND Activate(HWND hwnd, int how) {
         S().focus = nullptr;
       }
     }
-    if (lost) SendMessage(lost, WM_KILLFOCUS, 0, 0);
+    if (lost) SendNotifyMessage(lost, WM_KILLFOCUS, 0, 0);
   }
   if (hwnd && IsWindow(hwnd)) {
     SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
@@ -689,8 +692,9 @@ void ScreenActivatedWindow(HWND hwnd) {
     auto l = LockState();
     Wnd* w = FindAlive(hwnd);
     // A window that never activates (a menu, a tip) stays out of it when the display gives it the
-    // focus; so does a disabled one.
-    usable = w && S().active != hwnd && !(w->style & WS_DISABLED) && !(w->exStyle & WS_EX_NOACTIVATE);
+    // focus; so does a disabled one, and one the program has hidden since (a focus read late).
+    usable = w && S().active != hwnd && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) &&
+             !(w->exStyle & WS_EX_NOACTIVATE);
   }
   if (usable) Activate(hwnd, WA_CLICKACTIVE);
 }
@@ -700,7 +704,9 @@ void ScreenRestoredWindow(HWND hwnd) {
 }
 
 void ScreenMinimizedWindow(HWND hwnd) {
-  if (IsWindow(hwnd) && !IsIconic(hwnd)) ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+  // A window the layer has hidden (one hidden with its minimised owner, which a window manager may
+  // report minimised along with it) stays as the layer has it.
+  if (IsWindowVisible(hwnd) && !IsIconic(hwnd)) ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
 }
 
 std::string KeyText(UINT vk, bool shift, bool caps, bool control) {

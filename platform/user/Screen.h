@@ -42,7 +42,15 @@ struct ScreenWindow {
   bool maximized = false;
   bool resizable = false;  // the user may size it (a sizing frame, or maximised)
   bool topmost = false;
-  bool toolWindow = false;  // no taskbar entry
+  bool toolWindow = false;
+  // An entry of its own in the taskbar and the window list: a window of its own with a title that
+  // is not a tool window, as Windows' taskbar lists windows (an owned window has none, and one
+  // without a title would be an entry without a name).
+  bool listed = false;
+  // A window of its own or an owned one, not maximised, that covers the whole screen: the desktop's
+  // panels and taskbars go under it, as Windows' taskbar goes under a window that covers its
+  // monitor.
+  bool fullScreen = false;
   BYTE alpha = 255;
   std::string title;
 };

@@ -3,7 +3,8 @@
 // Implements: each top-level window is a borderless SDL window placed at the window's screen
 // rectangle (the window layer draws every frame and caption itself), made when it is first shown;
 // its backing store is copied to the SDL window surface when it changes; opacity (layered windows),
-// always-on-top (topmost), no taskbar entry for tool windows, minimising, window icons, the system
+// always-on-top (topmost), a taskbar entry only for the windows Windows' taskbar lists, full screen
+// for a window that covers the screen, minimising, window icons, the system
 // cursors, the program's own cursor pictures (animated ones stepped while events are pumped) and
 // warping the pointer. Mouse, wheel, key and text events, and the window manager's close, move,
 // resize, focus, minimise and restore events are turned into the layer's raw input. Pointer
@@ -22,6 +23,8 @@
 // taken for the user's choice; only another one activates a window in the layer. So no focus
 // request can answer another one, and no activation can go back and forth between the program
 // and the window manager. A click that gives a window the focus also reaches it, as on Windows.
+// Without a window manager the screen places the focus itself, after every window of its that shows
+// or goes, and checks with the server that it is there. A lost display ends the program at once.
 //
 // Every SDL call runs on the thread that opened the screen (the first thread that used a window);
 // calls from other threads are queued and run when that thread next waits for a message.
@@ -250,6 +253,8 @@ class SdlScreen : public Screen {
     bool maximized = false;
     bool resizable = false;
     bool topmost = false;
+    bool listed = false;      // has a taskbar entry
+    bool fullScreen = false;  // the manager was told it is full screen
     BYTE alpha = 255;
     std::string title;
   };
@@ -275,15 +280,19 @@ class SdlScreen : public Screen {
   // mapped or unmapped; then the stacking and the focus. Runs on the screen's thread.
   void BringIntoLine() {
     if (!outOfLine_.exchange(false)) return;
+    bool mapsChanged = false;
     ScreenArrangement a = WithoutCoveredMenusAndTips(ArrangementNow());
     WithoutMenusAndTipsUnderAnotherProgram(&a);
     std::vector<HWND> toMap;  // top first
-    std::set<HWND> maximizedOnMap;
+    std::set<HWND> maximizedOnMap, fullScreenOnMap;
+    // Whether a manager runs is known once the first window has brought the display's connection.
+    bool managed = ManagerRuns();
+    const bool displayKnown = display_ != nullptr;
     for (const ScreenWindow& w : a.windows) {
       Shown* s = Get(w.hwnd);
       // A window is made when it is first shown, as what it is then; one that has become another
       // kind of window is made again.
-      if (s && s->kind != w.kind && !(s->mapped && w.shown)) {
+      if (s && (s->kind != w.kind || s->listed != w.listed) && !(s->mapped && w.shown)) {
         DestroyDisplayWindow(w.hwnd);
         s = nullptr;
       }
@@ -295,18 +304,30 @@ class SdlScreen : public Screen {
       Update(*s, w);
       if (w.shown && !s->mapped) toMap.push_back(w.hwnd);
       if (w.shown && !s->mapped && w.maximized) maximizedOnMap.insert(w.hwnd);
-      if (!w.shown && s->mapped) {
+      if (w.shown && !s->mapped && w.fullScreen) fullScreenOnMap.insert(w.hwnd);
+      // A minimised window stays with a manager, which keeps it (iconified) for the user to bring
+      // back from its taskbar or window list; without one nothing would.
+      if (!w.shown && s->mapped && !(w.minimized && managed)) {
         SDL_HideWindow(s->win);
         s->mapped = false;
+        s->fullScreen = false;
         if (focused_ == w.hwnd) focused_ = nullptr;
+        mapsChanged = true;
       }
     }
+    if (!displayKnown && display_) managed = ManagerRuns();
     // New windows lowest first, so that without a manager they stand in their order; each takes
     // the focus only when it is the active window.
     for (auto it = toMap.rbegin(); it != toMap.rend(); ++it) {
       Shown& s = windows_[*it];
       const bool focus = *it == a.active && Focusable(s);
       if (s.xid) xmanager::SetFocusOnMap(XDisplay(), s.xid, focus);
+      // A full-screen window is one from its mapping on, so that the manager never places it as
+      // another window first (below its panels).
+      if (fullScreenOnMap.count(*it) && s.xid) {
+        xmanager::SetFullScreen(XDisplay(), s.xid, true);
+        s.fullScreen = true;
+      }
       SDL_ShowWindow(s.win);
       if (SDL_GetWindowFlags(s.win) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(s.win);
       s.mapped = true;
@@ -314,11 +335,15 @@ class SdlScreen : public Screen {
       s.maximized = false;
       Maximize(s, maximizedOnMap.count(*it) != 0);
       // A manager focuses a window mapped so; that focus answers the layer's activation.
-      if (focus && xmanager::ManagerRuns(XDisplay())) ExpectFocus(*it);
+      if (focus && managed) ExpectFocus(*it);
+      mapsChanged = true;
       Present(*it);
     }
     Restack(a);
-    Focus(a);
+    if (managed)
+      Focus(a);
+    else
+      FocusWithoutManager(a, mapsChanged);
   }
 
   // A menu or a tip that a window above it covers whole shows nothing: the display is not asked to
@@ -371,14 +396,12 @@ class SdlScreen : public Screen {
     switch (w.kind) {
       case ScreenKind::kMenu: flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR; break;
       case ScreenKind::kTip: flags |= SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR; break;
-      case ScreenKind::kOwned:
-        type = "_NET_WM_WINDOW_TYPE_DIALOG";
-        if (w.toolWindow) flags |= SDL_WINDOW_SKIP_TASKBAR;
-        break;
+      case ScreenKind::kOwned: type = "_NET_WM_WINDOW_TYPE_DIALOG"; break;
       case ScreenKind::kPlain:
-        if (w.toolWindow) flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY;
+        if (w.toolWindow) flags |= SDL_WINDOW_UTILITY;
         break;
     }
+    if (!w.listed) flags |= SDL_WINDOW_SKIP_TASKBAR;
     if (w.resizable) flags |= SDL_WINDOW_RESIZABLE;
     const int width = std::max<int>(1, w.rect.right - w.rect.left),
               height = std::max<int>(1, w.rect.bottom - w.rect.top);
@@ -393,6 +416,7 @@ class SdlScreen : public Screen {
     s.rect = w.rect;
     s.title = w.title;
     s.resizable = w.resizable;
+    s.listed = w.listed;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -439,6 +463,10 @@ class SdlScreen : public Screen {
       SDL_SetWindowTitle(s.win, w.title.c_str());
       s.title = w.title;
     }
+    if (w.listed != s.listed && s.mapped && s.xid) {
+      xmanager::SetListed(XDisplay(), s.xid, w.listed);
+      s.listed = w.listed;
+    }
     if (w.topmost != s.topmost) {
       SDL_SetWindowAlwaysOnTop(s.win, w.topmost ? SDL_TRUE : SDL_FALSE);
       s.topmost = w.topmost;
@@ -462,6 +490,12 @@ class SdlScreen : public Screen {
     if (!w.minimized && s.minimized && w.shown && s.mapped) SDL_RestoreWindow(s.win);
     s.minimized = w.minimized;
     if (s.mapped && !w.minimized) Maximize(s, w.maximized);
+    // A window that comes to cover the screen, or no longer does, is told so (one being mapped is
+    // told once it is).
+    if (s.mapped && w.shown && s.xid && w.fullScreen != s.fullScreen) {
+      xmanager::SetFullScreen(XDisplay(), s.xid, w.fullScreen);
+      s.fullScreen = w.fullScreen;
+    }
   }
 
   // A maximised window is one to a manager too: it sizes it to the work area (the layer follows)
@@ -613,6 +647,34 @@ class SdlScreen : public Screen {
     }
   }
 
+  // On a display without a window manager the program places the focus itself, and nothing else
+  // keeps it: the display gives it to each window SDL maps (a drop-down list, a tip), and when that
+  // window goes, to none. So whenever a window of ours showed or went, and whenever the layer's
+  // activation moved, the focus is put back on the layer's active window, unless the user went to
+  // another program's window (then only an activation of the program's own takes it back). The
+  // server's own word tells whether it took the request.
+  void FocusWithoutManager(const ScreenArrangement& a, bool mapsChanged) {
+    if (a.active != lastActive_) {
+      lastActive_ = a.active;
+      focusOwed_ = true;
+    }
+    if (!display_ || !a.active || (!mapsChanged && !focusOwed_ && focused_ && a.active == focused_)) return;
+    Shown* s = Get(a.active);
+    if (!s || !s->mapped || !Focusable(*s)) return;
+    const unsigned long focus = xmanager::FocusedWindow(XDisplay());
+    if (focus == s->xid) {
+      focusOwed_ = false;
+      return;
+    }
+    const bool ours = focus == 0 || std::any_of(windows_.begin(), windows_.end(),
+                                                [&](const auto& shown) { return shown.second.xid == focus; });
+    if (!ours && !focusOwed_) return;
+    if (xmanager::FocusNow(XDisplay(), s->xid)) {
+      ExpectFocus(a.active);
+      focusOwed_ = false;
+    }
+  }
+
   // Menus and tips are never focused; nor is a window that is not mapped yet.
   static bool Focusable(const Shown& s) { return s.xid && Managed(s); }
 
@@ -627,6 +689,19 @@ class SdlScreen : public Screen {
   }
 
   void* XDisplay() const { return display_; }
+
+  // Whether a window manager runs on the display, looked at again at most once a second (a
+  // manager may start or end while the program runs).
+  bool ManagerRuns() {
+    if (!display_) return false;
+    const DWORD now = GetTickCount();
+    if (!managerKnown_ || now - managerSeenAt_ >= 1000) {
+      managed_ = xmanager::ManagerRuns(XDisplay());
+      managerKnown_ = true;
+      managerSeenAt_ = now;
+    }
+    return managed_;
+  }
 
   // ---- Pixels and pictures ----
 
@@ -704,7 +779,7 @@ class SdlScreen : public Screen {
       UINT message;
       unsigned onDisplay;  // xmanager::PointerState's bit
     } kButtons[] = {{VK_LBUTTON, WM_LBUTTONDOWN, 1}, {VK_MBUTTON, WM_MBUTTONDOWN, 2}, {VK_RBUTTON, WM_RBUTTONDOWN, 4}};
-    if (!display_ || !displayButtons_) return;
+    if (!display_) return;
     bool held = false;
     for (const auto& b : kButtons) held |= (GetAsyncKeyState(b.vk) & 0x8000) != 0;
     if (!held) return;
@@ -770,7 +845,9 @@ class SdlScreen : public Screen {
                             : x.xbutton.button == Button3 ? WM_RBUTTONDOWN
                                                           : 0;
         if (!button) break;
-        displayButtons_ = true;
+        // SDL's own event of this press or release, which comes next if SDL makes one, is not
+        // given again.
+        displayButton_ = true;
         const bool down = x.type == ButtonPress;
         // A release already made up for (CatchLostReleases) that comes after all is not given twice.
         if (released_.erase(button) && !down) break;
@@ -819,7 +896,9 @@ class SdlScreen : public Screen {
                       : e.button.button == SDL_BUTTON_MIDDLE ? WM_MBUTTONDOWN
                       : e.button.button == SDL_BUTTON_LEFT   ? WM_LBUTTONDOWN
                                                              : 0;
-        if (button && !displayButtons_)
+        // A press or release that the display's own event gave already (the one just before) is not
+        // given twice; one that came without it (an event of SDL's own making) is given here.
+        if (button && !std::exchange(displayButton_, false))
           InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
                             EventPoint(e.button.windowID, e.button.x, e.button.y), InputTime());
         break;
@@ -853,16 +932,21 @@ class SdlScreen : public Screen {
           case SDL_WINDOWEVENT_CLOSE: ScreenClosedWindow(h); break;
           case SDL_WINDOWEVENT_MOVED: {
             // Where the display put the window is where the layer has it now: nothing to tell back.
+            // The place is read from the server as it stands now: SDL works it out from a move
+            // event's place within the window's parent as that is when SDL reads the event, and a
+            // manager that framed the window in between (it was moved, then mapped, and the manager
+            // put it in a frame at that place) makes that place count twice.
+            int x = e.window.data1, y = e.window.data2;
+            if (s && s->xid && display_) xmanager::RootPosition(XDisplay(), s->xid, &x, &y);
             if (s) {
-              s->rect.right += e.window.data1 - s->rect.left;
-              s->rect.bottom += e.window.data2 - s->rect.top;
-              s->rect.left = e.window.data1;
-              s->rect.top = e.window.data2;
+              s->rect.right += x - s->rect.left;
+              s->rect.bottom += y - s->rect.top;
+              s->rect.left = x;
+              s->rect.top = y;
             }
             RECT r{};
             GetWindowRect(h, &r);
-            if (r.left != e.window.data1 || r.top != e.window.data2)
-              ScreenMovedWindow(h, e.window.data1, e.window.data2);
+            if (r.left != x || r.top != y) ScreenMovedWindow(h, x, y);
             break;
           }
           case SDL_WINDOWEVENT_SIZE_CHANGED: {
@@ -914,14 +998,17 @@ class SdlScreen : public Screen {
   std::map<HWND, Shown> windows_;
   std::map<Uint32, HWND> ids_;
   std::map<HWND, std::shared_ptr<const IconPicture>> icons_;
-  void* display_ = nullptr;  // SDL's X display, once a window shows it
+  void* display_ = nullptr;    // SDL's X display, once a window shows it
+  bool managerKnown_ = false;  // managed_ was read, at managerSeenAt_
+  bool managed_ = false;
+  DWORD managerSeenAt_ = 0;
   HWND focused_ = nullptr;   // the window of ours that the display has focused
   HWND expected_ = nullptr;  // the window the screen asked the focus for, while the answer may come
   DWORD expectedUntil_ = 0;
-  unsigned long userTime_ = 0;   // the X time of the user's last press or release in our windows
-  std::set<UINT> released_;      // buttons whose release was made up (CatchLostReleases)
-  bool displayButtons_ = false;  // the buttons come from the display's own events
-  bool clocksKnown_ = false;     // clockGap_ is set: our clock less the server's
+  unsigned long userTime_ = 0;  // the X time of the user's last press or release in our windows
+  std::set<UINT> released_;     // buttons whose release was made up (CatchLostReleases)
+  bool displayButton_ = false;  // the display's own event of SDL's next button event was given
+  bool clocksKnown_ = false;    // clockGap_ is set: our clock less the server's
   DWORD clockGap_ = 0;
   bool inputStamped_ = false;  // the server's stamp of the input event SDL hands on next
   DWORD inputStamp_ = 0;
@@ -956,7 +1043,11 @@ Screen* MakeSdlScreen() {
   // memory). Left to itself SDL first loads the GL driver and makes a context to choose the way,
   // which costs most of a second of processor time before the first picture of the first window.
   // Other drivers may have no framebuffer of their own and keep SDL's choice.
-  if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (driver && std::strcmp(driver, "x11") == 0) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The display gone (the session ended, a remote display dropped), the program ends at once.
+    xmanager::EndWhenTheDisplayIsLost();
+  }
   bool noDisplay = !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
   if (noDisplay && !forced) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

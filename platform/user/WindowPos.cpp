@@ -40,6 +40,118 @@ RECT MaximizedRect(const Wnd* w) {
   return RECT{area.left - f, area.top - f, area.right + f, area.bottom + f};
 }
 
+// The top-level windows that `owner` owns (through itself or one of its children, which stand for
+// it), in z-order; none already in `seen`, which they join. Lock held.
+std::vector<HWND> OwnedBy(HWND owner, std::vector<HWND>& seen) {
+  std::vector<HWND> out;
+  for (HWND h : Desktop()->children) {
+    const Wnd* w = Find(h);
+    if (!w || w->destroying || !w->owner || !IsDescendant(owner, w->owner)) continue;
+    if (std::find(seen.begin(), seen.end(), h) != seen.end()) continue;
+    seen.push_back(h);
+    out.push_back(h);
+  }
+  return out;
+}
+
+// A window that is minimised hides the windows it owns, and the windows they own in turn (a tip of
+// a dialog of the main window goes with them), as Windows hides a minimised window's pop-ups. Each
+// hears WM_SHOWWINDOW with SW_PARENTCLOSING and is marked to come back with its owner. Windows
+// below one that is already hidden stay as they are. The active one goes last, so that the
+// activation it leaves goes to none of the others.
+void HideOwnedWithOwner(HWND owner) {
+  std::vector<HWND> hide;
+  {
+    auto l = LockState();
+    std::vector<HWND> seen{owner};
+    std::vector<HWND> owners{owner};
+    for (size_t i = 0; i < owners.size(); ++i)
+      for (HWND h : OwnedBy(owners[i], seen))
+        if (Find(h)->style & WS_VISIBLE) owners.push_back(h);
+    hide.assign(owners.begin() + 1, owners.end());
+    auto active = std::find(hide.begin(), hide.end(), S().active);
+    if (active != hide.end()) std::rotate(active, active + 1, hide.end());
+  }
+  for (HWND h : hide) {
+    if (!IsWindowVisible(h)) continue;
+    SendMessage(h, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+    {
+      auto l = LockState();
+      const Wnd* w = FindAlive(h);
+      if (!w || !(w->style & WS_VISIBLE)) continue;  // gone or hidden by its own hand meanwhile
+    }
+    PlaceWindow(h, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    auto l = LockState();
+    if (Wnd* w = FindAlive(h); w && !(w->style & WS_VISIBLE)) w->hiddenWithOwner = true;
+  }
+}
+
+// The window that takes the activation for a disabled owner (the owner of a modal dialog): its
+// upper pop-up, down through pop-ups that are disabled themselves (nested modal dialogs), as Windows
+// gives a disabled window's activation to its pop-up; null when there is none.
+HWND EnabledPopupOf(HWND owner) {
+  auto l = LockState();
+  std::vector<HWND> seen{owner};
+  for (HWND at = owner;;) {
+    const Wnd* w = FindAlive(at);
+    if (!w) return nullptr;
+    if (!(w->style & WS_DISABLED)) return at == owner ? nullptr : at;
+    HWND next = nullptr;
+    for (HWND h : Desktop()->children) {
+      const Wnd* o = Find(h);
+      if (o && !o->destroying && o->owner == at && (o->style & WS_VISIBLE) && !(o->style & WS_MINIMIZE) &&
+          !(o->exStyle & WS_EX_NOACTIVATE) && std::find(seen.begin(), seen.end(), h) == seen.end()) {
+        next = h;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    seen.push_back(next);
+    at = next;
+  }
+}
+
+// A window no longer minimised shows again the windows its minimising hid, owners first, each with
+// WM_SHOWWINDOW and SW_PARENTOPENING, at its place in the z-order and without the activation. Those
+// below an owner that is still minimised wait for its own restore; those below an owner that the
+// program hid meanwhile stay hidden and no longer wait. When the restore activates and the owner is
+// disabled (a modal dialog it owns is open), that dialog takes the activation the owner cannot.
+void ShowOwnedWithOwner(HWND owner, bool activating) {
+  std::vector<HWND> seen{owner};
+  std::vector<HWND> owners{owner};
+  for (size_t i = 0; i < owners.size(); ++i) {
+    std::vector<HWND> owned;
+    bool ownerShown;
+    {
+      auto l = LockState();
+      const Wnd* o = Find(owners[i]);
+      if (!o || (o->style & WS_MINIMIZE)) continue;
+      ownerShown = (o->style & WS_VISIBLE) != 0;
+      owned = OwnedBy(owners[i], seen);
+      if (!ownerShown)
+        for (HWND h : owned) Find(h)->hiddenWithOwner = false;
+    }
+    for (HWND h : owned) {
+      owners.push_back(h);
+      if (!ownerShown) continue;
+      {
+        auto l = LockState();
+        const Wnd* w = FindAlive(h);
+        if (!w || !w->hiddenWithOwner || (w->style & WS_VISIBLE)) continue;
+      }
+      SendMessage(h, WM_SHOWWINDOW, TRUE, SW_PARENTOPENING);
+      {
+        auto l = LockState();
+        const Wnd* w = FindAlive(h);
+        if (!w || !w->hiddenWithOwner || (w->style & WS_VISIBLE)) continue;  // its own hand came first
+      }
+      PlaceWindow(h, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  if (!activating) return;
+  if (HWND popup = EnabledPopupOf(owner)) Activate(popup, WA_ACTIVE);
+}
+
 HWND HitIn(Wnd* parent, POINT pt, const std::vector<HWND>& skip) {
   for (HWND c : parent->children) {
     Wnd* w = Find(c);
@@ -238,6 +350,8 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     }
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
+    // Shown or hidden by the program, it no longer waits for its owner's restore.
+    if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) w->hiddenWithOwner = false;
     nowVisible = ReallyVisible(w);
     newScreen = WindowRectOnScreen(w);
     top = TopLevelOf(w)->self;
@@ -308,6 +422,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     auto l = LockState();
     Wnd* w = FindAlive(hwnd);
     if (!w || hwnd == S().desktop) return FALSE;
+    w->hiddenWithOwner = false;  // the program's own show or hide
     wasVisible = (w->style & WS_VISIBLE) != 0;
     child = !IsTopLevel(w);
     minimized = (w->style & WS_MINIMIZE) != 0;
@@ -341,6 +456,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       setState(WS_MAXIMIZE, WS_MINIMIZE);
       SetWindowPos(hwnd, HWND_TOP, maxRect.left, maxRect.top, maxRect.right - maxRect.left,
                    maxRect.bottom - maxRect.top, SWP_SHOWWINDOW | SWP_FRAMECHANGED | noAct);
+      if (minimized) ShowOwnedWithOwner(hwnd, !child);
       break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
@@ -350,6 +466,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       setState(WS_MINIMIZE, WS_MAXIMIZE);
       int m = -32000;
       SetWindowPos(hwnd, nullptr, m, m, 160, 24, SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      if (!minimized) HideOwnedWithOwner(hwnd);
       bool stillActive;
       {
         auto l = LockState();
@@ -385,6 +502,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
                      SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | act | (child ? SWP_NOZORDER : 0));
       }
+      if (minimized) ShowOwnedWithOwner(hwnd, !(act & SWP_NOACTIVATE));
       break;
     }
     case SW_SHOW:
@@ -441,10 +559,12 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
   if (!wp) return FALSE;
   UINT cmd = wp->showCmd;
+  bool wasMinimized;
   {
     auto l = LockState();
     Wnd* w = FindAlive(hwnd);
     if (!w) return FALSE;
+    wasMinimized = (w->style & WS_MINIMIZE) != 0;
     w->normalRect = wp->rcNormalPosition;
     if (wp->flags & WPF_SETMINPOSITION) w->minPos = wp->ptMinPosition;
     w->maxPos = wp->ptMaxPosition;
@@ -462,6 +582,7 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
   SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   if (cmd != SW_HIDE || IsWindowVisible(hwnd)) ShowWindow(hwnd, static_cast<int>(cmd));
+  if (wasMinimized) ShowOwnedWithOwner(hwnd, cmd != SW_HIDE && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWNA);
   return TRUE;
 }
 

@@ -86,6 +86,9 @@ struct Wnd {
   POINT minPos{-1, -1};
   POINT maxPos{-1, -1};
   bool restoreToMaximized = false;
+  // Hidden by the layer while its owner (or an owner of its owner) is minimised: shown again when
+  // that owner is restored, unless the program shows or hides it first.
+  bool hiddenWithOwner = false;
   HICON iconBig = nullptr;
   HICON iconSmall = nullptr;
   // Painting: the update region in client coordinates and its flags.

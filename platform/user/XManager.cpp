@@ -4,8 +4,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 namespace user::xmanager {
 
@@ -82,6 +87,21 @@ Bool IsTimeProperty(Display*, XEvent* e, XPointer atom) {
 }
 
 }  // namespace
+
+void AskTheManager(void* display, unsigned long window, const char* message, std::initializer_list<long> data) {
+  Display* d = D(display);
+  XEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = AtomOf(d, message);
+  e.xclient.format = 32;
+  int i = 0;
+  for (const long l : data)
+    if (i < 5) e.xclient.data.l[i++] = l;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
+}
 
 bool ManagerRuns(void* display) {
   Display* d = D(display);
@@ -248,26 +268,22 @@ bool Viewable(void* display, unsigned long window) {
   return XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable && !errors.Failed();
 }
 
-bool RequestFocus(void* display, unsigned long window, unsigned long time, unsigned long current) {
+bool RootPosition(void* display, unsigned long window, int* x, int* y) {
   Display* d = D(display);
-  if (!Viewable(display, window)) return false;
-  if (ManagerRuns(display)) {
-    XEvent e;
-    std::memset(&e, 0, sizeof e);
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = AtomOf(d, "_NET_ACTIVE_WINDOW");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 1;  // an application asks
-    e.xclient.data.l[1] = static_cast<long>(time);
-    e.xclient.data.l[2] = static_cast<long>(current);
-    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(d);
-    return true;
-  }
   ErrorsCounted errors(d);
-  XSetInputFocus(d, window, RevertToParent, time ? time : CurrentTime);
-  return !errors.Failed();
+  Window child = 0;
+  int rx = 0, ry = 0;
+  if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child) || errors.Failed()) return false;
+  *x = rx;
+  *y = ry;
+  return true;
+}
+
+bool RequestFocus(void* display, unsigned long window, unsigned long time, unsigned long current) {
+  if (!Viewable(display, window)) return false;
+  // An application asks.
+  AskTheManager(display, window, "_NET_ACTIVE_WINDOW", {1, static_cast<long>(time), static_cast<long>(current)});
+  return true;
 }
 
 unsigned long ServerTime(void* display, unsigned long window) {
@@ -282,6 +298,100 @@ unsigned long ServerTime(void* display, unsigned long window) {
   XEvent e;
   XIfEvent(d, &e, IsTimeProperty, reinterpret_cast<XPointer>(&stamp));
   return e.xproperty.time;
+}
+
+namespace {
+
+// Asks the manager to add or remove a state of a mapped window (_NET_WM_STATE), as the program.
+void ChangeState(Display* d, Window window, const char* state, bool on) {
+  // Add or remove, the state, no second one, an application asks.
+  AskTheManager(static_cast<void*>(d), window, "_NET_WM_STATE",
+                {on ? 1 : 0, static_cast<long>(AtomOf(d, state)), 0, 1});
+}
+
+int EndProgram(Display*) {
+  static const char kSaid[] = ": the connection to the X display was lost\n";
+  const char* name = program_invocation_short_name;
+  // Only calls that are safe wherever the loss is found: no allocation, no exit handlers.
+  ssize_t written = write(STDERR_FILENO, name, std::strlen(name));
+  written = write(STDERR_FILENO, kSaid, sizeof kSaid - 1);
+  (void)written;
+  _exit(1);
+}
+
+// A write to a connection whose server has ended raises SIGPIPE, which would end the program by the
+// signal before Xlib sees the write fail. Caught, it does nothing: the write fails, and the loss is
+// answered as above. A handler (not SIG_IGN) is reset in the programs this one starts.
+void PipeClosed(int) {}
+
+}  // namespace
+
+void SetFullScreen(void* display, unsigned long window, bool fullScreen) {
+  Display* d = D(display);
+  XWindowAttributes a{};
+  {
+    ErrorsCounted errors(d);
+    if (!XGetWindowAttributes(d, window, &a) || errors.Failed()) return;
+  }
+  if (a.map_state != IsUnmapped) {
+    ChangeState(d, window, "_NET_WM_STATE_FULLSCREEN", fullScreen);
+    return;
+  }
+  // A window not mapped yet carries the state itself: the manager reads it as it takes the window,
+  // and places it full screen at once (asked once it is mapped, a manager may place it as a
+  // window of its own first, below its panels).
+  const Atom property = AtomOf(d, "_NET_WM_STATE"), state = AtomOf(d, "_NET_WM_STATE_FULLSCREEN");
+  std::vector<Atom> states;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, window, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 32)
+    states.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
+  if (data) XFree(data);
+  states.erase(std::remove(states.begin(), states.end(), state), states.end());
+  if (fullScreen) states.push_back(state);
+  XChangeProperty(d, window, property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(states.data()),
+                  static_cast<int>(states.size()));
+  XFlush(d);
+}
+
+void SetListed(void* display, unsigned long window, bool listed) {
+  ChangeState(D(display), window, "_NET_WM_STATE_SKIP_TASKBAR", !listed);
+  ChangeState(D(display), window, "_NET_WM_STATE_SKIP_PAGER", !listed);
+}
+
+unsigned long FocusedWindow(void* display) {
+  Display* d = D(display);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  return focus == None || focus == PointerRoot || focus == DefaultRootWindow(d) ? 0 : focus;
+}
+
+bool FocusNow(void* display, unsigned long window) {
+  Display* d = D(display);
+  if (!Viewable(display, window)) return false;
+  {
+    ErrorsCounted errors(d);
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    if (errors.Failed()) return false;
+  }
+  return FocusedWindow(display) == window;
+}
+
+void EndWhenTheDisplayIsLost() {
+  struct sigaction now {};
+  if (sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) {
+    struct sigaction caught {};
+    caught.sa_handler = PipeClosed;
+    sigemptyset(&caught.sa_mask);
+    caught.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &caught, nullptr);
+  }
+  XSetIOErrorHandler(EndProgram);
 }
 
 }  // namespace user::xmanager

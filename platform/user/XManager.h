@@ -8,11 +8,16 @@
 // `display` is the Xlib Display* that SDL's windows live on; windows and times are X ids.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
 
 namespace user::xmanager {
+
+// Sends the manager a request about a window (EWMH: a client message to the root window with up to
+// five numbers of data), and flushes it.
+void AskTheManager(void* display, unsigned long window, const char* message, std::initializer_list<long> data);
 
 // True when a window manager runs on the display (the root window names a live check window).
 bool ManagerRuns(void* display);
@@ -67,13 +72,43 @@ bool PointerState(void* display, unsigned* buttons, int* x, int* y);
 // True when the window and its ancestors are mapped.
 bool Viewable(void* display, unsigned long window);
 
-// Asks for the keyboard focus for the window: through the manager when one runs (as an
-// application's request, stamped with `time`, the time of the user's last input to the program,
-// naming the program's window that has the focus now), else directly. False when it could not be
-// asked (the window is not viewable).
+// Where the window's top-left corner stands on the root window now, read from the server (false
+// when the window is gone).
+bool RootPosition(void* display, unsigned long window, int* x, int* y);
+
+// Asks the manager for the keyboard focus for the window, as an application's request, stamped with
+// `time`, the time of the user's last input to the program, naming the program's window that has
+// the focus now. False when it could not be asked (the window is not viewable). (Without a manager,
+// FocusNow.)
 bool RequestFocus(void* display, unsigned long window, unsigned long time, unsigned long current);
 
 // The server's time now, read from a property change on `window` (a window of ours).
 unsigned long ServerTime(void* display, unsigned long window);
+
+// Tells the manager that a window covers its monitor as a full-screen window (true: it is
+// stacked above docks and panels while it has the focus, by most managers also while a window it
+// owns has it, and kept where it is)
+// or no longer does. A window not yet mapped carries the state for the manager to read as it takes
+// the window.
+void SetFullScreen(void* display, unsigned long window, bool fullScreen);
+
+// Tells the manager whether a mapped window has an entry of its own in the taskbar and the window
+// list. (A window not yet mapped is told when it is made.)
+void SetListed(void* display, unsigned long window, bool listed);
+
+// The window that has the keyboard focus now; 0 when none has it (the focus is None, PointerRoot
+// or the root window).
+unsigned long FocusedWindow(void* display);
+
+// On a display without a window manager: gives the window the keyboard focus now (the program is
+// the only one that places it there) and tells whether the server has it there afterwards.
+bool FocusNow(void* display, unsigned long window);
+
+// From now on, a lost connection to the display (the server ended, a remote display dropped) ends
+// the program at once with a non-zero code, without touching the display again: Xlib's own answer
+// to it runs the program's exit handlers, which wait on the dead connection forever. A write to a
+// closed pipe or socket then fails with EPIPE instead of ending the program by SIGPIPE (unless the
+// program already handles that signal).
+void EndWhenTheDisplayIsLost();
 
 }  // namespace user::xmanager

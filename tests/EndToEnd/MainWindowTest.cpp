@@ -1,7 +1,8 @@
 // The editor's main window as the user works in it: the windows that only tell (the progress window
-// of an import, the timeline's position tip after Add to timeline, a button's hover tip) show above
-// it and leave the activation with it, so that the user's first click on Play plays; and a window
-// manager names it by the program's title.
+// of an import, the timeline's position tip after Add to timeline, a button's hover tip) leave the
+// activation with it while each is up; and a window manager names it by the program's title. (That
+// the user's first click on Play plays with them up is the display tier's to show: the headless
+// screen activates and acts on every click, DisplayEditor.OneClickOnPlayPlays.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,7 +45,7 @@ bool ProgressShows(e2e::Editor& editor) {
   });
 }
 
-TEST(EndToEndMainWindow, TheWindowsThatOnlyTellLeaveTheActivationWithItAndOneClickOnPlayPlays) {
+TEST(EndToEndMainWindow, TheWindowsThatOnlyTellLeaveTheActivationWithIt) {
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   const std::string file = media.PatternVideo("quarters.mp4", 4, e2e::QuarterSquares(), 320, 240, 10);
   ASSERT_FALSE(file.empty()) << media.LastLog();
@@ -77,16 +78,11 @@ TEST(EndToEndMainWindow, TheWindowsThatOnlyTellLeaveTheActivationWithItAndOneCli
   })) << "no position tip";
   EXPECT_TRUE(MainWindowIsActive(editor)) << "with the position tip up";
 
-  // The pointer comes onto Play: its hover tip shows; one click, and the preview plays.
+  // The pointer comes onto Play: its hover tip shows.
   e2e::PlayWindowHand hand(editor, input, [&editor] { return dynamic_cast<CPlayWinDlg*>(editor.Main().m_pPlayWin); });
   hand.HoverOver(kPlayButtonPlayPause);
   EXPECT_TRUE(hand.TipShows()) << "no hover tip over Play";
   EXPECT_TRUE(MainWindowIsActive(editor)) << "with the hover tip up";
-  hand.Press(kPlayButtonPlayPause);
-  EXPECT_TRUE(hand.Place().started) << "one click on Play did not play";
-  EXPECT_TRUE(MainWindowIsActive(editor)) << "playing";
-  hand.Press(kPlayButtonStop);
-  EXPECT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kStepLimit, e2e::kUiLookPace));
 }
 
 // A window manager's task bar and window list name the main window by its text: the program's title,

@@ -43,14 +43,32 @@ void DisplayCase::SetUp() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   seat_ = std::make_unique<XSeat>(display_->Name());
   ASSERT_TRUE(seat_->Connected()) << "No XTest input on " << display_->Name();
+  OwnConnection(seat_->Connection());
   InstallSeat(seat_.get());
 }
 
 void DisplayCase::TearDown() {
   InstallSeat(nullptr);
-  if (HasFailure() && display_ && display_->Up()) SaveScreen("at the end");
-  seat_.reset();
+  if (display_ && display_->Up() && !serverEnded_) {
+    EXPECT_TRUE(display_->ManagerRuns()) << "the window manager " << GetParam() << " ended during the case";
+    if (HasFailure()) SaveScreen("at the end");
+  }
+  for (const std::string& error : ProgramErrors())
+    ADD_FAILURE() << "A request of the program's to the X display failed (the program would end): " << error;
+  EndSeat();
   display_.reset();
+}
+
+void DisplayCase::EndSeat() {
+  InstallSeat(nullptr);
+  if (seat_) LeaveConnection(seat_->Connection());
+  seat_.reset();
+}
+
+void DisplayCase::EndTheServer() {
+  EndSeat();
+  serverEnded_ = true;
+  if (display_) display_->EndServer();
 }
 
 RECT DisplayCase::OnScreen(HWND hwnd, const RECT& client) {
@@ -116,6 +134,17 @@ size_t DisplayCase::CoveredIn(HWND hwnd, const RECT& client) {
 
 std::string DisplayCase::Title(HWND top) { return seat_->TitleOf(seat_->ShownWindowOf(top)); }
 
+bool DisplayCase::TaskbarNamesEachEntry(std::string* seen) {
+  bool named = true;
+  seen->clear();
+  for (const XDisplay::ListedWindow& w : display_->TaskbarEntries()) {
+    *seen += (seen->empty() ? "" : ", ") + ("\"" + w.title + "\"") + (w.owned ? " (owned)" : "");
+    named = named && !w.title.empty() && !w.owned;
+  }
+  if (seen->empty()) *seen = "no entries";
+  return named;
+}
+
 DisplayCase::VideoLook DisplayCase::LookAtVideo(HWND play, const RECT& video) {
   VideoLook look;
   look.window = XWindowRect(play);
@@ -126,6 +155,9 @@ DisplayCase::VideoLook DisplayCase::LookAtVideo(HWND play, const RECT& video) {
   look.quarters = QuarterColours(part, pw, ph);
   look.shown = ShownShare(play);
   look.covered = CoveredIn(play, video);
+  RECT client{};
+  ::GetClientRect(play, &client);
+  look.controlsCovered = CoveredIn(play, RECT{client.left, video.bottom, client.right, client.bottom});
   return look;
 }
 
@@ -134,15 +166,16 @@ bool DisplayCase::VideoLook::FullScreen(double aspect, const std::vector<std::ve
       window.left == 0 && window.top == 0 && window.right == XDisplay::kWidth && window.bottom == XDisplay::kHeight;
   const bool inColours = std::any_of(quarterSets.begin(), quarterSets.end(),
                                      [&](const std::vector<uint32_t>& q) { return ColoursNear(quarters, q); });
-  return covers && IsWholeAndCentred(box, width, height, aspect) && inColours && shown > 0.9 && covered == 0;
+  return covers && IsWholeAndCentred(box, width, height, aspect) && inColours && shown > 0.9 && covered == 0 &&
+         controlsCovered == 0;
 }
 
 std::string DisplayCase::VideoLook::Text() const {
   return "the play window's X window at " + std::to_string(window.left) + "," + std::to_string(window.top) + "-" +
          std::to_string(window.right) + "," + std::to_string(window.bottom) + ", over its video area the picture " +
          BoxText(box, width, height) + ", quarters " + ColourText(quarters) + ", " + std::to_string(shown) +
-         " of the window shown as the program holds it, " + std::to_string(covered) +
-         " pixels of the video shown otherwise";
+         " of the window shown as the program holds it, " + std::to_string(covered) + " pixels of the video and " +
+         std::to_string(controlsCovered) + " of its buttons and seek bar shown otherwise";
 }
 
 bool DisplayCase::WaitForScreen(const std::function<bool()>& shows, const std::string& what,

@@ -1,7 +1,10 @@
 // A case of the display tier: the program runs on the SDL screen of a real X display that the case
-// starts for itself (XDisplay: Xvfb and a window manager, the case's parameter: "none", "openbox"
-// or "metacity"), the user's hands are real X input (XSeat) and what the user sees is read from the
-// X server's screen, not from the window layer's pictures.
+// starts for itself (XDisplay: Xvfb and a window manager, the case's parameter: "none", "openbox",
+// "metacity" or "icewm", a desktop with a taskbar), the user's hands are real X input (XSeat) and
+// what the user sees is read from the X server's screen, not from the window layer's pictures.
+//
+// At its end a case fails when a request of the program's own connection to the display failed
+// (which would end the shipped program) or when the window manager no longer runs.
 //
 // The program's screen is chosen once in a process, when the first window is made: so a process
 // runs one case of the tier (ctest starts each case in a process of its own). Sessions made in the
@@ -26,7 +29,7 @@
 namespace e2e {
 
 // The managers the tier runs under, and the case names they give.
-inline const std::vector<std::string> kWindowManagers = {"none", "openbox", "metacity"};
+inline const std::vector<std::string> kWindowManagers = {"none", "openbox", "metacity", "icewm"};
 std::string ManagerName(const ::testing::TestParamInfo<std::string>& info);
 
 class DisplayCase : public ::testing::TestWithParam<std::string> {
@@ -36,6 +39,9 @@ class DisplayCase : public ::testing::TestWithParam<std::string> {
 
   XDisplay& Display() { return *display_; }
   XSeat& Hands() { return *seat_; }
+  // Ends the X server as a session's end does (the seat first, so that the test touches the
+  // display no more); the case's end then looks at the display no more either.
+  void EndTheServer();
 
   // Where the client rectangle `client` of a window shows on the X screen (root coordinates),
   // through the X window of its top-level window; empty when that is not shown.
@@ -53,11 +59,15 @@ class DisplayCase : public ::testing::TestWithParam<std::string> {
   size_t CoveredIn(HWND hwnd, const RECT& client);
   // The title the window manager reads from the X window of a top-level window.
   std::string Title(HWND top);
+  // Every entry of the taskbar and the window list has a name, and none is a window that belongs
+  // to another (a dialog, a box): Windows' taskbar lists neither. `seen` tells the entries.
+  bool TaskbarNamesEachEntry(std::string* seen);
 
   // What the X screen shows of a play window: where its X window lies, and over its video area
   // (`video`, client coordinates) the part that is not black, where it lies and the mean colours of
   // its quarters; how much of the window the screen shows as the program holds it, and how many
-  // pixels of the video area it shows otherwise (another window over the play).
+  // pixels of the video area, and of the buttons and seek bar below it, it shows otherwise (another
+  // window over the play: a panel or a taskbar over its buttons).
   struct VideoLook {
     RECT window{};
     PictureBox box;
@@ -65,9 +75,10 @@ class DisplayCase : public ::testing::TestWithParam<std::string> {
     std::vector<uint32_t> quarters;
     double shown = 0;
     size_t covered = 0;
+    size_t controlsCovered = 0;
     // The play window over the whole X screen, its video whole at the proportions `aspect`,
     // centred on black, in one of the quarters given, the window shown as it holds it and nothing
-    // over its video.
+    // over its video, its buttons or its seek bar.
     bool FullScreen(double aspect, const std::vector<std::vector<uint32_t>>& quarterSets) const;
     std::string Text() const;
   };
@@ -81,8 +92,11 @@ class DisplayCase : public ::testing::TestWithParam<std::string> {
   std::string SaveScreen(const std::string& what);
 
  private:
+  void EndSeat();
+
   std::unique_ptr<XDisplay> display_;
   std::unique_ptr<XSeat> seat_;
+  bool serverEnded_ = false;
 };
 
 }  // namespace e2e

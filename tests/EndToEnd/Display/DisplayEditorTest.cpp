@@ -4,19 +4,29 @@
 // to the timeline; one click on Play plays; full screen is switched on and off during a play, and
 // a play runs to its end there; a message box and a modal dialog come up over their owner and take
 // the keys; the main menu and a context menu open and pick an item by click; the export wizard
-// runs to a file; a quiz reached in full screen shows over the play and its answer resumes it;
-// another program's window over the editor keeps the focus and nothing of the editor over it.
+// runs to a file; two quizzes, the second reached in full screen, show over the play and their
+// answers resume it; another program's window over the editor keeps the focus and nothing of the
+// editor over it; the Open dialog takes what is typed after its type list was used; the timeline's
+// position tip stays under the export wizard moved over it, and goes and comes back with the
+// minimised main window; the editor and the player end when their display ends. Every entry a
+// taskbar lists has a name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+
+#include "Montaro/Output/OutputIds.h"
 #include "Montaro/Panels/ClipBinDlg.h"
 #include "Montaro/Play/PlaySurveyDlg.h"
 #include "Montaro/Play/PlayWinDlg.h"
@@ -133,6 +143,18 @@ class DisplayEditor : public e2e::DisplayCase {
       return cell;
     });
   }
+  // The timeline's position tip: the shown top-level window where the timeline last showed it.
+  static HWND PositionTip(e2e::Editor& editor) {
+    return editor.OnUi([&] {
+      auto* t = dynamic_cast<CTimelineDlg*>(editor.Main().m_pTimeline);
+      if (!t || !t->m_posTip.m_shown) return HWND{};
+      for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        RECT r{};
+        if (::IsWindowVisible(h) && ::GetWindowRect(h, &r) && ::EqualRect(&r, &t->m_posTip.m_screenRect)) return h;
+      }
+      return HWND{};
+    });
+  }
   // Imports the video through the clip bin's Open dialog and adds it to the timeline.
   void AddTheVideo(e2e::Editor& editor, const std::string& video) {
     editor.ImportIntoClipBin({video});
@@ -155,6 +177,57 @@ TEST_P(DisplayEditor, StartsWithATitle) {
   EXPECT_TRUE(
       WaitForScreen([&] { return !(title = Title(editor.MainWindow())).empty(); }, "title", std::chrono::seconds(30)))
       << "the main window's X window has no title (neither _NET_WM_NAME nor WM_NAME)";
+}
+
+// A manager moves a window and puts it in a frame at that place before the program has read the
+// move (as openbox does with a dialog the program moved and showed, on a busy machine): the editor
+// has its window where the X screen shows it, not at the place counted twice, so that a click
+// lands on what the user sees there.
+TEST_P(DisplayEditor, AWindowFramedBeforeItsMoveIsReadStandsWhereTheScreenShowsIt) {
+  if (GetParam() != "none") GTEST_SKIP() << "the test frames the window itself, as the manager it stands in for";
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  const HWND main = editor.MainWindow();
+  const unsigned long shown = Hands().ShownWindowOf(main);
+  ASSERT_NE(shown, 0u);
+  // Smaller than the screen, so that it stays whole on the screen where it is moved.
+  editor.OnUi([&] { ::MoveWindow(main, 0, 0, 1200, 800, TRUE); });
+  editor.Idle();
+  ASSERT_TRUE(e2e::WaitFor([&] {
+    const RECT r = Hands().RootRectOf(shown);
+    return r.left == 0 && r.top == 0 && r.right == 1200 && r.bottom == 800;
+  })) << "the main window was not made smaller on the X screen";
+  RECT before{};
+  ::GetWindowRect(main, &before);
+  const POINT to{before.left + 60, before.top + 40};
+  // The program's thread is held while the window is moved and framed, so that it reads the move
+  // only once the frame stands.
+  std::atomic<int> held{0};
+  std::thread holder([&] {
+    editor.OnUi([&] {
+      held = 1;
+      while (held.load() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+  });
+  ASSERT_TRUE(e2e::WaitFor([&] { return held.load() == 1; })) << "the program's thread was not held";
+  const unsigned long frame = Display().MoveAndFrame(shown, to.x, to.y);
+  held = 2;
+  holder.join();
+  ASSERT_NE(frame, 0u);
+  RECT now{};
+  EXPECT_TRUE(e2e::WaitFor([&] {
+    ::GetWindowRect(main, &now);
+    return now.left != before.left || now.top != before.top;
+  })) << "the editor did not follow the move";
+  editor.Idle();
+  ::GetWindowRect(main, &now);
+  const RECT onScreen = Hands().RootRectOf(shown);
+  EXPECT_EQ(now.left, onScreen.left) << "the editor has its window at " << Rect(now) << ", the X screen at "
+                                     << Rect(onScreen);
+  EXPECT_EQ(now.top, onScreen.top) << "the editor has its window at " << Rect(now) << ", the X screen at "
+                                   << Rect(onScreen);
+  EXPECT_EQ(onScreen.left, to.x);
+  EXPECT_EQ(onScreen.top, to.y);
 }
 
 // The clip bin's import button, its Open dialog answered by typing the folder, Enter, the names in
@@ -259,6 +332,8 @@ TEST_P(DisplayEditor, FullScreenDuringAPlayAndAPlayToItsEndThere) {
   VideoLook seen;
   EXPECT_TRUE(WaitForScreen([&] { return (seen = look()).FullScreen(aspect, pictures); }, "full screen playing"))
       << "full screen during the play, the X screen shows " << seen.Text();
+  std::string entries;
+  EXPECT_TRUE(TaskbarNamesEachEntry(&entries)) << "in full screen, the taskbar lists " << entries;
 
   hand.Press(kPlayButtonFullScreen);
   EXPECT_FALSE(hand.Place().fullScreen);
@@ -308,6 +383,8 @@ TEST_P(DisplayEditor, AMessageBoxAndAModalDialogComeUpOverTheirOwnerAndTakeTheKe
   ASSERT_NE(box.hwnd, nullptr) << "the bin said nothing of the file it cannot read";
   EXPECT_TRUE(WaitForScreen([&] { return ShownOver(box.hwnd, main, &seen); }, "message box"))
       << "the message box on the X screen: " << seen;
+  std::string entries;
+  EXPECT_TRUE(TaskbarNamesEachEntry(&entries)) << "with the message box up, the taskbar lists " << entries;
   Hands().Press(VK_RETURN);
   EXPECT_TRUE(editor.WaitGone(box.hwnd)) << "Enter typed on the display did not answer the message box";
   EXPECT_TRUE(editor.ClipBinFiles().empty());
@@ -404,10 +481,12 @@ TEST_P(DisplayEditor, TheExportWizardRunsToAFile) {
   EXPECT_NEAR(facts.duration, 2.0, 0.3);
 }
 
-// A play in full screen reaches a quiz: its page shows over the play on the X screen, the play
-// waits for it, and "Commit anwser" clicked on the display resumes the play, which runs on to its
-// end. The play's time is the test's (the timer clock).
-TEST_P(DisplayEditor, AQuizReachedInFullScreenShowsOverThePlayAndItsAnswerResumesIt) {
+// A play reaches two quizzes: the first with the play in the editor's window, the second once the
+// play has gone full screen. Each page shows over the play on the X screen (the second over the
+// full-screen play, though the first page was made in the window), the play waits for it, and
+// "Commit anwser" clicked on the display resumes the play, which runs on to its end. The play's time
+// is the test's (the timer clock).
+TEST_P(DisplayEditor, TwoQuizzesTheFirstInTheWindowTheSecondInFullScreenShowOverThePlay) {
   const std::string video = MakeVideo();
   ASSERT_FALSE(video.empty());
   e2e::Editor editor;
@@ -416,9 +495,9 @@ TEST_P(DisplayEditor, AQuizReachedInFullScreenShowsOverThePlayAndItsAnswerResume
   const std::string said = editor.SaveProject();
   const std::string project = editor.ProjectFile();
   ASSERT_FALSE(project.empty()) << said;
-  e2e::AddQuiz(editor, project, 1500, "Display quiz", "Which colour is the sky?", {"Green", "Blue"});
+  e2e::AddQuizzes(editor, project, {1500, 3500}, "Display quiz", "Which colour is the sky?", {"Green", "Blue"});
   editor.OpenProject(project);
-  ASSERT_EQ(editor.SurveyItems().size(), 1u) << "the project holds no quiz";
+  ASSERT_EQ(editor.SurveyItems().size(), 2u) << "the project does not hold the two quizzes";
   const int64_t duration = editor.ProjectDuration();
   const float rate = editor.ProjectPlayFormat().frameRate;
   ASSERT_GE(rate, 1.0f);
@@ -442,9 +521,6 @@ TEST_P(DisplayEditor, AQuizReachedInFullScreenShowsOverThePlayAndItsAnswerResume
   } realTimers{clock};
   clock.UseManualTimers();
 
-  hand.Press(kPlayButtonFullScreen);
-  ASSERT_TRUE(hand.Place().fullScreen);
-  const HWND play = hand.Place().hwnd;
   hand.Press(kPlayButtonPlayPause);
   // The play's clock runs from when its start is over: the test's time moves only after that.
   ASSERT_TRUE(e2e::WaitFor([&] { return editor.OnUi([&] { return editor.Main().m_projPlayer.EngineStarted(); }); },
@@ -452,29 +528,56 @@ TEST_P(DisplayEditor, AQuizReachedInFullScreenShowsOverThePlayAndItsAnswerResume
       << "the play did not start";
   ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() >= 1; })) << "the play shows nothing";
   // A frame at a time: each step waits until the play has composed its picture, or has stopped at
-  // the quiz (which it shows then), however slow the machine.
-  HWND quiz = nullptr;
-  for (int step = 0; step < 40 && !quiz; ++step) {
+  // a quiz (which it shows then), however slow the machine.
+  const auto toTheQuiz = [&]() -> HWND {
+    for (int step = 0; step < 40; ++step) {
+      const int64_t composed = engine->composedFrames.load();
+      clock.AdvanceTimers(static_cast<DWORD>(1000 / rate));
+      if (!e2e::WaitFor([&] { return engine->composedFrames.load() > composed || g_pausePlayback.load() != 0; })) {
+        ADD_FAILURE() << "the play stands before the quiz";
+        return nullptr;
+      }
+      if (g_pausePlayback.load() != 0)
+        return editor.WaitForWindow([](HWND h) { return h == ::FindWindow(nullptr, "Survey/Quiz"); });
+    }
+    return nullptr;
+  };
+  const auto answer = [&](HWND quiz) {
+    editor.Click(quiz, Centre(commit));
+    EXPECT_TRUE(editor.WaitGone(quiz)) << "the quiz page stayed after Commit anwser";
+    EXPECT_TRUE(e2e::WaitFor([] { return g_pausePlayback.load() == 0; })) << "the answer did not resume the play";
     const int64_t composed = engine->composedFrames.load();
     clock.AdvanceTimers(static_cast<DWORD>(1000 / rate));
-    ASSERT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() > composed || g_pausePlayback.load() != 0; }))
-        << "the play stands before the quiz";
-    if (g_pausePlayback.load() != 0)
-      quiz = editor.WaitForWindow([](HWND h) { return h == ::FindWindow(nullptr, "Survey/Quiz"); });
-  }
-  ASSERT_NE(quiz, nullptr) << "no quiz page came during the play";
+    EXPECT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() > composed; }))
+        << "the play stands after the answer";
+  };
   std::string seen;
-  EXPECT_TRUE(WaitForScreen([&] { return ShownOver(quiz, play, &seen); }, "quiz over the play"))
-      << "the quiz page on the X screen: " << seen;
-  EXPECT_TRUE(hand.Place().started) << "the play did not wait at the quiz";
 
-  editor.Click(quiz, Centre(commit));
-  EXPECT_TRUE(editor.WaitGone(quiz)) << "the quiz page stayed after Commit anwser";
-  EXPECT_TRUE(e2e::WaitFor([] { return g_pausePlayback.load() == 0; })) << "the answer did not resume the play";
-  const int64_t composed = engine->composedFrames.load();
-  clock.AdvanceTimers(static_cast<DWORD>(1000 / rate));
-  EXPECT_TRUE(e2e::WaitFor([&] { return engine->composedFrames.load() > composed; }))
-      << "the play stands after the answer";
+  const HWND first = toTheQuiz();
+  ASSERT_NE(first, nullptr) << "no quiz page came at the first quiz";
+  EXPECT_FALSE(hand.Place().fullScreen);
+  EXPECT_TRUE(WaitForScreen([&] { return ShownOver(first, editor.MainWindow(), &seen); }, "first quiz"))
+      << "the first quiz page on the X screen: " << seen;
+  answer(first);
+
+  hand.Press(kPlayButtonFullScreen);
+  ASSERT_TRUE(hand.Place().fullScreen);
+  const HWND play = hand.Place().hwnd;
+  const HWND second = toTheQuiz();
+  ASSERT_NE(second, nullptr) << "no quiz page came at the second quiz";
+  EXPECT_TRUE(WaitForScreen([&] { return ShownOver(second, play, &seen); }, "second quiz over the play"))
+      << "the second quiz page on the X screen: " << seen;
+  EXPECT_TRUE(hand.Place().started) << "the play did not wait at the quiz";
+  answer(second);
+  // With the page gone, the full-screen play has its buttons at the screen's foot again, over any
+  // taskbar.
+  VideoLook after;
+  if (!WaitForScreen([&] { return (after = LookAtVideo(play, hand.Place().video)).controlsCovered == 0; },
+                     "after the second answer"))
+    ADD_FAILURE() << "after the answer in full screen, the X screen shows " << after.Text()
+                  << "; the program holds the play window as "
+                  << editor.SavePicture(play, "the play window after the second answer.png");
+
   clock.AdvanceTimers(static_cast<DWORD>(duration + 2000 / rate));
   EXPECT_TRUE(e2e::WaitFor([&] { return !hand.Place().started; }, e2e::kLongLimit, e2e::kUiLookPace))
       << "the resumed play did not come to its end";
@@ -491,16 +594,7 @@ TEST_P(DisplayEditor, AnotherProgramsWindowKeepsTheFocusAndNothingOfTheEditorSho
   ASSERT_TRUE(editor.Running());
   AddTheVideo(editor, video);
   const auto timeline = [&] { return dynamic_cast<CTimelineDlg*>(editor.Main().m_pTimeline); };
-  // The tip's window: the shown top-level window where the timeline last showed its tip.
-  const HWND tip = editor.OnUi([&] {
-    CTimelineDlg* t = timeline();
-    if (!t || !t->m_posTip.m_shown) return HWND{};
-    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-      RECT r{};
-      if (::IsWindowVisible(h) && ::GetWindowRect(h, &r) && ::EqualRect(&r, &t->m_posTip.m_screenRect)) return h;
-    }
-    return HWND{};
-  });
+  const HWND tip = PositionTip(editor);
   ASSERT_NE(tip, nullptr) << "the timeline shows no position tip";
   const unsigned long tipShown = Hands().ShownWindowOf(tip);
   ASSERT_NE(tipShown, 0u) << "the position tip is not shown on the X screen";
@@ -535,6 +629,142 @@ TEST_P(DisplayEditor, AnotherProgramsWindowKeepsTheFocusAndNothingOfTheEditorSho
   Display().EndWindow(other);
   EXPECT_TRUE(WaitForScreen([&] { return EditorShown(editor); }, "the other program ended"))
       << "the editor is not shown again (" << ShownShare(editor.MainWindow()) << " of it)";
+}
+
+// The clip bin's Open dialog: its "Files of type" list opened and a type picked with the mouse, a
+// click in the name field, a clip's path typed and Enter: the clip is imported. (On a display
+// without a window manager, the focus went with the drop-down list and nothing was typed.)
+TEST_P(DisplayEditor, TheOpenDialogTakesWhatIsTypedAfterItsTypeListWasUsed) {
+  const std::string video = MakeVideo();
+  ASSERT_FALSE(video.empty());
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.ImportIntoClipBin({video}, "All Media Files");
+  EXPECT_EQ(editor.ClipBinFiles(), std::vector<std::string>{video});
+}
+
+// The export wizard moved by the window manager over the timeline's position tip: the tip stays
+// under the wizard, which the X screen shows whole there.
+TEST_P(DisplayEditor, TheTimelinesTipStaysUnderTheExportWizard) {
+  const std::string video = MakeVideo();
+  ASSERT_FALSE(video.empty());
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddTheVideo(editor, video);
+  const HWND tip = PositionTip(editor);
+  ASSERT_NE(tip, nullptr) << "the timeline shows no position tip";
+  RECT tipRect{};
+  ::GetWindowRect(tip, &tipRect);
+
+  editor.ClickCaption(e2e::Editor::Caption::kCreate);
+  const HWND wizard = editor.WaitForWizard();
+  ASSERT_NE(wizard, nullptr) << "the export wizard did not come";
+  editor.Idle();
+  RECT place{};
+  ::GetWindowRect(wizard, &place);
+  // Its middle over the tip's.
+  const int x = place.left + (tipRect.left + tipRect.right) / 2 - (place.left + place.right) / 2,
+            y = place.top + (tipRect.top + tipRect.bottom) / 2 - (place.top + place.bottom) / 2;
+  const unsigned long frame = Hands().ShownWindowOf(wizard);
+  ASSERT_NE(frame, 0u);
+  Display().MoveAsAPager(frame, x, y);
+  RECT moved{};
+  ASSERT_TRUE(e2e::WaitFor([&] {
+    ::GetWindowRect(wizard, &moved);
+    RECT both{};
+    return ::IntersectRect(&both, &moved, &tipRect) && ::EqualRect(&both, &tipRect);
+  })) << "the wizard did not come over the tip (it stands at "
+      << Rect(moved) << ", the tip at " << Rect(tipRect) << ")";
+  editor.Idle();
+  // The tip's place in the wizard's client coordinates.
+  RECT over = tipRect;
+  ::MapWindowPoints(nullptr, wizard, reinterpret_cast<POINT*>(&over), 2);
+  size_t covered = 0;
+  EXPECT_TRUE(WaitForScreen([&] { return (covered = CoveredIn(wizard, over)) == 0; }, "the wizard over the tip"))
+      << covered << " pixels of the wizard over the tip's place are shown otherwise (the tip over the wizard)";
+  EXPECT_TRUE(::IsWindowVisible(tip)) << "the tip went instead of staying under the wizard";
+  editor.ClickChild(wizard, IDC_OUTPUT_EXIT);
+  EXPECT_TRUE(editor.WaitGone(wizard));
+}
+
+// The main window minimised with its caption's button, as a user does, and brought back as a
+// taskbar does: no tip of it shows while it is minimised, and its timeline's position tip is back
+// where it was after. (Without a window manager nothing keeps a minimised window to bring back.)
+TEST_P(DisplayEditor, TheTimelinesTipGoesAndComesBackWithTheMinimisedWindow) {
+  if (GetParam() == "none") GTEST_SKIP() << "no window manager to minimise to";
+  const std::string video = MakeVideo();
+  ASSERT_FALSE(video.empty());
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddTheVideo(editor, video);
+  const HWND main = editor.MainWindow();
+  const HWND tip = PositionTip(editor);
+  ASSERT_NE(tip, nullptr) << "the timeline shows no position tip";
+  const unsigned long tipShown = Hands().ShownWindowOf(tip), mainShown = Hands().ShownWindowOf(main);
+  ASSERT_NE(tipShown, 0u);
+  const RECT tipPlace = Hands().RootRectOf(tipShown);
+
+  editor.ClickCaption(e2e::Editor::Caption::kMinimize);
+  EXPECT_TRUE(e2e::WaitFor([&] { return ::IsIconic(main) != FALSE; })) << "the main window was not minimised";
+  EXPECT_TRUE(WaitForScreen([&] { return !Hands().Viewable(mainShown) && !Hands().Viewable(tipShown); }, "minimised"))
+      << "while the main window is minimised, the X screen shows " << (Hands().Viewable(mainShown) ? "it" : "not it")
+      << " and " << (Hands().Viewable(tipShown) ? "its tip" : "not its tip");
+  std::string entries;
+  EXPECT_TRUE(TaskbarNamesEachEntry(&entries)) << "minimised, the taskbar lists " << entries;
+
+  Display().ActivateAsAPager(mainShown);
+  EXPECT_TRUE(e2e::WaitFor([&] { return ::IsIconic(main) == FALSE; })) << "the main window was not restored";
+  EXPECT_TRUE(WaitForScreen([&] { return EditorShown(editor); }, "restored"))
+      << "restored, the main window is not shown (" << ShownShare(main) << " of it)";
+  const HWND back = PositionTip(editor);
+  ASSERT_NE(back, nullptr) << "the position tip did not come back with the main window";
+  const unsigned long backShown = Hands().ShownWindowOf(back);
+  // (The tip is half transparent: a compositing manager such as metacity blends it with what lies
+  // beneath, so its place and its being mapped tell that it shows.)
+  RECT now{};
+  EXPECT_TRUE(WaitForScreen(
+      [&] {
+        now = Hands().RootRectOf(backShown);
+        return ::EqualRect(&now, &tipPlace) && Hands().Viewable(backShown);
+      },
+      "the tip back"))
+      << "the tip is back at " << Rect(now) << " (it stood at " << Rect(tipPlace) << "), "
+      << (Hands().Viewable(backShown) ? "mapped" : "not mapped");
+}
+
+// The editor and the player each end at once, with a code that says they failed, when the X
+// server they show on ends (a session's end, a remote display dropped): they are the real programs
+// of the program folder, each in a process of its own, the player playing a clip.
+TEST_P(DisplayEditor, TheProgramsEndWhenTheDisplayEnds) {
+  const std::string video = MakeVideo();
+  ASSERT_FALSE(video.empty());
+  const std::string programs = e2e::ProgramCopyRoot() + "/Programs";
+  ASSERT_TRUE(e2e::CopyProgramFolder(MONTARO_PROGRAM_DIR, programs)) << "no copy of the program folder";
+  const std::string logs = e2e::ProgramCopyRoot() + "/Display/";
+  const struct {
+    const char* name;
+    std::vector<std::string> argv;
+    const char* title;
+  } kPrograms[] = {{"the editor", {programs + "/montaro"}, "Corvalt Video Editor"},
+                   {"the player", {programs + "/lumivo/lumivo", video}, "Corvalt Lumivo"}};
+  std::vector<pid_t> started;
+  for (const auto& p : kPrograms) {
+    const pid_t pid = Display().StartProgram(p.argv, logs + p.name + ".log");
+    ASSERT_GT(pid, 0) << p.name << " could not be started";
+    started.push_back(pid);
+  }
+  for (const auto& p : kPrograms)
+    ASSERT_TRUE(WaitForScreen([&] { return Display().ShowsWindowTitled(p.title); }, p.name, e2e::kLongLimit))
+        << p.name << " did not show its main window";
+
+  EndTheServer();
+  for (size_t i = 0; i < started.size(); ++i) {
+    int status = 0;
+    ASSERT_TRUE(e2e::WaitEnded(started[i], std::chrono::seconds(10), &status))
+        << kPrograms[i].name << " still runs ten seconds after its display ended";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        << kPrograms[i].name << " ended with the wait status " << status << ", not with a code that says it failed";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, DisplayEditor, ::testing::ValuesIn(e2e::kWindowManagers), e2e::ManagerName);

@@ -1,7 +1,8 @@
 // The player on a real X display, under each window manager: its main window comes up with a
 // title, a video opened through its Open dialog plays, the play goes full screen while it runs
 // (held at a second in, so that it certainly still runs) and comes to its end there, the X screen
-// covered by the video whole at its proportions to the last picture.
+// covered by the video whole at its proportions to the last picture, its buttons over any taskbar
+// and every taskbar entry named; the full-screen button at the screen's foot leaves full screen.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -77,6 +78,8 @@ TEST_P(DisplayLumivo, PlaysAVideoIntoFullScreenToItsEnd) {
       WaitForScreen([&] { return (look = LookAtVideo(place.hwnd, place.video)).FullScreen(kAspect, {kQuarters}); },
                     "full screen playing"))
       << "in full screen during the play, the X screen shows " << look.Text();
+  std::string entries;
+  EXPECT_TRUE(TaskbarNamesEachEntry(&entries)) << "in full screen, the taskbar lists " << entries;
 
   gate.Open();
   e2e::Player::PlayState state;

@@ -12,8 +12,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <set>
 #include <thread>
 
+#include "platform/user/XManager.h"
 #include "tests/EndToEnd/kit/Waits.h"
 
 // Xlib's names (None, Bool, Status ...) are macros: its headers come after every other.
@@ -96,16 +101,52 @@ void End(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
+std::mutex g_connections;
+std::set<Display*> g_own;             // under g_connections
+std::vector<std::string> g_failures;  // under g_connections
+
 // Xlib reports a request's failure (a window gone between two looks) through a handler: the
-// looks here answer "not there" instead.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+// test's own looks answer "not there" instead; a failure of the program's is kept.
+int OnError(Display* display, XErrorEvent* error) {
+  std::lock_guard<std::mutex> l(g_connections);
+  if (g_own.count(display)) return 0;
+  char text[256] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  g_failures.push_back(std::string(text) + " (request " + std::to_string(error->request_code) + "." +
+                       std::to_string(error->minor_code) + ", resource " + std::to_string(error->resourceid) + ")");
+  return 0;
+}
 
 }  // namespace
+
+void OwnConnection(Display* display) {
+  std::lock_guard<std::mutex> l(g_connections);
+  g_own.insert(display);
+}
+
+void LeaveConnection(Display* display) {
+  std::lock_guard<std::mutex> l(g_connections);
+  g_own.erase(display);
+}
+
+std::vector<std::string> ProgramErrors() {
+  std::lock_guard<std::mutex> l(g_connections);
+  return g_failures;
+}
+
+bool WaitEnded(pid_t pid, std::chrono::milliseconds limit, int* status) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  do {
+    if (waitpid(pid, status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
 
 XDisplay::XDisplay(const std::string& manager, const std::string& logFolder) {
   std::error_code ec;
   std::filesystem::create_directories(logFolder, ec);
-  XSetErrorHandler(IgnoreErrors);
+  XSetErrorHandler(OnError);
   if (!StartServer(logFolder)) return;
   if (manager != "none" && !StartManager(manager, logFolder)) return;
   managed_ = manager != "none";
@@ -130,21 +171,46 @@ unsigned long XDisplay::ShowAnotherProgramsWindow(uint32_t colour) {
       },
       kStartLimit, std::chrono::milliseconds(20));
   if (!shows) return 0;
-  if (managed_) {
-    XEvent e;
-    std::memset(&e, 0, sizeof e);
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 2;  // a pager asks, for the user
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  } else {
-    XSetInputFocus(display_, w, RevertToParent, CurrentTime);
-  }
-  XSync(display_, False);
+  ActivateAsAPager(w);
   return WaitFor([&] { return HoldsFocus(w); }, kStartLimit, std::chrono::milliseconds(20)) ? w : 0;
+}
+
+void XDisplay::ActivateAsAPager(unsigned long window) {
+  if (!display_ || !window) return;
+  if (managed_) {
+    user::xmanager::AskTheManager(display_, window, "_NET_ACTIVE_WINDOW", {2, CurrentTime});  // a pager asks
+    XSync(display_, False);
+  } else {
+    XMapRaised(display_, window);
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XSync(display_, False);
+  }
+}
+
+void XDisplay::MoveAsAPager(unsigned long window, int x, int y) {
+  if (!display_ || !window) return;
+  if (managed_) {
+    // North-west gravity, x and y given, asked by a pager.
+    user::xmanager::AskTheManager(display_, window, "_NET_MOVERESIZE_WINDOW", {1 | 1 << 8 | 1 << 9 | 2 << 12, x, y});
+    XSync(display_, False);
+  } else {
+    XMoveWindow(display_, window, x, y);
+    XSync(display_, False);
+  }
+}
+
+unsigned long XDisplay::MoveAndFrame(unsigned long window, int x, int y) {
+  XWindowAttributes a{};
+  if (!display_ || !window || !XGetWindowAttributes(display_, window, &a)) return 0;
+  XMoveWindow(display_, window, x, y);
+  XSync(display_, False);
+  const Window frame = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(a.width),
+                                           static_cast<unsigned>(a.height), 0, 0, 0);
+  if (!frame) return 0;
+  XMapWindow(display_, frame);
+  XReparentWindow(display_, window, frame, 0, 0);
+  XSync(display_, False);
+  return frame;
 }
 
 void XDisplay::EndWindow(unsigned long window) {
@@ -176,9 +242,114 @@ bool XDisplay::HoldsFocus(unsigned long window) const {
 }
 
 XDisplay::~XDisplay() {
-  if (display_) XCloseDisplay(display_);
+  if (display_) {
+    LeaveConnection(display_);
+    XCloseDisplay(display_);
+  }
   End(manager_);
   End(server_);
+}
+
+bool XDisplay::ManagerRuns() {
+  if (!managed_) return true;
+  if (manager_ > 0 && Ended(manager_)) manager_ = -1;
+  return manager_ > 0;
+}
+
+namespace {
+
+// A text property of a window (_NET_WM_NAME, WM_NAME), empty when it has none.
+std::string TextProperty(Display* d, Window w, const char* property) {
+  std::string text;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 4096, False, AnyPropertyType, &type, &format, &items,
+                         &after, &data) == Success &&
+      data) {
+    if (format == 8) text.assign(reinterpret_cast<const char*>(data), items);
+    XFree(data);
+  }
+  return text;
+}
+
+std::string TitleOf(Display* d, Window w) {
+  const std::string title = TextProperty(d, w, "_NET_WM_NAME");
+  return title.empty() ? TextProperty(d, w, "WM_NAME") : title;
+}
+
+// The 32-bit items of a property (windows, atoms).
+std::vector<unsigned long> ListProperty(Display* d, Window w, const char* property, Atom kind) {
+  std::vector<unsigned long> list;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 4096, False, kind, &type, &format, &items, &after,
+                         &data) == Success &&
+      data) {
+    if (format == 32 && type == kind) {
+      const auto* values = reinterpret_cast<const unsigned long*>(data);
+      list.assign(values, values + items);
+    }
+    XFree(data);
+  }
+  return list;
+}
+
+}  // namespace
+
+std::vector<XDisplay::ListedWindow> XDisplay::TaskbarEntries() const {
+  std::vector<ListedWindow> listed;
+  if (!display_) return listed;
+  const Atom skip = XInternAtom(display_, "_NET_WM_STATE_SKIP_TASKBAR", False);
+  for (const unsigned long w : ListProperty(display_, DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+    const std::vector<unsigned long> state = ListProperty(display_, w, "_NET_WM_STATE", XA_ATOM);
+    if (std::find(state.begin(), state.end(), skip) != state.end()) continue;
+    Window owner = 0;
+    listed.push_back(ListedWindow{w, TitleOf(display_, w), XGetTransientForHint(display_, w, &owner) && owner});
+  }
+  return listed;
+}
+
+pid_t XDisplay::StartProgram(const std::vector<std::string>& argv, const std::string& log) {
+  if (!up_) return -1;
+  return Spawn(
+      argv, EnvironmentWith({"DISPLAY=" + name_, "MONTARO_HEADLESS=0", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}),
+      log);
+}
+
+bool XDisplay::ShowsWindowTitled(const std::string& title) const {
+  if (!display_) return false;
+  // The root's children and, under a manager, the windows in its frames (a few levels down).
+  const std::function<bool(Window, int)> shows = [&](Window parent, int depth) {
+    Window r = 0, p = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(display_, parent, &r, &p, &children, &n)) return false;
+    bool found = false;
+    for (unsigned int i = 0; i < n && !found; ++i) {
+      XWindowAttributes a{};
+      if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
+      found = TitleOf(display_, children[i]) == title || (depth < 3 && shows(children[i], depth + 1));
+    }
+    if (children) XFree(children);
+    return found;
+  };
+  return shows(DefaultRootWindow(display_), 0);
+}
+
+void XDisplay::EndServer() {
+  if (display_) {
+    LeaveConnection(display_);
+    XCloseDisplay(display_);
+    display_ = nullptr;
+  }
+  End(server_);
+  server_ = -1;
+  End(manager_);
+  manager_ = -1;
+  managed_ = false;
 }
 
 bool XDisplay::StartServer(const std::string& logFolder) {
@@ -222,6 +393,7 @@ bool XDisplay::StartServer(const std::string& logFolder) {
     problem_ = "the display " + name_ + " takes no connection";
     return false;
   }
+  OwnConnection(display_);
   return true;
 }
 
@@ -252,12 +424,20 @@ bool XDisplay::StartManager(const std::string& manager, const std::string& logFo
     argv = {"openbox", "--sm-disable"};
   } else if (manager == "metacity") {
     argv = {"metacity", "--replace", "--sm-disable"};
+  } else if (manager == "icewm") {
+    // Its taskbar along the foot of the screen, as it comes.
+    argv = {"icewm", "--replace"};
   } else {
     problem_ = "no window manager " + manager;
     return false;
   }
-  // Settings kept in memory: no settings daemon or session bus is there to hold them.
-  manager_ = Spawn(argv, EnvironmentWith({"DISPLAY=" + name_, "GSETTINGS_BACKEND=memory"}), log);
+  // Settings kept in memory: no settings daemon or session bus is there to hold them; icewm reads
+  // its own from a folder of the run's, empty, so that it runs as it comes.
+  const std::string settings = logFolder + "/" + manager + "-settings";
+  std::error_code ec;
+  std::filesystem::create_directories(settings, ec);
+  manager_ =
+      Spawn(argv, EnvironmentWith({"DISPLAY=" + name_, "GSETTINGS_BACKEND=memory", "ICEWM_PRIVCFG=" + settings}), log);
   if (manager_ < 0) {
     problem_ = manager + " could not be started";
     return false;

@@ -1,10 +1,17 @@
 // An X display of the test's own: an Xvfb server on a free display number and, on it, a window
-// manager (none, openbox or metacity), both started by the test and ended with it (its own
-// children only). The screen is read back as the server shows it, which is what a user sees.
+// manager (none, openbox, metacity, or icewm with its taskbar along the foot of the screen), both
+// started by the test and ended with it (its own children only). The screen is read back as the
+// server shows it, which is what a user sees.
+//
+// Xlib reports the failure of a request through one handler for the whole process. The test's
+// own connections (this one and the seat's, `OwnConnection`) look at windows that may go at any
+// moment and take a failure as "not there"; a failure on any other connection, the program's,
+// which would end the shipped program, is kept for the case to report (`ProgramErrors`).
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +59,40 @@ class XDisplay {
   // Ends that window, as its program would.
   void EndWindow(unsigned long window);
 
+  // What a pager or a taskbar asks for the user: a window of the program brought back and given
+  // the focus (from minimised too), or moved so that its frame's top-left corner stands at x, y
+  // (without a manager: the window moved directly).
+  void ActivateAsAPager(unsigned long window);
+  void MoveAsAPager(unsigned long window, int x, int y);
+
+  // On a display without a manager, what a reparenting manager does to a window in one go: moves it
+  // so that its top-left corner stands at x, y, then puts it in a frame of its own size made there
+  // (the window at 0, 0 within it), the frame shown. The frame, 0 when it could not be made.
+  unsigned long MoveAndFrame(unsigned long window, int x, int y);
+
+  // The window manager started with the display still runs (true where none was started).
+  bool ManagerRuns();
+
+  // The windows a taskbar or window list names: every window the manager lists
+  // (_NET_CLIENT_LIST) that is not marked to stay out of the taskbar, with its title
+  // (_NET_WM_NAME, else WM_NAME) and whether it belongs to another window (WM_TRANSIENT_FOR).
+  struct ListedWindow {
+    unsigned long window = 0;
+    std::string title;
+    bool owned = false;
+  };
+  std::vector<ListedWindow> TaskbarEntries() const;
+
+  // A program of the build started on this display (no shell), its output in `log`; its process,
+  // -1 when it could not be started. It ends with the test process.
+  pid_t StartProgram(const std::vector<std::string>& argv, const std::string& log);
+  // True when a viewable window of the display (a child of the root, or a window a manager framed)
+  // has the title.
+  bool ShowsWindowTitled(const std::string& title) const;
+  // Ends the server as a session's end does, the manager with it; the test's own connection is
+  // closed first, so the test touches the display no more.
+  void EndServer();
+
  private:
   bool StartServer(const std::string& logFolder);
   bool StartManager(const std::string& manager, const std::string& logFolder);
@@ -63,6 +104,15 @@ class XDisplay {
   std::string name_, problem_;
   bool up_ = false;
 };
+
+// A connection of the test's own (its requests may fail without harm), and one no longer used.
+void OwnConnection(::_XDisplay* display);
+void LeaveConnection(::_XDisplay* display);
+// The failures of requests of other connections (the program's) so far, one line each.
+std::vector<std::string> ProgramErrors();
+
+// Waits (bounded) until a child process has ended; its wait status in *status.
+bool WaitEnded(pid_t pid, std::chrono::milliseconds limit, int* status);
 
 // Writes pixels (0xAARRGGBB, rows top-down) as a PNG file.
 bool SavePixelsPng(const std::vector<uint32_t>& pixels, int width, int height, const std::string& path);

@@ -392,6 +392,48 @@ bool AppSession::ChooseFiles(const std::vector<std::string>& paths) {
   return gone;
 }
 
+bool AppSession::ChooseFileType(const std::string& type) {
+  HWND dialog = WaitForWindow([](HWND h) { return GetDlgItem(h, IDC_FILE_TYPES) != nullptr; });
+  if (!dialog) {
+    ADD_FAILURE() << "No file dialog came";
+    return false;
+  }
+  const HWND types = GetDlgItem(dialog, IDC_FILE_TYPES);
+  Click(dialog, Centre(ChildRect(dialog, types)));
+  const HWND list = WaitForWindow([](HWND h) {
+    char cls[16] = "";
+    ::GetClassName(h, cls, sizeof cls);
+    return std::string(cls) == "ComboLBox";
+  });
+  if (!list) {
+    ADD_FAILURE() << "The \"Files of type\" list did not drop down";
+    return false;
+  }
+  Idle();
+  // The list shows the combo box's items, a row each from its top item down.
+  const int count = static_cast<int>(Send(types, CB_GETCOUNT, 0, 0, "CB_GETCOUNT to the type list"));
+  const int top = static_cast<int>(Send(types, CB_GETTOPINDEX, 0, 0, "CB_GETTOPINDEX to the type list"));
+  const int height = static_cast<int>(Send(types, CB_GETITEMHEIGHT, 0, 0, "CB_GETITEMHEIGHT to the type list"));
+  RECT client{};
+  OnUi([&] { ::GetClientRect(list, &client); });
+  for (int i = top; i < count; ++i) {
+    char text[MAX_PATH] = {};
+    Send(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text), "CB_GETLBTEXT to the type list");
+    if (std::string(text).rfind(type, 0) != 0) continue;
+    const RECT item{client.left, (i - top) * height, client.right, (i - top + 1) * height};
+    if (item.bottom > client.bottom) break;
+    Click(list, Centre(item));
+    const bool gone = WaitGone(list);
+    EXPECT_TRUE(gone) << "The type list stayed after the click on " << type;
+    Idle();
+    const bool chosen = WindowText(types).rfind(type, 0) == 0;
+    EXPECT_TRUE(chosen) << "The dialog's type is " << WindowText(types) << ", not " << type;
+    return gone && chosen;
+  }
+  ADD_FAILURE() << "The type list has no " << type;
+  return false;
+}
+
 std::vector<std::string> AppSession::ChooseListedFiles(const std::string& folder) {
   std::vector<std::string> listed;
   HWND dialog = WaitForWindow([](HWND h) { return GetDlgItem(h, IDC_FILE_NAME) != nullptr; });

@@ -114,6 +114,10 @@ class AppSession {
   // Fills the open or save dialog that shows (or comes) with the files (one folder for several)
   // and presses Enter; false when no dialog came or it stayed.
   bool ChooseFiles(const std::vector<std::string>& paths);
+  // Picks the type that starts with `type` in the "Files of type" list of the file dialog that
+  // shows (or comes), as a user does: a click opens the drop-down list, a click on the type picks
+  // it. False when no dialog came or the dialog does not show the type then.
+  bool ChooseFileType(const std::string& type);
   // Picks files in the open dialog that shows (or comes) as a user picks them from its list: goes
   // to `folder` (its path typed into the name field, and Enter), then clicks every file the list
   // shows there on the filter the dialog came with, and Open. The names of the files the list

@@ -165,7 +165,7 @@ class Editor : public AppSession {
   CQorEditorDlg& Main();
 
   // ---- The main window's caption buttons and menu commands ----
-  enum class Caption { kNew, kOpen, kSave, kCreate, kClose };
+  enum class Caption { kNew, kOpen, kSave, kCreate, kMinimize, kClose };
   void ClickCaption(Caption button);
   // A command of the main window's menus (ID_GOTO_END, ID_SPLIT, ID_UNDO, ...), as choosing its
   // item does; returns once the editor is idle again (a command that opens a dialog leaves it open).
@@ -177,8 +177,9 @@ class Editor : public AppSession {
 
   // ---- The clip bin ----
   // Imports the files through the clip bin's import button and its file dialog; waits until the
-  // bin has loaded them.
-  void ImportIntoClipBin(const std::vector<std::string>& paths);
+  // bin has loaded them. With `fileType`, that type is picked first in the dialog's "Files of type"
+  // list, as a user picks it.
+  void ImportIntoClipBin(const std::vector<std::string>& paths, const std::string& fileType = "");
   std::vector<std::string> ClipBinFiles();
   // The size of the picture the bin shows for item `item` (0 x 0 when it shows none).
   SIZE ClipBinPicture(int item);

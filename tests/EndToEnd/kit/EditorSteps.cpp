@@ -85,7 +85,7 @@ BinItemAndButton FindBinItemAndButton(CQorEditorDlg& main, int item, int button)
 
 // ---- The clip bin ----
 
-void Editor::ImportIntoClipBin(const std::vector<std::string>& paths) {
+void Editor::ImportIntoClipBin(const std::vector<std::string>& paths, const std::string& fileType) {
   // The clip bin is the task panel's first page.
   if (OnUi([&] { return Main().m_children->CurrentPage(); }) != kPageClipBin) {
     PostMessage(MainWindow(), WM_COMMAND, ID_VIEW_CLIPBOX, 0);
@@ -107,6 +107,9 @@ void Editor::ImportIntoClipBin(const std::vector<std::string>& paths) {
   });
   ASSERT_NE(where.bin, nullptr) << "No clip bin";
   Click(where.bin, Centre(where.button));
+  if (!fileType.empty()) {
+    ASSERT_TRUE(ChooseFileType(fileType));
+  }
   ASSERT_TRUE(ChooseFiles(paths));
   const auto loaded = [&] {
     return OnUi([&] {

@@ -134,6 +134,10 @@ int LeaveProgramCopy(int result) {
   return result;
 }
 
+bool CopyProgramFolder(const std::string& builtFolder, const std::string& to) {
+  return CopyFolder(builtFolder, to, "", {});
+}
+
 std::string ProgramFolder() { return fs::path(RunningProgram()).parent_path().string(); }
 
 std::string ProgramCopyRoot() {

@@ -29,6 +29,10 @@ bool EnterProgramCopy(int argc, char** argv, const ProgramCopyPlan& plan, int* e
 // Removes the copy when `result` is 0; answers `result`.
 int LeaveProgramCopy(int result);
 
+// Makes another copy of a program folder the build assembled, its programs linked as in a run's
+// copy: for a test that starts the real programs as processes of their own. False when it failed.
+bool CopyProgramFolder(const std::string& builtFolder, const std::string& to);
+
 // The folder of the running program (in a run: its place in the copy).
 std::string ProgramFolder();
 // The copy's top folder (the editor's program folder); empty outside a copy.

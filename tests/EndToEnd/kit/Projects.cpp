@@ -80,8 +80,8 @@ void AddRecordingRows(Editor& editor, const std::string& projectFile) {
   ASSERT_TRUE(written) << "The recording's rows were not written into " << projectFile;
 }
 
-void AddQuiz(Editor& editor, const std::string& projectFile, int64_t at, const std::string& title,
-             const std::string& question, const std::vector<std::string>& answers) {
+void AddQuizzes(Editor& editor, const std::string& projectFile, const std::vector<int64_t>& at,
+                const std::string& title, const std::string& question, const std::vector<std::string>& answers) {
   const auto block = [](const std::string& text) { return SurveyBlock(text.begin(), text.end()); };
   const bool written = editor.OnUi([&] {
     CQorProjManager model;
@@ -92,27 +92,29 @@ void AddQuiz(Editor& editor, const std::string& projectFile, int64_t at, const s
     model.InsertTrack(project->trackCount(), kTrackSurvey, project);
     if (!model.WriteProjectFile(projectFile.c_str())) return false;
 
-    SurveyRecord quiz;
-    quiz.start = at;
-    quiz.setKind(1);
-    quiz.content = std::make_shared<SurveyContent>();
-    quiz.content->name = block(title);
-    SurveyQuestion q;
-    q.text = block(question);
-    q.setAnswerKind(0);
-    for (const std::string& a : answers) {
-      SurveyAnswer answer;
-      answer.text = block(a);
-      q.answers.push_back(answer);
-    }
-    quiz.content->questions.push_back(q);
     CArray<SurveyRecord> quizzes;
-    quizzes.Add(quiz);
+    for (int64_t start : at) {
+      SurveyRecord quiz;
+      quiz.start = start;
+      quiz.setKind(1);
+      quiz.content = std::make_shared<SurveyContent>();
+      quiz.content->name = block(title);
+      SurveyQuestion q;
+      q.text = block(question);
+      q.setAnswerKind(0);
+      for (const std::string& a : answers) {
+        SurveyAnswer answer;
+        answer.text = block(a);
+        q.answers.push_back(answer);
+      }
+      quiz.content->questions.push_back(q);
+      quizzes.Add(quiz);
+    }
     std::string base = projectFile;
     base.resize(base.size() - std::string(kProjectFileExtension).size());
     return model.Services()->SaveSurveyData((base + ".sqz").c_str(), quizzes) != 0;
   });
-  ASSERT_TRUE(written) << "The quiz was not written into " << projectFile;
+  ASSERT_TRUE(written) << "The quizzes were not written into " << projectFile;
 }
 
 }  // namespace e2e

@@ -39,10 +39,11 @@ void BuildBasicProject(Editor& editor, const BasicMedia& media, bool withWav = t
 // manager of its own; the editor's current project is left alone.
 void AddRecordingRows(Editor& editor, const std::string& projectFile);
 
-// Gives a saved project a quiz row with one quiz item at `at` (ms): titled `title`, one question of
-// single choice with the answers, in the project's side file, as the project keeps it. Written as
-// AddRecordingRows writes; the editor's current project is left alone.
-void AddQuiz(Editor& editor, const std::string& projectFile, int64_t at, const std::string& title,
-             const std::string& question, const std::vector<std::string>& answers);
+// Gives a saved project a quiz row with a quiz item at each of the times (ms, in order): each
+// titled `title`, with one question of single choice with the answers, in the project's side file,
+// as the project keeps it. Written as AddRecordingRows writes; the editor's current project is left
+// alone.
+void AddQuizzes(Editor& editor, const std::string& projectFile, const std::vector<int64_t>& at,
+                const std::string& title, const std::string& question, const std::vector<std::string>& answers);
 
 }  // namespace e2e

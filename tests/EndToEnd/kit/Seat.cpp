@@ -188,6 +188,11 @@ RECT XSeat::RootRectOf(unsigned long xid) {
   return RECT{x, y, x + a.width, y + a.height};
 }
 
+bool XSeat::Viewable(unsigned long xid) {
+  XWindowAttributes a{};
+  return display_ && xid && XGetWindowAttributes(display_, xid, &a) && a.map_state == IsViewable;
+}
+
 std::string XSeat::TitleOf(unsigned long xid) {
   if (!display_ || !xid) return "";
   const auto read = [&](const char* property) {

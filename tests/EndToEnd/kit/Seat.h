@@ -72,6 +72,8 @@ class XSeat : public Seat {
   XSeat& operator=(const XSeat&) = delete;
 
   bool Connected() const { return display_ != nullptr; }
+  // Its own connection to the display.
+  ::_XDisplay* Connection() const { return display_; }
 
   void Click(HWND hwnd, POINT client) override;
   void DoubleClick(HWND hwnd, POINT client) override;
@@ -93,6 +95,8 @@ class XSeat : public Seat {
   bool ToRoot(HWND hwnd, POINT client, POINT* root);
   // The rectangle of the X window `xid` on the root window (empty when it is not there).
   RECT RootRectOf(unsigned long xid);
+  // True when the X window and its ancestors are mapped (the display may show it).
+  bool Viewable(unsigned long xid);
   // The X window's title as the window manager reads it (_NET_WM_NAME, else WM_NAME); empty when
   // it has none.
   std::string TitleOf(unsigned long xid);

@@ -69,7 +69,7 @@ TEST_F(StartupTest, WithoutSettingsTheEditorStartsInEnglishAndPreparesEverything
                               hooks.viewMotion && hooks.pathPosition && hooks.interpolateKeyframe &&
                               hooks.drawShapePaths && hooks.renderTransition);
                   // ... and the quiz page it opens at a quiz item.
-                  EXPECT_TRUE(hooks.showSurvey && hooks.hideSurvey);
+                  EXPECT_TRUE(hooks.showSurvey && hooks.hideSurvey && hooks.moveSurvey);
                 }),
             0);
   EXPECT_TRUE(checked);

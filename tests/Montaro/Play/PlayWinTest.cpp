@@ -3,11 +3,18 @@
 // of file plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
+#include "Montaro/Play/PlaySurveyDlg.h"
 #include "Montaro/Play/PlayWinDlg.h"
+#include "Montaro/Play/SurveyPages.h"
 #include "PlayTestSupport.h"
+#include "ReUse/QorMan/Common/QorFileDataManager.h"
 #include "TempFolder.h"
+#include "platform/user/Screen.h"
 
 PlayTestApp theApp;
 
@@ -253,6 +260,84 @@ TEST_F(PlayWin, FullScreenComesBackToTheOwnersRectangleAndTellsTheOwnerTwice) {
   EXPECT_EQ(notices, (std::vector<WPARAM>{1, 0}));
 }
 
+// The still preview's quiz page (a page of the window's own thread) shows over the window wherever
+// the window stands: shown in the editor, it follows the window into full screen (owned by the
+// full-screen window, topmost with it, over the frame there) and back (owned by the editor's window,
+// no longer topmost, over the frame in the window); a page hidden while the window switched is
+// placed so when it is shown again. The page is shown as the still preview shows it, over the frame.
+TEST_F(PlayWin, TheStillPreviewsQuizPageStandsOverTheWindowInAndOutOfFullScreen) {
+  Make(500, 300, true);
+  SurveyRecord quiz;
+  quiz.start = 0;
+  quiz.content = std::make_shared<SurveyContent>();
+  quiz.content->name = {'Q'};
+  SurveyQuestion question;
+  question.text = {'?'};
+  question.answers.resize(2);
+  quiz.content->questions.push_back(question);
+  struct Stand {
+    HWND owner;
+    bool topmost;
+    CRect rect;
+    bool overThePlay;
+  };
+  const auto stand = [&](HWND page) {
+    Stand s{::GetWindow(page, GW_OWNER), (::GetWindowLong(page, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, CRect(), false};
+    ::GetWindowRect(page, &s.rect);
+    const HWND play = ::GetAncestor(win.m_hWnd, GA_ROOT);
+    for (HWND h = ::GetTopWindow(nullptr); h && h != play; h = ::GetWindow(h, GW_HWNDNEXT)) s.overThePlay |= h == page;
+    return s;
+  };
+  const auto frameOnScreen = [&] {
+    CRect r = win.ProjectFrameRect();
+    ::MapWindowPoints(win.m_hWnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const auto expectOverTheWindow = [&](HWND page, const char* where) {
+    const Stand s = stand(page);
+    EXPECT_EQ(s.owner, win.m_bFullScreen ? win.m_hWnd : parent) << where;
+    EXPECT_EQ(s.topmost, win.m_bFullScreen != 0) << where;
+    const CRect frame = frameOnScreen();
+    EXPECT_TRUE(s.rect == frame) << where << ": the page stands at (" << s.rect.left << ", " << s.rect.top << ", "
+                                 << s.rect.right << ", " << s.rect.bottom << "), the frame at (" << frame.left << ", "
+                                 << frame.top << ", " << frame.right << ", " << frame.bottom << ")";
+    EXPECT_TRUE(s.overThePlay) << where;
+    EXPECT_TRUE(::IsWindowVisible(page)) << where;
+  };
+
+  ShowSurveyPage(win.m_hWnd, win.ProjectFrameRect(), quiz);
+  CPlaySurveyDlg* page = FindSurveyPage(win.m_hWnd);
+  ASSERT_NE(page, nullptr);
+  const HWND pageWnd = page->m_hWnd;
+  driver.PumpUntilIdle();
+  expectOverTheWindow(pageWnd, "shown in the editor");
+  win.PressButton(kPlayButtonFullScreen);
+  driver.PumpUntilIdle();
+  ASSERT_EQ(win.m_bFullScreen, 1);
+  expectOverTheWindow(pageWnd, "after the switch into full screen");
+  win.PressButton(kPlayButtonFullScreen);
+  driver.PumpUntilIdle();
+  ASSERT_EQ(win.m_bFullScreen, 0);
+  expectOverTheWindow(pageWnd, "after the switch back");
+
+  // Hidden while the window switches, and shown again there.
+  HideSurveyPages();
+  win.PressButton(kPlayButtonFullScreen);
+  driver.PumpUntilIdle();
+  EXPECT_FALSE(::IsWindowVisible(pageWnd)) << "a hidden page came up with the switch";
+  ShowSurveyPage(win.m_hWnd, win.ProjectFrameRect(), quiz);
+  driver.PumpUntilIdle();
+  EXPECT_EQ(FindSurveyPage(win.m_hWnd), page);
+  expectOverTheWindow(pageWnd, "shown again in full screen");
+  HideSurveyPages();
+  win.PressButton(kPlayButtonFullScreen);
+  driver.PumpUntilIdle();
+  ShowSurveyPage(win.m_hWnd, win.ProjectFrameRect(), quiz);
+  driver.PumpUntilIdle();
+  expectOverTheWindow(pageWnd, "shown again in the editor");
+  HideSurveyPages();
+}
+
 TEST_F(PlayWin, TheStopNoticeReturnsTheWindowToIdleAtTheStart) {
   Make(640, 400, true);
   win.m_bStarted = 1;
@@ -314,6 +399,44 @@ TEST_F(PlayWin, HoveringAButtonShowsItsTipBelowItAndLeavingHidesIt) {
   win.SendMessage(WM_TIMER, TIMER_HOVER_TRACK, 0);
   EXPECT_EQ(win.m_nHoverTimer, -1);
   EXPECT_FALSE(theApp.tip.IsWindowVisible());
+}
+
+// In full screen the hover tip is the play window's own, and so stands above it (topmost with it);
+// back in the window it is the main window's again, with no topmost flag left over from full
+// screen: a window shown after it stands over it.
+TEST_F(PlayWin, TheHoverTipStandsAboveTheFullScreenWindowAndBackInTheWindowUnderTheWindowsShownAfter) {
+  driver.UseManualTimers();  // the tip's own time to go stands still
+  Make(640, 400, false);
+  const auto hoverStop = [&] {
+    const CRect b = win.m_rcButtons[kPlayButtonStop];
+    driver.MouseMove(win.m_hWnd, POINT{b.left + 5, b.top - 60});
+    driver.MouseMove(win.m_hWnd, POINT{b.left + 5, b.top + 5});
+    driver.PumpUntilIdle();
+  };
+  const auto above = [](HWND upper, HWND lower) {
+    const std::vector<HWND> stack = user::HeadlessStacking();
+    const auto u = std::find(stack.begin(), stack.end(), upper), l = std::find(stack.begin(), stack.end(), lower);
+    return u != stack.end() && l != stack.end() && u < l;
+  };
+  const HWND tip = theApp.tip.m_hWnd;
+
+  win.PressButton(kPlayButtonFullScreen);
+  driver.PumpUntilIdle();
+  hoverStop();
+  ASSERT_TRUE(::IsWindowVisible(tip));
+  EXPECT_EQ(::GetWindow(tip, GW_OWNER), win.m_hWnd);
+  EXPECT_TRUE(above(tip, win.m_hWnd)) << "the screen shows the tip under the full-screen window";
+
+  win.PressButton(kPlayButtonFullScreen);
+  driver.PumpUntilIdle();
+  hoverStop();
+  ASSERT_TRUE(::IsWindowVisible(tip));
+  EXPECT_EQ(::GetWindow(tip, GW_OWNER), parent);
+  EXPECT_FALSE(::GetWindowLong(tip, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  const HWND later = usertest::MakeTop(RECT{0, 0, 900, 600}, WS_POPUP | WS_VISIBLE, 0, nullptr, parent);
+  driver.PumpUntilIdle();
+  EXPECT_TRUE(above(tip, parent)) << "the screen shows the tip under the main window";
+  EXPECT_TRUE(above(later, tip)) << "the screen shows the tip over a window shown after it";
 }
 
 TEST_F(PlayWin, HitTestingFindsTheButtonsOnlyInTheirRow) {

@@ -298,6 +298,42 @@ TEST_F(MainWindowTest, LayoutGivesEachChildItsPlaceAtEverySize) {
   }
 }
 
+// Minimised, the children keep their places: what the timeline lays out meanwhile (its cursor and
+// position tip, which a play moves on) stays true for the window the restore brings back. Restored,
+// they stand where they stood.
+TEST_F(MainWindowTest, MinimisedTheChildrenKeepTheirPlaces) {
+  Open(1024, 768);
+  // Each child: the main window's rectangle for it, and where it stands (client coordinates).
+  struct Place {
+    const char* name;
+    CRect rect, window;
+  };
+  const auto places = [&] {
+    std::vector<Place> out = {{"timeline", dlg->m_rcTimeline, {}},
+                              {"task panel", dlg->m_rcTaskPanel, {}},
+                              {"play window", dlg->m_rcPlayWin, {}}};
+    CWnd* windows[] = {&children->timeline, &children->taskPanel, &children->playWin};
+    for (size_t i = 0; i < out.size(); ++i) {
+      windows[i]->GetWindowRect(&out[i].window);
+      dlg->ScreenToClient(&out[i].window);
+    }
+    return out;
+  };
+  const std::vector<Place> before = places();
+  ASSERT_GT(before[0].rect.Height(), 100);
+  for (const int show : {SW_MINIMIZE, SW_RESTORE}) {
+    SCOPED_TRACE(show == SW_MINIMIZE ? "minimised" : "restored");
+    ::ShowWindow(Hwnd(), show);
+    driver.PumpUntilIdle();
+    EXPECT_EQ(::IsIconic(Hwnd()) != FALSE, show == SW_MINIMIZE);
+    const std::vector<Place> now = places();
+    for (size_t i = 0; i < now.size(); ++i) {
+      EXPECT_TRUE(now[i].rect == before[i].rect) << "the main window moved the " << before[i].name;
+      EXPECT_TRUE(now[i].window == before[i].window) << "the " << before[i].name << " moved";
+    }
+  }
+}
+
 TEST_F(MainWindowTest, PictureOfTheMainWindow) {
   Open();
   ::ShowWindow(Hwnd(), SW_SHOWNORMAL);

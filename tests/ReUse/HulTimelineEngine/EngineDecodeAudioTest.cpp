@@ -5,8 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -171,6 +173,48 @@ TEST(EngineDecode, TheHorizonFollowsTheFramesQueuedSoEveryFrameOfTheLastClipIsDe
     EXPECT_EQ(std::count(shown.begin(), shown.end(), red), firstFrames);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), blue), secondFrames);
     EXPECT_EQ(shown.size(), static_cast<size_t>(firstFrames + secondFrames));
+    engine.Stop();
+  }
+}
+
+// Two video tracks whose queues the composition empties one after the other, a decoding pass
+// between (as when the decode thread wakes between the composition's takes from each track, which
+// a busy machine brings): each pass refills one track only. The horizon stays with the track that
+// has decoded least, so the decoding goes on until both tracks have queued every frame, instead of
+// ending half way with the rest of the export left without pictures.
+TEST(EngineDecode, TheHorizonStaysWithTheTrackThatHasDecodedLeast) {
+  struct Case {
+    int64_t lengthA, lengthB;
+  };
+  const Case cases[] = {{6000, 6000}, {6000, 3000}, {3000, 6000}};
+  const Gdiplus::ARGB red = 0xFFC00000, blue = 0xFF0000C0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lengthA << " ms and " << c.lengthB << " ms");
+    constexpr float kFps = 10;
+    const int framesA = static_cast<int>(c.lengthA / 100), framesB = static_cast<int>(c.lengthB / 100);
+    auto a = VideoTrack(0, c.lengthA, std::make_shared<SolidReader>(red, framesA + 20));
+    auto b = VideoTrack(0, c.lengthB, std::make_shared<SolidReader>(blue, framesB + 20));
+    const int64_t end = std::max(c.lengthA, c.lengthB);
+    CAVPlayer engine;
+    engine.SetPlayParams(Range(0, end, kFps), {a.get(), b.get()});
+    g_stopPlayback = 0;
+    // Both queues filled beyond a batch, then emptied in turn with a pass after each, the way the
+    // decode thread runs: until the horizon reaches the end.
+    engine.DecodeNextFrames();
+    engine.DecodeNextFrames();
+    int takenA = 0, takenB = 0;
+    for (int pass = 0; pass < 400 && engine.decodeHorizon < static_cast<double>(end); ++pass) {
+      if (pass % 2 == 0)
+        takenA += static_cast<int>(TakeQueued(*a->frameQueue).size());
+      else
+        takenB += static_cast<int>(TakeQueued(*b->frameQueue).size());
+      engine.DecodeNextFrames();
+    }
+    EXPECT_GE(engine.decodeHorizon, static_cast<double>(end)) << "the decoding never came to its end";
+    EXPECT_EQ(takenA + static_cast<int>(TakeQueued(*a->frameQueue).size()), framesA)
+        << "the decoding ended before the first track's last frame";
+    EXPECT_EQ(takenB + static_cast<int>(TakeQueued(*b->frameQueue).size()), framesB)
+        << "the decoding ended before the second track's last frame";
     engine.Stop();
   }
 }
@@ -808,6 +852,72 @@ TEST(EngineOverlay, QuizIsShownOnceAtTheTickOfItsStep) {
   const auto shown = OverlayRun().Run(survey.get(), {4960, 5000, 5000, 5020, 5040});
   EXPECT_EQ(shown, (std::vector<std::string>{"quiz 5000"}));
   EXPECT_EQ(g_pausePlayback.load(), 0);
+}
+
+// The play's window moves while the quiz holds the play (into full screen, and out of it): the page
+// is shown where the pictures go now, a move not yet taken by the composing thread included, and
+// asked to follow every move made while it is open, from the composing thread that waits for it.
+TEST(EngineOverlay, AQuizPageFollowsThePlaysTargetMovedWhileTheQuizHoldsThePlay) {
+  auto survey = OverlayTrack(kTrackSurvey);
+  SurveyRecord s;
+  s.start = 5000;
+  survey->frameQueue->overlayList->surveys.Add(s);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, 16, 12);
+  SelectObject(dc, bitmap);
+  HDC fullScreen = CreateCompatibleDC(nullptr);
+  CAVPlayer engine;
+  engine.targetRect = CRect(0, 0, 16, 12);
+  g_stopPlayback = 0;
+  engine.SetPlayParams(Range(5000, 100000, 25), {survey.get()});
+  const auto text = [](const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  const CRect first(100, 50, 740, 530), second(20, 30, 340, 270), third(0, 0, 1280, 960);
+  std::vector<std::string> calls;  // on this thread: the composing one
+  std::function<void()> resume;
+  PlaybackHooks hooks;
+  hooks.showSurvey = [&](HWND, const RECT& r, const SurveyRecord&, const std::function<void()>& answer) {
+    calls.push_back("show " + text(r));
+    resume = answer;
+    engine.MoveTarget(fullScreen, second);
+  };
+  hooks.moveSurvey = [&](HWND, const RECT& r) {
+    calls.push_back("move " + text(r));
+    if (calls.size() == 2) {
+      engine.MoveTarget(fullScreen, third);
+    } else if (resume) {
+      resume();  // answered
+    }
+  };
+  SetPlaybackHooks(hooks);
+  // A page that never follows leaves the play waiting: the play is stopped after a bound instead.
+  std::mutex lock;
+  std::condition_variable answered;
+  bool done = false;
+  std::thread bound([&] {
+    std::unique_lock<std::mutex> l(lock);
+    if (!answered.wait_for(l, std::chrono::seconds(30), [&] { return done; })) g_stopPlayback = 1;
+  });
+  // The window moved just before the quiz came, after the composing thread had taken its target.
+  engine.MoveTarget(fullScreen, first);
+  engine.ComposeFrame(dc);
+  {
+    std::lock_guard<std::mutex> l(lock);
+    done = true;
+  }
+  answered.notify_all();
+  bound.join();
+  EXPECT_EQ(g_stopPlayback.load(), 0) << "the quiz still held the play";
+  EXPECT_EQ(calls, (std::vector<std::string>{"show " + text(first), "move " + text(second), "move " + text(third)}));
+  EXPECT_EQ(g_pausePlayback.load(), 0);
+  engine.Stop();
+  g_stopPlayback = 0;
+  SetPlaybackHooks(PlaybackHooks());
+  DeleteDC(fullScreen);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // and drops it, does not keep the program alive.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +15,7 @@
 
 #include "platform/user/EndSignals.h"
 #include "platform/user/WinUser.h"
+#include "platform/user/XManager.h"
 
 namespace {
 
@@ -52,6 +56,29 @@ TEST(EndSignals, ATermSignalEndsEveryLoopOfTheThreadForGood) {
   EXPECT_EQ(outerLoopResult.load(), 0);
   EXPECT_TRUE(droppedQuit.load());
   EXPECT_EQ(afterDroppedQuit.load(), 0);
+}
+
+// Once a lost display ends the program, a write to a pipe or a socket whose reader has gone (the X
+// server's, when the server ends) fails with EPIPE rather than ending the program by SIGPIPE before
+// Xlib sees the loss; a program started from it gets the signal's default back.
+TEST(EndSignals, AWriteToAClosedPipeFailsInsteadOfEndingTheProgram) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    user::xmanager::EndWhenTheDisplayIsLost();
+    int ends[2];
+    if (pipe(ends) != 0) _exit(3);
+    close(ends[0]);
+    const char byte = 1;
+    const bool failed = write(ends[1], &byte, 1) < 0 && errno == EPIPE;
+    struct sigaction now {};
+    sigaction(SIGPIPE, nullptr, &now);
+    _exit(failed && now.sa_handler != SIG_IGN ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "wait status " << status << (WIFSIGNALED(status) ? ": ended by a signal" : "");
 }
 
 }  // namespace

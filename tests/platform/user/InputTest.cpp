@@ -2,7 +2,10 @@
 // cursors, moving by the caption, focus and activation, disabled windows, keys and the dialog
 // keyboard interface.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -429,6 +432,83 @@ TEST_F(Input, TheDisplaysFocusKeepsMenusInactiveAndOwnedWindowsAboveTheirOwner) 
   EXPECT_EQ(GetActiveWindow(), owner);
   EXPECT_TRUE(above(menu, owner));
   EXPECT_TRUE(above(owner, other));
+}
+
+// The display's focus on a window the program has hidden since, reported late (a busy machine reads
+// the focus a manager gave a dialog as it was shown after the dialog went): the window stays hidden
+// and inactive, and the activation stays where the hide left it. (Activating it would also send it
+// messages: a window of a thread that no longer takes them would hold the caller.)
+TEST_F(Input, TheDisplaysLateFocusOnAHiddenWindowLeavesTheActivationAlone) {
+  HWND owner = MakeTop(RECT{0, 0, 400, 300});
+  HWND page = MakeTop(RECT{20, 20, 220, 140}, WS_POPUP | WS_VISIBLE, 0, nullptr, owner);
+  SetActiveWindow(page);
+  driver.PumpUntilIdle();
+  ASSERT_EQ(GetActiveWindow(), page);
+  ShowWindow(page, SW_HIDE);
+  driver.PumpUntilIdle();
+  ASSERT_EQ(GetActiveWindow(), owner);
+  Recorder::Get().Clear();
+  user::ScreenActivatedWindow(page);
+  driver.PumpUntilIdle();
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_FALSE(IsWindowVisible(page));
+  EXPECT_TRUE(Recorder::Get().Records(page, WM_ACTIVATE).empty());
+}
+
+// The active window belongs to a thread that takes no messages for now (a play composing its
+// pictures, which owns the quiz page): another window is activated, and the caller goes on at once;
+// the window that lost the activation hears of it when its thread takes its messages again.
+TEST_F(Input, AWindowOfABusyThreadLosesTheActivationWithoutHoldingTheCaller) {
+  HWND mine = MakeTop(RECT{0, 0, 300, 200});
+  // Made hidden, so that its making activates nothing while this thread waits for it.
+  WindowThread other([] { return MakeTop(RECT{400, 0, 600, 200}, WS_POPUP); });
+  const HWND theirs = other.hwnd();
+  ShowWindow(theirs, SW_SHOWNA);
+  constexpr UINT kHold = WM_USER + 77;
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, open = false;
+  Recorder::Get().SetHandler([&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (h != theirs || msg != kHold) return std::nullopt;
+    std::unique_lock<std::mutex> l(m);
+    held = true;
+    cv.notify_all();
+    cv.wait(l, [&] { return open; });
+    return 0;
+  });
+  SendMessage(theirs, WM_NULL, 0, 0);
+  user::ScreenActivatedWindow(theirs);
+  ASSERT_EQ(GetActiveWindow(), theirs);
+  PostMessage(theirs, kHold, 0, 0);
+  {
+    std::unique_lock<std::mutex> l(m);
+    cv.wait(l, [&] { return held; });
+  }
+  // Should the activation wait for the held thread after all, the hold ends after a long while so
+  // that the case fails rather than hangs.
+  std::atomic<bool> activated{false}, gaveUp{false};
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> l(m);
+    if (!cv.wait_for(l, std::chrono::seconds(60), [&] { return activated.load(); })) gaveUp = true;
+    open = true;
+    cv.notify_all();
+  });
+  Recorder::Get().Clear();
+  user::ScreenActivatedWindow(mine);
+  {
+    std::lock_guard<std::mutex> l(m);
+    activated = true;
+  }
+  cv.notify_all();
+  watchdog.join();
+  EXPECT_FALSE(gaveUp.load()) << "the activation waited for the thread that took no messages";
+  EXPECT_EQ(GetActiveWindow(), mine);
+  // Its thread free again, the window hears that it lost the activation.
+  SendMessage(theirs, WM_NULL, 0, 0);
+  const std::vector<Rec> lost = Recorder::Get().Records(theirs, WM_ACTIVATE);
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(LOWORD(lost[0].wParam), WA_INACTIVE);
+  Recorder::Get().SetHandler(nullptr);
 }
 
 TEST_F(Input, DisabledWindowsGetNoInput) {

@@ -202,4 +202,172 @@ TEST_F(Stacking, OwnedWindowsStandAboveTheirOwnerAndATopmostOwnersAreTopmost) {
   DestroyWindow(main);
 }
 
+// The windows of one case of minimising a main window: a dialog it owns, a tip the dialog owns, a
+// page it owns that is hidden, and a window of its own that nobody owns.
+struct Family {
+  HWND other, main, dialog, tip, page;
+};
+
+// The WM_SHOWWINDOW messages a window heard, as (shown, lParam) pairs.
+std::vector<std::pair<bool, LPARAM>> ShowMessages(HWND hwnd) {
+  std::vector<std::pair<bool, LPARAM>> out;
+  for (const Rec& r : Recorder::Get().Records(hwnd, WM_SHOWWINDOW)) out.emplace_back(r.wParam != 0, r.lParam);
+  return out;
+}
+
+// The headless screen's stacking without the windows not in `keep`.
+std::vector<HWND> StackingOf(const std::vector<HWND>& keep) {
+  std::vector<HWND> out;
+  for (HWND h : user::HeadlessStacking())
+    if (std::find(keep.begin(), keep.end(), h) != keep.end()) out.push_back(h);
+  return out;
+}
+
+void Minimise(HWND h) { ShowWindow(h, SW_MINIMIZE); }
+void Restore(HWND h) { ShowWindow(h, SW_RESTORE); }
+
+// A main window minimised hides the windows it owns, and the windows they own, as Windows hides a
+// minimised window's pop-ups (WM_SHOWWINDOW with SW_PARENTCLOSING); restored, it shows again those
+// it hid (SW_PARENTOPENING), at their places above it, without giving them the activation. What the
+// program does with them meanwhile has the last word. A window nobody owns is left alone. The owner
+// of a modal dialog, disabled, cannot take the activation back: the dialog takes it.
+TEST_F(Stacking, OwnedWindowsHideWhileTheirOwnerIsMinimisedAndComeBackWithIt) {
+  enum { kDialog = 1, kTip = 2, kPage = 4 };
+  struct Case {
+    const char* name;
+    void (*minimise)(HWND main);
+    void (*meanwhile)(const Family&);  // what the program (or the screen) does while it is minimised
+    void (*restore)(HWND main);
+    bool dialogActive;  // the dialog, not the main window, is active when the main window is minimised
+    bool modal;         // the main window is disabled under the dialog, as a modal dialog has it
+    int shownWhileMinimised;
+    int shownAfter;
+    int broughtBack;  // the windows the restore shows again (SW_PARENTOPENING)
+  };
+  const Case cases[] = {
+      {"ShowWindow", Minimise, nullptr, Restore, false, false, 0, kDialog | kTip, kDialog | kTip},
+      {"the active dialog", Minimise, nullptr, Restore, true, false, 0, kDialog | kTip, kDialog | kTip},
+      {"the screen's own minimise and restore, the manager reporting the dialog minimised too",
+       user::ScreenMinimizedWindow, [](const Family& f) { user::ScreenMinimizedWindow(f.dialog); },
+       user::ScreenRestoredWindow, true, false, 0, kDialog | kTip, kDialog | kTip},
+      {"a modal dialog, through the screen", user::ScreenMinimizedWindow, nullptr, user::ScreenRestoredWindow, true,
+       true, 0, kDialog | kTip, kDialog | kTip},
+      {"the system menu's commands", [](HWND h) { SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0); }, nullptr,
+       [](HWND h) { SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0); }, false, false, 0, kDialog | kTip, kDialog | kTip},
+      {"shown maximised", Minimise, nullptr, [](HWND h) { ShowWindow(h, SW_SHOWMAXIMIZED); }, false, false, 0,
+       kDialog | kTip, kDialog | kTip},
+      {"a placement shown normal", Minimise, nullptr,
+       [](HWND h) {
+         WINDOWPLACEMENT wp{};
+         wp.length = sizeof wp;
+         GetWindowPlacement(h, &wp);
+         wp.showCmd = SW_SHOWNORMAL;
+         SetWindowPlacement(h, &wp);
+       },
+       false, false, 0, kDialog | kTip, kDialog | kTip},
+      {"the dialog hidden by the program", Minimise, [](const Family& f) { ShowWindow(f.dialog, SW_HIDE); }, Restore,
+       false, false, 0, 0, 0},
+      {"the dialog hidden by the program's SetWindowPos", Minimise,
+       [](const Family& f) {
+         SetWindowPos(f.dialog, nullptr, 0, 0, 0, 0,
+                      SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+       },
+       Restore, false, false, 0, 0, 0},
+      {"the tip hidden by the program", Minimise, [](const Family& f) { ShowWindow(f.tip, SW_HIDE); }, Restore, false,
+       false, 0, kDialog, kDialog},
+      {"the page shown by the program", Minimise, [](const Family& f) { ShowWindow(f.page, SW_SHOWNA); }, Restore,
+       false, false, kPage, kDialog | kTip | kPage, kDialog | kTip},
+      {"the dialog shown by the program", Minimise, [](const Family& f) { ShowWindow(f.dialog, SW_SHOWNA); }, Restore,
+       false, false, kDialog, kDialog | kTip, kTip},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Family f{};
+    f.other = MakeTop(RECT{600, 400, 900, 700}, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+    f.main = MakeTop(RECT{0, 0, 800, 600}, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    f.dialog = MakeTop(RECT{100, 100, 400, 300}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, nullptr, f.main);
+    f.tip = MakeTop(RECT{150, 310, 250, 330}, WS_POPUP | WS_VISIBLE, WS_EX_NOACTIVATE, nullptr, f.dialog);
+    f.page = MakeTop(RECT{420, 100, 700, 300}, WS_POPUP | WS_CAPTION, 0, nullptr, f.main);
+    SetActiveWindow(c.dialogActive ? f.dialog : f.main);
+    if (c.modal) EnableWindow(f.main, FALSE);
+    driver.PumpUntilIdle();
+    const std::vector<HWND> before = user::HeadlessStacking();
+    ASSERT_EQ(before, (std::vector<HWND>{f.tip, f.dialog, f.main, f.other}));
+    Recorder::Get().Clear();
+
+    c.minimise(f.main);
+    driver.PumpUntilIdle();
+    ASSERT_TRUE(IsIconic(f.main));
+    EXPECT_FALSE(IsWindowVisible(f.dialog));
+    EXPECT_FALSE(IsWindowVisible(f.tip));
+    EXPECT_TRUE(IsWindowVisible(f.other));
+    const std::vector<std::pair<bool, LPARAM>> closing{{false, SW_PARENTCLOSING}};
+    EXPECT_EQ(ShowMessages(f.dialog), closing);
+    EXPECT_EQ(ShowMessages(f.tip), closing);
+    EXPECT_TRUE(ShowMessages(f.page).empty());
+    EXPECT_TRUE(ShowMessages(f.other).empty());
+    const HWND active = GetActiveWindow();
+    EXPECT_TRUE(active != f.dialog && active != f.tip && active != f.main) << "a hidden window keeps the activation";
+    EXPECT_EQ(user::HeadlessStacking(), std::vector<HWND>{f.other});
+
+    if (c.meanwhile) c.meanwhile(f);
+    driver.PumpUntilIdle();
+    EXPECT_EQ(IsWindowVisible(f.dialog) != FALSE, (c.shownWhileMinimised & kDialog) != 0);
+    EXPECT_FALSE(IsIconic(f.dialog));
+    EXPECT_EQ(IsWindowVisible(f.tip) != FALSE, (c.shownWhileMinimised & kTip) != 0);
+    EXPECT_EQ(IsWindowVisible(f.page) != FALSE, (c.shownWhileMinimised & kPage) != 0);
+    Recorder::Get().Clear();
+
+    c.restore(f.main);
+    driver.PumpUntilIdle();
+    EXPECT_FALSE(IsIconic(f.main));
+    const HWND activeAfter = c.modal ? f.dialog : f.main;
+    EXPECT_EQ(GetActiveWindow(), activeAfter) << "the restored owner is active";
+    const std::pair<HWND, int> owned[] = {{f.dialog, kDialog}, {f.tip, kTip}, {f.page, kPage}};
+    std::vector<HWND> shown{f.main, f.other};
+    for (const auto& [h, bit] : owned) {
+      EXPECT_EQ(IsWindowVisible(h) != FALSE, (c.shownAfter & bit) != 0) << bit;
+      if (c.shownAfter & bit) shown.push_back(h);
+      std::vector<std::pair<bool, LPARAM>> opening;
+      if (c.broughtBack & bit) opening.emplace_back(true, SW_PARENTOPENING);
+      EXPECT_EQ(ShowMessages(h), opening) << bit;
+      if (h == activeAfter) continue;
+      for (const Rec& r : Recorder::Get().Records(h, WM_ACTIVATE))
+        EXPECT_EQ(LOWORD(r.wParam), WA_INACTIVE) << "a window brought back takes the activation";
+    }
+    EXPECT_TRUE(ShowMessages(f.other).empty());
+    // In their places: the main window over the other one, what it owns above it.
+    std::vector<HWND> expected;
+    for (HWND h : before)
+      if (std::find(shown.begin(), shown.end(), h) != shown.end()) expected.push_back(h);
+    EXPECT_EQ(StackingOf(expected), expected);
+    if (c.shownAfter & kPage) {
+      EXPECT_TRUE(Above(f.page, f.main));
+    }
+
+    for (HWND h : {f.tip, f.dialog, f.page, f.main, f.other}) DestroyWindow(h);
+  }
+}
+
+// A dialog minimised on its own hides its tip; with the main window minimised and restored, the
+// dialog comes back minimised and its tip waits for the dialog's own restore.
+TEST_F(Stacking, AWindowBelowAnOwnerStillMinimisedWaitsForThatOwner) {
+  HWND main = MakeTop(RECT{0, 0, 800, 600}, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+  HWND dialog = MakeTop(RECT{100, 100, 400, 300}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, nullptr, main);
+  HWND tip = MakeTop(RECT{150, 310, 250, 330}, WS_POPUP | WS_VISIBLE, WS_EX_NOACTIVATE, nullptr, dialog);
+  ShowWindow(dialog, SW_MINIMIZE);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  ShowWindow(main, SW_MINIMIZE);
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  ShowWindow(main, SW_RESTORE);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_TRUE(IsIconic(dialog));
+  EXPECT_FALSE(IsWindowVisible(tip));
+  ShowWindow(dialog, SW_RESTORE);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  driver.PumpUntilIdle();
+  EXPECT_EQ(user::HeadlessStacking(), (std::vector<HWND>{tip, dialog, main}));
+  for (HWND h : {tip, dialog, main}) DestroyWindow(h);
+}
+
 }  // namespace
