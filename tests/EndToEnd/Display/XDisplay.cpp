@@ -394,6 +394,11 @@ bool XDisplay::StartServer(const std::string& logFolder) {
     return false;
   }
   OwnConnection(display_);
+  // The server repeats no key: the seat waits for the program to take each press before it lets
+  // the key go, and on a busy machine that wait would outlast the repeat's delay (a path typed as
+  // "//work/...").
+  XAutoRepeatOff(display_);
+  XSync(display_, False);
   return true;
 }
 
