@@ -15,8 +15,9 @@ packages=(
   fonts-dejavu-core fonts-wqy-microhei
   # windows and sound
   libsdl2-dev
-  # the display tests: an X server of their own, three window managers (icewm with its taskbar), real input and the screen read back
-  xvfb openbox metacity icewm libx11-dev libxtst-dev x11-utils
+  # the display tests: an X server of their own, window managers (icewm and fluxbox with their
+  # taskbars, xfwm4 with xfce4-panel in a session bus of its own), real input and the screen read back
+  xvfb openbox metacity icewm fluxbox xfwm4 xfce4-panel dbus-x11 libx11-dev libxtst-dev x11-utils
   # media
   libavformat-dev libavcodec-dev libavutil-dev libavfilter-dev libavdevice-dev
   libswscale-dev libswresample-dev libpostproc-dev

@@ -651,16 +651,18 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
     if (center) {
       ::GetWindowRect(center, &area);
     } else {
-      area = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+      ::SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
     }
   }
   int w = mine.right - mine.left, h = mine.bottom - mine.top;
   int x = (area.left + area.right) / 2 - w / 2;
   int y = (area.top + area.bottom) / 2 - h / 2;
   if (!(style & WS_CHILD)) {
-    int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
-    x = std::max(0, std::min(x, sw - w));
-    y = std::max(0, std::min(y, sh - h));
+    // Within the work area, as Windows keeps a centred window off its taskbar.
+    RECT work{};
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    x = std::max<int>(work.left, std::min<int>(x, work.right - w));
+    y = std::max<int>(work.top, std::min<int>(y, work.bottom - h));
   } else {
     POINT p{x, y};
     ::ScreenToClient(::GetParent(m_hWnd), &p);

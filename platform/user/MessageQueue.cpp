@@ -243,6 +243,7 @@ void ReleaseThread(const std::shared_ptr<ThreadQueue>& q) {
       if (w && w->queue == q && !IsTopLevel(w)) mine.push_back(h);
     }
   }
+  if (!mine.empty()) GetScreen().ThreadEnds();
   for (HWND h : mine) ReleaseWindowSilently(h);
   std::lock_guard<std::mutex> l(Reg().m);
   auto it = Reg().queues.find(q->threadId);

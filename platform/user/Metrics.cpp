@@ -95,3 +95,9 @@ BOOL MessageBeep(UINT type) {
   std::fprintf(stderr, "user: MessageBeep(0x%x)\n", type);
   return TRUE;
 }
+
+BOOL SystemParametersInfo(UINT action, UINT, void* param, UINT) {
+  if (action != SPI_GETWORKAREA || !param) return FALSE;
+  *static_cast<RECT*>(param) = user::GetScreen().WorkArea();
+  return TRUE;
+}

@@ -72,6 +72,13 @@ class Screen {
   virtual ~Screen() = default;
   virtual const char* Name() const = 0;
   virtual SIZE Size() const = 0;
+  // The part of the screen that a maximised window fills: the display's work area, which leaves the
+  // desktop's panels and taskbars out (as Windows' maximised windows leave its taskbar), the whole
+  // screen where there is none. Any thread; the state lock may be held.
+  virtual RECT WorkArea() const {
+    const SIZE s = Size();
+    return RECT{0, 0, s.cx, s.cy};
+  }
 
   // The display no longer shows ArrangementNow(): the screen brings it into line, in one pass, at
   // its next chance (the SDL screen when the thread that owns its events next waits for a message;
@@ -96,6 +103,12 @@ class Screen {
   virtual void PumpEvents() = 0;
   // How long a waiting thread may sleep before it must call PumpEvents again (0: no limit).
   virtual int PollIntervalMs() const = 0;
+
+  // The calling thread is ending, and its windows go next without a word to them (the thread-exit
+  // clean-up). When it is the thread that owns the screen's events, the program is ending: the SDL
+  // screen then no longer touches the display (its windows go with the connection), so that nothing
+  // of the program's end waits on the display.
+  virtual void ThreadEnds() {}
 
   // The display's own id of the window that shows a top-level window (an X window id under X11);
   // 0 when there is none. Any thread.

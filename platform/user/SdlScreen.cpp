@@ -140,19 +140,31 @@ constexpr DWORD kFocusAnswerMs = 1000;
 
 class SdlScreen : public Screen {
  public:
-  explicit SdlScreen(SIZE size) : size_(size), owner_(std::this_thread::get_id()) {}
+  explicit SdlScreen(SIZE size) : size_(size), owner_(std::this_thread::get_id()) { ReadWorkArea(); }
 
   const char* Name() const override { return "sdl"; }
   SIZE Size() const override { return size_; }
+  RECT WorkArea() const override {
+    std::lock_guard<std::mutex> l(m_);
+    return workArea_;
+  }
 
   void OutOfLine() override { outOfLine_ = true; }
 
   void Destroy(HWND hwnd) override {
+    if (ending_ && std::this_thread::get_id() == owner_) {
+      ForgetDisplayWindow(hwnd);
+      return;
+    }
     Run([this, hwnd] {
       DestroyDisplayWindow(hwnd);
       icons_.erase(hwnd);
       outOfLine_ = true;
     });
+  }
+
+  void ThreadEnds() override {
+    if (std::this_thread::get_id() == owner_) ending_ = true;
   }
 
   void Present(HWND hwnd) override {
@@ -208,7 +220,7 @@ class SdlScreen : public Screen {
   }
 
   void PumpEvents() override {
-    if (std::this_thread::get_id() != owner_) return;
+    if (std::this_thread::get_id() != owner_ || ending_) return;
     std::vector<std::function<void()>> todo;
     {
       std::lock_guard<std::mutex> l(m_);
@@ -251,6 +263,7 @@ class SdlScreen : public Screen {
     bool mapped = false;
     bool minimized = false;
     bool maximized = false;
+    bool placeWhenLetGo = false;  // asked to leave the maximised state: placed once the manager did
     bool resizable = false;
     bool topmost = false;
     bool listed = false;      // has a taskbar entry
@@ -267,7 +280,7 @@ class SdlScreen : public Screen {
   // Runs `f` now on the screen's thread, or queues it for that thread.
   void Run(std::function<void()> f) {
     if (std::this_thread::get_id() == owner_) {
-      f();
+      if (!ending_) f();
       return;
     }
     std::lock_guard<std::mutex> l(m_);
@@ -328,8 +341,8 @@ class SdlScreen : public Screen {
         xmanager::SetFullScreen(XDisplay(), s.xid, true);
         s.fullScreen = true;
       }
-      SDL_ShowWindow(s.win);
-      if (SDL_GetWindowFlags(s.win) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(s.win);
+      ShowOnDisplay(s.win, SDL_ShowWindow);
+      if (SDL_GetWindowFlags(s.win) & SDL_WINDOW_MINIMIZED) ShowOnDisplay(s.win, SDL_RestoreWindow);
       s.mapped = true;
       restackDue_ = true;
       s.maximized = false;
@@ -344,6 +357,15 @@ class SdlScreen : public Screen {
       Focus(a);
     else
       FocusWithoutManager(a, mapsChanged);
+  }
+
+  // Shows a window, or restores it, through SDL. When SDL found no window manager as it started, it
+  // also gives the window the focus itself each time; a manager that started since may be taking
+  // the window over (it is mapped but not viewable yet), and that request then fails: an ordinary
+  // turn of events on a desktop, not one to report.
+  void ShowOnDisplay(SDL_Window* win, void (*show)(SDL_Window*)) {
+    xmanager::ExpectedErrors expected(display_);
+    show(win);
   }
 
   // A menu or a tip that a window above it covers whole shows nothing: the display is not asked to
@@ -422,6 +444,10 @@ class SdlScreen : public Screen {
     if (SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11) {
       s.xid = static_cast<unsigned long>(info.info.x11.window);
       display_ = info.info.x11.display;
+      // SDL makes each window transient for the root window when it found no manager as it started,
+      // which a manager that starts later reads as a window of the whole program's (kept above the
+      // others, no taskbar entry of its own). Whom a window belongs to is the layer's to tell.
+      xmanager::SetOwner(display_, s.xid, 0);
       // SDL sets the program's selection on the root window anew as it makes a window.
       xmanager::WatchStacking(display_);
     }
@@ -437,13 +463,22 @@ class SdlScreen : public Screen {
   void DestroyDisplayWindow(HWND hwnd) {
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
+    SDL_Window* win = it->second.win;
+    ForgetDisplayWindow(hwnd);
+    SDL_DestroyWindow(win);
+  }
+
+  // The screen's record of a display window goes; the window itself is left to the caller.
+  void ForgetDisplayWindow(HWND hwnd) {
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return;
     ids_.erase(it->second.id);
     {
       std::lock_guard<std::mutex> l(m_);
       displayIds_.erase(hwnd);
     }
-    SDL_DestroyWindow(it->second.win);
     windows_.erase(it);
+    icons_.erase(hwnd);
     if (focused_ == hwnd) focused_ = nullptr;
     if (expected_ == hwnd) expected_ = nullptr;
   }
@@ -475,11 +510,16 @@ class SdlScreen : public Screen {
       SDL_SetWindowOpacity(s.win, w.alpha / 255.0f);
       s.alpha = w.alpha;
     }
-    if (!w.minimized && std::memcmp(&w.rect, &s.rect, sizeof w.rect) != 0) {
-      SDL_SetWindowPosition(s.win, w.rect.left, w.rect.top);
-      SDL_SetWindowSize(s.win, std::max<int>(1, w.rect.right - w.rect.left),
-                        std::max<int>(1, w.rect.bottom - w.rect.top));
-      s.rect = w.rect;
+    // A window that is no longer maximised leaves that state before it is placed: a manager places a
+    // maximised window itself, and when it lets it go, puts it where it was before, refusing a place
+    // asked before it did (fluxbox, metacity). So under a manager the place is asked once the
+    // manager has placed the window it let go.
+    if (s.mapped && !w.minimized && !w.maximized && s.maximized) {
+      Maximize(s, false);
+      s.placeWhenLetGo = ManagerRuns();
+    }
+    if (!w.minimized && !s.placeWhenLetGo && std::memcmp(&w.rect, &s.rect, sizeof w.rect) != 0) {
+      PlaceOnDisplay(s, w.rect);
       Present(w.hwnd);
     }
     if (w.resizable != s.resizable) {
@@ -487,7 +527,7 @@ class SdlScreen : public Screen {
       s.resizable = w.resizable;
     }
     if (w.minimized && !s.minimized && s.mapped) SDL_MinimizeWindow(s.win);
-    if (!w.minimized && s.minimized && w.shown && s.mapped) SDL_RestoreWindow(s.win);
+    if (!w.minimized && s.minimized && w.shown && s.mapped) ShowOnDisplay(s.win, SDL_RestoreWindow);
     s.minimized = w.minimized;
     if (s.mapped && !w.minimized) Maximize(s, w.maximized);
     // A window that comes to cover the screen, or no longer does, is told so (one being mapped is
@@ -498,15 +538,30 @@ class SdlScreen : public Screen {
     }
   }
 
+  void PlaceOnDisplay(Shown& s, const RECT& r) {
+    SDL_SetWindowPosition(s.win, r.left, r.top);
+    SDL_SetWindowSize(s.win, std::max<int>(1, r.right - r.left), std::max<int>(1, r.bottom - r.top));
+    s.rect = r;
+  }
+
+  void PlaceAsTheLayerHasIt(HWND h, Shown& s) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    PlaceOnDisplay(s, r);
+    Present(h);
+  }
+
   // A maximised window is one to a manager too: it sizes it to the work area (the layer follows)
   // and never takes it for a full-screen window, which would stand above the topmost ones when
   // focused.
   void Maximize(Shown& s, bool maximized) {
     if (maximized == s.maximized) return;
-    if (maximized)
+    if (maximized) {
       SDL_MaximizeWindow(s.win);
-    else
-      SDL_RestoreWindow(s.win);
+    } else {
+      ShowOnDisplay(s.win, SDL_RestoreWindow);
+      if (s.xid && display_) xmanager::LeaveMaximized(XDisplay(), s.xid);
+    }
     s.maximized = maximized;
   }
 
@@ -690,6 +745,15 @@ class SdlScreen : public Screen {
 
   void* XDisplay() const { return display_; }
 
+  // The display's work area, as the manager tells it (the whole screen without one), kept for the
+  // layer's maximised windows.
+  void ReadWorkArea() {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) r = SDL_Rect{0, 0, size_.cx, size_.cy};
+    std::lock_guard<std::mutex> l(m_);
+    workArea_ = RECT{r.x, r.y, r.x + r.w, r.y + r.h};
+  }
+
   // Whether a window manager runs on the display, looked at again at most once a second (a
   // manager may start or end while the program runs).
   bool ManagerRuns() {
@@ -860,9 +924,58 @@ class SdlScreen : public Screen {
         InputHappened(x.xkey.time);
         break;
       case MotionNotify: InputHappened(x.xmotion.time); break;
+      case ConfigureNotify:
+        if (x.xconfigure.event == x.xconfigure.window) DisplayPlaced(x.xconfigure);
+        if (display_ && xmanager::IsStackingEvent(display_, &x)) displayRestacked_ = outOfLine_ = true;
+        break;
+      case PropertyNotify:
+        // A manager that lets a window go without moving it tells it by the window's state.
+        if (display_ && xmanager::IsStateEvent(display_, &x)) StateChanged(x.xproperty.window);
+        if (display_ && xmanager::IsWorkAreaEvent(display_, &x)) ReadWorkArea();
+        if (display_ && xmanager::IsStackingEvent(display_, &x)) displayRestacked_ = outOfLine_ = true;
+        break;
       default:
         if (display_ && xmanager::IsStackingEvent(display_, &x)) displayRestacked_ = outOfLine_ = true;
         break;
+    }
+  }
+
+  void StateChanged(unsigned long xid) {
+    for (auto& [hwnd, shown] : windows_)
+      if (shown.xid == xid && shown.placeWhenLetGo && shown.mapped && !shown.minimized) {
+        shown.placeWhenLetGo = false;
+        PlaceAsTheLayerHasIt(hwnd, shown);
+      }
+  }
+
+  // The display placed one of our windows (the program, or a manager that moved, sized, framed,
+  // maximised or restored it, or refused what the program asked): the layer has it where the display
+  // has it. SDL reports a move or a size only when it differs from the last one it was told of,
+  // which misses a manager's answer that puts a window back where it stood before the program asked
+  // for another place (a maximised window that stays in the work area, a restore to the place it
+  // had). A manager tells the place on the root window (a synthetic event); the server tells it
+  // within the window's parent, the frame under a manager, so it is read from the server instead.
+  void DisplayPlaced(const XConfigureEvent& e) {
+    HWND h = nullptr;
+    for (const auto& [hwnd, shown] : windows_)
+      if (shown.xid == e.window) h = hwnd;
+    Shown* s = Get(h);
+    if (!s || !s->mapped || s->minimized || e.width <= 0 || e.height <= 0) return;
+    if (s->placeWhenLetGo) {
+      // The manager's answer to leaving the maximised state: the place the layer has is asked now.
+      s->placeWhenLetGo = false;
+      PlaceAsTheLayerHasIt(h, *s);
+      return;
+    }
+    int x = e.x, y = e.y;
+    if (!e.send_event && !xmanager::RootPosition(XDisplay(), s->xid, &x, &y)) return;
+    s->rect = RECT{x, y, x + e.width, y + e.height};
+    RECT r{};
+    GetWindowRect(h, &r);
+    if (r.left != x || r.top != y) ScreenMovedWindow(h, x, y);
+    if (r.right - r.left != e.width || r.bottom - r.top != e.height) {
+      ScreenSizedWindow(h, e.width, e.height);
+      Blit(h);
     }
   }
 
@@ -990,10 +1103,12 @@ class SdlScreen : public Screen {
   SIZE size_;
   std::thread::id owner_;
   std::atomic<bool> outOfLine_{true};
+  bool ending_ = false;  // the screen's thread is ending (the program's end): the display is left alone
   mutable std::mutex m_;
   std::vector<std::function<void()>> pending_;  // under m_
   std::vector<HWND> dirty_;                     // under m_
   std::map<HWND, unsigned long> displayIds_;    // under m_: read by any thread
+  RECT workArea_{};                             // under m_: read by any thread
   // The rest belongs to the screen's thread.
   std::map<HWND, Shown> windows_;
   std::map<Uint32, HWND> ids_;
@@ -1045,8 +1160,10 @@ Screen* MakeSdlScreen() {
   // Other drivers may have no framebuffer of their own and keep SDL's choice.
   if (driver && std::strcmp(driver, "x11") == 0) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // The display gone (the session ended, a remote display dropped), the program ends at once.
+    // The display gone (the session ended, a remote display dropped), the program ends at once; a
+    // request that fails does not end it (SDL's start put in a handler that would).
     xmanager::EndWhenTheDisplayIsLost();
+    xmanager::CatchErrors();
   }
   bool noDisplay = !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
   if (noDisplay && !forced) {

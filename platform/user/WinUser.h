@@ -178,6 +178,9 @@ HCURSOR GetCursor();
 
 // ---- System metrics, colours, sounds ---------------------------------------------------------
 int GetSystemMetrics(int index);
+// Only SPI_GETWORKAREA: the part of the screen that windows maximise into, the desktop's panels
+// and taskbars left out (a RECT at `param`). FALSE for any other action.
+BOOL SystemParametersInfo(UINT action, UINT uiParam, void* param, UINT winIni);
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);  // owned by the system: never deleted
 BOOL MessageBeep(UINT type);

@@ -25,13 +25,13 @@ int FrameWidth(DWORD style, DWORD exStyle) {
   return n;
 }
 
-// Where a window goes when it is maximised: its parent's client area (the screen for a top-level
-// window), with the frame outside it so that the caption and client area fill the space.
+// Where a window goes when it is maximised: its parent's client area (for a top-level window the
+// screen's work area, the desktop's panels left out), with the frame outside it so that the caption
+// and client area fill the space.
 RECT MaximizedRect(const Wnd* w) {
   RECT area;
   if (IsTopLevel(w)) {
-    SIZE s = GetScreen().Size();
-    area = RECT{0, 0, s.cx, s.cy};
+    area = GetScreen().WorkArea();
   } else {
     const Wnd* p = Find(w->parent);
     area = p ? RECT{0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top} : RECT{};

@@ -9,8 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace user::xmanager {
 
@@ -20,37 +25,49 @@ Display* D(void* display) { return static_cast<Display*>(display); }
 
 Atom AtomOf(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
-// Requests about windows that may go at any moment (a manager's frames) answer with an error
-// instead of ending the program: while one of these is alive, X errors are counted, not reported.
-int g_errors = 0;
-int CountError(Display*, XErrorEvent*) {
-  ++g_errors;
-  return 0;
+// Xlib reports a failed request through one handler for the whole process; its own handler, and
+// SDL's after it, end the program. The program's handler (CatchErrors) answers instead: a failure
+// inside an ExpectedErrors on the failing connection's thread is counted there (a request about a
+// window that may go at any moment, or that a window manager is taking over); one on a connection
+// whose failures are expected (ExpectErrorsOn) is dropped; any other is written to stderr once for
+// its kind and kept (UnexpectedErrors), and the program goes on.
+struct ErrorBook {
+  std::mutex m;
+  std::set<Display*> expected;            // connections whose failures mean "not there"
+  std::set<std::pair<int, int>> written;  // (error code, request code) told on stderr already
+  std::vector<std::string> unexpected;    // every failure nobody expected, one line each
+};
+
+constexpr size_t kUnexpectedKept = 1000;
+
+ErrorBook& Book() {
+  static ErrorBook* book = new ErrorBook();  // outlives every thread's and the program's end
+  return *book;
 }
 
-class ErrorsCounted {
- public:
-  explicit ErrorsCounted(Display* d) : d_(d) {
-    XSync(d_, False);
-    g_errors = 0;
-    old_ = XSetErrorHandler(CountError);
-  }
-  ~ErrorsCounted() {
-    XSync(d_, False);
-    XSetErrorHandler(old_);
-  }
-  ErrorsCounted(const ErrorsCounted&) = delete;
-  ErrorsCounted& operator=(const ErrorsCounted&) = delete;
-  // True when a request since the start failed (a round trip).
-  bool Failed() {
-    XSync(d_, False);
-    return g_errors != 0;
-  }
+// The innermost ExpectedErrors of this thread.
+thread_local ExpectedErrors* t_expecting = nullptr;
 
- private:
-  Display* d_;
-  XErrorHandler old_;
-};
+int OnError(Display* d, XErrorEvent* e) {
+  // Xlib calls the handler on the thread that read the failure, the one whose requests failed.
+  if (t_expecting && t_expecting->Take(d)) return 0;
+  ErrorBook& book = Book();
+  std::lock_guard<std::mutex> l(book.m);
+  if (book.expected.count(d)) return 0;
+  char text[160] = "", request[64] = "", number[16];
+  XGetErrorText(d, e->error_code, text, sizeof text);
+  std::snprintf(number, sizeof number, "%d", e->request_code);
+  XGetErrorDatabaseText(d, "XRequest", number, "", request, sizeof request);
+  char line[400];
+  std::snprintf(line, sizeof line, "%s (request %d.%d%s%s, resource 0x%lx)", text, e->request_code, e->minor_code,
+                request[0] ? " " : "", request, e->resourceid);
+  // A program that keeps failing keeps the first of its failures only (a bound on the book).
+  if (book.unexpected.size() < kUnexpectedKept) book.unexpected.emplace_back(line);
+  if (book.written.insert({e->error_code, e->request_code}).second)
+    std::fprintf(stderr, "%s: a request to the X display failed, and the program goes on: %s\n",
+                 program_invocation_short_name, line);
+  return 0;
+}
 
 // The window a WINDOW property of `window` names, 0 when none.
 Window WindowProperty(Display* d, Window window, Atom property) {
@@ -105,7 +122,7 @@ void AskTheManager(void* display, unsigned long window, const char* message, std
 
 bool ManagerRuns(void* display) {
   Display* d = D(display);
-  ErrorsCounted errors(d);
+  ExpectedErrors errors(d);
   const Atom check = AtomOf(d, "_NET_SUPPORTING_WM_CHECK");
   const Window named = WindowProperty(d, DefaultRootWindow(d), check);
   // The check window names itself while its manager lives.
@@ -136,7 +153,7 @@ void SetFocusOnMap(void* display, unsigned long window, bool focus) {
 
 std::vector<unsigned long> Stacking(void* display, const std::vector<unsigned long>& ours) {
   Display* d = D(display);
-  ErrorsCounted errors(d);
+  ExpectedErrors errors(d);
   std::vector<std::pair<Window, unsigned long>> tops;  // (root child, our window)
   for (unsigned long w : ours) {
     XWindowAttributes a{};
@@ -159,7 +176,7 @@ void WatchStacking(void* display) {
   const Window root = DefaultRootWindow(d);
   XWindowAttributes a{};
   if (!XGetWindowAttributes(d, root, &a)) return;
-  XSelectInput(d, root, a.your_event_mask | SubstructureNotifyMask);
+  XSelectInput(d, root, a.your_event_mask | SubstructureNotifyMask | PropertyChangeMask);
   XFlush(d);
 }
 
@@ -178,6 +195,17 @@ bool IsStackingEvent(void* display, const void* event) {
   }
 }
 
+bool IsStateEvent(void* display, const void* event) {
+  const XEvent& e = *static_cast<const XEvent*>(event);
+  return e.type == PropertyNotify && e.xproperty.atom == AtomOf(D(display), "_NET_WM_STATE");
+}
+
+bool IsWorkAreaEvent(void* display, const void* event) {
+  const XEvent& e = *static_cast<const XEvent*>(event);
+  return e.type == PropertyNotify && e.xproperty.window == DefaultRootWindow(D(display)) &&
+         e.xproperty.atom == AtomOf(D(display), "_NET_WORKAREA");
+}
+
 void Raise(void* display, unsigned long window) {
   Display* d = D(display);
   XRaiseWindow(d, window);
@@ -189,7 +217,7 @@ namespace {
 // Stacks a root child just above or below the root child that holds `next` (its frame, under a
 // manager), as `mode` (Above, Below) says.
 void PlaceNextTo(Display* d, unsigned long window, unsigned long next, int mode) {
-  ErrorsCounted errors(d);
+  ExpectedErrors errors(d);
   const Window sibling = TopAncestor(d, next);
   if (sibling && sibling != window) {
     XWindowChanges changes{};
@@ -212,7 +240,7 @@ void PlaceAbove(void* display, unsigned long window, unsigned long below) {
 
 bool JustAbove(void* display, unsigned long window, unsigned long below) {
   Display* d = D(display);
-  ErrorsCounted errors(d);
+  ExpectedErrors errors(d);
   const Window top = TopAncestor(d, window), under = TopAncestor(d, below);
   Window r = 0, parent = 0, *children = nullptr;
   unsigned int n = 0;
@@ -235,7 +263,7 @@ bool JustAbove(void* display, unsigned long window, unsigned long below) {
 
 bool AnotherProgramsFocus(void* display, const std::vector<unsigned long>& ours, RECT* rect) {
   Display* d = D(display);
-  ErrorsCounted errors(d);
+  ExpectedErrors errors(d);
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(d, &focus, &revert);
@@ -263,14 +291,14 @@ bool PointerState(void* display, unsigned* buttons, int* x, int* y) {
 
 bool Viewable(void* display, unsigned long window) {
   Display* d = D(display);
-  ErrorsCounted errors(d);
+  ExpectedErrors errors(d);
   XWindowAttributes a{};
   return XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable && !errors.Failed();
 }
 
 bool RootPosition(void* display, unsigned long window, int* x, int* y) {
   Display* d = D(display);
-  ErrorsCounted errors(d);
+  ExpectedErrors errors(d);
   Window child = 0;
   int rx = 0, ry = 0;
   if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child) || errors.Failed()) return false;
@@ -288,7 +316,7 @@ bool RequestFocus(void* display, unsigned long window, unsigned long time, unsig
 
 unsigned long ServerTime(void* display, unsigned long window) {
   Display* d = D(display);
-  ErrorsCounted errors(d);
+  ExpectedErrors errors(d);
   Atom stamp = AtomOf(d, "_MONTARO_TIME_STAMP");
   XWindowAttributes a{};
   if (!XGetWindowAttributes(d, window, &a)) return CurrentTime;
@@ -302,11 +330,42 @@ unsigned long ServerTime(void* display, unsigned long window) {
 
 namespace {
 
-// Asks the manager to add or remove a state of a mapped window (_NET_WM_STATE), as the program.
+// Adds a state to a window's _NET_WM_STATE, or removes it, as a manager keeps it.
+void EditState(Display* d, Window window, const char* state, bool on) {
+  const Atom property = AtomOf(d, "_NET_WM_STATE"), atom = AtomOf(d, state);
+  std::vector<Atom> states;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, window, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 32)
+    states.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
+  if (data) XFree(data);
+  states.erase(std::remove(states.begin(), states.end(), atom), states.end());
+  if (on) states.push_back(atom);
+  XChangeProperty(d, window, property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(states.data()),
+                  static_cast<int>(states.size()));
+  XFlush(d);
+}
+
+// Gives a window a state of _NET_WM_STATE or takes it away: a mapped window under a manager is the
+// manager's to change, asked by the program; otherwise the window carries the state itself, for a
+// manager to read as it takes the window (one that starts later too).
 void ChangeState(Display* d, Window window, const char* state, bool on) {
-  // Add or remove, the state, no second one, an application asks.
-  AskTheManager(static_cast<void*>(d), window, "_NET_WM_STATE",
-                {on ? 1 : 0, static_cast<long>(AtomOf(d, state)), 0, 1});
+  XWindowAttributes a{};
+  {
+    ExpectedErrors errors(d);
+    if (!XGetWindowAttributes(d, window, &a) || errors.Failed()) return;
+  }
+  if (a.map_state != IsUnmapped && ManagerRuns(d)) {
+    // Add or remove, the state, no second one, an application asks.
+    AskTheManager(static_cast<void*>(d), window, "_NET_WM_STATE",
+                  {on ? 1 : 0, static_cast<long>(AtomOf(d, state)), 0, 1});
+    return;
+  }
+  EditState(d, window, state, on);
 }
 
 int EndProgram(Display*) {
@@ -327,35 +386,15 @@ void PipeClosed(int) {}
 }  // namespace
 
 void SetFullScreen(void* display, unsigned long window, bool fullScreen) {
-  Display* d = D(display);
-  XWindowAttributes a{};
-  {
-    ErrorsCounted errors(d);
-    if (!XGetWindowAttributes(d, window, &a) || errors.Failed()) return;
-  }
-  if (a.map_state != IsUnmapped) {
-    ChangeState(d, window, "_NET_WM_STATE_FULLSCREEN", fullScreen);
-    return;
-  }
   // A window not mapped yet carries the state itself: the manager reads it as it takes the window,
-  // and places it full screen at once (asked once it is mapped, a manager may place it as a
-  // window of its own first, below its panels).
-  const Atom property = AtomOf(d, "_NET_WM_STATE"), state = AtomOf(d, "_NET_WM_STATE_FULLSCREEN");
-  std::vector<Atom> states;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, window, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-          Success &&
-      data && format == 32)
-    states.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
-  if (data) XFree(data);
-  states.erase(std::remove(states.begin(), states.end(), state), states.end());
-  if (fullScreen) states.push_back(state);
-  XChangeProperty(d, window, property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(states.data()),
-                  static_cast<int>(states.size()));
-  XFlush(d);
+  // and places it full screen at once (asked once it is mapped, a manager may place it as a window
+  // of its own first, below its panels).
+  ChangeState(D(display), window, "_NET_WM_STATE_FULLSCREEN", fullScreen);
+}
+
+void LeaveMaximized(void* display, unsigned long window) {
+  ChangeState(D(display), window, "_NET_WM_STATE_MAXIMIZED_VERT", false);
+  ChangeState(D(display), window, "_NET_WM_STATE_MAXIMIZED_HORZ", false);
 }
 
 void SetListed(void* display, unsigned long window, bool listed) {
@@ -375,11 +414,59 @@ bool FocusNow(void* display, unsigned long window) {
   Display* d = D(display);
   if (!Viewable(display, window)) return false;
   {
-    ErrorsCounted errors(d);
+    ExpectedErrors errors(d);
     XSetInputFocus(d, window, RevertToParent, CurrentTime);
     if (errors.Failed()) return false;
   }
   return FocusedWindow(display) == window;
+}
+
+void CatchErrors() { XSetErrorHandler(OnError); }
+
+void ExpectErrorsOn(void* display, bool expected) {
+  ErrorBook& book = Book();
+  std::lock_guard<std::mutex> l(book.m);
+  if (expected)
+    book.expected.insert(D(display));
+  else
+    book.expected.erase(D(display));
+}
+
+std::vector<std::string> UnexpectedErrors() {
+  ErrorBook& book = Book();
+  std::lock_guard<std::mutex> l(book.m);
+  return book.unexpected;
+}
+
+ExpectedErrors::ExpectedErrors(void* display) : display_(display), outer_(t_expecting) {
+  if (!display_) return;
+  // What failed before belongs to no count of this one.
+  XSync(D(display_), False);
+  const XErrorHandler old = XSetErrorHandler(OnError);
+  if (old != OnError) old_ = reinterpret_cast<void*>(old);
+  t_expecting = this;
+}
+
+ExpectedErrors::~ExpectedErrors() {
+  if (!display_) return;
+  XSync(D(display_), False);
+  t_expecting = outer_;
+  if (old_) XSetErrorHandler(reinterpret_cast<XErrorHandler>(old_));
+}
+
+bool ExpectedErrors::Failed() {
+  if (!display_) return false;
+  XSync(D(display_), False);
+  return errors_ != 0;
+}
+
+bool ExpectedErrors::Take(void* display) {
+  for (ExpectedErrors* e = this; e; e = e->outer_)
+    if (e->display_ == display) {
+      ++e->errors_;
+      return true;
+    }
+  return false;
 }
 
 void EndWhenTheDisplayIsLost() {

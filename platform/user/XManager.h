@@ -9,6 +9,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
@@ -49,12 +50,19 @@ bool JustAbove(void* display, unsigned long window, unsigned long below);
 bool AnotherProgramsFocus(void* display, const std::vector<unsigned long>& ours, RECT* rect);
 
 // Asks the server to tell the program of every change of the root window's children (a window
-// mapped, unmapped, moved or restacked, by the program or by a manager), as X events on the
-// display's connection. The program's other selections on the root are kept.
+// mapped, unmapped, moved or restacked, by the program or by a manager) and of its properties (the
+// active window, the work area), as X events on the display's connection. The program's other
+// selections on the root are kept.
 void WatchStacking(void* display);
 
 // True when the X event (an XEvent*) tells of a change among the root window's children.
 bool IsStackingEvent(void* display, const void* event);
+
+// True when the X event tells that a window's state (_NET_WM_STATE) changed.
+bool IsStateEvent(void* display, const void* event);
+
+// True when the X event tells that the manager's work area changed (a panel came, went or moved).
+bool IsWorkAreaEvent(void* display, const void* event);
 
 // Puts the window on top of the others (a manager keeps it within its layer: below windows that
 // are kept above, below its own owned windows). Never asks for the focus.
@@ -87,14 +95,18 @@ unsigned long ServerTime(void* display, unsigned long window);
 
 // Tells the manager that a window covers its monitor as a full-screen window (true: it is
 // stacked above docks and panels while it has the focus, by most managers also while a window it
-// owns has it, and kept where it is)
-// or no longer does. A window not yet mapped carries the state for the manager to read as it takes
-// the window.
+// owns has it, and kept where it is) or no longer does.
 void SetFullScreen(void* display, unsigned long window, bool fullScreen);
 
-// Tells the manager whether a mapped window has an entry of its own in the taskbar and the window
-// list. (A window not yet mapped is told when it is made.)
+// Tells the manager whether a window has an entry of its own in the taskbar and the window list.
 void SetListed(void* display, unsigned long window, bool listed);
+
+// Takes the window out of the maximised state (SDL asks it only of a window it knows maximised,
+// which it may not have heard yet).
+void LeaveMaximized(void* display, unsigned long window);
+
+// (Both: a window not mapped yet, or one on a display where no manager runs, carries the state
+// itself, for a manager to read as it takes the window, one that starts later too.)
 
 // The window that has the keyboard focus now; 0 when none has it (the focus is None, PointerRoot
 // or the root window).
@@ -103,6 +115,45 @@ unsigned long FocusedWindow(void* display);
 // On a display without a window manager: gives the window the keyboard focus now (the program is
 // the only one that places it there) and tells whether the server has it there afterwards.
 bool FocusNow(void* display, unsigned long window);
+
+// From now on a request of any X connection of the process that fails is answered by the program:
+// inside an ExpectedErrors of the thread that made it, it is counted there; on a connection whose
+// failures are expected (ExpectErrorsOn), dropped; any other failure is written once for its kind to
+// stderr, kept for UnexpectedErrors, and the program goes on. (Xlib's own answer, and SDL's after
+// it, end the program from inside Xlib, whose exit handlers then wait on the connection forever.)
+// Called again after anything that installs another handler (SDL's start).
+void CatchErrors();
+
+// The failures of requests on `display` mean "not there" (true) or are reported (false): a
+// connection that only looks at other programs' windows.
+void ExpectErrorsOn(void* display, bool expected);
+
+// Every failure nobody expected so far, a line each (what failed, the request, the resource).
+std::vector<std::string> UnexpectedErrors();
+
+// While one lives, the failures of requests that this thread makes on `display` are expected:
+// counted here instead of reported. For a request about a window that may go or change at any
+// moment: another client's, or one of ours that a window manager is taking over. Each end is a
+// round trip, so that the failures of what came before and of what was made inside fall each on its
+// own side. Nested ones count on the innermost of their display. A null display expects nothing.
+class ExpectedErrors {
+ public:
+  explicit ExpectedErrors(void* display);
+  ~ExpectedErrors();
+  ExpectedErrors(const ExpectedErrors&) = delete;
+  ExpectedErrors& operator=(const ExpectedErrors&) = delete;
+  // True when a request since the start failed (a round trip).
+  bool Failed();
+  // Takes a failure on `display` for this one or an outer one of the same thread; false when none
+  // expects it. (The error handler's.)
+  bool Take(void* display);
+
+ private:
+  void* display_;
+  ExpectedErrors* outer_;
+  void* old_ = nullptr;  // the handler before, when it was another than the program's
+  int errors_ = 0;
+};
 
 // From now on, a lost connection to the display (the server ended, a remote display dropped) ends
 // the program at once with a non-zero code, without touching the display again: Xlib's own answer

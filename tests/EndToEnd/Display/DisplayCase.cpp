@@ -35,7 +35,9 @@ void DisplayCase::SetUp() {
   static bool used = false;
   if (used) GTEST_SKIP() << "one case of the display tier runs in a process (ctest runs each in its own)";
   used = true;
-  display_ = std::make_unique<XDisplay>(GetParam(), RunFolder() + "/Display");
+  const char* attach = std::getenv("MONTARO_DISPLAY_ATTACH");
+  display_ = std::make_unique<XDisplay>(attach ? std::string("none") : ManagerAtStart(), RunFolder() + "/Display",
+                                        attach ? attach : "");
   ASSERT_TRUE(display_->Up()) << display_->Problem();
   setenv("DISPLAY", display_->Name().c_str(), 1);
   setenv("MONTARO_HEADLESS", "0", 1);
@@ -47,6 +49,39 @@ void DisplayCase::SetUp() {
   InstallSeat(seat_.get());
 }
 
+bool DisplayCase::Attached() { return std::getenv("MONTARO_DISPLAY_ATTACH") != nullptr; }
+
+void DisplayCase::StartManagerOnFirstWindow() {
+  lateManager_ = std::thread([this] {
+    const auto ended = [&] {
+      std::lock_guard<std::mutex> l(lateMutex_);
+      return caseEnded_;
+    };
+    const bool up = WaitFor([&] { return ended() || display_->ShownWindows() > 0; }, kStepLimit) && !ended() &&
+                    display_->StartManager(GetParam());
+    managerUp_.set_value(up);
+    // The manager is this thread's child, which the system ends with the thread that started it:
+    // the thread stays until the case ends.
+    std::unique_lock<std::mutex> l(lateMutex_);
+    lateEnd_.wait(l, [&] { return caseEnded_; });
+  });
+}
+
+bool DisplayCase::ManagerStarted() {
+  std::future<bool> up = managerUp_.get_future();
+  return up.wait_for(kStepLimit + kStepLimit) == std::future_status::ready && up.get();
+}
+
+void DisplayCase::EndLateManager() {
+  if (!lateManager_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> l(lateMutex_);
+    caseEnded_ = true;
+  }
+  lateEnd_.notify_all();
+  lateManager_.join();
+}
+
 void DisplayCase::TearDown() {
   InstallSeat(nullptr);
   if (display_ && display_->Up() && !serverEnded_) {
@@ -56,6 +91,8 @@ void DisplayCase::TearDown() {
   for (const std::string& error : ProgramErrors())
     ADD_FAILURE() << "A request of the program's to the X display failed (the program would end): " << error;
   EndSeat();
+  // (A manager started late ends with the thread that started it.)
+  EndLateManager();
   display_.reset();
 }
 
@@ -134,15 +171,22 @@ size_t DisplayCase::CoveredIn(HWND hwnd, const RECT& client) {
 
 std::string DisplayCase::Title(HWND top) { return seat_->TitleOf(seat_->ShownWindowOf(top)); }
 
-bool DisplayCase::TaskbarNamesEachEntry(std::string* seen) {
+bool DisplayCase::TaskbarNamesEachEntry(HWND main, std::string* seen) {
   bool named = true;
   seen->clear();
+  // (A minimised window is not viewable: its X window is what the layer's screen made for it.)
+  const unsigned long mainShown = user::TestDriver::DisplayWindowOf(main);
+  char title[256] = "";
+  ::GetWindowText(main, title, sizeof title);
+  bool mainListed = false;
   for (const XDisplay::ListedWindow& w : display_->TaskbarEntries()) {
     *seen += (seen->empty() ? "" : ", ") + ("\"" + w.title + "\"") + (w.owned ? " (owned)" : "");
     named = named && !w.title.empty() && !w.owned;
+    mainListed = mainListed || (w.window == mainShown && w.title == title);
   }
   if (seen->empty()) *seen = "no entries";
-  return named;
+  *seen += std::string("; the main window \"") + title + "\" " + (mainListed ? "listed" : "not listed");
+  return named && (mainListed || GetParam() == "none");
 }
 
 DisplayCase::VideoLook DisplayCase::LookAtVideo(HWND play, const RECT& video) {

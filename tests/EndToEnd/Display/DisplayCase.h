@@ -1,10 +1,14 @@
 // A case of the display tier: the program runs on the SDL screen of a real X display that the case
 // starts for itself (XDisplay: Xvfb and a window manager, the case's parameter: "none", "openbox",
-// "metacity" or "icewm", a desktop with a taskbar), the user's hands are real X input (XSeat) and
-// what the user sees is read from the X server's screen, not from the window layer's pictures.
+// "metacity", "icewm" or "fluxbox", desktops with a taskbar along the foot of the screen, or
+// "xfwm4", XFCE with its panel along the top), the user's hands are real X input (XSeat) and what
+// the user sees is read from the X server's screen, not from the window layer's pictures. A case
+// run with MONTARO_DISPLAY_ATTACH naming a display (a program of another case, started by it) runs
+// on that display instead, starting neither server nor manager.
 //
 // At its end a case fails when a request of the program's own connection to the display failed
-// (which would end the shipped program) or when the window manager no longer runs.
+// where the program did not expect it (it writes it and goes on; the tier holds it a fault) or when
+// the window manager no longer runs.
 //
 // The program's screen is chosen once in a process, when the first window is made: so a process
 // runs one case of the tier (ctest starts each case in a process of its own). Sessions made in the
@@ -14,10 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/user/WinUser.h"
@@ -29,13 +37,24 @@
 namespace e2e {
 
 // The managers the tier runs under, and the case names they give.
-inline const std::vector<std::string> kWindowManagers = {"none", "openbox", "metacity", "icewm"};
+inline const std::vector<std::string> kWindowManagers = {"none", "openbox", "metacity", "icewm", "fluxbox", "xfwm4"};
 std::string ManagerName(const ::testing::TestParamInfo<std::string>& info);
 
 class DisplayCase : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The manager the display starts with: the case's (a case that starts its manager later, with
+  // Display().StartManager, answers "none").
+  virtual std::string ManagerAtStart() const { return GetParam(); }
+  // True in a case run by another case on that one's display (MONTARO_DISPLAY_ATTACH).
+  static bool Attached();
+  // For a case whose display starts without a manager (ManagerAtStart "none"): starts the case's
+  // manager as soon as a first window shows on the display, as a session's autostart starts one just
+  // after the programs started before it; ManagerStarted waits for that start and tells whether the
+  // manager came up.
+  void StartManagerOnFirstWindow();
+  bool ManagerStarted();
 
   XDisplay& Display() { return *display_; }
   XSeat& Hands() { return *seat_; }
@@ -59,9 +78,10 @@ class DisplayCase : public ::testing::TestWithParam<std::string> {
   size_t CoveredIn(HWND hwnd, const RECT& client);
   // The title the window manager reads from the X window of a top-level window.
   std::string Title(HWND top);
-  // Every entry of the taskbar and the window list has a name, and none is a window that belongs
-  // to another (a dialog, a box): Windows' taskbar lists neither. `seen` tells the entries.
-  bool TaskbarNamesEachEntry(std::string* seen);
+  // Every entry of the taskbar and the window list has a name, none is a window that belongs to
+  // another (a dialog, a box): Windows' taskbar lists neither; and under a manager the program's
+  // main window `main` has its entry, named with its title. `seen` tells the entries.
+  bool TaskbarNamesEachEntry(HWND main, std::string* seen);
 
   // What the X screen shows of a play window: where its X window lies, and over its video area
   // (`video`, client coordinates) the part that is not black, where it lies and the mean colours of
@@ -97,6 +117,13 @@ class DisplayCase : public ::testing::TestWithParam<std::string> {
   std::unique_ptr<XDisplay> display_;
   std::unique_ptr<XSeat> seat_;
   bool serverEnded_ = false;
+  // The thread that starts a manager late, and stays until the case ends (EndLateManager).
+  void EndLateManager();
+  std::thread lateManager_;
+  std::promise<bool> managerUp_;
+  std::mutex lateMutex_;
+  std::condition_variable lateEnd_;
+  bool caseEnded_ = false;  // under lateMutex_
 };
 
 }  // namespace e2e

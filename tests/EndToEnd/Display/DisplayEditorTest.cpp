@@ -16,9 +16,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -57,6 +59,8 @@ const std::vector<uint32_t> kQuarters = {e2e::kQuarterRed, e2e::kQuarterGreen, e
 const std::vector<uint32_t> kLaterQuarters = {e2e::kQuarterGreen, e2e::kQuarterRed, e2e::kQuarterWhite,
                                               e2e::kQuarterBlue};
 constexpr double kSeconds = 10, kChangeAt = 2;
+// What the editor of TheProgramsEndWhenTheDisplayEnds says once its clip is on the timeline.
+constexpr char kReady[] = "The editor has its clip on the timeline.";
 
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
@@ -167,7 +171,7 @@ class DisplayEditor : public e2e::DisplayCase {
 };
 
 // The main window comes up on the X screen as the editor draws it, and its X window has a title
-// for the window manager.
+// for the window manager, under which a manager's taskbar lists it.
 TEST_P(DisplayEditor, StartsWithATitle) {
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
@@ -177,6 +181,9 @@ TEST_P(DisplayEditor, StartsWithATitle) {
   EXPECT_TRUE(
       WaitForScreen([&] { return !(title = Title(editor.MainWindow())).empty(); }, "title", std::chrono::seconds(30)))
       << "the main window's X window has no title (neither _NET_WM_NAME nor WM_NAME)";
+  std::string entries;
+  EXPECT_TRUE(WaitForScreen([&] { return TaskbarNamesEachEntry(editor.MainWindow(), &entries); }, "taskbar"))
+      << "the taskbar lists " << entries;
 }
 
 // A manager moves a window and puts it in a frame at that place before the program has read the
@@ -333,7 +340,7 @@ TEST_P(DisplayEditor, FullScreenDuringAPlayAndAPlayToItsEndThere) {
   EXPECT_TRUE(WaitForScreen([&] { return (seen = look()).FullScreen(aspect, pictures); }, "full screen playing"))
       << "full screen during the play, the X screen shows " << seen.Text();
   std::string entries;
-  EXPECT_TRUE(TaskbarNamesEachEntry(&entries)) << "in full screen, the taskbar lists " << entries;
+  EXPECT_TRUE(TaskbarNamesEachEntry(editor.MainWindow(), &entries)) << "in full screen, the taskbar lists " << entries;
 
   hand.Press(kPlayButtonFullScreen);
   EXPECT_FALSE(hand.Place().fullScreen);
@@ -384,7 +391,7 @@ TEST_P(DisplayEditor, AMessageBoxAndAModalDialogComeUpOverTheirOwnerAndTakeTheKe
   EXPECT_TRUE(WaitForScreen([&] { return ShownOver(box.hwnd, main, &seen); }, "message box"))
       << "the message box on the X screen: " << seen;
   std::string entries;
-  EXPECT_TRUE(TaskbarNamesEachEntry(&entries)) << "with the message box up, the taskbar lists " << entries;
+  EXPECT_TRUE(TaskbarNamesEachEntry(main, &entries)) << "with the message box up, the taskbar lists " << entries;
   Hands().Press(VK_RETURN);
   EXPECT_TRUE(editor.WaitGone(box.hwnd)) << "Enter typed on the display did not answer the message box";
   EXPECT_TRUE(editor.ClipBinFiles().empty());
@@ -683,13 +690,24 @@ TEST_P(DisplayEditor, TheTimelinesTipStaysUnderTheExportWizard) {
   EXPECT_TRUE(WaitForScreen([&] { return (covered = CoveredIn(wizard, over)) == 0; }, "the wizard over the tip"))
       << covered << " pixels of the wizard over the tip's place are shown otherwise (the tip over the wizard)";
   EXPECT_TRUE(::IsWindowVisible(tip)) << "the tip went instead of staying under the wizard";
+  // Moved back, as the user does whose desktop's panel now covers the wizard's buttons (or who
+  // moved them off the screen), and left by its Exit button.
+  Display().MoveAsAPager(frame, place.left, place.top);
+  EXPECT_TRUE(e2e::WaitFor([&] {
+    ::GetWindowRect(wizard, &moved);
+    return moved.left == place.left && moved.top == place.top;
+  })) << "the wizard was not moved back (it stands at "
+      << Rect(moved) << ")";
+  editor.Idle();
   editor.ClickChild(wizard, IDC_OUTPUT_EXIT);
   EXPECT_TRUE(editor.WaitGone(wizard));
 }
 
 // The main window minimised with its caption's button, as a user does, and brought back as a
-// taskbar does: no tip of it shows while it is minimised, and its timeline's position tip is back
-// where it was after. (Without a window manager nothing keeps a minimised window to bring back.)
+// taskbar does: no tip of it shows while it is minimised, and the main window and its timeline's
+// position tip are back where they were after; then sized by its caption's maximise button and moved
+// as a pager asks: the tip goes with the timeline, where the X screen shows it. (Without a window manager
+// nothing keeps a minimised window to bring back.)
 TEST_P(DisplayEditor, TheTimelinesTipGoesAndComesBackWithTheMinimisedWindow) {
   if (GetParam() == "none") GTEST_SKIP() << "no window manager to minimise to";
   const std::string video = MakeVideo();
@@ -703,6 +721,8 @@ TEST_P(DisplayEditor, TheTimelinesTipGoesAndComesBackWithTheMinimisedWindow) {
   const unsigned long tipShown = Hands().ShownWindowOf(tip), mainShown = Hands().ShownWindowOf(main);
   ASSERT_NE(tipShown, 0u);
   const RECT tipPlace = Hands().RootRectOf(tipShown);
+  RECT mainBefore{};
+  ::GetWindowRect(main, &mainBefore);
 
   editor.ClickCaption(e2e::Editor::Caption::kMinimize);
   EXPECT_TRUE(e2e::WaitFor([&] { return ::IsIconic(main) != FALSE; })) << "the main window was not minimised";
@@ -710,7 +730,7 @@ TEST_P(DisplayEditor, TheTimelinesTipGoesAndComesBackWithTheMinimisedWindow) {
       << "while the main window is minimised, the X screen shows " << (Hands().Viewable(mainShown) ? "it" : "not it")
       << " and " << (Hands().Viewable(tipShown) ? "its tip" : "not its tip");
   std::string entries;
-  EXPECT_TRUE(TaskbarNamesEachEntry(&entries)) << "minimised, the taskbar lists " << entries;
+  EXPECT_TRUE(TaskbarNamesEachEntry(main, &entries)) << "minimised, the taskbar lists " << entries;
 
   Display().ActivateAsAPager(mainShown);
   EXPECT_TRUE(e2e::WaitFor([&] { return ::IsIconic(main) == FALSE; })) << "the main window was not restored";
@@ -720,53 +740,190 @@ TEST_P(DisplayEditor, TheTimelinesTipGoesAndComesBackWithTheMinimisedWindow) {
   ASSERT_NE(back, nullptr) << "the position tip did not come back with the main window";
   const unsigned long backShown = Hands().ShownWindowOf(back);
   // (The tip is half transparent: a compositing manager such as metacity blends it with what lies
-  // beneath, so its place and its being mapped tell that it shows.)
-  RECT now{};
+  // beneath, so its place and its being mapped tell that it shows.) The main window is back where
+  // the X screen shows it, as it was.
+  RECT now{}, mainNow{}, mainShownNow{};
   EXPECT_TRUE(WaitForScreen(
       [&] {
         now = Hands().RootRectOf(backShown);
-        return ::EqualRect(&now, &tipPlace) && Hands().Viewable(backShown);
+        ::GetWindowRect(main, &mainNow);
+        mainShownNow = XWindowRect(main);
+        return ::EqualRect(&now, &tipPlace) && Hands().Viewable(backShown) && ::EqualRect(&mainNow, &mainBefore) &&
+               ::EqualRect(&mainShownNow, &mainBefore);
       },
       "the tip back"))
       << "the tip is back at " << Rect(now) << " (it stood at " << Rect(tipPlace) << "), "
-      << (Hands().Viewable(backShown) ? "mapped" : "not mapped");
+      << (Hands().Viewable(backShown) ? "mapped" : "not mapped") << "; the main window back at " << Rect(mainNow)
+      << ", on the X screen at " << Rect(mainShownNow) << " (it stood at " << Rect(mainBefore) << ")";
+
+  // No longer maximised with the caption's button (which gives it its smaller size), then moved as a
+  // pager asks: each time the tip stands where the timeline has its cursor, and the X screen shows it
+  // there and the main window where the editor has it.
+  const auto timelineRect = [&] {
+    return editor.OnUi([&] {
+      RECT r{};
+      ::GetWindowRect(editor.Main().m_pTimeline->GetSafeHwnd(), &r);
+      return r;
+    });
+  };
+  for (const char* step : {"restored", "moved"}) {
+    const bool moving = std::strcmp(step, "restored") != 0;
+    RECT to{};
+    if (moving) {
+      const RECT area = Display().WorkArea();
+      ::GetWindowRect(main, &to);
+      ::OffsetRect(&to, area.left + 60 - to.left, area.top + 40 - to.top);
+      Display().MoveAsAPager(mainShown, to.left, to.top);
+    } else {
+      // The editor starts maximised with its button's toggle clear: the first click shows it
+      // maximised again, the second restores it.
+      editor.ClickCaption(e2e::Editor::Caption::kMaximize);
+      editor.Idle();
+      editor.ClickCaption(e2e::Editor::Caption::kMaximize);
+    }
+    RECT at{}, shownAt{};
+    EXPECT_TRUE(WaitForScreen(
+        [&] {
+          ::GetWindowRect(main, &at);
+          shownAt = XWindowRect(main);
+          return !::IsZoomed(main) && ::EqualRect(&at, &shownAt) && (!moving || ::EqualRect(&at, &to));
+        },
+        std::string("the main window ") + step))
+        << "the main window " << step << ": the editor has it at " << Rect(at)
+        << (::IsZoomed(main) ? ", maximised" : "") << ", the X screen at " << Rect(shownAt)
+        << (moving ? ", not at " + Rect(to) : std::string());
+    editor.Idle();
+    HWND shownTip = nullptr;
+    RECT layer{}, onScreen{}, timeline{};
+    EXPECT_TRUE(WaitForScreen(
+        [&] {
+          shownTip = PositionTip(editor);
+          if (!shownTip) return false;
+          ::GetWindowRect(shownTip, &layer);
+          onScreen = Hands().RootRectOf(Hands().ShownWindowOf(shownTip));
+          timeline = timelineRect();
+          RECT both{};
+          return ::EqualRect(&layer, &onScreen) && ::IntersectRect(&both, &layer, &timeline) &&
+                 ::EqualRect(&both, &layer) && Hands().Viewable(Hands().ShownWindowOf(shownTip));
+        },
+        std::string("the tip after the window was ") + step))
+        << "the main window " << step << ": the tip " << (shownTip ? "" : "is not shown, ") << "stands at "
+        << Rect(layer) << ", the X screen shows it at " << Rect(onScreen) << ", the timeline at " << Rect(timeline);
+  }
 }
 
-// The editor and the player each end at once, with a code that says they failed, when the X
-// server they show on ends (a session's end, a remote display dropped): they are the real programs
-// of the program folder, each in a process of its own, the player playing a clip.
+// The editor and the player each end within a few seconds of the X server they show on ending (a
+// session's end, a remote display dropped), each with a code that says it failed and the one line
+// that says why: the editor with a clip on its timeline (this case run again as a program of its
+// own on the case's display), the player playing a clip (the real program of the program folder).
 TEST_P(DisplayEditor, TheProgramsEndWhenTheDisplayEnds) {
-  const std::string video = MakeVideo();
-  ASSERT_FALSE(video.empty());
+  e2e::MediaMaker media(UserFiles());
+  if (Attached()) {
+    e2e::Editor editor;
+    ASSERT_TRUE(editor.Running());
+    AddTheVideo(editor, UserFiles() + "/editor clip.mp4");
+    std::printf("%s\n", kReady);
+    std::fflush(stdout);
+    // The display's end ends the program from inside this wait.
+    e2e::WaitFor([] { return false; }, e2e::kLongLimit);
+    FAIL() << "the display did not end";
+  }
+  ASSERT_FALSE(media.Video("editor clip.mp4", e2e::VideoSpec{.seconds = 4}).empty()) << media.LastLog();
+  const std::vector<uint32_t> later = {e2e::kQuarterGreen, e2e::kQuarterRed, e2e::kQuarterWhite, e2e::kQuarterBlue};
+  const std::string clip =
+      media.PatternVideo("played clip.mp4", 120, e2e::QuarterSquares(), 60, e2e::QuarterSquares(later), 320, 240, 10);
+  ASSERT_FALSE(clip.empty()) << media.LastLog();
   const std::string programs = e2e::ProgramCopyRoot() + "/Programs";
   ASSERT_TRUE(e2e::CopyProgramFolder(MONTARO_PROGRAM_DIR, programs)) << "no copy of the program folder";
   const std::string logs = e2e::ProgramCopyRoot() + "/Display/";
-  const struct {
-    const char* name;
-    std::vector<std::string> argv;
-    const char* title;
-  } kPrograms[] = {{"the editor", {programs + "/montaro"}, "Corvalt Video Editor"},
-                   {"the player", {programs + "/lumivo/lumivo", video}, "Corvalt Lumivo"}};
-  std::vector<pid_t> started;
-  for (const auto& p : kPrograms) {
-    const pid_t pid = Display().StartProgram(p.argv, logs + p.name + ".log");
-    ASSERT_GT(pid, 0) << p.name << " could not be started";
-    started.push_back(pid);
-  }
-  for (const auto& p : kPrograms)
-    ASSERT_TRUE(WaitForScreen([&] { return Display().ShowsWindowTitled(p.title); }, p.name, e2e::kLongLimit))
-        << p.name << " did not show its main window";
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string editorLog = logs + "the editor.log", playerLog = logs + "the player.log";
+
+  // The editor, with its clip on the timeline.
+  setenv("MONTARO_DISPLAY_ATTACH", Display().Name().c_str(), 1);
+  const pid_t editor =
+      Display().StartProgram({std::filesystem::read_symlink("/proc/self/exe").string(),
+                              std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
+                             editorLog);
+  unsetenv("MONTARO_DISPLAY_ATTACH");
+  ASSERT_GT(editor, 0) << "the editor could not be started";
+  const auto said = [](const std::string& log) {
+    std::ifstream in(log);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  ASSERT_TRUE(e2e::WaitFor([&] { return said(editorLog).find(kReady) != std::string::npos; }, e2e::kLongLimit))
+      << "the editor did not get its clip onto the timeline: " << said(editorLog);
+
+  // The player, playing the clip: its quarters show on the screen.
+  const pid_t player = Display().StartProgram({programs + "/lumivo/lumivo", clip}, playerLog);
+  ASSERT_GT(player, 0) << "the player could not be started";
+  const auto playing = [&] {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> screen = Display().ReadScreen(&w, &h);
+    for (const uint32_t colour : {e2e::kQuarterRed, e2e::kQuarterGreen, e2e::kQuarterBlue})
+      if (e2e::ShareNear(screen, colour) * screen.size() < 3000) return false;
+    return true;
+  };
+  ASSERT_TRUE(WaitForScreen(playing, "the player playing", e2e::kLongLimit)) << "the player shows no play";
 
   EndTheServer();
-  for (size_t i = 0; i < started.size(); ++i) {
+  const auto ended = std::chrono::steady_clock::now();
+  const struct {
+    const char* name;
+    pid_t pid;
+    std::string log;
+  } kPrograms[] = {{"the editor", editor, editorLog}, {"the player", player, playerLog}};
+  for (const auto& p : kPrograms) {
     int status = 0;
-    ASSERT_TRUE(e2e::WaitEnded(started[i], std::chrono::seconds(10), &status))
-        << kPrograms[i].name << " still runs ten seconds after its display ended";
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(ended + std::chrono::seconds(5) -
+                                                                            std::chrono::steady_clock::now());
+    ASSERT_TRUE(e2e::WaitEnded(p.pid, std::max(left, std::chrono::milliseconds(0)), &status))
+        << p.name << " still runs five seconds after its display ended";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0)
-        << kPrograms[i].name << " ended with the wait status " << status << ", not with a code that says it failed";
+        << p.name << " ended with the wait status " << status << ", not with a code that says it failed";
+    const std::string text = said(p.log), line = ": the connection to the X display was lost\n";
+    const size_t at = text.find(line);
+    EXPECT_TRUE(at != std::string::npos && text.find(line, at + 1) == std::string::npos)
+        << p.name << " did not say once why it ended: " << text;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(, DisplayEditor, ::testing::ValuesIn(e2e::kWindowManagers), e2e::ManagerName);
+
+// The display starts without a window manager; the case's own starts just after the editor, as a
+// session's autostart starts one (while the editor starts, once its first window shows).
+class DisplayEditorLateManager : public DisplayEditor {
+ protected:
+  std::string ManagerAtStart() const override { return "none"; }
+};
+
+// The editor outlives a window manager that starts with it: the manager takes its windows over
+// (a request about a window being taken over may fail meanwhile, which the editor expects), the
+// main window shows with its taskbar entry, and the export road runs to a file.
+TEST_P(DisplayEditorLateManager, TheEditorGoesOnUnderAManagerThatStartsJustAfterIt) {
+  if (GetParam() == "none") GTEST_SKIP() << "no manager to start";
+  e2e::MediaMaker media(UserFiles());
+  const std::string video = media.Video("short clip.mp4", e2e::VideoSpec{.seconds = 2});
+  ASSERT_FALSE(video.empty()) << media.LastLog();
+  StartManagerOnFirstWindow();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  ASSERT_TRUE(ManagerStarted()) << GetParam() << " did not come up: " << Display().Problem();
+  EXPECT_TRUE(WaitForScreen([&] { return EditorShown(editor); }, "under the manager started late"))
+      << "the main window is not shown on the X screen (" << ShownShare(editor.MainWindow()) << " of it)";
+  std::string entries;
+  EXPECT_TRUE(WaitForScreen([&] { return TaskbarNamesEachEntry(editor.MainWindow(), &entries); }, "taskbar"))
+      << "the taskbar lists " << entries;
+
+  AddTheVideo(editor, video);
+  const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "late manager export"});
+  EXPECT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+  const MediaFacts facts = ReadMediaFacts(out.outputPath);
+  ASSERT_TRUE(facts.opened) << out.outputPath;
+  EXPECT_TRUE(facts.hasVideo);
+  EXPECT_NEAR(facts.duration, 2.0, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DisplayEditorLateManager, ::testing::ValuesIn(e2e::kWindowManagers), e2e::ManagerName);
 
 }  // namespace

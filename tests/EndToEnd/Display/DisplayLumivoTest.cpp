@@ -47,6 +47,9 @@ TEST_P(DisplayLumivo, PlaysAVideoIntoFullScreenToItsEnd) {
   std::string title;
   EXPECT_TRUE(WaitForScreen([&] { return !(title = Title(main)).empty(); }, "title", std::chrono::seconds(30)))
       << "the main window's X window has no title";
+  std::string entries;
+  EXPECT_TRUE(WaitForScreen([&] { return TaskbarNamesEachEntry(main, &entries); }, "taskbar"))
+      << "the taskbar lists " << entries;
 
   // Held at its first report a second in, while the window goes full screen.
   player.OnUi([&] {
@@ -78,8 +81,7 @@ TEST_P(DisplayLumivo, PlaysAVideoIntoFullScreenToItsEnd) {
       WaitForScreen([&] { return (look = LookAtVideo(place.hwnd, place.video)).FullScreen(kAspect, {kQuarters}); },
                     "full screen playing"))
       << "in full screen during the play, the X screen shows " << look.Text();
-  std::string entries;
-  EXPECT_TRUE(TaskbarNamesEachEntry(&entries)) << "in full screen, the taskbar lists " << entries;
+  EXPECT_TRUE(TaskbarNamesEachEntry(main, &entries)) << "in full screen, the taskbar lists " << entries;
 
   gate.Open();
   e2e::Player::PlayState state;
@@ -98,5 +100,59 @@ TEST_P(DisplayLumivo, PlaysAVideoIntoFullScreenToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DisplayLumivo, ::testing::ValuesIn(e2e::kWindowManagers), e2e::ManagerName);
+
+// The display starts without a window manager; the case's own starts just after the player, as a
+// session's autostart starts one (while the player starts, once its first window shows).
+class DisplayLumivoLateManager : public DisplayLumivo {
+ protected:
+  std::string ManagerAtStart() const override { return "none"; }
+};
+
+// The player outlives a window manager that starts with it: the main window shows with its
+// taskbar entry, and a video opened through its Open dialog plays to its end in the window.
+TEST_P(DisplayLumivoLateManager, ThePlayerGoesOnUnderAManagerThatStartsJustAfterIt) {
+  if (GetParam() == "none") GTEST_SKIP() << "no manager to start";
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string file =
+      media.PatternVideo("quarters.mp4", 3, e2e::QuarterSquares(), 2, e2e::QuarterSquares(kLastQuarters), 640, 360, 10);
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+  StartManagerOnFirstWindow();
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  ASSERT_TRUE(ManagerStarted()) << GetParam() << " did not come up: " << Display().Problem();
+  const HWND main = player.MainWindow();
+  EXPECT_TRUE(WaitForScreen([&] { return ShownShare(main) > 0.9; }, "under the manager started late"))
+      << "the main window is not shown on the X screen (" << ShownShare(main) << " of it)";
+  std::string entries;
+  EXPECT_TRUE(WaitForScreen([&] { return TaskbarNamesEachEntry(main, &entries); }, "taskbar"))
+      << "the taskbar lists " << entries;
+  PostMessage(main, WM_COMMAND, ID_OPEN_FILE, 0);
+  ASSERT_TRUE(player.ChooseFiles({file}));
+  player.Idle();
+  const auto [list, row] = player.OnUi([&] {
+    CDataManDlg* playlist = player.Main().Playlist();
+    return std::make_pair(playlist->GetSafeHwnd(), POINT(playlist->PlaylistRowRect(0).CenterPoint()));
+  });
+  ASSERT_NE(list, nullptr);
+  const int ends = player.PlaysEnded();
+  player.DoubleClick(list, row);
+  e2e::Player::PlayState state;
+  ASSERT_TRUE(player.FollowPlayToEnd(&state, ends)) << "the play did not come to its end";
+  e2e::PlayWindowHand hand(player, [&player] { return player.Main().PlayWin(); });
+  const e2e::PlayWindowPlace place = hand.Place();
+  int w = 0, h = 0;
+  std::vector<uint32_t> shown;
+  EXPECT_TRUE(WaitForScreen(
+      [&] {
+        shown = ScreenOver(place.hwnd, place.video, &w, &h);
+        int pw = 0, ph = 0;
+        const std::vector<uint32_t> part = e2e::LitPart(shown, w, h, &pw, &ph);
+        return e2e::ColoursNear(e2e::QuarterColours(part, pw, ph), kLastQuarters);
+      },
+      "the play's end"))
+      << "at the end of the play, the X screen shows no last picture over the play window's video";
+}
+
+INSTANTIATE_TEST_SUITE_P(, DisplayLumivoLateManager, ::testing::ValuesIn(e2e::kWindowManagers), e2e::ManagerName);
 
 }  // namespace

@@ -1,22 +1,14 @@
 #include "tests/EndToEnd/Display/XDisplay.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <mutex>
-#include <set>
-#include <thread>
 
 #include "platform/user/XManager.h"
 #include "tests/EndToEnd/kit/Waits.h"
@@ -28,128 +20,41 @@
 #include <X11/Xutil.h>
 // clang-format on
 
-extern char** environ;
-
 namespace e2e {
 
 namespace {
 
-// Bounds against a server or a manager that never comes up; they come in a second or two.
+// Bounds against a manager that never comes up; it comes in a second or two.
 constexpr std::chrono::seconds kStartLimit{60};
-constexpr std::chrono::seconds kEndLimit{10};
 
-// Starts a program (no shell) with its output in `log`, the environment given; -1 when it could not.
-// The program ends with the test process however that ends (a run stopped at once included), so
-// that no server or manager outlives its case.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log) {
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // Only calls that are safe after a fork: the test process may run threads.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    if (in >= 0) dup2(in, 0);
-    if (out >= 0) {
-      dup2(out, 1);
-      dup2(out, 2);
-    }
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  if (out >= 0) close(out);
-  if (in >= 0) close(in);
-  return pid;
-}
-
-// The process's environment with `set` ("NAME=value") put in place of the same names.
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& set) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const bool replaced = std::any_of(set.begin(), set.end(), [&](const std::string& s) {
-      return entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
-    });
-    if (!replaced) env.push_back(entry);
-  }
-  env.insert(env.end(), set.begin(), set.end());
-  return env;
-}
-
-bool Ended(pid_t pid) {
-  int status = 0;
-  return waitpid(pid, &status, WNOHANG) == pid;
-}
-
-// Ends a child of the test: asked first, then made to.
-void End(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + kEndLimit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (Ended(pid)) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-}
-
-std::mutex g_connections;
-std::set<Display*> g_own;             // under g_connections
-std::vector<std::string> g_failures;  // under g_connections
-
-// Xlib reports a request's failure (a window gone between two looks) through a handler: the
-// test's own looks answer "not there" instead; a failure of the program's is kept.
-int OnError(Display* display, XErrorEvent* error) {
-  std::lock_guard<std::mutex> l(g_connections);
-  if (g_own.count(display)) return 0;
-  char text[256] = "";
-  XGetErrorText(display, error->error_code, text, sizeof text);
-  g_failures.push_back(std::string(text) + " (request " + std::to_string(error->request_code) + "." +
-                       std::to_string(error->minor_code) + ", resource " + std::to_string(error->resourceid) + ")");
-  return 0;
-}
+using testkit::ChildEnded;
+using testkit::EndChild;
+using testkit::EnvironmentWith;
+using testkit::StartChild;
 
 }  // namespace
 
-void OwnConnection(Display* display) {
-  std::lock_guard<std::mutex> l(g_connections);
-  g_own.insert(display);
-}
+// The program's own answer to a failed request (platform/user/XManager.h) is the process's: the
+// test's own connections take a failure as "not there"; a failure on the program's, which the
+// program did not expect, is kept in its book.
+void OwnConnection(Display* display) { user::xmanager::ExpectErrorsOn(display, true); }
 
-void LeaveConnection(Display* display) {
-  std::lock_guard<std::mutex> l(g_connections);
-  g_own.erase(display);
-}
+void LeaveConnection(Display* display) { user::xmanager::ExpectErrorsOn(display, false); }
 
-std::vector<std::string> ProgramErrors() {
-  std::lock_guard<std::mutex> l(g_connections);
-  return g_failures;
-}
+std::vector<std::string> ProgramErrors() { return user::xmanager::UnexpectedErrors(); }
 
-bool WaitEnded(pid_t pid, std::chrono::milliseconds limit, int* status) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  do {
-    if (waitpid(pid, status, WNOHANG) == pid) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < deadline);
-  return false;
-}
-
-XDisplay::XDisplay(const std::string& manager, const std::string& logFolder) {
+XDisplay::XDisplay(const std::string& manager, const std::string& logFolder, const std::string& attachTo)
+    : logFolder_(logFolder) {
   std::error_code ec;
   std::filesystem::create_directories(logFolder, ec);
-  XSetErrorHandler(OnError);
-  if (!StartServer(logFolder)) return;
-  if (manager != "none" && !StartManager(manager, logFolder)) return;
-  managed_ = manager != "none";
+  user::xmanager::CatchErrors();
+  if (!attachTo.empty()) {
+    name_ = attachTo;
+    if (!Connect()) return;
+  } else if (!StartServer()) {
+    return;
+  }
+  if (manager != "none" && !StartManager(manager)) return;
   up_ = true;
 }
 
@@ -187,11 +92,17 @@ void XDisplay::ActivateAsAPager(unsigned long window) {
   }
 }
 
-void XDisplay::MoveAsAPager(unsigned long window, int x, int y) {
+void XDisplay::MoveAsAPager(unsigned long window, int x, int y, int width, int height) {
   if (!display_ || !window) return;
+  const bool sized = width > 0 && height > 0;
   if (managed_) {
-    // North-west gravity, x and y given, asked by a pager.
-    user::xmanager::AskTheManager(display_, window, "_NET_MOVERESIZE_WINDOW", {1 | 1 << 8 | 1 << 9 | 2 << 12, x, y});
+    // North-west gravity, x and y given (and the size), asked by a pager.
+    const long given = 1 << 8 | 1 << 9 | (sized ? 1 << 10 | 1 << 11 : 0);
+    user::xmanager::AskTheManager(display_, window, "_NET_MOVERESIZE_WINDOW",
+                                  {1 | given | 2 << 12, x, y, width, height});
+    XSync(display_, False);
+  } else if (sized) {
+    XMoveResizeWindow(display_, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display_, False);
   } else {
     XMoveWindow(display_, window, x, y);
@@ -211,6 +122,16 @@ unsigned long XDisplay::MoveAndFrame(unsigned long window, int x, int y) {
   XReparentWindow(display_, window, frame, 0, 0);
   XSync(display_, False);
   return frame;
+}
+
+void XDisplay::MaximizeAsAPager(unsigned long window, bool maximized) {
+  if (!display_ || !window || !managed_) return;
+  // Add or remove both states, asked by a pager.
+  user::xmanager::AskTheManager(
+      display_, window, "_NET_WM_STATE",
+      {maximized ? 1 : 0, static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+       static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2});
+  XSync(display_, False);
 }
 
 void XDisplay::EndWindow(unsigned long window) {
@@ -246,14 +167,16 @@ XDisplay::~XDisplay() {
     LeaveConnection(display_);
     XCloseDisplay(display_);
   }
-  End(manager_);
-  End(server_);
+  EndChild(panel_);
+  EndChild(manager_);
+  server_.reset();
 }
 
 bool XDisplay::ManagerRuns() {
   if (!managed_) return true;
-  if (manager_ > 0 && Ended(manager_)) manager_ = -1;
-  return manager_ > 0;
+  if (manager_ > 0 && ChildEnded(manager_)) manager_ = -1;
+  if (panel_ > 0 && ChildEnded(panel_)) panel_ = -1;
+  return manager_ > 0 && (panel_ > 0 || !panelApart_);
 }
 
 namespace {
@@ -304,9 +227,16 @@ std::vector<XDisplay::ListedWindow> XDisplay::TaskbarEntries() const {
   std::vector<ListedWindow> listed;
   if (!display_) return listed;
   const Atom skip = XInternAtom(display_, "_NET_WM_STATE_SKIP_TASKBAR", False);
+  // The desktop's own panels and its background are no entries of a taskbar.
+  const Atom dock = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DOCK", False),
+             desktop = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
   for (const unsigned long w : ListProperty(display_, DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW)) {
     const std::vector<unsigned long> state = ListProperty(display_, w, "_NET_WM_STATE", XA_ATOM);
     if (std::find(state.begin(), state.end(), skip) != state.end()) continue;
+    const std::vector<unsigned long> types = ListProperty(display_, w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    if (std::find(types.begin(), types.end(), dock) != types.end() ||
+        std::find(types.begin(), types.end(), desktop) != types.end())
+      continue;
     Window owner = 0;
     listed.push_back(ListedWindow{w, TitleOf(display_, w), XGetTransientForHint(display_, w, &owner) && owner});
   }
@@ -315,9 +245,23 @@ std::vector<XDisplay::ListedWindow> XDisplay::TaskbarEntries() const {
 
 pid_t XDisplay::StartProgram(const std::vector<std::string>& argv, const std::string& log) {
   if (!up_) return -1;
-  return Spawn(
+  return StartChild(
       argv, EnvironmentWith({"DISPLAY=" + name_, "MONTARO_HEADLESS=0", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}),
       log);
+}
+
+size_t XDisplay::ShownWindows() const {
+  if (!display_) return 0;
+  Window r = 0, p = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(display_, DefaultRootWindow(display_), &r, &p, &children, &n)) return 0;
+  size_t shown = 0;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable) ++shown;
+  }
+  if (children) XFree(children);
+  return shown;
 }
 
 bool XDisplay::ShowsWindowTitled(const std::string& title) const {
@@ -345,60 +289,36 @@ void XDisplay::EndServer() {
     XCloseDisplay(display_);
     display_ = nullptr;
   }
-  End(server_);
-  server_ = -1;
-  End(manager_);
-  manager_ = -1;
+  if (server_) server_->End();
+  EndChild(panel_);
+  EndChild(manager_);
+  panel_ = manager_ = -1;
   managed_ = false;
 }
 
-bool XDisplay::StartServer(const std::string& logFolder) {
-  // The server writes the number of the display it took into the pipe once it takes connections.
-  int fds[2] = {-1, -1};
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    problem_ = "no pipe for the display's number";
+bool XDisplay::StartServer() {
+  server_ = std::make_unique<testkit::XServer>(kWidth, kHeight, logFolder_ + "/Xvfb.log");
+  if (!server_->Up()) {
+    problem_ = server_->Problem();
     return false;
   }
-  fcntl(fds[1], F_SETFD, 0);
-  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                   std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp"},
-                  EnvironmentWith({}), logFolder + "/Xvfb.log");
-  close(fds[1]);
-  if (server_ < 0) {
-    close(fds[0]);
-    problem_ = "Xvfb could not be started";
-    return false;
-  }
-  std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-  while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) {
-      if (Ended(server_)) break;
-      continue;
-    }
-    char buffer[32];
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    number.append(buffer, static_cast<size_t>(n));
-  }
-  close(fds[0]);
-  if (number.find('\n') == std::string::npos) {
-    problem_ = "Xvfb told no display (see " + logFolder + "/Xvfb.log)";
-    return false;
-  }
-  name_ = ":" + number.substr(0, number.find('\n'));
+  name_ = server_->Name();
+  if (!Connect()) return false;
+  // The server repeats no key: the seat waits for the program to take each press before it lets
+  // the key go, and on a busy machine that wait would outlast the repeat's delay (a path typed as
+  // "//work/...").
+  XAutoRepeatOff(display_);
+  XSync(display_, False);
+  return true;
+}
+
+bool XDisplay::Connect() {
   display_ = XOpenDisplay(name_.c_str());
   if (!display_) {
     problem_ = "the display " + name_ + " takes no connection";
     return false;
   }
   OwnConnection(display_);
-  // The server repeats no key: the seat waits for the program to take each press before it lets
-  // the key go, and on a busy machine that wait would outlast the repeat's delay (a path typed as
-  // "//work/...").
-  XAutoRepeatOff(display_);
-  XSync(display_, False);
   return true;
 }
 
@@ -422,27 +342,74 @@ bool XDisplay::ManagerAnnounced() const {
   return named && windowIn(named) == named;
 }
 
-bool XDisplay::StartManager(const std::string& manager, const std::string& logFolder) {
-  const std::string log = logFolder + "/" + manager + ".log";
-  std::vector<std::string> argv;
+namespace {
+
+// The session bus of a desktop, for the XFCE programs: dbus-launch starts it for the display (it
+// ends with the display) and tells its address. Empty when it could not.
+std::string StartSessionBus(const std::string& display, const std::string& log) {
+  const std::string said = log + ".address";
+  std::error_code ec;
+  std::filesystem::remove(said, ec);
+  const pid_t launch = StartChild({"dbus-launch", "--exit-with-x11"}, EnvironmentWith({"DISPLAY=" + display}), said);
+  int status = 0;
+  if (launch < 0 || !testkit::WaitEnded(launch, kStartLimit, &status)) return "";
+  std::ifstream in(said);
+  const std::string key = "DBUS_SESSION_BUS_ADDRESS=";
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
+  return "";
+}
+
+}  // namespace
+
+bool XDisplay::StartManager(const std::string& manager) {
+  const std::string log = logFolder_ + "/" + manager + ".log";
+  // Each manager as it comes, its settings kept in a folder of the run's (or in memory, where no
+  // settings daemon is there to hold them).
+  const std::string settings = logFolder_ + "/" + manager + "-settings";
+  std::error_code ec;
+  std::filesystem::create_directories(settings, ec);
+  std::vector<std::string> argv, env = {"DISPLAY=" + name_, "GSETTINGS_BACKEND=memory", "HOME=" + settings};
+  std::vector<std::string> panel;
   if (manager == "openbox") {
     argv = {"openbox", "--sm-disable"};
   } else if (manager == "metacity") {
     argv = {"metacity", "--replace", "--sm-disable"};
   } else if (manager == "icewm") {
-    // Its taskbar along the foot of the screen, as it comes.
+    // Its taskbar along the foot of the screen.
     argv = {"icewm", "--replace"};
+    env.push_back("ICEWM_PRIVCFG=" + settings);
+    panelled_ = true;
+  } else if (manager == "fluxbox") {
+    // Its toolbar, with the list of windows, along the foot of the screen. The style leaves the
+    // background alone (fluxbox's own setter of wallpapers would show a box of its own where it
+    // finds none).
+    std::filesystem::create_directories(settings + "/.fluxbox", ec);
+    std::ofstream(settings + "/.fluxbox/overlay") << "background: none\n";
+    argv = {"fluxbox"};
+    panelled_ = true;
+  } else if (manager == "xfwm4") {
+    // XFCE: its window manager and a panel along the top of the screen, with the list of windows,
+    // on a session bus of their own; the panel's settings (xfconf's channel) from the tier's own.
+    const std::string bus = StartSessionBus(name_, log);
+    if (bus.empty()) {
+      problem_ = "no session bus for xfwm4 (see " + log + ".address)";
+      return false;
+    }
+    const std::string channels = settings + "/config/xfce4/xfconf/xfce-perchannel-xml";
+    std::filesystem::create_directories(channels, ec);
+    std::filesystem::copy_file(std::string(E2E_DISPLAY_FIXTURES) + "/xfce4-panel.xml", channels + "/xfce4-panel.xml",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    env.insert(env.end(), {"DBUS_SESSION_BUS_ADDRESS=" + bus, "XDG_CONFIG_HOME=" + settings + "/config",
+                           "XDG_CACHE_HOME=" + settings + "/cache", "XDG_DATA_HOME=" + settings + "/data"});
+    argv = {"xfwm4", "--replace"};
+    panel = {"xfce4-panel"};
+    panelled_ = true;
   } else {
     problem_ = "no window manager " + manager;
     return false;
   }
-  // Settings kept in memory: no settings daemon or session bus is there to hold them; icewm reads
-  // its own from a folder of the run's, empty, so that it runs as it comes.
-  const std::string settings = logFolder + "/" + manager + "-settings";
-  std::error_code ec;
-  std::filesystem::create_directories(settings, ec);
-  manager_ =
-      Spawn(argv, EnvironmentWith({"DISPLAY=" + name_, "GSETTINGS_BACKEND=memory", "ICEWM_PRIVCFG=" + settings}), log);
+  manager_ = StartChild(argv, EnvironmentWith(env), log);
   if (manager_ < 0) {
     problem_ = manager + " could not be started";
     return false;
@@ -450,7 +417,7 @@ bool XDisplay::StartManager(const std::string& manager, const std::string& logFo
   bool gone = false;
   const bool announced = WaitFor(
       [&] {
-        if (Ended(manager_)) {
+        if (ChildEnded(manager_)) {
           gone = true;
           manager_ = -1;
           return true;
@@ -462,7 +429,69 @@ bool XDisplay::StartManager(const std::string& manager, const std::string& logFo
     problem_ = manager + (gone ? " ended" : " did not announce itself") + " (see " + log + ")";
     return false;
   }
+  managed_ = true;
+  if (!panel.empty()) {
+    panel_ = StartChild(panel, EnvironmentWith(env), logFolder_ + "/" + panel[0] + ".log");
+    panelApart_ = true;
+    if (panel_ < 0) {
+      problem_ = panel[0] + " could not be started";
+      return false;
+    }
+  }
+  // A button is reachable only once the desktop's panel, which may stand over it, is up.
+  if (panelled_ && !WaitFor([&] { return PanelUp(); }, kStartLimit, std::chrono::milliseconds(20))) {
+    problem_ = manager + "'s panel did not come up (see " + log + ")";
+    return false;
+  }
   return true;
+}
+
+RECT XDisplay::WorkArea() const {
+  RECT area{0, 0, kWidth, kHeight};
+  if (!display_) return area;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, "_NET_WORKAREA", False), 0, 4,
+                         False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+      data) {
+    if (format == 32 && items == 4) {
+      const auto* v = reinterpret_cast<const unsigned long*>(data);
+      area = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[0] + v[2]),
+                  static_cast<LONG>(v[1] + v[3])};
+    }
+    XFree(data);
+  }
+  return area;
+}
+
+bool XDisplay::PanelUp() const {
+  const RECT area = WorkArea();
+  // The strip the panel keeps for itself: along one edge of the screen, outside the work area.
+  POINT inPanel{};
+  if (area.top > 0)
+    inPanel = POINT{kWidth / 2, area.top / 2};
+  else if (area.bottom < kHeight)
+    inPanel = POINT{kWidth / 2, (area.bottom + kHeight) / 2};
+  else if (area.left > 0)
+    inPanel = POINT{area.left / 2, kHeight / 2};
+  else if (area.right < kWidth)
+    inPanel = POINT{(area.right + kWidth) / 2, kHeight / 2};
+  else
+    return false;
+  // And a window shows there.
+  Window r = 0, p = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(display_, DefaultRootWindow(display_), &r, &p, &children, &n)) return false;
+  bool shows = false;
+  for (unsigned int i = 0; i < n && !shows; ++i) {
+    XWindowAttributes a{};
+    shows = XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable && a.x <= inPanel.x &&
+            a.y <= inPanel.y && a.x + a.width > inPanel.x && a.y + a.height > inPanel.y;
+  }
+  if (children) XFree(children);
+  return shows;
 }
 
 std::vector<uint32_t> XDisplay::ReadArea(const RECT& area, int* width, int* height) const {

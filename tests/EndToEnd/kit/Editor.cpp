@@ -36,6 +36,7 @@ void Editor::ClickCaption(Caption button) {
       case Caption::kOpen: return m.m_rcOpenButton;
       case Caption::kSave: return m.m_rcSaveButton;
       case Caption::kCreate: return m.m_rcCreateButton;
+      case Caption::kMaximize: return m.m_rcMaximizeButton;
       case Caption::kMinimize: return m.m_rcMinimizeButton;
       case Caption::kClose: return m.m_rcCloseButton;
     }
