@@ -97,10 +97,6 @@ void CPlayWinDlg::OnDestroy() {
   // The player library's play ends before the window its reports go to.
   if (m_dllPlayer) m_dllPlayer->Stop(0);
   if (m_pProjManager) m_pProjManager->RemoveNotifyWindow(m_hWnd);
-  // The shared tip outlives the window: a full-screen window hands it back to the window it came
-  // from.
-  if (CHelpTipDlg* tip = SharedTip(); tip && ::GetWindow(tip->m_hWnd, GW_OWNER) == m_hWnd)
-    tip->StandWith(m_pSavedParent ? m_pSavedParent->GetSafeHwnd() : nullptr);
   if (m_hPlayDC) {
     // A play still drawing into one of the window's DCs ends first.
     if (m_pProjPlayer && (m_pProjPlayer->targetDC == m_hPlayDC || m_bProjectPlay)) m_pProjPlayer->Stop();

@@ -181,6 +181,9 @@ class CQorEditorDlg : public CDialog {
   CString m_strProjectFolder;
   CString m_strProjectFile;
   CString m_strClxFile;
+  // The folder this window made for its new project and has not left since: the one folder whose
+  // unsaved leftovers it discards (empty when there is none).
+  CString m_strMadeProjectFolder;
   CString m_strAppPath;
   CString m_strTempPath;
   CAVProducer m_producer;
@@ -221,6 +224,8 @@ class CQorEditorDlg : public CDialog {
   CMenu* FindSubMenuById(CMenu* pMenu, UINT id);
 
   // ---- Project files and project commands ----
+  // A new project's name and paths. The editor's project takes a folder that no other has, made
+  // for it here (a name already taken gets a suffix); the player keeps one empty project.
   void MakeNewProjectPaths();
   void SetCompanionPaths();
   void NewProject();
@@ -292,7 +297,9 @@ class CQorEditorDlg : public CDialog {
   void CleanUpProjectFolders();
   // A project folder that the user never saved into (no project file in it): the lists that the
   // program wrote there by itself (the clip bin's items, the panels' companion lists) go, and the
-  // folder goes when nothing else is left in it. A folder that holds anything else stays.
+  // folder goes when nothing else is left in it. A folder that holds anything else stays. Only the
+  // folder this window made for its new project is touched (another program's is not), and the
+  // window leaves it here in any case.
   void DiscardUnsavedProjectFolder(const CString& folder, const CString& projectFile, const CString& clxFile);
 
   // ---- Start-up loader ----

@@ -1,6 +1,8 @@
 // The main window's project files and project commands: where a project lives, new, open, recent,
 // save, save as, the export commands and Exit; and the routines that reload and save the project's
 // companion lists and remove the empty project folders.
+#include <climits>
+
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Shell/EditorAppAccess.h"
 #include "Montaro/Shell/QorEditorDlg.h"
@@ -110,19 +112,35 @@ END_MESSAGE_MAP()
 void CQorEditorDlg::MakeNewProjectPaths() {
   CString untitled;
   untitled.LoadString(IDS_UNTITLED);
+  const CString projects = EditorApp().m_strAppPath + "/Proj";
+  CreateFolderIfMissing(projects);
 #ifdef LUMIVO_PLAYER
   // The player keeps one empty project, named "Untitled".
   m_strProjectName = untitled;
+  CreateFolderIfMissing(projects + "/" + m_strProjectName);
 #else
-  m_strProjectName = untitled + CTime::GetCurrentTime().Format("%Y-%m-%d_%H%M%S");
+  // The project takes a folder of its own, named after the clock to the second: two editors started
+  // in the same second, or a folder of that name left by an earlier run, must not share it. Making
+  // the folder is the test, so that of two editors trying one name at once only one takes it; a
+  // name taken gets the next suffix, and the project is named after its folder. (The names tried
+  // end: the project folder holds only so many.) A folder that cannot be made for another reason
+  // (a program folder without write access) leaves the project without one, as saving then says.
+  const CString stamp = untitled + CTime::GetCurrentTime().Format("%Y-%m-%d_%H%M%S");
+  m_strMadeProjectFolder.Empty();
+  for (int n = 1; n < INT_MAX; ++n) {
+    m_strProjectName = stamp;
+    if (n > 1) m_strProjectName.AppendFormat("_%d", n);
+    const CString folder = projects + "/" + m_strProjectName;
+    if (::CreateDirectory(folder, nullptr)) {
+      m_strMadeProjectFolder = folder;
+      break;
+    }
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
 #endif
   m_projManager.projectName = m_strProjectName;
-
-  m_strProjectFolder = EditorApp().m_strAppPath + "/Proj";
-  CreateFolderIfMissing(m_strProjectFolder);
-  m_strProjectFolder += "/" + m_strProjectName;
+  m_strProjectFolder = projects + "/" + m_strProjectName;
   m_projManager.projectFolder = m_strProjectFolder;
-  CreateFolderIfMissing(m_strProjectFolder);
 
   m_strProjectFile = m_strProjectFolder + "/" + m_strProjectName + kProjectFileExtension;
   m_projManager.projectPath = m_strProjectFile;
@@ -151,15 +169,13 @@ void CQorEditorDlg::NewProject() {
   m_projManager.ClearProject();
   m_children->ClearClipBin();
   m_projManager.BroadcastMessage(UM_FRAME_EDITOR_REDRAW, 0, 0);
-  const CString oldFolder = m_strProjectFolder, oldFile = m_strProjectFile, oldClx = m_strClxFile;
+  // The project left behind does not pile up in the project folder when it was never saved. It goes
+  // first: a start names its first project twice, and the second takes the first one's name again
+  // within the same second, where it would otherwise get a suffix.
+  DiscardUnsavedProjectFolder(m_strProjectFolder, m_strProjectFile, m_strClxFile);
   MakeNewProjectPaths();
-  // The clip bin keeps its items beside the new project, where opening the project looks for them
-  // (a start names its first project twice, and the two names differ when the clock has passed a
-  // second in between).
+  // The clip bin keeps its items beside the new project, where opening the project looks for them.
   m_children->SetClipBinItemPath(m_strClxFile);
-  // The project left behind does not pile up in the project folder when it was never saved (a new
-  // project within the same second reuses its folder).
-  if (oldFolder != m_strProjectFolder) DiscardUnsavedProjectFolder(oldFolder, oldFile, oldClx);
 
   ProjectRecord project;
   project.videoInfo.frameRate = 15.0f;
@@ -566,7 +582,9 @@ void CQorEditorDlg::SaveTransitions() {
 
 void CQorEditorDlg::DiscardUnsavedProjectFolder(const CString& folder, const CString& projectFile,
                                                 const CString& clxFile) {
-  if (folder.IsEmpty() || !CFileManager::FileExists(folder) || CFileManager::FileExists(projectFile)) return;
+  if (folder.IsEmpty() || folder != m_strMadeProjectFolder) return;
+  m_strMadeProjectFolder.Empty();
+  if (!CFileManager::FileExists(folder) || CFileManager::FileExists(projectFile)) return;
   // The lists the panels and the clip bin keep beside the project file on their own: without the
   // project file nothing opens them again.
   CStringArray own;

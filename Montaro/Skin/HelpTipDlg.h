@@ -3,6 +3,10 @@
 // screen position, a delay and the window whose item it tells of, and HideTip when the cursor leaves
 // the item that asked for it. The tip is owned by that window's top-level window: it stands above
 // it and under the dialogs and message boxes shown after it, and never takes the activation.
+// The one tip a program shares outlives every window that showed it: a window that ends with the
+// tip standing with it (owned by it, or by a window it owns in turn) first hands the tip back to
+// the window the tip was made for, hidden, as what it told of goes. Only the end of that window
+// takes the tip with it.
 #pragma once
 
 #include "platform/gdiplus/gdiplus.h"
@@ -14,7 +18,7 @@
 class CHelpTipDlg : public CDialog {
  public:
   explicit CHelpTipDlg(CWnd* pParent = nullptr);
-  ~CHelpTipDlg() override = default;
+  ~CHelpTipDlg() override;
 
   CString m_strTipText;
   Gdiplus::Color m_clrTipBack{255, 255, 255, 155};
@@ -41,5 +45,16 @@ class CHelpTipDlg : public CDialog {
   afx_msg void OnPaint();
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // Told of each window of the tip's thread that is about to be destroyed, before the windows it
+  // owns are destroyed with it.
+  static LRESULT CALLBACK WindowEndingHook(int code, WPARAM wParam, LPARAM lParam);
+  void OnWindowEnding(HWND ending);
+  void ListenForWindowEnds(bool listen);
+
+  HWND m_hHome = nullptr;  // the window the tip was made for, which takes it along when it ends
+  bool m_bListening = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/base/Time.h"
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -63,7 +64,17 @@ CTime::CTime(const SYSTEMTIME& st, int dst)
 
 CTime::CTime(const FILETIME& ft, int /*dst*/) : t_(static_cast<time_t>(FileTimeToUnixTime(ft))) {}
 
-CTime CTime::GetCurrentTime() { return CTime(time(nullptr)); }
+namespace {
+// The time a test holds GetCurrentTime at; 0 while it follows the system clock.
+std::atomic<time_t> g_heldTime{0};
+}  // namespace
+
+CTime CTime::GetCurrentTime() {
+  const time_t held = g_heldTime.load();
+  return CTime(held != 0 ? held : time(nullptr));
+}
+
+void CTime::HoldCurrentTime(time_t t) { g_heldTime.store(t); }
 
 struct tm CTime::Local() const {
   struct tm tm {};

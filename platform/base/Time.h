@@ -38,6 +38,10 @@ class CTime {
   explicit CTime(const FILETIME& ft, int dst = -1);
 
   static CTime GetCurrentTime();
+  // For tests: GetCurrentTime answers `t` from now on, in every thread, until it is given 0, which
+  // lets it follow the system clock again. Nothing else follows it (GetLocalTime, GetTickCount and
+  // the timers keep their own clocks).
+  static void HoldCurrentTime(time_t t);
 
   time_t GetTime() const { return t_; }
   int GetYear() const { return Local().tm_year + 1900; }

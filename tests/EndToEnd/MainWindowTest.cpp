@@ -1,11 +1,13 @@
 // The editor's main window as the user works in it: the windows that only tell (the progress window
 // of an import, the timeline's position tip after Add to timeline, a button's hover tip) leave the
-// activation with it while each is up; and a window manager names it by the program's title. (That
-// the user's first click on Play plays with them up is the display tier's to show: the headless
-// screen activates and acts on every click, DisplayEditor.OneClickOnPlayPlays.)
+// activation with it while each is up; the hover tip shows again after a wizard's picker showed it;
+// and a window manager names it by the program's title. (That the user's first click on Play plays
+// with them up is the display tier's to show: the headless screen activates and acts on every
+// click, DisplayEditor.OneClickOnPlayPlays.)
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Play/PlayWinDlg.h"
@@ -83,6 +85,40 @@ TEST(EndToEndMainWindow, TheWindowsThatOnlyTellLeaveTheActivationWithIt) {
   hand.HoverOver(kPlayButtonPlayPause);
   EXPECT_TRUE(hand.TipShows()) << "no hover tip over Play";
   EXPECT_TRUE(MainWindowIsActive(editor)) << "with the hover tip up";
+}
+
+// The help tip that the editor shares outlives the windows that showed it. The user hovers over the
+// clip bin's import button (its tip shows), opens the export wizard's format picker (a pop-up of
+// the wizard) and hovers over its first page button (the tip shows there), picks MP4 and leaves the
+// wizard, which takes its picker with it; the import button's tip shows again, at its place.
+TEST(EndToEndMainWindow, TheHelpTipShowsAgainAfterTheExportWizardsPickerShowedIt) {
+  user::TestDriver input;
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  const RealTimersAtTheEnd realTimers{input};
+  // The tip's own time to go stands still: each look finds it up however slow the machine is.
+  input.UseManualTimers();
+
+  editor.HoverOverClipBinButton(0);
+  const e2e::HelpTipLook first = editor.WaitForHelpTip("Import media");
+  ASSERT_TRUE(first.shows) << "no tip over the import button";
+  EXPECT_EQ(first.owner, editor.MainWindow());
+
+  const HWND wizard = editor.OpenWizardAtProfilePage();
+  ASSERT_NE(wizard, nullptr) << "the output wizard did not come";
+  const HWND picker = editor.OpenProfileGrid(wizard);
+  ASSERT_NE(picker, nullptr) << "the format picker did not open";
+  editor.HoverOverGridPageButton(picker, 0);
+  EXPECT_TRUE(editor.WaitForHelpTip("First page").shows) << "no tip over the picker's first page button";
+  EXPECT_TRUE(editor.ChooseInProfileGrid(wizard, picker, ".mp4")) << "MP4 was not chosen";
+  ASSERT_TRUE(editor.ExitWizard(wizard)) << "the wizard stayed";
+
+  editor.HoverOverClipBinButton(0);
+  const e2e::HelpTipLook again = editor.WaitForHelpTip("Import media");
+  EXPECT_TRUE(again.shows) << "no tip over the import button after the wizard";
+  EXPECT_EQ(again.owner, editor.MainWindow());
+  EXPECT_EQ(std::make_pair(again.window.left, again.window.top), std::make_pair(first.window.left, first.window.top))
+      << "the tip is not at its place";
 }
 
 // A window manager's task bar and window list name the main window by its text: the program's title,

@@ -14,6 +14,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/TestDriver.h"
+#include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 
 namespace e2e {
@@ -468,6 +469,45 @@ std::vector<std::string> AppSession::ChooseListedFiles(const std::string& folder
   ClickChild(dialog, listed.empty() ? IDCANCEL : IDOK);
   EXPECT_TRUE(WaitGone(dialog)) << "The file dialog stayed in " << folder;
   return listed;
+}
+
+HelpTipLook AppSession::LookAtHelpTip() {
+  struct Held {
+    HelpTipLook look;
+    HWND hwnd = nullptr;
+    bool up = false;
+  };
+  Held held = OnUi([&] {
+    Held h;
+    h.hwnd = App().m_dlgHelpTip.GetSafeHwnd();
+    h.up = h.hwnd && ::IsWindowVisible(h.hwnd);
+    if (!h.hwnd) return h;
+    h.look.text = std::string(App().m_dlgHelpTip.m_strTipText);
+    ::GetWindowRect(h.hwnd, &h.look.window);
+    h.look.owner = ::GetWindow(h.hwnd, GW_OWNER);
+    return h;
+  });
+  HelpTipLook& look = held.look;
+  if (!held.up) return look;
+  // The part of the tip that lies on the screen, as the screen shows it and as the tip holds it.
+  int sw = 0, sh = 0;
+  const std::vector<uint32_t> screen = ScreenPixels(look.window, &sw, &sh);
+  int tw = 0, th = 0;
+  const std::vector<uint32_t> own = user::TestDriver::ReadPixels(held.hwnd, false, &tw, &th);
+  if (screen.empty() || own.empty()) return look;
+  const int dx = std::max(0, -static_cast<int>(look.window.left)), dy = std::max(0, -static_cast<int>(look.window.top));
+  if (dx + sw > tw || dy + sh > th) return look;
+  std::vector<uint32_t> tip;
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x) tip.push_back(own[static_cast<size_t>(y + dy) * tw + x + dx] & 0xFFFFFF);
+  look.shows = DifferingPixels(screen, tip) == 0;
+  return look;
+}
+
+HelpTipLook AppSession::WaitForHelpTip(const std::string& text) {
+  HelpTipLook look;
+  WaitFor([&] { return (look = LookAtHelpTip()).shows && look.text == text; }, kStepLimit, kUiLookPace);
+  return look;
 }
 
 std::string AppSession::SavePicture(HWND hwnd, const std::string& name) {

@@ -37,6 +37,14 @@ struct Box {
   std::string Text() const;  // the lines joined by blanks
 };
 
+// The program's help tip (the one tip it shares) as the user sees it.
+struct HelpTipLook {
+  bool shows = false;  // it is up, and what the screen shows at its place is the tip itself
+  std::string text;
+  RECT window{};  // on the screen
+  HWND owner = nullptr;
+};
+
 class AppSession {
  public:
   // Runs `prepare` on the new application object, then the program's start-up with `argv` on the
@@ -123,6 +131,11 @@ class AppSession {
   // shows there on the filter the dialog came with, and Open. The names of the files the list
   // showed, in its order (none: the dialog is cancelled); empty also when no dialog came.
   std::vector<std::string> ChooseListedFiles(const std::string& folder);
+
+  // ---- The help tip ----
+  HelpTipLook LookAtHelpTip();
+  // Waits until the help tip shows with `text`; the last look.
+  HelpTipLook WaitForHelpTip(const std::string& text);
 
   // A picture of the window (its whole rectangle) in the run's "Pictures" folder; the path.
   std::string SavePicture(HWND hwnd, const std::string& name);

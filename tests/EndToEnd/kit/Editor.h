@@ -176,6 +176,9 @@ class Editor : public AppSession {
   std::vector<uint32_t> ExportFrame(const std::string& path, int* width, int* height);
 
   // ---- The clip bin ----
+  // The pointer comes onto the bin's header button `button` (0 the import button) from beside it, as
+  // a user's hand does, so that the bin sees it come in.
+  void HoverOverClipBinButton(int button);
   // Imports the files through the clip bin's import button and its file dialog; waits until the
   // bin has loaded them. With `fileType`, that type is picked first in the dialog's "Files of type"
   // list, as a user picks it.
@@ -350,6 +353,18 @@ class Editor : public AppSession {
   DiscResult MakeDisc(const DiscChoice& choice);
   // The wizard's window once it shows.
   HWND WaitForWizard();
+  // The wizard step by step. Create, the kind (a file, or a device) and Next: the wizard at its
+  // profile page; its window, null when it did not come.
+  HWND OpenWizardAtProfilePage(bool device = false);
+  // A click on the profile page's label row: the grid of profiles that opens (null when none did).
+  HWND OpenProfileGrid(HWND wizard, bool device = false);
+  // The pointer comes onto the grid's page button `button` (0 the first page) from its middle.
+  void HoverOverGridPageButton(HWND grid, int button);
+  // A click on the grid's cell of the profile of the extension `format` (".mp4"); whether the page
+  // then has it chosen (false also when the page the grid shows does not hold it).
+  bool ChooseInProfileGrid(HWND wizard, HWND grid, const std::string& format, bool device = false);
+  // The wizard's Exit; whether the wizard went.
+  bool ExitWizard(HWND wizard);
   // File > Export audio into `path` (its extension names the format): the command, the save
   // dialog (its type of the extension picked where it lists one), the export's progress until it
   // ends. The text of the box that then says why it failed (answered), or empty when none came.

@@ -85,6 +85,24 @@ BinItemAndButton FindBinItemAndButton(CQorEditorDlg& main, int item, int button)
 
 // ---- The clip bin ----
 
+void Editor::HoverOverClipBinButton(int button) {
+  const auto [bin, target] = OnUi([&] {
+    std::pair<HWND, RECT> w{};
+    if (CClipBinDlg* b = ClipBin(Main()); b && button >= 0 && button < 4)
+      w = {b->GetSafeHwnd(), b->m_rcHeaderButtons[button]};
+    return w;
+  });
+  ASSERT_NE(bin, nullptr) << "No clip bin";
+  // From the header beside the button (the bin's own, where its list does not lie), between it and
+  // the one before.
+  const POINT centre = Centre(target);
+  MouseMove(bin, POINT{target.left - 10, centre.y});
+  // The bin takes that move before the next (a move waiting in its queue gives way to the next one).
+  Idle();
+  MouseMove(bin, centre);
+  Idle();
+}
+
 void Editor::ImportIntoClipBin(const std::vector<std::string>& paths, const std::string& fileType) {
   // The clip bin is the task panel's first page.
   if (OnUi([&] { return Main().m_children->CurrentPage(); }) != kPageClipBin) {
@@ -471,23 +489,123 @@ void ChooseInList(AppSession& program, HWND list, const std::string& text) {
                reinterpret_cast<LPARAM>(list), "CBN_SELCHANGE of a drop-down list");
 }
 
+// The profile page the wizard shows for the kind: the device page or the file page.
+COutput_DeviceDlg* ProfilePage(HWND wizard, bool device) {
+  COutputDlg* w = Wizard(wizard);
+  if (!w) return nullptr;
+  return device ? &w->m_dlgDevice : &w->m_dlgFormat;
+}
+
+// The grid of profiles that shows for the wizard's profile page, a pop-up of the page (owned by the
+// page's top-level window); null when none shows.
+CSelectGridBase* ShownProfileGrid(HWND wizard, HWND profile) {
+  CSelectGridBase* shown = nullptr;
+  const auto look = [&](HWND h) {
+    auto* grid = dynamic_cast<CSelectGridBase*>(CWnd::FromHandlePermanent(h));
+    const HWND owner = ::GetWindow(h, GW_OWNER), parent = ::GetParent(h);
+    if (grid && ::IsWindowVisible(h) && (owner == profile || owner == wizard || parent == profile)) shown = grid;
+  };
+  ForEachWindow(wizard, look);
+  for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h; h = FindWindowEx(nullptr, h, nullptr, nullptr))
+    look(h);
+  return shown;
+}
+
 }  // namespace
+
+HWND Editor::OpenWizardAtProfilePage(bool device) {
+  ClickCaption(Caption::kCreate);
+  const HWND wizard = WaitForWizard();
+  if (!wizard) return nullptr;
+  Idle();
+  // Step 1: what to make.
+  const HWND sel = OnUi([&]() -> HWND { return Wizard(wizard) ? Wizard(wizard)->m_dlgSel.GetSafeHwnd() : nullptr; });
+  ClickChild(sel, device ? IDC_SEL_DEVICE : IDC_SEL_FILE);
+  ClickChild(wizard, IDC_OUTPUT_NEXT);
+  Idle();
+  return wizard;
+}
+
+HWND Editor::OpenProfileGrid(HWND wizard, bool device) {
+  const auto [profile, labelRow] = OnUi([&] {
+    const COutput_DeviceDlg* page = ProfilePage(wizard, device);
+    return page ? std::make_pair(page->GetSafeHwnd(), RECT(page->m_rcLabelRow)) : std::make_pair(HWND{}, RECT{});
+  });
+  if (!profile) return nullptr;
+  // The label row opens the grid.
+  Click(profile, Centre(labelRow));
+  Idle();
+  HWND grid = nullptr;
+  WaitFor(
+      [&] {
+        grid = OnUi([&]() -> HWND {
+          CSelectGridBase* shown = ShownProfileGrid(wizard, profile);
+          return shown ? shown->GetSafeHwnd() : nullptr;
+        });
+        return grid != nullptr;
+      },
+      kStepLimit, kUiLookPace);
+  return grid;
+}
+
+void Editor::HoverOverGridPageButton(HWND grid, int button) {
+  const auto [client, target] = OnUi([&] {
+    std::pair<RECT, RECT> r{};
+    if (auto* g = dynamic_cast<CSelectGridBase*>(CWnd::FromHandlePermanent(grid))) {
+      ::GetClientRect(grid, &r.first);
+      if (button >= 0 && button < 4) r.second = g->m_rcPageButtons[button];
+    }
+    return r;
+  });
+  MouseMove(grid, Centre(client));
+  Idle();
+  MouseMove(grid, Centre(target));
+  Idle();
+}
+
+bool Editor::ChooseInProfileGrid(HWND wizard, HWND grid, const std::string& format, bool device) {
+  struct Cell {
+    int wanted = -1;
+    RECT rect{};
+    bool shown = false;  // on the page the grid shows
+  };
+  const Cell cell = OnUi([&] {
+    Cell c;
+    const COutput_DeviceDlg* page = ProfilePage(wizard, device);
+    const auto* g = dynamic_cast<CSelectGridBase*>(CWnd::FromHandlePermanent(grid));
+    if (!page || !g) return c;
+    for (INT_PTR i = 0; i < page->m_catalogue.GetProfileCount(); ++i)
+      if (std::string(page->m_catalogue.GetProfile(i).format) == format) c.wanted = static_cast<int>(i);
+    const int index = c.wanted - g->m_nPage * g->CellsPerPage();
+    if (c.wanted < 0 || index < 0 || index >= g->m_arrCells.GetSize()) return c;
+    const Gdiplus::RectF& r = g->m_arrCells[index];
+    c.rect = RECT{static_cast<LONG>(r.X), static_cast<LONG>(r.Y), static_cast<LONG>(r.X + r.Width),
+                  static_cast<LONG>(r.Y + r.Height)};
+    c.shown = true;
+    return c;
+  });
+  if (!cell.shown) return false;
+  Click(grid, Centre(cell.rect));
+  Idle();
+  return OnUi([&] {
+    const COutput_DeviceDlg* page = ProfilePage(wizard, device);
+    return page && page->m_catalogue.GetChosenIndex() == cell.wanted;
+  });
+}
+
+bool Editor::ExitWizard(HWND wizard) {
+  ClickChild(wizard, IDC_OUTPUT_EXIT);
+  return WaitGone(wizard);
+}
 
 ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   ExportResult result;
-  ClickCaption(Caption::kCreate);
-  HWND wizard = WaitForWizard();
+  // Step 1: what to make.
+  HWND wizard = OpenWizardAtProfilePage(choice.device);
   if (!wizard) {
     ADD_FAILURE() << "The output wizard did not come";
     return result;
   }
-  Idle();
-
-  // Step 1: what to make.
-  const HWND sel = OnUi([&]() -> HWND { return Wizard(wizard) ? Wizard(wizard)->m_dlgSel.GetSafeHwnd() : nullptr; });
-  ClickChild(sel, choice.device ? IDC_SEL_DEVICE : IDC_SEL_FILE);
-  ClickChild(wizard, IDC_OUTPUT_NEXT);
-  Idle();
 
   // Step 2: the profile and its choices.
   const auto pages = [&] {
@@ -519,36 +637,11 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
   }
   if (p.chosen != p.wanted) {
     // The label row opens the grid of profiles; a click on a cell chooses.
-    Click(p.profile, Centre(p.labelRow));
-    Idle();
-    const auto cell = [&] {
-      return OnUi([&] {
-        std::pair<HWND, RECT> found{nullptr, RECT{}};
-        const auto look = [&](HWND h) {
-          auto* grid = dynamic_cast<CSelectGridBase*>(CWnd::FromHandlePermanent(h));
-          // The grid is a pop-up of the page (owned by the page's top-level window).
-          const HWND owner = ::GetWindow(h, GW_OWNER), parent = ::GetParent(h);
-          if (!grid || !::IsWindowVisible(h) || (owner != p.profile && owner != wizard && parent != p.profile)) return;
-          const int index = p.wanted - grid->m_nPage * grid->CellsPerPage();
-          if (index < 0 || index >= grid->m_arrCells.GetSize()) return;
-          const Gdiplus::RectF& c = grid->m_arrCells[index];
-          found = {h, RECT{static_cast<LONG>(c.X), static_cast<LONG>(c.Y), static_cast<LONG>(c.X + c.Width),
-                           static_cast<LONG>(c.Y + c.Height)}};
-        };
-        ForEachWindow(wizard, look);
-        for (HWND h = FindWindowEx(nullptr, nullptr, nullptr, nullptr); h;
-             h = FindWindowEx(nullptr, h, nullptr, nullptr))
-          look(h);
-        return found;
-      });
-    };
-    std::pair<HWND, RECT> grid{nullptr, RECT{}};
-    WaitFor([&] { return (grid = cell()).first != nullptr; }, kStepLimit, kUiLookPace);
-    if (!grid.first) {
+    const HWND grid = OpenProfileGrid(wizard, choice.device);
+    if (!grid) {
       ADD_FAILURE() << "The grid of profiles did not open";
     } else {
-      Click(grid.first, Centre(grid.second));
-      Idle();
+      ChooseInProfileGrid(wizard, grid, choice.format, choice.device);
     }
     p = pages();
     EXPECT_EQ(p.chosen, p.wanted) << "The profile " << choice.format << " was not chosen";

@@ -70,37 +70,9 @@ void PlayWindowHand::HoverOver(int button) {
   app_.Idle();
 }
 
-bool PlayWindowHand::TipShows() {
-  struct Tip {
-    HWND hwnd = nullptr;
-    bool up = false;
-    RECT window{};
-  };
-  const Tip tip = app_.OnUi([&] {
-    Tip t;
-    t.hwnd = app_.App().m_dlgHelpTip.GetSafeHwnd();
-    t.up = t.hwnd && ::IsWindowVisible(t.hwnd);
-    if (t.up) ::GetWindowRect(t.hwnd, &t.window);
-    return t;
-  });
-  if (!tip.up) return false;
-  // The part of the tip that lies on the screen, as the screen shows it and as the tip holds it.
-  int sw = 0, sh = 0;
-  const std::vector<uint32_t> screen = ScreenPixels(tip.window, &sw, &sh);
-  int tw = 0, th = 0;
-  const std::vector<uint32_t> own = user::TestDriver::ReadPixels(tip.hwnd, false, &tw, &th);
-  if (screen.empty() || own.empty()) return false;
-  const int dx = std::max(0, -static_cast<int>(tip.window.left)), dy = std::max(0, -static_cast<int>(tip.window.top));
-  if (dx + sw > tw || dy + sh > th) return false;
-  std::vector<uint32_t> held;
-  for (int y = 0; y < sh; ++y)
-    for (int x = 0; x < sw; ++x) held.push_back(own[static_cast<size_t>(y + dy) * tw + x + dx] & 0xFFFFFF);
-  return DifferingPixels(screen, held) == 0;
-}
+bool PlayWindowHand::TipShows() { return app_.LookAtHelpTip().shows; }
 
-HWND PlayWindowHand::TipOwner() {
-  return app_.OnUi([&] { return ::GetWindow(app_.App().m_dlgHelpTip.GetSafeHwnd(), GW_OWNER); });
-}
+HWND PlayWindowHand::TipOwner() { return app_.LookAtHelpTip().owner; }
 
 bool PlayWindowHand::WaitForTheTipToGo() {
   const bool gone =

@@ -439,6 +439,81 @@ TEST_F(PlayWin, TheHoverTipStandsAboveTheFullScreenWindowAndBackInTheWindowUnder
   EXPECT_TRUE(above(later, tip)) << "the screen shows the tip over a window shown after it";
 }
 
+// A play window that ends with the hover tip standing with it hands the tip back to the window
+// the tip was made for (the main window): in full screen the play window itself holds the tip, back
+// in its place the dialog it lies in does (the preview of a clip). The tip then shows over the
+// buttons of the next play window as before.
+TEST_F(PlayWin, TheHoverTipOutlivesAPlayWindowThatEndsInOrOutOfFullScreen) {
+  driver.UseManualTimers();  // the tip's own time to go stands still
+  const auto makeIn = [&](CPlayWinDlg& w, HWND in) {
+    w.m_strProgramFolder = playtest::DataFolder();
+    w.m_strHelperFolder = playtest::DataFolder();
+    w.m_strTempFolder = CString(temp.path().c_str());
+    ASSERT_TRUE(w.Create(IDD_PLAYWIN, CWnd::FromHandle(in)));
+    w.m_rcWindowed = CRect(10, 10, 650, 410);
+    w.MoveWindow(&w.m_rcWindowed, TRUE);
+    w.ShowWindow(SW_SHOW);
+    driver.PumpUntilIdle();
+  };
+  const auto hoverStop = [&](CPlayWinDlg& w) {
+    const CRect b = w.m_rcButtons[kPlayButtonStop];
+    driver.MouseMove(w.m_hWnd, POINT{b.left + 5, b.top - 60});
+    driver.MouseMove(w.m_hWnd, POINT{b.left + 5, b.top + 5});
+    driver.PumpUntilIdle();
+  };
+  const struct {
+    const char* name;
+    bool fullScreenAtTheEnd;
+  } cases[] = {{"in full screen", true}, {"back from full screen, with the dialog it lies in", false}};
+  // The shared tip is the fixture's own again at the end (made for no window), however the case ends.
+  struct TipOfTheFixtureAtTheEnd {
+    ~TipOfTheFixtureAtTheEnd() {
+      if (theApp.tip.m_hWnd) theApp.tip.DestroyWindow();
+      theApp.tip.m_pParentWnd = nullptr;
+    }
+  } tipAtTheEnd;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The tip is made for the main window, as the editor makes it.
+    if (theApp.tip.m_hWnd) theApp.tip.DestroyWindow();
+    ASSERT_TRUE(theApp.tip.Create(IDD_HELPTIP, CWnd::FromHandle(parent)));
+    const HWND dialog = usertest::MakeTop(RECT{50, 50, 750, 550}, WS_POPUP | WS_VISIBLE, 0, nullptr, parent);
+    {
+      CPlayWinDlg ending;
+      makeIn(ending, dialog);
+      ending.PressButton(kPlayButtonFullScreen);
+      driver.PumpUntilIdle();
+      if (!c.fullScreenAtTheEnd) {
+        ending.PressButton(kPlayButtonFullScreen);
+        driver.PumpUntilIdle();
+      }
+      hoverStop(ending);
+      ASSERT_TRUE(theApp.tip.IsWindowVisible());
+      EXPECT_EQ(::GetWindow(theApp.tip.m_hWnd, GW_OWNER), c.fullScreenAtTheEnd ? ending.m_hWnd : dialog);
+      // The play window ends (in full screen it stands apart from the dialog), then the dialog.
+      if (c.fullScreenAtTheEnd) ending.DestroyWindow();
+      ::DestroyWindow(dialog);
+      driver.PumpUntilIdle();
+    }
+    ASSERT_NE(theApp.tip.m_hWnd, nullptr) << "the tip went with the play window";
+    EXPECT_FALSE(theApp.tip.IsWindowVisible()) << "the tip stayed up after its button went";
+
+    CPlayWinDlg next;
+    makeIn(next, parent);
+    hoverStop(next);
+    EXPECT_TRUE(theApp.tip.IsWindowVisible()) << "no hover tip over the next play window";
+    EXPECT_EQ(std::string(theApp.tip.m_strTipText), std::string(next.m_arrTips[1]));
+    CRect tip;
+    theApp.tip.GetWindowRect(&tip);
+    CPoint expected(next.m_rcButtons[kPlayButtonStop].left, next.m_rcButtons[kPlayButtonStop].bottom + 1);
+    next.ClientToScreen(&expected);
+    EXPECT_EQ(tip.TopLeft(), expected);
+    EXPECT_EQ(::GetWindow(theApp.tip.m_hWnd, GW_OWNER), parent);
+    EXPECT_FALSE(theApp.tip.GetExStyle() & WS_EX_TOPMOST);
+    next.DestroyWindow();
+  }
+}
+
 TEST_F(PlayWin, HitTestingFindsTheButtonsOnlyInTheirRow) {
   Make(640, 400, false);
   const CRect b2 = win.m_rcButtons[2];

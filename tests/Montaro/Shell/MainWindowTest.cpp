@@ -91,6 +91,19 @@ COLORREF Pixel(HWND hwnd, int x, int y) {
 
 CPoint Centre(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
+// The clock the new projects are named by, held at one second (as two editors started at once see
+// it) for as long as it lives.
+class HeldClock {
+ public:
+  explicit HeldClock(time_t t) { Hold(t); }
+  ~HeldClock() { CTime::HoldCurrentTime(0); }
+  void Hold(time_t t) { CTime::HoldCurrentTime(t); }
+};
+
+// A second of the clock, and the name a new project of that second takes first.
+const time_t kSecond = CTime(2026, 12, 12, 11, 57, 1).GetTime();
+const std::string kNameOfTheSecond = "Untitled2026-12-12_115701";
+
 // ---- Construction ----
 
 TEST_F(MainWindowTest, ConstructionMakesTheFirstProjectsFolderAndPaths) {
@@ -1111,30 +1124,127 @@ TEST_P(ExitProjectFolderTest, ExitLeavesNoFolderOfAProjectNeverSavedInto) {
 INSTANTIATE_TEST_SUITE_P(Cases, ExitProjectFolderTest, ::testing::ValuesIn(kProjectFolderCases));
 
 TEST_F(MainWindowTest, ANewProjectTakesAwayTheFolderOfTheUnsavedOneBeforeIt) {
+  HeldClock clock(kSecond);
   Open(1024, 640);
+  // Set-up named the first project twice within the second: one name, no suffix.
+  EXPECT_EQ(std::string(dlg->m_strProjectName), kNameOfTheSecond);
   const std::string first(dlg->m_strProjectFolder), firstClx(dlg->m_strClxFile);
   folder.Write(firstClx.substr(folder.path().size() + 1), "items");
-  // Within the same second the new project takes the same name and folder: the clock moves on.
-  const CString name = dlg->m_strProjectName;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    dlg->OnCommand(ID_NEW_PROJECT, 0);
-    if (dlg->m_strProjectName != name) break;
-  }
+  // Within the same second the new project takes the name again, in a folder made anew.
+  dlg->OnCommand(ID_NEW_PROJECT, 0);
+  EXPECT_EQ(std::string(dlg->m_strProjectFolder), first);
+  EXPECT_TRUE(fs::is_directory(first));
+  EXPECT_FALSE(fs::exists(firstClx)) << "the unsaved project's list was left to the new project";
+  // A second later it takes a name of that second, and the unsaved folder goes.
+  folder.Write(firstClx.substr(folder.path().size() + 1), "items");
+  clock.Hold(kSecond + 1);
+  dlg->OnCommand(ID_NEW_PROJECT, 0);
   ASSERT_NE(std::string(dlg->m_strProjectFolder), first);
   EXPECT_FALSE(fs::exists(first));
   EXPECT_TRUE(fs::is_directory(std::string(dlg->m_strProjectFolder)));
 
-  // A saved project's folder stays when the next one is made.
+  // A saved project's folder stays when the next one is made, which takes a name of its own within
+  // the same second.
   dlg->OnCommand(ID_SAVE_PROJECT, 0);
   const std::string saved(dlg->m_strProjectFolder);
-  const CString savedName = dlg->m_strProjectName;
-  const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < later) {
-    dlg->OnCommand(ID_NEW_PROJECT, 0);
-    if (dlg->m_strProjectName != savedName) break;
+  const std::string savedName(dlg->m_strProjectName);
+  dlg->OnCommand(ID_NEW_PROJECT, 0);
+  EXPECT_EQ(std::string(dlg->m_strProjectName), savedName + "_2");
+  EXPECT_TRUE(fs::exists(saved + "/" + savedName + ".umproj"));
+}
+
+// Two editors started in the same second (a launcher clicked twice) keep two projects: each makes a
+// folder of its own, named after it, and the second takes the next name; their project files and
+// clip bin lists lie apart, and each saves its own.
+TEST_F(MainWindowTest, TwoMainWindowsMadeInOneSecondKeepTwoProjects) {
+  const HeldClock clock(kSecond);
+  Open(1024, 640);
+  std::vector<std::string> otherLog;
+  TestEditorDlg other;
+  auto recording = std::make_unique<RecordingChildren>(&otherLog);
+  RecordingChildren* otherChildren = recording.get();
+  other.SetChildren(std::move(recording));
+  ASSERT_TRUE(other.Create(IDD_QOREDITOR_DIALOG, nullptr));
+  if (app.m_dlgProgress.GetSafeHwnd()) app.m_dlgProgress.SendMessage(WM_TIMER, TIMER_PROGRESS_REFRESH, 0);
+  driver.PumpUntilIdle();
+
+  const TestEditorDlg* editors[] = {dlg.get(), &other};
+  RecordingChildren* bins[] = {children, otherChildren};
+  const std::string names[] = {kNameOfTheSecond, kNameOfTheSecond + "_2"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "the first editor" : "the second editor");
+    const TestEditorDlg& e = *editors[i];
+    const std::string projectFolder = folder / ("Proj/" + names[i]);
+    EXPECT_EQ(std::string(e.m_strProjectName), names[i]);
+    EXPECT_EQ(std::string(e.m_projManager.projectName), names[i]);
+    EXPECT_EQ(std::string(e.m_strProjectFolder), projectFolder);
+    EXPECT_TRUE(fs::is_directory(projectFolder));
+    EXPECT_EQ(std::string(e.m_strProjectFile), projectFolder + "/" + names[i] + ".umproj");
+    EXPECT_EQ(std::string(e.m_strClxFile), projectFolder + "/" + names[i] + ".clx");
+    EXPECT_EQ(std::string(bins[i]->ClipBinItemPath()), std::string(e.m_strClxFile));
+    EXPECT_EQ(std::string(bins[i]->ListPath(kMarkerList)), projectFolder + "/" + names[i] + ".mrk");
   }
-  EXPECT_TRUE(fs::exists(saved + "/" + std::string(savedName) + ".umproj"));
+
+  // Each clip bin keeps its items; each editor saves its project.
+  app.prompts.clear();
+  folder.Write(std::string(dlg->m_strClxFile).substr(folder.path().size() + 1), "the first editor's items");
+  folder.Write(std::string(other.m_strClxFile).substr(folder.path().size() + 1), "the second editor's items");
+  dlg->m_projManager.GetCurrentProject()->videoInfo.width = 800;
+  dlg->OnCommand(ID_SAVE_PROJECT, 0);
+  other.OnCommand(ID_SAVE_PROJECT, 0);
+  EXPECT_EQ(app.prompts, (std::vector<std::string>{"Saved Successfully.", "Saved Successfully."}));
+  ASSERT_NE(std::string(dlg->m_strProjectFile), std::string(other.m_strProjectFile));
+  EXPECT_TRUE(fs::exists(std::string(dlg->m_strProjectFile)));
+  EXPECT_TRUE(fs::exists(std::string(other.m_strProjectFile)));
+  EXPECT_EQ(TempFolder::Read(std::string(dlg->m_strClxFile)), "the first editor's items");
+  EXPECT_EQ(TempFolder::Read(std::string(other.m_strClxFile)), "the second editor's items");
+  // The first editor's project reads back as it saved it, not as the second one's.
+  ProjectList read;
+  ASSERT_EQ(dlg->m_projManager.ReadWholeProject(dlg->m_strProjectFile, &read), ProjectFileProblem::kNone);
+  ASSERT_EQ(read.projects.size(), 1u);
+  EXPECT_EQ(read.projects[0].videoInfo.width, 800);
+  other.DestroyWindow();
+}
+
+// A folder of the name a new project would take is there already, made by another program (an
+// editor started in the same second) with its clip bin's list in it: the project takes the next
+// free name, and neither a new project nor Exit touches the other's folder.
+TEST_F(MainWindowTest, AProjectFolderOfThatNameMadeByAnotherProgramIsLeftAsItIs) {
+  const struct {
+    const char* what;
+    std::vector<std::string> taken;
+    std::string name;
+  } cases[] = {
+      {"one taken", {kNameOfTheSecond}, kNameOfTheSecond + "_2"},
+      {"two taken", {kNameOfTheSecond, kNameOfTheSecond + "_2"}, kNameOfTheSecond + "_3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HeldClock clock(kSecond);
+    for (const std::string& name : c.taken) {
+      fs::create_directories(folder / ("Proj/" + name));
+      folder.Write("Proj/" + name + "/" + name + ".clx", "another's items");
+    }
+    Open(1024, 640);
+    EXPECT_EQ(std::string(dlg->m_strProjectName), c.name);
+    EXPECT_EQ(std::string(dlg->m_strProjectFolder), std::string(folder / ("Proj/" + c.name)));
+    EXPECT_TRUE(fs::is_directory(std::string(dlg->m_strProjectFolder)));
+
+    dlg->OnCommand(ID_NEW_PROJECT, 0);
+    EXPECT_EQ(std::string(dlg->m_strProjectName), c.name);
+    app.prompts.clear();
+    driver.MouseUp(Hwnd(), Centre(dlg->m_rcCloseButton));
+    driver.PumpUntilIdle();
+    ASSERT_EQ(app.prompts.size(), 1u);
+    EXPECT_FALSE(fs::exists(folder / ("Proj/" + c.name))) << "the editor's own unsaved folder stayed";
+    for (const std::string& name : c.taken)
+      EXPECT_EQ(TempFolder::Read(folder / ("Proj/" + name + "/" + name + ".clx")), "another's items") << name;
+
+    dlg->DestroyWindow();
+    dlg.reset();
+    fs::remove_all(folder / "Proj");
+    fs::create_directories(folder / "Temp");
+  }
 }
 
 TEST_F(MainWindowTest, ASessionEndedFromOutsideAsksNothingAndCleansUpAsExit) {
