@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/base/Time.h"
 #include "platform/user/Internal.h"
@@ -15,6 +16,15 @@ namespace user {
 namespace {
 
 constexpr UINT_PTR kHoverTimer = 1;
+
+// The focus that GetFocus answers on this thread while one of its windows hears late that it lost
+// the activation (FocusAsHeard), innermost last: the focus the thread had then, and the focus as
+// the hearing began, which must not have moved since.
+struct HeardFocus {
+  HWND then = nullptr;
+  HWND atStart = nullptr;
+};
+thread_local std::vector<HeardFocus> t_heard;
 
 bool KeyDown(const BYTE* keys, int vk) { return (keys[vk] & 0x80) != 0; }
 
@@ -498,6 +508,17 @@ void ForgetInputWindow(HWND hwnd) {
   if (lostFocus) SendMessage(lostFocus, WM_KILLFOCUS, 0, 0);
 }
 
+FocusAsHeard::FocusAsHeard(const NoticeExtras& extras) {
+  if (!extras.tellsFocus) return;
+  auto l = LockState();
+  t_heard.push_back(HeardFocus{extras.focus, S().focus});
+  on_ = true;
+}
+
+FocusAsHeard::~FocusAsHeard() {
+  if (on_) t_heard.pop_back();
+}
+
 WPARAM MouseKeyFlags() {
   auto l = LockState();
   return KeyFlagsFrom(S().asyncKeys);
@@ -524,9 +545,20 @@ HWND Activate(HWND hwnd, int how) {
   if (Find(old)) {
     // The window that loses the activation hears of it at once on this thread; a window of another
     // thread hears of it when that thread next takes its messages, as on Windows (a thread that
-    // takes none for now, a play composing its pictures that owns a page, does not hold this one).
-    SendNotifyMessage(old, WM_NCACTIVATE, FALSE, 0);
-    SendNotifyMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hwnd));
+    // takes none for now, a play composing its pictures that owns a page, does not hold this one),
+    // and sees meanwhile the focus its thread had when it lost the activation, as its own thread's
+    // focus on Windows (the dialog manager saves its focused control then).
+    NoticeExtras heard;
+    {
+      auto l = LockState();
+      const Wnd* o = Find(old);
+      if (o && o->threadId != CurrentThreadId()) {
+        heard.tellsFocus = true;
+        if (S().focus && IsDescendant(old, S().focus)) heard.focus = S().focus;
+      }
+    }
+    SendNotice(old, WM_NCACTIVATE, FALSE, 0, heard);
+    SendNotice(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hwnd), heard);
     HWND lost = nullptr;
     {
       auto l = LockState();
@@ -782,6 +814,9 @@ HWND SetFocus(HWND hwnd) {
 
 HWND GetFocus() {
   auto l = LockState();
+  // A window hearing late that it lost the activation sees the focus its thread had then.
+  if (!t_heard.empty() && t_heard.back().atStart == S().focus)
+    return FindAlive(t_heard.back().then) ? t_heard.back().then : nullptr;
   return FindAlive(S().focus) ? S().focus : nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -74,6 +75,10 @@ class WindowThread {
       ready.set_value();
       MSG m;
       while (GetMessage(&m, nullptr, 0, 0) > 0) {
+        if (!m.hwnd && m.message == kTask) {
+          RunTasks();
+          continue;
+        }
         TranslateMessage(&m);
         DispatchMessage(&m);
       }
@@ -92,11 +97,57 @@ class WindowThread {
   }
   HWND hwnd() const { return hwnd_; }
   DWORD tid() const { return tid_; }
+  // Runs `task` on the thread when it takes its posted messages (after those sent to it), in order.
+  void Post(std::function<void()> task) {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      tasks_.push_back(std::move(task));
+    }
+    PostThreadMessage(tid_, kTask, 0, 0);
+  }
 
  private:
+  static constexpr UINT kTask = WM_APP + 0x3A5;
+  void RunTasks() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard<std::mutex> l(m_);
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.erase(tasks_.begin());
+      }
+      task();
+    }
+  }
   std::thread thread_;
   HWND hwnd_ = nullptr;
   DWORD tid_ = 0;
+  std::mutex m_;
+  std::vector<std::function<void()>> tasks_;
+};
+
+// Holds the thread of a WindowThread in a task, so that it takes no messages (a play composing its
+// pictures, which owns the quiz page), until the test lets it go. Should something wait for the held
+// thread after all, a watchdog lets it go after a long while, so that the case fails instead of
+// hanging.
+class ThreadHold {
+ public:
+  // Returns once the thread is held.
+  explicit ThreadHold(WindowThread& thread);
+  // Lets the thread go if the test has not.
+  ~ThreadHold();
+  ThreadHold(const ThreadHold&) = delete;
+  ThreadHold& operator=(const ThreadHold&) = delete;
+  // Lets the thread go; false when the watchdog had to let it go first (the test waited for it).
+  bool Release();
+
+ private:
+  struct Gate;
+  std::shared_ptr<Gate> gate_;
+  std::thread watchdog_;
+  bool released_ = false;
+  bool inTime_ = true;
 };
 
 // The calling thread's id.
