@@ -524,7 +524,7 @@ WPARAM MouseKeyFlags() {
   return KeyFlagsFrom(S().asyncKeys);
 }
 
-HWND Activate(HWND hwnd, int how) {
+HWND Activate(HWND hwnd, int how, bool onlyIfUsable) {
   HWND old;
   {
     auto l = LockState();
@@ -532,15 +532,21 @@ HWND Activate(HWND hwnd, int how) {
     if (hwnd) {
       Wnd* w = FindAlive(hwnd);
       if (!w) return nullptr;
-      hwnd = TopLevelOf(w)->self;
+      w = TopLevelOf(w);
+      hwnd = w->self;
+      // Looked at as the activation is made: a window hidden meanwhile by its own thread is not
+      // activated.
+      if (onlyIfUsable && (!(w->style & WS_VISIBLE) || (w->style & WS_DISABLED) || (w->exStyle & WS_EX_NOACTIVATE)))
+        return s.active;
     }
     old = s.active;
     if (old == hwnd) return old;
     s.active = hwnd;
   }
   // On top of its band, the windows it owns above it (the z-order keeps them so); the display
-  // follows when the screen brings it into line.
-  if (hwnd) SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // follows when the screen brings it into line. A window of another thread is raised without
+  // waiting for its thread.
+  if (hwnd) PlaceWindow(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
   ScreenOutOfLine();
   if (Find(old)) {
     // The window that loses the activation hears of it at once on this thread; a window of another
@@ -562,16 +568,25 @@ HWND Activate(HWND hwnd, int how) {
     HWND lost = nullptr;
     {
       auto l = LockState();
-      if (S().focus && IsDescendant(old, S().focus)) {
+      // The focus leaves it, unless an activation that came meanwhile (made by its handler or by
+      // another thread) gave it the activation back.
+      if (S().focus && IsDescendant(old, S().focus) && S().active != old) {
         lost = S().focus;
         S().focus = nullptr;
       }
     }
     if (lost) SendNotifyMessage(lost, WM_KILLFOCUS, 0, 0);
   }
+  {
+    // An activation that another one overtook meanwhile tells the window it meant no more.
+    auto l = LockState();
+    if (S().active != hwnd) return old;
+  }
   if (hwnd && IsWindow(hwnd)) {
-    SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
-    SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(hwnd)), reinterpret_cast<LPARAM>(old));
+    // At once on this thread; a window of another thread hears of it when its thread next takes its
+    // messages, and then takes the focus only if it is still the active window.
+    SendNotifyMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
+    SendNotifyMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(hwnd)), reinterpret_cast<LPARAM>(old));
   }
   return old;
 }
@@ -719,16 +734,10 @@ void ScreenSizedWindow(HWND hwnd, int width, int height) {
 void ScreenClosedWindow(HWND hwnd) { PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 void ScreenActivatedWindow(HWND hwnd) {
-  bool usable;
-  {
-    auto l = LockState();
-    Wnd* w = FindAlive(hwnd);
-    // A window that never activates (a menu, a tip) stays out of it when the display gives it the
-    // focus; so does a disabled one, and one the program has hidden since (a focus read late).
-    usable = w && S().active != hwnd && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) &&
-             !(w->exStyle & WS_EX_NOACTIVATE);
-  }
-  if (usable) Activate(hwnd, WA_CLICKACTIVE);
+  // A window that never activates (a menu, a tip) stays out of it when the display gives it the
+  // focus; so does a disabled one, and one the program has hidden since (a focus read late), looked
+  // at as the activation is made.
+  Activate(hwnd, WA_CLICKACTIVE, true);
 }
 
 void ScreenRestoredWindow(HWND hwnd) {
@@ -772,7 +781,11 @@ using namespace user;
 
 // ---- Focus, activation, capture, tracking, keys -------------------------------------------------
 
-HWND SetFocus(HWND hwnd) {
+namespace {
+
+// SetFocus; with `whileActive`, only while the window's top-level window is the active one, looked
+// at as the focus is set.
+HWND SetFocusOf(HWND hwnd, bool whileActive) {
   if (!hwnd) {
     HWND old;
     {
@@ -793,12 +806,14 @@ HWND SetFocus(HWND hwnd) {
     if (before == hwnd) return hwnd;
     top = TopLevelOf(w)->self;
     activate = S().active != top;
+    if (activate && whileActive) return nullptr;
   }
   if (activate) Activate(top, WA_ACTIVE);  // may move the focus to `top` on the way
   HWND old;
   {
     auto l = LockState();
     if (!FindAlive(hwnd)) return nullptr;
+    if (whileActive && S().active != top) return nullptr;
     old = S().focus;
     if (old == hwnd) return before;
     S().focus = hwnd;
@@ -811,6 +826,16 @@ HWND SetFocus(HWND hwnd) {
   SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   return before;
 }
+
+}  // namespace
+
+namespace user {
+
+void FocusWhileActive(HWND hwnd) { SetFocusOf(hwnd, true); }
+
+}  // namespace user
+
+HWND SetFocus(HWND hwnd) { return SetFocusOf(hwnd, false); }
 
 HWND GetFocus() {
   auto l = LockState();

@@ -2,6 +2,7 @@
 // windows under a point.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/user/IconFile.h"
@@ -285,11 +286,18 @@ void SyncSurface(HWND hwnd) {
 }
 
 BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  const bool async = (flags & SWP_ASYNCWINDOWPOS) && (flags & SWP_NOSIZE) && !(flags & SWP_FRAMECHANGED);
+  flags &= ~SWP_ASYNCWINDOWPOS;
   WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
+  // A window of another thread placed without waiting for that thread: placed here and now, it
+  // hears WM_WINDOWPOSCHANGED when its thread next takes its messages.
+  bool tellLater = false;
   {
     auto l = LockState();
     Wnd* w = FindAlive(hwnd);
     if (!w || hwnd == S().desktop) return FALSE;
+    tellLater = async && w->threadId != CurrentThreadId();
+    if (tellLater) wp.flags |= SWP_NOSENDCHANGING;
     if (flags & SWP_NOMOVE) {
       wp.x = w->rect.left;
       wp.y = w->rect.top;
@@ -299,7 +307,7 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
       wp.cy = w->rect.bottom - w->rect.top;
     }
   }
-  if (!(flags & SWP_NOSENDCHANGING)) SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+  if (!(wp.flags & SWP_NOSENDCHANGING)) SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
   flags = wp.flags;
   RECT oldRect, newRect, oldClient;
   RECT oldScreen, newScreen;
@@ -381,7 +389,13 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
         InvalidateScreenArea(top, newScreen);
     }
   }
-  SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  if (tellLater) {
+    auto told = std::make_shared<WINDOWPOS>(wp);
+    const LPARAM at = reinterpret_cast<LPARAM>(told.get());
+    SendNotice(hwnd, WM_WINDOWPOSCHANGED, 0, at, NoticeExtras{std::move(told)});
+  } else {
+    SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  }
   if (flags & SWP_HIDEWINDOW) {
     bool active;
     {
@@ -406,7 +420,7 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
 using namespace user;
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-  return PlaceWindow(hwnd, insertAfter, x, y, cx, cy, flags);
+  return PlaceWindow(hwnd, insertAfter, x, y, cx, cy, flags & ~SWP_ASYNCWINDOWPOS);
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {

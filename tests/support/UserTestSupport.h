@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -69,6 +70,7 @@ class WindowThread {
  public:
   explicit WindowThread(std::function<HWND()> make) {
     std::promise<void> ready;
+    ended_ = ending_.get_future();
     thread_ = std::thread([&] {
       hwnd_ = make();
       tid_ = GetWindowThreadProcessId(hwnd_, nullptr);
@@ -83,16 +85,22 @@ class WindowThread {
         DispatchMessage(&m);
       }
       DestroyWindow(hwnd_);
+      ending_.set_value();
     });
     ready.get_future().wait();
   }
   ~WindowThread() { Stop(); }
   WindowThread(const WindowThread&) = delete;
   WindowThread& operator=(const WindowThread&) = delete;
-  // Ends the loop with WM_QUIT and waits for the thread.
+  // Ends the loop with WM_QUIT and waits for the thread, taking meanwhile what it sends to the
+  // calling thread (its window's destruction may activate a window of the calling thread).
   void Stop() {
     if (!thread_.joinable()) return;
     PostThreadMessage(tid_, WM_QUIT, 0, 0);
+    while (ended_.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+      MSG m;
+      PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+    }
     thread_.join();
   }
   HWND hwnd() const { return hwnd_; }
@@ -120,6 +128,8 @@ class WindowThread {
       task();
     }
   }
+  std::promise<void> ending_;
+  std::future<void> ended_;
   std::thread thread_;
   HWND hwnd_ = nullptr;
   DWORD tid_ = 0;
