@@ -59,7 +59,10 @@ std::vector<HWND> OwnedBy(HWND owner, std::vector<HWND>& seen) {
 // a dialog of the main window goes with them), as Windows hides a minimised window's pop-ups. Each
 // hears WM_SHOWWINDOW with SW_PARENTCLOSING and is marked to come back with its owner. Windows
 // below one that is already hidden stay as they are. The active one goes last, so that the
-// activation it leaves goes to none of the others.
+// activation it leaves goes to none of the others. A window of another thread is hidden at once
+// without waiting for its thread (the quiz page of a play composing its pictures, which takes no
+// messages meanwhile), as ShowWindowAsync would have it: it hears of it when its thread next takes
+// its messages.
 void HideOwnedWithOwner(HWND owner) {
   std::vector<HWND> hide;
   {
@@ -75,13 +78,14 @@ void HideOwnedWithOwner(HWND owner) {
   }
   for (HWND h : hide) {
     if (!IsWindowVisible(h)) continue;
-    SendMessage(h, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+    SendNotifyMessage(h, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
     {
       auto l = LockState();
       const Wnd* w = FindAlive(h);
       if (!w || !(w->style & WS_VISIBLE)) continue;  // gone or hidden by its own hand meanwhile
     }
-    PlaceWindow(h, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceWindow(h, nullptr, 0, 0, 0, 0,
+                SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
     auto l = LockState();
     if (Wnd* w = FindAlive(h); w && !(w->style & WS_VISIBLE)) w->hiddenWithOwner = true;
   }
@@ -116,7 +120,8 @@ HWND EnabledPopupOf(HWND owner) {
 // WM_SHOWWINDOW and SW_PARENTOPENING, at its place in the z-order and without the activation. Those
 // below an owner that is still minimised wait for its own restore; those below an owner that the
 // program hid meanwhile stay hidden and no longer wait. When the restore activates and the owner is
-// disabled (a modal dialog it owns is open), that dialog takes the activation the owner cannot.
+// disabled (a modal dialog it owns is open), that dialog takes the activation the owner cannot. A
+// window of another thread is shown at once without waiting for its thread, as it was hidden.
 void ShowOwnedWithOwner(HWND owner, bool activating) {
   std::vector<HWND> seen{owner};
   std::vector<HWND> owners{owner};
@@ -140,13 +145,14 @@ void ShowOwnedWithOwner(HWND owner, bool activating) {
         const Wnd* w = FindAlive(h);
         if (!w || !w->hiddenWithOwner || (w->style & WS_VISIBLE)) continue;
       }
-      SendMessage(h, WM_SHOWWINDOW, TRUE, SW_PARENTOPENING);
+      SendNotifyMessage(h, WM_SHOWWINDOW, TRUE, SW_PARENTOPENING);
       {
         auto l = LockState();
         const Wnd* w = FindAlive(h);
         if (!w || !w->hiddenWithOwner || (w->style & WS_VISIBLE)) continue;  // its own hand came first
       }
-      PlaceWindow(h, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceWindow(h, nullptr, 0, 0, 0, 0,
+                  SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
     }
   }
   if (!activating) return;

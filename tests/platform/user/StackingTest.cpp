@@ -349,6 +349,73 @@ TEST_F(Stacking, OwnedWindowsHideWhileTheirOwnerIsMinimisedAndComeBackWithIt) {
   }
 }
 
+// Runs the calling thread's messages that are ready, without waiting for other threads.
+void PumpOwn() {
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+}
+
+// A window of another thread that a minimised window owns (the quiz page of a play, whose thread
+// takes no messages while the play composes its pictures) is hidden with its owner and comes back
+// with it without the caller waiting for that thread: the layer, and so the screen, has it hidden
+// and shown again at once, and the page hears WM_SHOWWINDOW with SW_PARENTCLOSING and
+// SW_PARENTOPENING when its thread takes its messages again. An active page gives up the activation.
+TEST_F(Stacking, AWindowOfABusyThreadHidesAndComesBackWithItsOwnerWithoutHoldingIt) {
+  const struct {
+    const char* name;
+    void (*minimise)(HWND main);
+    void (*restore)(HWND main);
+    bool pageActive;
+  } cases[] = {
+      {"ShowWindow", Minimise, Restore, false},
+      {"the screen's own minimise and restore, the page active", user::ScreenMinimizedWindow,
+       user::ScreenRestoredWindow, true},
+      {"the system menu's commands", [](HWND h) { SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0); },
+       [](HWND h) { SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND other = MakeTop(RECT{600, 400, 900, 700}, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+    HWND main = MakeTop(RECT{0, 0, 800, 600}, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    WindowThread pages([main] { return MakeTop(RECT{100, 100, 400, 300}, WS_POPUP | WS_CAPTION, 0, nullptr, main); });
+    const HWND page = pages.hwnd();
+    ShowWindow(page, SW_SHOWNA);
+    SetActiveWindow(c.pageActive ? page : main);
+    SendMessage(page, WM_NULL, 0, 0);  // it has heard of its activation
+    driver.PumpUntilIdle();
+    ASSERT_EQ(user::HeadlessStacking(), (std::vector<HWND>{page, main, other}));
+    Recorder::Get().Clear();
+    {
+      ThreadHold hold(pages);
+      c.minimise(main);
+      PumpOwn();
+      EXPECT_TRUE(IsIconic(main));
+      EXPECT_FALSE(IsWindowVisible(page));
+      EXPECT_EQ(user::HeadlessStacking(), std::vector<HWND>{other});
+      EXPECT_NE(GetActiveWindow(), page) << "a hidden page keeps the activation";
+      c.restore(main);
+      PumpOwn();
+      EXPECT_FALSE(IsIconic(main));
+      EXPECT_TRUE(IsWindowVisible(page));
+      EXPECT_EQ(StackingOf({page, main, other}), (std::vector<HWND>{page, main, other}));
+      EXPECT_EQ(GetActiveWindow(), main);
+      EXPECT_TRUE(hold.Release()) << "the minimise or the restore waited for the page's thread";
+    }
+    SendMessage(page, WM_NULL, 0, 0);
+    driver.PumpUntilIdle();
+    const std::vector<std::pair<bool, LPARAM>> heard{{false, SW_PARENTCLOSING}, {true, SW_PARENTOPENING}};
+    EXPECT_EQ(ShowMessages(page), heard);
+    EXPECT_TRUE(IsWindowVisible(page));
+    EXPECT_EQ(GetActiveWindow(), main);
+    pages.Stop();
+    DestroyWindow(main);
+    DestroyWindow(other);
+  }
+}
+
 // A dialog minimised on its own hides its tip; with the main window minimised and restored, the
 // dialog comes back minimised and its tip waits for the dialog's own restore.
 TEST_F(Stacking, AWindowBelowAnOwnerStillMinimisedWaitsForThatOwner) {
