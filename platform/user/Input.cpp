@@ -745,9 +745,25 @@ void ScreenRestoredWindow(HWND hwnd) {
 }
 
 void ScreenMinimizedWindow(HWND hwnd) {
+  // An owned window is not minimised on its own, as on Windows: a manager that iconifies a window's
+  // transients with it may report them before it, and the window at the root of its owners is
+  // minimised then, which hides it with the others it owns (they come back with it).
+  {
+    auto l = LockState();
+    std::vector<HWND> seen;
+    for (Wnd* w = FindAlive(hwnd); w && w->owner && std::find(seen.begin(), seen.end(), w->self) == seen.end();) {
+      seen.push_back(w->self);
+      Wnd* owner = FindAlive(w->owner);
+      if (!owner) break;
+      w = TopLevelOf(owner);
+      hwnd = w->self;
+    }
+  }
   // A window the layer has hidden (one hidden with its minimised owner, which a window manager may
   // report minimised along with it) stays as the layer has it.
   if (IsWindowVisible(hwnd) && !IsIconic(hwnd)) ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+  // The display follows the layer again where it minimised a window that the layer keeps shown.
+  ScreenOutOfLine();
 }
 
 std::string KeyText(UINT vk, bool shift, bool caps, bool control) {

@@ -224,6 +224,11 @@ std::vector<HWND> StackingOf(const std::vector<HWND>& keep) {
 }
 
 void Minimise(HWND h) { ShowWindow(h, SW_MINIMIZE); }
+// The screen reports the dialog the main window owns minimised, then the main window.
+void MinimiseDialogFirst(HWND main) {
+  user::ScreenMinimizedWindow(GetWindow(main, GW_ENABLEDPOPUP));
+  user::ScreenMinimizedWindow(main);
+}
 void Restore(HWND h) { ShowWindow(h, SW_RESTORE); }
 
 // A main window minimised hides the windows it owns, and the windows they own, as Windows hides a
@@ -252,6 +257,11 @@ TEST_F(Stacking, OwnedWindowsHideWhileTheirOwnerIsMinimisedAndComeBackWithIt) {
        user::ScreenRestoredWindow, true, false, 0, kDialog | kTip, kDialog | kTip},
       {"a modal dialog, through the screen", user::ScreenMinimizedWindow, nullptr, user::ScreenRestoredWindow, true,
        true, 0, kDialog | kTip, kDialog | kTip},
+      // A manager that iconifies a window's transients with it may report them minimised first.
+      {"the manager reporting the dialog minimised before its owner", MinimiseDialogFirst, nullptr,
+       user::ScreenRestoredWindow, true, false, 0, kDialog | kTip, kDialog | kTip},
+      {"the manager reporting a modal dialog minimised before its owner", MinimiseDialogFirst, nullptr,
+       user::ScreenRestoredWindow, true, true, 0, kDialog | kTip, kDialog | kTip},
       {"the system menu's commands", [](HWND h) { SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0); }, nullptr,
        [](HWND h) { SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0); }, false, false, 0, kDialog | kTip, kDialog | kTip},
       {"shown maximised", Minimise, nullptr, [](HWND h) { ShowWindow(h, SW_SHOWMAXIMIZED); }, false, false, 0,
@@ -321,6 +331,7 @@ TEST_F(Stacking, OwnedWindowsHideWhileTheirOwnerIsMinimisedAndComeBackWithIt) {
     c.restore(f.main);
     driver.PumpUntilIdle();
     EXPECT_FALSE(IsIconic(f.main));
+    EXPECT_FALSE(IsIconic(f.dialog)) << "the dialog came back minimised";
     const HWND activeAfter = c.modal ? f.dialog : f.main;
     EXPECT_EQ(GetActiveWindow(), activeAfter) << "the restored owner is active";
     const std::pair<HWND, int> owned[] = {{f.dialog, kDialog}, {f.tip, kTip}, {f.page, kPage}};
