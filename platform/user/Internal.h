@@ -21,6 +21,9 @@ void ReleaseWindowSilently(HWND hwnd);
 void ActivateOther(HWND leaving);
 
 // ---- Geometry (WindowPos.cpp) ----------------------------------------------------------------
+// A window hidden with its minimised owner that was given another owner (or none): it comes back at
+// once when no owner above it is minimised or hidden, else it waits for that owner to show.
+void ShowWithNewOwner(HWND hwnd);
 // The non-client border widths that the style gives a window: left, top (caption included),
 // right, bottom.
 RECT NonClientInsets(DWORD style, DWORD exStyle);

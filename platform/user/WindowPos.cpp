@@ -116,30 +116,39 @@ HWND EnabledPopupOf(HWND owner) {
   }
 }
 
-// A window no longer minimised shows again the windows its minimising hid, owners first, each with
-// WM_SHOWWINDOW and SW_PARENTOPENING, at its place in the z-order and without the activation. Those
-// below an owner that is still minimised wait for its own restore; those below an owner that the
-// program hid meanwhile stay hidden and no longer wait. When the restore activates and the owner is
-// disabled (a modal dialog it owns is open), that dialog takes the activation the owner cannot. A
-// window of another thread is shown at once without waiting for its thread, as it was hidden.
+// A window that shows again, not minimised (restored, shown normal or maximised, or shown after the
+// program hid it), shows again the windows hidden with a minimised owner below it, owners first,
+// each with WM_SHOWWINDOW and SW_PARENTOPENING, at its place in the z-order and without the
+// activation. Those below an owner that is still minimised or hidden (it, or one above it) wait for
+// it to show (the program's own show or hide of a window ends its wait). When the restore activates
+// and the owner is disabled (a modal dialog it owns is open), that dialog takes the activation the
+// owner cannot. A window of another thread is shown at once without waiting for its thread, as it
+// was hidden.
 void ShowOwnedWithOwner(HWND owner, bool activating) {
   std::vector<HWND> seen{owner};
   std::vector<HWND> owners{owner};
+  {
+    // Under an owner of its own that is still minimised or hidden, they wait for that one.
+    auto l = LockState();
+    std::vector<HWND> above{owner};
+    for (const Wnd* w = Find(owner); w && w->owner;) {
+      const Wnd* o = FindAlive(w->owner);
+      if (!o || std::find(above.begin(), above.end(), o->self) != above.end()) break;
+      if ((o->style & WS_MINIMIZE) || !(o->style & WS_VISIBLE)) owners.clear();
+      above.push_back(o->self);
+      w = o;
+    }
+  }
   for (size_t i = 0; i < owners.size(); ++i) {
     std::vector<HWND> owned;
-    bool ownerShown;
     {
       auto l = LockState();
       const Wnd* o = Find(owners[i]);
-      if (!o || (o->style & WS_MINIMIZE)) continue;
-      ownerShown = (o->style & WS_VISIBLE) != 0;
+      if (!o || (o->style & WS_MINIMIZE) || !(o->style & WS_VISIBLE)) continue;
       owned = OwnedBy(owners[i], seen);
-      if (!ownerShown)
-        for (HWND h : owned) Find(h)->hiddenWithOwner = false;
     }
     for (HWND h : owned) {
       owners.push_back(h);
-      if (!ownerShown) continue;
       {
         auto l = LockState();
         const Wnd* w = FindAlive(h);
@@ -317,7 +326,7 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
   flags = wp.flags;
   RECT oldRect, newRect, oldClient;
   RECT oldScreen, newScreen;
-  bool wasVisible, nowVisible, topLevel, sized;
+  bool wasVisible, nowVisible, topLevel, sized, showsAgain = false;
   HWND top;
   {
     auto l = LockState();
@@ -362,8 +371,10 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
       if (topLevel && wp.hwndInsertAfter == HWND_NOTOPMOST) SetTopmostWithOwned(hwnd, false);
       if (Wnd* p = Find(w->parent)) InsertChild(p, hwnd, wp.hwndInsertAfter);
     }
+    const bool wasShown = (w->style & WS_VISIBLE) != 0;
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
+    showsAgain = topLevel && !wasShown && (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE);
     // Shown or hidden by the program, it no longer waits for its owner's restore.
     if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) w->hiddenWithOwner = false;
     nowVisible = ReallyVisible(w);
@@ -418,7 +429,32 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     }
     if (!noActivate) Activate(hwnd, WA_ACTIVE);
   }
+  // Shown again, it brings back the windows hidden with a minimised owner below it.
+  if (showsAgain) ShowOwnedWithOwner(hwnd, false);
   return TRUE;
+}
+
+void ShowWithNewOwner(HWND hwnd) {
+  HWND owner;
+  {
+    auto l = LockState();
+    const Wnd* w = FindAlive(hwnd);
+    if (!w || !w->hiddenWithOwner || (w->style & WS_VISIBLE)) return;
+    owner = w->owner;
+  }
+  if (owner) {
+    ShowOwnedWithOwner(owner, false);
+    return;
+  }
+  // With no owner left, nothing keeps it hidden.
+  SendNotifyMessage(hwnd, WM_SHOWWINDOW, TRUE, SW_PARENTOPENING);
+  {
+    auto l = LockState();
+    const Wnd* w = FindAlive(hwnd);
+    if (!w || !w->hiddenWithOwner || (w->style & WS_VISIBLE)) return;
+  }
+  PlaceWindow(hwnd, nullptr, 0, 0, 0, 0,
+              SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
 }
 
 }  // namespace user

@@ -427,6 +427,92 @@ TEST_F(Stacking, AWindowOfABusyThreadHidesAndComesBackWithItsOwnerWithoutHolding
   }
 }
 
+// The windows a minimised main window hid keep waiting to come back through what the program does
+// with them and their owners meanwhile: a dialog given another owner comes back at once under a
+// shown one, or with the restore of a minimised one (not with its old owner's); a main window the
+// program places hidden brings them back when it shows again; a tip whose dialog the program hid
+// comes back when the program shows the dialog again. Each comes back above its owner, as it hears
+// (SW_PARENTOPENING).
+TEST_F(Stacking, WindowsHiddenWithTheirOwnerKeepWaitingThroughWhatTheProgramDoesMeanwhile) {
+  struct Windows {
+    HWND other, main, dialog, tip;
+  };
+  enum { kDialog = 1, kTip = 2 };
+  const struct {
+    const char* name;
+    void (*meanwhile)(const Windows&);  // with the main window minimised
+    void (*after)(const Windows&);      // what should bring them back
+    int shownMeanwhile;
+    bool dialogBroughtBack;  // by the layer (SW_PARENTOPENING), not by the program's own hand
+    bool ownedByOther;       // the dialog's owner at the end
+  } cases[] = {
+      {"the dialog given a shown owner",
+       [](const Windows& w) { SetWindowLongPtr(w.dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(w.other)); },
+       nullptr, kDialog | kTip, true, true},
+      {"the dialog given an owner minimised too",
+       [](const Windows& w) {
+         ShowWindow(w.other, SW_MINIMIZE);
+         SetWindowLongPtr(w.dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(w.other));
+       },
+       [](const Windows& w) {
+         ShowWindow(w.main, SW_RESTORE);
+         EXPECT_FALSE(IsWindowVisible(w.dialog)) << "the dialog came back with its old owner";
+         ShowWindow(w.other, SW_RESTORE);
+       },
+       0, true, true},
+      {"the main window placed hidden, then shown",
+       [](const Windows& w) {
+         WINDOWPLACEMENT wp{};
+         wp.length = sizeof wp;
+         GetWindowPlacement(w.main, &wp);
+         wp.showCmd = SW_HIDE;
+         SetWindowPlacement(w.main, &wp);
+       },
+       [](const Windows& w) { ShowWindow(w.main, SW_SHOW); }, 0, true, false},
+      {"the dialog hidden by the program, shown after the restore",
+       [](const Windows& w) { ShowWindow(w.dialog, SW_HIDE); },
+       [](const Windows& w) {
+         ShowWindow(w.main, SW_RESTORE);
+         EXPECT_FALSE(IsWindowVisible(w.tip)) << "the tip came back without its dialog";
+         ShowWindow(w.dialog, SW_SHOWNA);
+       },
+       0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Windows w{};
+    w.other = MakeTop(RECT{600, 400, 900, 700}, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+    w.main = MakeTop(RECT{0, 0, 800, 600}, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    w.dialog = MakeTop(RECT{100, 100, 400, 300}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, nullptr, w.main);
+    w.tip = MakeTop(RECT{150, 310, 250, 330}, WS_POPUP | WS_VISIBLE, WS_EX_NOACTIVATE, nullptr, w.dialog);
+    SetActiveWindow(w.main);
+    driver.PumpUntilIdle();
+    Recorder::Get().Clear();
+    ShowWindow(w.main, SW_MINIMIZE);
+    ASSERT_FALSE(IsWindowVisible(w.dialog));
+    ASSERT_FALSE(IsWindowVisible(w.tip));
+
+    c.meanwhile(w);
+    driver.PumpUntilIdle();
+    EXPECT_EQ(IsWindowVisible(w.dialog) != FALSE, (c.shownMeanwhile & kDialog) != 0);
+    EXPECT_EQ(IsWindowVisible(w.tip) != FALSE, (c.shownMeanwhile & kTip) != 0);
+    if (c.after) c.after(w);
+    driver.PumpUntilIdle();
+    EXPECT_TRUE(IsWindowVisible(w.dialog));
+    EXPECT_TRUE(IsWindowVisible(w.tip));
+    const std::vector<std::pair<bool, LPARAM>> closing{{false, SW_PARENTCLOSING}};
+    const std::vector<std::pair<bool, LPARAM>> broughtBack{{false, SW_PARENTCLOSING}, {true, SW_PARENTOPENING}};
+    EXPECT_EQ(ShowMessages(w.tip), broughtBack);
+    if (c.dialogBroughtBack) {
+      EXPECT_EQ(ShowMessages(w.dialog), broughtBack);
+    }
+    const HWND owner = c.ownedByOther ? w.other : w.main;
+    EXPECT_EQ(GetWindow(w.dialog, GW_OWNER), owner);
+    EXPECT_EQ(StackingOf({w.tip, w.dialog, owner}), (std::vector<HWND>{w.tip, w.dialog, owner}));
+    for (HWND h : {w.tip, w.dialog, w.main, w.other}) DestroyWindow(h);
+  }
+}
+
 // A dialog minimised on its own hides its tip; with the main window minimised and restored, the
 // dialog comes back minimised and its tip waits for the dialog's own restore.
 TEST_F(Stacking, AWindowBelowAnOwnerStillMinimisedWaitsForThatOwner) {
