@@ -255,7 +255,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCLBUTTONUP: return OnNcButtonUp(hwnd, wParam, lParam);
     case WM_WINDOWPOSCHANGED: return PositionChanged(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hwnd);
+      // Heard late on a thread of its own, an activation that has moved on takes nothing back.
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) FocusWhileActive(hwnd);
       return 0;
     case WM_MOUSEACTIVATE: return OnMouseActivate(hwnd, wParam, lParam);
     case WM_SETCURSOR: return SetCursorDefault(hwnd, lParam);

@@ -60,12 +60,22 @@ void SaveFocus(HWND dialog) {
     if (auto st = StateOf(dialog, true)) st->savedFocus = f;
 }
 
-void RestoreFocus(HWND dialog) {
+// Gives the focus back to the control that had it; with `whileActive` (the dialog heard of its
+// activation, perhaps late on a thread of its own), only while the dialog is still the active window.
+void RestoreFocus(HWND dialog, bool whileActive) {
   auto st = StateOf(dialog, true);
   HWND target = st ? st->savedFocus : nullptr;
   if (!target || !IsWindow(target) || !IsChild(dialog, target) || !IsWindowEnabled(target))
     target = FirstTabItem(dialog);
-  if (target) DialogSetFocus(dialog, target);
+  if (!target) return;
+  if (!whileActive) {
+    DialogSetFocus(dialog, target);
+    return;
+  }
+  if (GetActiveWindow() != dialog) return;
+  ShowDefaultButton(dialog, target);
+  FocusWhileActive(target);
+  if (GetFocus() == target && (DlgCode(target) & DLGC_HASSETSEL)) SendMessage(target, EM_SETSEL, 0, -1);
 }
 
 }  // namespace
@@ -108,9 +118,9 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
       if (LOWORD(wParam) == WA_INACTIVE)
         SaveFocus(dialog);
       else if (!HIWORD(wParam))
-        RestoreFocus(dialog);
+        RestoreFocus(dialog, true);
       return 0;
-    case WM_SETFOCUS: RestoreFocus(dialog); return 0;
+    case WM_SETFOCUS: RestoreFocus(dialog, false); return 0;
     case WM_CLOSE: {
       HWND cancel = GetDlgItem(dialog, IDCANCEL);
       if (!cancel || IsWindowEnabled(cancel))

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/base/Time.h"
 #include "platform/user/Internal.h"
@@ -15,6 +16,15 @@ namespace user {
 namespace {
 
 constexpr UINT_PTR kHoverTimer = 1;
+
+// The focus that GetFocus answers on this thread while one of its windows hears late that it lost
+// the activation (FocusAsHeard), innermost last: the focus the thread had then, and the focus as
+// the hearing began, which must not have moved since.
+struct HeardFocus {
+  HWND then = nullptr;
+  HWND atStart = nullptr;
+};
+thread_local std::vector<HeardFocus> t_heard;
 
 bool KeyDown(const BYTE* keys, int vk) { return (keys[vk] & 0x80) != 0; }
 
@@ -498,12 +508,23 @@ void ForgetInputWindow(HWND hwnd) {
   if (lostFocus) SendMessage(lostFocus, WM_KILLFOCUS, 0, 0);
 }
 
+FocusAsHeard::FocusAsHeard(const NoticeExtras& extras) {
+  if (!extras.tellsFocus) return;
+  auto l = LockState();
+  t_heard.push_back(HeardFocus{extras.focus, S().focus});
+  on_ = true;
+}
+
+FocusAsHeard::~FocusAsHeard() {
+  if (on_) t_heard.pop_back();
+}
+
 WPARAM MouseKeyFlags() {
   auto l = LockState();
   return KeyFlagsFrom(S().asyncKeys);
 }
 
-HWND Activate(HWND hwnd, int how) {
+HWND Activate(HWND hwnd, int how, bool onlyIfUsable) {
   HWND old;
   {
     auto l = LockState();
@@ -511,35 +532,61 @@ HWND Activate(HWND hwnd, int how) {
     if (hwnd) {
       Wnd* w = FindAlive(hwnd);
       if (!w) return nullptr;
-      hwnd = TopLevelOf(w)->self;
+      w = TopLevelOf(w);
+      hwnd = w->self;
+      // Looked at as the activation is made: a window hidden meanwhile by its own thread is not
+      // activated.
+      if (onlyIfUsable && (!(w->style & WS_VISIBLE) || (w->style & WS_DISABLED) || (w->exStyle & WS_EX_NOACTIVATE)))
+        return s.active;
     }
     old = s.active;
     if (old == hwnd) return old;
     s.active = hwnd;
   }
   // On top of its band, the windows it owns above it (the z-order keeps them so); the display
-  // follows when the screen brings it into line.
-  if (hwnd) SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // follows when the screen brings it into line. A window of another thread is raised without
+  // waiting for its thread.
+  if (hwnd) PlaceWindow(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
   ScreenOutOfLine();
   if (Find(old)) {
     // The window that loses the activation hears of it at once on this thread; a window of another
     // thread hears of it when that thread next takes its messages, as on Windows (a thread that
-    // takes none for now, a play composing its pictures that owns a page, does not hold this one).
-    SendNotifyMessage(old, WM_NCACTIVATE, FALSE, 0);
-    SendNotifyMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hwnd));
+    // takes none for now, a play composing its pictures that owns a page, does not hold this one),
+    // and sees meanwhile the focus its thread had when it lost the activation, as its own thread's
+    // focus on Windows (the dialog manager saves its focused control then).
+    NoticeExtras heard;
+    {
+      auto l = LockState();
+      const Wnd* o = Find(old);
+      if (o && o->threadId != CurrentThreadId()) {
+        heard.tellsFocus = true;
+        if (S().focus && IsDescendant(old, S().focus)) heard.focus = S().focus;
+      }
+    }
+    SendNotice(old, WM_NCACTIVATE, FALSE, 0, heard);
+    SendNotice(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hwnd), heard);
     HWND lost = nullptr;
     {
       auto l = LockState();
-      if (S().focus && IsDescendant(old, S().focus)) {
+      // The focus leaves it, unless an activation that came meanwhile (made by its handler or by
+      // another thread) gave it the activation back.
+      if (S().focus && IsDescendant(old, S().focus) && S().active != old) {
         lost = S().focus;
         S().focus = nullptr;
       }
     }
     if (lost) SendNotifyMessage(lost, WM_KILLFOCUS, 0, 0);
   }
+  {
+    // An activation that another one overtook meanwhile tells the window it meant no more.
+    auto l = LockState();
+    if (S().active != hwnd) return old;
+  }
   if (hwnd && IsWindow(hwnd)) {
-    SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
-    SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(hwnd)), reinterpret_cast<LPARAM>(old));
+    // At once on this thread; a window of another thread hears of it when its thread next takes its
+    // messages, and then takes the focus only if it is still the active window.
+    SendNotifyMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
+    SendNotifyMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(hwnd)), reinterpret_cast<LPARAM>(old));
   }
   return old;
 }
@@ -687,16 +734,10 @@ void ScreenSizedWindow(HWND hwnd, int width, int height) {
 void ScreenClosedWindow(HWND hwnd) { PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 void ScreenActivatedWindow(HWND hwnd) {
-  bool usable;
-  {
-    auto l = LockState();
-    Wnd* w = FindAlive(hwnd);
-    // A window that never activates (a menu, a tip) stays out of it when the display gives it the
-    // focus; so does a disabled one, and one the program has hidden since (a focus read late).
-    usable = w && S().active != hwnd && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) &&
-             !(w->exStyle & WS_EX_NOACTIVATE);
-  }
-  if (usable) Activate(hwnd, WA_CLICKACTIVE);
+  // A window that never activates (a menu, a tip) stays out of it when the display gives it the
+  // focus; so does a disabled one, and one the program has hidden since (a focus read late), looked
+  // at as the activation is made.
+  Activate(hwnd, WA_CLICKACTIVE, true);
 }
 
 void ScreenRestoredWindow(HWND hwnd) {
@@ -704,9 +745,25 @@ void ScreenRestoredWindow(HWND hwnd) {
 }
 
 void ScreenMinimizedWindow(HWND hwnd) {
+  // An owned window is not minimised on its own, as on Windows: a manager that iconifies a window's
+  // transients with it may report them before it, and the window at the root of its owners is
+  // minimised then, which hides it with the others it owns (they come back with it).
+  {
+    auto l = LockState();
+    std::vector<HWND> seen;
+    for (Wnd* w = FindAlive(hwnd); w && w->owner && std::find(seen.begin(), seen.end(), w->self) == seen.end();) {
+      seen.push_back(w->self);
+      Wnd* owner = FindAlive(w->owner);
+      if (!owner) break;
+      w = TopLevelOf(owner);
+      hwnd = w->self;
+    }
+  }
   // A window the layer has hidden (one hidden with its minimised owner, which a window manager may
   // report minimised along with it) stays as the layer has it.
   if (IsWindowVisible(hwnd) && !IsIconic(hwnd)) ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+  // The display follows the layer again where it minimised a window that the layer keeps shown.
+  ScreenOutOfLine();
 }
 
 std::string KeyText(UINT vk, bool shift, bool caps, bool control) {
@@ -740,7 +797,11 @@ using namespace user;
 
 // ---- Focus, activation, capture, tracking, keys -------------------------------------------------
 
-HWND SetFocus(HWND hwnd) {
+namespace {
+
+// SetFocus; with `whileActive`, only while the window's top-level window is the active one, looked
+// at as the focus is set.
+HWND SetFocusOf(HWND hwnd, bool whileActive) {
   if (!hwnd) {
     HWND old;
     {
@@ -761,12 +822,14 @@ HWND SetFocus(HWND hwnd) {
     if (before == hwnd) return hwnd;
     top = TopLevelOf(w)->self;
     activate = S().active != top;
+    if (activate && whileActive) return nullptr;
   }
   if (activate) Activate(top, WA_ACTIVE);  // may move the focus to `top` on the way
   HWND old;
   {
     auto l = LockState();
     if (!FindAlive(hwnd)) return nullptr;
+    if (whileActive && S().active != top) return nullptr;
     old = S().focus;
     if (old == hwnd) return before;
     S().focus = hwnd;
@@ -780,8 +843,21 @@ HWND SetFocus(HWND hwnd) {
   return before;
 }
 
+}  // namespace
+
+namespace user {
+
+void FocusWhileActive(HWND hwnd) { SetFocusOf(hwnd, true); }
+
+}  // namespace user
+
+HWND SetFocus(HWND hwnd) { return SetFocusOf(hwnd, false); }
+
 HWND GetFocus() {
   auto l = LockState();
+  // A window hearing late that it lost the activation sees the focus its thread had then.
+  if (!t_heard.empty() && t_heard.back().atStart == S().focus)
+    return FindAlive(t_heard.back().then) ? t_heard.back().then : nullptr;
   return FindAlive(S().focus) ? S().focus : nullptr;
 }
 

@@ -21,10 +21,17 @@ void ReleaseWindowSilently(HWND hwnd);
 void ActivateOther(HWND leaving);
 
 // ---- Geometry (WindowPos.cpp) ----------------------------------------------------------------
+// A window hidden with its minimised owner that was given another owner (or none): it comes back at
+// once when no owner above it is minimised or hidden, else it waits for that owner to show.
+void ShowWithNewOwner(HWND hwnd);
 // The non-client border widths that the style gives a window: left, top (caption included),
 // right, bottom.
 RECT NonClientInsets(DWORD style, DWORD exStyle);
-// Runs SetWindowPos on behalf of the system (a move with the mouse, a move the display made).
+// Runs SetWindowPos on behalf of the system (a move with the mouse, a move the display made). With
+// SWP_ASYNCWINDOWPOS, a window of another thread that keeps its size and frame (shown, hidden,
+// raised, moved) is placed at once without waiting for its thread, which may take no messages for
+// now (a play composing its pictures): it is asked nothing (no WM_WINDOWPOSCHANGING) and hears
+// WM_WINDOWPOSCHANGED when its thread next takes its messages.
 BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 // The deepest window under a screen point that can take mouse input: visible, enabled (a
 // disabled child hands the point to its parent), inside its window region, and not a
@@ -44,8 +51,15 @@ bool TakeInput(ThreadQueue& q, MSG* out, HWND filter, UINT lo, UINT hi, bool rem
 void BeginMoveSize(HWND hwnd, int hit);
 // Keeps the input state consistent when a window goes away or is hidden or disabled.
 void ForgetInputWindow(HWND hwnd);
-// Sets the active window, sending the activation messages; `how` is WA_ACTIVE or WA_CLICKACTIVE.
-HWND Activate(HWND hwnd, int how);
+// Sets the active window, sending the activation messages; `how` is WA_ACTIVE or WA_CLICKACTIVE. A
+// window of another thread (the one activated or the one that loses the activation) hears of it
+// when its thread next takes its messages: the caller never waits for another thread. With
+// `onlyIfUsable` (the display focused the window), a window that is hidden, disabled or never
+// activates is left alone, as it stands when the activation is made.
+HWND Activate(HWND hwnd, int how, bool onlyIfUsable = false);
+// Sets the focus as SetFocus does, only while the window's top-level window is the active one: a
+// window that hears late of its activation takes none back that has moved on since.
+void FocusWhileActive(HWND hwnd);
 // The MK_ flags of the mouse buttons and keys as they are now.
 WPARAM MouseKeyFlags();
 // The cursor of a system cursor id (IDC_*), and the id of a cursor handle (0 when none).

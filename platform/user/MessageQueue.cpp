@@ -282,11 +282,41 @@ bool RunInbox(ThreadQueue& q) {
     }
     any = true;
     q.receiving.push_back(sm.get());
-    LRESULT r = CallProc(sm->hwnd, sm->msg, sm->wParam, sm->lParam, true);
+    LRESULT r;
+    {
+      FocusAsHeard heard(sm->extras);
+      r = CallProc(sm->hwnd, sm->msg, sm->wParam, sm->lParam, true);
+    }
     q.receiving.pop_back();
     Reply(*sm, r);
   }
   return any;
+}
+
+BOOL SendNotice(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, NoticeExtras extras) {
+  std::shared_ptr<ThreadQueue> target;
+  {
+    auto l = LockState();
+    Wnd* w = Find(hwnd);
+    if (!w) return FALSE;
+    target = w->queue;
+  }
+  if (!target || target->threadId == CurrentThreadId()) {
+    FocusAsHeard heard(extras);
+    CallProc(hwnd, msg, wParam, lParam, true);
+    return TRUE;
+  }
+  auto sm = std::make_shared<SentMessage>();
+  sm->hwnd = hwnd;
+  sm->msg = msg;
+  sm->wParam = wParam;
+  sm->lParam = lParam;
+  sm->extras = std::move(extras);
+  std::lock_guard<std::mutex> l(target->m);
+  if (!target->alive) return FALSE;
+  target->inbox.push_back(sm);
+  target->Arrived();
+  return TRUE;
 }
 
 void PostTo(ThreadQueue& q, const MSG& msg) {
@@ -386,27 +416,7 @@ LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UI
 }
 
 BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  std::shared_ptr<ThreadQueue> target;
-  {
-    auto l = LockState();
-    Wnd* w = Find(hwnd);
-    if (!w) return FALSE;
-    target = w->queue;
-  }
-  if (!target || target->threadId == CurrentThreadId()) {
-    CallProc(hwnd, msg, wParam, lParam, true);
-    return TRUE;
-  }
-  auto sm = std::make_shared<SentMessage>();
-  sm->hwnd = hwnd;
-  sm->msg = msg;
-  sm->wParam = wParam;
-  sm->lParam = lParam;
-  std::lock_guard<std::mutex> l(target->m);
-  if (!target->alive) return FALSE;
-  target->inbox.push_back(sm);
-  target->Arrived();
-  return TRUE;
+  return SendNotice(hwnd, msg, wParam, lParam, NoticeExtras{});
 }
 
 BOOL InSendMessage() { return CurrentQueue()->receiving.empty() ? FALSE : TRUE; }

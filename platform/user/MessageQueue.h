@@ -40,6 +40,18 @@ Clock::time_point NextTimerDue();
 // True when a window, thread or module timer of `q` is due now and has not been taken.
 bool TimerDue(ThreadQueue& q);
 
+// What a notification (a message nobody waits for) carries so that its window's thread can hear it
+// late, when it next takes its messages: what its lParam points to, kept until the message has been
+// handled (the WINDOWPOS of a window placed already), and the focus of that thread when the message
+// was sent, which GetFocus answers on that thread while the window handles it, as long as nothing has
+// moved the focus since (on Windows every thread keeps its own focus until it hears that it lost the
+// activation: the dialog manager saves its focused control then).
+struct NoticeExtras {
+  std::shared_ptr<const void> keep;
+  bool tellsFocus = false;
+  HWND focus = nullptr;
+};
+
 // A message sent from another thread. `done` and `result` are guarded by the sender's queue mutex.
 struct SentMessage {
   HWND hwnd = nullptr;
@@ -49,6 +61,7 @@ struct SentMessage {
   std::shared_ptr<ThreadQueue> sender;  // null: nobody waits (SendNotifyMessage)
   bool done = false;
   LRESULT result = 0;
+  NoticeExtras extras;  // notifications only
 };
 
 struct TimerEntry {
@@ -133,6 +146,23 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool sent = 
 
 // Runs every message sent to the calling thread from other threads; true when it ran any.
 bool RunInbox(ThreadQueue& q);
+
+// SendNotifyMessage with what the window's thread needs to hear the message late (NoticeExtras):
+// called at once on the window's own thread, else queued for it; the caller never waits.
+BOOL SendNotice(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, NoticeExtras extras);
+
+// While one lives on a thread, GetFocus on that thread answers `extras.focus` when the notice tells
+// the focus and nothing has moved the focus since it began (Input.cpp).
+class FocusAsHeard {
+ public:
+  explicit FocusAsHeard(const NoticeExtras& extras);
+  ~FocusAsHeard();
+  FocusAsHeard(const FocusAsHeard&) = delete;
+  FocusAsHeard& operator=(const FocusAsHeard&) = delete;
+
+ private:
+  bool on_ = false;
+};
 
 // Adds a message to the posted queue of `q` (any thread).
 void PostTo(ThreadQueue& q, const MSG& msg);

@@ -304,8 +304,9 @@ class SdlScreen : public Screen {
     for (const ScreenWindow& w : a.windows) {
       Shown* s = Get(w.hwnd);
       // A window is made when it is first shown, as what it is then; one that has become another
-      // kind of window is made again.
-      if (s && (s->kind != w.kind || s->listed != w.listed) && !(s->mapped && w.shown)) {
+      // kind of window is made again, unless the display shows it or a manager keeps it iconified
+      // for the user to bring back (it is told what changed instead).
+      if (s && (s->kind != w.kind || s->listed != w.listed) && !(s->mapped && (w.shown || w.minimized))) {
         DestroyDisplayWindow(w.hwnd);
         s = nullptr;
       }

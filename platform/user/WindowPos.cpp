@@ -2,6 +2,7 @@
 // windows under a point.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/user/IconFile.h"
@@ -58,7 +59,10 @@ std::vector<HWND> OwnedBy(HWND owner, std::vector<HWND>& seen) {
 // a dialog of the main window goes with them), as Windows hides a minimised window's pop-ups. Each
 // hears WM_SHOWWINDOW with SW_PARENTCLOSING and is marked to come back with its owner. Windows
 // below one that is already hidden stay as they are. The active one goes last, so that the
-// activation it leaves goes to none of the others.
+// activation it leaves goes to none of the others. A window of another thread is hidden at once
+// without waiting for its thread (the quiz page of a play composing its pictures, which takes no
+// messages meanwhile), as ShowWindowAsync would have it: it hears of it when its thread next takes
+// its messages.
 void HideOwnedWithOwner(HWND owner) {
   std::vector<HWND> hide;
   {
@@ -74,13 +78,14 @@ void HideOwnedWithOwner(HWND owner) {
   }
   for (HWND h : hide) {
     if (!IsWindowVisible(h)) continue;
-    SendMessage(h, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+    SendNotifyMessage(h, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
     {
       auto l = LockState();
       const Wnd* w = FindAlive(h);
       if (!w || !(w->style & WS_VISIBLE)) continue;  // gone or hidden by its own hand meanwhile
     }
-    PlaceWindow(h, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceWindow(h, nullptr, 0, 0, 0, 0,
+                SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
     auto l = LockState();
     if (Wnd* w = FindAlive(h); w && !(w->style & WS_VISIBLE)) w->hiddenWithOwner = true;
   }
@@ -111,41 +116,52 @@ HWND EnabledPopupOf(HWND owner) {
   }
 }
 
-// A window no longer minimised shows again the windows its minimising hid, owners first, each with
-// WM_SHOWWINDOW and SW_PARENTOPENING, at its place in the z-order and without the activation. Those
-// below an owner that is still minimised wait for its own restore; those below an owner that the
-// program hid meanwhile stay hidden and no longer wait. When the restore activates and the owner is
-// disabled (a modal dialog it owns is open), that dialog takes the activation the owner cannot.
+// A window that shows again, not minimised (restored, shown normal or maximised, or shown after the
+// program hid it), shows again the windows hidden with a minimised owner below it, owners first,
+// each with WM_SHOWWINDOW and SW_PARENTOPENING, at its place in the z-order and without the
+// activation. Those below an owner that is still minimised or hidden (it, or one above it) wait for
+// it to show (the program's own show or hide of a window ends its wait). When the restore activates
+// and the owner is disabled (a modal dialog it owns is open), that dialog takes the activation the
+// owner cannot. A window of another thread is shown at once without waiting for its thread, as it
+// was hidden.
 void ShowOwnedWithOwner(HWND owner, bool activating) {
   std::vector<HWND> seen{owner};
   std::vector<HWND> owners{owner};
+  {
+    // Under an owner of its own that is still minimised or hidden, they wait for that one.
+    auto l = LockState();
+    std::vector<HWND> above{owner};
+    for (const Wnd* w = Find(owner); w && w->owner;) {
+      const Wnd* o = FindAlive(w->owner);
+      if (!o || std::find(above.begin(), above.end(), o->self) != above.end()) break;
+      if ((o->style & WS_MINIMIZE) || !(o->style & WS_VISIBLE)) owners.clear();
+      above.push_back(o->self);
+      w = o;
+    }
+  }
   for (size_t i = 0; i < owners.size(); ++i) {
     std::vector<HWND> owned;
-    bool ownerShown;
     {
       auto l = LockState();
       const Wnd* o = Find(owners[i]);
-      if (!o || (o->style & WS_MINIMIZE)) continue;
-      ownerShown = (o->style & WS_VISIBLE) != 0;
+      if (!o || (o->style & WS_MINIMIZE) || !(o->style & WS_VISIBLE)) continue;
       owned = OwnedBy(owners[i], seen);
-      if (!ownerShown)
-        for (HWND h : owned) Find(h)->hiddenWithOwner = false;
     }
     for (HWND h : owned) {
       owners.push_back(h);
-      if (!ownerShown) continue;
       {
         auto l = LockState();
         const Wnd* w = FindAlive(h);
         if (!w || !w->hiddenWithOwner || (w->style & WS_VISIBLE)) continue;
       }
-      SendMessage(h, WM_SHOWWINDOW, TRUE, SW_PARENTOPENING);
+      SendNotifyMessage(h, WM_SHOWWINDOW, TRUE, SW_PARENTOPENING);
       {
         auto l = LockState();
         const Wnd* w = FindAlive(h);
         if (!w || !w->hiddenWithOwner || (w->style & WS_VISIBLE)) continue;  // its own hand came first
       }
-      PlaceWindow(h, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceWindow(h, nullptr, 0, 0, 0, 0,
+                  SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
     }
   }
   if (!activating) return;
@@ -285,11 +301,18 @@ void SyncSurface(HWND hwnd) {
 }
 
 BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  const bool async = (flags & SWP_ASYNCWINDOWPOS) && (flags & SWP_NOSIZE) && !(flags & SWP_FRAMECHANGED);
+  flags &= ~SWP_ASYNCWINDOWPOS;
   WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
+  // A window of another thread placed without waiting for that thread: placed here and now, it
+  // hears WM_WINDOWPOSCHANGED when its thread next takes its messages.
+  bool tellLater = false;
   {
     auto l = LockState();
     Wnd* w = FindAlive(hwnd);
     if (!w || hwnd == S().desktop) return FALSE;
+    tellLater = async && w->threadId != CurrentThreadId();
+    if (tellLater) wp.flags |= SWP_NOSENDCHANGING;
     if (flags & SWP_NOMOVE) {
       wp.x = w->rect.left;
       wp.y = w->rect.top;
@@ -299,11 +322,11 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
       wp.cy = w->rect.bottom - w->rect.top;
     }
   }
-  if (!(flags & SWP_NOSENDCHANGING)) SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+  if (!(wp.flags & SWP_NOSENDCHANGING)) SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
   flags = wp.flags;
   RECT oldRect, newRect, oldClient;
   RECT oldScreen, newScreen;
-  bool wasVisible, nowVisible, topLevel, sized;
+  bool wasVisible, nowVisible, topLevel, sized, showsAgain = false;
   HWND top;
   {
     auto l = LockState();
@@ -348,8 +371,10 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
       if (topLevel && wp.hwndInsertAfter == HWND_NOTOPMOST) SetTopmostWithOwned(hwnd, false);
       if (Wnd* p = Find(w->parent)) InsertChild(p, hwnd, wp.hwndInsertAfter);
     }
+    const bool wasShown = (w->style & WS_VISIBLE) != 0;
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
+    showsAgain = topLevel && !wasShown && (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE);
     // Shown or hidden by the program, it no longer waits for its owner's restore.
     if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) w->hiddenWithOwner = false;
     nowVisible = ReallyVisible(w);
@@ -381,7 +406,13 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
         InvalidateScreenArea(top, newScreen);
     }
   }
-  SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  if (tellLater) {
+    auto told = std::make_shared<WINDOWPOS>(wp);
+    const LPARAM at = reinterpret_cast<LPARAM>(told.get());
+    SendNotice(hwnd, WM_WINDOWPOSCHANGED, 0, at, NoticeExtras{std::move(told)});
+  } else {
+    SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  }
   if (flags & SWP_HIDEWINDOW) {
     bool active;
     {
@@ -398,7 +429,32 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     }
     if (!noActivate) Activate(hwnd, WA_ACTIVE);
   }
+  // Shown again, it brings back the windows hidden with a minimised owner below it.
+  if (showsAgain) ShowOwnedWithOwner(hwnd, false);
   return TRUE;
+}
+
+void ShowWithNewOwner(HWND hwnd) {
+  HWND owner;
+  {
+    auto l = LockState();
+    const Wnd* w = FindAlive(hwnd);
+    if (!w || !w->hiddenWithOwner || (w->style & WS_VISIBLE)) return;
+    owner = w->owner;
+  }
+  if (owner) {
+    ShowOwnedWithOwner(owner, false);
+    return;
+  }
+  // With no owner left, nothing keeps it hidden.
+  SendNotifyMessage(hwnd, WM_SHOWWINDOW, TRUE, SW_PARENTOPENING);
+  {
+    auto l = LockState();
+    const Wnd* w = FindAlive(hwnd);
+    if (!w || !w->hiddenWithOwner || (w->style & WS_VISIBLE)) return;
+  }
+  PlaceWindow(hwnd, nullptr, 0, 0, 0, 0,
+              SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
 }
 
 }  // namespace user
@@ -406,7 +462,7 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
 using namespace user;
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-  return PlaceWindow(hwnd, insertAfter, x, y, cx, cy, flags);
+  return PlaceWindow(hwnd, insertAfter, x, y, cx, cy, flags & ~SWP_ASYNCWINDOWPOS);
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {

@@ -759,13 +759,14 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       Wnd* o = Find(reinterpret_cast<HWND>(value));
       w->owner = o ? TopLevelOf(o)->self : nullptr;
       if (w->owner == hwnd) w->owner = nullptr;
-      w->hiddenWithOwner = false;  // no longer waits for its old owner's restore
       // Its new owner's band, and a place above it.
       if (Wnd* owner = Find(w->owner); owner && (owner->exStyle & WS_EX_TOPMOST)) SetTopmostWithOwned(hwnd, true);
       if (IsTopLevel(w)) {
         OrderTopLevels();
         l.unlock();
         SyncSurface(hwnd);
+        // Hidden with its minimised owner, it now waits for its new owner, or comes back under one shown.
+        ShowWithNewOwner(hwnd);
       }
       return old;
     }

@@ -3,6 +3,8 @@
 #include "platform/base/Thread.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 
 namespace usertest {
 
@@ -129,6 +131,46 @@ void UserTest::TearDown() {
   driver.MouseMove(nullptr, POINT{1919, 1079});
   driver.PumpUntilIdle();
   Recorder::Get().Clear();
+}
+
+struct ThreadHold::Gate {
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, open = false, lettingGo = false;
+};
+
+ThreadHold::ThreadHold(WindowThread& thread) : gate_(std::make_shared<Gate>()) {
+  std::shared_ptr<Gate> gate = gate_;
+  thread.Post([gate] {
+    std::unique_lock<std::mutex> l(gate->m);
+    gate->held = true;
+    gate->cv.notify_all();
+    gate->cv.wait(l, [&] { return gate->open; });
+  });
+  {
+    std::unique_lock<std::mutex> l(gate->m);
+    gate->cv.wait(l, [&] { return gate->held; });
+  }
+  watchdog_ = std::thread([gate, this] {
+    std::unique_lock<std::mutex> l(gate->m);
+    if (!gate->cv.wait_for(l, std::chrono::seconds(60), [&] { return gate->lettingGo; })) inTime_ = false;
+    gate->open = true;
+    gate->cv.notify_all();
+  });
+}
+
+ThreadHold::~ThreadHold() { Release(); }
+
+bool ThreadHold::Release() {
+  if (released_) return inTime_;
+  released_ = true;
+  {
+    std::lock_guard<std::mutex> l(gate_->m);
+    gate_->lettingGo = true;
+  }
+  gate_->cv.notify_all();
+  watchdog_.join();
+  return inTime_;
 }
 
 DWORD ThisThread() { return GetCurrentThreadId(); }

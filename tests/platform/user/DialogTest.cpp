@@ -2,6 +2,8 @@
 // WM_INITDIALOG and its focus rule, the default button, the keyboard interface, modal loops that
 // nest, the dialog-item helpers and the message box.
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -272,6 +274,42 @@ TEST_F(Dialogs, TabArrowsAndMnemonicsMoveThroughTheControls) {
   pump();
   EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_CHECK), BST_CHECKED);
   EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_NAME));
+  DestroyWindow(dlg);
+}
+
+// A window of another thread takes the activation from a dialog (the engine's thread shows its quiz
+// page over the editor's dialog): the dialog hears that it lost the activation when its thread next
+// takes its messages, after the activating thread has moved the focus on; it still saves the
+// control it had focused, and activated again gives the focus back to that control.
+TEST_F(Dialogs, ADialogThatLosesTheActivationToAnotherThreadKeepsItsFocusedControl) {
+  Scoped s;
+  HWND dlg = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_DEMO), nullptr, RecordingDlgProc, 0);
+  ASSERT_TRUE(dlg);
+  ShowWindow(dlg, SW_SHOW);
+  const HWND second = GetDlgItem(dlg, IDC_NUMBER);
+  SetFocus(second);
+  driver.PumpUntilIdle();
+  ASSERT_EQ(GetActiveWindow(), dlg);
+  ASSERT_EQ(GetFocus(), second);
+  WindowThread other([] { return MakeTop(RECT{400, 0, 600, 200}, WS_POPUP); });
+  const HWND theirs = other.hwnd();
+  // The other thread shows and activates its window while this one takes no messages.
+  std::promise<void> shown;
+  other.Post([&] {
+    ShowWindow(theirs, SW_SHOW);
+    shown.set_value();
+  });
+  std::future<void> done = shown.get_future();
+  if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the activation of the other thread's window waited for this thread";
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) driver.PumpUntilIdle();
+  }
+  ASSERT_EQ(GetActiveWindow(), theirs);
+  driver.PumpUntilIdle();
+  SetActiveWindow(dlg);
+  driver.PumpUntilIdle();
+  EXPECT_EQ(GetActiveWindow(), dlg);
+  EXPECT_EQ(GetFocus(), second) << "the dialog gave the focus to another control than it had";
   DestroyWindow(dlg);
 }
 

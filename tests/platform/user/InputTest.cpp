@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -464,51 +465,76 @@ TEST_F(Input, AWindowOfABusyThreadLosesTheActivationWithoutHoldingTheCaller) {
   WindowThread other([] { return MakeTop(RECT{400, 0, 600, 200}, WS_POPUP); });
   const HWND theirs = other.hwnd();
   ShowWindow(theirs, SW_SHOWNA);
-  constexpr UINT kHold = WM_USER + 77;
-  std::mutex m;
-  std::condition_variable cv;
-  bool held = false, open = false;
-  Recorder::Get().SetHandler([&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (h != theirs || msg != kHold) return std::nullopt;
-    std::unique_lock<std::mutex> l(m);
-    held = true;
-    cv.notify_all();
-    cv.wait(l, [&] { return open; });
-    return 0;
-  });
-  SendMessage(theirs, WM_NULL, 0, 0);
   user::ScreenActivatedWindow(theirs);
   ASSERT_EQ(GetActiveWindow(), theirs);
-  PostMessage(theirs, kHold, 0, 0);
-  {
-    std::unique_lock<std::mutex> l(m);
-    cv.wait(l, [&] { return held; });
-  }
-  // Should the activation wait for the held thread after all, the hold ends after a long while so
-  // that the case fails rather than hangs.
-  std::atomic<bool> activated{false}, gaveUp{false};
-  std::thread watchdog([&] {
-    std::unique_lock<std::mutex> l(m);
-    if (!cv.wait_for(l, std::chrono::seconds(60), [&] { return activated.load(); })) gaveUp = true;
-    open = true;
-    cv.notify_all();
-  });
+  SendMessage(theirs, WM_NULL, 0, 0);
+  ThreadHold hold(other);
   Recorder::Get().Clear();
   user::ScreenActivatedWindow(mine);
-  {
-    std::lock_guard<std::mutex> l(m);
-    activated = true;
-  }
-  cv.notify_all();
-  watchdog.join();
-  EXPECT_FALSE(gaveUp.load()) << "the activation waited for the thread that took no messages";
   EXPECT_EQ(GetActiveWindow(), mine);
+  EXPECT_TRUE(hold.Release()) << "the activation waited for the thread that took no messages";
   // Its thread free again, the window hears that it lost the activation.
   SendMessage(theirs, WM_NULL, 0, 0);
   const std::vector<Rec> lost = Recorder::Get().Records(theirs, WM_ACTIVATE);
   ASSERT_EQ(lost.size(), 1u);
   EXPECT_EQ(LOWORD(lost[0].wParam), WA_INACTIVE);
-  Recorder::Get().SetHandler(nullptr);
+}
+
+// The display focuses a page of another thread (the quiz page of a play) whose thread takes no
+// messages (the play composing its pictures): the activation does not wait for that thread, whether
+// the page stays shown or its own thread hides it while the activation is made (after it was seen
+// shown: here as the window that loses the activation hears of it). A page hidden so does not keep
+// the activation, and its thread, free again, takes nothing back from what it hears late; a page
+// that stays shown takes the focus then.
+TEST_F(Input, TheDisplaysFocusOnAWindowOfABusyThreadDoesNotHoldTheCaller) {
+  const struct {
+    const char* name;
+    bool hiddenMeanwhile;
+  } cases[] = {{"the page stays shown", false}, {"its thread hides the page meanwhile", true}};
+  constexpr UINT kHide = WM_USER + 78;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND mine = MakeTop(RECT{0, 0, 300, 200});
+    WindowThread other([mine] { return MakeTop(RECT{20, 20, 220, 140}, WS_POPUP, 0, nullptr, mine); });
+    const HWND page = other.hwnd();
+    ShowWindow(page, SW_SHOWNA);
+    SetActiveWindow(mine);
+    driver.PumpUntilIdle();
+    ASSERT_EQ(GetActiveWindow(), mine);
+    ASSERT_EQ(GetFocus(), mine);
+    std::unique_ptr<ThreadHold> hold;
+    bool armed = c.hiddenMeanwhile;
+    Recorder::Get().SetHandler([&](HWND h, UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+      if (h == page && msg == kHide) {
+        ShowWindow(page, SW_HIDE);
+        return 0;
+      }
+      if (h == mine && msg == WM_NCACTIVATE && !wParam && armed) {
+        armed = false;
+        SendMessage(page, kHide, 0, 0);
+        hold = std::make_unique<ThreadHold>(other);
+      }
+      return std::nullopt;
+    });
+    if (!c.hiddenMeanwhile) hold = std::make_unique<ThreadHold>(other);
+    user::ScreenActivatedWindow(page);
+    ASSERT_TRUE(hold);
+    const HWND active = GetActiveWindow(), focus = GetFocus();
+    EXPECT_TRUE(hold->Release()) << "the activation waited for the thread that took no messages";
+    EXPECT_EQ(active, c.hiddenMeanwhile ? mine : page);
+    EXPECT_EQ(IsWindowVisible(page) != FALSE, !c.hiddenMeanwhile);
+    if (c.hiddenMeanwhile) {
+      EXPECT_EQ(focus, mine);
+    }
+    // Its thread free again, the page hears what it missed.
+    SendMessage(page, WM_NULL, 0, 0);
+    driver.PumpUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), c.hiddenMeanwhile ? mine : page);
+    EXPECT_EQ(GetFocus(), c.hiddenMeanwhile ? mine : page);
+    Recorder::Get().SetHandler(nullptr);
+    other.Stop();
+    DestroyWindow(mine);
+  }
 }
 
 TEST_F(Input, DisabledWindowsGetNoInput) {

@@ -224,6 +224,11 @@ std::vector<HWND> StackingOf(const std::vector<HWND>& keep) {
 }
 
 void Minimise(HWND h) { ShowWindow(h, SW_MINIMIZE); }
+// The screen reports the dialog the main window owns minimised, then the main window.
+void MinimiseDialogFirst(HWND main) {
+  user::ScreenMinimizedWindow(GetWindow(main, GW_ENABLEDPOPUP));
+  user::ScreenMinimizedWindow(main);
+}
 void Restore(HWND h) { ShowWindow(h, SW_RESTORE); }
 
 // A main window minimised hides the windows it owns, and the windows they own, as Windows hides a
@@ -252,6 +257,11 @@ TEST_F(Stacking, OwnedWindowsHideWhileTheirOwnerIsMinimisedAndComeBackWithIt) {
        user::ScreenRestoredWindow, true, false, 0, kDialog | kTip, kDialog | kTip},
       {"a modal dialog, through the screen", user::ScreenMinimizedWindow, nullptr, user::ScreenRestoredWindow, true,
        true, 0, kDialog | kTip, kDialog | kTip},
+      // A manager that iconifies a window's transients with it may report them minimised first.
+      {"the manager reporting the dialog minimised before its owner", MinimiseDialogFirst, nullptr,
+       user::ScreenRestoredWindow, true, false, 0, kDialog | kTip, kDialog | kTip},
+      {"the manager reporting a modal dialog minimised before its owner", MinimiseDialogFirst, nullptr,
+       user::ScreenRestoredWindow, true, true, 0, kDialog | kTip, kDialog | kTip},
       {"the system menu's commands", [](HWND h) { SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0); }, nullptr,
        [](HWND h) { SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0); }, false, false, 0, kDialog | kTip, kDialog | kTip},
       {"shown maximised", Minimise, nullptr, [](HWND h) { ShowWindow(h, SW_SHOWMAXIMIZED); }, false, false, 0,
@@ -321,6 +331,7 @@ TEST_F(Stacking, OwnedWindowsHideWhileTheirOwnerIsMinimisedAndComeBackWithIt) {
     c.restore(f.main);
     driver.PumpUntilIdle();
     EXPECT_FALSE(IsIconic(f.main));
+    EXPECT_FALSE(IsIconic(f.dialog)) << "the dialog came back minimised";
     const HWND activeAfter = c.modal ? f.dialog : f.main;
     EXPECT_EQ(GetActiveWindow(), activeAfter) << "the restored owner is active";
     const std::pair<HWND, int> owned[] = {{f.dialog, kDialog}, {f.tip, kTip}, {f.page, kPage}};
@@ -346,6 +357,159 @@ TEST_F(Stacking, OwnedWindowsHideWhileTheirOwnerIsMinimisedAndComeBackWithIt) {
     }
 
     for (HWND h : {f.tip, f.dialog, f.page, f.main, f.other}) DestroyWindow(h);
+  }
+}
+
+// Runs the calling thread's messages that are ready, without waiting for other threads.
+void PumpOwn() {
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+}
+
+// A window of another thread that a minimised window owns (the quiz page of a play, whose thread
+// takes no messages while the play composes its pictures) is hidden with its owner and comes back
+// with it without the caller waiting for that thread: the layer, and so the screen, has it hidden
+// and shown again at once, and the page hears WM_SHOWWINDOW with SW_PARENTCLOSING and
+// SW_PARENTOPENING when its thread takes its messages again. An active page gives up the activation.
+TEST_F(Stacking, AWindowOfABusyThreadHidesAndComesBackWithItsOwnerWithoutHoldingIt) {
+  const struct {
+    const char* name;
+    void (*minimise)(HWND main);
+    void (*restore)(HWND main);
+    bool pageActive;
+  } cases[] = {
+      {"ShowWindow", Minimise, Restore, false},
+      {"the screen's own minimise and restore, the page active", user::ScreenMinimizedWindow,
+       user::ScreenRestoredWindow, true},
+      {"the system menu's commands", [](HWND h) { SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0); },
+       [](HWND h) { SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND other = MakeTop(RECT{600, 400, 900, 700}, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+    HWND main = MakeTop(RECT{0, 0, 800, 600}, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    WindowThread pages([main] { return MakeTop(RECT{100, 100, 400, 300}, WS_POPUP | WS_CAPTION, 0, nullptr, main); });
+    const HWND page = pages.hwnd();
+    ShowWindow(page, SW_SHOWNA);
+    SetActiveWindow(c.pageActive ? page : main);
+    SendMessage(page, WM_NULL, 0, 0);  // it has heard of its activation
+    driver.PumpUntilIdle();
+    ASSERT_EQ(user::HeadlessStacking(), (std::vector<HWND>{page, main, other}));
+    Recorder::Get().Clear();
+    {
+      ThreadHold hold(pages);
+      c.minimise(main);
+      PumpOwn();
+      EXPECT_TRUE(IsIconic(main));
+      EXPECT_FALSE(IsWindowVisible(page));
+      EXPECT_EQ(user::HeadlessStacking(), std::vector<HWND>{other});
+      EXPECT_NE(GetActiveWindow(), page) << "a hidden page keeps the activation";
+      c.restore(main);
+      PumpOwn();
+      EXPECT_FALSE(IsIconic(main));
+      EXPECT_TRUE(IsWindowVisible(page));
+      EXPECT_EQ(StackingOf({page, main, other}), (std::vector<HWND>{page, main, other}));
+      EXPECT_EQ(GetActiveWindow(), main);
+      EXPECT_TRUE(hold.Release()) << "the minimise or the restore waited for the page's thread";
+    }
+    SendMessage(page, WM_NULL, 0, 0);
+    driver.PumpUntilIdle();
+    const std::vector<std::pair<bool, LPARAM>> heard{{false, SW_PARENTCLOSING}, {true, SW_PARENTOPENING}};
+    EXPECT_EQ(ShowMessages(page), heard);
+    EXPECT_TRUE(IsWindowVisible(page));
+    EXPECT_EQ(GetActiveWindow(), main);
+    pages.Stop();
+    DestroyWindow(main);
+    DestroyWindow(other);
+  }
+}
+
+// The windows a minimised main window hid keep waiting to come back through what the program does
+// with them and their owners meanwhile: a dialog given another owner comes back at once under a
+// shown one, or with the restore of a minimised one (not with its old owner's); a main window the
+// program places hidden brings them back when it shows again; a tip whose dialog the program hid
+// comes back when the program shows the dialog again. Each comes back above its owner, as it hears
+// (SW_PARENTOPENING).
+TEST_F(Stacking, WindowsHiddenWithTheirOwnerKeepWaitingThroughWhatTheProgramDoesMeanwhile) {
+  struct Windows {
+    HWND other, main, dialog, tip;
+  };
+  enum { kDialog = 1, kTip = 2 };
+  const struct {
+    const char* name;
+    void (*meanwhile)(const Windows&);  // with the main window minimised
+    void (*after)(const Windows&);      // what should bring them back
+    int shownMeanwhile;
+    bool dialogBroughtBack;  // by the layer (SW_PARENTOPENING), not by the program's own hand
+    bool ownedByOther;       // the dialog's owner at the end
+  } cases[] = {
+      {"the dialog given a shown owner",
+       [](const Windows& w) { SetWindowLongPtr(w.dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(w.other)); },
+       nullptr, kDialog | kTip, true, true},
+      {"the dialog given an owner minimised too",
+       [](const Windows& w) {
+         ShowWindow(w.other, SW_MINIMIZE);
+         SetWindowLongPtr(w.dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(w.other));
+       },
+       [](const Windows& w) {
+         ShowWindow(w.main, SW_RESTORE);
+         EXPECT_FALSE(IsWindowVisible(w.dialog)) << "the dialog came back with its old owner";
+         ShowWindow(w.other, SW_RESTORE);
+       },
+       0, true, true},
+      {"the main window placed hidden, then shown",
+       [](const Windows& w) {
+         WINDOWPLACEMENT wp{};
+         wp.length = sizeof wp;
+         GetWindowPlacement(w.main, &wp);
+         wp.showCmd = SW_HIDE;
+         SetWindowPlacement(w.main, &wp);
+       },
+       [](const Windows& w) { ShowWindow(w.main, SW_SHOW); }, 0, true, false},
+      {"the dialog hidden by the program, shown after the restore",
+       [](const Windows& w) { ShowWindow(w.dialog, SW_HIDE); },
+       [](const Windows& w) {
+         ShowWindow(w.main, SW_RESTORE);
+         EXPECT_FALSE(IsWindowVisible(w.tip)) << "the tip came back without its dialog";
+         ShowWindow(w.dialog, SW_SHOWNA);
+       },
+       0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Windows w{};
+    w.other = MakeTop(RECT{600, 400, 900, 700}, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+    w.main = MakeTop(RECT{0, 0, 800, 600}, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    w.dialog = MakeTop(RECT{100, 100, 400, 300}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, nullptr, w.main);
+    w.tip = MakeTop(RECT{150, 310, 250, 330}, WS_POPUP | WS_VISIBLE, WS_EX_NOACTIVATE, nullptr, w.dialog);
+    SetActiveWindow(w.main);
+    driver.PumpUntilIdle();
+    Recorder::Get().Clear();
+    ShowWindow(w.main, SW_MINIMIZE);
+    ASSERT_FALSE(IsWindowVisible(w.dialog));
+    ASSERT_FALSE(IsWindowVisible(w.tip));
+
+    c.meanwhile(w);
+    driver.PumpUntilIdle();
+    EXPECT_EQ(IsWindowVisible(w.dialog) != FALSE, (c.shownMeanwhile & kDialog) != 0);
+    EXPECT_EQ(IsWindowVisible(w.tip) != FALSE, (c.shownMeanwhile & kTip) != 0);
+    if (c.after) c.after(w);
+    driver.PumpUntilIdle();
+    EXPECT_TRUE(IsWindowVisible(w.dialog));
+    EXPECT_TRUE(IsWindowVisible(w.tip));
+    const std::vector<std::pair<bool, LPARAM>> closing{{false, SW_PARENTCLOSING}};
+    const std::vector<std::pair<bool, LPARAM>> broughtBack{{false, SW_PARENTCLOSING}, {true, SW_PARENTOPENING}};
+    EXPECT_EQ(ShowMessages(w.tip), broughtBack);
+    if (c.dialogBroughtBack) {
+      EXPECT_EQ(ShowMessages(w.dialog), broughtBack);
+    }
+    const HWND owner = c.ownedByOther ? w.other : w.main;
+    EXPECT_EQ(GetWindow(w.dialog, GW_OWNER), owner);
+    EXPECT_EQ(StackingOf({w.tip, w.dialog, owner}), (std::vector<HWND>{w.tip, w.dialog, owner}));
+    for (HWND h : {w.tip, w.dialog, w.main, w.other}) DestroyWindow(h);
   }
 }
 
