@@ -6,6 +6,7 @@ set(MONTARO_THREAD_TESTS
   # DirectShow feeder, drawing from several threads, filters that split rows over the cores
   test_platform_base
   test_platform_user
+  test_platform_user_x11
   test_platform_mm
   test_platform_gdiplus
   test_platform_imaging

@@ -7,7 +7,8 @@
 # Each layer may include itself and the layers below it, never a layer above or beside it, and no
 # layer includes tests/ or bench/. Inside platform/ each module includes only the modules it
 # stands on (platform/README.md); inside ReUse/ the foundation (the loose files of the top folder)
-# includes none of the sub-folder libraries.
+# includes none of the sub-folder libraries. Inside platform/ only user/XManager.cpp and
+# user/XClipboard.cpp include Xlib.
 #
 # Usage: scripts/check-layers.sh [source root]   (default: the tree this script is in)
 set -euo pipefail
@@ -105,6 +106,18 @@ report=$(includes | awk -v rules="$(rules)" '
     if (from == "ReUse" && to == "ReUse" && file ~ /^ReUse\/[^\/]+$/ && target ~ /^ReUse\/[^\/]+\//)
       printf "%s:%s: the ReUse foundation may not include the library %s (%s)\n", file, lineno, second(target), target
   }')
+
+# Inside platform/ only the X window manager layer and the X clipboard talk to Xlib
+# (platform/README.md): the SDL screen reaches the X display through them.
+xlib_files="platform/user/XManager.cpp platform/user/XClipboard.cpp"
+while IFS=: read -r file lineno _; do
+  [ -n "$file" ] || continue
+  case " $xlib_files " in
+    *" $file "*) ;;
+    *) report+="${report:+$'\n'}$file:$lineno: only $xlib_files may include Xlib" ;;
+  esac
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*<X11/' platform \
+  2>/dev/null || true)
 
 if [ -n "$report" ]; then
   echo "$report"

@@ -98,6 +98,50 @@ bool EncodeUtf8(std::wstring_view in, std::string* out) {
   return valid;
 }
 
+// The length of the valid UTF-8 character that starts at p[0] (of n bytes), with its code point in
+// *cp; 0 when no valid character starts there.
+size_t ValidCharAt(const unsigned char* p, size_t n, uint32_t* cp) {
+  const unsigned char c = p[0];
+  if (c < 0x80) {
+    *cp = c;
+    return 1;
+  }
+  size_t length;
+  uint32_t value, min;
+  if ((c & 0xE0) == 0xC0) {
+    length = 2;
+    value = c & 0x1F;
+    min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    length = 3;
+    value = c & 0x0F;
+    min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    length = 4;
+    value = c & 0x07;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (length > n) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (p[k] & 0x3F);
+  }
+  if (value < min || !IsValidCodePoint(value)) return 0;
+  *cp = value;
+  return length;
+}
+
+void AppendLatin1(unsigned char c, std::string* out) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
 class Iconv {
  public:
   Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -274,5 +318,52 @@ std::string GbkToUtf8(std::string_view gbk) {
   if (!DecodeGbk(gbk, &wide, &ok)) return std::string();
   std::string out;
   EncodeUtf8(wide, &out);
+  return out;
+}
+
+std::string BytesAsUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  std::string out;
+  size_t kept = 0;  // the bytes before it are in `out` or still to be copied whole
+  uint32_t cp = 0;
+  for (size_t i = 0; i < n;) {
+    const size_t length = ValidCharAt(p + i, n - i, &cp);
+    if (length) {
+      i += length;
+      continue;
+    }
+    if (out.empty()) out.reserve(n + n / 8 + 1);
+    out.append(bytes.data() + kept, i - kept);
+    AppendLatin1(p[i], &out);
+    kept = ++i;
+  }
+  if (kept == 0) return std::string(bytes);
+  out.append(bytes.data() + kept, n - kept);
+  return out;
+}
+
+std::string Latin1ToUtf8(std::string_view latin1) {
+  std::string out;
+  out.reserve(latin1.size());
+  for (char c : latin1) AppendLatin1(static_cast<unsigned char>(c), &out);
+  return out;
+}
+
+std::string Utf8ToLatin1(std::string_view utf8) {
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t n = utf8.size();
+  std::string out;
+  out.reserve(n);
+  uint32_t cp = 0;
+  for (size_t i = 0; i < n;) {
+    const size_t length = ValidCharAt(p + i, n - i, &cp);
+    if (!length) {
+      out.push_back(static_cast<char>(p[i++]));
+      continue;
+    }
+    out.push_back(cp < 0x100 ? static_cast<char>(cp) : '?');
+    i += length;
+  }
   return out;
 }

@@ -39,6 +39,16 @@ std::wstring Utf16LeToWide(const void* data, size_t bytes);
 // Wide text to UTF-16 little-endian bytes; code points above U+FFFF become surrogate pairs.
 std::string WideToUtf16Le(std::wstring_view text);
 
+// Bytes taken as this platform's text (UTF-8) whatever they hold: valid UTF-8 is kept as it is, and
+// each byte that starts no valid character is taken as the Latin-1 character of its value, so that
+// text written in another code page arrives readable and no byte is refused or lost.
+std::string BytesAsUtf8(std::string_view bytes);
+// Latin-1 (ISO 8859-1) text to UTF-8, and UTF-8 text to Latin-1: a character that Latin-1 cannot
+// hold becomes '?', and a byte that starts no valid UTF-8 character is kept as the Latin-1
+// character it is (as BytesAsUtf8 reads it).
+std::string Latin1ToUtf8(std::string_view latin1);
+std::string Utf8ToLatin1(std::string_view utf8);
+
 // UTF-8 text (this platform's ANSI) to and from GBK bytes; characters GBK cannot hold become '?'.
 std::string Utf8ToGbk(std::string_view text);
 std::string GbkToUtf8(std::string_view gbk);

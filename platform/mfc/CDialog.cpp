@@ -93,18 +93,12 @@ BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATE tmpl, CWnd* parent) {
 INT_PTR CDialog::DoModal() {
   LPCDLGTEMPLATE tmpl = FindTemplate();
   if (!tmpl) return -1;
-  // The owner: the parent given, else the application's main window, or the window of it that is
-  // active (a modeless or modal dialog it owns), so that the dialog stands over it and keeps it
-  // from input; always a top-level window.
+  // The owner: the parent given, else the last active window that the application's main window
+  // owns (a dialog, so that the new one stands over it and keeps it from input), or the main window
+  // itself; always a top-level window.
   HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
   if (!parent)
-    if (CWnd* main = AfxGetMainWnd(); main && main != this) {
-      parent = main->m_hWnd;
-      const HWND active = ::GetActiveWindow();
-      if (active && active != m_hWnd && ::GetAncestor(active, GA_ROOTOWNER) == parent && ::IsWindowVisible(active) &&
-          ::IsWindowEnabled(active))
-        parent = active;
-    }
+    if (CWnd* main = AfxGetMainWnd(); main && main != this) parent = ::GetLastActivePopup(main->m_hWnd);
   if (parent) parent = ::GetAncestor(parent, GA_ROOT);
   if (parent && !::IsWindow(parent)) parent = nullptr;
   bool enableParent = false;

@@ -154,6 +154,9 @@ void AfxPostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
 int AfxWinMain(int argc, char** argv) {
   CWinApp* app = AfxGetApp();
   if (!app) return -1;
+  // The thread that runs the application is its thread (AfxGetThread, AfxGetMainWnd), whichever
+  // thread made the object.
+  app->m_nThreadID = ::GetCurrentThreadId();
   app->SetCommandLine(argc, argv);
   int code;
   if (!app->InitInstance()) {

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/base/CodePage.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/user/Controls.h"
 
@@ -266,8 +267,10 @@ class Editor {
     Changed(notify);
   }
 
-  // Typed text: the kinds and the limit decide whether it goes in.
-  void Type(std::string s) {
+  // Typed text: the kinds and the limit decide whether it goes in. A paste puts in what fits the
+  // limit, up to the last whole character (and says so with EN_MAXTEXT); a typed character that
+  // does not fit is refused.
+  void Type(std::string s, bool paste = false) {
     if (ReadOnly()) {
       MessageBeep(0);
       return;
@@ -281,11 +284,17 @@ class Editor {
     if (style_ & (ES_UPPERCASE | ES_LOWERCASE))
       for (char& c : s)
         if (c > 0 && c < 0x7F) c = static_cast<char>((style_ & ES_UPPERCASE) ? std::toupper(c) : std::tolower(c));
-    size_t after = st_.text.size() - (SelMax() - SelMin()) + s.size();
-    if (after > st_.limit) {
-      MessageBeep(0);
-      NotifyParent(h_, EN_MAXTEXT);
-      return;
+    const size_t kept = st_.text.size() - (SelMax() - SelMin());
+    bool cut = false;
+    if (kept + s.size() > st_.limit) {
+      const size_t room = kept < st_.limit ? st_.limit - kept : 0;
+      cut = paste && CharStart(s, room) > 0;
+      if (!cut) {
+        MessageBeep(0);
+        NotifyParent(h_, EN_MAXTEXT);
+        return;
+      }
+      s.resize(CharStart(s, room));
     }
     if (!Multi() && !(style_ & ES_AUTOHSCROLL)) {
       std::string next = st_.text;
@@ -301,6 +310,7 @@ class Editor {
       }
     }
     Replace(s, true, true);
+    if (cut && IsWindow(h_)) NotifyParent(h_, EN_MAXTEXT);
   }
 
   void DeleteRange(size_t a, size_t b) {
@@ -358,11 +368,12 @@ class Editor {
       GlobalUnlock(g);
     }
     CloseClipboard();
-    if (!Multi()) {  // a single line takes the first line of the text
+    s = BytesAsUtf8(s);  // text of any bytes: one that is no UTF-8 is taken as Latin-1
+    if (!Multi()) {      // a single line takes the first line of the text
       size_t brk = s.find_first_of("\r\n");
       if (brk != std::string::npos) s.resize(brk);
     }
-    if (!s.empty()) Type(s);
+    if (!s.empty()) Type(s, true);
   }
 
   void Undo() {

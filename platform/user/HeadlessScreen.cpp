@@ -6,7 +6,8 @@
 // It also keeps the stacking a display without a window manager shows once the screen has brought
 // it into line with the layer (the shown windows in the layer's z-order), so that tests can see
 // what shows above what.
-// Lacks: any display and any input of its own; input comes from the test driver.
+// Lacks: any display and any input of its own (input comes from the test driver), and a clipboard
+// shared with other programs (the clipboard stays within the process).
 #include <mutex>
 #include <vector>
 

@@ -542,6 +542,16 @@ HWND Activate(HWND hwnd, int how, bool onlyIfUsable) {
     old = s.active;
     if (old == hwnd) return old;
     s.active = hwnd;
+    // The window at the root of its owners remembers it (GetLastActivePopup).
+    if (Wnd* w = FindAlive(hwnd)) {
+      Wnd* root = w;
+      for (int depth = 0; depth < 64 && root->owner; ++depth) {
+        Wnd* o = FindAlive(root->owner);
+        if (!o) break;
+        root = o;
+      }
+      if (root != w) root->lastActivePopup = hwnd;
+    }
   }
   // On top of its band, the windows it owns above it (the z-order keeps them so); the display
   // follows when the screen brings it into line. A window of another thread is raised without
@@ -850,6 +860,15 @@ namespace user {
 void FocusWhileActive(HWND hwnd) { SetFocusOf(hwnd, true); }
 
 }  // namespace user
+
+HWND GetLastActivePopup(HWND hwnd) {
+  auto l = LockState();
+  const Wnd* w = FindAlive(hwnd);
+  if (!w) return nullptr;
+  const Wnd* popup = FindAlive(w->lastActivePopup);
+  if (!popup || !(popup->style & WS_VISIBLE) || (popup->style & WS_DISABLED)) return hwnd;
+  return popup->self;
+}
 
 HWND SetFocus(HWND hwnd) { return SetFocusOf(hwnd, false); }
 

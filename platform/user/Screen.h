@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,31 @@ class Screen {
   // The display's own id of the window that shows a top-level window (an X window id under X11);
   // 0 when there is none. Any thread.
   virtual unsigned long DisplayWindowOf(HWND) const { return 0; }
+
+  // ---- The clipboard shared with the display's other programs ----
+  // What the clipboard (Clipboard.cpp) needs of the display: the SDL screen under X11 shares the
+  // clipboard's text with every program of the display (the CLIPBOARD selection, as UTF-8); the
+  // headless screen shares nothing, and the clipboard stays within the process. Text is UTF-8.
+
+  // True when the display has a clipboard that other programs share.
+  virtual bool SharesClipboard() const { return false; }
+  // The program takes the shared clipboard, as Windows' EmptyClipboard makes it the owner, and
+  // offers `text` in it from now on (none: the clipboard holds nothing other programs can take).
+  // Any thread: the display is told at once on the screen's thread, and from another thread when
+  // the screen's thread next waits for a message (no SDL or X call runs on the calling thread);
+  // HoldsClipboard is true from the call on.
+  virtual void OfferClipboard(std::optional<std::string> /*text*/) {}
+  // True while the program's last offer stands: no other program has taken the shared clipboard
+  // since (false before the first offer). Any thread.
+  virtual bool HoldsClipboard() const { return false; }
+  // The text that another program holding the shared clipboard offers, asked of it; each answer is
+  // waited for about a second at most, and a holder that does not answer in that time gives none
+  // (and keeps its clipboard). None also when nobody offers text, and on any thread other than the
+  // screen's, where the display is not asked. A multi-megabyte text comes in steps (each step
+  // waited for as an answer); what does not fit the clipboard's bound of text is left out.
+  virtual std::optional<std::string> OthersText() { return std::nullopt; }
+  // True when another program holding the shared clipboard offers text (the same rules).
+  virtual bool OthersOfferText() { return false; }
 };
 
 // The screen of this process, chosen on first use: headless when MONTARO_HEADLESS=1 or when no

@@ -26,6 +26,10 @@
 // Without a window manager the screen places the focus itself, after every window of its that shows
 // or goes, and checks with the server that it is there. A lost display ends the program at once.
 //
+// Under X11 the clipboard's text is shared with the display's other programs (XClipboard.h): the
+// program's offers go to the display from the screen's thread, the selection's events come with
+// SDL's own, and another program's text is asked for on the screen's thread only.
+//
 // Every SDL call runs on the thread that opened the screen (the first thread that used a window);
 // calls from other threads are queued and run when that thread next waits for a message.
 // Lacks: losing focus to another program does not deactivate the active window (SDL reports focus
@@ -53,6 +57,7 @@
 #include "platform/user/Internal.h"
 #include "platform/user/Screen.h"
 #include "platform/user/WindowState.h"
+#include "platform/user/XClipboard.h"
 #include "platform/user/XManager.h"
 
 namespace user {
@@ -140,7 +145,7 @@ constexpr DWORD kFocusAnswerMs = 1000;
 
 class SdlScreen : public Screen {
  public:
-  explicit SdlScreen(SIZE size) : size_(size), owner_(std::this_thread::get_id()) { ReadWorkArea(); }
+  SdlScreen(SIZE size, bool x11) : size_(size), owner_(std::this_thread::get_id()), x11_(x11) { ReadWorkArea(); }
 
   const char* Name() const override { return "sdl"; }
   SIZE Size() const override { return size_; }
@@ -229,6 +234,9 @@ class SdlScreen : public Screen {
     for (auto& f : todo) f();
     ShowWhatWindowDcsDrew();
     BringIntoLine();
+    // An offer made before the display was known (no window yet) goes once it is.
+    if (offered_ && display_) OfferToTheDisplay();
+    if (clipboard_) clipboard_->DropStalledTransfers();
     StepOwnCursor();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
@@ -249,6 +257,41 @@ class SdlScreen : public Screen {
     std::lock_guard<std::mutex> l(m_);
     auto it = displayIds_.find(hwnd);
     return it == displayIds_.end() ? 0 : it->second;
+  }
+
+  // ---- The shared clipboard ----
+  // Each offer is numbered; the number of the offer that another program's taking of the clipboard
+  // ended tells whether the last one still stands.
+  bool SharesClipboard() const override { return x11_; }
+
+  void OfferClipboard(std::optional<std::string> text) override {
+    if (!x11_) return;
+    const uint64_t number = ++offers_;
+    Run([this, number, text = std::move(text)]() mutable {
+      if (number != offers_) return;  // a later offer, queued after this one, replaces it
+      offered_ = std::make_unique<Offered>(Offered{number, std::move(text)});
+      if (display_) OfferToTheDisplay();
+    });
+  }
+
+  // On the screen's thread the server is asked too: another program's taking may not have come
+  // as an event yet.
+  bool HoldsClipboard() const override {
+    const uint64_t last = offers_;
+    if (last == 0 || ended_ == last) return false;
+    if (std::this_thread::get_id() == owner_ && clipboard_ && claimed_ == last && !offered_ && !clipboard_->StillHeld())
+      ended_ = last;
+    return ended_ != last;
+  }
+
+  std::optional<std::string> OthersText() override {
+    if (std::this_thread::get_id() != owner_ || !display_) return std::nullopt;
+    return Clipboard().OthersText();
+  }
+
+  bool OthersOfferText() override {
+    if (std::this_thread::get_id() != owner_ || !display_) return false;
+    return Clipboard().OthersOfferText();
   }
 
  private:
@@ -275,6 +318,32 @@ class SdlScreen : public Screen {
   Shown* Get(HWND hwnd) {
     auto it = windows_.find(hwnd);
     return it == windows_.end() ? nullptr : &it->second;
+  }
+
+  // An offer of the program's clipboard that the display has still to be given.
+  struct Offered {
+    uint64_t number = 0;
+    std::optional<std::string> text;
+  };
+
+  xclipboard::SharedClipboard& Clipboard() {
+    if (!clipboard_) clipboard_ = std::make_unique<xclipboard::SharedClipboard>(display_);
+    return *clipboard_;
+  }
+
+  // Gives the display the program's last offer. A display that refuses it leaves the clipboard to
+  // its holder, as if that had taken it.
+  void OfferToTheDisplay() {
+    std::unique_ptr<Offered> offer = std::move(offered_);
+    if (!offer || offer->number != offers_) return;
+    if (!Clipboard().Offer(std::move(offer->text))) ended_ = offer->number;
+    claimed_ = offer->number;
+  }
+
+  // Another program took the display's clipboard: the program's last offer ended, unless a later
+  // one is on its way to the display.
+  void ClipboardTaken() {
+    if (claimed_ == offers_) ended_ = claimed_;
   }
 
   // Runs `f` now on the screen's thread, or queues it for that thread.
@@ -893,6 +962,10 @@ class SdlScreen : public Screen {
   // user's last input, which stamps the screen's focus requests as the user's own, and the time of
   // the input event that follows, for its message.
   void TranslateDisplayEvent(const SDL_SysWMmsg* msg) {
+    // SDL makes its events of one raw event before it hands on the next: the event of a press or
+    // release given below comes before this one or not at all (SDL drops one that changes none of
+    // its state), so that a later press of SDL's own making is not taken for it.
+    displayButton_ = false;
     if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
     const XEvent& x = msg->msg.x11.event;
     switch (x.type) {
@@ -930,15 +1003,26 @@ class SdlScreen : public Screen {
         if (display_ && xmanager::IsStackingEvent(display_, &x)) displayRestacked_ = outOfLine_ = true;
         break;
       case PropertyNotify:
+        if (ClipboardHandled(x)) break;
         // A manager that lets a window go without moving it tells it by the window's state.
         if (display_ && xmanager::IsStateEvent(display_, &x)) StateChanged(x.xproperty.window);
         if (display_ && xmanager::IsWorkAreaEvent(display_, &x)) ReadWorkArea();
         if (display_ && xmanager::IsStackingEvent(display_, &x)) displayRestacked_ = outOfLine_ = true;
         break;
-      default:
+      default: {
+        if (ClipboardHandled(x)) break;
         if (display_ && xmanager::IsStackingEvent(display_, &x)) displayRestacked_ = outOfLine_ = true;
         break;
+      }
     }
+  }
+
+  // An event of the clipboard's own window (a request for what it holds, an answer, its loss).
+  bool ClipboardHandled(const XEvent& x) {
+    bool taken = false;
+    if (!clipboard_ || !clipboard_->Handle(&x, &taken)) return false;
+    if (taken) ClipboardTaken();
+    return true;
   }
 
   void StateChanged(unsigned long xid) {
@@ -1103,6 +1187,11 @@ class SdlScreen : public Screen {
 
   SIZE size_;
   std::thread::id owner_;
+  // The display is an X display, whose clipboard the program shares; the clipboard offers made (from
+  // any thread), and the last one that another program's taking of the clipboard ended.
+  const bool x11_;
+  std::atomic<uint64_t> offers_{0};
+  mutable std::atomic<uint64_t> ended_{0};
   std::atomic<bool> outOfLine_{true};
   bool ending_ = false;  // the screen's thread is ending (the program's end): the display is left alone
   mutable std::mutex m_;
@@ -1114,6 +1203,13 @@ class SdlScreen : public Screen {
   std::map<HWND, Shown> windows_;
   std::map<Uint32, HWND> ids_;
   std::map<HWND, std::shared_ptr<const IconPicture>> icons_;
+
+  // The clipboard's side of the display: made when first needed on a known display; the offer the
+  // display has still to be given; the offer it was given last.
+  std::unique_ptr<xclipboard::SharedClipboard> clipboard_;
+  std::unique_ptr<Offered> offered_;
+  uint64_t claimed_ = 0;
+
   void* display_ = nullptr;    // SDL's X display, once a window shows it
   bool managerKnown_ = false;  // managed_ was read, at managerSeenAt_
   bool managed_ = false;
@@ -1177,7 +1273,7 @@ Screen* MakeSdlScreen() {
   SDL_StartTextInput();
   // The display's own events, for the times of the user's input (the focus requests' stamps).
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  return new SdlScreen(size);
+  return new SdlScreen(size, driver && std::strcmp(driver, "x11") == 0);
 }
 
 }  // namespace user

@@ -170,6 +170,9 @@ SHORT GetKeyState(int vk);
 SHORT GetAsyncKeyState(int vk);
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
+// The window owned by `hwnd` (at the root of its owners) that was active last, while it is shown and
+// enabled; else `hwnd`.
+HWND GetLastActivePopup(HWND hwnd);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 
@@ -290,9 +293,26 @@ BOOL EndMenu();
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 
 // ---- Clipboard -------------------------------------------------------------------------------
-// An in-process clipboard. Data set with SetClipboardData belongs to the clipboard (CF_BITMAP:
-// an HBITMAP; CF_DIB, CF_TEXT: GlobalAlloc blocks) and is freed by the next EmptyClipboard.
-// CF_DIB is made from CF_BITMAP (and the other way) when asked for.
+// The clipboard, its text shared with the other programs of the display as on Windows. Data set
+// with SetClipboardData belongs to the clipboard (CF_BITMAP: an HBITMAP; CF_DIB and the text
+// forms: GlobalAlloc blocks) and is freed by the next EmptyClipboard. The forms are made from each
+// other when asked for: the text forms (CF_TEXT and CF_OEMTEXT hold UTF-8, this platform's ANSI and
+// OEM code page, a byte that is no UTF-8 read as Latin-1; CF_UNICODETEXT wide characters), and
+// CF_DIB from CF_BITMAP (and the other way).
+//
+// On an X display (the SDL screen) the clipboard is the display's CLIPBOARD selection:
+// EmptyClipboard makes the opener the owner and the program the holder of the display's clipboard,
+// and the text set is what every other program pastes for as long as the program holds it. Once
+// another program has copied, the program's own data is gone: a text form reads as that program's
+// text, asked of it when first read in an opening (each of its answers waited for about a second at
+// most: a holder that does not answer gives nothing and keeps its clipboard) and freed when the
+// clipboard is closed; the other forms read as nothing; IsClipboardFormatAvailable and
+// CountClipboardFormats tell of that text, and GetClipboardOwner answers NULL. Pictures stay within
+// the program: no other program gets them.
+// Threads: the display is asked only on the thread that runs the screen (the user-interface
+// thread). On another thread the program's own data reads as there, what it sets reaches the
+// display when the screen's thread next waits, and another program's text reads as nothing (not
+// available). The headless screen (tests) shares nothing: the clipboard stays within the process.
 BOOL OpenClipboard(HWND owner);
 BOOL CloseClipboard();
 BOOL EmptyClipboard();

@@ -72,9 +72,10 @@ struct Wnd {
   std::string text;
   HWND parent = nullptr;  // the desktop for top-level windows
   HWND owner = nullptr;
-  std::vector<HWND> children;  // z-order, topmost first
-  RECT rect{};                 // window rectangle in the parent's client coordinates
-  RECT client{};               // client rectangle relative to the window's top-left corner
+  HWND lastActivePopup = nullptr;  // of a window owning others: the last of them that was active
+  std::vector<HWND> children;      // z-order, topmost first
+  RECT rect{};                     // window rectangle in the parent's client coordinates
+  RECT client{};                   // client rectangle relative to the window's top-left corner
   bool destroying = false;
   bool created = false;  // WM_CREATE succeeded
   bool hasShape = false;

@@ -8,8 +8,8 @@
 // answers resume it; another program's window over the editor keeps the focus and nothing of the
 // editor over it; the Open dialog takes what is typed after its type list was used; the timeline's
 // position tip stays under the export wizard moved over it, and goes and comes back with the
-// minimised main window; the editor and the player end when their display ends. Every entry a
-// taskbar lists has a name.
+// minimised main window; the editor and the player end when their display ends; the Open dialog's
+// name field shares the clipboard with another program. Every entry a taskbar lists has a name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -40,6 +41,7 @@
 #include "ReUse/HulTimeline/AVPlayer.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/user/CommDlg.h"
 #include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/Display/DisplayCase.h"
 #include "tests/EndToEnd/kit/Editor.h"
@@ -50,6 +52,7 @@
 #include "tests/EndToEnd/kit/Projects.h"
 #include "tests/EndToEnd/kit/Waits.h"
 #include "tests/support/LibavProbe.h"
+#include "tests/support/XClipboardPeer.h"
 
 namespace {
 
@@ -886,6 +889,67 @@ TEST_P(DisplayEditor, TheProgramsEndWhenTheDisplayEnds) {
     EXPECT_TRUE(at != std::string::npos && text.find(line, at + 1) == std::string::npos)
         << p.name << " did not say once why it ended: " << text;
   }
+}
+
+// The Open dialog's name field shares the clipboard with another program of the display: a text
+// typed there, selected and copied with Ctrl+C is read by that program (in UTF-8, and in Latin-1 as
+// older programs ask); the path of a clip that program holds, pasted over it with Ctrl+V, is
+// imported by the clip bin, and that program keeps its clipboard.
+TEST_P(DisplayEditor, TheOpenDialogsNameFieldSharesTheClipboardWithAnotherProgram) {
+  const std::string video = MakeVideo();
+  ASSERT_FALSE(video.empty());
+  testkit::ClipboardPeer other(Display().Name());
+  ASSERT_TRUE(other.Connected());
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  // The clip bin's import button opens its Open dialog.
+  if (editor.OnUi([&] { return editor.Main().m_children->CurrentPage(); }) != kPageClipBin) {
+    PostMessage(editor.MainWindow(), WM_COMMAND, ID_VIEW_CLIPBOX, 0);
+    editor.Idle();
+  }
+  const auto [bin, button] = editor.OnUi([&] {
+    CDataManDlg* host = editor.Main().m_children->TaskPanelHost();
+    CClipBinDlg* b = host && host->m_pPanels ? host->m_pPanels->m_dlgClipBin.get() : nullptr;
+    return std::make_pair(b ? b->GetSafeHwnd() : HWND{}, b ? RECT(b->m_rcHeaderButtons[0]) : RECT{});
+  });
+  ASSERT_NE(bin, nullptr) << "no clip bin";
+  editor.Click(bin, Centre(button));
+  const HWND dialog = editor.WaitForWindow([](HWND h) { return ::GetDlgItem(h, IDC_FILE_NAME) != nullptr; });
+  ASSERT_NE(dialog, nullptr) << "the Open dialog did not come";
+  const HWND name = ::GetDlgItem(dialog, IDC_FILE_NAME);
+  RECT field{};
+  editor.OnUi([&] { ::GetClientRect(name, &field); });
+  const auto withKey = [&](UINT held, UINT key) {
+    Hands().KeyDown(held);
+    Hands().Press(key);
+    Hands().KeyUp(held);
+  };
+
+  const std::string typed = "words for another program";
+  editor.Click(name, Centre(field));
+  Hands().Type(typed);
+  ASSERT_TRUE(e2e::WaitFor([&] { return editor.WindowText(name) == typed; }))
+      << "the name field holds \"" << editor.WindowText(name) << "\"";
+  withKey(VK_SHIFT, VK_HOME);
+  withKey(VK_CONTROL, 'C');
+  std::optional<std::string> read;
+  EXPECT_TRUE(e2e::WaitFor([&] { return (read = other.Read("UTF8_STRING", {}, e2e::kStepLimit)) == typed; }))
+      << "the other program reads " << (read ? "\"" + *read + "\"" : "nothing");
+  if (read == typed) {
+    EXPECT_EQ(other.Read("STRING", {}, e2e::kStepLimit), typed);
+  }
+
+  ASSERT_TRUE(other.Hold(video, testkit::ClipboardPeer::Answers::kUtf8));
+  withKey(VK_CONTROL, 'V');  // over the selected text
+  ASSERT_TRUE(e2e::WaitFor([&] { return editor.WindowText(name) == video; }))
+      << "the name field holds \"" << editor.WindowText(name) << "\" after the paste";
+  EXPECT_GT(other.Requests(), 0);
+  EXPECT_EQ(other.Owner(), other.HoldingWindow()) << "the editor took the clipboard in pasting";
+  Hands().Press(VK_RETURN);
+  EXPECT_TRUE(editor.WaitGone(dialog)) << "the Open dialog stayed after the pasted path";
+  EXPECT_TRUE(e2e::WaitFor([&] { return !editor.ClipBinFiles().empty(); }, e2e::kStepLimit, e2e::kUiLookPace));
+  editor.WaitClipBinLoaded();
+  EXPECT_EQ(editor.ClipBinFiles(), std::vector<std::string>{video});
 }
 
 INSTANTIATE_TEST_SUITE_P(, DisplayEditor, ::testing::ValuesIn(e2e::kWindowManagers), e2e::ManagerName);

@@ -2,7 +2,8 @@
 // title, a video opened through its Open dialog plays, the play goes full screen while it runs
 // (held at a second in, so that it certainly still runs) and comes to its end there, the X screen
 // covered by the video whole at its proportions to the last picture, its buttons over any taskbar
-// and every taskbar entry named; the full-screen button at the screen's foot leaves full screen.
+// and every taskbar entry named; the full-screen button at the screen's foot leaves full screen. Its
+// Open dialog takes a path pasted from another program.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
+#include "platform/user/CommDlg.h"
 #include "tests/EndToEnd/Display/DisplayCase.h"
 #include "tests/EndToEnd/kit/Looks.h"
 #include "tests/EndToEnd/kit/Media.h"
@@ -19,6 +21,7 @@
 #include "tests/EndToEnd/kit/Player.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 #include "tests/support/RunGate.h"
+#include "tests/support/XClipboardPeer.h"
 
 namespace {
 
@@ -97,6 +100,47 @@ TEST_P(DisplayLumivo, PlaysAVideoIntoFullScreenToItsEnd) {
   EXPECT_TRUE(WaitForScreen([&] { return ShownShare(main) > 0.9; }, "back in the window"))
       << "back from full screen, the main window is not shown on the X screen (" << ShownShare(main) << " of it)";
   player.OnUi([&] { player.Main().PlayWin()->m_dllPlayer->progressGate = nullptr; });
+}
+
+// The Open dialog's name field takes the path of a video that another program of the display holds
+// on the clipboard, pasted with Ctrl+V: the playlist gets the video, and that program keeps its
+// clipboard.
+TEST_P(DisplayLumivo, TheOpenDialogTakesAPathPastedFromAnotherProgram) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string file =
+      media.PatternVideo("pasted.mp4", 2, e2e::QuarterSquares(), 1, e2e::QuarterSquares(), 320, 240, 10);
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+  testkit::ClipboardPeer other(Display().Name());
+  ASSERT_TRUE(other.Connected());
+  ASSERT_TRUE(other.Hold(file, testkit::ClipboardPeer::Answers::kUtf8));
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
+  const HWND dialog = player.WaitForWindow([](HWND h) { return ::GetDlgItem(h, IDC_FILE_NAME) != nullptr; });
+  ASSERT_NE(dialog, nullptr) << "the Open dialog did not come";
+  const HWND name = ::GetDlgItem(dialog, IDC_FILE_NAME);
+  RECT field{};
+  player.OnUi([&] { ::GetClientRect(name, &field); });
+  player.Click(name, POINT{(field.left + field.right) / 2, (field.top + field.bottom) / 2});
+  Hands().KeyDown(VK_CONTROL);
+  Hands().Press('V');
+  Hands().KeyUp(VK_CONTROL);
+  ASSERT_TRUE(e2e::WaitFor([&] { return player.WindowText(name) == file; }))
+      << "the name field holds \"" << player.WindowText(name) << "\" after the paste";
+  EXPECT_EQ(other.Owner(), other.HoldingWindow()) << "the player took the clipboard in pasting";
+  Hands().Press(VK_RETURN);
+  EXPECT_TRUE(player.WaitGone(dialog)) << "the Open dialog stayed after the pasted path";
+  const auto listed = [&] {
+    return player.OnUi([&] {
+      std::vector<std::string> paths;
+      CDataManDlg* list = player.Main().Playlist();
+      for (INT_PTR i = 0; list && i < list->m_arrPlayPaths.GetSize(); ++i) paths.emplace_back(list->m_arrPlayPaths[i]);
+      return paths;
+    });
+  };
+  EXPECT_TRUE(
+      e2e::WaitFor([&] { return listed() == std::vector<std::string>{file}; }, e2e::kStepLimit, e2e::kUiLookPace))
+      << "the playlist does not hold the pasted video alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(, DisplayLumivo, ::testing::ValuesIn(e2e::kWindowManagers), e2e::ManagerName);

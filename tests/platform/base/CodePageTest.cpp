@@ -105,3 +105,41 @@ TEST(CodePage, GbkHelpers) {
   EXPECT_EQ(Utf8ToGbk("ab\xF0\x9F\x98\x80"), "ab?");
   EXPECT_EQ(Utf8ToGbk(""), "");
 }
+
+// Bytes of any kind taken as text: valid UTF-8 kept, every byte that starts no valid character (a
+// stray continuation, a cut sequence, an overlong form, a surrogate, a value past U+10FFFF) taken as
+// the Latin-1 character of its value.
+TEST(CodePage, BytesAsUtf8KeepsUtf8AndTakesOtherBytesAsLatin1) {
+  const struct {
+    std::string bytes, text;
+  } cases[] = {
+      {"", ""},
+      {"plain", "plain"},
+      {kUtf8, kUtf8},
+      {"caf\xE9", "caf\xC3\xA9"},                                // Latin-1
+      {"\x80z", "\xC2\x80z"},                                    // a stray continuation byte
+      {"\xE4\xB8", "\xC3\xA4\xC2\xB8"},                          // a character cut short at the end
+      {"\xE4\xB8x", "\xC3\xA4\xC2\xB8x"},                        // ... and in the middle
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                          // an overlong '/'
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},              // a surrogate
+      {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // past U+10FFFF
+      {"\xFF\xFE" + std::string(kUtf8), "\xC3\xBF\xC3\xBE" + std::string(kUtf8)},
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(BytesAsUtf8(c.bytes), c.text);
+    EXPECT_EQ(BytesAsUtf8(BytesAsUtf8(c.bytes)), c.text);  // what comes out is valid UTF-8
+  }
+}
+
+TEST(CodePage, Latin1BothWays) {
+  EXPECT_EQ(Latin1ToUtf8("caf\xE9 \xFF\x80"), "caf\xC3\xA9 \xC3\xBF\xC2\x80");
+  EXPECT_EQ(Utf8ToLatin1("caf\xC3\xA9 \xC3\xBF\xC2\x80"), "caf\xE9 \xFF\x80");
+  // What Latin-1 cannot hold becomes '?'; a byte that is no UTF-8 stays the character it is.
+  EXPECT_EQ(Utf8ToLatin1(std::string(kUtf8) + "."), "??.");
+  EXPECT_EQ(Utf8ToLatin1("\xE9t\xE9"), "\xE9t\xE9");
+  std::string all;
+  for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
+  EXPECT_EQ(Utf8ToLatin1(Latin1ToUtf8(all)), all);
+}

@@ -61,6 +61,7 @@ class DemoDlg : public CDialog {
   CButton m_apply;
 
   int oks = 0, cancels = 0, applies = 0, inner = -2;
+  bool innerWithoutParent = false;  // Apply opens the small dialog with no parent given
   std::atomic<HWND> hwndSeen{nullptr};
   DWORD askThread = 0;
 
@@ -93,7 +94,7 @@ class DemoDlg : public CDialog {
   }
   afx_msg void OnApply() {
     ++applies;
-    SmallDlg small(this);
+    SmallDlg small(innerWithoutParent ? nullptr : this);
     inner = static_cast<int>(small.DoModal());
   }
   afx_msg LRESULT OnAsk(WPARAM w, LPARAM) {
@@ -319,6 +320,53 @@ TEST_F(DialogClass, ADialogOpenedFromADialogRunsItsOwnLoopAndGivesTheOuterOneBac
   EXPECT_TRUE(outerDisabled);
   EXPECT_TRUE(outerBack);
   EXPECT_EQ(dlg.cancels, 1);
+}
+
+// A dialog opened with no parent stands over the dialog of the application that was active last
+// (a message box raised from a wizard, say), not under it beside the main window: its owner is that
+// dialog, which it keeps from input until it ends.
+TEST_F(DialogClass, ADialogWithNoParentIsOwnedByTheDialogActiveLast) {
+  CWnd main;
+  ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
+                            nullptr, nullptr));
+  theApp.m_pMainWnd = &main;
+  DemoDlg dlg;
+  dlg.innerWithoutParent = true;
+  std::atomic<HWND> outerOwner{nullptr}, innerOwner{nullptr}, outer{nullptr};
+  std::atomic<bool> outerDisabled{false};
+  {
+    ModalDriver drive("#32770", "Demo", [&](HWND h) {
+      ASSERT_NE(h, nullptr);
+      outer = h;
+      outerOwner = GetWindow(h, GW_OWNER);
+      HWND apply = GetDlgItem(h, IDC_APPLY);
+      RECT r;
+      GetClientRect(apply, &r);
+      usertest::ClickAt(apply, POINT{r.right / 2, r.bottom / 2});
+      HWND inner = nullptr;
+      WaitUntil([&] {
+        for (HWND w = FindWindowEx(nullptr, nullptr, "#32770", nullptr); w;
+             w = FindWindowEx(nullptr, w, "#32770", nullptr))
+          if (w != h && IsWindowVisible(w)) inner = w;
+        return inner != nullptr;
+      });
+      ASSERT_NE(inner, nullptr);
+      innerOwner = GetWindow(inner, GW_OWNER);
+      outerDisabled = !IsWindowEnabled(h);
+      Press(VK_ESCAPE);
+      ASSERT_TRUE(ModalDriver::WaitGone(inner));
+      WaitUntil([&] { return IsWindowEnabled(h) != FALSE; });
+      Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  }
+  theApp.m_pMainWnd = nullptr;
+  EXPECT_EQ(outerOwner.load(), main.m_hWnd);
+  EXPECT_EQ(innerOwner.load(), outer.load());
+  EXPECT_TRUE(outerDisabled);
+  EXPECT_EQ(dlg.inner, IDCANCEL);
+  EXPECT_TRUE(main.IsWindowEnabled());
+  main.DestroyWindow();
 }
 
 // A driver never leaves a modal loop behind: actions that end with their dialog still up fail the

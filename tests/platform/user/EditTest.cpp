@@ -1,9 +1,12 @@
 // The edit control: keyboard editing, selection, the kinds (digits only, read-only, password,
 // limit), the EN_ notifications, mouse placement, multi-line text, the clipboard and undo.
+#include <algorithm>
 #include <cstring>
-#include "tests/support/UserTestSupport.h"
+#include <string>
 
+#include "platform/base/GlobalMemory.h"
 #include "platform/gdi/WinGdi.h"
+#include "tests/support/UserTestSupport.h"
 
 using namespace usertest;
 
@@ -293,4 +296,91 @@ TEST_F(Edits, ClipboardKeysAndDialogCodes) {
   EXPECT_EQ(Text(e), "mecopy");
   LRESULT code = SendMessage(e, WM_GETDLGCODE, 0, 0);
   EXPECT_EQ(code, DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS);
+}
+
+namespace {
+
+// Puts bytes on the clipboard as CF_TEXT, as another part of the program would.
+void PutText(const std::string& bytes) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
+  std::memcpy(GlobalLock(g), bytes.c_str(), bytes.size() + 1);
+  GlobalUnlock(g);
+  EXPECT_EQ(SetClipboardData(CF_TEXT, g), g);
+  CloseClipboard();
+}
+
+}  // namespace
+
+// A paste larger than the room the limit leaves puts in what fits, cut at a character's start, and
+// tells the parent with EN_MAXTEXT; with no room at all nothing goes in. Ctrl+V, Shift+Insert and
+// WM_PASTE alike.
+TEST_F(Edits, APasteLargerThanTheLimitPutsInWhatFits) {
+  const std::string euro = "\xE2\x82\xAC";
+  const struct {
+    const char* what;
+    const char* before;
+    int selFrom, selTo;
+    UINT limit;
+    std::string pasted, after;
+    bool maxText;
+  } cases[] = {
+      {"fits", "ab", 2, 2, 10, "cdef", "abcdef", false},
+      {"cut", "ab", 2, 2, 5, "cdefgh", "abcde", true},
+      {"cut before a character of three bytes", "ab", 2, 2, 4, "c" + euro + "d", "abc", true},
+      {"the selection's room counts", "abcdef", 1, 5, 6, "123456", "a1234f", true},
+      {"no room", "abcde", 5, 5, 5, "xyz", "abcde", true},
+      {"only part of a character's room", "abc", 3, 3, 5, euro + "x", "abc", true},
+  };
+  for (const UINT key : {UINT{'V'}, UINT{VK_INSERT}, UINT{0}}) {
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + ", key " + std::to_string(key));
+      HWND e = Make(ES_AUTOHSCROLL, k.before);
+      SendMessage(e, EM_LIMITTEXT, k.limit, 0);
+      SendMessage(e, EM_SETSEL, k.selFrom, k.selTo);
+      PutText(k.pasted);
+      Recorder::Get().Clear();
+      if (key == 'V')
+        Keys({'V'}, false, true);
+      else if (key == VK_INSERT)
+        Keys({VK_INSERT}, true);
+      else
+        SendMessage(e, WM_PASTE, 0, 0);
+      EXPECT_EQ(Text(e), k.after);
+      const std::vector<int> codes = Codes();
+      EXPECT_EQ(std::find(codes.begin(), codes.end(), EN_MAXTEXT) != codes.end(), k.maxText);
+      DestroyWindow(e);
+    }
+  }
+}
+
+// Pasted bytes that are no UTF-8 arrive as text: each such byte as the Latin-1 character it is. A
+// single line takes the first line of the text.
+TEST_F(Edits, APasteOfBytesThatAreNoUtf8ArrivesAsText) {
+  const struct {
+    DWORD style;
+    std::string pasted, after;
+  } cases[] = {
+      {ES_AUTOHSCROLL, "caf\xE9", "caf\xC3\xA9"},
+      {ES_AUTOHSCROLL,
+       "\xFF\xFE"
+       "ab\x80",
+       "\xC3\xBF\xC3\xBE"
+       "ab\xC2\x80"},
+      {ES_AUTOHSCROLL,
+       "\xE2\x82"
+       "first\r\nsecond",
+       "\xC3\xA2\xC2\x82"
+       "first"},
+      {ES_MULTILINE | ES_AUTOVSCROLL, "one\xE9\ntwo", "one\xC3\xA9\ntwo"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.pasted);
+    HWND e = Make(k.style);
+    PutText(k.pasted);
+    SendMessage(e, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(e), k.after);
+    DestroyWindow(e);
+  }
 }

@@ -206,8 +206,9 @@ LRESULT CALLBACK ClickProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProc(h, m, w, l);
 }
 
-// A press as the X server hands it on: its raw event, stamped with the server's time, then SDL's.
-void PushPress(Uint32 window, bool down, unsigned long serverTime, SDL_SysWMmsg* raw) {
+// A press as the X server hands it on: its raw event, stamped with the server's time, then SDL's
+// (none where SDL drops it).
+void PushPress(Uint32 window, bool down, unsigned long serverTime, SDL_SysWMmsg* raw, bool sdlToo = true) {
   *raw = SDL_SysWMmsg{};
   raw->subsystem = SDL_SYSWM_X11;
   raw->msg.x11.event.type = down ? ButtonPress : ButtonRelease;
@@ -219,6 +220,7 @@ void PushPress(Uint32 window, bool down, unsigned long serverTime, SDL_SysWMmsg*
   SDL_Event e{};
   e.syswm = SDL_SysWMEvent{SDL_SYSWMEVENT, 0, raw};
   ASSERT_EQ(SDL_PushEvent(&e), 1);
+  if (!sdlToo) return;
   e = SDL_Event{};
   const Uint32 type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button =
@@ -259,6 +261,50 @@ TEST(SdlScreen, ADoubleClickReadLateStaysADoubleClick) {
   PushPress(id, false, start + 160, &raw[3]);
   EXPECT_TRUE(driver.PumpUntilIdle());
   EXPECT_EQ(g_clicks, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}));
+  EXPECT_TRUE(DestroyWindow(h));
+  EXPECT_TRUE(driver.PumpUntilIdle());
+}
+
+// SDL drops a press and a release of the display's that change none of its state (it still thinks
+// the button held): the window has them from the raw events all the same, and a press that SDL
+// makes of its own afterwards (no raw event before it) is not taken for the dropped one's.
+TEST(SdlScreen, APressOfSdlsOwnAfterOneItDroppedStillReachesTheWindow) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("MONTARO_HEADLESS", "0", 1);
+  ASSERT_STREQ(user::GetScreen().Name(), "sdl");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = ClickProc;
+  wc.lpszClassName = "SdlDroppedTest";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND h = CreateWindowEx(0, "SdlDroppedTest", "Dropped", WS_POPUP | WS_VISIBLE, 80, 60, 100, 60, nullptr, nullptr,
+                          nullptr, nullptr);
+  ASSERT_TRUE(h);
+  user::TestDriver driver;
+  EXPECT_TRUE(driver.PumpUntilIdle());
+  Uint32 id = 0;
+  for (Uint32 i = 1; i < 64 && !id; ++i)
+    if (SDL_Window* w = SDL_GetWindowFromID(i); w && std::string(SDL_GetWindowTitle(w)) == "Dropped") id = i;
+  ASSERT_NE(id, 0u);
+  g_clicks.clear();
+  SDL_SysWMmsg raw[2];
+  PushPress(id, true, 200000, &raw[0], false);
+  PushPress(id, false, 200040, &raw[1], false);
+  // The user moves on: the display's motion, then SDL's.
+  SDL_SysWMmsg moved{};
+  moved.subsystem = SDL_SYSWM_X11;
+  moved.msg.x11.event.type = MotionNotify;
+  moved.msg.x11.event.xmotion.time = 200080;
+  SDL_Event e{};
+  e.syswm = SDL_SysWMEvent{SDL_SYSWMEVENT, 0, &moved};
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e = SDL_Event{};
+  e.motion = SDL_MouseMotionEvent{SDL_MOUSEMOTION, 0, id, 0, 0, 32, 22, 2, 2};
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e = SDL_Event{};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 32, 22};
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  EXPECT_TRUE(driver.PumpUntilIdle());
+  EXPECT_EQ(g_clicks.size(), 2u) << "the press SDL made of its own was taken for the one it dropped";
   EXPECT_TRUE(DestroyWindow(h));
   EXPECT_TRUE(driver.PumpUntilIdle());
 }

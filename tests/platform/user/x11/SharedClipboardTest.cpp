@@ -1,0 +1,281 @@
+// The clipboard shared with the other programs of an X display: the SDL screen on an Xvfb that the
+// program starts for itself, and another program of that display (ClipboardPeer) that holds text
+// on the display's clipboard or reads it. Text copied in an edit is read by that program in every
+// text form; what it holds is pasted into an edit, whatever its form or bytes, in pieces when it is
+// large, and cut at the edit's limit; its copy takes the place of the program's text; a holder that
+// never answers gives nothing and keeps its clipboard; a clipboard call of another thread leaves
+// the display alone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/user/Screen.h"
+#include "platform/user/TestDriver.h"
+#include "platform/user/WinUser.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/XClipboardPeer.h"
+
+namespace {
+
+const std::string kUtf8 =
+    "Gr\xC3\xBC\xC3\x9F"
+    "e, 5 \xE2\x82\xAC each";  // "Grüße, 5 € each"
+
+// The server outlives every use the screen makes of it: it ends with the test process.
+testkit::XServer* Server() {
+  static testkit::XServer* server = new testkit::XServer(1280, 800, "/dev/null");
+  return server;
+}
+
+void Pump() { user::GetScreen().PumpEvents(); }
+
+// Two texts alike, told without printing texts of megabytes.
+::testing::AssertionResult Same(const std::optional<std::string>& got, const std::string& wanted) {
+  if (got == wanted) return ::testing::AssertionSuccess();
+  if (!got) return ::testing::AssertionFailure() << "no text instead of " << wanted.size() << " bytes";
+  size_t at = 0;
+  while (at < got->size() && at < wanted.size() && (*got)[at] == wanted[at]) ++at;
+  return ::testing::AssertionFailure() << got->size() << " bytes instead of " << wanted.size()
+                                       << ", the first difference at " << at;
+}
+
+class SharedClipboard : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Server()->Up()) return;
+    // The screen is chosen once, on first use: the SDL screen on the server's display.
+    setenv("DISPLAY", Server()->Name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("MONTARO_HEADLESS", "0", 1);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(Server()->Up()) << Server()->Problem();
+    ASSERT_STREQ(user::GetScreen().Name(), "sdl");
+    ASSERT_TRUE(user::GetScreen().SharesClipboard());
+    peer_ = std::make_unique<testkit::ClipboardPeer>(Server()->Name());
+    ASSERT_TRUE(peer_->Connected());
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "SharedClipboardTop";
+    RegisterClass(&wc);
+    top_ = CreateWindowEx(0, "SharedClipboardTop", "Clipboard", WS_POPUP | WS_VISIBLE, 40, 40, 400, 200, nullptr,
+                          nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top_);
+    // Shown on the display, which makes the display known to the screen.
+    ASSERT_TRUE(testkit::PumpUntil([&] { return user::GetScreen().DisplayWindowOf(top_) != 0; }));
+    driver_.PumpUntilIdle();
+  }
+
+  void TearDown() override {
+    if (top_) DestroyWindow(top_);
+    UnregisterClass("SharedClipboardTop", nullptr);
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    driver_.PumpUntilIdle();
+    peer_.reset();
+  }
+
+  HWND MakeEdit(DWORD style, const char* text = "") {
+    HWND e = CreateWindowEx(0, "Edit", text, WS_CHILD | WS_VISIBLE | style, 10, 10, 380, 60, top_, nullptr, nullptr,
+                            nullptr);
+    SetFocus(e);
+    driver_.PumpUntilIdle();
+    return e;
+  }
+  static std::string Text(HWND e) {
+    const int n = GetWindowTextLength(e);
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    GetWindowText(e, s.data(), n + 1);
+    s.resize(static_cast<size_t>(n));
+    return s;
+  }
+  // Ctrl and a key, as the user presses them in the focused edit.
+  void CtrlKey(HWND edit, UINT vk) {
+    SetFocus(edit);
+    driver_.KeyDown(VK_CONTROL);
+    driver_.Press(vk);
+    driver_.KeyUp(VK_CONTROL);
+    driver_.PumpUntilIdle();
+  }
+  // The clipboard's CF_TEXT, read as the program reads it; none when it has none.
+  static std::optional<std::string> ClipboardText() {
+    if (!OpenClipboard(nullptr)) return std::nullopt;
+    std::optional<std::string> text;
+    if (HANDLE h = GetClipboardData(CF_TEXT)) {
+      text = std::string(static_cast<const char*>(GlobalLock(h)), GlobalSize(h) - 1);
+      GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return text;
+  }
+  static void SetClipboardText(const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(g), text.c_str(), text.size() + 1);
+    GlobalUnlock(g);
+    SetClipboardData(CF_TEXT, g);
+    CloseClipboard();
+  }
+
+  user::TestDriver driver_;
+  std::unique_ptr<testkit::ClipboardPeer> peer_;
+  HWND top_ = nullptr;
+};
+
+}  // namespace
+
+// Text selected in an edit and copied with Ctrl+C: the program holds the display's clipboard, and
+// the other program reads the text in every text form it asks for (STRING in Latin-1, where the
+// euro sign has no place).
+TEST_F(SharedClipboard, TextCopiedInAnEditIsReadByAnotherProgramInEveryForm) {
+  HWND e = MakeEdit(ES_AUTOHSCROLL, kUtf8.c_str());
+  SendMessage(e, EM_SETSEL, 0, -1);
+  CtrlKey(e, 'C');
+  EXPECT_NE(peer_->Owner(), 0u);
+  const struct {
+    const char* target;
+    std::string text;
+  } forms[] = {
+      {"UTF8_STRING", kUtf8},
+      {"TEXT", kUtf8},
+      {"text/plain;charset=utf-8", kUtf8},
+      {"STRING",
+       "Gr\xFC\xDF"
+       "e, 5 ? each"},
+  };
+  for (const auto& form : forms) EXPECT_EQ(peer_->Read(form.target, Pump), form.text) << form.target;
+  const std::string listed = peer_->Read("TARGETS", Pump).value_or("(no answer)");
+  for (const char* name :
+       {"TARGETS\n", "TIMESTAMP\n", "UTF8_STRING\n", "STRING\n", "TEXT\n", "text/plain;charset=utf-8\n"})
+    EXPECT_NE(listed.find(name), std::string::npos) << name << " is not among " << listed;
+  EXPECT_EQ(peer_->Read("image/png", Pump), std::nullopt) << "a form the program does not offer";
+}
+
+// What the other program holds is pasted with Ctrl+V: its UTF-8 text, its Latin-1 text where it
+// offers only STRING, its bytes that are no UTF-8 as the Latin-1 characters they are, its text
+// sent in pieces; cut at the edit's limit at a character's start. The clipboard tells the text is
+// there, in every text form, and that no window of the program owns it.
+TEST_F(SharedClipboard, AnotherProgramsTextIsPastedIntoAnEdit) {
+  using Answers = testkit::ClipboardPeer::Answers;
+  const struct {
+    const char* what;
+    Answers how;
+    std::string held, pasted;
+    UINT limit;
+  } cases[] = {
+      {"UTF-8", Answers::kUtf8, kUtf8, kUtf8, 0},
+      {"Latin-1, as STRING only", Answers::kStringOnly, "caf\xE9", "caf\xC3\xA9", 0},
+      {"bytes that are no UTF-8", Answers::kUtf8, "ab\xFF\xFE", "ab\xC3\xBF\xC3\xBE", 0},
+      {"in pieces", Answers::kInPieces, std::string(150000, 'x'), std::string(150000, 'x'), 200000},
+      {"past the limit", Answers::kUtf8,
+       "abc\xE2\x82\xAC"
+       "def",
+       "abc", 5},
+      {"the first line into a single line", Answers::kUtf8, "one\ntwo", "one", 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(peer_->Hold(k.held, k.how));
+    HWND e = MakeEdit(ES_AUTOHSCROLL);
+    if (k.limit) SendMessage(e, EM_LIMITTEXT, k.limit, 0);
+    CtrlKey(e, 'V');
+    EXPECT_TRUE(Same(Text(e), k.pasted));
+    EXPECT_GT(peer_->Requests(), 0);
+    DestroyWindow(e);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    for (UINT form : {CF_TEXT, CF_OEMTEXT, CF_UNICODETEXT}) {
+      EXPECT_TRUE(IsClipboardFormatAvailable(form)) << form;
+      EXPECT_NE(GetClipboardData(form), nullptr) << form;
+    }
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+    EXPECT_EQ(CountClipboardFormats(), 3);
+    EXPECT_EQ(GetClipboardOwner(), nullptr);
+    CloseClipboard();
+    EXPECT_EQ(peer_->Owner(), peer_->HoldingWindow()) << "the program took the clipboard in pasting";
+  }
+}
+
+// Megabytes both ways, in pieces: the program's text read by the other program, and the other
+// program's read by the program.
+TEST_F(SharedClipboard, AHugeTextGoesBothWays) {
+  std::string huge(8 << 20, '\0');
+  for (size_t i = 0; i < huge.size(); ++i) huge[i] = static_cast<char>('a' + i * 7 % 26);
+  SetClipboardText(huge);
+  EXPECT_TRUE(Same(peer_->Read("UTF8_STRING", Pump), huge)) << "read by the other program";
+  huge[0] = 'Z';
+  ASSERT_TRUE(peer_->Hold(huge, testkit::ClipboardPeer::Answers::kInPieces));
+  EXPECT_TRUE(Same(ClipboardText(), huge)) << "read by the program";
+}
+
+// The program holds the clipboard until the other program copies: from then on the program's text
+// is gone and the other program's is read; the program's next copy takes the clipboard back.
+TEST_F(SharedClipboard, AnotherProgramsCopyTakesThePlaceOfTheProgramsText) {
+  SetClipboardText("ours");
+  EXPECT_EQ(peer_->Read("UTF8_STRING", Pump), "ours");
+  ASSERT_TRUE(peer_->Hold("theirs", testkit::ClipboardPeer::Answers::kUtf8));
+  EXPECT_TRUE(testkit::PumpUntil([] { return ClipboardText() == "theirs"; }));
+  EXPECT_FALSE(user::GetScreen().HoldsClipboard());
+  EXPECT_EQ(GetClipboardOwner(), nullptr);
+  HWND e = MakeEdit(ES_AUTOHSCROLL, "again");
+  SendMessage(e, EM_SETSEL, 0, -1);
+  CtrlKey(e, 'C');
+  EXPECT_NE(peer_->Owner(), peer_->HoldingWindow());
+  EXPECT_EQ(peer_->Read("UTF8_STRING", Pump), "again");
+  EXPECT_EQ(ClipboardText(), "again");
+  EXPECT_EQ(GetClipboardOwner(), e);
+}
+
+// A holder that never answers: the paste ends with nothing pasted, the holder keeps its clipboard,
+// and the program goes on taking input.
+TEST_F(SharedClipboard, AHolderThatNeverAnswersGivesNothingAndKeepsItsClipboard) {
+  ASSERT_TRUE(peer_->Hold("never given", testkit::ClipboardPeer::Answers::kNeverAnswers));
+  HWND e = MakeEdit(ES_AUTOHSCROLL, "kept");
+  SendMessage(e, EM_SETSEL, 4, 4);
+  CtrlKey(e, 'V');
+  EXPECT_EQ(Text(e), "kept");
+  EXPECT_GT(peer_->Requests(), 0);
+  EXPECT_EQ(peer_->Owner(), peer_->HoldingWindow());
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+  CloseClipboard();
+  driver_.Type("!");
+  driver_.PumpUntilIdle();
+  EXPECT_EQ(Text(e), "kept!");
+}
+
+// Another thread never touches the display: it reads the program's own text while the program
+// holds the clipboard, and nothing once another program holds it; what it sets is the program's
+// at once, and goes to the display when the screen's thread next waits.
+TEST_F(SharedClipboard, AnotherThreadLeavesTheDisplayAlone) {
+  SetClipboardText("ours");
+  std::thread([] { EXPECT_EQ(ClipboardText(), "ours"); }).join();
+  ASSERT_TRUE(peer_->Hold("theirs", testkit::ClipboardPeer::Answers::kUtf8));
+  // Another thread hears of the other program's taking once the screen's thread has had its event.
+  ASSERT_TRUE(testkit::PumpUntil([] {
+    bool held = true;
+    std::thread([&] { held = user::GetScreen().HoldsClipboard(); }).join();
+    return !held;
+  }));
+  const int asked = peer_->Requests();
+  std::thread([] {
+    EXPECT_EQ(ClipboardText(), std::nullopt);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    SetClipboardText("from a thread");
+  }).join();
+  EXPECT_EQ(peer_->Requests(), asked) << "the thread asked the display";
+  EXPECT_TRUE(user::GetScreen().HoldsClipboard());
+  EXPECT_EQ(peer_->Owner(), peer_->HoldingWindow()) << "the thread told the display";
+  Pump();
+  EXPECT_NE(peer_->Owner(), peer_->HoldingWindow());
+  EXPECT_EQ(peer_->Read("UTF8_STRING", Pump), "from a thread");
+}
