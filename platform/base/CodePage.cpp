@@ -22,82 +22,6 @@ bool IsUtf8Page(UINT codePage) {
 
 bool IsValidCodePoint(uint32_t cp) { return cp < 0x110000 && (cp < 0xD800 || cp > 0xDFFF); }
 
-// Strict UTF-8: overlong forms, surrogates and values above U+10FFFF are invalid; each invalid
-// sequence gives one U+FFFD. Returns false when anything was invalid.
-bool DecodeUtf8(std::string_view in, std::wstring* out) {
-  bool valid = true;
-  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-  size_t n = in.size(), i = 0;
-  while (i < n) {
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      out->push_back(c);
-      ++i;
-      continue;
-    }
-    size_t extra;
-    uint32_t cp, min;
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-      min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-      min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-      min = 0x10000;
-    } else {
-      extra = 0;
-      cp = 0;
-      min = 1;
-    }
-    size_t k = 1;
-    if (extra > 0) {
-      for (; k <= extra && i + k < n && (p[i + k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if (extra == 0 || k <= extra || cp < min || !IsValidCodePoint(cp)) {
-      valid = false;
-      out->push_back(kReplacement);
-      i += k;  // the lead byte and the continuation bytes that belonged to it
-      continue;
-    }
-    out->push_back(static_cast<wchar_t>(cp));
-    i += k;
-  }
-  return valid;
-}
-
-// Returns false when a code point was invalid (written as U+FFFD).
-bool EncodeUtf8(std::wstring_view in, std::string* out) {
-  bool valid = true;
-  for (wchar_t w : in) {
-    uint32_t cp = static_cast<uint32_t>(w);
-    if (!IsValidCodePoint(cp)) {
-      valid = false;
-      cp = kReplacement;
-    }
-    if (cp < 0x80) {
-      out->push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return valid;
-}
-
 // The length of the valid UTF-8 character that starts at p[0] (of n bytes), with its code point in
 // *cp; 0 when no valid character starts there.
 size_t ValidCharAt(const unsigned char* p, size_t n, uint32_t* cp) {
@@ -131,6 +55,64 @@ size_t ValidCharAt(const unsigned char* p, size_t n, uint32_t* cp) {
   if (value < min || !IsValidCodePoint(value)) return 0;
   *cp = value;
   return length;
+}
+
+// The bytes that an invalid sequence at p[0] (of n bytes) takes: its lead byte and the
+// continuation bytes that follow it, as many as the lead byte asks for.
+size_t InvalidRunAt(const unsigned char* p, size_t n) {
+  const unsigned char c = p[0];
+  const size_t extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+  size_t k = 1;
+  while (k <= extra && k < n && (p[k] & 0xC0) == 0x80) ++k;
+  return k;
+}
+
+// Strict UTF-8: overlong forms, surrogates and values above U+10FFFF are invalid; each invalid
+// sequence gives one U+FFFD. Returns false when anything was invalid.
+bool DecodeUtf8(std::string_view in, std::wstring* out) {
+  bool valid = true;
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const size_t n = in.size();
+  uint32_t cp = 0;
+  for (size_t i = 0; i < n;) {
+    if (const size_t length = ValidCharAt(p + i, n - i, &cp)) {
+      out->push_back(static_cast<wchar_t>(cp));
+      i += length;
+      continue;
+    }
+    valid = false;
+    out->push_back(kReplacement);
+    i += InvalidRunAt(p + i, n - i);
+  }
+  return valid;
+}
+
+// Returns false when a code point was invalid (written as U+FFFD).
+bool EncodeUtf8(std::wstring_view in, std::string* out) {
+  bool valid = true;
+  for (wchar_t w : in) {
+    uint32_t cp = static_cast<uint32_t>(w);
+    if (!IsValidCodePoint(cp)) {
+      valid = false;
+      cp = kReplacement;
+    }
+    if (cp < 0x80) {
+      out->push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return valid;
 }
 
 void AppendLatin1(unsigned char c, std::string* out) {

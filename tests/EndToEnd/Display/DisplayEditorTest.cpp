@@ -171,6 +171,16 @@ class DisplayEditor : public e2e::DisplayCase {
     ASSERT_EQ(clips.size(), 1u);
     ASSERT_EQ(clips[0].path, video);
   }
+  // Exports the two seconds of the timeline to MP4 through the wizard, as `name`: the file opens
+  // and holds them as video.
+  void ExportsTheTimeline(e2e::Editor& editor, const std::string& name) {
+    const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = name});
+    EXPECT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
+    const MediaFacts facts = ReadMediaFacts(out.outputPath);
+    ASSERT_TRUE(facts.opened) << out.outputPath;
+    EXPECT_TRUE(facts.hasVideo);
+    EXPECT_NEAR(facts.duration, 2.0, 0.3);
+  }
 };
 
 // The main window comes up on the X screen as the editor draws it, and its X window has a title
@@ -483,12 +493,7 @@ TEST_P(DisplayEditor, TheExportWizardRunsToAFile) {
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
   AddTheVideo(editor, video);
-  const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "display export"});
-  EXPECT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
-  const MediaFacts facts = ReadMediaFacts(out.outputPath);
-  ASSERT_TRUE(facts.opened) << out.outputPath;
-  EXPECT_TRUE(facts.hasVideo);
-  EXPECT_NEAR(facts.duration, 2.0, 0.3);
+  ExportsTheTimeline(editor, "display export");
 }
 
 // A play reaches two quizzes: the first with the play in the editor's window, the second once the
@@ -984,12 +989,7 @@ TEST_P(DisplayEditorLateManager, TheEditorGoesOnUnderAManagerThatStartsJustAfter
       << "the taskbar lists " << entries;
 
   AddTheVideo(editor, video);
-  const e2e::ExportResult out = editor.Export(e2e::ExportChoice{.format = ".mp4", .name = "late manager export"});
-  EXPECT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
-  const MediaFacts facts = ReadMediaFacts(out.outputPath);
-  ASSERT_TRUE(facts.opened) << out.outputPath;
-  EXPECT_TRUE(facts.hasVideo);
-  EXPECT_NEAR(facts.duration, 2.0, 0.3);
+  ExportsTheTimeline(editor, "late manager export");
 }
 
 INSTANTIATE_TEST_SUITE_P(, DisplayEditorLateManager, ::testing::ValuesIn(e2e::kWindowManagers), e2e::ManagerName);

@@ -61,16 +61,8 @@ TEST_P(DisplayLumivo, PlaysAVideoIntoFullScreenToItsEnd) {
       if (position >= 1000000 && gate.Passed() == 0) gate.Pass([&] { return stopping.load(); });
     };
   });
-  PostMessage(main, WM_COMMAND, ID_OPEN_FILE, 0);
-  ASSERT_TRUE(player.ChooseFiles({file}));
-  player.Idle();
-  const auto [list, row] = player.OnUi([&] {
-    CDataManDlg* playlist = player.Main().Playlist();
-    return std::make_pair(playlist->GetSafeHwnd(), POINT(playlist->PlaylistRowRect(0).CenterPoint()));
-  });
-  ASSERT_NE(list, nullptr);
   const int ends = player.PlaysEnded();
-  player.DoubleClick(list, row);
+  ASSERT_TRUE(player.OpenAndPlay(file));
   ASSERT_TRUE(
       e2e::WaitFor([&] { return gate.Held() || player.PlaysEnded() > ends; }, e2e::kLongLimit, e2e::kUiLookPace));
   ASSERT_TRUE(gate.Held()) << "the play ended before a second of it";
@@ -170,16 +162,8 @@ TEST_P(DisplayLumivoLateManager, ThePlayerGoesOnUnderAManagerThatStartsJustAfter
   std::string entries;
   EXPECT_TRUE(WaitForScreen([&] { return TaskbarNamesEachEntry(main, &entries); }, "taskbar"))
       << "the taskbar lists " << entries;
-  PostMessage(main, WM_COMMAND, ID_OPEN_FILE, 0);
-  ASSERT_TRUE(player.ChooseFiles({file}));
-  player.Idle();
-  const auto [list, row] = player.OnUi([&] {
-    CDataManDlg* playlist = player.Main().Playlist();
-    return std::make_pair(playlist->GetSafeHwnd(), POINT(playlist->PlaylistRowRect(0).CenterPoint()));
-  });
-  ASSERT_NE(list, nullptr);
   const int ends = player.PlaysEnded();
-  player.DoubleClick(list, row);
+  ASSERT_TRUE(player.OpenAndPlay(file));
   e2e::Player::PlayState state;
   ASSERT_TRUE(player.FollowPlayToEnd(&state, ends)) << "the play did not come to its end";
   e2e::PlayWindowHand hand(player, [&player] { return player.Main().PlayWin(); });

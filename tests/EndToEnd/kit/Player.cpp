@@ -3,6 +3,7 @@
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Lumivo/LumivoProgram.h"
 #include "Montaro/Play/PlayWinDlg.h"
+#include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
 #include "platform/user/TestDriver.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
@@ -81,6 +82,20 @@ int Player::PlaysEnded() {
     CPlayWinDlg* play = Main().PlayWin();
     return play ? play->m_nPlaysEnded : 0;
   });
+}
+
+bool Player::OpenAndPlay(const std::string& file) {
+  PostMessage(MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
+  if (!ChooseFiles({file})) return false;
+  Idle();
+  const auto [list, row] = OnUi([&] {
+    CDataManDlg* playlist = Main().Playlist();
+    return std::make_pair(playlist ? playlist->GetSafeHwnd() : nullptr,
+                          playlist ? POINT(playlist->PlaylistRowRect(0).CenterPoint()) : POINT{});
+  });
+  if (!list) return false;
+  DoubleClick(list, row);
+  return true;
 }
 
 bool Player::FollowPlayToEnd(PlayState* seen, int endsBefore, std::chrono::milliseconds limit) {

@@ -40,6 +40,9 @@ class Player : public AppSession {
   std::vector<uint32_t> VideoPixels(int* width, int* height);
   // How many plays have come to rest so far (ended, or stopped).
   int PlaysEnded();
+  // As the user starts a file's play: Open, the file chosen in the file dialog, then a double
+  // click on its row of the playlist. False when the dialog took no file or there is no playlist.
+  bool OpenAndPlay(const std::string& file);
   // Follows the play until it has come to rest at its end: until more plays have come to rest
   // than `endsBefore` (PlaysEnded before the step that started it; 0 for the play of the file the
   // player was started with), so that a play that ends before the first look is seen ended all

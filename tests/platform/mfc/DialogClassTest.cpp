@@ -118,6 +118,17 @@ class DialogClass : public ::testing::Test {
   user::TestDriver driver;
 };
 
+// The visible dialog other than `outer`, once there is one (the dialog `outer` opened).
+HWND OtherShownDialog(HWND outer) {
+  HWND other = nullptr;
+  WaitUntil([&] {
+    for (HWND w = FindWindowEx(nullptr, nullptr, "#32770", nullptr); w; w = FindWindowEx(nullptr, w, "#32770", nullptr))
+      if (w != outer && IsWindowVisible(w)) other = w;
+    return other != nullptr;
+  });
+  return other;
+}
+
 std::string Text(HWND dlg, int id) {
   char buf[256] = {};
   GetDlgItemText(dlg, id, buf, sizeof buf);
@@ -297,13 +308,7 @@ TEST_F(DialogClass, ADialogOpenedFromADialogRunsItsOwnLoopAndGivesTheOuterOneBac
       GetClientRect(apply, &r);
       usertest::ClickAt(apply, POINT{r.right / 2, r.bottom / 2});
       // The inner dialog has no caption: find it as the other visible dialog.
-      HWND inner = nullptr;
-      WaitUntil([&] {
-        for (HWND w = FindWindowEx(nullptr, nullptr, "#32770", nullptr); w;
-             w = FindWindowEx(nullptr, w, "#32770", nullptr))
-          if (w != h && IsWindowVisible(w)) inner = w;
-        return inner != nullptr;
-      });
+      HWND inner = OtherShownDialog(h);
       ASSERT_NE(inner, nullptr);
       WaitUntil([&] { return IsChild(inner, GetFocus()) != FALSE; });
       outerDisabled = !IsWindowEnabled(h);
@@ -343,13 +348,7 @@ TEST_F(DialogClass, ADialogWithNoParentIsOwnedByTheDialogActiveLast) {
       RECT r;
       GetClientRect(apply, &r);
       usertest::ClickAt(apply, POINT{r.right / 2, r.bottom / 2});
-      HWND inner = nullptr;
-      WaitUntil([&] {
-        for (HWND w = FindWindowEx(nullptr, nullptr, "#32770", nullptr); w;
-             w = FindWindowEx(nullptr, w, "#32770", nullptr))
-          if (w != h && IsWindowVisible(w)) inner = w;
-        return inner != nullptr;
-      });
+      HWND inner = OtherShownDialog(h);
       ASSERT_NE(inner, nullptr);
       innerOwner = GetWindow(inner, GW_OWNER);
       outerDisabled = !IsWindowEnabled(h);

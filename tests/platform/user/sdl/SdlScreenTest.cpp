@@ -206,6 +206,27 @@ LRESULT CALLBACK ClickProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProc(h, m, w, l);
 }
 
+// A window of the class `cls` (ClickProc's) titled `title` on the screen at 80,60, 100 x 60, and
+// the id of SDL's window for it; an empty one when it could not be made.
+struct ClickWindow {
+  HWND hwnd = nullptr;
+  Uint32 id = 0;
+};
+ClickWindow MakeClickWindow(const char* cls, const char* title, UINT classStyle, user::TestDriver& driver) {
+  ClickWindow made;
+  WNDCLASS wc{};
+  wc.style = classStyle;
+  wc.lpfnWndProc = ClickProc;
+  wc.lpszClassName = cls;
+  if (!RegisterClass(&wc)) return made;
+  made.hwnd = CreateWindowEx(0, cls, title, WS_POPUP | WS_VISIBLE, 80, 60, 100, 60, nullptr, nullptr, nullptr, nullptr);
+  if (!made.hwnd) return made;
+  EXPECT_TRUE(driver.PumpUntilIdle());
+  for (Uint32 i = 1; i < 64 && !made.id; ++i)
+    if (SDL_Window* w = SDL_GetWindowFromID(i); w && std::string(SDL_GetWindowTitle(w)) == title) made.id = i;
+  return made;
+}
+
 // A press as the X server hands it on: its raw event, stamped with the server's time, then SDL's
 // (none where SDL drops it).
 void PushPress(Uint32 window, bool down, unsigned long serverTime, SDL_SysWMmsg* raw, bool sdlToo = true) {
@@ -235,20 +256,12 @@ TEST(SdlScreen, ADoubleClickReadLateStaysADoubleClick) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("MONTARO_HEADLESS", "0", 1);
   ASSERT_STREQ(user::GetScreen().Name(), "sdl");
-  WNDCLASS wc{};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = ClickProc;
-  wc.lpszClassName = "SdlClickTest";
-  ASSERT_TRUE(RegisterClass(&wc));
-  HWND h = CreateWindowEx(0, "SdlClickTest", "Clicks", WS_POPUP | WS_VISIBLE, 80, 60, 100, 60, nullptr, nullptr,
-                          nullptr, nullptr);
-  ASSERT_TRUE(h);
   user::TestDriver driver;
-  EXPECT_TRUE(driver.PumpUntilIdle());
-  Uint32 id = 0;
-  for (Uint32 i = 1; i < 64 && !id; ++i)
-    if (SDL_Window* w = SDL_GetWindowFromID(i); w && std::string(SDL_GetWindowTitle(w)) == "Clicks") id = i;
-  ASSERT_NE(id, 0u);
+  const ClickWindow window = MakeClickWindow("SdlClickTest", "Clicks", CS_DBLCLKS, driver);
+  ASSERT_TRUE(window.hwnd);
+  ASSERT_NE(window.id, 0u);
+  const HWND h = window.hwnd;
+  const Uint32 id = window.id;
   g_clicks.clear();
   SDL_SysWMmsg raw[4];
   const unsigned long start = 100000;
@@ -272,19 +285,12 @@ TEST(SdlScreen, APressOfSdlsOwnAfterOneItDroppedStillReachesTheWindow) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("MONTARO_HEADLESS", "0", 1);
   ASSERT_STREQ(user::GetScreen().Name(), "sdl");
-  WNDCLASS wc{};
-  wc.lpfnWndProc = ClickProc;
-  wc.lpszClassName = "SdlDroppedTest";
-  ASSERT_TRUE(RegisterClass(&wc));
-  HWND h = CreateWindowEx(0, "SdlDroppedTest", "Dropped", WS_POPUP | WS_VISIBLE, 80, 60, 100, 60, nullptr, nullptr,
-                          nullptr, nullptr);
-  ASSERT_TRUE(h);
   user::TestDriver driver;
-  EXPECT_TRUE(driver.PumpUntilIdle());
-  Uint32 id = 0;
-  for (Uint32 i = 1; i < 64 && !id; ++i)
-    if (SDL_Window* w = SDL_GetWindowFromID(i); w && std::string(SDL_GetWindowTitle(w)) == "Dropped") id = i;
-  ASSERT_NE(id, 0u);
+  const ClickWindow window = MakeClickWindow("SdlDroppedTest", "Dropped", 0, driver);
+  ASSERT_TRUE(window.hwnd);
+  ASSERT_NE(window.id, 0u);
+  const HWND h = window.hwnd;
+  const Uint32 id = window.id;
   g_clicks.clear();
   SDL_SysWMmsg raw[2];
   PushPress(id, true, 200000, &raw[0], false);
