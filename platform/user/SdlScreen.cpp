@@ -142,6 +142,9 @@ SDL_SystemCursor SdlCursor(int id) {
 // How long a focus request of the screen stays outstanding when the display does not answer it (a
 // manager may refuse it): the display's focus changes within that time are taken as its answer.
 constexpr DWORD kFocusAnswerMs = 1000;
+// How long a manager's refocus after a focused window went may wait for the layer to move its
+// activation on (it does so at once on the thread that hid the window).
+constexpr DWORD kRefocusMs = 5000;
 
 class SdlScreen : public Screen {
  public:
@@ -394,7 +397,7 @@ class SdlScreen : public Screen {
         SDL_HideWindow(s->win);
         s->mapped = false;
         s->fullScreen = false;
-        if (focused_ == w.hwnd) focused_ = nullptr;
+        if (focused_ == w.hwnd) LostTheFocused(w.hwnd);
         mapsChanged = true;
       }
     }
@@ -549,7 +552,7 @@ class SdlScreen : public Screen {
     }
     windows_.erase(it);
     icons_.erase(hwnd);
-    if (focused_ == hwnd) focused_ = nullptr;
+    if (focused_ == hwnd) LostTheFocused(hwnd);
     if (expected_ == hwnd) expected_ = nullptr;
   }
 
@@ -756,6 +759,7 @@ class SdlScreen : public Screen {
       lastActive_ = a.active;
       focusOwed_ = true;
     }
+    SettleRefocus(a);
     if (!display_ || !a.active) return;
     if (a.active == focused_) {
       focusOwed_ = false;
@@ -783,6 +787,7 @@ class SdlScreen : public Screen {
       lastActive_ = a.active;
       focusOwed_ = true;
     }
+    SettleRefocus(a);
     if (!display_ || !a.active || (!mapsChanged && !focusOwed_ && focused_ && a.active == focused_)) return;
     Shown* s = Get(a.active);
     if (!s || !s->mapped || !Focusable(*s)) return;
@@ -806,6 +811,29 @@ class SdlScreen : public Screen {
   void ExpectFocus(HWND hwnd) {
     expected_ = hwnd;
     expectedUntil_ = GetTickCount() + kFocusAnswerMs;
+    refocusFrom_ = nullptr;
+  }
+
+  // The window the display had focused went from it (hidden or destroyed). A manager then focuses
+  // a window of its own choice at once (xfwm4 the main window beneath a full-screen play whose
+  // page went), often before the thread that hid the window has moved the layer's activation on:
+  // until the layer has, a window of ours that the display focuses is the manager's refocus, not
+  // the user's choice, and the layer's next active window asks for the focus as usual.
+  void LostTheFocused(HWND hwnd) {
+    focused_ = nullptr;
+    refocusFrom_ = hwnd;
+    refocusUntil_ = GetTickCount() + kRefocusMs;
+  }
+
+  bool Refocusing() {
+    if (refocusFrom_ && static_cast<int32_t>(GetTickCount() - refocusUntil_) >= 0) refocusFrom_ = nullptr;
+    return refocusFrom_ != nullptr;
+  }
+
+  // The layer has moved its activation from the window that went: what the display focuses from
+  // now on is answered as any other focus (a request made now waits for its own answer).
+  void SettleRefocus(const ScreenArrangement& a) {
+    if (refocusFrom_ && a.active != refocusFrom_) refocusFrom_ = nullptr;
   }
 
   bool Expecting() {
@@ -945,11 +973,11 @@ class SdlScreen : public Screen {
   }
 
   // The display focused one of our windows. The answer to the screen's own request (or whatever
-  // the display does while one is outstanding: a manager that refocuses after a window went)
-  // changes nothing in the layer; any other focus is the user's choice of a window.
+  // the display does while one is outstanding), and a manager's refocus after the focused window
+  // went, change nothing in the layer; any other focus is the user's choice of a window.
   void DisplayFocused(HWND h) {
     focused_ = h;
-    if (Expecting()) {
+    if (Expecting() || Refocusing()) {
       if (h == expected_) expected_ = nullptr;
       // The layer may have moved on meanwhile: the next pass asks again if it has.
       outOfLine_ = true;
@@ -1217,6 +1245,8 @@ class SdlScreen : public Screen {
   HWND focused_ = nullptr;   // the window of ours that the display has focused
   HWND expected_ = nullptr;  // the window the screen asked the focus for, while the answer may come
   DWORD expectedUntil_ = 0;
+  HWND refocusFrom_ = nullptr;  // the focused window that went, until the layer moves its activation on
+  DWORD refocusUntil_ = 0;      // (bounded, should the layer never move it)
   unsigned long userTime_ = 0;  // the X time of the user's last press or release in our windows
   std::set<UINT> released_;     // buttons whose release was made up (CatchLostReleases)
   bool displayButton_ = false;  // the display's own event of SDL's next button event was given

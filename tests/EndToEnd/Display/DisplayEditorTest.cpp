@@ -502,10 +502,6 @@ TEST_P(DisplayEditor, TheExportWizardRunsToAFile) {
 // "Commit anwser" clicked on the display resumes the play, which runs on to its end. The play's time
 // is the test's (the timer clock).
 TEST_P(DisplayEditor, TwoQuizzesTheFirstInTheWindowTheSecondInFullScreenShowOverThePlay) {
-  // Under xfwm4, on a busy machine, the panel is sometimes left over the full-screen play once the
-  // second page has gone (the top 27 rows of the screen): an open fault, kept out of the suite
-  // until it is mended.
-  if (GetParam() == "xfwm4") GTEST_SKIP() << "xfwm4 may leave its panel over the play after the page";
   const std::string video = MakeVideo();
   ASSERT_FALSE(video.empty());
   e2e::Editor editor;

@@ -4,8 +4,9 @@
 // iconified stays on the display whatever the program changes of it meanwhile (its title, its
 // taskbar listing, its owner), so that the user can bring it back; and a dialog that the manager
 // iconifies with its owner, whatever order the manager reports them in, comes back with its owner,
-// shown on the display. Each case runs in a process of its own (the screen of a process is chosen
-// once), once under each manager.
+// shown on the display; and a focused page hidden, which the manager answers by focusing a window
+// of its own choice, leaves the activation to the page's owner. Each case runs in a process of its
+// own (the screen of a process is chosen once), once under each manager.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +21,9 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UserTestSupport.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
 
 // Xlib's names (None, Bool, Status ...) are macros: its headers come after every other.
 // clang-format off
@@ -183,7 +187,62 @@ TEST_P(ManagedWindows, ADialogIconifiedWithItsOwnerComesBackWithIt) {
   })) << "the dialog does not show on the display";
 }
 
-INSTANTIATE_TEST_SUITE_P(, ManagedWindows, ::testing::Values("openbox", "metacity", "icewm"),
+// A page over a window of the program, active and focused, hidden: the manager focuses a window of
+// its own choice at once (xfwm4 the main window beneath), before the program has moved its
+// activation on to the page's owner. That focus is the manager's, not the user's: the owner becomes
+// the active window, and the display's focus follows it there.
+namespace pagegoes {
+std::function<void()> onHidden;
+LRESULT CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_WINDOWPOSCHANGED && (reinterpret_cast<const WINDOWPOS*>(lp)->flags & SWP_HIDEWINDOW) && onHidden) {
+    std::function<void()> f = std::move(onHidden);
+    onHidden = nullptr;
+    f();
+  }
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
+}  // namespace pagegoes
+
+// The X window that SDL has given the keyboard focus to, 0 when none.
+unsigned long SdlFocus() {
+  SDL_Window* w = SDL_GetKeyboardFocus();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return w && SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
+}
+
+TEST_P(ManagedWindows, TheManagersRefocusAfterAFocusedPageWentLeavesTheActivationToThePagesOwner) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = pagegoes::PageProc;
+  wc.lpszClassName = "ManagedWindowsPage";
+  RegisterClass(&wc);
+  const HWND main = MakeTop(RECT{100, 100, 900, 700}, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, nullptr,
+                            nullptr, "The program");
+  const HWND play = MakeTop(RECT{200, 150, 800, 600}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, nullptr, main, "The play");
+  const HWND page =
+      MakeTop(RECT{300, 250, 700, 500}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, "ManagedWindowsPage", play, "A page");
+  const unsigned long mainXid = Shown(main), playXid = Shown(play), pageXid = Shown(page);
+  ASSERT_TRUE(mainXid && playXid && pageXid) << "the windows do not show";
+  SetActiveWindow(page);
+  ASSERT_TRUE(PumpUntil([&] { return display_->HoldsFocus(pageXid); })) << "the page does not take the focus";
+
+  // While the page is told that it is hidden (before the program moves its activation on), the
+  // display takes its window away and the manager focuses the main window.
+  bool refocused = false;
+  pagegoes::onHidden = [&] {
+    if (!PumpUntil([&] { return !Viewable(pageXid); })) return;
+    display_->ActivateAsAPager(mainXid);
+    refocused = PumpUntil([&] { return SdlFocus() == mainXid; });
+    driver_.PumpUntilIdle();
+  };
+  ShowWindow(page, SW_HIDE);
+  ASSERT_TRUE(refocused) << "the manager did not focus the main window";
+  driver_.PumpUntilIdle();
+  EXPECT_EQ(GetActiveWindow(), play) << "active: " << (GetActiveWindow() == main ? "the main window" : "another");
+  EXPECT_TRUE(PumpUntil([&] { return display_->HoldsFocus(playXid); })) << "the display's focus is not on the play";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ManagedWindows, ::testing::Values("openbox", "metacity", "icewm", "xfwm4"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
