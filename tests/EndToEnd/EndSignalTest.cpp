@@ -184,6 +184,10 @@ TEST(EndSignal, ThePlayerEndsWhilePlayingAndKeepsItsFolders) {
   const std::string player = PlaceRealProgram("lumivo/lumivo", "lumivo/lumivo-real");
   ASSERT_FALSE(player.empty());
   const std::string log = (root / "player-signal.log").string();
+  // A player run by hand from the program folder leaves its project folder there, and the copy
+  // would seem up before the player has started.
+  std::error_code ec;
+  fs::remove_all(root / "lumivo/Proj", ec);
   const pid_t pid = Start({player, file}, log);
   ASSERT_GT(pid, 0);
   // Up: the player's project folder is made as its main window is built.
