@@ -129,6 +129,14 @@ HWND OtherShownDialog(HWND outer) {
   return other;
 }
 
+// Clicks the middle of the dialog's control `id`, as a user clicks a button.
+void ClickButton(HWND dlg, int id) {
+  HWND button = GetDlgItem(dlg, id);
+  RECT r;
+  GetClientRect(button, &r);
+  usertest::ClickAt(button, POINT{r.right / 2, r.bottom / 2});
+}
+
 std::string Text(HWND dlg, int id) {
   char buf[256] = {};
   GetDlgItemText(dlg, id, buf, sizeof buf);
@@ -303,10 +311,7 @@ TEST_F(DialogClass, ADialogOpenedFromADialogRunsItsOwnLoopAndGivesTheOuterOneBac
   {
     ModalDriver drive("#32770", "Demo", [&](HWND h) {
       ASSERT_NE(h, nullptr);
-      HWND apply = GetDlgItem(h, IDC_APPLY);
-      RECT r;
-      GetClientRect(apply, &r);
-      usertest::ClickAt(apply, POINT{r.right / 2, r.bottom / 2});
+      ClickButton(h, IDC_APPLY);
       // The inner dialog has no caption: find it as the other visible dialog.
       HWND inner = OtherShownDialog(h);
       ASSERT_NE(inner, nullptr);
@@ -344,10 +349,7 @@ TEST_F(DialogClass, ADialogWithNoParentIsOwnedByTheDialogActiveLast) {
       ASSERT_NE(h, nullptr);
       outer = h;
       outerOwner = GetWindow(h, GW_OWNER);
-      HWND apply = GetDlgItem(h, IDC_APPLY);
-      RECT r;
-      GetClientRect(apply, &r);
-      usertest::ClickAt(apply, POINT{r.right / 2, r.bottom / 2});
+      ClickButton(h, IDC_APPLY);
       HWND inner = OtherShownDialog(h);
       ASSERT_NE(inner, nullptr);
       innerOwner = GetWindow(inner, GW_OWNER);
@@ -399,10 +401,7 @@ TEST_F(DialogClass, ADriversKeyIsPressedOnlyWhereItCanGo) {
           Press(VK_ESCAPE);
           cancelsAfterTheKey = dlg.cancels;
           EnableWindow(h, TRUE);
-          RECT r;
-          HWND cancel = GetDlgItem(h, IDCANCEL);
-          GetClientRect(cancel, &r);
-          usertest::ClickAt(cancel, POINT{r.right / 2, r.bottom / 2});
+          ClickButton(h, IDCANCEL);
         });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
       },

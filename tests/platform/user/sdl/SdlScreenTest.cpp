@@ -39,10 +39,17 @@ LRESULT CALLBACK MouseProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProc(h, m, w, l);
 }
 
-TEST(SdlScreen, RunsWindowsOnTheDummyDriver) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("MONTARO_HEADLESS", "0", 1);  // the SDL screen even without a display
-  ASSERT_STREQ(user::GetScreen().Name(), "sdl");
+// Each case runs on the SDL screen, on SDL's dummy driver (the SDL screen even without a display).
+class SdlScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("MONTARO_HEADLESS", "0", 1);
+    ASSERT_STREQ(user::GetScreen().Name(), "sdl");
+  }
+};
+
+TEST_F(SdlScreen, RunsWindowsOnTheDummyDriver) {
   EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
   WNDCLASS wc{};
   wc.lpfnWndProc = Proc;
@@ -102,10 +109,7 @@ TEST(SdlScreen, RunsWindowsOnTheDummyDriver) {
 
 // A press, a drag and a release reach the window at the points of SDL's events, whatever SDL's
 // global pointer state says (pointer moves made by another program can leave it behind).
-TEST(SdlScreen, MouseEventsReachTheWindowAtTheirOwnPoints) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("MONTARO_HEADLESS", "0", 1);
-  ASSERT_STREQ(user::GetScreen().Name(), "sdl");
+TEST_F(SdlScreen, MouseEventsReachTheWindowAtTheirOwnPoints) {
   WNDCLASS wc{};
   wc.lpfnWndProc = MouseProc;
   wc.lpszClassName = "SdlMouseTest";
@@ -155,10 +159,7 @@ TEST(SdlScreen, MouseEventsReachTheWindowAtTheirOwnPoints) {
 
 // A DC kept out for a long time (a player's) draws into the window's store from its own thread;
 // what it drew reaches the display while the DC is still out, not only at its release.
-TEST(SdlScreen, WhatAKeptDcDrawsReachesTheDisplayBeforeItsRelease) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("MONTARO_HEADLESS", "0", 1);
-  ASSERT_STREQ(user::GetScreen().Name(), "sdl");
+TEST_F(SdlScreen, WhatAKeptDcDrawsReachesTheDisplayBeforeItsRelease) {
   WNDCLASS wc{};
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "SdlKeptDcTest";
@@ -252,10 +253,7 @@ void PushPress(Uint32 window, bool down, unsigned long serverTime, SDL_SysWMmsg*
 // Two presses are a double click by the interval the user gave them (the server's stamps), not by
 // when the program got round to reading them: a program held up between them still sees a double
 // click.
-TEST(SdlScreen, ADoubleClickReadLateStaysADoubleClick) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("MONTARO_HEADLESS", "0", 1);
-  ASSERT_STREQ(user::GetScreen().Name(), "sdl");
+TEST_F(SdlScreen, ADoubleClickReadLateStaysADoubleClick) {
   user::TestDriver driver;
   const ClickWindow window = MakeClickWindow("SdlClickTest", "Clicks", CS_DBLCLKS, driver);
   ASSERT_TRUE(window.hwnd);
@@ -281,10 +279,7 @@ TEST(SdlScreen, ADoubleClickReadLateStaysADoubleClick) {
 // SDL drops a press and a release of the display's that change none of its state (it still thinks
 // the button held): the window has them from the raw events all the same, and a press that SDL
 // makes of its own afterwards (no raw event before it) is not taken for the dropped one's.
-TEST(SdlScreen, APressOfSdlsOwnAfterOneItDroppedStillReachesTheWindow) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("MONTARO_HEADLESS", "0", 1);
-  ASSERT_STREQ(user::GetScreen().Name(), "sdl");
+TEST_F(SdlScreen, APressOfSdlsOwnAfterOneItDroppedStillReachesTheWindow) {
   user::TestDriver driver;
   const ClickWindow window = MakeClickWindow("SdlDroppedTest", "Dropped", 0, driver);
   ASSERT_TRUE(window.hwnd);
