@@ -142,8 +142,10 @@ SDL_SystemCursor SdlCursor(int id) {
 // How long a focus request of the screen stays outstanding when the display does not answer it (a
 // manager may refuse it): the display's focus changes within that time are taken as its answer.
 constexpr DWORD kFocusAnswerMs = 1000;
-// How long a manager's refocus after a focused window went may wait for the layer to move its
-// activation on (it does so at once on the thread that hid the window).
+// How many times a request left unanswered is made again for one activation of the layer.
+constexpr int kFocusReasks = 3;
+// How long a manager's refocus after a focused window went is told from the user's choice at most,
+// should the display never follow the layer's next activation.
 constexpr DWORD kRefocusMs = 5000;
 
 class SdlScreen : public Screen {
@@ -236,6 +238,7 @@ class SdlScreen : public Screen {
     }
     for (auto& f : todo) f();
     ShowWhatWindowDcsDrew();
+    Expecting();
     BringIntoLine();
     // An offer made before the display was known (no window yet) goes once it is.
     if (offered_ && display_) OfferToTheDisplay();
@@ -758,6 +761,7 @@ class SdlScreen : public Screen {
     if (a.active != lastActive_) {
       lastActive_ = a.active;
       focusOwed_ = true;
+      reasks_ = kFocusReasks;
     }
     SettleRefocus(a);
     if (!display_ || !a.active) return;
@@ -769,7 +773,12 @@ class SdlScreen : public Screen {
     Shown* s = Get(a.active);
     if (!s || !s->mapped || !Focusable(*s)) return;
     const unsigned long current = focused_ ? windows_[focused_].xid : 0;
-    const unsigned long time = userTime_ ? userTime_ : xmanager::ServerTime(XDisplay(), s->xid);
+    // A request made again, or after a manager's refocus, is stamped with the server's time: the
+    // manager has focused a window of ours since the user's last input, and would take a request
+    // with the user's time for one older than that focus.
+    const unsigned long time =
+        userTime_ && !(stampNow_ && focused_) ? userTime_ : xmanager::ServerTime(XDisplay(), s->xid);
+    stampNow_ = false;
     if (xmanager::RequestFocus(XDisplay(), s->xid, time, current)) {
       ExpectFocus(a.active);
       focusOwed_ = false;
@@ -811,14 +820,15 @@ class SdlScreen : public Screen {
   void ExpectFocus(HWND hwnd) {
     expected_ = hwnd;
     expectedUntil_ = GetTickCount() + kFocusAnswerMs;
-    refocusFrom_ = nullptr;
   }
 
   // The window the display had focused went from it (hidden or destroyed). A manager then focuses
-  // a window of its own choice at once (xfwm4 the main window beneath a full-screen play whose
-  // page went), often before the thread that hid the window has moved the layer's activation on:
-  // until the layer has, a window of ours that the display focuses is the manager's refocus, not
-  // the user's choice, and the layer's next active window asks for the focus as usual.
+  // a window of its own choice (xfwm4 the main window beneath a full-screen play whose page went),
+  // before or after the thread that hid the window has moved the layer's activation on, and on a
+  // busy display after the screen's request for the layer's next active window has gone unanswered
+  // for a while: until the display has focused the window the layer activated since, or the user
+  // pressed a button or key in our windows, a window of ours that the display focuses is the
+  // manager's refocus, not the user's choice, and the layer's active window asks for the focus again.
   void LostTheFocused(HWND hwnd) {
     focused_ = nullptr;
     refocusFrom_ = hwnd;
@@ -830,14 +840,25 @@ class SdlScreen : public Screen {
     return refocusFrom_ != nullptr;
   }
 
-  // The layer has moved its activation from the window that went: what the display focuses from
-  // now on is answered as any other focus (a request made now waits for its own answer).
+  // The display has followed the layer's activation from the window that went: what it focuses
+  // from now on is answered as any other focus.
   void SettleRefocus(const ScreenArrangement& a) {
-    if (refocusFrom_ && a.active != refocusFrom_) refocusFrom_ = nullptr;
+    if (refocusFrom_ && focused_ && focused_ == a.active && a.active != refocusFrom_) refocusFrom_ = nullptr;
   }
 
+  // Whether a focus request of the screen is outstanding. One that had no answer in time (a manager
+  // busy elsewhere may drop it, or focus another of our windows after it as it takes the going of
+  // the focused one in) is made again on the next pass while the display has another window of ours
+  // focused, a few times for each activation: without it the display would keep the focus where it
+  // went until the user clicked (under xfwm4 a full-screen play stays below the panel so).
   bool Expecting() {
-    if (expected_ && static_cast<int32_t>(GetTickCount() - expectedUntil_) >= 0) expected_ = nullptr;
+    if (expected_ && static_cast<int32_t>(GetTickCount() - expectedUntil_) >= 0) {
+      expected_ = nullptr;
+      if (reasks_ > 0 && focused_ && focused_ != lastActive_) {
+        --reasks_;
+        stampNow_ = outOfLine_ = true;
+      }
+    }
     return expected_ != nullptr;
   }
 
@@ -976,9 +997,11 @@ class SdlScreen : public Screen {
   // the display does while one is outstanding), and a manager's refocus after the focused window
   // went, change nothing in the layer; any other focus is the user's choice of a window.
   void DisplayFocused(HWND h) {
+    if (h == lastActive_ && h != refocusFrom_) refocusFrom_ = nullptr;
     focused_ = h;
     if (Expecting() || Refocusing()) {
       if (h == expected_) expected_ = nullptr;
+      if (h != lastActive_) stampNow_ = true;
       // The layer may have moved on meanwhile: the next pass asks again if it has.
       outOfLine_ = true;
       return;
@@ -1001,6 +1024,8 @@ class SdlScreen : public Screen {
       case ButtonRelease: {
         userTime_ = x.xbutton.time;
         InputHappened(x.xbutton.time);
+        // What the display focuses after the user's press is the user's choice.
+        if (x.type == ButtonPress) refocusFrom_ = nullptr;
         // The buttons are taken from the display's own events, at the point of the screen where
         // they happened: SDL drops a press or a release that does not change the state it keeps,
         // and a release that comes after the window under the press went away (a play window
@@ -1024,6 +1049,7 @@ class SdlScreen : public Screen {
       case KeyRelease:
         userTime_ = x.xkey.time;
         InputHappened(x.xkey.time);
+        if (x.type == KeyPress) refocusFrom_ = nullptr;
         break;
       case MotionNotify: InputHappened(x.xmotion.time); break;
       case ConfigureNotify:
@@ -1245,7 +1271,9 @@ class SdlScreen : public Screen {
   HWND focused_ = nullptr;   // the window of ours that the display has focused
   HWND expected_ = nullptr;  // the window the screen asked the focus for, while the answer may come
   DWORD expectedUntil_ = 0;
-  HWND refocusFrom_ = nullptr;  // the focused window that went, until the layer moves its activation on
+  int reasks_ = 0;              // how many more times an unanswered request is made again
+  bool stampNow_ = false;       // the next request corrects the manager's own choice of a focus
+  HWND refocusFrom_ = nullptr;  // the focused window that went, until the display follows the layer
   DWORD refocusUntil_ = 0;      // (bounded, should the layer never move it)
   unsigned long userTime_ = 0;  // the X time of the user's last press or release in our windows
   std::set<UINT> released_;     // buttons whose release was made up (CatchLostReleases)

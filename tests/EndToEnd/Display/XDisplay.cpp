@@ -1,6 +1,7 @@
 #include "tests/EndToEnd/Display/XDisplay.h"
 
 #include <png.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -167,9 +168,17 @@ XDisplay::~XDisplay() {
     LeaveConnection(display_);
     XCloseDisplay(display_);
   }
+  HoldManager(false);
   EndChild(panel_);
   EndChild(manager_);
   server_.reset();
+}
+
+bool XDisplay::HoldManager(bool held) {
+  if (manager_ <= 0 || (held == managerHeld_ && !held)) return false;
+  if (kill(manager_, held ? SIGSTOP : SIGCONT) != 0) return false;
+  managerHeld_ = held;
+  return true;
 }
 
 bool XDisplay::ManagerRuns() {
@@ -290,6 +299,7 @@ void XDisplay::EndServer() {
     display_ = nullptr;
   }
   if (server_) server_->End();
+  HoldManager(false);
   EndChild(panel_);
   EndChild(manager_);
   panel_ = manager_ = -1;

@@ -85,6 +85,9 @@ class XDisplay {
   bool StartManager(const std::string& manager);
   // The window manager started on the display (and its panel) still runs (true where none was).
   bool ManagerRuns();
+  // Holds the window manager still, as a busy machine may (it reads nothing of the display until it
+  // is let go), or lets it go on. False where no manager runs.
+  bool HoldManager(bool held);
   // The part of the screen the manager leaves to windows, its panels aside (_NET_WORKAREA); the
   // whole screen where it tells none.
   RECT WorkArea() const;
@@ -123,6 +126,7 @@ class XDisplay {
   std::unique_ptr<testkit::XServer> server_;
   pid_t manager_ = -1, panel_ = -1;
   bool managed_ = false;
+  bool managerHeld_ = false;
   bool panelled_ = false;           // the manager's desktop has a panel
   bool panelApart_ = false;         // the panel is a program of its own (panel_)
   ::_XDisplay* display_ = nullptr;  // the test's own connection, for reading the screen

@@ -5,10 +5,12 @@
 // taskbar listing, its owner), so that the user can bring it back; and a dialog that the manager
 // iconifies with its owner, whatever order the manager reports them in, comes back with its owner,
 // shown on the display; and a focused page hidden, which the manager answers by focusing a window
-// of its own choice, leaves the activation to the page's owner. Each case runs in a process of its
+// of its own choice (at once, or late while it is busy), leaves the activation and the focus to the
+// page's owner. Each case runs in a process of its
 // own (the screen of a process is chosen once), once under each manager.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -240,6 +242,48 @@ TEST_P(ManagedWindows, TheManagersRefocusAfterAFocusedPageWentLeavesTheActivatio
   driver_.PumpUntilIdle();
   EXPECT_EQ(GetActiveWindow(), play) << "active: " << (GetActiveWindow() == main ? "the main window" : "another");
   EXPECT_TRUE(PumpUntil([&] { return display_->HoldsFocus(playXid); })) << "the display's focus is not on the play";
+}
+
+// The same page hidden while the manager is busy (held still): the program's request to focus the
+// page's owner goes unanswered for longer than the program waits for an answer, and only then does
+// the display's focus fall on the main window (as a busy xfwm4 puts it there, after the request, as
+// it takes in the page's going; here the test's own connection puts it). That focus is not the
+// user's either: the program asks again, the owner stays the active window, and the display's focus
+// ends there (xfwm4 refuses the first request, older than its own focus).
+TEST_P(ManagedWindows, AFocusedPageHiddenWhileTheManagerIsBusyLeavesTheFocusWithThePagesOwner) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "ManagedWindowsBusyPage";
+  RegisterClass(&wc);
+  const HWND main = MakeTop(RECT{100, 100, 900, 700}, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, nullptr,
+                            nullptr, "The program");
+  const HWND play = MakeTop(RECT{200, 150, 800, 600}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, nullptr, main, "The play");
+  const HWND page = MakeTop(RECT{300, 250, 700, 500}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, "ManagedWindowsBusyPage",
+                            play, "A page");
+  const unsigned long mainXid = Shown(main), playXid = Shown(play), pageXid = Shown(page);
+  ASSERT_TRUE(mainXid && playXid && pageXid) << "the windows do not show";
+  SetActiveWindow(page);
+  ASSERT_TRUE(PumpUntil([&] { return display_->HoldsFocus(pageXid); })) << "the page does not take the focus";
+  driver_.PumpUntilIdle();
+
+  ASSERT_TRUE(display_->HoldManager(true));
+  ShowWindow(page, SW_HIDE);
+  ASSERT_EQ(GetActiveWindow(), play);
+  // Longer than the program waits for the manager's answer.
+  const auto hidden = std::chrono::steady_clock::now();
+  PumpUntil([&] { return std::chrono::steady_clock::now() - hidden >= std::chrono::seconds(2); });
+  if (!display_->HoldsFocus(mainXid)) {
+    XSetInputFocus(x_, mainXid, RevertToParent, CurrentTime);
+    XSync(x_, False);
+  }
+  EXPECT_TRUE(PumpUntil([&] { return SdlFocus() == mainXid; })) << "the main window did not take the focus";
+  driver_.PumpUntilIdle();
+  display_->HoldManager(false);
+  EXPECT_TRUE(PumpUntil([&] { return display_->HoldsFocus(playXid) && SdlFocus() == playXid; }))
+      << "the display's focus is not on the play";
+  driver_.PumpUntilIdle();
+  EXPECT_EQ(GetActiveWindow(), play) << "active: " << (GetActiveWindow() == main ? "the main window" : "another");
+  EXPECT_TRUE(display_->HoldsFocus(playXid)) << "the display's focus went from the play";
 }
 
 INSTANTIATE_TEST_SUITE_P(, ManagedWindows, ::testing::Values("openbox", "metacity", "icewm", "xfwm4"),
