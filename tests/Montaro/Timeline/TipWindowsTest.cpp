@@ -153,7 +153,12 @@ TEST_F(TipWindowsTest, ATipLeavesTheActivationWithTheMainWindowAndStandsAboveIts
       {
         usertest::ModalDriver drive("#32770", nullptr, [&](HWND h) {
           box = h;
-          shownAfter = user::HeadlessStacking();
+          // The screen stacks a window once the layer has shown it: this thread may see it shown
+          // before that.
+          usertest::WaitUntil([&] {
+            shownAfter = user::HeadlessStacking();
+            return std::find(shownAfter.begin(), shownAfter.end(), h) != shownAfter.end();
+          });
           ::SendMessage(main.m_hWnd, kShowAgain, 0, 0);
           shownAgain = user::HeadlessStacking();
           foreground = ::GetForegroundWindow();
