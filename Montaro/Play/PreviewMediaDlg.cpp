@@ -94,5 +94,8 @@ void CPreviewMediaDlg::OnSize(UINT nType, int cx, int cy) {
     m_wndPlay.Create(IDD_PLAYWIN, this);
     m_wndPlay.ShowWindow(SW_SHOW);
   }
-  if (m_wndPlay.m_hWnd) m_wndPlay.MoveWindow(&client, TRUE);
+  if (!m_wndPlay.m_hWnd) return;
+  // The play window comes back here from full screen.
+  m_wndPlay.m_rcWindowed = client;
+  m_wndPlay.MoveWindow(&client, TRUE);
 }

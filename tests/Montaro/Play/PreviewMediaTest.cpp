@@ -1,7 +1,7 @@
 // The media preview popup: a preview turns the file into a project of the popup's own manager and
 // plays it in the popup's play window; closing stops the play before the popup hides; the play
-// window covers the whole client area at every size. And the transport bar, which only keeps its
-// rectangles.
+// window covers the whole client area at every size, and again after full screen. And the
+// transport bar, which only keeps its rectangles.
 #include <gtest/gtest.h>
 
 #include "Montaro/Play/PlayCtrlDlg.h"
@@ -118,6 +118,14 @@ TEST_F(PreviewPopup, ThePlayWindowCoversTheClientAreaAtEverySize) {
     dlg.ScreenToClient(&play);
     EXPECT_EQ(play, client) << c.w;
     EXPECT_EQ(dlg.m_wndPlay.m_rcVideo, CRect(20, 20, client.Width() - 20, client.Height() - 45));
+    // Full screen and back: the play window covers the client area again.
+    dlg.m_wndPlay.ToggleFullScreen();
+    dlg.m_wndPlay.ToggleFullScreen();
+    driver.PumpUntilIdle();
+    dlg.m_wndPlay.GetWindowRect(&play);
+    dlg.ScreenToClient(&play);
+    EXPECT_EQ(play, client) << c.w << " after full screen";
+    EXPECT_EQ(dlg.m_wndPlay.GetParent(), &dlg) << c.w;
   }
 }
 
