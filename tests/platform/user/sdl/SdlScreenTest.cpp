@@ -229,8 +229,9 @@ ClickWindow MakeClickWindow(const char* cls, const char* title, UINT classStyle,
 }
 
 // A press as the X server hands it on: its raw event, stamped with the server's time, then SDL's
-// (none where SDL drops it).
-void PushPress(Uint32 window, bool down, unsigned long serverTime, SDL_SysWMmsg* raw, bool sdlToo = true) {
+// (none where SDL drops it), and between them an event SDL makes first when there is one.
+void PushPress(Uint32 window, bool down, unsigned long serverTime, SDL_SysWMmsg* raw, bool sdlToo = true,
+               const SDL_Event* first = nullptr) {
   *raw = SDL_SysWMmsg{};
   raw->subsystem = SDL_SYSWM_X11;
   raw->msg.x11.event.type = down ? ButtonPress : ButtonRelease;
@@ -242,6 +243,10 @@ void PushPress(Uint32 window, bool down, unsigned long serverTime, SDL_SysWMmsg*
   SDL_Event e{};
   e.syswm = SDL_SysWMEvent{SDL_SYSWMEVENT, 0, raw};
   ASSERT_EQ(SDL_PushEvent(&e), 1);
+  if (first) {
+    e = *first;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
   if (!sdlToo) return;
   e = SDL_Event{};
   const Uint32 type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -307,6 +312,26 @@ TEST_F(SdlScreen, APressOfSdlsOwnAfterOneItDroppedStillReachesTheWindow) {
   EXPECT_TRUE(driver.PumpUntilIdle());
   EXPECT_EQ(g_clicks.size(), 2u) << "the press SDL made of its own was taken for the one it dropped";
   EXPECT_TRUE(DestroyWindow(h));
+  EXPECT_TRUE(driver.PumpUntilIdle());
+}
+
+// SDL tells of the pointer entering the window before its own event of a press when its pointer
+// was elsewhere as the press came: the press, which the window has from the display's raw event,
+// reaches it once, not a second time with SDL's event (one click given as two presses).
+TEST_F(SdlScreen, APressThatSdlTellsAfterThePointerEnteredIsGivenOnce) {
+  user::TestDriver driver;
+  const ClickWindow window = MakeClickWindow("SdlEnteredTest", "Entered", 0, driver);
+  ASSERT_TRUE(window.hwnd);
+  ASSERT_NE(window.id, 0u);
+  g_clicks.clear();
+  SDL_Event entered{};
+  entered.window = SDL_WindowEvent{SDL_WINDOWEVENT, 0, window.id, SDL_WINDOWEVENT_ENTER, 0, 0, 0, 0, 0};
+  SDL_SysWMmsg raw[2];
+  PushPress(window.id, true, 300000, &raw[0], true, &entered);
+  PushPress(window.id, false, 300040, &raw[1]);
+  EXPECT_TRUE(driver.PumpUntilIdle());
+  EXPECT_EQ(g_clicks, std::vector<UINT>{WM_LBUTTONDOWN}) << "one click given as " << g_clicks.size() << " presses";
+  EXPECT_TRUE(DestroyWindow(window.hwnd));
   EXPECT_TRUE(driver.PumpUntilIdle());
 }
 
