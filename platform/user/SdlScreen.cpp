@@ -1247,7 +1247,8 @@ class SdlScreen : public Screen {
   std::atomic<uint64_t> offers_{0};
   mutable std::atomic<uint64_t> ended_{0};
   std::atomic<bool> outOfLine_{true};
-  bool ending_ = false;  // the screen's thread is ending (the program's end): the display is left alone
+  // The screen's thread is ending (the program's end): the display is left alone. Read by any thread.
+  std::atomic<bool> ending_{false};
   mutable std::mutex m_;
   std::vector<std::function<void()>> pending_;  // under m_
   std::vector<HWND> dirty_;                     // under m_
