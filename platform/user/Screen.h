@@ -133,9 +133,12 @@ class Screen {
   virtual bool HoldsClipboard() const { return false; }
   // The text that another program holding the shared clipboard offers, asked of it; each answer is
   // waited for about a second at most, and a holder that does not answer in that time gives none
-  // (and keeps its clipboard). None also when nobody offers text, and on any thread other than the
-  // screen's, where the display is not asked. A multi-megabyte text comes in steps (each step
-  // waited for as an answer); what does not fit the clipboard's bound of text is left out.
+  // (and keeps its clipboard). None also when nobody offers text. A multi-megabyte text comes in
+  // steps (each step waited for as an answer); what does not fit the clipboard's bound of text is
+  // left out. Any thread: the screen's thread asks (another thread waits for it, handling the
+  // messages sent to it meanwhile), and a call that the screen's thread does not take up within
+  // about a second (it waits without taking its messages, for the caller perhaps) gives none and
+  // asks nothing.
   virtual std::optional<std::string> OthersText() { return std::nullopt; }
   // True when another program holding the shared clipboard offers text (the same rules).
   virtual bool OthersOfferText() { return false; }

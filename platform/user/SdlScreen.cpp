@@ -28,7 +28,8 @@
 //
 // Under X11 the clipboard's text is shared with the display's other programs (XClipboard.h): the
 // program's offers go to the display from the screen's thread, the selection's events come with
-// SDL's own, and another program's text is asked for on the screen's thread only.
+// SDL's own, and another program's text is asked for on the screen's thread, for a caller of any
+// thread.
 //
 // Every SDL call runs on the thread that opened the screen (the first thread that used a window);
 // calls from other threads are queued and run when that thread next waits for a message.
@@ -40,10 +41,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -291,13 +294,17 @@ class SdlScreen : public Screen {
   }
 
   std::optional<std::string> OthersText() override {
-    if (std::this_thread::get_id() != owner_ || !display_) return std::nullopt;
-    return Clipboard().OthersText();
+    std::optional<std::string> text;
+    OnTheScreensThread([this, &text] {
+      if (display_) text = Clipboard().OthersText();
+    });
+    return text;
   }
 
   bool OthersOfferText() override {
-    if (std::this_thread::get_id() != owner_ || !display_) return false;
-    return Clipboard().OthersOfferText();
+    bool offered = false;
+    OnTheScreensThread([this, &offered] { offered = display_ && Clipboard().OthersOfferText(); });
+    return offered;
   }
 
  private:
@@ -350,6 +357,58 @@ class SdlScreen : public Screen {
   // one is on its way to the display.
   void ClipboardTaken() {
     if (claimed_ == offers_) ended_ = claimed_;
+  }
+
+  // How long a caller of another thread waits for the screen's thread to take up a question for
+  // another program: as long as another program is waited for to answer one.
+  static constexpr int kTakenUpMs = xclipboard::kAnswerMs;
+
+  // Runs `work`, which asks another program for what it holds, on the screen's thread, which owns
+  // the display's connection, and returns once it ran: at once on that thread; from another (an
+  // edit of the quiz page, which a play's thread owns), queued for the screen's thread, which takes
+  // it up when it next waits, and waited for. While it waits the calling thread handles the messages
+  // sent to it, as in a SendMessage, so that the screen's thread sending to it meanwhile is answered
+  // and goes on to take the work up. Work that the screen's thread has not taken up within
+  // kTakenUpMs (it waits for something else without taking its messages, the calling thread
+  // perhaps, or it has ended) is dropped, never to run: the calling thread never waits on a thread
+  // that may be waiting for it. Work taken up is waited for to its end, which its own limits bound
+  // (each answer of the other program, a text sent in pieces).
+  void OnTheScreensThread(const std::function<void()>& work) {
+    if (ending_) return;
+    if (std::this_thread::get_id() == owner_) {
+      work();
+      return;
+    }
+    struct HandedOver {
+      bool takenUp = false, done = false, dropped = false;  // under the calling thread's queue mutex
+    };
+    const std::shared_ptr<ThreadQueue> caller = CurrentQueue();
+    const auto handed = std::make_shared<HandedOver>();
+    Run([caller, handed, work] {
+      {
+        std::lock_guard<std::mutex> l(caller->m);
+        if (handed->dropped) return;
+        handed->takenUp = true;
+      }
+      work();
+      std::lock_guard<std::mutex> l(caller->m);
+      handed->done = true;
+      caller->cv.notify_all();
+    });
+    const auto takenUpBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTakenUpMs);
+    std::unique_lock<std::mutex> l(caller->m);
+    while (!handed->done) {
+      if (!caller->inbox.empty()) {
+        l.unlock();
+        RunInbox(*caller);
+        l.lock();
+      } else if (handed->takenUp) {
+        caller->cv.wait(l);
+      } else if (caller->cv.wait_until(l, takenUpBy) == std::cv_status::timeout && !handed->takenUp) {
+        handed->dropped = true;
+        return;
+      }
+    }
   }
 
   // Runs `f` now on the screen's thread, or queues it for that thread.

@@ -2,13 +2,15 @@
 // program starts for itself, and another program of that display (ClipboardPeer) that holds text
 // on the display's clipboard or reads it. Text copied in an edit is read by that program in every
 // text form; what it holds is pasted into an edit, whatever its form or bytes, in pieces when it is
-// large, and cut at the edit's limit; its copy takes the place of the program's text; a holder that
-// never answers gives nothing and keeps its clipboard; a clipboard call of another thread leaves
-// the display alone.
+// large, and cut at the edit's limit, into an edit of any thread; its copy takes the place of the
+// program's text; a holder that never answers gives nothing and keeps its clipboard; a clipboard
+// call of another thread leaves the display to the screen's thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/user/TestDriver.h"
 #include "platform/user/WinUser.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/UserTestSupport.h"
 #include "tests/support/XClipboardPeer.h"
 
 namespace {
@@ -253,9 +256,79 @@ TEST_F(SharedClipboard, AHolderThatNeverAnswersGivesNothingAndKeepsItsClipboard)
   EXPECT_EQ(Text(e), "kept!");
 }
 
+// An edit of another thread (the text answer of a quiz page, which the thread of a play owns)
+// pastes the other program's text with Ctrl+V as an edit of the screen's thread does, whole and in
+// pieces: the screen's thread asks that program while the edit's thread waits for it.
+TEST_F(SharedClipboard, AnEditOfAnotherThreadPastesAnotherProgramsText) {
+  using Answers = testkit::ClipboardPeer::Answers;
+  HWND edit = nullptr;
+  usertest::WindowThread page([&edit] {
+    const HWND made = CreateWindowEx(0, "SharedClipboardTop", "Page", WS_POPUP | WS_VISIBLE, 100, 300, 400, 100,
+                                     nullptr, nullptr, nullptr, nullptr);
+    edit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 380, 60, made, nullptr,
+                          nullptr, nullptr);
+    SendMessage(edit, EM_LIMITTEXT, 200000, 0);
+    SetFocus(edit);
+    return made;
+  });
+  ASSERT_TRUE(edit);
+  ASSERT_TRUE(driver_.PumpUntilIdle());
+  ASSERT_EQ(GetForegroundWindow(), page.hwnd());
+  const struct {
+    const char* what;
+    Answers how;
+    std::string held;
+  } cases[] = {{"whole", Answers::kUtf8, kUtf8}, {"in pieces", Answers::kInPieces, std::string(150000, 'x')}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(peer_->Hold(k.held, k.how));
+    SetWindowText(edit, "");
+    driver_.KeyDown(VK_CONTROL);
+    driver_.Press('V');
+    driver_.KeyUp(VK_CONTROL);
+    // The page's thread has taken every key once it is idle, the paste among them.
+    EXPECT_TRUE(driver_.PumpUntilIdle(120000));
+    EXPECT_TRUE(Same(Text(edit), k.held));
+    EXPECT_GT(peer_->Requests(), 0);
+  }
+}
+
+// A clipboard call of another thread that the screen's thread does not take up, because it waits
+// for that thread without taking its messages, gives nothing after a while instead of waiting for
+// ever (a minute is far more than the while): nothing is pasted, and nothing is asked of the other
+// program then or later.
+TEST_F(SharedClipboard, ACallOfAnotherThreadThatTheScreensThreadDoesNotTakeUpGivesNothing) {
+  ASSERT_TRUE(peer_->Hold("theirs", testkit::ClipboardPeer::Answers::kUtf8));
+  HWND edit = nullptr;
+  usertest::WindowThread page([&edit] {
+    const HWND made = CreateWindowEx(0, "SharedClipboardTop", "Page", WS_POPUP | WS_VISIBLE, 100, 300, 400, 100,
+                                     nullptr, nullptr, nullptr, nullptr);
+    edit = CreateWindowEx(0, "Edit", "kept", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 380, 60, made, nullptr,
+                          nullptr, nullptr);
+    return made;
+  });
+  ASSERT_TRUE(edit);
+  ASSERT_TRUE(driver_.PumpUntilIdle());
+  std::promise<void> pasted;
+  std::future<void> done = pasted.get_future();
+  page.Post([&] {
+    SendMessage(edit, EM_SETSEL, 4, 4);
+    SendMessage(edit, WM_PASTE, 0, 0);
+    pasted.set_value();
+  });
+  // This thread, the screen's, waits for the page's thread and takes no message meanwhile.
+  const bool ended = done.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  EXPECT_TRUE(ended) << "the page's thread still waits for the screen's thread, which waits for it";
+  if (!ended) testkit::PumpUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  EXPECT_EQ(Text(edit), "kept");
+  ASSERT_TRUE(driver_.PumpUntilIdle());
+  EXPECT_EQ(peer_->Requests(), 0) << "the call that was given up asked the other program";
+}
+
 // Another thread never touches the display: it reads the program's own text while the program
-// holds the clipboard, and nothing once another program holds it; what it sets is the program's
-// at once, and goes to the display when the screen's thread next waits.
+// holds the clipboard, and another program's through the screen's thread once that program holds
+// it; what it sets is the program's at once, and goes to the display when the screen's thread next
+// waits.
 TEST_F(SharedClipboard, AnotherThreadLeavesTheDisplayAlone) {
   SetClipboardText("ours");
   std::thread([] { EXPECT_EQ(ClipboardText(), "ours"); }).join();
@@ -266,12 +339,15 @@ TEST_F(SharedClipboard, AnotherThreadLeavesTheDisplayAlone) {
     std::thread([&] { held = user::GetScreen().HoldsClipboard(); }).join();
     return !held;
   }));
+  std::future<void> reading = std::async(std::launch::async, [] {
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_EQ(ClipboardText(), "theirs");
+  });
+  EXPECT_TRUE(
+      testkit::PumpUntil([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   const int asked = peer_->Requests();
-  std::thread([] {
-    EXPECT_EQ(ClipboardText(), std::nullopt);
-    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
-    SetClipboardText("from a thread");
-  }).join();
+  EXPECT_GT(asked, 0);
+  std::thread([] { SetClipboardText("from a thread"); }).join();
   EXPECT_EQ(peer_->Requests(), asked) << "the thread asked the display";
   EXPECT_TRUE(user::GetScreen().HoldsClipboard());
   EXPECT_EQ(peer_->Owner(), peer_->HoldingWindow()) << "the thread told the display";
