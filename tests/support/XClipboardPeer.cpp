@@ -127,47 +127,63 @@ void ClipboardPeer::Answer() {
     size_t sent;
   };
   std::vector<Sending> sending;
+  const auto answer = [&](const XSelectionRequestEvent& r) {
+    const Atom property = r.property != None ? r.property : r.target;
+    const bool utf8Too = how_ != Answers::kStringOnly;
+    bool given = true;
+    if (r.target == targets) {
+      std::vector<long> forms = {static_cast<long>(targets), static_cast<long>(XA_STRING)};
+      if (utf8Too) forms.push_back(static_cast<long>(utf8));
+      XChangeProperty(d, r.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(forms.data()), static_cast<int>(forms.size()));
+    } else if (r.target == XA_STRING || (r.target == utf8 && utf8Too)) {
+      if (how_ == Answers::kInPieces) {
+        XSelectInput(d, r.requestor, PropertyChangeMask);
+        const long size = static_cast<long>(bytes_.size());
+        XChangeProperty(d, r.requestor, property, incr, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        sending.push_back(Sending{r.requestor, property, r.target, 0});
+      } else {
+        XChangeProperty(d, r.requestor, property, r.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes_.data()), static_cast<int>(bytes_.size()));
+      }
+    } else {
+      given = false;
+    }
+    XEvent notify{};
+    notify.xselection.type = SelectionNotify;
+    notify.xselection.requestor = r.requestor;
+    notify.xselection.selection = r.selection;
+    notify.xselection.target = r.target;
+    notify.xselection.property = given ? property : None;
+    notify.xselection.time = r.time;
+    XSendEvent(d, r.requestor, False, NoEventMask, &notify);
+    XFlush(d);
+  };
+  // The requests to answer late, each with the time of its answer.
+  std::vector<std::pair<XSelectionRequestEvent, Clock::time_point>> late;
   while (!stop_) {
     pollfd p{ConnectionNumber(d), POLLIN, 0};
     poll(&p, 1, 20);
+    for (auto it = late.begin(); it != late.end();) {
+      if (Clock::now() < it->second) {
+        ++it;
+        continue;
+      }
+      answer(it->first);
+      it = late.erase(it);
+    }
     while (XPending(d)) {
       XEvent e;
       XNextEvent(d, &e);
       if (e.type == SelectionRequest && e.xselectionrequest.owner == window_) {
         ++requests_;
         if (how_ == Answers::kNeverAnswers) continue;
-        const XSelectionRequestEvent& r = e.xselectionrequest;
-        const Atom property = r.property != None ? r.property : r.target;
-        const bool utf8Too = how_ != Answers::kStringOnly;
-        bool given = true;
-        if (r.target == targets) {
-          std::vector<long> forms = {static_cast<long>(targets), static_cast<long>(XA_STRING)};
-          if (utf8Too) forms.push_back(static_cast<long>(utf8));
-          XChangeProperty(d, r.requestor, property, XA_ATOM, 32, PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(forms.data()), static_cast<int>(forms.size()));
-        } else if (r.target == XA_STRING || (r.target == utf8 && utf8Too)) {
-          if (how_ == Answers::kInPieces) {
-            XSelectInput(d, r.requestor, PropertyChangeMask);
-            const long size = static_cast<long>(bytes_.size());
-            XChangeProperty(d, r.requestor, property, incr, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&size), 1);
-            sending.push_back(Sending{r.requestor, property, r.target, 0});
-          } else {
-            XChangeProperty(d, r.requestor, property, r.target, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(bytes_.data()), static_cast<int>(bytes_.size()));
-          }
+        if (how_ == Answers::kAMinuteLate) {
+          late.emplace_back(e.xselectionrequest, Clock::now() + std::chrono::minutes(1));
         } else {
-          given = false;
+          answer(e.xselectionrequest);
         }
-        XEvent notify{};
-        notify.xselection.type = SelectionNotify;
-        notify.xselection.requestor = r.requestor;
-        notify.xselection.selection = r.selection;
-        notify.xselection.target = r.target;
-        notify.xselection.property = given ? property : None;
-        notify.xselection.time = r.time;
-        XSendEvent(d, r.requestor, False, NoEventMask, &notify);
-        XFlush(d);
       } else if (e.type == PropertyNotify && e.xproperty.state == PropertyDelete) {
         for (auto it = sending.begin(); it != sending.end(); ++it) {
           if (it->requestor != e.xproperty.window || it->property != e.xproperty.atom) continue;

@@ -32,10 +32,11 @@ class ClipboardPeer {
 
   // How the peer answers for the text it holds.
   enum class Answers {
-    kUtf8,         // TARGETS, UTF8_STRING and STRING, the text's bytes as they are
-    kStringOnly,   // TARGETS and STRING only, the bytes as they are (Latin-1 text)
-    kInPieces,     // as kUtf8, each answer in pieces (INCR) of 64 KiB
-    kNeverAnswers  // no answer to any request (its program is stuck)
+    kUtf8,          // TARGETS, UTF8_STRING and STRING, the text's bytes as they are
+    kStringOnly,    // TARGETS and STRING only, the bytes as they are (Latin-1 text)
+    kInPieces,      // as kUtf8, each answer in pieces (INCR) of 64 KiB
+    kNeverAnswers,  // no answer to any request (its program is stuck)
+    kAMinuteLate    // as kUtf8, each answer a minute after its request (its program was stuck)
   };
   // Takes the display's clipboard with `bytes` and answers for them as `how` says, until another
   // program takes it or the peer ends. False when the server did not give it.

@@ -3,8 +3,8 @@
 // on the display's clipboard or reads it. Text copied in an edit is read by that program in every
 // text form; what it holds is pasted into an edit, whatever its form or bytes, in pieces when it is
 // large, and cut at the edit's limit, into an edit of any thread; its copy takes the place of the
-// program's text; a holder that never answers gives nothing and keeps its clipboard; a clipboard
-// call of another thread leaves the display to the screen's thread.
+// program's text; a holder that does not answer in time gives nothing and keeps its clipboard; a
+// clipboard call of another thread leaves the display to the screen's thread.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -238,22 +238,29 @@ TEST_F(SharedClipboard, AnotherProgramsCopyTakesThePlaceOfTheProgramsText) {
   EXPECT_EQ(GetClipboardOwner(), e);
 }
 
-// A holder that never answers: the paste ends with nothing pasted, the holder keeps its clipboard,
-// and the program goes on taking input.
+// A holder that never answers, or answers only long after the program stopped waiting (a minute,
+// where the program waits a second for each answer: only a wait without a limit would take its
+// text): the paste ends with nothing pasted, the holder keeps its clipboard, and the program goes on
+// taking input.
 TEST_F(SharedClipboard, AHolderThatNeverAnswersGivesNothingAndKeepsItsClipboard) {
-  ASSERT_TRUE(peer_->Hold("never given", testkit::ClipboardPeer::Answers::kNeverAnswers));
-  HWND e = MakeEdit(ES_AUTOHSCROLL, "kept");
-  SendMessage(e, EM_SETSEL, 4, 4);
-  CtrlKey(e, 'V');
-  EXPECT_EQ(Text(e), "kept");
-  EXPECT_GT(peer_->Requests(), 0);
-  EXPECT_EQ(peer_->Owner(), peer_->HoldingWindow());
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
-  CloseClipboard();
-  driver_.Type("!");
-  driver_.PumpUntilIdle();
-  EXPECT_EQ(Text(e), "kept!");
+  using Answers = testkit::ClipboardPeer::Answers;
+  for (const Answers how : {Answers::kNeverAnswers, Answers::kAMinuteLate}) {
+    SCOPED_TRACE(how == Answers::kNeverAnswers ? "never" : "a minute late");
+    ASSERT_TRUE(peer_->Hold("never given", how));
+    HWND e = MakeEdit(ES_AUTOHSCROLL, "kept");
+    SendMessage(e, EM_SETSEL, 4, 4);
+    CtrlKey(e, 'V');
+    EXPECT_EQ(Text(e), "kept");
+    EXPECT_GT(peer_->Requests(), 0);
+    EXPECT_EQ(peer_->Owner(), peer_->HoldingWindow());
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    CloseClipboard();
+    driver_.Type("!");
+    driver_.PumpUntilIdle();
+    EXPECT_EQ(Text(e), "kept!");
+    DestroyWindow(e);
+  }
 }
 
 // An edit of another thread (the text answer of a quiz page, which the thread of a play owns)
