@@ -84,8 +84,7 @@ BOOL CQorEditorApp::InitInstance() {
   }
   m_hLangModule = CAppManager::LoadLanguage(m_strAppPath, showLangSel, &m_nLangSel, &m_strLangCode);
 
-  m_strTempPath = m_strAppPath + "/Temp";
-  if (!CFileManager::FileExists(m_strTempPath)) ::CreateDirectory(m_strTempPath, nullptr);
+  MakeWorkFolder();
   m_strGlobalConfigPath = m_strAppPath + "/globalconfig.dat";
   m_strProdConfigPath = m_strAppPath + "/prodconfig.dat";
   m_strProductTitle.LoadString(IDS_PRODUCT_TITLE);
@@ -140,11 +139,17 @@ BOOL CQorEditorApp::DispatchWaitingMessage() {
   return TRUE;
 }
 
+void CQorEditorApp::MakeWorkFolder() {
+  m_strTempPath = m_workFolder.Make(m_strAppPath) ? m_workFolder.Path() : m_strAppPath + "/Temp";
+}
+
 void CQorEditorApp::RunMainWindow() {
   if (m_pfnRunMainWindow) m_pfnRunMainWindow(this);
 }
 
 int CQorEditorApp::ExitInstance() {
+  // The windows and their work have ended: the work files go, and only this program's.
+  m_workFolder.Remove();
   Gdiplus::GdiplusShutdown(g_gdiplusToken);
   CoUninitialize();
   if (m_hLangModule) {

@@ -10,6 +10,7 @@
 #include "Montaro/Skin/HelpTipDlg.h"
 #include "Montaro/Skin/ProgressDlg.h"
 #include "ReUse/Control/SkinMenu/SkinMenu.h"
+#include "ReUse/WorkFolder.h"
 #include "platform/base/Collections.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/CWinApp.h"
@@ -48,8 +49,12 @@ class CQorEditorApp : public CWinApp, public CQorSkin {
   COLORREF m_clrGradientTo = 0x727272;
   CString m_strGlobalConfigPath;
   CString m_strProdConfigPath;
-  CString m_strAppPath;   // the program folder, without a trailing separator
-  CString m_strTempPath;  // m_strAppPath + "/Temp"
+  CString m_strAppPath;  // the program folder, without a trailing separator
+  // The program's own work folder under m_strAppPath + "/Temp", made at start-up and removed at the
+  // program's end (ExitInstance); m_strTempPath names it (the folder "Temp" itself when it could
+  // not be made).
+  CWorkFolder m_workFolder;
+  CString m_strTempPath;
   int m_nTaskPage = 0;
   int m_nLangSel = 0;
   HINSTANCE m_hLangModule = nullptr;
@@ -136,6 +141,9 @@ class CQorEditorApp : public CWinApp, public CQorSkin {
   virtual int RunTipBox(const TipBoxContent& box);
   // Builds the main window on the stack and runs it modally.
   virtual void RunMainWindow();
+  // Makes the program's own work folder (removing what ended programs left in "Temp") and names
+  // it in m_strTempPath.
+  void MakeWorkFolder();
   // The steps of InitInstance between the language and the main window, in their order.
   void LoadSkinImages();
   void PumpStartupMessages();

@@ -3,7 +3,6 @@
 // runs in player mode with the file named on the command line.
 #include "Montaro/App/EngineServices.h"
 #include "Montaro/App/QorEditor.h"
-#include "ReUse/FileManager.h"
 #include "platform/mm/ObjBase.h"
 
 CString CQorEditorApp::CommandLineFile(int argc, char** argv) {
@@ -19,8 +18,7 @@ BOOL CQorEditorApp::InitPlayerInstance() {
   CoInitialize(nullptr);
 
   m_strAppPath = GetProgramFolder();
-  m_strTempPath = m_strAppPath + "/Temp";
-  if (!CFileManager::FileExists(m_strTempPath)) ::CreateDirectory(m_strTempPath, nullptr);
+  MakeWorkFolder();
   m_strGlobalConfigPath = m_strAppPath + "/globalconfig.dat";
   m_strProdConfigPath = m_strAppPath + "/prodconfig.dat";
 

@@ -23,7 +23,6 @@ CString ProgramFolder() {
   return CFileManager::GetAppFolder();
 }
 
-CString TempFolder() { return ProgramFolder() + "/Temp"; }
 CString GlobalConfigPath() { return ProgramFolder() + "/globalconfig.dat"; }
 CString ProdConfigPath() { return ProgramFolder() + "/prodconfig.dat"; }
 

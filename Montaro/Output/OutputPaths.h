@@ -1,6 +1,7 @@
-// The folders and settings files of the program folder as the output dialogs use them: the
-// program folder, its "/Temp" folder, "/globalconfig.dat" and "/prodconfig.dat". They follow the
-// running program's folder unless the application (or a test) names another program folder.
+// The folder and settings files of the program folder as the output dialogs use them: the program
+// folder, "/globalconfig.dat" and "/prodconfig.dat". They follow the running program's folder unless
+// the application (or a test) names another program folder. (Their work files go to the running
+// program's work folder, CWorkFolder::Current.)
 #pragma once
 
 #include "platform/base/base.h"
@@ -11,7 +12,6 @@ namespace output_paths {
 // program's folder.
 void SetProgramFolder(const CString& folder);
 CString ProgramFolder();
-CString TempFolder();        // ProgramFolder() + "/Temp"
 CString GlobalConfigPath();  // ProgramFolder() + "/globalconfig.dat"
 CString ProdConfigPath();    // ProgramFolder() + "/prodconfig.dat"
 

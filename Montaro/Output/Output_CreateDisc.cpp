@@ -13,6 +13,7 @@
 #include "ReUse/FileManager.h"
 #include "ReUse/HulFFMpeg/DLLManager.h"
 #include "ReUse/HulFFMpeg/FFMpeg.h"
+#include "ReUse/HulTimeline/AVProducer.h"
 #include "platform/base/Process.h"
 #include "platform/base/Time.h"
 #include "platform/mfc/CDC.h"
@@ -207,7 +208,8 @@ int COutput_CreateDlg::AuthorDisc() {
   SetDiscProgress(10, false);
   if (!WaitForProducedVideo()) return 1;
   const OutputSettings& settings = m_run;
-  const DiscPlaces at{output_paths::ProgramFolder(), output_paths::TempFolder(), m_bStopWorkers};
+  // The disc's work files go where its video went: the producer's work folder, the program's own.
+  const DiscPlaces at{output_paths::ProgramFolder(), m_pProducer->tempFolder, m_bStopWorkers};
   if (!CFileManager::FileExists(at.temp)) ::CreateDirectory(at.temp, nullptr);
   const RemovedAtEnd video{m_strTempVideo};
   if (CFileManager::GetFileLength(m_strTempVideo) == 0)

@@ -2,9 +2,9 @@
 
 #include <ctime>
 
-#include "Montaro/Output/OutputPaths.h"
 #include "ReUse/FileManager.h"
 #include "ReUse/StringManager.h"
+#include "ReUse/WorkFolder.h"
 #include "platform/mfc/CDataExchange.h"
 
 namespace {
@@ -97,7 +97,7 @@ void CRecordCameraDlg::OnRecord() {
   struct tm local {};
   localtime_r(&now, &local);
   strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
-  m_strRecordFile = output_paths::TempFolder() + "/" + stamp + ".mp4";
+  m_strRecordFile = CWorkFolder::Current() + "/" + stamp + ".mp4";
   m_settings.outputPath = m_strRecordFile;
   m_strStatus.Empty();
   SetDlgItemText(IDC_CAMERA_STATUS, m_strStatus);

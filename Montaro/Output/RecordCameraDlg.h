@@ -1,4 +1,4 @@
-// CRecordCameraDlg: records a camera into a new MP4 file in the program folder's Temp folder,
+// CRecordCameraDlg: records a camera into a new MP4 file in the running program's work folder,
 // which the caller imports after IDOK (m_strRecordFile). "Web cap settings" chooses the camera,
 // the frame size and the quality; one button starts and stops the recording. The recording runs
 // on a worker thread so that the dialog stays responsive; Stop, Ok, Cancel and closing end it and

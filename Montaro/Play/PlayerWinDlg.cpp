@@ -7,6 +7,7 @@
 #include "ReUse/FileManager.h"
 #include "ReUse/GdiplusDrawing.h"
 #include "ReUse/QorMan/QorOverlay.h"
+#include "ReUse/WorkFolder.h"
 #include "platform/mfc/CWinApp.h"
 
 std::atomic<int> g_packagePlayerStop{1};
@@ -155,10 +156,10 @@ void CPlayerWinDlg::StartPlay() {
     s.player->CreateGraph();
     if (CFileManager::GetFileLength(s.file) != 0) ::DeleteFile(s.file);
   }
-  // The work files always lie in a folder: the owner's, else the program's temporary folder.
+  // The work files always lie in a folder: the owner's, else the running program's work folder.
   CString work = m_strWorkFolder;
   if (work.IsEmpty()) {
-    work = CFileManager::GetAppFolder() + "/Temp";
+    work = CWorkFolder::Current();
     if (!CFileManager::FileExists(work)) work = CString(std::filesystem::temp_directory_path().string().c_str());
   }
   SetWorkFolder(work);

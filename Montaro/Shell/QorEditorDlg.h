@@ -17,6 +17,7 @@
 #include "Montaro/Shell/MediaTransferRecord.h"
 #include "Montaro/Shell/StartupPresets.h"
 #include "ReUse/Control/SkinMenu/SkinMenu.h"
+#include "ReUse/HeldFolder.h"
 #include "ReUse/HulTimeline/AVProducer.h"
 #include "ReUse/HulTimeline/ProjPlayer.h"
 #include "ReUse/HulTimeline/QorProjManager.h"
@@ -184,6 +185,9 @@ class CQorEditorDlg : public CDialog {
   // The folder this window made for its new project and has not left since: the one folder whose
   // unsaved leftovers it discards (empty when there is none).
   CString m_strMadeProjectFolder;
+  // The folder of the current project, held while the window works in it (made, opened or saved
+  // into), so that another editor's clean-up of empty project folders leaves it.
+  CHeldFolder m_projectHold;
   CString m_strAppPath;
   CString m_strTempPath;
   CAVProducer m_producer;
@@ -263,8 +267,9 @@ class CQorEditorDlg : public CDialog {
   // desktop session ended, Ctrl+C), its loops have unwound and its windows are gone. Nothing is
   // asked; the play stops, the project goes, and what Exit cleans up goes as well.
   void EndSession();
-  // What Exit removes: the temporary folder, the current project's folder when it was never saved
-  // into, and every empty project folder.
+  // What Exit removes: the current project's folder when it was never saved into, and every empty
+  // project folder that no other running editor holds. (The program's work folder goes at the
+  // program's end.)
   void RemoveExitLeftovers();
   void OnImportMedias();
   void OnUndo();
@@ -294,6 +299,7 @@ class CQorEditorDlg : public CDialog {
   void SaveSurveys();
   void SaveMarkers();
   void SaveTransitions();
+  // Removes the empty project folders that no running editor holds.
   void CleanUpProjectFolders();
   // A project folder that the user never saved into (no project file in it): the lists that the
   // program wrote there by itself (the clip bin's items, the panels' companion lists) go, and the

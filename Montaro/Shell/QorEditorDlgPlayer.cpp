@@ -1,7 +1,8 @@
 // The main window of the media player (built with LUMIVO_PLAYER): its set-up, the layout of the
 // playlist panel and the play window under the caption band, the "Playback" menu and the
 // player's commands, opening files into the playlist, answering the playlist's selection and play
-// messages, and the exit. Lumivo keeps its temporary and project folders at exit.
+// messages, and the exit. Lumivo keeps its Temp and project folders at exit (its own work folder
+// in Temp goes with the program, CQorEditorApp::ExitInstance).
 #include "Montaro/Shell/QorEditorDlg.h"
 
 #ifdef LUMIVO_PLAYER

@@ -125,17 +125,20 @@ void CQorEditorDlg::MakeNewProjectPaths() {
   // name taken gets the next suffix, and the project is named after its folder. (The names tried
   // end: the project folder holds only so many.) A folder that cannot be made for another reason
   // (a program folder without write access) leaves the project without one, as saving then says.
+  // The folder is held from its making on, so that another editor's Exit, which removes the empty
+  // project folders, leaves it while it is still empty.
   const CString stamp = untitled + CTime::GetCurrentTime().Format("%Y-%m-%d_%H%M%S");
   m_strMadeProjectFolder.Empty();
   for (int n = 1; n < INT_MAX; ++n) {
     m_strProjectName = stamp;
     if (n > 1) m_strProjectName.AppendFormat("_%d", n);
     const CString folder = projects + "/" + m_strProjectName;
-    if (::CreateDirectory(folder, nullptr)) {
+    bool taken = false;
+    if (m_projectHold.MakeNew(folder, &taken)) {
       m_strMadeProjectFolder = folder;
       break;
     }
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+    if (!taken) break;
   }
 #endif
   m_projManager.projectName = m_strProjectName;
@@ -261,6 +264,7 @@ BOOL CQorEditorDlg::OpenProjectFile(const CString& path) {
   m_projManager.projectName = CFileManager::GetFileTitleFromPath(path);
   m_strProjectFolder = CFileManager::GetFolderFromPath(path);
   m_projManager.projectFolder = m_strProjectFolder;
+  m_projectHold.Hold(m_strProjectFolder);
   SetCompanionPaths();
 
   m_children->SetClipBinItemPath(m_strClxFile);
@@ -383,9 +387,9 @@ void CQorEditorDlg::OnSaveProjectAs() {
     CString question;
     question.LoadString(IDS_FILE_EXISTS);
     if (AfxMessageBox(question, MB_YESNO) == IDNO) return;
-  } else {
-    ::CreateDirectory(folder, nullptr);
   }
+  // Made when missing, and held as the project's folder from then on.
+  m_projectHold.Hold(folder);
   m_strProjectFile = folder + "/" + CFileManager::GetFileNameFromPath(chosen);
   m_strProjectFolder = folder;
   m_projManager.projectName = CFileManager::GetFileTitleFromPath(chosen);
@@ -500,9 +504,9 @@ void CQorEditorDlg::OnExit() {
 void CQorEditorDlg::RemoveExitLeftovers() {
   // The clip bin's loader ends into the item file before the folders go.
   m_children->ClipBinFinishLoading();
-  const CString temp = EditorApp().m_strTempPath;
-  if (!temp.IsEmpty() && CFileManager::FileExists(temp)) CFileManager::DeleteFolder(temp);
   DiscardUnsavedProjectFolder(m_strProjectFolder, m_strProjectFile, m_strClxFile);
+  // The window leaves its project: an empty folder of it goes with the others nobody holds.
+  m_projectHold.Release();
   CleanUpProjectFolders();
 }
 
@@ -600,11 +604,7 @@ void CQorEditorDlg::DiscardUnsavedProjectFolder(const CString& folder, const CSt
 }
 
 void CQorEditorDlg::CleanUpProjectFolders() {
-  const CString folder = EditorApp().m_strAppPath + "/Proj";
-  CStringArray names;
-  CFileManager::ListSubfolders(folder, "*.*", &names);
-  for (INT_PTR i = 0; i < names.GetSize(); ++i) {
-    const CString path = folder + "/" + names[i];
-    if (CFileManager::IsFolderEmpty(path)) CFileManager::DeleteFolder(path);
-  }
+  // The folder of another running editor's new project stays while it is still empty: that editor
+  // holds it.
+  CHeldFolder::RemoveUnheld(EditorApp().m_strAppPath + "/Proj", true);
 }

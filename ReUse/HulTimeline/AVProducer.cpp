@@ -2,6 +2,7 @@
 // FFmpeg writer, its sound encoded to MP3 and merged into the output afterwards.
 #include "ReUse/HulTimeline/AVProducer.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -212,6 +213,12 @@ void CAVProducer::Fail(const char* why) {
   failed_ = true;
 }
 
+void CAVProducer::FailInWorkFolder(const char* format) {
+  CString why;
+  why.Format(format, tempFolder.GetString());
+  Fail(why);
+}
+
 CString CAVProducer::Failure() const {
   std::lock_guard<std::mutex> hold(failureLock_);
   return failure_;
@@ -358,12 +365,6 @@ int CAVProducer::OpenOwnFormatEncoder(const OutputSettings* s) {
 
 int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   CString ext = CFileManager::GetFileExtension(outputPath);
-  // Named by the tick count, as the temporary outputs of the create page are: counted on while the
-  // name is the output's own, which the sample must not overwrite.
-  for (unsigned tick = static_cast<unsigned>(GetTickCount());; ++tick) {
-    sampleFile.Format("%s/%u%s", tempFolder.GetString(), tick, ext.GetString());
-    if (sampleFile != outputPath) break;
-  }
   char size[32], rate[32], channels[16], sampleRate[16];
   std::snprintf(size, sizeof size, "%dx%d", s->width, s->height);
   std::snprintf(rate, sizeof rate, "%.2f", s->frameRate);
@@ -372,6 +373,23 @@ int CAVProducer::PrepareEncoderFromSample(const OutputSettings* s) {
   const CString sample = toolFolder + "/sample.mp4";
   if (!CFileManager::FileExists(sample)) {
     Fail("The production sample is missing from the program folder.");
+    return 0;
+  }
+  // Named by the tick count, as the temporary outputs of the create page are: counted on while the
+  // name is the output's own, which the sample must not overwrite, or another file's. The file is
+  // made here, for the tool to write over: a work folder that takes no file says so, rather than
+  // leaving the tool to fail as if the settings were wrong.
+  for (unsigned tick = static_cast<unsigned>(GetTickCount());; ++tick) {
+    sampleFile.Format("%s/%u%s", tempFolder.GetString(), tick, ext.GetString());
+    if (sampleFile == outputPath) continue;
+    const int made = ::open(sampleFile, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (made >= 0) {
+      ::close(made);
+      break;
+    }
+    if (errno == EEXIST) continue;
+    sampleFile.Empty();
+    FailInWorkFolder("No work file could be made in the work folder %s.");
     return 0;
   }
   // The sample has the streams of the output: the encoders that the chosen profile names (the
@@ -633,6 +651,11 @@ int CAVProducer::MergeIntoOutput() {
   if (player.frameCallback == &CAVProducer::OnHelperFrame) return failed_ ? -1 : 0;
   // A failed production keeps its sound file under its own name.
   if (failed_) return -1;
+  // The pictures' work file is missing when its work folder lost it, which is no empty output.
+  if (!ownFormat && !intermediatePath_.IsEmpty() && !CFileManager::FileExists(intermediatePath_)) {
+    FailInWorkFolder("The pictures of the output are gone from the work folder %s.");
+    return -1;
+  }
   if (CFileManager::GetFileLength(ownFormat ? outputPath : intermediatePath_) <= 0) {
     Fail("Nothing was written to the output.");
     return -1;

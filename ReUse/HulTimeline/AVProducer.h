@@ -276,6 +276,8 @@ class CAVProducer {
   void CallPreview(int64_t position, Gdiplus::Bitmap* frame);
   // Keeps the first failure of the production.
   void Fail(const char* why);
+  // Fail with a text that names the work folder (tempFolder) at its "%s".
+  void FailInWorkFolder(const char* format);
   // FinishProduction's ending of the output: the recording, the helper's output or the writer's
   // file and the sound file. True when it put the recording in place.
   bool FinishOutput();

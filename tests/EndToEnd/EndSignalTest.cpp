@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Montaro/App/QorEditor.h"
 #include "platform/user/EndSignals.h"
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
@@ -26,19 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A program of the build placed in the run's program folder under another name (the test program
-// stands at the program's own place), so that it finds its data, Temp/ and Proj/ there.
+// A program of the build placed in the run's program folder under another name.
 std::string PlaceRealProgram(const std::string& builtRelative, const std::string& placeRelative) {
-  const fs::path from = fs::path(MONTARO_PROGRAM_DIR) / builtRelative;
-  const fs::path to = fs::path(e2e::ProgramCopyRoot()) / placeRelative;
-  std::error_code ec;
-  fs::remove(to, ec);
-  fs::create_hard_link(from, to, ec);
-  if (ec) {
-    ec.clear();
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  }
-  return ec ? std::string() : to.string();
+  return e2e::PlaceRealProgram(MONTARO_PROGRAM_DIR, builtRelative, placeRelative);
 }
 
 // The program started headless with its output in `log`; its process id, or -1.
@@ -162,14 +153,15 @@ TEST_P(EndSignalTest, TheEditorEndsAsAfterItsExitAndLeavesNoUntitledFolderBehind
   ASSERT_FALSE(editor.empty());
   const ShippedSamples samples(root);
   const std::string log = (root / "editor-signal.log").string();
-  const std::vector<std::string> before = Entries(root / "Proj");
+  const std::vector<std::string> before = Entries(root / "Proj"), workBefore = Entries(root / "Temp");
   const pid_t pid = Start({editor}, log);
   ASSERT_GT(pid, 0);
   // Up and idle in its window: the clip bin, the last to start, has listed the samples.
   const bool up = e2e::WaitFor([&] { return ClipBinListed(root / "Proj", before); }, e2e::kStepLimit);
   ASSERT_TRUE(EndsCleanlyOnSignal(pid, up, sig, log));
-  // What the editor's exit removes: its temporary folder, and the project folders never saved into.
-  EXPECT_FALSE(fs::exists(root / "Temp"));
+  // What the editor's exit removes: its work folder, and the project folders never saved into.
+  for (const std::string& name : Entries(root / "Temp"))
+    EXPECT_NE(std::find(workBefore.begin(), workBefore.end(), name), workBefore.end()) << name << " stayed in Temp";
   EXPECT_TRUE(NewUntitledFolders(root / "Proj", before).empty());
 }
 
@@ -208,6 +200,7 @@ TEST(EndSignal, AnExportUnderWayStopsCleanlyWhenTheSessionEnds) {
   const std::vector<std::string> before = Entries(root / "Proj");
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
+  const std::string work = editor.OnUi([&] { return std::string(editor.App().m_strTempPath); });
   // The editor's thread ends its loops on the signal, as the program's entry sets it up.
   ASSERT_TRUE(editor.OnUi([] { return user::EndLoopsOnSignals(); }));
   editor.ImportIntoClipBin({video});
@@ -222,7 +215,7 @@ TEST(EndSignal, AnExportUnderWayStopsCleanlyWhenTheSessionEnds) {
     EXPECT_NE(name.rfind(output.stem().string(), 0), 0u) << name << " stayed in " << output.parent_path();
   // And what the editor's exit removes. The export wrote the project file for its production, so
   // the project's folder stays, as after Exit; nothing else does.
-  EXPECT_FALSE(fs::exists(root / "Temp"));
+  EXPECT_FALSE(fs::exists(work)) << work;
   for (const std::string& name : NewUntitledFolders(root / "Proj", before))
     EXPECT_TRUE(fs::exists(root / "Proj" / name / (name + ".umproj"))) << name;
 }

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Montaro/App/QorEditor.h"
 #include "Montaro/Play/PlayWinDlg.h"
 #include "Montaro/Shell/DataManDlg.h"
 #include "Montaro/Shell/QorEditorDlg.h"
@@ -120,6 +124,54 @@ TEST(EndToEndLumivo, PlaysTheFileItIsGivenToItsEnd) {
   RecordProperty("playedMs", static_cast<int>(seen.position));
   RecordProperty("durationMs", static_cast<int>(seen.duration));
   player.SavePicture(player.MainWindow(), "lumivo-after-play.png");
+}
+
+// The names in a folder, in order.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(folder, ec))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Started by the editor's offer to play an export, in the editor's test of the programs' work
+// folders: the play runs (held a second in) while the editor that started it exits; the player's
+// work folder is then as it was, and the play goes on to its end.
+TEST(EndToEndLumivo, PlaysOnAndKeepsItsWorkFolderWhileTheEditorThatStartedItExits) {
+  const char* playing = std::getenv("MONTARO_E2E_LUMIVO_PLAYING");
+  const char* ended = std::getenv("MONTARO_E2E_EDITOR_ENDED");
+  const std::string file = FileArgument();
+  if (!playing || !ended || file.empty()) GTEST_SKIP() << "not started by the editor's test of the work folders";
+  // The gate outlives the player, which ends the plays it started as it closes.
+  testkit::RunGate gate;
+  e2e::Player player("");
+  ASSERT_TRUE(player.Running());
+  player.OnUi([&] {
+    player.Main().PlayWin()->m_dllPlayer->progressGate = [&gate](int64_t, int64_t position,
+                                                                 const std::atomic<bool>& stopping) {
+      if (position >= 1000000 && gate.Passed() == 0) gate.Pass([&] { return stopping.load(); });
+    };
+  });
+  const int ends = player.PlaysEnded();
+  ASSERT_TRUE(player.OpenAndPlay(file));
+  ASSERT_TRUE(
+      e2e::WaitFor([&] { return gate.Held() || player.PlaysEnded() > ends; }, e2e::kLongLimit, e2e::kUiLookPace));
+  ASSERT_TRUE(gate.Held()) << "the play ended before a second of it";
+  const std::string work = player.OnUi([&] { return std::string(player.App().m_strTempPath); });
+  const std::vector<std::string> held = NamesIn(work);
+  std::ofstream(playing) << work;
+
+  const bool editorEnded = e2e::WaitFor([&] { return std::filesystem::exists(ended); }, e2e::kLongLimit);
+  gate.Open();
+  ASSERT_TRUE(editorEnded) << "the editor did not end";
+  EXPECT_TRUE(std::filesystem::is_directory(work)) << work;
+  EXPECT_EQ(NamesIn(work), held);
+  RecordProperty("keptWorkFolder", work);
+  e2e::Player::PlayState seen;
+  EXPECT_TRUE(player.FollowPlayToEnd(&seen, ends)) << "The play of " << file << " did not come to its end";
+  player.OnUi([&] { player.Main().PlayWin()->m_dllPlayer->progressGate = nullptr; });
 }
 
 // A damaged file given to the player on its command line neither crashes it nor leaves it hanging

@@ -10,6 +10,7 @@
 #include "ReUse/GdiplusDrawing.h"
 #include "ReUse/Guid.h"
 #include "ReUse/QorMan/Common/QorLayout.h"
+#include "ReUse/WorkFolder.h"
 
 int g_recordingBaseOffset = 0;
 
@@ -129,11 +130,7 @@ bool QorRewriteFile(const CString& path, const std::function<bool(HANDLE source,
   return ok;
 }
 
-CString QorProgramTempFolder() {
-  const CString folder = CFileManager::GetAppFolder() + "/Temp";
-  if (!CFileManager::FileExists(folder)) CreateDirectoryA(folder, nullptr);
-  return folder;
-}
+CString QorProgramTempFolder() { return CWorkFolder::Current(); }
 
 // ---- The head ----
 

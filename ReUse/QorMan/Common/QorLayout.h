@@ -83,7 +83,7 @@ inline void QorDeleteFile(const CString& path) {
 // (empty) one and writes the new contents; when it returns true the new file is renamed over the
 // old one. false leaves the old file as it was.
 bool QorRewriteFile(const CString& path, const std::function<bool(HANDLE source, HANDLE dest)>& build);
-// The program's temporary folder: "Temp" in the program's folder, created when missing.
+// The running program's work folder (CWorkFolder::Current).
 CString QorProgramTempFolder();
 
 // ---- The head of a recording ----

@@ -86,6 +86,10 @@ struct ExportChoice {
   // Where to keep a copy of the pictures as the production wrote them, before the sound is merged
   // (taken as the merge starts); empty: none.
   std::string keepPicturesAt;
+  // Not empty: the production is held at its first frame, its pictures' work file made, while this
+  // runs on the test's thread (another program of the folder starts and ends, say); then the run
+  // goes on to its end.
+  std::function<void()> whileProducing;
 };
 
 // The user's earlier file under the name an export is given: shared with the group only (the file

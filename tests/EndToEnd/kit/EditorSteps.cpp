@@ -696,7 +696,8 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
     OnUi([&] {
       producer->frameGate = nullptr;
       producer->recordingPlaced = nullptr;
-      const bool held = hold && choice.stop != ExportChoice::Stop::kNever && !whileMerging && !oncePlaced;
+      const bool held =
+          hold && (choice.stop != ExportChoice::Stop::kNever || choice.whileProducing) && !whileMerging && !oncePlaced;
       if (hold)
         producer->frameGate = [gate, composed, held](int64_t) {
           ++*composed;
@@ -745,6 +746,22 @@ ExportResult Editor::Export(const ExportChoice& choice, bool play) {
       return w && (w->m_dlgCreate.m_bRunning || w->m_dlgCreate.WorkersRunning());
     });
   };
+  if (choice.whileProducing) {
+    // Held at its first frame, the pictures' work file made: the test's work runs, then the run goes
+    // on.
+    std::string pictures;
+    const bool reached = WaitFor(
+        [&] {
+          if (pictures.empty())
+            pictures = OnUi([&] { return producer ? std::string(producer->IntermediatePath()) : std::string(); });
+          std::error_code ec;
+          return gate->Held() && !pictures.empty() && std::filesystem::exists(pictures, ec);
+        },
+        kLongLimit, kLookPace);
+    EXPECT_TRUE(reached) << "The export to " << choice.format << " was never held while it produced";
+    if (reached) choice.whileProducing();
+    gate->Open();
+  }
   if (choice.stop != ExportChoice::Stop::kNever) {
     // The production writes its pictures into a file of the temporary folder (the own format into
     // its recording, open before the first frame comes); the merge is held at its start.

@@ -138,6 +138,13 @@ bool CopyProgramFolder(const std::string& builtFolder, const std::string& to) {
   return CopyFolder(builtFolder, to, "", {});
 }
 
+std::string PlaceRealProgram(const std::string& builtFolder, const std::string& builtRelative,
+                             const std::string& placeRelative) {
+  const fs::path to = fs::path(ProgramCopyRoot()) / placeRelative;
+  if (ProgramCopyRoot().empty() || !PlaceProgram(fs::path(builtFolder) / builtRelative, to)) return "";
+  return to.string();
+}
+
 std::string ProgramFolder() { return fs::path(RunningProgram()).parent_path().string(); }
 
 std::string ProgramCopyRoot() {

@@ -33,6 +33,13 @@ int LeaveProgramCopy(int result);
 // copy: for a test that starts the real programs as processes of their own. False when it failed.
 bool CopyProgramFolder(const std::string& builtFolder, const std::string& to);
 
+// Places the program `builtRelative` of the program folder the build assembled (`builtFolder`) in
+// the run's copy at `placeRelative` (the test program stands at the program's own place), so that
+// it finds its data, Temp/ and Proj/ there as the real program does: for a test that starts it as a
+// process of its own. Its path there; empty when it could not be placed.
+std::string PlaceRealProgram(const std::string& builtFolder, const std::string& builtRelative,
+                             const std::string& placeRelative);
+
 // The folder of the running program (in a run: its place in the copy).
 std::string ProgramFolder();
 // The copy's top folder (the editor's program folder); empty outside a copy.

@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 
 #include "EditorTestApp.h"
 #include "Montaro/Skin/LangSelDlg.h"
 #include "ReUse/FileDataManager.h"
 #include "ReUse/HulTimeline/PlaybackHooks.h"
+#include "ReUse/WorkFolder.h"
 #include "TempFolder.h"
 #include "platform/res/Resources.h"
 #include "tests/support/ModalDriver.h"
@@ -49,8 +51,8 @@ TEST_F(StartupTest, WithoutSettingsTheEditorStartsInEnglishAndPreparesEverything
                 [&] {
                   checked = true;
                   EXPECT_EQ(std::string(app.m_strAppPath), folder.path());
-                  EXPECT_EQ(std::string(app.m_strTempPath), folder / "Temp");
-                  EXPECT_TRUE(std::filesystem::is_directory(folder / "Temp"));
+                  EXPECT_EQ(std::filesystem::path(std::string(app.m_strTempPath)).parent_path(), folder / "Temp");
+                  EXPECT_TRUE(std::filesystem::is_directory(std::string(app.m_strTempPath)));
                   EXPECT_EQ(std::string(app.m_strGlobalConfigPath), folder / "globalconfig.dat");
                   EXPECT_EQ(std::string(app.m_strProdConfigPath), folder / "prodconfig.dat");
                   EXPECT_EQ(std::string(app.m_strProductTitle), "Corvalt Video Editor");
@@ -77,6 +79,36 @@ TEST_F(StartupTest, WithoutSettingsTheEditorStartsInEnglishAndPreparesEverything
   EXPECT_FALSE(std::filesystem::exists(settings));  // nothing is written without the dialog
   EXPECT_EQ(app.m_hLangModule, nullptr);
   app.m_dlgProgress.DestroyWindow();
+}
+
+// Each running editor works in a folder of its own under the program folder's "Temp", which the
+// process-wide helpers name too: its start removes what ended programs left there and leaves a
+// running program's folder alone, and its end removes its own folder and nothing else.
+TEST_F(StartupTest, TheEditorWorksInAWorkFolderOfItsOwnAndRemovesOnlyThatAtItsEnd) {
+  namespace fs = std::filesystem;
+  CWorkFolder running;
+  ASSERT_TRUE(running.Make(folder.path().c_str()));
+  const std::string theirs = std::string(running.Path()) + "/theirs.tmp";
+  std::ofstream(theirs) << "theirs";
+  fs::create_directories(folder / "Temp/999999-1");
+  folder.Write("Temp/999999-1/left.tmp", "left by a crash");
+  folder.Write("Temp/tmpvfrm.jpg", "left by a crash");
+  EditorTestApp app(folder.path());
+  std::string own;
+  Run(app, [&] {
+    own = app.m_strTempPath;
+    EXPECT_EQ(fs::path(own).parent_path(), folder / "Temp");
+    EXPECT_NE(own, std::string(running.Path()));
+    EXPECT_TRUE(fs::is_directory(own));
+    EXPECT_EQ(std::string(CWorkFolder::Current()), own);
+    EXPECT_FALSE(fs::exists(folder / "Temp/999999-1"));
+    EXPECT_FALSE(fs::exists(folder / "Temp/tmpvfrm.jpg"));
+    EXPECT_EQ(TempFolder::Read(theirs), "theirs");
+  });
+  app.m_dlgProgress.DestroyWindow();
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_EQ(TempFolder::Read(theirs), "theirs");
+  EXPECT_EQ(std::string(CWorkFolder::Current()), std::string(running.Path()));
 }
 
 TEST_F(StartupTest, TheSkinPicturesAreLoadedAtTheirSizes) {

@@ -73,12 +73,14 @@ TEST_F(LumivoStartupTest, WithoutAFileThePlayerStartsEmpty) {
   const std::string settings = folder.Write("LogConfig.dat", "[LogConfig]\r\nShowLangSel=1\r\nLangSel=2\r\n");
   LumivoTestApp app(folder.path());
   bool checked = false;
+  std::string work;
   EXPECT_EQ(Run(app, {},
                 [&](TestPlayerDlg& dlg) {
                   checked = true;
+                  work = app.m_strTempPath;
                   EXPECT_EQ(std::string(app.m_strAppPath), folder.path());
-                  EXPECT_EQ(std::string(app.m_strTempPath), folder / "Temp");
-                  EXPECT_TRUE(fs::is_directory(folder / "Temp"));
+                  EXPECT_EQ(fs::path(std::string(app.m_strTempPath)).parent_path(), folder / "Temp");
+                  EXPECT_TRUE(fs::is_directory(std::string(app.m_strTempPath)));
                   EXPECT_EQ(std::string(app.m_strGlobalConfigPath), folder / "globalconfig.dat");
                   EXPECT_EQ(std::string(app.m_strProdConfigPath), folder / "prodconfig.dat");
                   EXPECT_EQ(std::string(app.m_strProductTitle), "Corvalt Lumivo");
@@ -113,6 +115,10 @@ TEST_F(LumivoStartupTest, WithoutAFileThePlayerStartsEmpty) {
   EXPECT_TRUE(checked);
   EXPECT_EQ(TempFolder::Read(settings), "[LogConfig]\r\nShowLangSel=1\r\nLangSel=2\r\n");
   EXPECT_TRUE(app.prompts.empty());
+  // At its end the player removes its own work folder and no other folder.
+  EXPECT_FALSE(fs::exists(work));
+  EXPECT_TRUE(fs::is_directory(folder / "Temp"));
+  EXPECT_TRUE(fs::is_directory(folder / "Proj/Untitled"));
 }
 
 TEST_F(LumivoStartupTest, WithAFileThePlayerListsItPlaysItAndComesToRestAtItsEnd) {

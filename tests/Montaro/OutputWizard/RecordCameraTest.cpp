@@ -1,5 +1,5 @@
 // The camera recording dialog without a camera: the picker's choice reaches the recording
-// settings and comes back on the next opening, Record names a new file in the Temp folder and
+// settings and comes back on the next opening, Record names a new file in the work folder and
 // says why no camera could be recorded, a new recording replaces the earlier file, and Cancel
 // deletes the recorded file.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "Montaro/Output/RecordCameraDlg.h"
 #include "OutputTestApp.h"
+#include "ReUse/WorkFolder.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/UserTestSupport.h"
 
@@ -91,7 +92,7 @@ TEST_F(RecordCameraTest, RecordWithoutACameraNamesTheFileAndSaysWhy) {
   dlg.m_settings.captureHeight = 240;
   Click(IDC_CAMERA_RECORD);
   const std::string file = std::string(dlg.m_strRecordFile);
-  EXPECT_EQ(fs::path(file).parent_path(), folder / "Temp");
+  EXPECT_EQ(fs::path(file).parent_path(), fs::path(std::string(CWorkFolder::Current())));
   const std::string name = fs::path(file).filename().string();  // YYYYmmdd_HHMMSS.mp4
   ASSERT_EQ(name.size(), 19u) << name;
   for (size_t i = 0; i < 15; ++i)

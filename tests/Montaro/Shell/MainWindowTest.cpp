@@ -1053,7 +1053,9 @@ TEST_F(MainWindowTest, ExitOnReleaseOverCloseAskedNoChangesNothing) {
   EXPECT_FALSE(Logged("StopPlayback"));
 }
 
-TEST_F(MainWindowTest, ExitCleansTheTemporaryAndEmptyProjectFolders) {
+// Exit removes the empty project folders; the work folder is the application's, which removes it at
+// the program's end.
+TEST_F(MainWindowTest, ExitCleansTheEmptyProjectFolders) {
   Open(1024, 640);
   folder.Write("Temp/work.tmp", "x");
   fs::create_directories(folder / "Proj/empty");
@@ -1071,7 +1073,7 @@ TEST_F(MainWindowTest, ExitCleansTheTemporaryAndEmptyProjectFolders) {
   const std::vector<std::string> ordered = {"DestroyFrameEditor", "StopPlayback", "RemoveTrackRows", "DestroyTimeline"};
   auto at = std::search(log.begin(), log.end(), ordered.begin(), ordered.end());
   EXPECT_NE(at, log.end());
-  EXPECT_FALSE(fs::exists(folder / "Temp"));
+  EXPECT_TRUE(fs::exists(folder / "Temp/work.tmp"));
   EXPECT_FALSE(fs::exists(folder / "Proj/empty"));
   EXPECT_FALSE(fs::exists(current));  // the unsaved project's folder was empty
   EXPECT_TRUE(fs::exists(folder / "Proj/withfile/a.umproj"));
@@ -1206,6 +1208,35 @@ TEST_F(MainWindowTest, TwoMainWindowsMadeInOneSecondKeepTwoProjects) {
   other.DestroyWindow();
 }
 
+// Two editors of one program folder: the Exit of one removes the empty project folders, but not the
+// folder of the other's new project, still empty before its first file: the other saves into it.
+TEST_F(MainWindowTest, TheExitOfOneMainWindowLeavesTheNewProjectOfAnother) {
+  Open(1024, 640);
+  std::vector<std::string> otherLog;
+  TestEditorDlg other;
+  other.SetChildren(std::make_unique<RecordingChildren>(&otherLog));
+  ASSERT_TRUE(other.Create(IDD_QOREDITOR_DIALOG, nullptr));
+  driver.PumpUntilIdle();
+  const std::string theirs(other.m_strProjectFolder);
+  ASSERT_TRUE(fs::is_directory(theirs));
+  ASSERT_TRUE(fs::is_empty(theirs));
+  fs::create_directories(folder / "Proj/empty");
+
+  // The first one's Exit, from its menu (the other window stands over it).
+  app.prompts.clear();
+  dlg->OnCommand(ID_EXIT, 0);
+  driver.PumpUntilIdle();
+  ASSERT_EQ(app.prompts.size(), 1u);
+  EXPECT_FALSE(::IsWindowVisible(Hwnd()));
+  EXPECT_FALSE(fs::exists(folder / "Proj/empty"));
+  EXPECT_TRUE(fs::is_directory(theirs)) << "the other editor's new project lost its folder";
+  app.prompts.clear();
+  other.OnCommand(ID_SAVE_PROJECT, 0);
+  EXPECT_EQ(app.prompts, (std::vector<std::string>{"Saved Successfully."}));
+  EXPECT_TRUE(fs::exists(std::string(other.m_strProjectFile)));
+  other.DestroyWindow();
+}
+
 // A folder of the name a new project would take is there already, made by another program (an
 // editor started in the same second) with its clip bin's list in it: the project takes the next
 // free name, and neither a new project nor Exit touches the other's folder.
@@ -1258,7 +1289,7 @@ TEST_F(MainWindowTest, ASessionEndedFromOutsideAsksNothingAndCleansUpAsExit) {
   app.prompts.clear();
   dlg->EndSession();
   EXPECT_TRUE(app.prompts.empty());
-  EXPECT_FALSE(fs::exists(folder / "Temp"));
+  EXPECT_TRUE(fs::exists(folder / "Temp/work.tmp"));
   EXPECT_FALSE(fs::exists(folder / "Proj/empty"));
   EXPECT_FALSE(fs::exists(current));
   EXPECT_EQ(dlg->m_projManager.projectList.projects.size(), 0u);

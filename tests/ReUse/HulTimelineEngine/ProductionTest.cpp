@@ -1132,3 +1132,38 @@ TEST(Production, AnOutputOfALongNameIsMergedThroughAFileOfAFittingName) {
   EXPECT_EQ(NamesIn(chosen), std::set<std::string>{name});
   ASSERT_NO_FATAL_FAILURE(ExpectSound(output));
 }
+
+// A work folder whose work files fail is named as the cause: one that takes no file (gone) fails the
+// production at its start, and the pictures' work file gone from it before the merge fails the
+// merge. Neither is taken for settings the output format cannot be prepared with, or for an output
+// nothing was written to.
+TEST(Production, AWorkFolderWhoseWorkFilesFailIsNamedAsTheCause) {
+  SetGdiplusModelDeleters();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("engine_prod_work_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(MakeGreyRamp((dir / "sample.mp4").string(), RampOptions{}));
+  CQorProjManager pm;
+  MakePictureProject(&pm, 0xFF00C000, "");
+  const std::string output = (dir / "out.mp4").string();
+  {
+    const std::filesystem::path gone = dir / "gone";
+    CAVProducer producer;
+    producer.projectManager = &pm;
+    producer.toolFolder = dir.string().c_str();
+    producer.tempFolder = gone.string().c_str();
+    EXPECT_EQ(producer.StartProduction(&SettingsFor(output)), 0);
+    EXPECT_EQ(std::string(producer.Failure()), "No work file could be made in the work folder " + gone.string() + ".");
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+  {
+    CAVProducer producer;
+    ASSERT_NO_FATAL_FAILURE(Produce(&pm, dir, output, &producer));
+    ASSERT_TRUE(std::filesystem::remove(producer.IntermediatePath().GetString()));
+    EXPECT_NE(producer.MuxAudioIntoOutput(), 0);
+    EXPECT_EQ(std::string(producer.Failure()),
+              "The pictures of the output are gone from the work folder " + dir.string() + ".");
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+  std::filesystem::remove_all(dir);
+}

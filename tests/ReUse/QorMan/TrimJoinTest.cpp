@@ -1,10 +1,6 @@
 // Trimming and joining recordings: frames copied with their key frames and renumbered, audio cut
 // by time, settings carried over, appends to an existing output.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -63,24 +59,8 @@ AudioStreamInfo AudioInfo(const CString& path) {
   return a;
 }
 
-// The test program's processes (its shards, or a process per case) share the program's temporary
-// folder, where trims set sound aside: the trim tests, which look into it, take turns.
-class TrimJoinTest : public TempFolderTest {
- protected:
-  void SetUp() override {
-    TempFolderTest::SetUp();
-    turn_ = open((CFileManager::GetAppFolder() + "/.trim-tests.lock").GetString(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(turn_, 0);
-    while (flock(turn_, LOCK_EX) != 0) ASSERT_EQ(errno, EINTR);
-  }
-  void TearDown() override {
-    if (turn_ >= 0) close(turn_);  // the turn goes with the file
-    TempFolderTest::TearDown();
-  }
-
- private:
-  int turn_ = -1;
-};
+// Trims set sound aside in the process's own work folder (each process of the test program has one).
+class TrimJoinTest : public TempFolderTest {};
 
 TEST_F(TrimJoinTest, RangeInsideAKeyGroupGetsItsKeyFrame) {
   const auto frames = KeyedFrames();
@@ -193,8 +173,8 @@ TEST_F(TrimJoinTest, JoinShiftsTheSecondRecordingsKeys) {
   EXPECT_EQ(GetRecordingEndOffset(out, ""), static_cast<int>(bytesOut.size()));
 }
 
-// Programs share the temporary folder: a join while another program's join has its output's
-// sound set aside there leaves that copy as it is, and is itself whole.
+// A join while another join in the same work folder has its output's sound set aside there leaves
+// that copy as it is, and is itself whole.
 TEST_F(TrimJoinTest, AJoinLeavesAnotherProgramsSetAsideSoundAlone) {
   const CString theirs = QorProgramTempFolder() + "/gfhrsew.dat";
   const std::vector<BYTE> theirBytes(5000, 0x33);
@@ -269,8 +249,8 @@ TEST_F(TrimJoinTest, SecondCallAppends) {
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(decoded[7 + i] == frames[12 + i]) << i;
   EXPECT_EQ(KeyIndices(out), (std::vector<int32_t>{-1, 0, 0, 0, 0, 0, -1, 6, 6, 6, -1}));
   EXPECT_NEAR(AudioInfo(out).durationSeconds, 1.0, 0.001);
-  // The temporary files went to the program's temporary folder and are gone.
-  const CString temp = CFileManager::GetAppFolder() + "/Temp";
+  // The temporary files went to the program's work folder and are gone.
+  const CString temp = QorProgramTempFolder();
   EXPECT_FALSE(CFileManager::FileExists(temp + "/gfhrsew.dat"));
 }
 
