@@ -18,11 +18,13 @@
 // are windows no manager handles or focuses, a topmost window is kept above, a window's text is
 // its title. It restacks by raising windows, which never asks for the focus, and asks for the
 // focus only when the layer's active window is not the one the display has focused, as an
-// application asks (stamped with the time of the user's last input to the program). A focus that
-// the display gives in answer to the screen's own request, or while one is outstanding, is not
-// taken for the user's choice; only another one activates a window in the layer. So no focus
-// request can answer another one, and no activation can go back and forth between the program
-// and the window manager. A click that gives a window the focus also reaches it, as on Windows.
+// application asks, once the events of its pass are read (stamped so that the request loses to
+// whatever the user chose after the display's focus it corrects). A focus that the display gives in
+// answer to the screen's own request, or while one is outstanding, is not taken for the user's
+// choice, unless a taskbar or a pager asked for it or a click's press follows it; only another one
+// activates a window in the layer. So no focus request can answer another one, and no activation
+// can go back and forth between the program and the window manager. A click that gives a window the
+// focus also reaches it, as on Windows.
 // Without a window manager the screen places the focus itself, after every window of its that shows
 // or goes, and checks with the server that it is there. A lost display ends the program at once.
 //
@@ -241,7 +243,6 @@ class SdlScreen : public Screen {
     }
     for (auto& f : todo) f();
     ShowWhatWindowDcsDrew();
-    Expecting();
     BringIntoLine();
     // An offer made before the display was known (no window yet) goes once it is.
     if (offered_ && display_) OfferToTheDisplay();
@@ -251,7 +252,12 @@ class SdlScreen : public Screen {
     while (SDL_PollEvent(&e)) Translate(e);
     CatchLostReleases();
     // What the events changed (a window activated by the user, moved by the manager) shows at once.
+    // The focus is placed only now, on what the display did up to this pass: a request decided on
+    // an older word of the display could take the focus back from a program the user has just gone
+    // to.
+    AnswerOverdue();
     BringIntoLine();
+    PlaceFocus();
     std::vector<HWND> dirty;
     {
       std::lock_guard<std::mutex> l(m_);
@@ -488,10 +494,23 @@ class SdlScreen : public Screen {
       Present(*it);
     }
     Restack(a);
-    if (managed)
-      Focus(a);
+    // The focus follows once the pass's events are read (PlaceFocus).
+    arrangedActive_ = a.active;
+    mapsChanged_ = mapsChanged_ || mapsChanged;
+    focusDue_ = true;
+  }
+
+  // Places the display's focus for the layer's arrangement last brought into line, or for a request
+  // left unanswered.
+  void PlaceFocus() {
+    if (!focusDue_) return;
+    focusDue_ = false;
+    const bool mapsChanged = mapsChanged_;
+    mapsChanged_ = false;
+    if (ManagerRuns())
+      Focus(arrangedActive_);
     else
-      FocusWithoutManager(a, mapsChanged);
+      FocusWithoutManager(arrangedActive_, mapsChanged);
   }
 
   // Shows a window, or restores it, through SDL. When SDL found no window manager as it started, it
@@ -616,6 +635,7 @@ class SdlScreen : public Screen {
     icons_.erase(hwnd);
     if (focused_ == hwnd) LostTheFocused(hwnd);
     if (expected_ == hwnd) expected_ = nullptr;
+    if (chosen_ == hwnd) chosen_ = nullptr;
   }
 
   // Tells the display what changed of a window: its owner, title, layer, opacity, place, state.
@@ -816,32 +836,51 @@ class SdlScreen : public Screen {
   // it, and no request of the screen's is outstanding. With the focus in another program's window,
   // the program asks only for an activation of its own: it never takes the focus back from a
   // program the user went to (two of ours would hand it back and forth).
-  void Focus(const ScreenArrangement& a) {
-    if (a.active != lastActive_) {
-      lastActive_ = a.active;
+  void Focus(HWND active) {
+    if (active != lastActive_) {
+      lastActive_ = active;
       focusOwed_ = true;
       reasks_ = kFocusReasks;
     }
-    SettleRefocus(a);
-    if (!display_ || !a.active) return;
-    if (a.active == focused_) {
+    SettleRefocus(active);
+    if (!display_ || !active) return;
+    if (active == focused_) {
       focusOwed_ = false;
       return;
     }
     if (Expecting() || (!focused_ && !focusOwed_)) return;
-    Shown* s = Get(a.active);
+    Shown* s = Get(active);
     if (!s || !s->mapped || !Focusable(*s)) return;
     const unsigned long current = focused_ ? windows_[focused_].xid : 0;
-    // A request made again, or after a manager's refocus, is stamped with the server's time: the
-    // manager has focused a window of ours since the user's last input, and would take a request
-    // with the user's time for one older than that focus.
-    const unsigned long time =
-        userTime_ && !(stampNow_ && focused_) ? userTime_ : xmanager::ServerTime(XDisplay(), s->xid);
-    stampNow_ = false;
-    if (xmanager::RequestFocus(XDisplay(), s->xid, time, current)) {
-      ExpectFocus(a.active);
+    if (xmanager::RequestFocus(XDisplay(), s->xid, RequestTime(s->xid), current)) {
+      ExpectFocus(active);
       focusOwed_ = false;
     }
+  }
+
+  // What a focus request is stamped with. A manager may refuse a request older than the focus it
+  // gave last (xfwm4 and metacity do; the server too ignores a focus older than its last one), and
+  // takes a newer one over the user's own choice of a window. With the display's focus on a window
+  // of ours, the request is stamped with the later of the user's last input to the program and the
+  // time that focus was seen given (the server's time as the screen read it, or a later naming of
+  // the window by the manager, who marks a focus as it takes it in): so it corrects that focus (the
+  // manager's own choice after a focused window went, a request of ours answered), and loses to
+  // whatever the user chooses after it, another program's window included. With the focus
+  // elsewhere it carries the user's last input; before any, the server's time.
+  unsigned long RequestTime(unsigned long xid) {
+    unsigned long time = userTime_;
+    if (focused_ && focusTime_ && (!time || Later(focusTime_, time))) time = focusTime_;
+    return time ? time : xmanager::ServerTime(XDisplay(), xid);
+  }
+
+  // A time at which the display's focus was as the screen has it now.
+  void StampSeen(unsigned long time) {
+    if (!focusTime_ || Later(time, focusTime_)) focusTime_ = time;
+  }
+
+  // X times wrap around.
+  static bool Later(unsigned long a, unsigned long b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)) > 0;
   }
 
   // On a display without a window manager the program places the focus itself, and nothing else
@@ -850,14 +889,14 @@ class SdlScreen : public Screen {
   // activation moved, the focus is put back on the layer's active window, unless the user went to
   // another program's window (then only an activation of the program's own takes it back). The
   // server's own word tells whether it took the request.
-  void FocusWithoutManager(const ScreenArrangement& a, bool mapsChanged) {
-    if (a.active != lastActive_) {
-      lastActive_ = a.active;
+  void FocusWithoutManager(HWND active, bool mapsChanged) {
+    if (active != lastActive_) {
+      lastActive_ = active;
       focusOwed_ = true;
     }
-    SettleRefocus(a);
-    if (!display_ || !a.active || (!mapsChanged && !focusOwed_ && focused_ && a.active == focused_)) return;
-    Shown* s = Get(a.active);
+    SettleRefocus(active);
+    if (!display_ || !active || (!mapsChanged && !focusOwed_ && focused_ && active == focused_)) return;
+    Shown* s = Get(active);
     if (!s || !s->mapped || !Focusable(*s)) return;
     const unsigned long focus = xmanager::FocusedWindow(XDisplay());
     if (focus == s->xid) {
@@ -868,7 +907,7 @@ class SdlScreen : public Screen {
                                                 [&](const auto& shown) { return shown.second.xid == focus; });
     if (!ours && !focusOwed_) return;
     if (xmanager::FocusNow(XDisplay(), s->xid)) {
-      ExpectFocus(a.active);
+      ExpectFocus(active);
       focusOwed_ = false;
     }
   }
@@ -879,6 +918,7 @@ class SdlScreen : public Screen {
   void ExpectFocus(HWND hwnd) {
     expected_ = hwnd;
     expectedUntil_ = GetTickCount() + kFocusAnswerMs;
+    unanswered_ = false;
   }
 
   // The window the display had focused went from it (hidden or destroyed). A manager then focuses
@@ -886,10 +926,12 @@ class SdlScreen : public Screen {
   // before or after the thread that hid the window has moved the layer's activation on, and on a
   // busy display after the screen's request for the layer's next active window has gone unanswered
   // for a while: until the display has focused the window the layer activated since, or the user
-  // pressed a button or key in our windows, a window of ours that the display focuses is the
-  // manager's refocus, not the user's choice, and the layer's active window asks for the focus again.
+  // pressed a button or key in our windows, or chose a window of ours on a taskbar or a pager, a
+  // window of ours that the display focuses is the manager's refocus, not the user's choice, and the
+  // layer's active window asks for the focus again.
   void LostTheFocused(HWND hwnd) {
     focused_ = nullptr;
+    held_ = nullptr;
     refocusFrom_ = hwnd;
     refocusUntil_ = GetTickCount() + kRefocusMs;
   }
@@ -901,24 +943,58 @@ class SdlScreen : public Screen {
 
   // The display has followed the layer's activation from the window that went: what it focuses
   // from now on is answered as any other focus.
-  void SettleRefocus(const ScreenArrangement& a) {
-    if (refocusFrom_ && focused_ && focused_ == a.active && a.active != refocusFrom_) refocusFrom_ = nullptr;
+  void SettleRefocus(HWND active) {
+    if (refocusFrom_ && focused_ && focused_ == active && active != refocusFrom_) refocusFrom_ = nullptr;
   }
 
-  // Whether a focus request of the screen is outstanding. One that had no answer in time (a manager
-  // busy elsewhere may drop it, or focus another of our windows after it as it takes the going of
-  // the focused one in) is made again on the next pass while the display has another window of ours
-  // focused, a few times for each activation: without it the display would keep the focus where it
-  // went until the user clicked (under xfwm4 a full-screen play stays below the panel so).
+  // Whether a focus request of the screen is outstanding.
   bool Expecting() {
     if (expected_ && static_cast<int32_t>(GetTickCount() - expectedUntil_) >= 0) {
       expected_ = nullptr;
-      if (reasks_ > 0 && focused_ && focused_ != lastActive_) {
-        --reasks_;
-        stampNow_ = outOfLine_ = true;
-      }
+      unanswered_ = true;
     }
     return expected_ != nullptr;
+  }
+
+  // A request that had no answer in time (a manager busy elsewhere may drop it, or focus another of
+  // our windows after it as it takes the going of the focused one in, and refuse it) is made again
+  // while the display has another window of ours focused, a few times for each activation: without
+  // it the display would keep the focus where it went until the user clicked (under xfwm4 a
+  // full-screen play stays below the panel so). Decided once the pass's events are read, so that a
+  // focus that went to another program meanwhile is seen first.
+  void AnswerOverdue() {
+    Expecting();
+    if (!unanswered_) return;
+    unanswered_ = false;
+    if (reasks_ > 0 && focused_ && focused_ != lastActive_) {
+      --reasks_;
+      focusDue_ = true;
+    }
+  }
+
+  // A pager or a taskbar asked the manager to activate a window of ours for the user: the display's
+  // focus on it, once the manager gives it, is the user's choice, whatever the screen waits for (a
+  // manager's refocus, the answer to a request of its own); a window the display has focused
+  // already is activated at once.
+  void UserChose(unsigned long xid) {
+    for (const auto& [hwnd, shown] : windows_) {
+      if (shown.xid != xid) continue;
+      refocusFrom_ = nullptr;
+      chosen_ = nullptr;
+      if (focused_ == hwnd) {
+        held_ = nullptr;
+        ScreenActivatedWindow(hwnd);
+        return;
+      }
+      chosen_ = hwnd;
+      chosenUntil_ = GetTickCount() + kRefocusMs;
+      return;
+    }
+  }
+
+  bool Chosen(HWND h) {
+    if (chosen_ && static_cast<int32_t>(GetTickCount() - chosenUntil_) >= 0) chosen_ = nullptr;
+    return h && h == chosen_;
   }
 
   void* XDisplay() const { return display_; }
@@ -1054,14 +1130,25 @@ class SdlScreen : public Screen {
 
   // The display focused one of our windows. The answer to the screen's own request (or whatever
   // the display does while one is outstanding), and a manager's refocus after the focused window
-  // went, change nothing in the layer; any other focus is the user's choice of a window.
+  // went, change nothing in the layer (they are held), unless the user chose the window on a
+  // taskbar or a pager, or the press of the click on which the manager focused it follows; any other
+  // focus is the user's choice of a window.
   void DisplayFocused(HWND h) {
     if (h == lastActive_ && h != refocusFrom_) refocusFrom_ = nullptr;
     focused_ = h;
+    held_ = nullptr;
+    if (const Shown* s = display_ ? Get(h) : nullptr)
+      if (s->xid) StampSeen(xmanager::ServerTime(XDisplay(), s->xid));
+    if (Chosen(h)) {
+      chosen_ = nullptr;
+      refocusFrom_ = nullptr;
+      ScreenActivatedWindow(h);
+      return;
+    }
     if (Expecting() || Refocusing()) {
       if (h == expected_) expected_ = nullptr;
-      if (h != lastActive_) stampNow_ = true;
-      // The layer may have moved on meanwhile: the next pass asks again if it has.
+      held_ = h;
+      // The layer may have moved on meanwhile: the focus is placed again once the events are read.
       outOfLine_ = true;
       return;
     }
@@ -1083,8 +1170,15 @@ class SdlScreen : public Screen {
       case ButtonRelease: {
         userTime_ = x.xbutton.time;
         InputHappened(x.xbutton.time);
-        // What the display focuses after the user's press is the user's choice.
-        if (x.type == ButtonPress) refocusFrom_ = nullptr;
+        if (x.type == ButtonPress) {
+          // What the display focuses after the user's press is the user's choice; so is the focus
+          // held just before it in the window pressed (a manager focuses a window on a click before
+          // it passes the press on).
+          refocusFrom_ = nullptr;
+          if (const Shown* s = held_ && held_ == focused_ ? Get(held_) : nullptr)
+            if (s->xid == x.xbutton.window) ScreenActivatedWindow(held_);
+          held_ = nullptr;
+        }
         // The buttons are taken from the display's own events, at the point of the screen where
         // they happened: SDL drops a press or a release that does not change the state it keeps,
         // and a release that comes after the window under the press went away (a play window
@@ -1117,6 +1211,10 @@ class SdlScreen : public Screen {
         break;
       case PropertyNotify:
         if (ClipboardHandled(x)) break;
+        // A manager tells what it took in on the root window (the window it activated, its list of
+        // windows) and marks a window's state as it takes a focus in.
+        if (display_ && (x.xproperty.window == xmanager::RootOf(display_) || xmanager::IsStateEvent(display_, &x)))
+          StampSeen(x.xproperty.time);
         // A manager that lets a window go without moving it tells it by the window's state.
         if (display_ && xmanager::IsStateEvent(display_, &x)) StateChanged(x.xproperty.window);
         if (display_ && xmanager::IsWorkAreaEvent(display_, &x)) ReadWorkArea();
@@ -1124,6 +1222,8 @@ class SdlScreen : public Screen {
         break;
       default: {
         if (ClipboardHandled(x)) break;
+        if (display_)
+          if (const unsigned long chosen = xmanager::UsersActivation(display_, &x)) UserChose(chosen);
         if (display_ && xmanager::IsStackingEvent(display_, &x)) displayRestacked_ = outOfLine_ = true;
         break;
       }
@@ -1280,7 +1380,7 @@ class SdlScreen : public Screen {
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             restackDue_ = outOfLine_ = true;
-            if (focused_ == h) focused_ = nullptr;
+            if (focused_ == h) focused_ = held_ = nullptr;
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
             if (s) s->minimized = true;
@@ -1331,14 +1431,18 @@ class SdlScreen : public Screen {
   HWND focused_ = nullptr;   // the window of ours that the display has focused
   HWND expected_ = nullptr;  // the window the screen asked the focus for, while the answer may come
   DWORD expectedUntil_ = 0;
-  int reasks_ = 0;              // how many more times an unanswered request is made again
-  bool stampNow_ = false;       // the next request corrects the manager's own choice of a focus
-  HWND refocusFrom_ = nullptr;  // the focused window that went, until the display follows the layer
-  DWORD refocusUntil_ = 0;      // (bounded, should the layer never move it)
-  unsigned long userTime_ = 0;  // the X time of the user's last press or release in our windows
-  std::set<UINT> released_;     // buttons whose release was made up (CatchLostReleases)
-  bool displayButton_ = false;  // the display's own event of SDL's next button event was given
-  bool clocksKnown_ = false;    // clockGap_ is set: our clock less the server's
+  bool unanswered_ = false;      // the last request had no answer in time
+  int reasks_ = 0;               // how many more times an unanswered request is made again
+  HWND refocusFrom_ = nullptr;   // the focused window that went, until the display follows the layer
+  DWORD refocusUntil_ = 0;       // (bounded, should the layer never move it)
+  HWND held_ = nullptr;          // the display's focus, taken for no choice of the user's (DisplayFocused)
+  HWND chosen_ = nullptr;        // the window a taskbar or a pager asked the manager for, for the user
+  DWORD chosenUntil_ = 0;        // (bounded, should the manager never give it)
+  unsigned long focusTime_ = 0;  // an X time by which the display's focus was as last seen (RequestTime)
+  unsigned long userTime_ = 0;   // the X time of the user's last press or release in our windows
+  std::set<UINT> released_;      // buttons whose release was made up (CatchLostReleases)
+  bool displayButton_ = false;   // the display's own event of SDL's next button event was given
+  bool clocksKnown_ = false;     // clockGap_ is set: our clock less the server's
   DWORD clockGap_ = 0;
   bool inputStamped_ = false;  // the server's stamp of the input event SDL hands on next
   DWORD inputStamp_ = 0;
@@ -1346,6 +1450,9 @@ class SdlScreen : public Screen {
   bool restackDue_ = true;         // the display may have restacked since (a window mapped or focused)
   HWND lastActive_ = nullptr;      // the layer's active window at the last pass
   bool focusOwed_ = false;         // the display has not followed the layer's last activation yet
+  HWND arrangedActive_ = nullptr;  // the active window of the arrangement last brought into line
+  bool mapsChanged_ = false;       // a window of ours was mapped or unmapped since the focus was placed
+  bool focusDue_ = false;          // the focus is to be placed once the pass's events are read
   bool displayRestacked_ = false;  // the root's children changed since the stacking was last read
   // The menus and tips put back in place (X window, the X window it was put below or, for a tip on
   // top, above; 0: raised) since the layer's stacking last changed.

@@ -206,6 +206,17 @@ bool IsWorkAreaEvent(void* display, const void* event) {
          e.xproperty.atom == AtomOf(D(display), "_NET_WORKAREA");
 }
 
+unsigned long RootOf(void* display) { return DefaultRootWindow(D(display)); }
+
+unsigned long UsersActivation(void* display, const void* event) {
+  const XEvent& e = *static_cast<const XEvent*>(event);
+  if (e.type != ClientMessage || e.xclient.format != 32 ||
+      e.xclient.message_type != AtomOf(D(display), "_NET_ACTIVE_WINDOW"))
+    return 0;
+  // The source: 1 an application, 2 a pager or a taskbar, asking for the user.
+  return e.xclient.data.l[0] == 2 ? e.xclient.window : 0;
+}
+
 void Raise(void* display, unsigned long window) {
   Display* d = D(display);
   XRaiseWindow(d, window);

@@ -64,6 +64,14 @@ bool IsStateEvent(void* display, const void* event);
 // True when the X event tells that the manager's work area changed (a panel came, went or moved).
 bool IsWorkAreaEvent(void* display, const void* event);
 
+// The display's root window.
+unsigned long RootOf(void* display);
+
+// The window that a pager or a taskbar asks the manager to activate for the user (an activation
+// request that another client sends to the root window, which the program hears as it watches
+// the root), 0 when the X event is no such request.
+unsigned long UsersActivation(void* display, const void* event);
+
 // Puts the window on top of the others (a manager keeps it within its layer: below windows that
 // are kept above, below its own owned windows). Never asks for the focus.
 void Raise(void* display, unsigned long window);

@@ -59,14 +59,23 @@ XDisplay::XDisplay(const std::string& manager, const std::string& logFolder, con
   up_ = true;
 }
 
-unsigned long XDisplay::ShowAnotherProgramsWindow(uint32_t colour) {
+unsigned long XDisplay::ShowAnotherProgramsWindow(uint32_t colour, const RECT& area) {
   if (!display_) return 0;
   const Window root = DefaultRootWindow(display_);
   XSetWindowAttributes attributes{};
   attributes.background_pixel = colour & 0xFFFFFF;
-  const Window w = XCreateWindow(display_, root, 0, 0, kWidth, kHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
-                                 CWBackPixel, &attributes);
+  const Window w = XCreateWindow(display_, root, area.left, area.top, static_cast<unsigned>(area.right - area.left),
+                                 static_cast<unsigned>(area.bottom - area.top), 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWBackPixel, &attributes);
   if (!w) return 0;
+  // Where the program put it (a manager places a window that tells no place of its own).
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = area.left;
+  hints.y = area.top;
+  hints.width = area.right - area.left;
+  hints.height = area.bottom - area.top;
+  XSetWMNormalHints(display_, w, &hints);
   XStoreName(display_, w, "Another program");
   XMapRaised(display_, w);
   XSync(display_, False);
@@ -91,6 +100,57 @@ void XDisplay::ActivateAsAPager(unsigned long window) {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     XSync(display_, False);
   }
+}
+
+void XDisplay::ChooseOnTheTaskbar(unsigned long window) {
+  if (!display_ || !window) return;
+  const unsigned long time = ServerTime();
+  user::xmanager::AskTheManager(display_, window, "_NET_ACTIVE_WINDOW", {2, static_cast<long>(time)});  // a pager
+  XSync(display_, False);
+}
+
+unsigned long XDisplay::ServerTime() {
+  if (!display_) return CurrentTime;
+  if (!stamps_) {
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    stamps_ = XCreateWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                            CWEventMask, &attributes);
+  }
+  const Atom stamp = XInternAtom(display_, "_E2E_TIME_STAMP", False);
+  const unsigned char nothing = 0;
+  XChangeProperty(display_, stamps_, stamp, XA_STRING, 8, PropModeAppend, &nothing, 0);
+  XEvent e;
+  for (;;) {
+    XWindowEvent(display_, stamps_, PropertyChangeMask, &e);
+    if (e.xproperty.atom == stamp) return e.xproperty.time;
+  }
+}
+
+bool XDisplay::WaitForTheManager(unsigned long window) {
+  if (!display_ || !window || !managed_) return false;
+  const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+  const Atom skipPager = XInternAtom(display_, "_NET_WM_STATE_SKIP_PAGER", False);
+  const auto skips = [&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display_, window, state, 0, 64, False, XA_ATOM, &type, &format, &items, &after, &data) ==
+            Success &&
+        data) {
+      const auto* atoms = reinterpret_cast<const Atom*>(data);
+      found = format == 32 && std::find(atoms, atoms + items, skipPager) != atoms + items;
+      XFree(data);
+    }
+    return found;
+  };
+  const bool before = skips();
+  // Toggle the state, as a pager asks.
+  user::xmanager::AskTheManager(display_, window, "_NET_WM_STATE", {2, static_cast<long>(skipPager), 0, 2});
+  XSync(display_, False);
+  return WaitFor([&] { return skips() != before; }, kStartLimit, std::chrono::milliseconds(10));
 }
 
 void XDisplay::MoveAsAPager(unsigned long window, int x, int y, int width, int height) {

@@ -56,10 +56,11 @@ class XDisplay {
   // The screen saved as a PNG file; false when it could not be.
   bool SaveScreen(const std::string& path) const;
 
-  // Another program's window, plain in the colour given (0xRRGGBB), over the whole screen: made
-  // through the test's own connection, shown, raised and given the focus as a user's choice (through
-  // the manager, as a pager asks, when one runs). Its X window once it shows, 0 when it did not.
-  unsigned long ShowAnotherProgramsWindow(uint32_t colour);
+  // Another program's window, plain in the colour given (0xRRGGBB), over the whole screen or the
+  // area given: made through the test's own connection, shown, raised and given the focus as a
+  // user's choice (through the manager, as a pager asks, when one runs). Its X window once it shows,
+  // 0 when it did not.
+  unsigned long ShowAnotherProgramsWindow(uint32_t colour, const RECT& area = RECT{0, 0, kWidth, kHeight});
   // True when the keyboard focus is in the window (or the frame a manager put it in).
   bool HoldsFocus(unsigned long window) const;
   // Ends that window, as its program would.
@@ -69,6 +70,10 @@ class XDisplay {
   // the focus (from minimised too), or moved so that its frame's top-left corner stands at x, y,
   // and sized when a width and height are given (without a manager: the window moved directly).
   void ActivateAsAPager(unsigned long window);
+  // What the user's click on a window's entry in a taskbar asks of the manager: the window
+  // activated, the request stamped with the time of that click (the server's time now), by which a
+  // manager tells it from a program's older requests.
+  void ChooseOnTheTaskbar(unsigned long window);
   void MoveAsAPager(unsigned long window, int x, int y, int width = 0, int height = 0);
   // What a taskbar's menu asks for the user: a window maximised, or no longer (without a manager,
   // nothing).
@@ -88,6 +93,13 @@ class XDisplay {
   // Holds the window manager still, as a busy machine may (it reads nothing of the display until it
   // is let go), or lets it go on. False where no manager runs.
   bool HoldManager(bool held);
+  // Waits (bounded) until the manager has taken in every request sent to it so far: it is asked to
+  // change a state of `window` (a window of the test's own, which it manages) that nothing looks at,
+  // after them, and the change is waited for. False when it did not come.
+  bool WaitForTheManager(unsigned long window);
+  // The server's time now (read from a property change on a window of the test's own), as the
+  // server stamps an event made now.
+  unsigned long ServerTime();
   // The part of the screen the manager leaves to windows, its panels aside (_NET_WORKAREA); the
   // whole screen where it tells none.
   RECT WorkArea() const;
@@ -130,6 +142,7 @@ class XDisplay {
   bool panelled_ = false;           // the manager's desktop has a panel
   bool panelApart_ = false;         // the panel is a program of its own (panel_)
   ::_XDisplay* display_ = nullptr;  // the test's own connection, for reading the screen
+  unsigned long stamps_ = 0;        // a window of its own, never shown, for the server's time
   std::string name_, problem_;
   bool up_ = false;
 };

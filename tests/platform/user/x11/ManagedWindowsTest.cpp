@@ -6,20 +6,25 @@
 // iconifies with its owner, whatever order the manager reports them in, comes back with its owner,
 // shown on the display; and a focused page hidden, which the manager answers by focusing a window
 // of its own choice (at once, or late while it is busy), leaves the activation and the focus to the
-// page's owner. Each case runs in a process of its
+// page's owner, while the user's own choice meanwhile stands (another program's window, which the
+// program never takes the focus from; another window of the program, picked on the taskbar or
+// clicked). The user's clicks go through the server (XTest). Each case runs in a process of its
 // own (the screen of a process is chosen once), once under each manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/user/TestDriver.h"
 #include "platform/user/XManager.h"
 #include "tests/EndToEnd/Display/XDisplay.h"
+#include "tests/EndToEnd/kit/Waits.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UserTestSupport.h"
@@ -32,11 +37,20 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 // clang-format on
 
 namespace {
 
 using usertest::MakeTop;
+
+// The X window that SDL has given the keyboard focus to, 0 when none.
+unsigned long SdlFocus() {
+  SDL_Window* w = SDL_GetKeyboardFocus();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return w && SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
+}
 
 class ManagedWindows : public ::testing::TestWithParam<std::string> {
  protected:
@@ -110,10 +124,124 @@ class ManagedWindows : public ::testing::TestWithParam<std::string> {
     XSync(x_, False);
   }
 
+  // What a user's click at a point of a shown X window does: the pointer moved there, the left
+  // button pressed and let go, through the server.
+  void ClickAsAUser(unsigned long xid, int x, int y) {
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(x_, xid, DefaultRootWindow(x_), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(x_, -1, rx, ry, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+    XSync(x_, False);
+  }
+
+  // From now on the test hears the program's requests to the manager to activate one of its
+  // windows (sent to the root window, which the test's connection watches).
+  void HearRequests() {
+    XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
+    XSync(x_, False);
+    Requested();
+  }
+  // The X windows the program asked the manager to activate since the last look.
+  std::vector<unsigned long> Requested() {
+    TakenByTheServer();
+    XSync(x_, False);
+    std::vector<unsigned long> asked;
+    const Atom active = XInternAtom(x_, "_NET_ACTIVE_WINDOW", False);
+    while (XPending(x_)) {
+      XEvent e;
+      XNextEvent(x_, &e);
+      // An application's request (a pager's says 2).
+      if (e.type == ClientMessage && e.xclient.message_type == active && e.xclient.data.l[0] == 1)
+        asked.push_back(e.xclient.window);
+    }
+    return asked;
+  }
+  // Once the server has taken every request the program sent so far (a round trip on the program's
+  // own connection).
+  static void TakenByTheServer() {
+    if (Display* program = ProgramsConnection()) XSync(program, False);
+  }
+  // SDL's connection to the display, the program's.
+  static Display* ProgramsConnection() {
+    for (Uint32 id = 1; id < 1000; ++id) {
+      SDL_Window* w = SDL_GetWindowFromID(id);
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (w && SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.display;
+    }
+    return nullptr;
+  }
+
+  // Longer than the program waits for the manager's answer to a focus request (a second).
+  static constexpr std::chrono::milliseconds kLongerThanAnAnswer{1500};
+
+  // Shows the windows and hides the focused page with the manager held; `waited`: until the
+  // program's request for the play has had its time.
+  void HidePageWhileTheManagerIsBusy(bool waited) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ManagedWindowsChoicePage";
+    RegisterClass(&wc);
+    const HWND main = MakeTop(RECT{100, 100, 700, 500}, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, nullptr,
+                              nullptr, "The program");
+    w_.play = MakeTop(RECT{200, 150, 600, 450}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, nullptr, main, "The play");
+    w_.another = MakeTop(RECT{800, 100, 1200, 500}, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, nullptr,
+                         nullptr, "Another window of the program");
+    const HWND page = MakeTop(RECT{250, 200, 550, 400}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 0,
+                              "ManagedWindowsChoicePage", w_.play, "A page");
+    w_.playXid = Shown(w_.play);
+    w_.anotherXid = Shown(w_.another);
+    const unsigned long pageXid = Shown(page);
+    ASSERT_TRUE(Shown(main) && w_.playXid && pageXid && w_.anotherXid) << "the windows do not show";
+    // A window of the test's own, by which it knows when the manager has taken in what it was sent.
+    marker_ = display_->ShowAnotherProgramsWindow(0x3070A0, RECT{1300, 600, 1500, 800});
+    ASSERT_TRUE(marker_) << "the test's own window does not show";
+    ASSERT_TRUE(display_->WaitForTheManager(marker_));
+    driver_.PumpUntilIdle();
+    // The user works in the page.
+    ClickAsAUser(pageXid, 20, 20);
+    ASSERT_TRUE(PumpUntil([&] {
+      return GetActiveWindow() == page && display_->HoldsFocus(pageXid) && SdlFocus() == pageXid;
+    })) << "the page does not take the focus";
+    ASSERT_TRUE(display_->WaitForTheManager(marker_));
+    driver_.PumpUntilIdle();
+
+    ASSERT_TRUE(display_->HoldManager(true));
+    ShowWindow(page, SW_HIDE);
+    ASSERT_EQ(GetActiveWindow(), w_.play);
+    ASSERT_TRUE(PumpUntil([&] { return SdlFocus() == 0; })) << "the focus stayed in the page";
+    const auto answerAwaited = std::chrono::steady_clock::now() + kLongerThanAnAnswer;
+    if (waited) PumpUntil([&] { return std::chrono::steady_clock::now() >= answerAwaited; });
+    HearRequests();
+  }
+
+  // The busy manager focuses the window chosen; the program takes it in. The choice stood: the
+  // window is the active one, and the program asked for no other.
+  void FocusTheChoice() {
+    XSetInputFocus(x_, w_.anotherXid, RevertToParent, CurrentTime);
+    XSync(x_, False);
+    ExpectTheChoiceStood();
+  }
+  void ExpectTheChoiceStood() {
+    EXPECT_TRUE(PumpUntil([&] { return SdlFocus() == w_.anotherXid; })) << "the window chosen did not take the focus";
+    driver_.PumpUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), w_.another) << "active: " << (GetActiveWindow() == w_.play ? "the play" : "another");
+    const std::vector<unsigned long> asked = Requested();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), w_.playXid), 0) << "the program asked for the play's focus back";
+  }
+
+  struct {
+    HWND play = nullptr, another = nullptr;
+    unsigned long playXid = 0, anotherXid = 0;
+  } w_;
+
   TempFolder logs_;
   std::unique_ptr<e2e::XDisplay> display_;
   Display* x_ = nullptr;
   user::TestDriver driver_;
+  unsigned long marker_ = 0;  // a window of the test's own (HidePageWhileTheManagerIsBusy)
 };
 
 // A window that the manager keeps iconified, its title, taskbar listing or owner changed meanwhile by
@@ -205,14 +333,6 @@ LRESULT CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 }  // namespace pagegoes
 
-// The X window that SDL has given the keyboard focus to, 0 when none.
-unsigned long SdlFocus() {
-  SDL_Window* w = SDL_GetKeyboardFocus();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  return w && SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
-}
-
 TEST_P(ManagedWindows, TheManagersRefocusAfterAFocusedPageWentLeavesTheActivationToThePagesOwner) {
   WNDCLASS wc{};
   wc.lpfnWndProc = pagegoes::PageProc;
@@ -229,11 +349,13 @@ TEST_P(ManagedWindows, TheManagersRefocusAfterAFocusedPageWentLeavesTheActivatio
   ASSERT_TRUE(PumpUntil([&] { return display_->HoldsFocus(pageXid); })) << "the page does not take the focus";
 
   // While the page is told that it is hidden (before the program moves its activation on), the
-  // display takes its window away and the manager focuses the main window.
+  // display takes its window away and the manager focuses the main window (the test's own
+  // connection puts the focus there, as the manager does: a pager's request would be the user's).
   bool refocused = false;
   pagegoes::onHidden = [&] {
     if (!PumpUntil([&] { return !Viewable(pageXid); })) return;
-    display_->ActivateAsAPager(mainXid);
+    XSetInputFocus(x_, mainXid, RevertToParent, CurrentTime);
+    XSync(x_, False);
     refocused = PumpUntil([&] { return SdlFocus() == mainXid; });
     driver_.PumpUntilIdle();
   };
@@ -284,6 +406,138 @@ TEST_P(ManagedWindows, AFocusedPageHiddenWhileTheManagerIsBusyLeavesTheFocusWith
   driver_.PumpUntilIdle();
   EXPECT_EQ(GetActiveWindow(), play) << "active: " << (GetActiveWindow() == main ? "the main window" : "another");
   EXPECT_TRUE(display_->HoldsFocus(playXid)) << "the display's focus went from the play";
+}
+
+// A focused page hidden as the program moves on to the play (the page belongs to the main window,
+// whom the manager focuses as it takes the page's going in: it refuses the program's request for
+// the play, made before that focus, as xfwm4 does), and the user going to another program's window
+// before the program asks again: the program never takes the focus from that window, whether the
+// program was busy as the user went there (the display's events not read yet as it would ask
+// again) or the manager was (the user's choice not carried out yet as the program asks again).
+TEST_P(ManagedWindows, ARequestMadeAgainNeverTakesTheFocusFromAnotherProgram) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "ManagedWindowsAgainPage";
+  RegisterClass(&wc);
+  const HWND main = MakeTop(RECT{100, 100, 900, 700}, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, nullptr,
+                            nullptr, "The program");
+  const HWND play = MakeTop(RECT{150, 150, 450, 450}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, nullptr, main, "The play");
+  const HWND page = MakeTop(RECT{500, 200, 800, 400}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, "ManagedWindowsAgainPage",
+                            main, "A page");
+  const unsigned long mainXid = Shown(main), playXid = Shown(play), pageXid = Shown(page);
+  ASSERT_TRUE(mainXid && playXid && pageXid) << "the windows do not show";
+  const unsigned long elsewhere = display_->ShowAnotherProgramsWindow(0x3070A0, RECT{1000, 600, 1400, 900});
+  ASSERT_TRUE(elsewhere) << "the other program's window does not show";
+
+  for (const bool managerBusy : {false, true}) {
+    SCOPED_TRACE(managerBusy ? "the manager busy" : "the program busy");
+    // The user works in the page.
+    ShowWindow(page, SW_SHOW);
+    ASSERT_TRUE(Shown(page));
+    ASSERT_TRUE(display_->WaitForTheManager(elsewhere));
+    driver_.PumpUntilIdle();
+    ClickAsAUser(pageXid, 20, 20);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == page && display_->HoldsFocus(pageXid); }))
+        << "the page does not take the focus";
+    driver_.PumpUntilIdle();
+    ASSERT_TRUE(display_->WaitForTheManager(elsewhere));
+
+    ShowWindow(page, SW_HIDE);
+    SetActiveWindow(play);
+    ASSERT_TRUE(PumpUntil([&] { return SdlFocus() == mainXid || SdlFocus() == playXid; }))
+        << "the manager focused none of the program's windows";
+    const auto answerAwaited = std::chrono::steady_clock::now() + kLongerThanAnAnswer;
+    // Either keeps busy for longer than the program waits for the manager's answer.
+    if (managerBusy) {
+      ASSERT_TRUE(display_->HoldManager(true));
+      display_->ChooseOnTheTaskbar(elsewhere);
+      PumpUntil([&] { return std::chrono::steady_clock::now() >= answerAwaited; });
+      display_->HoldManager(false);
+    } else {
+      // The program takes none of the display's events meanwhile.
+      display_->ChooseOnTheTaskbar(elsewhere);
+      ASSERT_TRUE(e2e::WaitFor([&] { return display_->HoldsFocus(elsewhere); })) << "the user did not get there";
+      std::this_thread::sleep_until(answerAwaited);
+      driver_.PumpUntilIdle();
+    }
+    TakenByTheServer();
+    ASSERT_TRUE(display_->WaitForTheManager(elsewhere)) << "the manager did not take in its requests";
+    driver_.PumpUntilIdle();
+    EXPECT_TRUE(display_->HoldsFocus(elsewhere)) << "the program took the focus from the other program's window";
+    // Whatever was asked has had its time before the next row.
+    PumpUntil([&] { return std::chrono::steady_clock::now() >= answerAwaited + kLongerThanAnAnswer; });
+  }
+}
+
+// A page of the play, focused, hidden while the manager is busy (held still): the program asks for
+// the focus for the page's owner, which the manager takes in only once it is let go, and the server
+// leaves the focus on none of the program's windows. The user then chooses another window of the
+// program, whom the busy manager focuses (the test's own connection plays the manager's part); the
+// choice stands: that window becomes the active one, and the program asks for no other.
+namespace choice {
+int tipPresses = 0;
+LRESULT CALLBACK TipProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_LBUTTONDOWN) ++tipPresses;
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
+}  // namespace choice
+
+// Picked on the taskbar: the program hears the taskbar's request to the manager.
+TEST_P(ManagedWindows, TheUsersChoiceOnTheTaskbarStandsWhileTheManagerIsBusy) {
+  HidePageWhileTheManagerIsBusy(false);
+  if (HasFatalFailure()) return;
+  display_->ChooseOnTheTaskbar(w_.anotherXid);
+  FocusTheChoice();
+}
+
+// Clicked: a manager focuses the window clicked before it passes the press on (here with its
+// release), and the program's request for the play has had its time.
+TEST_P(ManagedWindows, TheUsersClickStandsWhileTheManagerIsBusy) {
+  HidePageWhileTheManagerIsBusy(true);
+  if (HasFatalFailure()) return;
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(x_, w_.anotherXid, DefaultRootWindow(x_), 50, 50, &rx, &ry, &child);
+  XSetInputFocus(x_, w_.anotherXid, RevertToParent, CurrentTime);
+  const unsigned long time = display_->ServerTime();
+  for (const int type : {ButtonPress, ButtonRelease}) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = x_;
+    e.xbutton.window = w_.anotherXid;
+    e.xbutton.root = DefaultRootWindow(x_);
+    e.xbutton.time = time;
+    e.xbutton.x = 50;
+    e.xbutton.y = 50;
+    e.xbutton.x_root = rx;
+    e.xbutton.y_root = ry;
+    e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    XSendEvent(x_, w_.anotherXid, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+  }
+  XSync(x_, False);
+  ExpectTheChoiceStood();
+}
+
+// Focused after the user pressed a button in a window of the program (a tip, which no manager
+// holds while it is busy): what the display focuses after the user's press is the user's choice,
+// and the program's request for the play has had its time.
+TEST_P(ManagedWindows, AFocusAfterTheUsersPressIsTheUsersChoice) {
+  WNDCLASS tc{};
+  tc.lpfnWndProc = choice::TipProc;
+  tc.lpszClassName = "ManagedWindowsChoiceTip";
+  RegisterClass(&tc);
+  const HWND tip = MakeTop(RECT{800, 600, 900, 640}, WS_POPUP | WS_VISIBLE, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW,
+                           "ManagedWindowsChoiceTip", nullptr, "");
+  const unsigned long tipXid = Shown(tip);
+  ASSERT_TRUE(tipXid) << "the tip does not show";
+  HidePageWhileTheManagerIsBusy(true);
+  if (HasFatalFailure()) return;
+  ClickAsAUser(tipXid, 10, 10);
+  ASSERT_TRUE(PumpUntil([&] { return choice::tipPresses > 0; })) << "the press did not reach the tip";
+  driver_.PumpUntilIdle();
+  FocusTheChoice();
 }
 
 INSTANTIATE_TEST_SUITE_P(, ManagedWindows, ::testing::Values("openbox", "metacity", "icewm", "xfwm4"),
