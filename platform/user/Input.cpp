@@ -574,7 +574,15 @@ HWND Activate(HWND hwnd, int how, bool onlyIfUsable) {
       }
     }
     SendNotice(old, WM_NCACTIVATE, FALSE, 0, heard);
-    SendNotice(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hwnd), heard);
+    bool givenBack;
+    {
+      // Its thread may have taken its messages inside its WM_NCACTIVATE and heard there that an
+      // activation made meanwhile gave it the activation back: it is not told then that it is inactive.
+      auto l = LockState();
+      givenBack = S().active == old;
+    }
+    if (!givenBack)
+      SendNotice(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hwnd), heard);
     HWND lost = nullptr;
     {
       auto l = LockState();
