@@ -1,6 +1,6 @@
 // The per-thread state of the MFC layer: the handle maps (permanent and temporary objects), the
 // window creation hook, the message being handled, the menu being tracked and the notification
-// lock-out of UpdateData. Internal to the module.
+// lock-out of UpdateData; and the owner of a modal window given no parent. Internal to the module.
 #pragma once
 
 #include <memory>
@@ -37,3 +37,11 @@ AfxThreadState& AfxState();
 
 // Frees temporary objects whose handles are no longer valid (all of them when `all`).
 void AfxPurgeTempMaps(bool all);
+
+// The owner of a modal window (a dialog, a message box) given no parent: the window the user works
+// in, which is the last active pop-up of the application's main window (GetLastActivePopup) or the
+// main window itself; null when the thread has no main window, or `modal` is the main window. When
+// the owner is a pop-up of the main window, the main window is disabled as well, since the owner
+// alone would leave it open to input under the modal window (the caller disables the owner):
+// `*disabledMain` is then the main window, which the caller enables again after its loop, else null.
+HWND AfxModalOwner(const CWnd* modal, HWND* disabledMain);

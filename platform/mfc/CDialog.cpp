@@ -93,41 +93,51 @@ BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATE tmpl, CWnd* parent) {
 INT_PTR CDialog::DoModal() {
   LPCDLGTEMPLATE tmpl = FindTemplate();
   if (!tmpl) return -1;
-  // The owner: the parent given, else the last active window that the application's main window
-  // owns (a dialog, so that the new one stands over it and keeps it from input), or the main window
-  // itself; always a top-level window.
+  // The owner: the parent given, else the window the user works in (AfxModalOwner: a dialog or
+  // pop-up of the main window that was active last, so that the new one stands over it and keeps
+  // it from input, the main window with it; or the main window itself); always a top-level window.
   HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-  if (!parent)
-    if (CWnd* main = AfxGetMainWnd(); main && main != this) parent = ::GetLastActivePopup(main->m_hWnd);
+  if (!parent) parent = AfxModalOwner(this, &m_hWndDisabledMain);
   if (parent) parent = ::GetAncestor(parent, GA_ROOT);
   if (parent && !::IsWindow(parent)) parent = nullptr;
-  bool enableParent = false;
   if (parent && ::IsWindowEnabled(parent)) {
     ::EnableWindow(parent, FALSE);
-    enableParent = true;
+    m_hWndDisabledOwner = parent;
   }
   m_nModalResult = -1;
   m_nFlags |= WF_CONTINUEMODAL;
-  if (CreateDlgIndirect(tmpl, parent)) {
-    if (m_nFlags & WF_CONTINUEMODAL) {
-      DWORD flags = MLF_SHOWONIDLE;
-      if (GetStyle() & DS_NOIDLEMSG) flags |= MLF_NOIDLEMSG;
-      RunModalLoop(flags);
-    }
-    if (m_hWnd)
-      ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+  const BOOL made = CreateDlgIndirect(tmpl, parent);
+  if (made && (m_nFlags & WF_CONTINUEMODAL)) {
+    DWORD flags = MLF_SHOWONIDLE;
+    if (GetStyle() & DS_NOIDLEMSG) flags |= MLF_NOIDLEMSG;
+    RunModalLoop(flags);
   }
+  // Enabled before the dialog is hidden, so that the activation goes back to its owner.
+  EnableDisabledOwners();
+  if (made && m_hWnd)
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
   m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
-  if (enableParent && ::IsWindow(parent)) ::EnableWindow(parent, TRUE);
   if (parent && ::IsWindow(parent) && (::GetActiveWindow() == m_hWnd || !::GetActiveWindow()))
     ::SetActiveWindow(parent);
   if (m_hWnd) DestroyWindow();
   return m_nModalResult;
 }
 
+void CDialog::EnableDisabledOwners() {
+  const HWND owner = m_hWndDisabledOwner, main = m_hWndDisabledMain;
+  m_hWndDisabledOwner = m_hWndDisabledMain = nullptr;
+  if (owner && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
+  if (main && ::IsWindow(main)) ::EnableWindow(main, TRUE);
+}
+
 void CDialog::EndDialog(int result) {
-  if (m_nFlags & (WF_MODALLOOP | WF_CONTINUEMODAL)) EndModalLoop(result);
+  if (m_nFlags & (WF_MODALLOOP | WF_CONTINUEMODAL)) {
+    EndModalLoop(result);
+    // Enabled before the dialog goes, so that the activation goes back to its owner (not to another
+    // window beside it, a pop-up of the same owner).
+    EnableDisabledOwners();
+  }
   if (m_hWnd) ::EndDialog(m_hWnd, result);
 }
 

@@ -24,7 +24,9 @@ class CDialog : public CWnd {
 
   // Modal: the parent is disabled while the dialog's loop runs (loops nest: a modal dialog may
   // open another), and messages sent from other threads are handled inside it; the result of
-  // EndDialog, or -1 when the dialog could not be made.
+  // EndDialog, or -1 when the dialog could not be made. With no parent the dialog is modal to the
+  // window the user works in: the main window, or the pop-up of it that was active last, and then
+  // to the main window as well. EndDialog enables them again before the dialog goes.
   virtual INT_PTR DoModal();
   void EndDialog(int result);
 
@@ -57,8 +59,12 @@ class CDialog : public CWnd {
 
  private:
   void SetTemplateName(LPCTSTR name);
+  // Enables what DoModal disabled for the dialog's loop, once.
+  void EnableDisabledOwners();
   std::string m_templateName;  // a copy of a template given by name
   LPCDLGTEMPLATE m_createdFrom = nullptr;
+  HWND m_hWndDisabledOwner = nullptr;  // the owner DoModal disabled
+  HWND m_hWndDisabledMain = nullptr;   // the main window, disabled beside its pop-up that owns the dialog
 };
 
 // The dialog procedure of MFC dialogs: WM_INITDIALOG reaches CDialog::OnInitDialog.

@@ -101,13 +101,18 @@ int CWinApp::Run() {
 }
 
 int CWinApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT) {
-  // The box belongs to the active window of this thread, or to the main window.
-  HWND owner = ::GetActiveWindow();
-  if (owner && ::GetWindowThreadProcessId(owner, nullptr) != ::GetCurrentThreadId()) owner = nullptr;
-  if (!owner)
-    if (CWnd* main = AfxGetMainWnd()) owner = main->m_hWnd;
-  if (owner) owner = ::GetAncestor(owner, GA_ROOT);
-  return ::MessageBox(owner, prompt, m_pszAppName ? m_pszAppName : "", type);
+  // The box is modal to the window the user works in; a thread without a main window gives it its
+  // active window.
+  HWND disabledMain = nullptr;
+  HWND owner = AfxModalOwner(nullptr, &disabledMain);
+  if (!owner && !AfxGetMainWnd()) {
+    owner = ::GetActiveWindow();
+    if (owner && ::GetWindowThreadProcessId(owner, nullptr) != ::GetCurrentThreadId()) owner = nullptr;
+    if (owner) owner = ::GetAncestor(owner, GA_ROOT);
+  }
+  const int result = ::MessageBox(owner, prompt, m_pszAppName ? m_pszAppName : "", type);
+  if (disabledMain && ::IsWindow(disabledMain)) ::EnableWindow(disabledMain, TRUE);
+  return result;
 }
 
 // Icons and cursors come from the current resource module, as MFC takes them from its resource
@@ -128,6 +133,19 @@ CWinThread* AfxGetThread() {
 CWnd* AfxGetMainWnd() {
   CWinThread* t = AfxGetThread();
   return t ? t->m_pMainWnd : nullptr;
+}
+
+HWND AfxModalOwner(const CWnd* modal, HWND* disabledMain) {
+  *disabledMain = nullptr;
+  CWnd* main = AfxGetMainWnd();
+  if (!main || main == modal || !::IsWindow(main->m_hWnd)) return nullptr;
+  const HWND top = ::GetAncestor(main->m_hWnd, GA_ROOT);
+  const HWND owner = ::GetAncestor(::GetLastActivePopup(top), GA_ROOT);
+  if (owner && owner != top && ::IsWindowEnabled(top)) {
+    ::EnableWindow(top, FALSE);
+    *disabledMain = top;
+  }
+  return owner ? owner : top;
 }
 
 HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : res::BuiltinModule(); }

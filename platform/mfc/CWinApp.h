@@ -25,7 +25,9 @@ class CWinApp : public CWinThread, public CCmdTarget {
   virtual BOOL PumpMessage();
   // Idle work between messages: the first call frees temporary objects of windows that are gone.
   virtual BOOL OnIdle(LONG count);
-  // Every AfxMessageBox comes here: a message box owned by the active window of the thread.
+  // Every AfxMessageBox comes here: a message box modal to the window the user works in (the main
+  // window, or its pop-up that was active last, and the main window with it), as a dialog without a
+  // parent is; on a thread without a main window, owned by its active window.
   virtual int DoMessageBox(LPCTSTR prompt, UINT type, UINT helpId);
   virtual CWnd* GetMainWnd() { return m_pMainWnd; }
 

@@ -24,7 +24,15 @@ struct DialogState : WindowData {
   HWND savedFocus = nullptr;
   bool ended = false;
   INT_PTR result = 0;
+  HWND disabledOwner = nullptr;  // the owner its modal loop disabled, until it is enabled again
 };
+
+// Enables the owner that the dialog's modal loop disabled, once.
+void EnableDisabledOwner(DialogState& st) {
+  const HWND owner = st.disabledOwner;
+  st.disabledOwner = nullptr;
+  if (owner && IsWindow(owner)) EnableWindow(owner, TRUE);
+}
 
 std::shared_ptr<DialogState> StateOf(HWND dialog, bool create) {
   return WindowDataOf<DialogState>(dialog, &Wnd::dialog, create);
@@ -189,8 +197,10 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
   auto st = StateOf(dialog, true);
   if (!st) return -1;
   if (owner) owner = GetAncestor(owner, GA_ROOT);
-  bool enableOwner = owner && owner != dialog && IsWindowEnabled(owner);
-  if (enableOwner) EnableWindow(owner, FALSE);
+  if (owner && owner != dialog && IsWindowEnabled(owner)) {
+    EnableWindow(owner, FALSE);
+    st->disabledOwner = owner;
+  }
   // A dialog that showed itself while it was set up (maximised, say) keeps its state.
   if (!st->ended && IsWindow(dialog) && !IsWindowVisible(dialog)) {
     ShowWindow(dialog, SW_SHOWNORMAL);
@@ -209,7 +219,7 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
     }
   }
   INT_PTR result = st->ended ? st->result : -1;
-  if (enableOwner) EnableWindow(owner, TRUE);
+  EnableDisabledOwner(*st);
   if (owner && IsWindow(owner) && (GetActiveWindow() == dialog || !GetActiveWindow())) SetActiveWindow(owner);
   if (IsWindow(dialog)) DestroyWindow(dialog);
   return result;
@@ -333,6 +343,9 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   }
   st->ended = true;
   st->result = result;
+  // The owner is enabled before the dialog goes, so that the activation goes back to it (not to
+  // another window beside it, a pop-up of the same owner).
+  EnableDisabledOwner(*st);
   if (IsWindowVisible(dialog))
     SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
   PostMessage(dialog, WM_NULL, 0, 0);  // wakes the modal loop

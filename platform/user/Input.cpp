@@ -319,9 +319,10 @@ Cooked CookMouse(ThreadQueue& q, InputEvent& ev, HWND* elsewhere) {
     if (!IsWindow(target)) return Cooked::kEaten;
   }
   if (disabled) {
-    // A click on a window disabled by a modal dialog brings the dialog forward.
+    // A click on a window disabled by a modal dialog brings the dialog forward (not a tip the window
+    // owns, which never takes the activation).
     if (ev.kind == InputEvent::kMouseButton && ev.down)
-      if (HWND popup = GetWindow(top, GW_ENABLEDPOPUP)) Activate(popup, WA_CLICKACTIVE);
+      if (HWND popup = EnabledPopupOf(top)) Activate(popup, WA_CLICKACTIVE);
     return Cooked::kEaten;
   }
   if (ev.kind == InputEvent::kMouseButton && ev.down && !captured) {
@@ -542,7 +543,7 @@ HWND Activate(HWND hwnd, int how, bool onlyIfUsable) {
     old = s.active;
     if (old == hwnd) return old;
     s.active = hwnd;
-    // The window at the root of its owners remembers it (GetLastActivePopup).
+    // The window at the root of its owners remembers it, itself included (GetLastActivePopup).
     if (Wnd* w = FindAlive(hwnd)) {
       Wnd* root = w;
       for (int depth = 0; depth < 64 && root->owner; ++depth) {
@@ -550,7 +551,7 @@ HWND Activate(HWND hwnd, int how, bool onlyIfUsable) {
         if (!o) break;
         root = o;
       }
-      if (root != w) root->lastActivePopup = hwnd;
+      root->lastActivePopup = hwnd;
     }
   }
   // On top of its band, the windows it owns above it (the z-order keeps them so); the display
@@ -574,7 +575,15 @@ HWND Activate(HWND hwnd, int how, bool onlyIfUsable) {
       }
     }
     SendNotice(old, WM_NCACTIVATE, FALSE, 0, heard);
-    SendNotice(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hwnd), heard);
+    bool givenBack;
+    {
+      // Its thread may have taken its messages inside its WM_NCACTIVATE and heard there that an
+      // activation made meanwhile gave it the activation back: it is not told then that it is inactive.
+      auto l = LockState();
+      givenBack = S().active == old;
+    }
+    if (!givenBack)
+      SendNotice(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hwnd), heard);
     HWND lost = nullptr;
     {
       auto l = LockState();

@@ -38,6 +38,11 @@ BOOL PlaceWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
 // WS_EX_TRANSPARENT layered top-level window. `skip` windows (and what lies inside them) are
 // passed over. Lock held.
 HWND HitWindow(POINT screen, const std::vector<HWND>& skip = {});
+// The window that takes the activation for a disabled owner (the owner of a modal dialog): its
+// upper pop-up, down through pop-ups that are disabled themselves (nested modal dialogs, or a pop-up
+// of the main window that a dialog without a parent disabled together with it), as Windows gives a
+// disabled window's activation to its pop-up; null when there is none.
+HWND EnabledPopupOf(HWND owner);
 // The default hit test of WM_NCHITTEST.
 LRESULT DefaultHitTest(HWND hwnd, POINT screen);
 // Syncs a top-level window's backing store with its rectangle and style, and tells the screen that

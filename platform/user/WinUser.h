@@ -170,8 +170,8 @@ SHORT GetKeyState(int vk);
 SHORT GetAsyncKeyState(int vk);
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
-// The window owned by `hwnd` (at the root of its owners) that was active last, while it is shown and
-// enabled; else `hwnd`.
+// Of `hwnd` (at the root of its owners) and the windows it owns, the one that was active last, while
+// it is shown and enabled; else `hwnd`.
 HWND GetLastActivePopup(HWND hwnd);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();

@@ -91,31 +91,6 @@ void HideOwnedWithOwner(HWND owner) {
   }
 }
 
-// The window that takes the activation for a disabled owner (the owner of a modal dialog): its
-// upper pop-up, down through pop-ups that are disabled themselves (nested modal dialogs), as Windows
-// gives a disabled window's activation to its pop-up; null when there is none.
-HWND EnabledPopupOf(HWND owner) {
-  auto l = LockState();
-  std::vector<HWND> seen{owner};
-  for (HWND at = owner;;) {
-    const Wnd* w = FindAlive(at);
-    if (!w) return nullptr;
-    if (!(w->style & WS_DISABLED)) return at == owner ? nullptr : at;
-    HWND next = nullptr;
-    for (HWND h : Desktop()->children) {
-      const Wnd* o = Find(h);
-      if (o && !o->destroying && o->owner == at && (o->style & WS_VISIBLE) && !(o->style & WS_MINIMIZE) &&
-          !(o->exStyle & WS_EX_NOACTIVATE) && std::find(seen.begin(), seen.end(), h) == seen.end()) {
-        next = h;
-        break;
-      }
-    }
-    if (!next) return nullptr;
-    seen.push_back(next);
-    at = next;
-  }
-}
-
 // A window that shows again, not minimised (restored, shown normal or maximised, or shown after the
 // program hid it), shows again the windows hidden with a minimised owner below it, owners first,
 // each with WM_SHOWWINDOW and SW_PARENTOPENING, at its place in the z-order and without the
@@ -187,6 +162,28 @@ HWND HitIn(Wnd* parent, POINT pt, const std::vector<HWND>& skip) {
 }
 
 }  // namespace
+
+HWND EnabledPopupOf(HWND owner) {
+  auto l = LockState();
+  std::vector<HWND> seen{owner};
+  for (HWND at = owner;;) {
+    const Wnd* w = FindAlive(at);
+    if (!w) return nullptr;
+    if (!(w->style & WS_DISABLED)) return at == owner ? nullptr : at;
+    HWND next = nullptr;
+    for (HWND h : Desktop()->children) {
+      const Wnd* o = Find(h);
+      if (o && !o->destroying && o->owner == at && (o->style & WS_VISIBLE) && !(o->style & WS_MINIMIZE) &&
+          !(o->exStyle & WS_EX_NOACTIVATE) && std::find(seen.begin(), seen.end(), h) == seen.end()) {
+        next = h;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    seen.push_back(next);
+    at = next;
+  }
+}
 
 RECT NonClientInsets(DWORD style, DWORD exStyle) {
   int f = FrameWidth(style, exStyle);

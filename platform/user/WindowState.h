@@ -72,10 +72,11 @@ struct Wnd {
   std::string text;
   HWND parent = nullptr;  // the desktop for top-level windows
   HWND owner = nullptr;
-  HWND lastActivePopup = nullptr;  // of a window owning others: the last of them that was active
-  std::vector<HWND> children;      // z-order, topmost first
-  RECT rect{};                     // window rectangle in the parent's client coordinates
-  RECT client{};                   // client rectangle relative to the window's top-left corner
+  // Of a window at the root of its owners: the last that was active of itself and the windows it owns.
+  HWND lastActivePopup = nullptr;
+  std::vector<HWND> children;  // z-order, topmost first
+  RECT rect{};                 // window rectangle in the parent's client coordinates
+  RECT client{};               // client rectangle relative to the window's top-left corner
   bool destroying = false;
   bool created = false;  // WM_CREATE succeeded
   bool hasShape = false;

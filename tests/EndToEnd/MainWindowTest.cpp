@@ -1,12 +1,14 @@
 // The editor's main window as the user works in it: the windows that only tell (the progress window
 // of an import, the timeline's position tip after Add to timeline, a button's hover tip) leave the
 // activation with it while each is up; the hover tip shows again after a wizard's picker showed it;
-// and a window manager names it by the program's title. (That the user's first click on Play plays
-// with them up is the display tier's to show: the headless screen activates and acts on every
-// click, DisplayEditor.OneClickOnPlayPlays.)
+// the export wizard keeps it from input after the clip bin's preview pop-up was used; and a window
+// manager names it by the program's title. (That the user's first click on Play plays with them up
+// is the display tier's to show: the headless screen activates and acts on every click,
+// DisplayEditor.OneClickOnPlayPlays.)
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "Montaro/App/QorEditor.h"
@@ -38,6 +40,8 @@ struct RealTimersAtTheEnd {
   return ::testing::AssertionFailure() << "the active window is " << active << " and the foreground window "
                                        << foreground << ", not the main window " << editor.MainWindow();
 }
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // The progress window is up, and stands among the topmost windows.
 bool ProgressShows(e2e::Editor& editor) {
@@ -119,6 +123,78 @@ TEST(EndToEndMainWindow, TheHelpTipShowsAgainAfterTheExportWizardsPickerShowedIt
   EXPECT_EQ(again.owner, editor.MainWindow());
   EXPECT_EQ(std::make_pair(again.window.left, again.window.top), std::make_pair(first.window.left, first.window.top))
       << "the tip is not at its place";
+}
+
+// Whether the middle of the main window's caption part `part` (client coordinates) is the main
+// window's to the user: no other window stands over it. As the program's thread sees it.
+bool UncoveredOnTheMainWindow(e2e::Editor& editor, const RECT& part) {
+  return editor.OnUi([&] {
+    POINT screen = Centre(part);
+    ::ClientToScreen(editor.MainWindow(), &screen);
+    return ::WindowFromPoint(screen) == editor.MainWindow();
+  });
+}
+
+// A pop-up menu of the program that shows.
+bool AMenuShows() {
+  for (HWND h = ::FindWindowEx(nullptr, nullptr, "#32768", nullptr); h;
+       h = ::FindWindowEx(nullptr, h, "#32768", nullptr))
+    if (::IsWindowVisible(h)) return true;
+  return false;
+}
+
+// The export wizard is modal to the main window after the clip bin's preview pop-up played a clip and
+// the user went back to the main window: the main window is disabled under it, a click on New, on the
+// main menu's button (where Exit is) or on the close button does nothing, and the main window is
+// active again after the wizard.
+TEST(EndToEndMainWindow, TheExportWizardKeepsTheMainWindowFromInputAfterTheClipBinsPreview) {
+  e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
+  const std::string file = media.PatternVideo("quarters.mp4", 2, e2e::QuarterSquares(), 320, 240, 10);
+  ASSERT_FALSE(file.empty()) << media.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  editor.ImportIntoClipBin({file});
+  editor.AddToTimeline(0);
+  const auto clips = editor.ClipPlaces();
+  ASSERT_EQ(clips.size(), 1u);
+  const HWND main = editor.MainWindow();
+
+  const e2e::BinPreview preview = editor.PreviewInClipBin(0, [&](HWND) {
+    ASSERT_FALSE(MainWindowIsActive(editor)) << "the preview did not take the activation";
+    const RECT title = editor.OnUi([&] { return RECT(editor.Main().m_rcTitleText); });
+    ASSERT_TRUE(UncoveredOnTheMainWindow(editor, title)) << "the preview covers the main window's title";
+    editor.ClickCaption(e2e::Editor::Caption::kTitle);
+    editor.Idle();
+    ASSERT_TRUE(MainWindowIsActive(editor)) << "after a click on the main window";
+
+    editor.ClickCaption(e2e::Editor::Caption::kCreate);
+    const HWND wizard = editor.WaitForWizard();
+    ASSERT_NE(wizard, nullptr) << "the export wizard did not come";
+    editor.Idle();
+    EXPECT_EQ(editor.OnUi([&] { return ::GetWindow(wizard, GW_OWNER); }), main);
+    EXPECT_FALSE(editor.OnUi([&] { return ::IsWindowEnabled(main); }))
+        << "the main window takes input under the wizard";
+
+    // Each click comes before the wizard's Exit, which the program takes after them.
+    const auto [newButton, menuButton, closeButton] = editor.OnUi([&] {
+      CQorEditorDlg& m = editor.Main();
+      return std::make_tuple(RECT(m.m_rcNewButton), RECT(m.m_rcMenuButton), RECT(m.m_rcCloseButton));
+    });
+    for (const RECT& button : {newButton, menuButton, closeButton}) {
+      EXPECT_TRUE(UncoveredOnTheMainWindow(editor, button)) << "a window over the main window's button";
+      editor.Click(main, Centre(button));
+    }
+    EXPECT_TRUE(editor.ExitWizard(wizard)) << "the wizard stayed";
+    editor.Idle();
+    EXPECT_FALSE(editor.OnUi([] { return AMenuShows(); })) << "the main menu opened under the wizard";
+    const e2e::Box box = editor.ShowingBox();
+    EXPECT_EQ(box.hwnd, nullptr) << "a click under the wizard asked: " << box.Text();
+    if (box.hwnd) editor.Answer(box, false);
+    ASSERT_TRUE(editor.Running()) << "the editor ended";
+    EXPECT_EQ(editor.ClipPlaces(), clips) << "New cleared the project under the wizard";
+    EXPECT_TRUE(MainWindowIsActive(editor)) << "after the wizard";
+  });
+  EXPECT_TRUE(preview.shown) << "the preview did not show";
 }
 
 // A window manager's task bar and window list name the main window by its text: the program's title,

@@ -4,12 +4,13 @@
 // to the timeline; one click on Play plays; full screen is switched on and off during a play, and
 // a play runs to its end there; a message box and a modal dialog come up over their owner and take
 // the keys; the main menu and a context menu open and pick an item by click; the export wizard
-// runs to a file; two quizzes, the second reached in full screen, show over the play and their
-// answers resume it; another program's window over the editor keeps the focus and nothing of the
-// editor over it; the Open dialog takes what is typed after its type list was used; the timeline's
-// position tip stays under the export wizard moved over it, and goes and comes back with the
-// minimised main window; the editor and the player end when their display ends; the Open dialog's
-// name field shares the clipboard with another program. Every entry a taskbar lists has a name.
+// runs to a file, and keeps the main window from clicks after the clip bin's preview was used; two
+// quizzes, the second reached in full screen, show over the play and their answers resume it;
+// another program's window over the editor keeps the focus and nothing of the editor over it; the
+// Open dialog takes what is typed after its type list was used; the timeline's position tip stays
+// under the export wizard moved over it, and goes and comes back with the minimised main window;
+// the editor and the player end when their display ends; the Open dialog's name field shares the
+// clipboard with another program. Every entry a taskbar lists has a name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -118,12 +120,14 @@ class DisplayEditor : public e2e::DisplayCase {
     return ::EqualRect(&x, &layer) && ::IntersectRect(&common, &x, &o) && share > 0.9;
   }
   // A pop-up menu window that shows, other than `besides` (null when none comes).
-  static HWND WaitForMenu(e2e::Editor& editor, HWND besides) {
-    return editor.WaitForWindow([&](HWND h) {
-      char cls[16] = "";
-      ::GetClassName(h, cls, sizeof cls);
-      return h != besides && std::strcmp(cls, "#32768") == 0;
-    });
+  static HWND WaitForMenu(e2e::Editor& editor, HWND besides, std::chrono::milliseconds limit = e2e::kStepLimit) {
+    return editor.WaitForWindow(
+        [&](HWND h) {
+          char cls[16] = "";
+          ::GetClassName(h, cls, sizeof cls);
+          return h != besides && std::strcmp(cls, "#32768") == 0;
+        },
+        limit);
   }
   // Clicks the item of a shown menu that runs the command `id`, or the `n`-th item that opens a
   // submenu when `id` is 0.
@@ -709,6 +713,70 @@ TEST_P(DisplayEditor, TheTimelinesTipStaysUnderTheExportWizard) {
   editor.Idle();
   editor.ClickChild(wizard, IDC_OUTPUT_EXIT);
   EXPECT_TRUE(editor.WaitGone(wizard));
+}
+
+// The clip bin's preview pop-up plays the clip, the user clicks back into the main window and
+// presses Create: the export wizard keeps the main window from input. Clicks on the display on New,
+// on the main menu's button (where Exit is) and on the close button do nothing; the main window is
+// active again after the wizard.
+TEST_P(DisplayEditor, TheExportWizardKeepsTheMainWindowFromClicksAfterTheClipBinsPreview) {
+  if (GetParam() != "openbox") GTEST_SKIP() << "the road is the window layer's: one manager shows it on a display";
+  e2e::MediaMaker media(UserFiles());
+  const std::string video = media.Video("short clip.mp4", e2e::VideoSpec{.seconds = 2});
+  ASSERT_FALSE(video.empty()) << media.LastLog();
+  e2e::Editor editor;
+  ASSERT_TRUE(editor.Running());
+  AddTheVideo(editor, video);
+  const auto clips = editor.ClipPlaces();
+  const HWND main = editor.MainWindow();
+  const auto active = [&] { return editor.OnUi([] { return ::GetActiveWindow(); }); };
+  // The middle of a part of the main window (client coordinates) is the main window's on the screen.
+  const auto uncovered = [&](const RECT& part) {
+    return editor.OnUi([&] {
+      POINT screen = Centre(part);
+      ::ClientToScreen(main, &screen);
+      return ::WindowFromPoint(screen) == main;
+    });
+  };
+
+  const e2e::BinPreview preview = editor.PreviewInClipBin(0, [&](HWND) {
+    ASSERT_TRUE(e2e::WaitFor([&] { return active() != main; })) << "the preview did not take the activation";
+    ASSERT_TRUE(uncovered(editor.OnUi([&] { return RECT(editor.Main().m_rcTitleText); })))
+        << "the preview covers the main window's title";
+    editor.ClickCaption(e2e::Editor::Caption::kTitle);
+    ASSERT_TRUE(e2e::WaitFor([&] { return active() == main; })) << "a click on the main window left it inactive";
+
+    editor.ClickCaption(e2e::Editor::Caption::kCreate);
+    const HWND wizard = editor.WaitForWizard();
+    ASSERT_NE(wizard, nullptr) << "the export wizard did not come";
+    editor.Idle();
+    EXPECT_EQ(editor.OnUi([&] { return ::GetWindow(wizard, GW_OWNER); }), main);
+    EXPECT_FALSE(editor.OnUi([&] { return ::IsWindowEnabled(main); }))
+        << "the main window takes input under the wizard";
+    std::string seen;
+    EXPECT_TRUE(WaitForScreen([&] { return ShownOver(wizard, main, &seen); }, "wizard")) << "the wizard: " << seen;
+
+    // Each click comes before the wizard's Exit, which the program takes after them.
+    const auto [newButton, menuButton, closeButton] = editor.OnUi([&] {
+      CQorEditorDlg& m = editor.Main();
+      return std::make_tuple(RECT(m.m_rcNewButton), RECT(m.m_rcMenuButton), RECT(m.m_rcCloseButton));
+    });
+    for (const RECT& button : {newButton, menuButton, closeButton}) {
+      EXPECT_TRUE(uncovered(button)) << "a window over the main window's button";
+      editor.Click(main, Centre(button));
+    }
+    EXPECT_TRUE(editor.ExitWizard(wizard)) << "the wizard stayed";
+    editor.Idle();
+    EXPECT_EQ(WaitForMenu(editor, nullptr, std::chrono::milliseconds(0)), nullptr)
+        << "the main menu opened under the wizard";
+    const e2e::Box box = editor.ShowingBox();
+    EXPECT_EQ(box.hwnd, nullptr) << "a click under the wizard asked: " << box.Text();
+    if (box.hwnd) editor.Answer(box, false);
+    ASSERT_TRUE(editor.Running()) << "the editor ended";
+    EXPECT_EQ(editor.ClipPlaces(), clips) << "New cleared the project under the wizard";
+    EXPECT_TRUE(e2e::WaitFor([&] { return active() == main; })) << "the main window is not active after the wizard";
+  });
+  EXPECT_TRUE(preview.shown) << "the preview did not show";
 }
 
 // The main window minimised with its caption's button, as a user does, and brought back as a

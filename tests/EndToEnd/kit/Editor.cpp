@@ -39,6 +39,7 @@ void Editor::ClickCaption(Caption button) {
       case Caption::kMaximize: return m.m_rcMaximizeButton;
       case Caption::kMinimize: return m.m_rcMinimizeButton;
       case Caption::kClose: return m.m_rcCloseButton;
+      case Caption::kTitle: return m.m_rcTitleText;
     }
     return RECT{};
   });

@@ -169,7 +169,9 @@ class Editor : public AppSession {
   CQorEditorDlg& Main();
 
   // ---- The main window's caption buttons and menu commands ----
-  enum class Caption { kNew, kOpen, kSave, kCreate, kMaximize, kMinimize, kClose };
+  // kTitle: the caption's title, where no button is (a click there takes the user back to the main
+  // window and does nothing else).
+  enum class Caption { kNew, kOpen, kSave, kCreate, kMaximize, kMinimize, kClose, kTitle };
   void ClickCaption(Caption button);
   // A command of the main window's menus (ID_GOTO_END, ID_SPLIT, ID_UNDO, ...), as choosing its
   // item does; returns once the editor is idle again (a command that opens a dialog leaves it open).

@@ -1,7 +1,8 @@
 // CDialog driven like a user would: Enter and Escape reaching overridden OnOK / OnCancel, dialogs
-// that open dialogs, data exchange both ways with the framework's prompt when a value fails its
-// check, a message sent from another thread while the dialog's loop runs, and the demo dialog's
-// pixels saved as a PNG. And the modal driver that plays the user: it leaves no loop behind and
+// that open dialogs, dialogs and message boxes without a parent modal to the window the user works
+// in, data exchange both ways with the framework's prompt when a value fails its check, a message
+// sent from another thread while the dialog's loop runs, and the demo dialog's pixels saved as a
+// PNG. And the modal driver that plays the user: it leaves no loop behind and
 // presses no key where it cannot go.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -368,6 +369,91 @@ TEST_F(DialogClass, ADialogWithNoParentIsOwnedByTheDialogActiveLast) {
   EXPECT_EQ(dlg.inner, IDCANCEL);
   EXPECT_TRUE(main.IsWindowEnabled());
   main.DestroyWindow();
+}
+
+// The main window of the next test: counts the presses that reach it.
+class PressCountingWnd : public CWnd {
+ public:
+  std::atomic<int> presses{0};
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_LBUTTONDOWN) ++presses;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A dialog or message box opened with no parent is modal to the window the user works in: the main
+// window when the user went back to it after a pop-up of its own (a preview, say), else that pop-up,
+// which it keeps from input together with the main window. No click reaches the main window
+// meanwhile: one on it brings the box forward (not a tip of the main window, which never takes the
+// activation), where the key that closes the box then goes. The window the box was modal to is
+// active again after it.
+TEST_F(DialogClass, ADialogOrBoxWithNoParentIsModalToTheWindowTheUserWorksIn) {
+  const struct {
+    const char* name;
+    bool backToMain;
+    bool messageBox;
+  } cases[] = {{"a dialog, the main window active again after its pop-up", true, false},
+               {"a dialog, the pop-up active", false, false},
+               {"a message box, the main window active again after its pop-up", true, true},
+               {"a message box, the pop-up active", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PressCountingWnd main;
+    ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700,
+                              nullptr, nullptr));
+    theApp.m_pMainWnd = &main;
+    const HWND tip = ::CreateWindowEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, "Static", "Tip", WS_POPUP | WS_VISIBLE, 600,
+                                      600, 80, 20, main.m_hWnd, nullptr, nullptr, nullptr);
+    SmallDlg popup(&main);
+    // However the case ends, it leaves no main window behind (the windows go with their objects).
+    struct Ending {
+      HWND tip;
+      ~Ending() {
+        theApp.m_pMainWnd = nullptr;
+        ::DestroyWindow(tip);
+      }
+    } ending{tip};
+    ASSERT_TRUE(popup.Create(IDD_SMALL, &main));
+    popup.ShowWindow(SW_SHOW);
+    driver.PumpUntilIdle();
+    ASSERT_EQ(::GetActiveWindow(), popup.m_hWnd);
+    if (c.backToMain) {
+      driver.Click(main.m_hWnd, POINT{5, 5});
+      driver.PumpUntilIdle();
+      ASSERT_EQ(::GetActiveWindow(), main.m_hWnd);
+    }
+    const HWND modalTo = c.backToMain ? main.m_hWnd : popup.m_hWnd;
+    main.presses = 0;
+    std::atomic<HWND> owner{nullptr};
+    std::atomic<bool> mainEnabled{true}, popupEnabled{true};
+    const auto actions = [&](HWND box) {
+      ASSERT_NE(box, nullptr);
+      owner = GetWindow(box, GW_OWNER);
+      mainEnabled = IsWindowEnabled(main.m_hWnd) != FALSE;
+      popupEnabled = IsWindowEnabled(popup.m_hWnd) != FALSE;
+      usertest::ClickAt(main.m_hWnd, POINT{5, 5});
+      Press(VK_ESCAPE);
+    };
+    INT_PTR result = 0;
+    if (c.messageBox) {
+      ModalDriver drive("#32770", "MfcTest", actions);
+      result = AfxMessageBox("Go on?", MB_OKCANCEL);
+    } else {
+      DemoDlg dlg;
+      ModalDriver drive("#32770", "Demo", actions);
+      result = dlg.DoModal();
+    }
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(owner.load(), modalTo);
+    EXPECT_FALSE(mainEnabled) << "the main window took input under the box";
+    EXPECT_EQ(popupEnabled.load(), c.backToMain);
+    EXPECT_EQ(main.presses.load(), 0);
+    EXPECT_TRUE(main.IsWindowEnabled());
+    EXPECT_TRUE(popup.IsWindowEnabled());
+    EXPECT_EQ(::GetActiveWindow(), modalTo);
+  }
 }
 
 // A driver never leaves a modal loop behind: actions that end with their dialog still up fail the

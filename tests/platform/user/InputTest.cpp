@@ -537,6 +537,55 @@ TEST_F(Input, TheDisplaysFocusOnAWindowOfABusyThreadDoesNotHoldTheCaller) {
   }
 }
 
+// A window of another thread is given the activation back while it still hears, on its own thread,
+// that it lost it: its thread takes its messages inside its WM_NCACTIVATE (here through a message
+// it sends to this thread, whose window activates it again), and hears there that it is active.
+// Once its WM_NCACTIVATE is through it is not told after all that it is inactive: the last
+// WM_ACTIVATE it heard says active, as it is.
+TEST_F(Input, AWindowActivatedAgainWhileItHearsItLostTheActivationIsNotToldItIsInactive) {
+  constexpr UINT kActivateMine = WM_USER + 81, kActivatePage = WM_USER + 82;
+  HWND mine = MakeTop(RECT{0, 0, 300, 200});
+  WindowThread other([mine] { return MakeTop(RECT{20, 20, 220, 140}, WS_POPUP, 0, nullptr, mine); });
+  const HWND page = other.hwnd();
+  ShowWindow(page, SW_SHOWNA);
+  std::atomic<bool> armed{false};
+  Recorder::Get().SetHandler([&](HWND h, UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (h == page && msg == kActivateMine) {
+      SetActiveWindow(mine);
+      return 0;
+    }
+    if (h == mine && msg == kActivatePage) {
+      SetActiveWindow(page);
+      return 0;
+    }
+    if (h == page && msg == WM_NCACTIVATE && !wParam && armed.exchange(false)) {
+      SendMessage(mine, kActivatePage, 0, 0);
+      MSG m;
+      PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // takes what was sent to this thread meanwhile
+    }
+    return std::nullopt;
+  });
+  SetActiveWindow(page);
+  SendMessage(page, WM_NULL, 0, 0);
+  ASSERT_EQ(GetActiveWindow(), page);
+  Recorder::Get().Clear();
+
+  // The page's own thread activates `mine`; the page hears at once that it lost the activation.
+  armed = true;
+  SendMessage(page, kActivateMine, 0, 0);
+  SendMessage(page, WM_NULL, 0, 0);
+  driver.PumpUntilIdle();
+  EXPECT_FALSE(armed) << "the page did not hear that it lost the activation";
+  EXPECT_EQ(GetActiveWindow(), page);
+  EXPECT_EQ(GetFocus(), page);
+  const std::vector<Rec> heard = Recorder::Get().Records(page, WM_ACTIVATE);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_NE(LOWORD(heard.back().wParam), WA_INACTIVE) << "the active page was last told that it is inactive";
+  Recorder::Get().SetHandler(nullptr);
+  other.Stop();
+  DestroyWindow(mine);
+}
+
 TEST_F(Input, DisabledWindowsGetNoInput) {
   HWND owner = MakeTop(RECT{0, 0, 300, 300});
   HWND control = MakeChild(owner, RECT{10, 10, 60, 60}, 1, WS_CHILD | WS_VISIBLE | WS_DISABLED);
