@@ -720,11 +720,15 @@ class SdlScreen : public Screen {
     s.maximized = maximized;
   }
 
-  // Raises, lowest first, the windows that stand lower on the display than the layer has them:
-  // the first one found out of order and every one above it. A manager keeps each raise within the
-  // window's layer and keeps owned windows above their owner, as the layer does. A menu or a tip,
-  // which no manager handles, is put just below the window above it instead: raised to the top, it
-  // would stand over windows that the manager keeps above and would not raise again over it.
+  // Restacks, lowest first, the windows that stand lower on the display than the layer has them:
+  // the first one found out of order and every one above it. A managed window goes just above the
+  // managed window of ours below it in the layer's order (raised when none is): a manager may take
+  // a plain raise for the window's own wish to come forward and focus it (xfwm4 focuses a pop-up
+  // raised back over its owner that the user just clicked, so that the owner never stays active).
+  // A manager keeps each restacking within the window's layer and keeps owned windows above their
+  // owner, as the layer does. A menu or a tip, which no manager handles, is put just below the
+  // window above it instead: raised to the top, it would stand over windows that the manager keeps
+  // above and would not raise again over it.
   void Restack(const ScreenArrangement& a) {
     std::vector<HWND> wanted;  // bottom first
     for (auto it = a.windows.rbegin(); it != a.windows.rend(); ++it)
@@ -761,8 +765,15 @@ class SdlScreen : public Screen {
     }
     // The managed windows first, lowest first; then the others, highest first, each just below the
     // window above it (the highest one on top).
-    for (size_t i = from; i < wanted.size(); ++i)
-      if (Managed(windows_[wanted[i]])) xmanager::Raise(XDisplay(), windows_[wanted[i]].xid);
+    for (size_t i = from; i < wanted.size(); ++i) {
+      if (!Managed(windows_[wanted[i]])) continue;
+      size_t below = i;
+      while (below > 0 && !Managed(windows_[wanted[below - 1]])) --below;
+      if (below > 0)
+        xmanager::PlaceAbove(XDisplay(), windows_[wanted[i]].xid, windows_[wanted[below - 1]].xid);
+      else
+        xmanager::Raise(XDisplay(), windows_[wanted[i]].xid);
+    }
     for (size_t i = wanted.size(); i-- > 0;) {
       const Shown& s = windows_[wanted[i]];
       if (Managed(s)) continue;

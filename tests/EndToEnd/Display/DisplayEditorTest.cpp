@@ -720,7 +720,6 @@ TEST_P(DisplayEditor, TheTimelinesTipStaysUnderTheExportWizard) {
 // on the main menu's button (where Exit is) and on the close button do nothing; the main window is
 // active again after the wizard.
 TEST_P(DisplayEditor, TheExportWizardKeepsTheMainWindowFromClicksAfterTheClipBinsPreview) {
-  if (GetParam() != "openbox") GTEST_SKIP() << "the road is the window layer's: one manager shows it on a display";
   e2e::MediaMaker media(UserFiles());
   const std::string video = media.Video("short clip.mp4", e2e::VideoSpec{.seconds = 2});
   ASSERT_FALSE(video.empty()) << media.LastLog();
