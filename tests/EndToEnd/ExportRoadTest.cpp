@@ -24,6 +24,7 @@
 #include "tests/EndToEnd/kit/Editor.h"
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Projects.h"
 #include "tests/EndToEnd/kit/Recordings.h"
 #include "tests/EndToEnd/kit/Waits.h"
 #include "tests/support/LibavProbe.h"
@@ -32,16 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A project of one video with sound, as long as `seconds`.
-void BuildVideoProject(e2e::Editor& editor, e2e::MediaMaker& media, const std::string& name, double seconds) {
-  const std::string video = media.Video(name, e2e::VideoSpec{.seconds = seconds});
-  ASSERT_FALSE(video.empty()) << media.LastLog();
-  editor.ImportIntoClipBin({video});
-  ASSERT_EQ(editor.ClipBinFiles(), std::vector<std::string>{video});
-  editor.AddToTimeline(0);
-  ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), seconds * 1000, 150.0);
-}
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -70,7 +61,7 @@ TEST(EndToEndExportFailure, AFailedProductionIsShownAndOffersNothing) {
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  BuildVideoProject(editor, media, "clip.mp4", 2);
+  e2e::BuildVideoProject(editor, media, "clip.mp4", 2);
 
   const fs::path sample = fs::path(e2e::ProgramCopyRoot()) / "sample.mp4";
   const fs::path kept = fs::path(e2e::ProgramCopyRoot()) / "sample.mp4.kept";
@@ -136,7 +127,7 @@ TEST(EndToEndExportFailure, AnExportThatCannotStartLeavesNothingBehind) {
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  BuildVideoProject(editor, media, "clip.mp4", 2);
+  e2e::BuildVideoProject(editor, media, "clip.mp4", 2);
   const fs::path temp = editor.OnUi([&] { return std::string(editor.Main().m_strTempPath); });
   ASSERT_TRUE(fs::is_directory(temp)) << temp;
   const fs::path output = fs::path(e2e::ProgramCopyRoot()) / "Output";
@@ -183,7 +174,7 @@ TEST(EndToEndExportStop, AStoppedRunLeavesNoOutput) {
   ASSERT_TRUE(editor.Running());
   // A few seconds at 640 x 480, 25 fps; the kit holds the run where it is to be stopped (the
   // production at its first frame, the merge at its start).
-  BuildVideoProject(editor, media, "long clip.mp4", 4);
+  e2e::BuildVideoProject(editor, media, "long clip.mp4", 4);
 
   const StopCase cases[] = {
       {"stop producing", e2e::ExportChoice::Stop::kWhileProducing},
@@ -223,7 +214,7 @@ TEST(EndToEndExportStop, AStopAsTheRecordingIsPutInPlaceKeepsIt) {
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  BuildVideoProject(editor, media, "recorded clip.mp4", 2);
+  e2e::BuildVideoProject(editor, media, "recorded clip.mp4", 2);
   const double seconds = editor.ProjectDuration() / 1000.0;
 
   const fs::path users = fs::path(e2e::ProgramCopyRoot()) / "Output" / "recorded.dqz";
@@ -252,7 +243,7 @@ TEST(EndToEndExportBeside, TheUsersFilesBesideTheOutputStayAsTheyWere) {
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  BuildVideoProject(editor, media, "beside clip.mp4", 2);
+  e2e::BuildVideoProject(editor, media, "beside clip.mp4", 2);
   const fs::path folder = fs::path(e2e::ProgramCopyRoot()) / "Output";
   fs::create_directories(folder);
   const fs::path notes = fs::path(e2e::ProgramCopyRoot()) / "UserFiles" / "notes.txt";
@@ -295,7 +286,7 @@ TEST(EndToEndExportOverAFile, TheUsersVideoIsReplacedWithItsModeOrRefusedWhenRea
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  BuildVideoProject(editor, media, "new clip.mp4", 2);
+  e2e::BuildVideoProject(editor, media, "new clip.mp4", 2);
   const fs::path folder = fs::path(e2e::ProgramCopyRoot()) / "Output";
   fs::create_directories(folder);
 
@@ -340,7 +331,7 @@ TEST(EndToEndExportBack, ARunKeepsItsOutputWhenTheWizardGoesBackAndOn) {
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  BuildVideoProject(editor, media, "kept clip.mp4", 2);
+  e2e::BuildVideoProject(editor, media, "kept clip.mp4", 2);
 
   // What the page starts: the file manager on the output's folder, the player on the output.
   std::vector<std::vector<std::string>> started;
@@ -369,7 +360,7 @@ TEST(EndToEndExportPlay, LumivoPlaysTheExportToItsEnd) {
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
-  BuildVideoProject(editor, media, "to play.mp4", 3);
+  e2e::BuildVideoProject(editor, media, "to play.mp4", 3);
 
   const fs::path report = fs::path(e2e::ProgramCopyRoot()) / "lumivo-report.xml";
   setenv("GTEST_OUTPUT", ("xml:" + report.string()).c_str(), 1);
@@ -381,13 +372,7 @@ TEST(EndToEndExportPlay, LumivoPlaysTheExportToItsEnd) {
   ASSERT_TRUE(out.Made()) << out.outputPath << ": " << out.status << " / " << out.boxText;
 
   // The player's report comes when it has played the file to its end and closed.
-  ASSERT_TRUE(
-      e2e::WaitFor([&] { return ReadText(report).find("</testsuites>") != std::string::npos; }, e2e::kLongLimit))
-      << "The player did not report";
-  const std::string text = ReadText(report);
-  EXPECT_NE(text.find("tests=\"1\""), std::string::npos) << text;
-  EXPECT_NE(text.find("failures=\"0\""), std::string::npos) << text;
-  EXPECT_NE(text.find("errors=\"0\""), std::string::npos) << text;
+  const std::string text = e2e::PassedPlayerReport(report);
   // It played the export (its report names the file it played).
   EXPECT_NE(text.find(out.outputPath), std::string::npos) << text;
 }

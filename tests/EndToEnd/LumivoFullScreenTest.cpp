@@ -81,12 +81,7 @@ TEST_P(EndToEndLumivoFullScreen, TheVideoFillsTheScreenAtItsProportionsToTheEndO
   e2e::PlayWindowHand hand = Hand(player);
   if (playing) {
     // The play is held at its first report a second in, while the window goes full screen.
-    player.OnUi([&] {
-      player.Main().PlayWin()->m_dllPlayer->progressGate = [&gate](int64_t, int64_t position,
-                                                                   const std::atomic<bool>& stopping) {
-        if (position >= 1000000 && gate.Passed() == 0) gate.Pass([&] { return stopping.load(); });
-      };
-    });
+    player.HoldASecondIn(gate);
   }
   PostMessage(player.MainWindow(), WM_COMMAND, ID_OPEN_FILE, 0);
   ASSERT_TRUE(player.ChooseFiles({file}));

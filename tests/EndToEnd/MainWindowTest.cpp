@@ -135,14 +135,6 @@ bool UncoveredOnTheMainWindow(e2e::Editor& editor, const RECT& part) {
   });
 }
 
-// A pop-up menu of the program that shows.
-bool AMenuShows() {
-  for (HWND h = ::FindWindowEx(nullptr, nullptr, "#32768", nullptr); h;
-       h = ::FindWindowEx(nullptr, h, "#32768", nullptr))
-    if (::IsWindowVisible(h)) return true;
-  return false;
-}
-
 // The export wizard is modal to the main window after the clip bin's preview pop-up played a clip and
 // the user went back to the main window: the main window is disabled under it, a click on New, on the
 // main menu's button (where Exit is) or on the close button does nothing, and the main window is
@@ -155,8 +147,7 @@ TEST(EndToEndMainWindow, TheExportWizardKeepsTheMainWindowFromInputAfterTheClipB
   ASSERT_TRUE(editor.Running());
   editor.ImportIntoClipBin({file});
   editor.AddToTimeline(0);
-  const auto clips = editor.ClipPlaces();
-  ASSERT_EQ(clips.size(), 1u);
+  ASSERT_EQ(editor.ClipPlaces().size(), 1u);
   const HWND main = editor.MainWindow();
 
   const e2e::BinPreview preview = editor.PreviewInClipBin(0, [&](HWND) {
@@ -175,23 +166,7 @@ TEST(EndToEndMainWindow, TheExportWizardKeepsTheMainWindowFromInputAfterTheClipB
     EXPECT_FALSE(editor.OnUi([&] { return ::IsWindowEnabled(main); }))
         << "the main window takes input under the wizard";
 
-    // Each click comes before the wizard's Exit, which the program takes after them.
-    const auto [newButton, menuButton, closeButton] = editor.OnUi([&] {
-      CQorEditorDlg& m = editor.Main();
-      return std::make_tuple(RECT(m.m_rcNewButton), RECT(m.m_rcMenuButton), RECT(m.m_rcCloseButton));
-    });
-    for (const RECT& button : {newButton, menuButton, closeButton}) {
-      EXPECT_TRUE(UncoveredOnTheMainWindow(editor, button)) << "a window over the main window's button";
-      editor.Click(main, Centre(button));
-    }
-    EXPECT_TRUE(editor.ExitWizard(wizard)) << "the wizard stayed";
-    editor.Idle();
-    EXPECT_FALSE(editor.OnUi([] { return AMenuShows(); })) << "the main menu opened under the wizard";
-    const e2e::Box box = editor.ShowingBox();
-    EXPECT_EQ(box.hwnd, nullptr) << "a click under the wizard asked: " << box.Text();
-    if (box.hwnd) editor.Answer(box, false);
-    ASSERT_TRUE(editor.Running()) << "the editor ended";
-    EXPECT_EQ(editor.ClipPlaces(), clips) << "New cleared the project under the wizard";
+    EXPECT_EQ(editor.ClickTheMainWindowsButtonsUnder(wizard), "") << "under the wizard";
     EXPECT_TRUE(MainWindowIsActive(editor)) << "after the wizard";
   });
   EXPECT_TRUE(preview.shown) << "the preview did not show";

@@ -23,6 +23,7 @@
 #include "tests/EndToEnd/kit/Media.h"
 #include "tests/EndToEnd/kit/OtherEditor.h"
 #include "tests/EndToEnd/kit/ProgramCopy.h"
+#include "tests/EndToEnd/kit/Projects.h"
 #include "tests/EndToEnd/kit/Waits.h"
 #include "tests/support/LibavProbe.h"
 #include "tests/support/XServer.h"
@@ -45,12 +46,7 @@ std::string WorkFolderOf(e2e::Editor& editor) {
 // A clip of `seconds` imported and put on the timeline.
 void PutClipOnTheTimeline(e2e::Editor& editor, const std::string& name, double seconds) {
   e2e::MediaMaker media(e2e::ProgramCopyRoot() + "/UserFiles");
-  const std::string video = media.Video(name, e2e::VideoSpec{.seconds = seconds});
-  ASSERT_FALSE(video.empty()) << media.LastLog();
-  editor.ImportIntoClipBin({video});
-  ASSERT_EQ(editor.ClipBinFiles(), std::vector<std::string>{video});
-  editor.AddToTimeline(0);
-  ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), seconds * 1000, 150.0);
+  e2e::BuildVideoProject(editor, media, name, seconds);
 }
 
 // The export is whole: made, and its picture and length read back from the file.
@@ -233,13 +229,7 @@ TEST(EndToEndWorkFolders, ThePlayerAnExportStartedKeepsItsWorkFolderWhileTheEdit
     unsetenv(name);
   // The editor has exited: the player looks at its work folder and plays to the end.
   std::ofstream(ended) << "ended";
-  ASSERT_TRUE(
-      e2e::WaitFor([&] { return ReadText(report).find("</testsuites>") != std::string::npos; }, e2e::kLongLimit))
-      << "The player did not report";
-  const std::string text = ReadText(report);
-  EXPECT_NE(text.find("tests=\"1\""), std::string::npos) << text;
-  EXPECT_NE(text.find("failures=\"0\""), std::string::npos) << text;
-  EXPECT_NE(text.find("errors=\"0\""), std::string::npos) << text;
+  const std::string text = e2e::PassedPlayerReport(report);
   EXPECT_NE(text.find("keptWorkFolder"), std::string::npos) << text;
 }
 

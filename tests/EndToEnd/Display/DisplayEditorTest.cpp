@@ -726,7 +726,6 @@ TEST_P(DisplayEditor, TheExportWizardKeepsTheMainWindowFromClicksAfterTheClipBin
   e2e::Editor editor;
   ASSERT_TRUE(editor.Running());
   AddTheVideo(editor, video);
-  const auto clips = editor.ClipPlaces();
   const HWND main = editor.MainWindow();
   const auto active = [&] { return editor.OnUi([] { return ::GetActiveWindow(); }); };
   // The middle of a part of the main window (client coordinates) is the main window's on the screen.
@@ -755,24 +754,7 @@ TEST_P(DisplayEditor, TheExportWizardKeepsTheMainWindowFromClicksAfterTheClipBin
     std::string seen;
     EXPECT_TRUE(WaitForScreen([&] { return ShownOver(wizard, main, &seen); }, "wizard")) << "the wizard: " << seen;
 
-    // Each click comes before the wizard's Exit, which the program takes after them.
-    const auto [newButton, menuButton, closeButton] = editor.OnUi([&] {
-      CQorEditorDlg& m = editor.Main();
-      return std::make_tuple(RECT(m.m_rcNewButton), RECT(m.m_rcMenuButton), RECT(m.m_rcCloseButton));
-    });
-    for (const RECT& button : {newButton, menuButton, closeButton}) {
-      EXPECT_TRUE(uncovered(button)) << "a window over the main window's button";
-      editor.Click(main, Centre(button));
-    }
-    EXPECT_TRUE(editor.ExitWizard(wizard)) << "the wizard stayed";
-    editor.Idle();
-    EXPECT_EQ(WaitForMenu(editor, nullptr, std::chrono::milliseconds(0)), nullptr)
-        << "the main menu opened under the wizard";
-    const e2e::Box box = editor.ShowingBox();
-    EXPECT_EQ(box.hwnd, nullptr) << "a click under the wizard asked: " << box.Text();
-    if (box.hwnd) editor.Answer(box, false);
-    ASSERT_TRUE(editor.Running()) << "the editor ended";
-    EXPECT_EQ(editor.ClipPlaces(), clips) << "New cleared the project under the wizard";
+    ASSERT_EQ(editor.ClickTheMainWindowsButtonsUnder(wizard), "") << "under the wizard";
     EXPECT_TRUE(e2e::WaitFor([&] { return active() == main; })) << "the main window is not active after the wizard";
   });
   EXPECT_TRUE(preview.shown) << "the preview did not show";

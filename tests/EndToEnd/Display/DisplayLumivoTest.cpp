@@ -55,17 +55,8 @@ TEST_P(DisplayLumivo, PlaysAVideoIntoFullScreenToItsEnd) {
       << "the taskbar lists " << entries;
 
   // Held at its first report a second in, while the window goes full screen.
-  player.OnUi([&] {
-    player.Main().PlayWin()->m_dllPlayer->progressGate = [&gate](int64_t, int64_t position,
-                                                                 const std::atomic<bool>& stopping) {
-      if (position >= 1000000 && gate.Passed() == 0) gate.Pass([&] { return stopping.load(); });
-    };
-  });
   const int ends = player.PlaysEnded();
-  ASSERT_TRUE(player.OpenAndPlay(file));
-  ASSERT_TRUE(
-      e2e::WaitFor([&] { return gate.Held() || player.PlaysEnded() > ends; }, e2e::kLongLimit, e2e::kUiLookPace));
-  ASSERT_TRUE(gate.Held()) << "the play ended before a second of it";
+  ASSERT_TRUE(player.PlayToTheGate(file, gate)) << "the play did not come to a second in";
 
   e2e::PlayWindowHand hand(player, [&player] { return player.Main().PlayWin(); });
   hand.Press(kPlayButtonFullScreen);

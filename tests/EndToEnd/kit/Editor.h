@@ -371,6 +371,11 @@ class Editor : public AppSession {
   bool ChooseInProfileGrid(HWND wizard, HWND grid, const std::string& format, bool device = false);
   // The wizard's Exit; whether the wizard went.
   bool ExitWizard(HWND wizard);
+  // The user's clicks on the main window's New, main menu (where Exit is) and close buttons while
+  // `wizard` is up, then the wizard's Exit, which the program takes after them: what they did, ""
+  // when nothing (no menu opened, no box asked, which is answered No, the editor running on with
+  // its clips). Each button must show as the main window's (no window over it).
+  std::string ClickTheMainWindowsButtonsUnder(HWND wizard);
   // File > Export audio into `path` (its extension names the format): the command, the save
   // dialog (its type of the extension picked where it lists one), the export's progress until it
   // ends. The text of the box that then says why it failed (answered), or empty when none came.

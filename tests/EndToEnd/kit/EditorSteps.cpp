@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "Montaro/App/QorEditor.h"
 #include "Montaro/Output/OutputDlg.h"
@@ -596,6 +597,43 @@ bool Editor::ChooseInProfileGrid(HWND wizard, HWND grid, const std::string& form
 bool Editor::ExitWizard(HWND wizard) {
   ClickChild(wizard, IDC_OUTPUT_EXIT);
   return WaitGone(wizard);
+}
+
+std::string Editor::ClickTheMainWindowsButtonsUnder(HWND wizard) {
+  const HWND main = MainWindow();
+  const auto clips = ClipPlaces();
+  const auto [newButton, menuButton, closeButton] = OnUi([&] {
+    CQorEditorDlg& m = Main();
+    return std::make_tuple(RECT(m.m_rcNewButton), RECT(m.m_rcMenuButton), RECT(m.m_rcCloseButton));
+  });
+  for (const RECT& button : {newButton, menuButton, closeButton}) {
+    const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    const bool shown = OnUi([&] {
+      POINT screen = centre;
+      ::ClientToScreen(main, &screen);
+      return ::WindowFromPoint(screen) == main;
+    });
+    if (!shown) return "a window stands over a button of the main window";
+    Click(main, centre);
+  }
+  if (!ExitWizard(wizard)) return "the wizard stayed";
+  Idle();
+  std::string did;
+  const bool menu = OnUi([] {
+    for (HWND h = ::FindWindowEx(nullptr, nullptr, "#32768", nullptr); h;
+         h = ::FindWindowEx(nullptr, h, "#32768", nullptr))
+      if (::IsWindowVisible(h)) return true;
+    return false;
+  });
+  if (menu) did = "the main menu opened; ";
+  const Box box = ShowingBox();
+  if (box.hwnd) {
+    did += "a box asked: " + box.Text() + "; ";
+    Answer(box, false);
+  }
+  if (!Running()) return did + "the editor ended";
+  if (ClipPlaces() != clips) did += "New cleared the project";
+  return did;
 }
 
 ExportResult Editor::Export(const ExportChoice& choice, bool play) {

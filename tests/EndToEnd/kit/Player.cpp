@@ -98,6 +98,22 @@ bool Player::OpenAndPlay(const std::string& file) {
   return true;
 }
 
+void Player::HoldASecondIn(testkit::RunGate& gate) {
+  OnUi([&] {
+    Main().PlayWin()->m_dllPlayer->progressGate = [&gate](int64_t, int64_t position,
+                                                          const std::atomic<bool>& stopping) {
+      if (position >= 1000000 && gate.Passed() == 0) gate.Pass([&] { return stopping.load(); });
+    };
+  });
+}
+
+bool Player::PlayToTheGate(const std::string& file, testkit::RunGate& gate) {
+  HoldASecondIn(gate);
+  const int ends = PlaysEnded();
+  return OpenAndPlay(file) && WaitFor([&] { return gate.Held() || PlaysEnded() > ends; }, kLongLimit, kUiLookPace) &&
+         gate.Held();
+}
+
 bool Player::FollowPlayToEnd(PlayState* seen, int endsBefore, std::chrono::milliseconds limit) {
   *seen = PlayState{};
   return WaitFor(

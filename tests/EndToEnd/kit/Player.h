@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/EndToEnd/kit/AppSession.h"
+#include "tests/support/RunGate.h"
 
 class CQorEditorDlg;
 
@@ -43,6 +44,12 @@ class Player : public AppSession {
   // As the user starts a file's play: Open, the file chosen in the file dialog, then a double
   // click on its row of the playlist. False when the dialog took no file or there is no playlist.
   bool OpenAndPlay(const std::string& file);
+  // Holds the plays at `gate` at their first report a second in (at the gate's first pass only; a
+  // play that is stopped meanwhile goes on through it). The gate must outlive the player.
+  void HoldASecondIn(testkit::RunGate& gate);
+  // OpenAndPlay with the play held a second in (HoldASecondIn): false when the play did not start
+  // or ended before it was held.
+  bool PlayToTheGate(const std::string& file, testkit::RunGate& gate);
   // Follows the play until it has come to rest at its end: until more plays have come to rest
   // than `endsBefore` (PlaysEnded before the step that started it; 0 for the play of the file the
   // player was started with), so that a play that ends before the first look is seen ended all

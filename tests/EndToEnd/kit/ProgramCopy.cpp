@@ -1,5 +1,6 @@
 #include "tests/EndToEnd/kit/ProgramCopy.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
+
+#include "tests/EndToEnd/kit/Waits.h"
 
 namespace fs = std::filesystem;
 
@@ -143,6 +148,24 @@ std::string PlaceRealProgram(const std::string& builtFolder, const std::string& 
   const fs::path to = fs::path(ProgramCopyRoot()) / placeRelative;
   if (ProgramCopyRoot().empty() || !PlaceProgram(fs::path(builtFolder) / builtRelative, to)) return "";
   return to.string();
+}
+
+std::string PassedPlayerReport(const std::string& path) {
+  const auto read = [&] {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  std::string text;
+  if (!WaitFor([&] { return (text = read()).find("</testsuites>") != std::string::npos; }, kLongLimit)) {
+    ADD_FAILURE() << "The player did not report";
+    return "";
+  }
+  EXPECT_NE(text.find("tests=\"1\""), std::string::npos) << text;
+  EXPECT_NE(text.find("failures=\"0\""), std::string::npos) << text;
+  EXPECT_NE(text.find("errors=\"0\""), std::string::npos) << text;
+  return text;
 }
 
 std::string ProgramFolder() { return fs::path(RunningProgram()).parent_path().string(); }

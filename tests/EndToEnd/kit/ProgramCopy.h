@@ -40,6 +40,11 @@ bool CopyProgramFolder(const std::string& builtFolder, const std::string& to);
 std::string PlaceRealProgram(const std::string& builtFolder, const std::string& builtRelative,
                              const std::string& placeRelative);
 
+// The report that the player's test program, standing where the player stands and started by the
+// editor, writes as it ends (GTEST_OUTPUT=xml:`path`), waited for within the long limit and checked to
+// tell of one case that passed: its text, for what else the caller looks for in it ("" when none came).
+std::string PassedPlayerReport(const std::string& path);
+
 // The folder of the running program (in a run: its place in the copy).
 std::string ProgramFolder();
 // The copy's top folder (the editor's program folder); empty outside a copy.

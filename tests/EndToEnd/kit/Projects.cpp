@@ -80,6 +80,15 @@ void AddRecordingRows(Editor& editor, const std::string& projectFile) {
   ASSERT_TRUE(written) << "The recording's rows were not written into " << projectFile;
 }
 
+void BuildVideoProject(Editor& editor, MediaMaker& media, const std::string& name, double seconds) {
+  const std::string video = media.Video(name, VideoSpec{.seconds = seconds});
+  ASSERT_FALSE(video.empty()) << media.LastLog();
+  editor.ImportIntoClipBin({video});
+  ASSERT_EQ(editor.ClipBinFiles(), std::vector<std::string>{video});
+  editor.AddToTimeline(0);
+  ASSERT_NEAR(static_cast<double>(editor.ProjectDuration()), seconds * 1000, 150.0);
+}
+
 void AddQuizzes(Editor& editor, const std::string& projectFile, const std::vector<int64_t>& at,
                 const std::string& title, const std::string& question, const std::vector<std::string>& answers) {
   const auto block = [](const std::string& text) { return SurveyBlock(text.begin(), text.end()); };

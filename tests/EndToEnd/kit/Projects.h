@@ -32,6 +32,10 @@ inline constexpr int kVideoTone = 440, kMp3Tone = 660, kWavTone = 550;
 // [4 s, 6 s) (without the WAV: the MP3 [2 s, 4 s)).
 void BuildBasicProject(Editor& editor, const BasicMedia& media, bool withWav = true);
 
+// A project of one video with sound (made as `name`), as long as `seconds`: imported into the clip
+// bin and added to the timeline.
+void BuildVideoProject(Editor& editor, MediaMaker& media, const std::string& name, double seconds);
+
 // Gives a saved project the rows that a project made from one of the system's own recordings
 // brings besides the text row (callouts, cursor items, surveys), with one item each: a callout
 // [1 s, 3 s), a cursor item from 1 s and a survey item at 1.5 s, in the project's side files, as

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -100,6 +101,17 @@ class SharedClipboard : public ::testing::Test {
     GetWindowText(e, s.data(), n + 1);
     s.resize(static_cast<size_t>(n));
     return s;
+  }
+  // What a window thread of its own runs to make a page (as the quiz page of a play) with an edit
+  // of `text` in it: *edit is the edit.
+  static std::function<HWND()> PageWithAnEdit(HWND* edit, const char* text) {
+    return [edit, text] {
+      const HWND made = CreateWindowEx(0, "SharedClipboardTop", "Page", WS_POPUP | WS_VISIBLE, 100, 300, 400, 100,
+                                       nullptr, nullptr, nullptr, nullptr);
+      *edit = CreateWindowEx(0, "Edit", text, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 380, 60, made, nullptr,
+                             nullptr, nullptr);
+      return made;
+    };
   }
   // Ctrl and a key, as the user presses them in the focused edit.
   void CtrlKey(HWND edit, UINT vk) {
@@ -270,10 +282,7 @@ TEST_F(SharedClipboard, AnEditOfAnotherThreadPastesAnotherProgramsText) {
   using Answers = testkit::ClipboardPeer::Answers;
   HWND edit = nullptr;
   usertest::WindowThread page([&edit] {
-    const HWND made = CreateWindowEx(0, "SharedClipboardTop", "Page", WS_POPUP | WS_VISIBLE, 100, 300, 400, 100,
-                                     nullptr, nullptr, nullptr, nullptr);
-    edit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 380, 60, made, nullptr,
-                          nullptr, nullptr);
+    const HWND made = PageWithAnEdit(&edit, "")();
     SendMessage(edit, EM_LIMITTEXT, 200000, 0);
     SetFocus(edit);
     return made;
@@ -307,13 +316,7 @@ TEST_F(SharedClipboard, AnEditOfAnotherThreadPastesAnotherProgramsText) {
 TEST_F(SharedClipboard, ACallOfAnotherThreadThatTheScreensThreadDoesNotTakeUpGivesNothing) {
   ASSERT_TRUE(peer_->Hold("theirs", testkit::ClipboardPeer::Answers::kUtf8));
   HWND edit = nullptr;
-  usertest::WindowThread page([&edit] {
-    const HWND made = CreateWindowEx(0, "SharedClipboardTop", "Page", WS_POPUP | WS_VISIBLE, 100, 300, 400, 100,
-                                     nullptr, nullptr, nullptr, nullptr);
-    edit = CreateWindowEx(0, "Edit", "kept", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 380, 60, made, nullptr,
-                          nullptr, nullptr);
-    return made;
-  });
+  usertest::WindowThread page(PageWithAnEdit(&edit, "kept"));
   ASSERT_TRUE(edit);
   ASSERT_TRUE(driver_.PumpUntilIdle());
   std::promise<void> pasted;
