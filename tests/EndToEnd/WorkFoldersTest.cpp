@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,18 +25,12 @@
 #include "tests/EndToEnd/kit/Projects.h"
 #include "tests/EndToEnd/kit/Waits.h"
 #include "tests/support/LibavProbe.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/XServer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string WorkFolderOf(e2e::Editor& editor) {
   return editor.OnUi([&] { return std::string(editor.App().m_strTempPath); });
@@ -177,7 +170,7 @@ TEST(EndToEndWorkFolders, ACrashedEditorsWorkFolderGoesAtTheNextStartAndARunning
   kill(crashed, SIGKILL);
   int status = 0;
   ASSERT_TRUE(testkit::WaitEnded(crashed, e2e::kStepLimit, &status));
-  ASSERT_TRUE(up) << ReadText(crashLog);
+  ASSERT_TRUE(up) << TempFolder::Read(crashLog);
   ASSERT_TRUE(WIFSIGNALED(status));
   const std::vector<std::string> left = WorkFoldersOf(root / "Temp", crashed);
   ASSERT_EQ(left.size(), 1u);
@@ -188,15 +181,15 @@ TEST(EndToEndWorkFolders, ACrashedEditorsWorkFolderGoesAtTheNextStartAndARunning
   const std::vector<std::string> beforeNext = ProjectFolders(root);
   const pid_t next = StartRealEditor(program, nextLog);
   ASSERT_GT(next, 0);
-  EXPECT_TRUE(WaitUpAndIdle(root, next, beforeNext)) << ReadText(nextLog);
+  EXPECT_TRUE(WaitUpAndIdle(root, next, beforeNext)) << TempFolder::Read(nextLog);
   EXPECT_FALSE(fs::exists(left[0])) << left[0];
-  EXPECT_EQ(ReadText(own + "/running.tmp"), "the running editor's");
+  EXPECT_EQ(TempFolder::Read(own + "/running.tmp"), "the running editor's");
   // Ended from outside, it takes its own work folder along and nothing else.
   kill(next, SIGTERM);
-  ASSERT_TRUE(testkit::WaitEnded(next, e2e::kStepLimit, &status)) << ReadText(nextLog);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(nextLog);
+  ASSERT_TRUE(testkit::WaitEnded(next, e2e::kStepLimit, &status)) << TempFolder::Read(nextLog);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << TempFolder::Read(nextLog);
   EXPECT_TRUE(WorkFoldersOf(root / "Temp", next).empty());
-  EXPECT_EQ(ReadText(own + "/running.tmp"), "the running editor's");
+  EXPECT_EQ(TempFolder::Read(own + "/running.tmp"), "the running editor's");
 
   // The running editor works on: an export is whole.
   ASSERT_NO_FATAL_FAILURE(PutClipOnTheTimeline(*running, "clip.mp4", 2));

@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "tests/EndToEnd/kit/Waits.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -151,14 +150,9 @@ std::string PlaceRealProgram(const std::string& builtFolder, const std::string& 
 }
 
 std::string PassedPlayerReport(const std::string& path) {
-  const auto read = [&] {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
   std::string text;
-  if (!WaitFor([&] { return (text = read()).find("</testsuites>") != std::string::npos; }, kLongLimit)) {
+  if (!WaitFor([&] { return (text = TempFolder::Read(path)).find("</testsuites>") != std::string::npos; },
+               kLongLimit)) {
     ADD_FAILURE() << "The player did not report";
     return "";
   }
